@@ -21,8 +21,11 @@ function(kavra_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(labels ${T_LABELS})
-  list(APPEND labels unit)
+  # gtest_discover_tests loses every label after the first, so the labels
+  # are joined into one ("unit+sanitize+tsan"); ctest -L takes a regular
+  # expression, so "ctest -L sanitize" still selects them.
+  set(labels unit ${T_LABELS})
+  list(JOIN labels "+" labels)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
     PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
