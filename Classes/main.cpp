@@ -1,9 +1,83 @@
-// Process entry of the player. Until the engine start-up exists this only
-// brings the foundation up and down again.
-#include <cstdio>
+// Process entry of the player: foundation start-up, the command line, the
+// script symbols, signals, and then the application controller's run loop.
+#include "Classes/KavraAppController.h"
+#include "Classes/PlayerOptions.h"
+#include "Classes/ScriptModules.h"
+#include "Classes/StubEngine.h"
+#include "Runtime/foundation/InitCleanup.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/TimeUtilities.h"
+#include "platform/linux/DeviceProfile.h"
+#include "platform/linux/SignalPipe.h"
 
-int main(int, char**)
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#ifndef KAVRA_REQUIRE_SCRIPT_SYMBOLS
+#define KAVRA_REQUIRE_SCRIPT_SYMBOLS 0
+#endif
+
+namespace
 {
-    std::printf("kavra-player: engine start-up is not built yet\n");
-    return 0;
+void OnTerminate()
+{
+    std::fputs("kavra-player: an uncaught exception ended the player\n", stderr);
+    std::_Exit(1);
+}
+
+bool LoadDeviceProfile(const std::string& configPath)
+{
+    std::string error;
+    std::string path = configPath;
+    if (path.empty())
+    {
+        const char* env = std::getenv("KAVRA_PLATFORM_CONFIG");
+        path = env ? env : "";
+    }
+    DeviceProfile& profile = GetDeviceProfile();
+    if ((!path.empty() && !profile.LoadFile(path, error)) || !profile.ApplyEnvironment(error))
+    {
+        std::fprintf(stderr, "kavra-player: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Zero of the player's clock is process start.
+    GetTimeSinceStartup();
+    std::set_terminate(OnTerminate);
+
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "kavra-player: %s\n%s", error.c_str(), GetPlayerUsage());
+        return 2;
+    }
+    if (options.help)
+    {
+        std::fputs(GetPlayerUsage(), stdout);
+        return 0;
+    }
+    if (!LoadDeviceProfile(options.platformConfig))
+        return 2;
+
+    RuntimeInitialize(argc, argv);
+    if (!RegisterScriptModules(KAVRA_REQUIRE_SCRIPT_SYMBOLS != 0))
+        return 1;
+    std::signal(SIGPIPE, SIG_IGN);
+    InstallSignalPipe();
+
+    // The engine binds here once the player exists; the stand-in until then.
+    EngineEntry engine = MakeStubEngineEntry();
+    SetEngineEntry(engine);
+    KavraAppController controller(std::move(options.shell), engine);
+    const int status = controller.Run();
+    std::fflush(stdout);
+    return status;
 }

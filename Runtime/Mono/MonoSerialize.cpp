@@ -1,0 +1,14 @@
+// Instantiates the transfer functions of this area's classes for the four
+// back ends.
+#include "Runtime/persistence/TransferBackEnds.h"
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/TextAsset.h"
+
+IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
+IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
+
+// Referenced from the class registration so the linker keeps this file.
+void LinkScriptingTransferFunctions() {}

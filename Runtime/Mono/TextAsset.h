@@ -1,0 +1,44 @@
+#pragma once
+// An asset carrying a block of text or bytes; base of MonoScript, Shader
+// and CGProgram, which share its storage and text-setting operations.
+#include <string>
+
+#include "Runtime/objects/NamedObject.h"
+
+class TextAsset : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(TextAsset, NamedObject, 49)
+    DECLARE_OBJECT_SERIALIZE(TextAsset)
+public:
+    TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    void FinishLoad(int /*mode*/) override {}
+
+    // Stores the text; unless kept as is, text that is not valid UTF-8 keeps
+    // only its bytes up to 126. Always answers true.
+    virtual bool SetScript(const std::string& text, bool keepAsIs);
+    virtual bool SetScriptDefault(const std::string& text) { return SetScript(text, false); }
+    // The name the text declares; empty for a plain text asset.
+    virtual std::string GetDeclaredName() const { return std::string(); }
+    void SetScriptRaw(const std::string& text) { m_Script = text; }
+
+    const std::string& GetScript() const { return m_Script; }
+    const std::string& GetPathName() const { return m_PathName; }
+    void SetPathName(const std::string& path) { m_PathName = path; }
+
+protected:
+    std::string m_PathName;
+    std::string m_Script;
+};
+
+template<class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+}
+
+// Whether the bytes up to the first zero byte are valid UTF-8, as the
+// scripting runtime judges text it makes a managed string of.
+bool IsValidScriptText(const std::string& text);

@@ -1,0 +1,188 @@
+#include "Runtime/Mono/tests/MonoTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "Runtime/Mono/ScriptingRaise.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/foundation/FileUtilities.h"
+#include "Runtime/objects/GameManager.h"
+
+bool g_NativeRaiseDestructorRan = false;
+
+namespace
+{
+std::mutex s_ConsoleMutex;
+std::string s_ConsoleText;
+
+void ConsoleHook(int, std::string_view text)
+{
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+    s_ConsoleText.append(text.data(), text.size());
+}
+
+// Internal calls of the test assembly's NativeRaise class.
+struct DestructorProbe
+{
+    ~DestructorProbe() { g_NativeRaiseDestructorRan = true; }
+};
+
+void NativeRaise_RaiseWithLocal()
+{
+    ScriptingInternalCall([] {
+        DestructorProbe probe;
+        RaiseNullReference();
+    });
+}
+
+int NativeRaise_RaiseArgument(int value)
+{
+    return ScriptingInternalCall([&]() -> int {
+        RaiseArgumentError("value %d is out of range", value);
+    });
+}
+
+void NativeRaise_RaiseKavra()
+{
+    ScriptingInternalCall([] { RaiseKavraException("%s", "engine says no"); });
+}
+
+int NativeRaise_NoRaise(int value)
+{
+    return ScriptingInternalCall([&] { return value + 1; });
+}
+
+class MonoEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const std::string data = KAVRA_MONO_TEST_DATA;
+        ASSERT_TRUE(SetCurrentDirectory(data));
+        RegisterScriptingClasses();
+        // Script components are another area's class; the lookups only
+        // need its record.
+        if (FindClassRecord(kClassObject) == nullptr)
+            RegisterObjectClass<Object>();
+        if (FindClassRecord(kClassMonoBehaviour) == nullptr)
+            RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
+        InitAllClassRecords();
+        InitManagerSlots();
+
+        const std::string managed = data + "/Managed";
+        ASSERT_TRUE(InitializeMono({managed}, managed));
+        RegisterInternalCall("NativeRaise::RaiseWithLocal", reinterpret_cast<const void*>(&NativeRaise_RaiseWithLocal));
+        RegisterInternalCall("NativeRaise::RaiseArgument", reinterpret_cast<const void*>(&NativeRaise_RaiseArgument));
+        RegisterInternalCall("NativeRaise::RaiseKavra", reinterpret_cast<const void*>(&NativeRaise_RaiseKavra));
+        RegisterInternalCall("NativeRaise::NoRaise", reinterpret_cast<const void*>(&NativeRaise_NoRaise));
+
+        MonoTestState& state = GetMonoTestState();
+        state.manager = NewObjectFromCode<MonoManager>();
+        state.manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll", "Garbage.dll", "Missing.dll"});
+        {
+            ConsoleCapture console;
+            EntryCapture entries;
+            state.reloadResult = state.manager->ReloadAssemblies();
+            state.reloadConsole = console.Text();
+            state.reloadEntries = entries.Entries();
+        }
+    }
+
+    void TearDown() override
+    {
+        MonoTestState& state = GetMonoTestState();
+        if (state.manager)
+        {
+            LockInstanceIDMap();
+            DestroyObjectNow(state.manager);
+            UnlockInstanceIDMap();
+            state.manager = nullptr;
+        }
+        CleanupMono();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MonoEnvironment);
+}
+
+EntryCapture::EntryCapture() : m_Quiet(true)
+{
+    AddLogListener(&EntryCapture::Listener, this);
+}
+
+EntryCapture::~EntryCapture()
+{
+    RemoveLogListener(&EntryCapture::Listener, this);
+}
+
+void EntryCapture::Listener(const LogEntry& entry, void* self)
+{
+    CapturedEntry e;
+    e.message.assign(entry.message.data(), entry.message.size());
+    e.stackTrace.assign(entry.stackTrace.data(), entry.stackTrace.size());
+    e.file = entry.file ? entry.file : "";
+    e.line = entry.line;
+    e.mode = entry.mode;
+    e.contextInstanceID = entry.contextInstanceID;
+    e.identifier = entry.identifier;
+    static_cast<EntryCapture*>(self)->m_Entries.push_back(e);
+}
+
+std::vector<CapturedEntry> EntryCapture::WithMode(int mode) const
+{
+    std::vector<CapturedEntry> out;
+    for (const CapturedEntry& e : m_Entries)
+    {
+        if (e.mode == mode)
+            out.push_back(e);
+    }
+    return out;
+}
+
+size_t EntryCapture::CountContaining(const std::string& text) const
+{
+    size_t n = 0;
+    for (const CapturedEntry& e : m_Entries)
+    {
+        if (e.message.find(text) != std::string::npos)
+            ++n;
+    }
+    return n;
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+    s_ConsoleText.clear();
+    SetLogOutputHook(ConsoleHook);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    SetLogOutputHook(nullptr);
+}
+
+std::string ConsoleCapture::Text() const
+{
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+    return s_ConsoleText;
+}
+
+MonoTestState& GetMonoTestState()
+{
+    static MonoTestState state;
+    return state;
+}
+
+MonoImage* GetTestScriptImage()
+{
+    MonoManager* manager = GetMonoTestState().manager;
+    return manager ? manager->GetScriptImage(2) : nullptr;
+}
+
+MonoClass* GetTestClass(const char* name, const char* nameSpace)
+{
+    MonoImage* image = GetTestScriptImage();
+    return image ? mono_class_from_name(image, nameSpace, name) : nullptr;
+}

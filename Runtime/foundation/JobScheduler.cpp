@@ -1,0 +1,402 @@
+#include "Runtime/foundation/JobScheduler.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/Thread.h"
+
+namespace
+{
+constexpr int kGroupIndexBits = 8;
+constexpr int kGroupIndexMask = (1 << kGroupIndexBits) - 1;
+constexpr int kMaxGeneration = (1 << (31 - kGroupIndexBits)) - 1;
+static_assert(JobScheduler::kMaxGroups <= (1 << kGroupIndexBits), "group index must fit the id");
+static_assert(JobScheduler::kMaxGroups % 64 == 0, "pending mask is whole words");
+
+// Spins before sleeping: jobs tend to come in bursts, and a futex round trip
+// costs more than a short spin.
+constexpr int kWorkerSpins = 2000;
+constexpr int kWaiterSpins = 2000;
+
+JobScheduler* s_JobScheduler = nullptr;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    sched_yield();
+#endif
+}
+
+inline uint64_t ClaimWord(uint32_t useCount, uint32_t index)
+{
+    return static_cast<uint64_t>(useCount) << 32 | index;
+}
+}
+
+int JobScheduler::GetDefaultWorkerCount()
+{
+    // The cores this process may run on, which a container can limit.
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        cores = CPU_COUNT(&allowed);
+    return static_cast<int>(std::clamp<long>(cores - 1, 0, kMaxWorkers));
+}
+
+JobScheduler::JobScheduler(int workerCount)
+    : m_SleepingWorkers(0)
+    , m_Quit(false)
+    , m_FreeGroupCount(kMaxGroups)
+    , m_GroupWaiters(0)
+    , m_WorkerCount(workerCount < 0 ? GetDefaultWorkerCount() : std::min(workerCount, static_cast<int>(kMaxWorkers)))
+    , m_Workers(nullptr)
+{
+    m_Groups = static_cast<Group*>(MallocWithLabel(sizeof(Group) * kMaxGroups, alignof(Group) > kDefaultMemoryAlignment ? alignof(Group) : kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+    for (int i = 0; i < kMaxGroups; ++i)
+    {
+        Group* group = new (&m_Groups[i]) Group();
+        for (auto& chunk : group->chunks)
+            chunk.store(nullptr, std::memory_order_relaxed);
+        group->claim.store(0, std::memory_order_relaxed);
+        group->reserved.store(0, std::memory_order_relaxed);
+        group->submitted.store(0, std::memory_order_relaxed);
+        group->finished.store(0, std::memory_order_relaxed);
+        group->waiters.store(0, std::memory_order_relaxed);
+        group->generation.store(1, std::memory_order_relaxed);
+        group->inUse.store(false, std::memory_order_relaxed);
+        group->useCount = 0;
+        // Lowest index on top, so ids read naturally in a debugger.
+        m_FreeGroups[i] = kMaxGroups - 1 - i;
+    }
+    for (auto& word : m_PendingMask)
+        word.store(0, std::memory_order_relaxed);
+
+    if (m_WorkerCount > 0)
+    {
+        m_Workers = static_cast<Thread*>(MallocWithLabel(sizeof(Thread) * m_WorkerCount, alignof(Thread) > kDefaultMemoryAlignment ? alignof(Thread) : kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+        for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            Thread* worker = new (&m_Workers[i]) Thread();
+            worker->SetName("KavraWorker");
+            worker->Start(WorkerMain, this);
+        }
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Quit.store(true);
+    }
+    m_WorkAvailable.notify_all();
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        m_Workers[i].Join(false);
+        m_Workers[i].~Thread();
+    }
+    FreeWithLabel(m_Workers, kMemManager);
+
+    // Jobs still queued in groups nobody waited for run here, so none is lost.
+    Claimed claimed;
+    while (TryClaimAny(claimed, true))
+        RunClaimed(claimed);
+    for (int i = 0; i < kMaxGroups; ++i)
+    {
+        for (auto& chunk : m_Groups[i].chunks)
+            FreeWithLabel(chunk.load(), kMemManager);
+        m_Groups[i].~Group();
+    }
+    FreeWithLabel(m_Groups, kMemManager);
+}
+
+void* JobScheduler::WorkerMain(void* self)
+{
+    SetThreadTempAllocatorSize(kDefaultThreadTempAllocatorSize);
+    static_cast<JobScheduler*>(self)->WorkerLoop();
+    return nullptr;
+}
+
+void JobScheduler::RunJob(const Job& job)
+{
+    const int value = job.function(job.userData);
+    if (job.result != nullptr)
+        *job.result = value;
+}
+
+bool JobScheduler::TryClaim(Group& group, Claimed& claimed, int& remaining)
+{
+    // Sequentially consistent loads: a worker that cleared the group's
+    // pending bit must see every job submitted before the bit was last seen set.
+    uint64_t claim = group.claim.load(std::memory_order_seq_cst);
+    for (;;)
+    {
+        const uint32_t index = static_cast<uint32_t>(claim);
+        const int submitted = group.submitted.load(std::memory_order_seq_cst);
+        const int available = submitted - static_cast<int>(index);
+        if (available <= 0)
+            return false;
+        const int take = std::clamp(available / (m_WorkerCount + 1), 1, static_cast<int>(kMaxClaimBatch));
+        // A successful exchange proves the group was not reused since
+        // `claim` was read, so `submitted` belongs to the same use.
+        if (group.claim.compare_exchange_weak(claim, claim + static_cast<uint64_t>(take), std::memory_order_seq_cst))
+        {
+            for (int i = 0; i < take; ++i)
+            {
+                const uint32_t slot = index + static_cast<uint32_t>(i);
+                const Job* chunk = group.chunks[slot / kJobsPerChunk].load(std::memory_order_acquire);
+                claimed.jobs[i] = chunk[slot % kJobsPerChunk];
+            }
+            claimed.count = take;
+            claimed.group = &group;
+            remaining = available - take;
+            return true;
+        }
+    }
+}
+
+bool JobScheduler::TryClaimAny(Claimed& claimed, bool clearExhausted)
+{
+    for (int word = 0; word < kMaxGroups / 64; ++word)
+    {
+        uint64_t mask = m_PendingMask[word].load(std::memory_order_seq_cst);
+        while (mask != 0)
+        {
+            const int bit = __builtin_ctzll(mask);
+            mask &= mask - 1;
+            Group& candidate = m_Groups[word * 64 + bit];
+            int remaining = 0;
+            if (TryClaim(candidate, claimed, remaining))
+            {
+                if (remaining > 0 && m_SleepingWorkers.load(std::memory_order_seq_cst) > 0)
+                    WakeWorker();
+                return true;
+            }
+            if (!clearExhausted)
+                continue;
+            // Drop the bit, then look again in case a submitter set it just
+            // before we cleared it.
+            m_PendingMask[word].fetch_and(~(uint64_t(1) << bit), std::memory_order_seq_cst);
+            if (TryClaim(candidate, claimed, remaining))
+            {
+                m_PendingMask[word].fetch_or(uint64_t(1) << bit, std::memory_order_seq_cst);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool JobScheduler::AnyGroupHasWork() const
+{
+    for (const auto& word : m_PendingMask)
+        if (word.load(std::memory_order_seq_cst) != 0)
+            return true;
+    return false;
+}
+
+void JobScheduler::RunClaimed(const Claimed& claimed)
+{
+    for (int i = 0; i < claimed.count; ++i)
+        RunJob(claimed.jobs[i]);
+    Group& group = *claimed.group;
+    const int finished = group.finished.fetch_add(claimed.count, std::memory_order_seq_cst) + claimed.count;
+    if (finished == group.submitted.load(std::memory_order_seq_cst) && group.waiters.load(std::memory_order_seq_cst) > 0)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_GroupFinished.notify_all();
+    }
+}
+
+void JobScheduler::WakeWorker()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_WorkAvailable.notify_one();
+}
+
+void JobScheduler::WorkerLoop()
+{
+    Claimed claimed;
+    for (;;)
+    {
+        // Bits of drained groups stay set while we spin, so submitters into
+        // them need not touch the shared mask; they are cleared before sleeping.
+        bool found = false;
+        for (int spin = 0; spin < kWorkerSpins; ++spin)
+        {
+            if (TryClaimAny(claimed, false))
+            {
+                found = true;
+                break;
+            }
+            CpuRelax();
+        }
+        if (found || TryClaimAny(claimed, true))
+        {
+            RunClaimed(claimed);
+            continue;
+        }
+
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_SleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        // Queued jobs still run when quitting, so no submitted work is lost.
+        m_WorkAvailable.wait(lock, [this] { return AnyGroupHasWork() || m_Quit.load(); });
+        m_SleepingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        if (m_Quit.load() && !AnyGroupHasWork())
+            return;
+    }
+}
+
+JobScheduler::Group* JobScheduler::LookupGroup(JobGroupID id)
+{
+    if (id >= 0)
+    {
+        const int index = id & kGroupIndexMask;
+        if (index < kMaxGroups && m_Groups[index].inUse.load(std::memory_order_acquire) && m_Groups[index].generation.load(std::memory_order_relaxed) == (id >> kGroupIndexBits))
+            return &m_Groups[index];
+    }
+    ErrorString("Invalid job group ID");
+    return nullptr;
+}
+
+JobGroupID JobScheduler::BeginGroup(int maxJobs)
+{
+    int index;
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (m_FreeGroupCount == 0)
+        {
+            ++m_GroupWaiters;
+            m_GroupFreed.wait(lock);
+            --m_GroupWaiters;
+        }
+        index = m_FreeGroups[--m_FreeGroupCount];
+    }
+    Group& group = m_Groups[index];
+    ++group.useCount;
+    group.reserved.store(0, std::memory_order_relaxed);
+    group.submitted.store(0, std::memory_order_relaxed);
+    group.finished.store(0, std::memory_order_relaxed);
+    // Last: a worker's exchange on a stale claim word now fails.
+    group.claim.store(ClaimWord(group.useCount, 0), std::memory_order_seq_cst);
+    group.inUse.store(true, std::memory_order_release);
+
+    // Allocate the chunks the caller expects now rather than while submitting.
+    if (m_WorkerCount > 0)
+    {
+        const int chunks = std::min(std::max(maxJobs, 0) / kJobsPerChunk + 1, static_cast<int>(kMaxChunksPerGroup));
+        for (int c = 0; c < chunks; ++c)
+            if (group.chunks[c].load(std::memory_order_relaxed) == nullptr)
+                group.chunks[c].store(static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__)), std::memory_order_release);
+    }
+    return group.generation.load(std::memory_order_relaxed) << kGroupIndexBits | index;
+}
+
+void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData, int* result)
+{
+    if (function == nullptr)
+        return;
+    const Job job = {function, userData, result};
+    Group* group = LookupGroup(id);
+    if (group == nullptr || m_WorkerCount == 0)
+    {
+        // Without workers (or a group) the job runs here, now.
+        RunJob(job);
+        return;
+    }
+
+    const int slot = group->reserved.fetch_add(1, std::memory_order_relaxed);
+    const int chunkIndex = slot / kJobsPerChunk;
+    if (chunkIndex >= kMaxChunksPerGroup)
+    {
+        group->reserved.fetch_sub(1, std::memory_order_relaxed);
+        RunJob(job);
+        return;
+    }
+    Job* chunk = group->chunks[chunkIndex].load(std::memory_order_acquire);
+    if (chunk == nullptr)
+    {
+        Job* fresh = static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+        if (group->chunks[chunkIndex].compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
+            chunk = fresh;
+        else
+            FreeWithLabel(fresh, kMemManager); // another submitter won; use its chunk
+    }
+    chunk[slot % kJobsPerChunk] = job;
+
+    // Slots become visible in order, so claims never pass an unfilled one.
+    int expected = slot;
+    while (!group->submitted.compare_exchange_weak(expected, slot + 1, std::memory_order_seq_cst))
+    {
+        expected = slot;
+        CpuRelax();
+    }
+
+    const int index = static_cast<int>(group - m_Groups);
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    if ((m_PendingMask[index / 64].load(std::memory_order_seq_cst) & bit) == 0)
+        m_PendingMask[index / 64].fetch_or(bit, std::memory_order_seq_cst);
+    if (m_SleepingWorkers.load(std::memory_order_seq_cst) > 0)
+        WakeWorker();
+}
+
+void JobScheduler::WaitForGroup(JobGroupID id)
+{
+    Group* group = LookupGroup(id);
+    if (group == nullptr)
+        return;
+
+    Claimed claimed;
+    int remaining = 0;
+    while (TryClaim(*group, claimed, remaining))
+        RunClaimed(claimed);
+
+    auto done = [group] { return group->finished.load(std::memory_order_seq_cst) >= group->submitted.load(std::memory_order_seq_cst); };
+    for (int spin = 0; spin < kWaiterSpins && !done(); ++spin)
+        CpuRelax();
+    if (!done())
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        group->waiters.fetch_add(1, std::memory_order_seq_cst);
+        m_GroupFinished.wait(lock, done);
+        group->waiters.fetch_sub(1, std::memory_order_seq_cst);
+    }
+
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    // A second waiter on the same group may have freed it already.
+    if (!group->inUse.load() || group->generation.load() != (id >> kGroupIndexBits))
+        return;
+    group->inUse.store(false, std::memory_order_release);
+    const int generation = group->generation.load();
+    group->generation.store(generation == kMaxGeneration ? 1 : generation + 1);
+    m_FreeGroups[m_FreeGroupCount++] = static_cast<int>(group - m_Groups);
+    if (m_GroupWaiters > 0)
+        m_GroupFreed.notify_one();
+}
+
+void CreateJobScheduler(int workerCount)
+{
+    if (s_JobScheduler != nullptr)
+        return;
+    s_JobScheduler = KAVRA_NEW(JobScheduler, kMemManager)(workerCount);
+}
+
+void DestroyJobScheduler()
+{
+    KAVRA_DELETE(s_JobScheduler, kMemManager);
+    s_JobScheduler = nullptr;
+}
+
+JobScheduler& GetJobScheduler()
+{
+    if (s_JobScheduler != nullptr)
+        return *s_JobScheduler;
+    static JobScheduler inlineScheduler(0);
+    return inlineScheduler;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Worker threads that run small jobs in groups. A caller reserves a group,
+// submits jobs into it and waits for it; while waiting it runs the group's
+// jobs that no worker has started, so a wait never depends on a free worker
+// and nested waits cannot deadlock, even without any worker.
+//
+// Jobs are claimed without a lock: each group keeps its jobs in fixed chunks
+// and a claim counter tagged with the group's use count, so a worker holding
+// a stale view of a reused group can never claim from it.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "Runtime/foundation/Memory.h"
+
+class Thread;
+
+typedef int JobGroupID;
+constexpr JobGroupID kInvalidJobGroupID = -1;
+
+// The return value goes to the job's result slot when it has one.
+typedef int (*JobFunction)(void* userData);
+
+class JobScheduler
+{
+public:
+    // Groups that can be open at once; BeginGroup waits for one when all are taken.
+    static constexpr int kMaxGroups = 128;
+    static constexpr int kMaxWorkers = 128;
+    static constexpr int kJobsPerChunk = 512;
+    static constexpr int kMaxChunksPerGroup = 64;
+
+    // workerCount < 0 picks min(cores - 1, 128); 0 runs every job on the
+    // thread that submits it.
+    explicit JobScheduler(int workerCount = -1);
+    // Runs what is still queued, then stops the workers.
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // Reserves a group for about maxJobs jobs (a hint; 0 is allowed).
+    JobGroupID BeginGroup(int maxJobs);
+    // Queues the job and wakes a worker; without workers it runs at once on
+    // the caller. An invalid group is reported and the job runs on the caller.
+    void SubmitJob(JobGroupID group, JobFunction function, void* userData, int* result = nullptr);
+    // Runs the group's jobs that have not started, waits for the others and
+    // frees the group.
+    void WaitForGroup(JobGroupID group);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    static int GetDefaultWorkerCount();
+
+private:
+    struct Job
+    {
+        JobFunction function;
+        void* userData;
+        int* result;
+    };
+    struct Group
+    {
+        std::atomic<Job*> chunks[kMaxChunksPerGroup];
+        std::atomic<uint64_t> claim;   // use count << 32 | next job to claim
+        std::atomic<int> reserved;     // slots handed to submitters
+        std::atomic<int> submitted;    // slots filled and visible
+        std::atomic<int> finished;
+        std::atomic<int> waiters;
+        std::atomic<int> generation;   // part of the group id
+        std::atomic<bool> inUse;
+        uint32_t useCount;
+    };
+
+    static void* WorkerMain(void* self);
+    void WorkerLoop();
+    Group* LookupGroup(JobGroupID id);
+    // Claims the next job of the group; false when none is left to start.
+    // Jobs claimed in one go; a worker takes a few at a time when many wait,
+    // which keeps the claim counter from bouncing between cores per job.
+    static constexpr int kMaxClaimBatch = 8;
+    struct Claimed
+    {
+        Job jobs[kMaxClaimBatch];
+        int count = 0;
+        Group* group = nullptr;
+    };
+
+    // Claims the next jobs of the group; false when none is left to start.
+    bool TryClaim(Group& group, Claimed& claimed, int& remaining);
+    bool TryClaimAny(Claimed& claimed, bool clearExhausted);
+    void RunClaimed(const Claimed& claimed);
+    void WakeWorker();
+    bool AnyGroupHasWork() const;
+    static void RunJob(const Job& job);
+
+    Group* m_Groups;
+    std::atomic<uint64_t> m_PendingMask[kMaxGroups / 64]; // groups that may have unclaimed jobs
+    std::atomic<int> m_SleepingWorkers;
+    std::atomic<bool> m_Quit;
+
+    std::mutex m_Mutex; // free list and sleeping
+    std::condition_variable m_WorkAvailable;
+    std::condition_variable m_GroupFinished;
+    std::condition_variable m_GroupFreed;
+    int m_FreeGroups[kMaxGroups];
+    int m_FreeGroupCount;
+    int m_GroupWaiters;
+
+    int m_WorkerCount;
+    Thread* m_Workers;
+};
+
+// The process-wide scheduler. Before CreateJobScheduler (and after
+// DestroyJobScheduler) GetJobScheduler answers a scheduler without workers.
+void CreateJobScheduler(int workerCount = -1);
+void DestroyJobScheduler();
+JobScheduler& GetJobScheduler();

@@ -1,0 +1,262 @@
+#include "Runtime/foundation/LogReport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <shared_mutex>
+#include <vector>
+
+#include "Runtime/foundation/StringUtils.h"
+#include "Runtime/foundation/Thread.h"
+
+namespace
+{
+thread_local bool t_InsideLogReport = false;
+
+std::atomic<LogPreprocessorFn> g_Preprocessor{nullptr};
+std::atomic<LogEntryHandlerFn> g_EntryHandler{nullptr};
+std::atomic<bool> g_EntryHandlerThreaded{false};
+std::atomic<LogOutputFn> g_OutputHook{nullptr};
+std::atomic<int> g_QuietCaptures{0};
+
+struct Listener
+{
+    LogListenerFn fn;
+    void* userData;
+};
+
+// Held shared while listeners run, so a removed listener is never called
+// afterwards. Listeners must not add or remove listeners.
+std::shared_mutex& ListenerMutex()
+{
+    static std::shared_mutex* mutex = new std::shared_mutex();
+    return *mutex;
+}
+
+std::vector<Listener>& Listeners()
+{
+    static std::vector<Listener>* listeners = new std::vector<Listener>();
+    return *listeners;
+}
+
+void WriteOutput(int level, std::string_view text)
+{
+    if (LogOutputFn hook = g_OutputHook.load(std::memory_order_acquire))
+    {
+        hook(level, text);
+        return;
+    }
+    fwrite(text.data(), 1, text.size(), stdout);
+    fflush(stdout);
+}
+
+struct ReentryGuard
+{
+    ReentryGuard() { t_InsideLogReport = true; }
+    ~ReentryGuard() { t_InsideLogReport = false; }
+};
+
+void DispatchInside(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace, int errorNum, const char* file,
+                    int line, int mode, int contextInstanceID, int identifier)
+{
+    LogEntry entry{message, stackTrace, rawStackTrace, errorNum, file ? file : "", line, mode, contextInstanceID, identifier};
+
+    EngineString rewrittenMessage;
+    EngineString rewrittenStack;
+    if (LogPreprocessorFn preprocess = g_Preprocessor.load(std::memory_order_acquire))
+    {
+        if (preprocess(entry, rewrittenMessage, rewrittenStack))
+        {
+            entry.message = rewrittenMessage.view();
+            entry.stackTrace = rewrittenStack.view();
+        }
+    }
+
+    const LogType type = LogModeToLogType(mode);
+    if (LogEntryHandlerFn handler = g_EntryHandler.load(std::memory_order_acquire))
+    {
+        if (g_EntryHandlerThreaded.load(std::memory_order_relaxed) || IsMainThread())
+            handler(entry.message, entry.stackTrace, type);
+    }
+
+    if (g_QuietCaptures.load(std::memory_order_relaxed) == 0)
+    {
+        EngineString text;
+        text.reserve(entry.message.size() + 32);
+        text.append(entry.message);
+        if (errorNum != 0)
+        {
+            char number[32];
+            snprintf(number, sizeof(number), " (Error: %d)", errorNum);
+            text.append(number);
+        }
+        text.append("\n\n");
+        WriteOutput(int(type), text.view());
+    }
+
+    std::shared_lock<std::shared_mutex> lock(ListenerMutex());
+    for (const Listener& l : Listeners())
+        l.fn(entry, l.userData);
+}
+} // namespace
+
+LogType LogModeToLogType(int mode)
+{
+    if (mode & kLogBitScriptingException)
+        return kLogTypeException;
+    if (mode & (0x1 | 0x10 | 0x40 | 0x100 | 0x800 | 0x2000 | 0x100000))
+        return kLogTypeError;
+    if (mode & 0x2)
+        return kLogTypeAssert;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+void LogReport(std::string_view message, int errorNum, const char* file, int line, int mode, int contextInstanceID, int identifier)
+{
+    if (t_InsideLogReport)
+        return;
+    ReentryGuard guard;
+    DispatchInside(message, std::string_view(), std::string_view(), errorNum, file, line, mode, contextInstanceID, identifier);
+}
+
+void DispatchLogEntry(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace, int errorNum, const char* file,
+                      int line, int mode, int contextInstanceID, int identifier)
+{
+    if (t_InsideLogReport)
+        return;
+    ReentryGuard guard;
+    DispatchInside(message, stackTrace, rawStackTrace, errorNum, file, line, mode, contextInstanceID, identifier);
+}
+
+bool IsInsideLogReport()
+{
+    return t_InsideLogReport;
+}
+
+void SetLogPreprocessor(LogPreprocessorFn hook)
+{
+    g_Preprocessor.store(hook, std::memory_order_release);
+}
+
+void SetLogEntryHandler(LogEntryHandlerFn handler, bool threaded)
+{
+    g_EntryHandlerThreaded.store(threaded, std::memory_order_relaxed);
+    g_EntryHandler.store(handler, std::memory_order_release);
+}
+
+void AddLogListener(LogListenerFn listener, void* userData)
+{
+    std::unique_lock<std::shared_mutex> lock(ListenerMutex());
+    Listeners().push_back(Listener{listener, userData});
+}
+
+bool RemoveLogListener(LogListenerFn listener, void* userData)
+{
+    std::unique_lock<std::shared_mutex> lock(ListenerMutex());
+    std::vector<Listener>& listeners = Listeners();
+    for (auto it = listeners.begin(); it != listeners.end(); ++it)
+    {
+        if (it->fn == listener && it->userData == userData)
+        {
+            listeners.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetLogOutputHook(LogOutputFn hook)
+{
+    g_OutputHook.store(hook, std::memory_order_release);
+}
+
+void ConsolePrintf(const char* format, ...)
+{
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    EngineString text = VFormatString(format, args);
+    va_end(args);
+    WriteOutput(kConsoleOutputLevel, text.view());
+}
+
+void PrintLinesToConsole(const char* text, int maxLineLength)
+{
+    if (text == nullptr)
+        return;
+    const size_t maxLength = maxLineLength <= 0 ? 1023 : size_t(maxLineLength);
+    const char* p = text;
+    for (;;)
+    {
+        while (*p == '\n' || *p == '\r')
+            ++p;
+        if (*p == '\0')
+            return;
+        const char* end = p;
+        while (*end != '\0' && *end != '\n' && *end != '\r')
+            ++end;
+        while (p < end)
+        {
+            const size_t n = std::min(size_t(end - p), maxLength);
+            EngineString line(p, n);
+            line.push_back('\n');
+            WriteOutput(kConsoleOutputLevel, line.view());
+            p += n;
+        }
+    }
+}
+
+// ---- LogCapture ----
+
+LogCapture::LogCapture(bool quiet) : m_Quiet(quiet)
+{
+    if (m_Quiet)
+        g_QuietCaptures.fetch_add(1, std::memory_order_relaxed);
+    AddLogListener(&LogCapture::Listener, this);
+}
+
+LogCapture::~LogCapture()
+{
+    RemoveLogListener(&LogCapture::Listener, this);
+    if (m_Quiet)
+        g_QuietCaptures.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void LogCapture::Listener(const LogEntry& entry, void* self)
+{
+    LogCapture* capture = static_cast<LogCapture*>(self);
+    Entry e{std::string(entry.message), std::string(entry.file ? entry.file : ""), entry.mode, entry.errorNum, entry.line,
+            entry.contextInstanceID, entry.identifier};
+    std::lock_guard<std::mutex> lock(capture->m_Mutex);
+    capture->m_Entries.push_back(std::move(e));
+}
+
+std::vector<LogCapture::Entry> LogCapture::Entries() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Entries;
+}
+
+size_t LogCapture::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Entries.size();
+}
+
+size_t LogCapture::CountContaining(std::string_view text) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return size_t(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                [&](const Entry& e) { return e.message.find(text) != std::string::npos; }));
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Entries.clear();
+}

@@ -1,0 +1,337 @@
+#pragma once
+// The abstract graphics device: every draw, state change, texture upload and
+// program goes through it. The base keeps what all devices share: built-in
+// shader values, the transform matrices, fog, statistics, texture identifiers
+// and the texture map.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/gfxdevice/BuiltinShaderParams.h"
+#include "Runtime/gfxdevice/GfxDeviceStats.h"
+#include "Runtime/gfxdevice/GpuProgram.h"
+
+typedef uint32_t TextureID;
+typedef uint32_t ComputeBufferID;
+
+enum ShaderType
+{
+    kShaderVertex = 1,
+    kShaderFragment = 2,
+};
+
+enum FogMode
+{
+    kFogUnknown = -1,
+    kFogDisabled = 0,
+    kFogLinear = 1,
+    kFogExp = 2,
+    kFogExp2 = 3,
+};
+
+enum ClearFlags
+{
+    kClearColor = 1,
+    kClearDepth = 2,
+    kClearStencil = 4,
+};
+
+struct GfxFogParams
+{
+    int32_t mode = kFogUnknown;
+    float color[4] = {0, 0, 0, 0};
+    float start = 0, end = 0, density = 0;
+};
+
+// A material property entry as property blocks store them (16 bytes).
+struct MaterialPropertyEntry
+{
+    int32_t nameId;
+    int32_t rows;
+    int32_t cols;
+    int32_t valueIndex;
+};
+
+class RenderSurfaceBase;
+class RenderTexture;
+
+struct GfxVertexLight
+{
+    float position[4] = {0, 0, 1, 0};
+    float spotDirection[4] = {0, 0, 1, 0};
+    float color[4] = {0, 0, 0, 0};
+    float range = 0;
+    float quadAtten = 0;
+    float spotAngle = 0;
+    int32_t type = 1;
+};
+
+class GfxDevice
+{
+public:
+    GfxDevice();
+    virtual ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // State.
+    virtual void InvalidateState() = 0;
+    virtual void BeginPluginEvent() { InvalidateState(); }
+    virtual void EndPluginEvent() { InvalidateState(); }
+    virtual void SetMaxQueuedFrames(int frames) { m_MaxQueuedFrames = frames; }
+    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool enable);
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    virtual void RecordSetBlendState();
+    virtual void SetSRGBWrite(bool) {}
+    virtual bool GetSRGBWrite() { return false; }
+    virtual void SetUserBackfaceMode(bool enable) = 0;
+    virtual void SetWireframe(bool) {}
+    virtual bool GetWireframe() const { return false; }
+
+    // Matrices.
+    void SetWorldMatrixAndType(const float matrix[16], int type);
+    virtual void SetWorldMatrix(const float matrix[16]) = 0;
+    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
+    virtual void GetWorldViewMatrix(Matrix4x4f& out) const = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const { return GetProjectionMatrix(); }
+    virtual void SetInverseScale(float invScale);
+    virtual void SetNormalizationBackface(int mode, bool backface) = 0;
+
+    // Fixed-function lighting, material and colour.
+    virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) = 0;
+    virtual void RecordSetMaterial();
+    virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                             const float emissive[4], float shininess) = 0;
+    virtual void RecordSetColor();
+    virtual void SetColor(const float color[4]) = 0;
+    virtual void DisableLights(int startLight) = 0;
+    virtual void SetLight(int light, const GfxVertexLight& data) = 0;
+    virtual void SetAmbient(const float ambient[4]) = 0;
+    virtual void RecordEnableFog();
+    virtual void EnableFog(const GfxFogParams& fog) = 0;
+    virtual void DisableFog() = 0;
+
+    // Viewport, scissor, texturing, programs.
+    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    virtual void GetViewport(int out[4]) const = 0;
+    virtual void SetScissorRect(int x, int y, int width, int height) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual void GetScissorRect(int out[4]) const = 0;
+    virtual void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                            float mipBias) = 0;
+    virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
+    // Keeps a copy of a property block's entries and values; the device applies
+    // them to the active program at the end of its per-draw set-up.
+    virtual void SetMaterialProperties(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
+                                       size_t valueCount);
+    const DynamicArray<MaterialPropertyEntry>& GetPendingMaterialProperties() const { return m_MaterialProperties; }
+    const DynamicArray<float>& GetPendingMaterialValues() const { return m_MaterialValues; }
+    virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
+    virtual void DestroyGpuProgram(GpuProgram* program) { delete program; }
+    virtual void CreateConstantBuffer(int nameId, int size) { (void)nameId; (void)size; }
+    virtual void SetShadersMainThread() = 0;
+
+    // Render surfaces.
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorSurface(RenderSurfaceBase* surface) { m_BackBufferColor = surface; }
+    virtual void SetBackBufferDepthSurface(RenderSurfaceBase* surface) { m_BackBufferDepth = surface; }
+    virtual void IgnoreNextUnresolveOnCurrentTarget() {}
+    virtual void IgnoreNextUnresolveOnSurface(RenderSurfaceBase*) {}
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
+    int GetFramebufferDepthFormat() const { return m_FramebufferDepthFormat; }
+
+    // Textures.
+    TextureID CreateTextureID();
+    virtual intptr_t ResolveExternalTexture(intptr_t nativeTexture) { return nativeTexture; }
+    // Sparse textures are not supported by the OpenGL ES devices: no storage,
+    // tiles of 1 x 1.
+    virtual void CreateSparseTexture(TextureID, int, int, int, int, int, int& tileWidth, int& tileHeight)
+    {
+        tileWidth = tileHeight = 1;
+    }
+    virtual void UploadSparseTextureTile(TextureID, int, int, int, const void*, int, int) {}
+    void FreeTextureID(TextureID) {}
+    virtual void RegisterExternalTexture(TextureID texture, intptr_t nativeTexture);
+    virtual intptr_t GetNativeTexturePointer(TextureID texture);
+    virtual int GetNativeTextureID(TextureID texture);
+    virtual void DeleteTexture(TextureID texture) = 0;
+    // Sampler settings: filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat,
+    // 1 clamp.
+    virtual void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                  bool hasMipMaps, int colorSpace) = 0;
+    virtual void SetTextureName(TextureID, const char*) {}
+    // Uploads a mip chain (formats are the texture formats of the engine).
+    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                 int usageMode, int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                        int y, int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                   int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                 int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+    // Reads the current render target as RGBA32 into the destination.
+    virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
+    ComputeBufferID CreateComputeBufferID();
+
+    // Frame and context.
+    virtual bool IsStatsResetAtFrameEnd() const { return true; }
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentBackBuffer() = 0;
+    virtual void PresentFrame() { PresentBackBuffer(); }
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState() { return true; }
+    virtual void FinishRendering() = 0;
+    virtual void AcquireContext() {}
+    virtual void ReleaseContext() {}
+    virtual bool IsRenderTargetSizeSupported(int width, int height) const;
+    virtual void ResetDynamicResources() {}
+    virtual int InsertCPUFence() { return 0; }
+    virtual int GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(int) {}
+    virtual void WaitForPendingWork(int) {}
+    virtual int GetCurrentTargetWidth() const { return 0; }
+    virtual int GetCurrentTargetHeight() const { return 0; }
+    virtual int GetDefaultRTFormat() const { return 0; }
+    virtual int GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeDevicePointer() { return nullptr; }
+    // Hands a plug-in render event to the registered rendering plug-ins.
+    virtual void IssuePluginEvent(int eventId);
+
+    // Compute, procedural draws and stereo: nothing on the real devices here.
+    virtual void FreeComputeBufferID(ComputeBufferID) {}
+    virtual void SetComputeBufferData(ComputeBufferID, const void*, size_t) {}
+    virtual void GetComputeBufferData(ComputeBufferID, void*, size_t) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
+    virtual void SetRandomWriteTargetTexture(int, TextureID) {}
+    virtual void SetRandomWriteTargetBuffer(int, ComputeBufferID) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual intptr_t CreateComputeProgram(const uint8_t*, size_t) { return 0; }
+    virtual void DestroyComputeProgram(intptr_t& program) { program = 0; }
+    virtual void DispatchComputeProgram(intptr_t, int, int, int) {}
+    virtual void DrawNullGeometry(int, int, int) {}
+    virtual void DrawNullGeometryIndirect(int, ComputeBufferID, uint32_t) {}
+    virtual void SetStereoEye(int) {}
+    virtual bool IsStereoActive() const { return false; }
+    virtual void SynchronizeStats() {}
+
+    // Statistics.
+    virtual void ResetFrameStats() { m_Stats.ResetFrame(); }
+    virtual void BeginFrameStats() { m_Stats.BeginFrameTiming(); }
+    virtual void EndFrameStats() { m_Stats.EndClientFrameTiming(); }
+    virtual void SaveDrawStats();
+    virtual void RestoreDrawStats();
+    virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+
+    virtual void RecreateResources() = 0;
+
+    // Where the active programs want the per-draw built-ins, per program stage.
+    const BuiltinShaderParamIndices& GetBuiltinParamIndices(int stage) const { return *m_BuiltinParamIndices[stage]; }
+    void SetBuiltinParamIndices(int stage, const BuiltinShaderParamIndices* indices)
+    {
+        m_BuiltinParamIndices[stage] = indices ? indices : &m_DefaultBuiltinParamIndices;
+    }
+
+    // Shared state.
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
+    const GfxFogParams& GetFogParams() const { return m_FogParams; }
+    int GetRenderer() const { return m_Renderer; }
+    bool IsThreadable() const { return m_IsThreadable; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
+
+protected:
+    // The vertex-light built-ins of one light (index 0 to 3).
+    void SetupVertexLightParams(int light, const GfxVertexLight& data);
+    // Applies one texture record of a program's value buffer to a unit.
+    void ApplyTextureBinding(int unit, int samplerUnit, const TextureBindingRecord& record);
+    friend class GlslGpuProgramGLES;
+
+    BuiltinShaderParamValues m_BuiltinParamValues;
+    GfxFogParams m_FogParams;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame = false;
+    bool m_IsRecording = false;
+    bool m_IsThreadable = false;
+    bool m_InvertProjectionMatrix = false;
+    int m_Renderer = 0;
+    bool m_UsesOpenGLTextureCoords = false;
+    bool m_UsesHalfTexelOffset = false;
+    int m_MaxQueuedFrames = 0;
+    int m_FramebufferDepthFormat = 0;
+    RenderTexture* m_ActiveRenderTexture = nullptr;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    BuiltinShaderParamIndices m_DefaultBuiltinParamIndices;
+    const BuiltinShaderParamIndices* m_BuiltinParamIndices[6];
+    DynamicArray<MaterialPropertyEntry> m_MaterialProperties;
+    DynamicArray<float> m_MaterialValues;
+};
+
+// Devices that a separate render thread could drive; every real device here.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    virtual void OnDeviceCreated(bool) {}
+    virtual bool IsCombineModeSupported(unsigned int) { return true; }
+    // Prepares the variant of a program for a fog mode, filling the parameters
+    // the shader runtime keeps for that mode; returns the fog mode that can be
+    // used.
+    virtual int CreateShaderParameters(GpuProgram* program, int fogMode, ProgramParameters* params);
+    void SetShadersMainThread() override;
+};
+
+// The projection matrix as the GPU uses it (script call
+// GL.GetGPUProjectionMatrix): unchanged with OpenGL clip space, else Y flipped
+// when rendering into a texture and depth remapped from [-1, 1] to [0, 1].
+Matrix4x4f CalculateGPUProjectionMatrix(const GfxDevice& device, const Matrix4x4f& m, bool renderIntoTexture);
+
+// The player's plug-in registry fills this; it calls BeginPluginEvent, the
+// plug-in's callback and EndPluginEvent for every rendering plug-in.
+typedef void (*PluginRenderEventHook)(int eventId);
+void SetPluginRenderEventHook(PluginRenderEventHook hook);
+
+// The current device and the device that executes commands.
+GfxDevice& GetGfxDevice();
+GfxDevice* CurrentGfxDevice();
+bool IsGfxDevice();
+void SetGfxDevice(GfxDevice* device);
+GfxDevice& GetRealGfxDevice();
+GfxDevice* RealGfxDevice();
+// Only a render-thread front end uses these three; never on this platform.
+void SetRealGfxDevice(GfxDevice* device);
+void ClaimRealGfxDeviceThread();
+void DestroyRealGfxDevice();
+bool IsRealGfxDeviceThread();
+void SetGfxThreadingMode(int mode);
+int GetGfxThreadingMode();
+
+// Device creation for the API the shell chose. Returns whether a device exists.
+bool InitializeGfxDevice();
+GfxDevice* CreateRealGfxDevice(int deviceType);
+enum GfxCreateDeviceFlags
+{
+    kGfxCreateDirectDevice = 4,
+};
+// The device factory. There is no threaded front end on this platform, so it
+// always makes the real device.
+GfxDevice* CreateGfxDevice(int deviceType, uint32_t flags, size_t commandBufferSize, void* options);
+void DestroyGfxDevice();
+// Why the GPU cannot run the engine; always empty.
+std::string GetGraphicsUnsupportedReason();

@@ -1,0 +1,62 @@
+#pragma once
+// Creating and destroying game objects and components; the component
+// requirement table.
+#include <string>
+#include <vector>
+
+#include "Runtime/objects/GameObject.h"
+
+// Destroys now with every check: asset bundles and objects being
+// (de)activated are refused, required components are protected unless
+// forced, components are deactivated and removed first, and a game object
+// takes its hierarchy with it. Null is ignored. True when destroyed.
+bool DestroyObjectImmediate(Object* object, bool forced = false);
+// A global flag that callers save and restore around callbacks where
+// immediate destruction is not permitted.
+void SetImmediateDestroyForbidden(bool forbidden);
+bool IsImmediateDestroyForbidden();
+// A delayed call (mode 3); a negative delay is due at the next pass.
+void DestroyObjectDelayed(Object* object, float delay);
+
+// A game object with a Transform, active; a null name gives "New Game Object".
+Kavra::GameObject* CreateGameObject(const char* name);
+// Component class names follow, ended by nullptr; the Transform is added
+// when none is named.
+Kavra::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName, ...);
+Kavra::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags, const std::vector<int>& classIDs);
+
+// Adds a component and the ones it requires. Null with the reason in error.
+Kavra::Component* AddComponent(Kavra::GameObject& go, int classID, std::string* error = nullptr);
+// script: the script of a script component (handed to the scripting hook).
+Kavra::Component* AddComponentWithClassID(Kavra::GameObject& go, int classID, Object* script, std::string* error = nullptr);
+// Strips a leading "KavraEngine.".
+Kavra::Component* AddComponentByName(Kavra::GameObject& go, const char* name, std::string* error = nullptr);
+template<class T> T* AddComponent(Kavra::GameObject& go) { return static_cast<T*>(AddComponent(go, T::GetClassIDStatic())); }
+
+// Script classes by name and script set-up, filled by the scripting area.
+struct ComponentScriptingHooks
+{
+    // A script component for a script class name; null when there is none.
+    Kavra::Component* (*createScriptComponentByName)(const char* name) = nullptr;
+    // Gives a new script component its script before FinishLoad.
+    void (*setScript)(Kavra::Component* component, Object* script) = nullptr;
+    // The script class name of a script component ("" when none).
+    std::string (*scriptClassName)(Object* object) = nullptr;
+    // The script (MonoScript) of a script component, or null.
+    Object* (*scriptOf)(Kavra::Component* component) = nullptr;
+};
+// The first component derived from the class; for script components, the
+// one whose script is the given one.
+Kavra::Component* QueryComponentWithScript(Kavra::GameObject& go, int classID, Object* script);
+void SetComponentScriptingHooks(const ComponentScriptingHooks& hooks);
+
+// Requirement table, filled by each class's registration.
+void RegisterRequiredComponent(int classID, int requiredClassID);
+void RegisterConflictingComponent(int classID, int conflictingClassID);
+// A class of which a game object holds one at most.
+void RegisterSingleInstanceComponent(int classID);
+const std::vector<int>& GetRequiredComponents(int classID);
+void ClearComponentRequirementsForTests();
+
+// "null", or "%s (%s)" with the name and "KavraEngine." + class name (or the script class).
+void GetObjectDescription(std::string& out, Object* object);

@@ -1,0 +1,298 @@
+#include "Runtime/objects/TagManager.h"
+
+#include <cstring>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/Transform.h"
+
+namespace
+{
+const char* const kBuiltinTags[] = {"Untagged", "Respawn", "Finish", "EditorOnly", "", "MainCamera", "Player", "GameController"};
+constexpr int kBuiltinTagCount = 8;
+const char* const kBuiltinLayers[] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
+constexpr int kLayerCount = 32;
+constexpr int kCameraClassID = 20;
+
+// Tags and layers when no tag manager is loaded.
+TagManager* g_DefaultLookup = nullptr;
+} // namespace
+
+TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+    m_Layers.assign(kLayerCount, std::string());
+    for (int i = 0; i < 8; ++i)
+        m_Layers[i] = kBuiltinLayers[i];
+    m_SortingLayers.push_back(SortingLayerEntry{"Default", 0, 0});
+}
+
+TagManager::~TagManager() = default;
+
+void TagManager::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Tags.clear();
+    m_Layers.assign(kLayerCount, std::string());
+    for (int i = 0; i < 8; ++i)
+        m_Layers[i] = kBuiltinLayers[i];
+    m_SortingLayers.assign(1, SortingLayerEntry{"Default", 0, 0});
+}
+
+std::string TagManager::TagToName(int tag) const
+{
+    if (tag >= 0 && tag < kBuiltinTagCount)
+        return kBuiltinTags[tag];
+    if (tag >= kFirstUserTag && tag - kFirstUserTag < static_cast<int>(m_Tags.size()))
+        return m_Tags[tag - kFirstUserTag];
+    return std::string();
+}
+
+int TagManager::NameToTag(const std::string& name) const
+{
+    if (name.empty())
+        return kUndefinedTag;
+    for (int i = 0; i < kBuiltinTagCount; ++i)
+        if (name == kBuiltinTags[i])
+            return i;
+    for (size_t i = 0; i < m_Tags.size(); ++i)
+        if (m_Tags[i] == name)
+            return kFirstUserTag + static_cast<int>(i);
+    return kUndefinedTag;
+}
+
+int TagManager::AddTag(const std::string& name)
+{
+    const int existing = NameToTag(name);
+    if (existing != kUndefinedTag)
+        return existing;
+    m_Tags.push_back(name);
+    return kFirstUserTag + static_cast<int>(m_Tags.size()) - 1;
+}
+
+std::string TagManager::LayerToName(int layer) const
+{
+    if (layer < 0 || layer >= kLayerCount)
+    {
+        ErrorString("Layer index out of bounds");
+        return std::string();
+    }
+    return layer < static_cast<int>(m_Layers.size()) ? m_Layers[layer] : std::string();
+}
+
+int TagManager::NameToLayer(const std::string& name) const
+{
+    if (name.empty())
+        return -1;
+    for (size_t i = 0; i < m_Layers.size(); ++i)
+        if (m_Layers[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TagManager::SetLayerName(int layer, const std::string& name)
+{
+    if (layer >= 0 && layer < kLayerCount)
+    {
+        m_Layers.resize(kLayerCount);
+        m_Layers[layer] = name;
+    }
+}
+
+void TagManager::AddSortingLayer(const std::string& name, unsigned userID, unsigned uniqueID)
+{
+    m_SortingLayers.push_back(SortingLayerEntry{name, userID, uniqueID});
+}
+
+int TagManager::GetDefaultSortingLayerIndex() const
+{
+    for (size_t i = 0; i < m_SortingLayers.size(); ++i)
+        if (m_SortingLayers[i].uniqueID == 0)
+            return static_cast<int>(i);
+    return 0;
+}
+
+TagManager* GetTagManagerPtr()
+{
+    Object* manager = GetManagerByIndexOrNull(kTagManager);
+    if (manager && manager->IsDerivedFrom(kClassTagManager))
+        return static_cast<TagManager*>(manager);
+    return nullptr;
+}
+
+namespace
+{
+// The loaded manager, else a built-in one with the default tags and layers.
+const TagManager& Tags()
+{
+    if (TagManager* manager = GetTagManagerPtr())
+        return *manager;
+    if (g_DefaultLookup == nullptr)
+        g_DefaultLookup = KAVRA_NEW(TagManager, kMemManager)(kMemManager, kCreateObjectFromNonMainThread);
+    return *g_DefaultLookup;
+}
+} // namespace
+
+std::string TagToName(int tag)
+{
+    return Tags().TagToName(tag);
+}
+
+int NameToTag(const std::string& name)
+{
+    return Tags().NameToTag(name);
+}
+
+bool StringToTag(const std::string& name, int& outTag)
+{
+    outTag = NameToTag(name);
+    return outTag != kUndefinedTag;
+}
+
+std::string LayerToName(int layer)
+{
+    return Tags().LayerToName(layer);
+}
+
+int NameToLayer(const std::string& name)
+{
+    return Tags().NameToLayer(name);
+}
+
+int GetSortingLayerIDFromName(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    for (const SortingLayerEntry& e : Tags().GetSortingLayers())
+        if (e.name == name)
+            return static_cast<int>(e.uniqueID);
+    return 0;
+}
+
+int GetSortingLayerIndexFromID(int uniqueID)
+{
+    const auto& layers = Tags().GetSortingLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (static_cast<int>(layers[i].uniqueID) == uniqueID)
+            return static_cast<int>(i) - Tags().GetDefaultSortingLayerIndex();
+    return 0;
+}
+
+std::string GetSortingLayerNameFromID(int uniqueID)
+{
+    if (uniqueID == 0)
+        return "Default";
+    for (const SortingLayerEntry& e : Tags().GetSortingLayers())
+        if (static_cast<int>(e.uniqueID) == uniqueID)
+            return e.name;
+    return "<unknown layer>";
+}
+
+bool IsValidSortingLayerID(int uniqueID)
+{
+    if (uniqueID == 0)
+        return true;
+    for (const SortingLayerEntry& e : Tags().GetSortingLayers())
+        if (static_cast<int>(e.uniqueID) == uniqueID)
+            return true;
+    return false;
+}
+
+std::string GetSortingLayerNameFromIndex(int index)
+{
+    const auto& layers = Tags().GetSortingLayers();
+    return index >= 0 && index < static_cast<int>(layers.size()) ? layers[index].name : std::string();
+}
+
+int GetSortingLayerUserIDFromIndex(int index)
+{
+    const auto& layers = Tags().GetSortingLayers();
+    return index >= 0 && index < static_cast<int>(layers.size()) ? static_cast<int>(layers[index].userID) : 0;
+}
+
+int GetSortingLayerUniqueIDFromUserID(int userID)
+{
+    for (const SortingLayerEntry& e : Tags().GetSortingLayers())
+        if (static_cast<int>(e.userID) == userID)
+            return static_cast<int>(e.uniqueID);
+    return 0;
+}
+
+int GetSortingLayerIndexFromName(const std::string& name)
+{
+    const auto& layers = Tags().GetSortingLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == name)
+            return static_cast<int>(i);
+    return 0;
+}
+
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+    static ActiveGameObjectLists lists;
+    return lists;
+}
+
+Kavra::GameObject* FindGameObjectWithTagIndex(int tag)
+{
+    for (Kavra::GameObject* go : GetActiveGameObjectLists().tagged)
+        if (static_cast<int>(go->GetTag()) == tag)
+            return go;
+    if (tag == kUntagged && !GetActiveGameObjectLists().untagged.empty())
+        return GetActiveGameObjectLists().untagged.front();
+    return nullptr;
+}
+
+void FindGameObjectsWithTagIndex(int tag, std::vector<Kavra::GameObject*>& out)
+{
+    const auto& list = tag == kUntagged ? GetActiveGameObjectLists().untagged : GetActiveGameObjectLists().tagged;
+    for (Kavra::GameObject* go : list)
+        if (static_cast<int>(go->GetTag()) == tag)
+            out.push_back(go);
+}
+
+void FindGameObjectsWithTag(const std::string& tag, std::vector<Kavra::GameObject*>& out)
+{
+    const int index = NameToTag(tag);
+    if (index != kUndefinedTag)
+        FindGameObjectsWithTagIndex(index, out);
+}
+
+Kavra::Component* FindMainCamera()
+{
+    for (Kavra::GameObject* go : GetActiveGameObjectLists().tagged)
+    {
+        if (go->GetTag() != kMainCameraTag)
+            continue;
+        Kavra::Component* camera = go->QueryComponent(kCameraClassID);
+        if (camera != nullptr && (!camera->IsDerivedFrom(kClassBehaviour) || static_cast<Behaviour*>(camera)->GetEnabled()))
+            return camera;
+    }
+    return nullptr;
+}
+
+Transform* FindGameObjectByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    const char* slash = std::strchr(path, '/');
+    const std::string first = slash ? std::string(path, slash - path) : std::string(path);
+    const char* rest = slash ? slash + 1 : nullptr;
+    for (const std::list<Kavra::GameObject*>* list : {&GetActiveGameObjectLists().tagged, &GetActiveGameObjectLists().untagged})
+    {
+        for (Kavra::GameObject* go : *list)
+        {
+            if (!go->IsActive() || first != go->GetName())
+                continue;
+            Transform* t = go->GetTransformPtr();
+            if (t == nullptr || (rootsOnly && t->GetParent() != nullptr))
+                continue;
+            Transform* found = rest ? t->Find(rest) : t;
+            if (found && found->GetGameObjectPtr() && found->GetGameObjectPtr()->IsActive())
+                return found;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include <cstring>
+
+#include "Runtime/persistence/CacheReader.h"
+
+// Walks one cacher with a current pointer into the locked block. Reads must
+// stay inside the window [start, end) (one object's bytes); anything outside
+// reports the file as corrupted, sets the failed flag and reads as zeros.
+class BlockCachedReader {
+public:
+    BlockCachedReader() = default;
+    ~BlockCachedReader();
+    BlockCachedReader(const BlockCachedReader&) = delete;
+    BlockCachedReader& operator=(const BlockCachedReader&) = delete;
+
+    void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
+    // Unlocks the block and returns the absolute position.
+    size_t End();
+
+    void SetResourceImages(const ResourceImageSet& set) { m_ResourceImages = set; }
+    void SetActiveResourceImage(int kind) { m_ActiveResourceImage = kind >= 0 && kind < kResourceImageCount ? m_ResourceImages.images[kind] : nullptr; }
+    void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
+    ResourceImage* GetActiveResourceImage() const { return m_ActiveResourceImage; }
+
+    void SetPosition(size_t position);
+    size_t GetPosition() const { return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_CacheSize; }
+    size_t GetWindowEnd() const { return m_WindowEnd; }
+    // Bytes between the current position and the window end (0 past it).
+    size_t BytesLeftInWindow() const
+    {
+        const size_t p = GetPosition();
+        return p < m_WindowEnd ? m_WindowEnd - p : 0;
+    }
+    bool HasFailed() const { return m_Failed; }
+    // Reports a read of `length` bytes at the current position that cannot be
+    // satisfied (the corruption message) and fails the reader.
+    void FailRead(size_t length)
+    {
+        CheckBounds(GetPosition(), length);
+        m_Failed = true;
+        m_End = m_Begin;
+    }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+    // n bytes, n at most one block.
+    void Read(void* destination, size_t n);
+    // Any number of bytes; whole blocks bypass the block cache.
+    void ReadBlocks(void* destination, size_t n);
+
+    template<class T>
+    inline void ReadValue(T& data)
+    {
+        if (KAVRA_LIKELY(m_Current + sizeof(T) <= m_End)) {
+            std::memcpy(&data, m_Current, sizeof(T));
+            m_Current += sizeof(T);
+        } else {
+            Read(&data, sizeof(T));
+        }
+    }
+    inline void ReadByte(UInt8& data) { ReadValue(data); }
+
+    void Skip(size_t n);
+    // Rounds the position up to a multiple of 4 (relative to the cacher's
+    // start); a later read tests the bounds.
+    void Align()
+    {
+        const size_t offset = static_cast<size_t>(m_Current - m_Begin);
+        m_Current = m_Begin + ((offset + 3) & ~static_cast<size_t>(3));
+    }
+
+    // Address of [offset, offset + size) inside the active resource image, or
+    // null (with an error) when there is no image or the range leaves it.
+    const UInt8* FetchResourceImageData(size_t offset, size_t size);
+    void GetResourceImageReference(UInt32 first, UInt32 second, ResourceImageReference& out) const;
+
+private:
+    // Reports each violated bound once; false when the reader has failed.
+    bool CheckBounds(size_t position, size_t length);
+    void LockBlock(int block);
+    void UnlockBlock();
+
+    UInt8* m_Current = nullptr;
+    UInt8* m_Begin = nullptr;
+    UInt8* m_End = nullptr;
+    CacheReaderBase* m_Cacher = nullptr;
+    int m_Block = -1;
+    size_t m_CacheSize = 0;
+    size_t m_WindowStart = 0;
+    size_t m_WindowEnd = 0;
+    bool m_Failed = false;
+    ResourceImage* m_ActiveResourceImage = nullptr;
+    ResourceImageSet m_ResourceImages;
+};
+
+class BlockCachedWriter {
+public:
+    BlockCachedWriter() = default;
+    BlockCachedWriter(const BlockCachedWriter&) = delete;
+    BlockCachedWriter& operator=(const BlockCachedWriter&) = delete;
+
+    void InitWrite(CacheWriterBase& cacher);
+    // Unlocks the block and fixes the final size.
+    bool CompleteWriting();
+
+    size_t GetPosition() const { return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_Cacher->GetCacheSize(); }
+    void SetPosition(size_t position);
+
+    void Write(const void* source, size_t n);
+    void WriteBlocks(const void* source, size_t n);
+
+    template<class T>
+    inline void WriteValue(const T& data)
+    {
+        if (KAVRA_LIKELY(m_Current + sizeof(T) < m_End)) {
+            std::memcpy(m_Current, &data, sizeof(T));
+            m_Current += sizeof(T);
+        } else {
+            Write(&data, sizeof(T));
+        }
+    }
+    inline void WriteByte(UInt8 data) { WriteValue(data); }
+    // Zero bytes up to the next multiple of 4.
+    void Align();
+
+    CacheWriterBase* GetCacher() const { return m_Cacher; }
+
+private:
+    UInt8* m_Current = nullptr;
+    UInt8* m_Begin = nullptr;
+    UInt8* m_End = nullptr;
+    int m_Block = -1;
+    CacheWriterBase* m_Cacher = nullptr;
+};

@@ -1,0 +1,388 @@
+#include "Runtime/persistence/ObjectDataFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/Memory.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/persistence/BinaryObjectReader.h"
+#include "Runtime/persistence/PersistenceLog.h"
+
+const char* const kSerializedFileEngineVersion = "9.1.7q4";
+
+namespace {
+
+inline UInt32 ReadBigEndian32(const UInt8* p)
+{
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+}
+
+// Bounded reader of the metadata block: every field must lie inside it.
+// Integers are unaligned; swapped files have them in the other byte order.
+class MetadataCursor {
+public:
+    MetadataCursor(const UInt8* data, size_t size, bool swap)
+        : m_Pos(data)
+        , m_End(data + size)
+        , m_Swap(swap)
+    {
+    }
+
+    template<class T>
+    bool Read(T& value)
+    {
+        if (static_cast<size_t>(m_End - m_Pos) < sizeof(T)) {
+            m_Failed = true;
+            value = T();
+            return false;
+        }
+        UInt8 bytes[sizeof(T)];
+        std::memcpy(bytes, m_Pos, sizeof(T));
+        if (m_Swap)
+            std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+        m_Pos += sizeof(T);
+        return true;
+    }
+
+    // Up to the first NUL or the end of the metadata.
+    std::string ReadString()
+    {
+        if (m_Pos == m_End)
+            return std::string();
+        const UInt8* nul = static_cast<const UInt8*>(std::memchr(m_Pos, 0, static_cast<size_t>(m_End - m_Pos)));
+        const UInt8* stop = nul ? nul : m_End;
+        std::string s(reinterpret_cast<const char*>(m_Pos), static_cast<size_t>(stop - m_Pos));
+        m_Pos = nul ? nul + 1 : m_End;
+        return s;
+    }
+
+    size_t Left() const { return static_cast<size_t>(m_End - m_Pos); }
+    bool Failed() const { return m_Failed; }
+
+private:
+    const UInt8* m_Pos;
+    const UInt8* m_End;
+    bool m_Swap;
+    bool m_Failed = false;
+};
+
+bool IsVersionStringAccepted(const std::string& version)
+{
+    const size_t lineBreak = version.find('\n');
+    if (lineBreak != std::string::npos && version.compare(lineBreak + 1, std::string::npos, "1") == 0)
+        return true;
+    return !version.empty() && version == kSerializedFileEngineVersion;
+}
+
+struct EntryLess {
+    bool operator()(const ObjectEntry& e, SInt32 id) const { return e.pathID < id; }
+};
+
+} // namespace
+
+ObjectDataFile::ObjectDataFile() {}
+
+ObjectDataFile::~ObjectDataFile()
+{
+    KAVRA_DELETE(m_Cacher, kMemFile);
+}
+
+std::string ObjectDataFile::GetPathName() const
+{
+    return m_Cacher ? m_Cacher->GetPathName() : std::string();
+}
+
+bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize, UInt32 cacheBlockCount,
+                                  UInt32 options, UInt32 baseOffset)
+{
+    m_ResourceImages = images;
+    return Open(KAVRA_NEW(FileCacherRead, kMemFile)(path, cacheBlockSize, cacheBlockCount), options, baseOffset);
+}
+
+bool ObjectDataFile::InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options)
+{
+    m_LoadedFromMemory = true;
+    return Open(KAVRA_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, static_cast<UInt32>(kMemoryCacheBlockSize)), options, baseOffset);
+}
+
+bool ObjectDataFile::Open(CacheReaderBase* cacher, UInt32 options, UInt32 baseOffset)
+{
+    KAVRA_DELETE(m_Cacher, kMemFile);
+    m_Cacher = cacher;
+    m_BaseOffset = baseOffset;
+    m_Options = options | kSerializedFileReadFlag;
+    m_SwapEndianess = (options & kSwapEndianess) != 0;
+    return ReadHeader();
+}
+
+bool ObjectDataFile::ReadHeader()
+{
+    const UInt64 length = m_Cacher->GetFileSize();
+    if (length < kSerializedFileHeaderSize || m_BaseOffset > length - kSerializedFileHeaderSize)
+        return false;
+
+    UInt8 header[kSerializedFileHeaderSize];
+    m_Cacher->ReadThroughBlocks(header, m_BaseOffset, sizeof(header));
+    const UInt32 metadataSize = ReadBigEndian32(header + 0);
+    const UInt32 fileSize = ReadBigEndian32(header + 4);
+    const UInt32 version = ReadBigEndian32(header + 8);
+    UInt32 dataOffset = ReadBigEndian32(header + 12);
+
+    if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kCurrentSerializeVersion)
+        return false;
+    if (static_cast<UInt64>(m_BaseOffset) + fileSize > length)
+        return false;
+
+    UInt64 metadataStart;
+    UInt64 metadataLength;
+    UInt64 objectsEnd;
+    UInt8 byteOrder;
+    if (version >= 9) {
+        if (dataOffset > fileSize)
+            return false;
+        if (static_cast<UInt64>(kSerializedFileHeaderSize) + metadataSize > fileSize)
+            return false;
+        metadataStart = kSerializedFileHeaderSize;
+        metadataLength = metadataSize;
+        objectsEnd = fileSize;
+        byteOrder = header[16];
+    } else {
+        if (metadataSize == 0 || metadataSize > fileSize)
+            return false;
+        metadataStart = static_cast<UInt64>(fileSize) - metadataSize;
+        m_Cacher->ReadThroughBlocks(&byteOrder, m_BaseOffset + metadataStart, 1);
+        metadataStart += 1;
+        metadataLength = metadataSize - 1;
+        dataOffset = 0;
+        objectsEnd = static_cast<UInt64>(fileSize) - metadataSize;
+    }
+    if (byteOrder > 1)
+        return false;
+    m_SwapEndianess = byteOrder != 0;
+
+    DynamicArray<UInt8> metadata(kMemSerialization);
+    metadata.resize_uninitialized(static_cast<size_t>(metadataLength));
+    if (metadataLength)
+        m_Cacher->ReadThroughBlocks(metadata.data(), m_BaseOffset + metadataStart, static_cast<size_t>(metadataLength));
+    if (!ParseMetadata(metadata.data(), metadata.size(), version, dataOffset, objectsEnd)) {
+        ReportPersistenceError("Failed to read file '" + m_Cacher->GetPathName() + "' because it is corrupted.");
+        m_Objects.clear();
+        m_Externals.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd)
+{
+    MetadataCursor in(data, size, m_SwapEndianess);
+
+    if (version >= 7)
+        m_EngineVersion = in.ReadString();
+    if (version >= 8) {
+        if (!in.Read(m_TargetPlatform))
+            return false;
+        if (m_TargetPlatform != kSerializedFileTargetPlatform) {
+            ReportPersistenceError(
+                "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                "Please make sure to build asset bundles using the build target platform that it is used by.\n"
+                "File's Build target is: " + std::to_string(m_TargetPlatform) + "\n");
+            return false;
+        }
+    }
+
+    SInt32 typeTreeIndicator = 0;
+    if (!in.Read(typeTreeIndicator))
+        return false;
+    if (typeTreeIndicator != 0)
+        ReportPersistenceError("Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
+
+    SInt32 longPathIDs = 0;
+    if (version >= 7 && !in.Read(longPathIDs))
+        return false;
+
+    SInt32 objectCount = 0;
+    if (!in.Read(objectCount) || objectCount < 0)
+        return false;
+    // No table is reserved for records the metadata cannot hold.
+    const size_t recordSize = (longPathIDs ? 8 : 4) + 4 + 4 + 4 + 2 + 2;
+    if (static_cast<size_t>(objectCount) > in.Left() / recordSize)
+        return false;
+    m_Objects.clear();
+    m_Objects.reserve(static_cast<size_t>(objectCount));
+    for (SInt32 i = 0; i < objectCount; ++i) {
+        SInt32 pathID = 0;
+        if (longPathIDs) {
+            SInt64 wide = 0;
+            in.Read(wide);
+            pathID = static_cast<SInt32>(static_cast<UInt64>(wide) & 0xFFFFFFFFu);
+        } else {
+            in.Read(pathID);
+        }
+        SInt32 start = 0, byteSize = 0, typeID = 0;
+        SInt16 classID = 0;
+        UInt16 destroyed = 0;
+        in.Read(start);
+        in.Read(byteSize);
+        in.Read(typeID);
+        in.Read(classID);
+        in.Read(destroyed);
+        if (in.Failed())
+            return false;
+        const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
+        if (absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > static_cast<SInt64>(objectsEnd))
+            return false;
+        ObjectEntry entry;
+        entry.pathID = pathID;
+        entry.byteStart = static_cast<UInt32>(absoluteStart);
+        entry.byteSize = static_cast<UInt32>(byteSize);
+        entry.typeID = typeID == 1012 ? 1011 : typeID;
+        entry.classID = classID == 1012 ? 1011 : classID;
+        entry.isDestroyed = destroyed;
+        m_Objects.push_back(entry);
+    }
+    // The table is searched by binary search: out-of-order IDs are corruption.
+    for (size_t i = 1; i < m_Objects.size(); ++i)
+        if (m_Objects[i - 1].pathID >= m_Objects[i].pathID)
+            return false;
+
+    if (typeTreeIndicator == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourcesFile) == 0 && !IsVersionStringAccepted(m_EngineVersion)) {
+        ReportPersistenceError("Invalid serialized file version. File: \"" + m_Cacher->GetPathName() + "\". Expected version: " +
+                               kSerializedFileEngineVersion + ". Actual version: " + m_EngineVersion + ".");
+        return false;
+    }
+
+    SInt32 externalCount = 0;
+    if (!in.Read(externalCount) || externalCount < 0)
+        return false;
+    const size_t externalMinimalSize = version < 5 ? 1 : (version >= 6 ? 1 : 0) + 16 + 4 + 1;
+    if (static_cast<size_t>(externalCount) > in.Left() / externalMinimalSize)
+        return false;
+    m_Externals.clear();
+    m_Externals.resize(static_cast<size_t>(externalCount));
+    for (ExternalFileRecord& record : m_Externals) {
+        if (version >= 5) {
+            if (version >= 6)
+                in.ReadString();
+            for (UInt32& word : record.guid)
+                in.Read(word);
+            in.Read(record.type);
+            if (in.Failed())
+                return false;
+        }
+        if (in.Left() == 0)
+            return false;
+        record.path = in.ReadString();
+    }
+    if (version >= 5)
+        in.ReadString();
+    return !in.Failed();
+}
+
+const ObjectEntry* ObjectDataFile::FindEntry(SInt32 pathID) const
+{
+    // Files are mostly read in table order: try the entry after the last hit.
+    const size_t next = m_LastFound + 1;
+    if (next < m_Objects.size() && m_Objects[next].pathID == pathID) {
+        m_LastFound = next;
+        return &m_Objects[next];
+    }
+    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID, EntryLess());
+    if (it == m_Objects.end() || it->pathID != pathID)
+        return nullptr;
+    m_LastFound = static_cast<size_t>(it - m_Objects.begin());
+    return &*it;
+}
+
+bool ObjectDataFile::IsAvailable(SInt32 pathID) const
+{
+    const ObjectEntry* entry = FindEntry(pathID);
+    return entry && entry->isDestroyed == 0;
+}
+
+int ObjectDataFile::GetClassID(SInt32 pathID) const
+{
+    const ObjectEntry* entry = FindEntry(pathID);
+    return entry ? entry->classID : -1;
+}
+
+void ObjectDataFile::CollectObjectIDs(std::vector<SInt32>& out) const
+{
+    for (const ObjectEntry& entry : m_Objects) {
+        if (entry.isDestroyed)
+            continue;
+        const ClassRecord* record = FindClassRecord(entry.classID);
+        if (record && record->factory)
+            out.push_back(entry.pathID);
+    }
+}
+
+SInt32 ObjectDataFile::GetHighestPathID() const
+{
+    return m_Objects.empty() ? 0 : m_Objects.back().pathID;
+}
+
+bool ObjectDataFile::MarkObjectDestroyed(SInt32 pathID)
+{
+    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID, EntryLess());
+    if (it != m_Objects.end() && it->pathID == pathID) {
+        it->isDestroyed = 1;
+        return true;
+    }
+    ObjectEntry entry = {pathID, 0, 0, 0, 0, 1};
+    m_Objects.insert(it, entry);
+    return false;
+}
+
+int ObjectDataFile::AddExternal(const ExternalFileRecord& record)
+{
+    m_Externals.push_back(record);
+    return static_cast<int>(m_Externals.size());
+}
+
+void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert, Object*& object)
+{
+    const ObjectEntry* entry = FindEntry(pathID);
+    if (entry == nullptr || entry->isDestroyed || m_Cacher == nullptr)
+        return;
+
+    if (object == nullptr) {
+        object = CreateObjectByClassID(entry->classID, instanceID, kMemBaseObject, static_cast<ObjectCreationMode>(creationMode));
+        if (object == nullptr) {
+            ReportPersistenceError("Could not produce class with ID " + std::to_string(entry->classID));
+            return;
+        }
+    }
+    object->SetPersistent(persistent);
+
+    if (!m_SwapEndianess) {
+        UInt32 flags = m_Options | kReadWriteFromSerializedFile;
+        if (creationMode == kCreateObjectFromNonMainThread)
+            flags |= kThreadedSerialization;
+        BinaryObjectReader reader(flags);
+        reader.SetReferenceResolver(m_Resolver);
+        BlockCachedReader& cache = reader.GetCachedReader();
+        const size_t start = static_cast<size_t>(m_BaseOffset) + entry->byteStart;
+        cache.InitRead(*m_Cacher, start, entry->byteSize);
+        cache.SetResourceImages(m_ResourceImages);
+        object->BinaryReadTransfer(reader);
+        const size_t consumed = cache.End() - start;
+        if (consumed != entry->byteSize) {
+            if (entry->classID == kClassMonoBehaviour)
+                ReportPersistenceError("A script behaviour has a different serialization layout when loading. (Read " + std::to_string(consumed) +
+                                       " bytes but expected " + std::to_string(entry->byteSize) +
+                                       " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties in any of your scripts?");
+            else
+                ReportPersistenceError(std::string("Mismatched serialization in the builtin class '") + ClassNameOf(entry->classID) + "'. (Read " +
+                                       std::to_string(consumed) + " bytes but expected " + std::to_string(entry->byteSize) + " bytes)");
+        }
+        if (didConvert)
+            *didConvert = false;
+    }
+
+    if (m_Options & kBuiltinResourcesFile)
+        object->SetHideFlags(0xF);
+}

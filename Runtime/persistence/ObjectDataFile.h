@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Runtime/foundation/Types.h"
+#include "Runtime/persistence/CacheReader.h"
+
+class Object;
+class FileReferenceResolver;
+
+// The format version this player reads and the builder writes.
+constexpr UInt32 kCurrentSerializeVersion = 9;
+// Engine version string stored in every file.
+extern const char* const kSerializedFileEngineVersion;
+// The target platform files must be built for.
+constexpr SInt32 kSerializedFileTargetPlatform = 9;
+// Header: four big-endian words and the byte-order byte.
+constexpr UInt32 kSerializedFileHeaderSize = 20;
+// Blocks of files opened over memory.
+constexpr size_t kMemoryCacheBlockSize = 102400;
+
+struct ObjectEntry {
+    SInt32 pathID;
+    UInt32 byteStart;  // absolute: stored start + data offset
+    UInt32 byteSize;
+    SInt32 typeID;
+    SInt16 classID;
+    UInt16 isDestroyed;
+};
+
+struct ExternalFileRecord {
+    std::string path;
+    SInt32 type = 0;
+    UInt32 guid[4] = {0, 0, 0, 0};
+};
+
+// One open serialized object file: its object table, its external file
+// references, and reading single objects through the binary reader.
+class ObjectDataFile {
+public:
+    ObjectDataFile();
+    ~ObjectDataFile();
+    ObjectDataFile(const ObjectDataFile&) = delete;
+    ObjectDataFile& operator=(const ObjectDataFile&) = delete;
+
+    bool InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize, UInt32 cacheBlockCount,
+                      UInt32 options, UInt32 baseOffset = 0);
+    bool InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options);
+
+    bool IsAvailable(SInt32 pathID) const;
+    // Class ID of an ID in the table (-1 when missing).
+    int GetClassID(SInt32 pathID) const;
+    // Path IDs of entries not destroyed whose class can be created.
+    void CollectObjectIDs(std::vector<SInt32>& out) const;
+    SInt32 GetHighestPathID() const;
+    bool MarkObjectDestroyed(SInt32 pathID);
+    // Appends an external and returns its m_FileID (the new count).
+    int AddExternal(const ExternalFileRecord& record);
+
+    // Reads the object `pathID` into `object`, creating it (with the given
+    // instance ID and creation mode) when null. Objects of byte-swapped files
+    // are created but not read.
+    void ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert, Object*& object);
+
+    const std::vector<ObjectEntry>& GetObjects() const { return m_Objects; }
+    const std::vector<ExternalFileRecord>& GetExternals() const { return m_Externals; }
+    const ObjectEntry* FindEntry(SInt32 pathID) const;
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    std::string GetPathName() const;
+    UInt32 GetBaseOffset() const { return m_BaseOffset; }
+    SInt32 GetTargetPlatform() const { return m_TargetPlatform; }
+    bool IsSwapped() const { return m_SwapEndianess; }
+    UInt32 GetReadOptions() const { return m_Options; }
+    const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    const ResourceImageSet& GetResourceImages() const { return m_ResourceImages; }
+
+    // References resolved through this table instead of the persistent
+    // manager (tools and tests reading files without one).
+    void SetReferenceResolver(FileReferenceResolver* resolver) { m_Resolver = resolver; }
+
+    bool m_LoadedFromMemory = false;
+    bool m_IsStream = false;
+
+private:
+    bool Open(CacheReaderBase* cacher, UInt32 options, UInt32 baseOffset);
+    bool ReadHeader();
+    bool ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
+
+    UInt32 m_BaseOffset = 0;
+    std::vector<ObjectEntry> m_Objects;
+    bool m_SwapEndianess = false;
+    UInt32 m_Options = 0;
+    SInt32 m_TargetPlatform = -2;
+    std::vector<ExternalFileRecord> m_Externals;
+    CacheReaderBase* m_Cacher = nullptr;
+    ResourceImageSet m_ResourceImages;
+    std::string m_EngineVersion;
+    FileReferenceResolver* m_Resolver = nullptr;
+    mutable size_t m_LastFound = SIZE_MAX;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Fixed answers about the platform the player runs on.
+
+namespace SystemInfo {
+bool SupportsAccelerometer();
+bool SupportsLocationService();
+int GetDeviceType();
+}
+
+// The runtime platform number reported to scripts (8: the phone player).
+int GetRuntimePlatform();
+// Web players are platforms 3 and 5.
+bool IsWebPlayerPlatform(int platform);

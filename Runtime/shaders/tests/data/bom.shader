@@ -1,0 +1,1 @@
+﻿Shader "Test/BOM" { SubShader { Pass { Cull Off } } }

@@ -1,0 +1,3 @@
+Shader "Test/Pass state after last pass" {
+SubShader { Pass { } ZWrite Off }
+}

@@ -1,0 +1,1 @@
+Shader "Test/Trailing" { SubShader { Pass { } } } extra

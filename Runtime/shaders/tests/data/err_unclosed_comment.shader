@@ -1,0 +1,2 @@
+Shader "Test/Unclosed" { SubShader { Pass { } } }
+/* never closed

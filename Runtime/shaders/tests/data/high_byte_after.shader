@@ -1,0 +1,1 @@
+Shader "Test/High byte" { SubShader { Pass { } } } é trailing ignored

@@ -1,0 +1,163 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
+
+// The engine looks these types up by name when its assemblies load. They are
+// declared here in their smallest useful form; each grows into its full API
+// with the area that owns it.
+namespace KavraEngine
+{
+    public struct Vector2 { public float x, y; }
+    public struct Vector3 { public float x, y, z; }
+    public struct Vector4 { public float x, y, z, w; }
+    public struct Quaternion { public float x, y, z, w; }
+    public struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
+    public struct Rect { public float m_XMin, m_YMin, m_Width, m_Height; }
+    public struct Bounds { public Vector3 m_Center, m_Extents; }
+    public struct Color { public float r, g, b, a; }
+    public struct Color32 { public byte r, g, b, a; }
+    public struct LayerMask { public int m_Mask; }
+    public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
+    public struct Particle { public Vector3 m_Position, m_Velocity; public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy; public Color m_Color; }
+    public struct CharacterInfo { public int index; }
+    public struct BoneWeight { public float m_Weight0, m_Weight1, m_Weight2, m_Weight3; public int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3; }
+    public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }
+    public struct GradientColorKey { public Color color; public float time; }
+    public struct GradientAlphaKey { public float alpha, time; }
+    public struct AnimatorStateInfo { public int m_Name; }
+    public struct AnimatorTransitionInfo { public int m_Name; }
+    public struct AnimationInfo { public int m_ClipInstanceID; public float m_Weight; }
+    public struct SkeletonBone { public string name; }
+    public struct HumanBone { public string m_BoneName, m_HumanName; }
+    public struct UIVertex { public Vector3 position; }
+    public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
+    public struct UILineInfo { public int startCharIdx; public int height; }
+    public struct CacheIndex { public string name; public int bytesUsed, expires; }
+
+    [Serializable] public class RectOffset { IntPtr m_Ptr; }
+    [Serializable] public class AnimationCurve { IntPtr m_Ptr; }
+    [Serializable] public class Gradient { IntPtr m_Ptr; }
+    [Serializable] public class GUIStyle { IntPtr m_Ptr; }
+    public class TextGenerator { IntPtr m_Ptr; }
+    public class Event
+    {
+        IntPtr m_Ptr;
+        static void Internal_MakeMasterEventCurrent() {}
+    }
+    public class AnimationEvent { float m_Time; }
+
+    public class Camera : Behaviour {}
+    public class Texture : Object {}
+    public class RenderTexture : Texture {}
+    public class Font : Object
+    {
+        static void InvokeTextureRebuilt_Internal(Font font) {}
+    }
+
+    public class YieldInstruction {}
+    public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }
+    public sealed class WaitForFixedUpdate : YieldInstruction {}
+    public sealed class WaitForEndOfFrame : YieldInstruction {}
+    // The native record lives while this object does; its release is queued
+    // to the main thread, since finalizers run on their own thread.
+    public sealed class Coroutine : YieldInstruction
+    {
+        internal IntPtr m_Ptr;
+        Coroutine() {}
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
+        ~Coroutine() { ReleaseCoroutine(); }
+    }
+    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public sealed class AssetBundleRequest : AsyncOperation {}
+    public sealed class ResourceRequest : AsyncOperation {}
+    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+
+    [AttributeUsage(AttributeTargets.Field, Inherited = true)]
+    public sealed class SerializeField : Attribute {}
+    [AttributeUsage(AttributeTargets.Class, Inherited = true)]
+    public sealed class SerializePrivateVariables : Attribute {}
+    [AttributeUsage(AttributeTargets.Field, Inherited = true)]
+    public sealed class HideInInspector : Attribute {}
+
+    public interface ISerializationCallbackReceiver
+    {
+        void OnBeforeSerialize();
+        void OnAfterDeserialize();
+    }
+
+    internal static class AttributeHelperEngine
+    {
+        static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
+        static Type[] GetRequiredComponents(Type klass) { return null; }
+        static bool CheckIsEditorScript(Type klass) { return false; }
+    }
+
+    internal sealed class SetupCoroutine
+    {
+        static object InvokeMember(object behaviour, string name, object variable)
+        {
+            object[] args = variable == null ? null : new object[] { variable };
+            return behaviour.GetType().InvokeMember(name,
+                System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Instance |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, behaviour, args, null, null, null);
+        }
+
+        static object InvokeStatic(Type klass, string name, object variable)
+        {
+            object[] args = variable == null ? null : new object[] { variable };
+            return klass.InvokeMember(name,
+                System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Static |
+                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, null, args, null, null, null);
+        }
+    }
+
+    public sealed class Application
+    {
+        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
+    }
+
+    public class GUIUtility
+    {
+        static void BeginGUI(int skinMode, int instanceID, int useGUILayout) {}
+        static void EndGUI(int layoutType) {}
+        // True when the exception ended a GUI layout group on purpose.
+        static bool EndGUIFromException(Exception exception) { return false; }
+    }
+
+    public class GUI
+    {
+        static void CallWindowDelegate(Delegate func, int id, object skin, int forceRect, float width, float height, object style) {}
+    }
+
+    internal class SendMouseEvents
+    {
+        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
+    }
+
+    public class Display
+    {
+        static void RecreateDisplayList(IntPtr[] nativeDisplay) {}
+        static void FireDisplaysUpdated() {}
+    }
+}
+
+namespace KavraEngine.Serialization
+{
+    [AttributeUsage(AttributeTargets.Field, AllowMultiple = true, Inherited = false)]
+    public class FormerlySerializedAsAttribute : Attribute
+    {
+        string m_oldName;
+        public FormerlySerializedAsAttribute(string oldName) { m_oldName = oldName; }
+        public string oldName { get { return m_oldName; } }
+    }
+}
+
+namespace KavraEngine.SocialPlatforms.GameCenter
+{
+    public class GameCenterPlatform {}
+    public struct GcAchievementData { public string m_Identifier; }
+    public struct GcAchievementDescriptionData { public string m_Identifier; }
+    public struct GcScoreData { public string m_Category; }
+    public struct GcUserProfileData { public string userName; }
+}

@@ -1,0 +1,152 @@
+using System;
+using System.Diagnostics;
+using System.Reflection;
+using System.Text;
+
+namespace KavraEngine
+{
+    // Formats managed exceptions and stack traces for the engine's log.
+    public static class StackTraceUtility
+    {
+        static string projectFolder = "";
+
+        internal static void SetProjectFolder(string folder)
+        {
+            projectFolder = folder == null ? "" : folder.Replace('\\', '/');
+        }
+
+        public static string ExtractStackTrace()
+        {
+            return ExtractFormattedStackTrace(new StackTrace(1, true));
+        }
+
+        public static string ExtractStringFromException(object exception)
+        {
+            string message, stackTrace;
+            ExtractStringFromExceptionInternal(exception, out message, out stackTrace);
+            return message + "\n" + stackTrace;
+        }
+
+        internal static void ExtractStringFromExceptionInternal(object exceptiono, out string message, out string stackTrace)
+        {
+            if (exceptiono == null)
+                throw new ArgumentException("ExtractStringFromExceptionInternal called with null exception");
+            Exception exception = exceptiono as Exception;
+            if (exception == null)
+                throw new ArgumentException("ExtractStringFromExceptionInternal called with an exception that was not of type System.Exception");
+
+            message = Describe(exception);
+            StringBuilder trace = new StringBuilder(512);
+            trace.Append(ExtractFormattedStackTrace(new StackTrace(exception, true)));
+            for (Exception inner = exception.InnerException; inner != null; inner = inner.InnerException)
+            {
+                trace.Append("Inner exception: ");
+                trace.Append(Describe(inner));
+                trace.Append("\n");
+                trace.Append(ExtractFormattedStackTrace(new StackTrace(inner, true)));
+            }
+            stackTrace = trace.ToString();
+        }
+
+        static string Describe(Exception exception)
+        {
+            string typeName = exception.GetType().Name;
+            string text = exception.Message == null ? "" : exception.Message.Trim();
+            return text.Length != 0 ? typeName + ": " + text : typeName;
+        }
+
+        // With strip set, frames of the engine's own reporting code are removed
+        // so the first frame shown is the script's.
+        internal static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
+        {
+            if (oldString == null)
+                return string.Empty;
+            string[] lines = oldString.Split('\n');
+            StringBuilder sb = new StringBuilder(oldString.Length);
+            foreach (string raw in lines)
+            {
+                string line = raw.TrimEnd('\r');
+                if (line.Length == 0)
+                    continue;
+                if (stripEngineInternalInformation &&
+                    (line.StartsWith("KavraEngine.StackTraceUtility:") || line.StartsWith("KavraEngine.Debug:")))
+                    continue;
+                sb.Append(line);
+                sb.Append('\n');
+            }
+            return sb.ToString();
+        }
+
+        internal static string ExtractFormattedStackTrace(StackTrace stackTrace)
+        {
+            StringBuilder sb = new StringBuilder(255);
+            for (int i = 0; i < stackTrace.FrameCount; i++)
+            {
+                StackFrame frame = stackTrace.GetFrame(i);
+                MethodBase method = frame.GetMethod();
+                if (method == null)
+                    continue;
+                Type type = method.DeclaringType;
+                if (type == null)
+                    continue;
+                if (type.Namespace != null && type.Namespace.Length != 0)
+                {
+                    sb.Append(type.Namespace);
+                    sb.Append(".");
+                }
+                sb.Append(type.Name);
+                sb.Append(":");
+                sb.Append(method.Name);
+                sb.Append("(");
+                ParameterInfo[] parameters = method.GetParameters();
+                for (int j = 0; j < parameters.Length; j++)
+                {
+                    if (j != 0)
+                        sb.Append(", ");
+                    sb.Append(parameters[j].ParameterType.Name);
+                }
+                sb.Append(")");
+                string file = frame.GetFileName();
+                if (file != null && file.Length != 0)
+                {
+                    file = file.Replace('\\', '/');
+                    if (projectFolder.Length != 0 && file.StartsWith(projectFolder))
+                        file = file.Substring(projectFolder.Length);
+                    sb.Append(" (at ");
+                    sb.Append(file);
+                    sb.Append(":");
+                    sb.Append(frame.GetFileLineNumber().ToString());
+                    sb.Append(")");
+                }
+                sb.Append("\n");
+            }
+            return sb.ToString();
+        }
+    }
+
+    // Reports exceptions that escape managed threads instead of letting them
+    // end the process.
+    internal static class UnhandledExceptionHandler
+    {
+        static bool registered;
+
+        internal static void RegisterUECatcher()
+        {
+            if (registered)
+                return;
+            registered = true;
+            AppDomain.CurrentDomain.UnhandledException += HandleUnhandledException;
+        }
+
+        static void HandleUnhandledException(object sender, UnhandledExceptionEventArgs args)
+        {
+            Exception e = args.ExceptionObject as Exception;
+            if (e == null)
+                return;
+            NativeUnhandledExceptionHandler(e);
+        }
+
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        extern static void NativeUnhandledExceptionHandler(Exception exception);
+    }
+}

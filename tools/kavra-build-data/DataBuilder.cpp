@@ -1,0 +1,561 @@
+#include "tools/kavra-build-data/DataBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/NamedObject.h"
+#include "Runtime/objects/TagManager.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/persistence/ObjectAreaSerialization.h"
+#include "Runtime/persistence/ObjectDataFile.h"
+#include "Runtime/persistence/SerializedFileWriter.h"
+#include "Runtime/persistence/TypeTreeBuilder.h"
+#include "tools/kavra-build-data/JsonObjectReader.h"
+#include "tools/kavra-build-data/JsonObjectWriter.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+typedef void (*JsonFillFn)(Object& object, JsonObjectReader& reader);
+std::map<int, JsonFillFn>& JsonFillers()
+{
+    static std::map<int, JsonFillFn> fillers;
+    return fillers;
+}
+
+typedef void (*JsonDescribeFn)(Object& object, JsonObjectWriter& writer);
+std::map<int, JsonDescribeFn>& JsonDescribers()
+{
+    static std::map<int, JsonDescribeFn> describers;
+    return describers;
+}
+
+template<class T>
+void RegisterJsonClass()
+{
+    JsonFillers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectReader& reader) { static_cast<T&>(object).Transfer(reader); };
+    JsonDescribers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) { static_cast<T&>(object).Transfer(writer); };
+}
+
+const char* const kMainData = "mainData";
+
+bool IsSerializedFileName(const std::string& name)
+{
+    if (name == kMainData || name == "kavra default resources" || name == "kavra_builtin_extra")
+        return true;
+    if (name.rfind("level", 0) == 0 && name.size() > 5 && std::all_of(name.begin() + 5, name.end(), ::isdigit))
+        return true;
+    return name.rfind("sharedassets", 0) == 0 && name.size() > 19 && name.compare(name.size() - 7, 7, ".assets") == 0;
+}
+
+int ManagerSlotOfClass(const std::string& className)
+{
+    for (int slot = 0; slot < kManagerCount; ++slot) {
+        const char* name = GetManagerSlotClassName(slot);
+        if (name && className == name)
+            return slot;
+    }
+    return -1;
+}
+
+// Puts managers into their global slots for the time of one build or dump,
+// and empties the slots it filled again.
+class ManagerSlotsScope {
+public:
+    ~ManagerSlotsScope() { Clear(); }
+    bool Empty(int slot) const { return slot >= 0 && slot < kManagerCount && GetManagerByIndexOrNull(slot) == nullptr; }
+    void Set(int slot, Object* manager)
+    {
+        SetManagerAtIndex(slot, manager);
+        m_Slots.push_back(slot);
+    }
+    // Takes the slots back; returns the managers that were in them.
+    std::vector<Object*> Clear()
+    {
+        std::vector<Object*> managers;
+        for (int slot : m_Slots) {
+            managers.push_back(GetManagerByIndexOrNull(slot));
+            SetManagerAtIndex(slot, nullptr);
+        }
+        m_Slots.clear();
+        return managers;
+    }
+
+private:
+    std::vector<int> m_Slots;
+};
+
+struct PendingObject {
+    std::string file;
+    int localID;
+    Object* object;
+    const json* fields;
+};
+
+} // namespace
+
+void InitBuildDataClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    LinkObjectAreaSerialization();
+    RegisterEngineClasses();
+    InitAllClassRecords();
+    InitManagerSlots();
+    RegisterJsonClass<Kavra::GameObject>();
+    RegisterJsonClass<Transform>();
+    RegisterJsonClass<TagManager>();
+}
+
+bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder, std::vector<std::string>& errors)
+{
+    InitBuildDataClasses();
+    json description;
+    {
+        std::ifstream in(descriptionPath);
+        if (!in) {
+            errors.push_back("Cannot read the description " + descriptionPath);
+            return false;
+        }
+        try {
+            in >> description;
+        } catch (const json::exception& e) {
+            errors.push_back(descriptionPath + ": " + e.what());
+            return false;
+        }
+    }
+    if (!description.is_object() || !description.contains("files") || !description["files"].is_array()) {
+        errors.push_back("The description needs a \"files\" array.");
+        return false;
+    }
+
+    // Pass 1: make every object and give it its place, so references in
+    // any file resolve.
+    WriterReferenceTable references;
+    std::vector<PendingObject> pending;
+    std::map<std::pair<std::string, int>, int> instanceIDs;
+    std::vector<std::string> fileNames;
+    bool ok = true;
+    auto fail = [&](const std::string& message) {
+        errors.push_back(message);
+        ok = false;
+    };
+    for (const json& file : description["files"]) {
+        if (!file.is_object() || !file.contains("name") || !file["name"].is_string()) {
+            fail("Every file needs a \"name\".");
+            continue;
+        }
+        const std::string name = file["name"];
+        if (!IsSerializedFileName(name) || name.find('/') != std::string::npos) {
+            fail("\"" + name + "\" is not a data folder file name.");
+            continue;
+        }
+        if (std::find(fileNames.begin(), fileNames.end(), name) != fileNames.end()) {
+            fail("\"" + name + "\" is listed twice.");
+            continue;
+        }
+        fileNames.push_back(name);
+        if (!file.contains("objects"))
+            continue;
+        for (const json& entry : file["objects"]) {
+            const std::string className = entry.value("class", "");
+            const int classID = ClassIDFromName(className.c_str());
+            const ClassRecord* record = classID >= 0 ? FindClassRecord(classID) : nullptr;
+            if (!record || !record->factory || !JsonFillers().count(classID)) {
+                fail(name + ": the class \"" + className + "\" cannot be built.");
+                continue;
+            }
+            int localID = entry.contains("id") && entry["id"].is_number_integer() ? entry["id"].get<int>() : 0;
+            if (name == kMainData) {
+                const int slot = ManagerSlotOfClass(className);
+                if (slot >= 0) {
+                    if (localID != 0 && localID != slot + 1) {
+                        fail(name + ": the manager " + className + " must have local ID " + std::to_string(slot + 1) + ".");
+                        continue;
+                    }
+                    localID = slot + 1;
+                } else if (localID <= kManagerCount) {
+                    fail(name + ": " + className + " needs a local ID above " + std::to_string(kManagerCount) + ".");
+                    continue;
+                }
+                if (ClassDerivesFrom(classID, kClassNamedObject)) {
+                    fail(name + ": the asset " + className + " belongs in a sharedassets file.");
+                    continue;
+                }
+            }
+            if (localID <= 0) {
+                fail(name + ": " + className + " needs a positive \"id\".");
+                continue;
+            }
+            if (instanceIDs.count({name, localID})) {
+                fail(name + ": the local ID " + std::to_string(localID) + " is used twice.");
+                continue;
+            }
+            Object* object = CreateObjectByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+            if (!object) {
+                fail(name + ": could not create " + className + ".");
+                continue;
+            }
+            object->ResetToDefaults();
+            instanceIDs[{name, localID}] = object->GetInstanceID();
+            references.Assign(object->GetInstanceID(), name, localID);
+            static const json kNoFields = json::object();
+            pending.push_back({name, localID, object, entry.contains("fields") ? &entry["fields"] : &kNoFields});
+        }
+    }
+
+    // Pass 2: fill the fields, global managers first and into their slots,
+    // since other objects' fields may be resolved through them (tags).
+    std::stable_sort(pending.begin(), pending.end(), [](const PendingObject& a, const PendingObject& b) {
+        const bool am = a.file == kMainData && a.localID <= kManagerCount;
+        const bool bm = b.file == kMainData && b.localID <= kManagerCount;
+        return am && !bm;
+    });
+    ManagerSlotsScope slots;
+    for (PendingObject& p : pending) {
+        if (p.file == kMainData && p.localID <= kManagerCount && slots.Empty(p.localID - 1))
+            slots.Set(p.localID - 1, p.object);
+        auto resolve = [&](const json& reference, int& id) {
+            std::string file = p.file;
+            int local = 0;
+            if (reference.is_number_integer()) {
+                local = reference.get<int>();
+            } else if (reference.is_object()) {
+                file = reference.value("file", p.file);
+                local = reference.value("id", 0);
+            }
+            auto it = instanceIDs.find({file, local});
+            if (it == instanceIDs.end())
+                return false;
+            id = it->second;
+            return true;
+        };
+        JsonObjectReader reader(*p.fields, resolve);
+        JsonFillers()[p.object->GetClassID()](*p.object, reader);
+        for (const std::string& e : reader.Errors())
+            fail(p.file + " #" + std::to_string(p.localID) + " " + p.object->GetClassName() + ": " + e);
+        std::vector<std::string> unused;
+        reader.CollectUnusedMembers(*p.fields, "", unused);
+        for (const std::string& u : unused)
+            fail(p.file + " #" + std::to_string(p.localID) + " " + p.object->GetClassName() + ": no field \"" + u + "\".");
+    }
+
+    if (ok) {
+        std::error_code ec;
+        fs::create_directories(outputFolder, ec);
+        if (ec)
+            fail("Cannot create " + outputFolder + ": " + ec.message());
+        for (const std::string& folder : description.value("folders", std::vector<std::string>{})) {
+            if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/') {
+                fail("\"" + folder + "\" is not a folder inside the data folder.");
+                continue;
+            }
+            fs::create_directories(fs::path(outputFolder) / folder, ec);
+        }
+    }
+    if (ok) {
+        for (const std::string& name : fileNames) {
+            std::vector<SerializedObjectToWrite> objects;
+            for (const PendingObject& p : pending)
+                if (p.file == name)
+                    objects.push_back({p.localID, p.object});
+            std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.pathID < b.pathID; });
+            LogCapture log(false);
+            if (!WriteSerializedFile((fs::path(outputFolder) / name).string(), name, objects, references))
+                fail("Could not write " + name + ".");
+        }
+    }
+    slots.Clear();
+    for (PendingObject& p : pending)
+        DestroySingleObject(p.object);
+    return ok;
+}
+
+bool WriteTypeTrees(const std::string& folder, std::vector<std::string>& report)
+{
+    InitBuildDataClasses();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    bool ok = true;
+    for (const auto& filler : JsonFillers()) {
+        Object* object = CreateObjectByClassID(filler.first, 0, kMemBaseObject, kCreateObjectDefault);
+        if (!object)
+            continue;
+        object->ResetToDefaults();
+        TypeTree tree;
+        GenerateTypeTree(*object, tree);
+        std::vector<UInt8> bytes;
+        WriteTypeTreeBlob(tree, bytes);
+        const fs::path path = fs::path(folder) / (std::string(object->GetClassName()) + ".typetree");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            report.push_back("Could not write " + path.string());
+            ok = false;
+        }
+        DestroySingleObject(object);
+    }
+    return ok;
+}
+
+bool CheckTypeTrees(const std::string& folder, std::vector<std::string>& report)
+{
+    InitBuildDataClasses();
+    bool ok = true;
+    for (const auto& filler : JsonFillers()) {
+        Object* object = CreateObjectByClassID(filler.first, 0, kMemBaseObject, kCreateObjectDefault);
+        if (!object)
+            continue;
+        object->ResetToDefaults();
+        TypeTree now;
+        GenerateTypeTree(*object, now);
+        const fs::path path = fs::path(folder) / (std::string(object->GetClassName()) + ".typetree");
+        std::ifstream in(path, std::ios::binary);
+        std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TypeTree stored;
+        if (!in.good() && bytes.empty()) {
+            report.push_back(std::string(object->GetClassName()) + ": no stored type tree");
+            ok = false;
+        } else if (!ReadTypeTreeBlob(bytes.data(), bytes.size(), stored)) {
+            report.push_back(path.string() + ": corrupted type tree");
+            ok = false;
+        } else if (!CompareTypeTrees(now, stored)) {
+            report.push_back(std::string(object->GetClassName()) + ": the layout changed");
+            ok = false;
+        }
+        DestroySingleObject(object);
+    }
+    return ok;
+}
+
+namespace {
+
+// The serialized files of a folder, mainData first.
+std::vector<std::string> SerializedFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && IsSerializedFileName(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == kMainData) != (b == kMainData) ? a == kMainData : a < b;
+    });
+    return names;
+}
+
+// True when every member of `expected` is in `actual` with an equal value
+// (numbers compared as numbers); `actual` may hold more members.
+bool JsonContains(const json& actual, const json& expected, const std::string& path, std::vector<std::string>& report)
+{
+    if (expected.is_object()) {
+        if (!actual.is_object()) {
+            report.push_back(path + ": expected an object");
+            return false;
+        }
+        bool ok = true;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (!actual.contains(it.key())) {
+                report.push_back(path + "." + it.key() + ": missing");
+                ok = false;
+            } else {
+                ok = JsonContains(actual[it.key()], it.value(), path + "." + it.key(), report) && ok;
+            }
+        }
+        return ok;
+    }
+    if (expected.is_array() && expected.size() == 2 && actual.is_object() && actual.size() == 2 && actual.contains("first") &&
+        actual.contains("second")) {
+        // A pair written [first, second].
+        const bool first = JsonContains(actual["first"], expected[0], path + ".first", report);
+        return JsonContains(actual["second"], expected[1], path + ".second", report) && first;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) {
+            report.push_back(path + ": expected " + expected.dump() + ", found " + actual.dump());
+            return false;
+        }
+        bool ok = true;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ok = JsonContains(actual[i], expected[i], path + "[" + std::to_string(i) + "]", report) && ok;
+        return ok;
+    }
+    // Floats come back with single precision.
+    const bool equal = (expected.is_number() && actual.is_number())
+                           ? std::fabs(expected.get<double>() - actual.get<double>()) <= 1e-6 * std::max(1.0, std::fabs(expected.get<double>()))
+                       : (expected.is_boolean() && actual.is_number()) ? expected.get<bool>() == (actual.get<double>() != 0)
+                                                                        : expected == actual;
+    if (!equal)
+        report.push_back(path + ": expected " + expected.dump() + ", found " + actual.dump());
+    return equal;
+}
+
+} // namespace
+
+namespace {
+
+typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& object, ReaderReferenceTable& references)> ObjectVisitor;
+
+// Reads every object of every serialized file of the folder (mainData first,
+// its managers kept in their slots so later files resolve through them) and
+// hands each to `visit`. Files that do not open and any message logged while
+// reading are problems.
+bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::vector<std::string>& report)
+{
+    InitBuildDataClasses();
+    const std::vector<std::string> names = SerializedFilesIn(folder);
+    if (std::find(names.begin(), names.end(), kMainData) == names.end()) {
+        report.push_back(std::string("No ") + kMainData + " in " + folder + ".");
+        return false;
+    }
+    ReaderReferenceTable references;
+    ManagerSlotsScope slots;
+    bool ok = true;
+    for (const std::string& name : names) {
+        LogCapture log(true);
+        ObjectDataFile file;
+        const UInt32 options = name == "kavra default resources" ? static_cast<UInt32>(kBuiltinResourcesFile) : 0u;
+        if (!file.InitFromFile((fs::path(folder) / name).string(), ResourceImageSet(), 7168, 2, options)) {
+            report.push_back(name + ": cannot be opened as a serialized file.");
+            for (const LogCapture::Entry& e : log.Entries())
+                report.push_back("  " + e.message);
+            ok = false;
+            continue;
+        }
+        std::vector<std::string> externals;
+        for (const ExternalFileRecord& e : file.GetExternals())
+            externals.push_back(e.path);
+        references.BeginFile(name, externals);
+        file.SetReferenceResolver(&references);
+        for (const ObjectEntry& entry : file.GetObjects()) {
+            if (entry.isDestroyed)
+                continue;
+            Object* object = nullptr;
+            file.ReadObject(entry.pathID, references.GetInstanceID(name, entry.pathID), kCreateObjectDefault, false, nullptr, object);
+            if (!object)
+                continue;
+            visit(name, entry.pathID, *object, references);
+            if (name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
+                slots.Set(entry.pathID - 1, object);
+            else
+                DestroySingleObject(object);
+        }
+        if (log.Count() != 0) {
+            ok = false;
+            report.push_back(name + ": " + std::to_string(log.Count()) + " problem(s):");
+            for (const LogCapture::Entry& e : log.Entries())
+                report.push_back("  " + e.message);
+        }
+    }
+    for (Object* manager : slots.Clear())
+        DestroySingleObject(manager);
+    return ok;
+}
+
+} // namespace
+
+bool VerifyDataFolder(const std::string& folder, std::vector<std::string>& report)
+{
+    std::map<std::string, size_t> counts;
+    for (const std::string& name : SerializedFilesIn(folder))
+        counts[name] = 0;
+    const bool ok = ReadDataFolder(folder, [&](const std::string& name, SInt32, Object&, ReaderReferenceTable&) { ++counts[name]; }, report);
+    if (ok)
+        for (const auto& c : counts)
+            report.push_back(c.first + ": " + std::to_string(c.second) + " object(s), consumed == stored for each");
+    return ok;
+}
+
+bool DumpDataFolder(const std::string& folder, std::string& out, std::vector<std::string>& report)
+{
+    std::map<std::string, json> objects;
+    for (const std::string& name : SerializedFilesIn(folder))
+        objects[name] = json::array();
+    auto visit = [&](const std::string& name, SInt32 pathID, Object& object, ReaderReferenceTable& references) {
+        auto describeReference = [&](int instanceID) -> json {
+            std::string target;
+            SInt32 local = 0;
+            if (instanceID == 0 || !references.Lookup(instanceID, target, local))
+                return 0;
+            if (target == name)
+                return local;
+            return json{{"file", target}, {"id", local}};
+        };
+        json description = {{"class", object.GetClassName()}, {"id", pathID}};
+        auto it = JsonDescribers().find(object.GetClassID());
+        if (it != JsonDescribers().end()) {
+            JsonObjectWriter writer(describeReference);
+            it->second(object, writer);
+            description["fields"] = writer.Result();
+        }
+        objects[name].push_back(std::move(description));
+    };
+    const bool ok = ReadDataFolder(folder, visit, report);
+    json files = json::array();
+    for (const std::string& name : SerializedFilesIn(folder))
+        files.push_back({{"name", name}, {"objects", objects[name]}});
+    out = json{{"files", files}}.dump(2);
+    return ok;
+}
+
+bool CompareDataFolder(const std::string& descriptionPath, const std::string& folder, std::vector<std::string>& report)
+{
+    json description;
+    std::ifstream in(descriptionPath);
+    try {
+        in >> description;
+    } catch (const json::exception& e) {
+        report.push_back(descriptionPath + ": " + e.what());
+        return false;
+    }
+    std::string dumped;
+    if (!DumpDataFolder(folder, dumped, report))
+        return false;
+    const json actual = json::parse(dumped);
+    bool ok = true;
+    for (const json& file : description.value("files", json::array())) {
+        const std::string name = file.value("name", "");
+        const json* found = nullptr;
+        for (const json& f : actual["files"])
+            if (f["name"] == name)
+                found = &f;
+        if (!found) {
+            report.push_back(name + ": not in the data folder");
+            ok = false;
+            continue;
+        }
+        for (const json& object : file.value("objects", json::array())) {
+            const std::string className = object.value("class", "");
+            int id = object.value("id", 0);
+            if (id == 0 && name == kMainData)
+                id = ManagerSlotOfClass(className) + 1;
+            const json* stored = nullptr;
+            for (const json& o : (*found)["objects"])
+                if (o["id"] == id)
+                    stored = &o;
+            if (!stored || (*stored)["class"] != className) {
+                report.push_back(name + " #" + std::to_string(id) + ": no " + className + " stored");
+                ok = false;
+                continue;
+            }
+            if (object.contains("fields"))
+                ok = JsonContains((*stored)["fields"], object["fields"], name + " #" + std::to_string(id), report) && ok;
+        }
+    }
+    return ok;
+}
