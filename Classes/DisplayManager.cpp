@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -82,6 +83,14 @@ void DisplayManager::SetDisplayRenderingResolution(int handle, int width, int he
     mainDisplay.renderingWidth = width;
     mainDisplay.renderingHeight = height;
     SetRenderingSurfaceSize(width, height);
+}
+
+void DisplayManager::SwapDisplayAxes()
+{
+    std::swap(mainDisplay.systemWidth, mainDisplay.systemHeight);
+    std::swap(mainDisplay.renderingWidth, mainDisplay.renderingHeight);
+    if (mainDisplay.renderingWidth > 0 && mainDisplay.renderingHeight > 0)
+        SetRenderingSurfaceSize(mainDisplay.renderingWidth, mainDisplay.renderingHeight);
 }
 
 void DisplayManager::PrepareRendering()

@@ -36,6 +36,8 @@ public:
     // name for both); false and zeros for an unknown display.
     bool GetDisplayRenderBuffers(int handle, uintptr_t* colour, uintptr_t* depth);
     void SetDisplayRenderingResolution(int handle, int width, int height);
+    // Portrait <-> landscape: width and height trade places.
+    void SwapDisplayAxes();
 
     // Once per tick around the frame.
     void PrepareRendering();

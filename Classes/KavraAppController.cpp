@@ -1,10 +1,13 @@
 #include "Classes/KavraAppController.h"
 
 #include "Classes/DisplayManager.h"
+#include "Classes/ScreenOrientation.h"
 #include "Runtime/foundation/LogReport.h"
 #include "platform/linux/AppFolders.h"
 #include "platform/linux/DeviceInfo.h"
 #include "platform/linux/DeviceProfile.h"
+#include "platform/linux/Keyboard.h"
+#include "platform/linux/MotionSensors.h"
 #include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"
 #include "platform/linux/SignalPipe.h"
@@ -15,6 +18,12 @@ namespace
 {
 KavraAppController* g_Current = nullptr;
 bool g_InputStarted = false;
+
+void TextInputThroughController(bool active)
+{
+    if (g_Current)
+        g_Current->SetTextInput(active);
+}
 
 void PresentThroughController()
 {
@@ -42,12 +51,6 @@ bool ChooseRenderingAPI(const ShellPlayerSettings& settings)
     return false;
 }
 
-void WarnOnce(bool& warned, const char* message)
-{
-    if (!warned)
-        WarningString(message);
-    warned = true;
-}
 } // namespace
 
 KavraAppController::KavraAppController(ShellConfig config, const EngineEntry& engine)
@@ -124,7 +127,10 @@ bool KavraAppController::DidFinishLaunching()
     if (m_Engine.GetPlayerSettings)
         m_Engine.GetPlayerSettings(settings);
 
-    // The display and its rendering, then the window that shows it.
+    // The display and its rendering, then the window that shows it. The
+    // profile's screen size is that of its starting orientation.
+    OrientationController::Instance().Reset(profile.screenWidth >= profile.screenHeight ? kLandscapeLeft : kPortrait);
+    OrientationController::Instance().DeviceOrientationChanged(profile.deviceOrientation);
     DisplayManager& display = DisplayManager::Instance();
     display.Configure(profile.screenWidth, profile.screenHeight, nullptr);
     display.SetCaptureFrame(m_Config.captureFrame, m_Config.capturePath);
@@ -146,6 +152,7 @@ bool KavraAppController::DidFinishLaunching()
     m_Touches.SetScreenSize(float(profile.screenWidth), float(profile.screenHeight));
     m_Touches.SetViewSize(float(profile.screenWidth), float(profile.screenHeight));
     SetPresentHook(PresentThroughController);
+    SetKeyboardTextInputHook(TextInputThroughController);
     return true;
 }
 
@@ -181,6 +188,8 @@ void KavraAppController::StepInput()
 {
     if (!g_InputStarted)
         return;
+    StepAccelerationEvents();
+    PollControllers();
     m_Touches.Step();
     const InputSink& input = GetInputSink();
     const bool simulate = !input.SimulateMouseWithTouches || input.SimulateMouseWithTouches();
@@ -204,6 +213,38 @@ void KavraAppController::StepInput()
         m_Mouse.CollectGuiEvents(float(height), m_GuiEvents);
         for (const GuiMouseEvent& e : m_GuiEvents)
             gui.QueueEvent(e);
+    }
+}
+
+void KavraAppController::PollControllers()
+{
+    if (!m_Window)
+        return;
+    m_PreviousControllers.swap(m_Controllers);
+    m_Window->PollControllers(m_Controllers);
+    const InputSink& input = GetInputSink();
+    if (input.SetJoystickNames)
+    {
+        std::vector<const char*> names;
+        for (const ControllerState& c : m_Controllers)
+            names.push_back(c.name.c_str());
+        input.SetJoystickNames(names.data(), int(names.size()));
+    }
+    for (size_t i = 0; i < m_Controllers.size() && i < 11; ++i)
+    {
+        const ControllerState& now = m_Controllers[i];
+        const ControllerState* before = i < m_PreviousControllers.size() ? &m_PreviousControllers[i] : nullptr;
+        for (int b = 0; b < 20 && input.SetKeyState; ++b)
+        {
+            const bool was = before && before->buttons[b];
+            int anyKey = 0, ownKey = 0;
+            if (now.buttons[b] == was || !JoystickButtonKeyCodes(int(i), b, anyKey, ownKey))
+                continue;
+            input.SetKeyState(ownKey, now.buttons[b]);
+            input.SetKeyState(anyKey, now.buttons[b]);
+        }
+        for (int a = 0; a < 6 && input.SetJoystickAxisValue; ++a)
+            input.SetJoystickAxisValue(int(i), a, now.axes[a]);
     }
 }
 
@@ -305,7 +346,6 @@ void KavraAppController::UpdateDisplayLinkInterval(int targetFrameRate)
 
 void KavraAppController::ApplyEventCommand(const EventCommand& c)
 {
-    static bool warnedKeyboard = false, warnedSensors = false;
     switch (c.kind)
     {
     case EventCommand::kTouch:
@@ -326,12 +366,18 @@ void KavraAppController::ApplyEventCommand(const EventCommand& c)
         break;
     case EventCommand::kOrientation:
         GetDeviceProfile().deviceOrientation = c.orientation;
+        OrientationController::Instance().DeviceOrientationChanged(c.orientation);
         break;
     case EventCommand::kKey:
-        WarnOnce(warnedKeyboard, "The event script's key command needs the on-screen keyboard, which this player lacks.");
+        if (c.text == "done")
+            KeyboardDone();
+        else if (c.text == "cancel")
+            KeyboardCancel();
+        else
+            KeyboardTypeText(c.text.c_str());
         break;
     case EventCommand::kAccel:
-        WarnOnce(warnedSensors, "The event script's accel command needs the motion sensors, which this player lacks.");
+        PushAccelerationSample(c.x, c.y, c.z, m_Pacer.Now());
         break;
     case EventCommand::kFrame:
         break;
@@ -348,6 +394,11 @@ void KavraAppController::OnPointer(int action, int source, float x, float y)
         m_Window->GetSize(w, h);
         m_Touches.SetViewSize(float(w), float(h));
     }
+    else
+    {
+        const DisplaySurface& d = DisplayManager::Instance().mainDisplay;
+        m_Touches.SetViewSize(float(d.systemWidth), float(d.systemHeight));
+    }
     int width = 0, height = 0;
     GetRenderingSurfaceSize(width, height);
     m_Touches.SetScreenSize(float(width), float(height));
@@ -359,6 +410,27 @@ void KavraAppController::OnPointer(int action, int source, float x, float y)
     case kPointerUp: m_Touches.Ended(source, x, y, now); break;
     default: m_Touches.Canceled(source, x, y, now); break;
     }
+}
+
+void KavraAppController::OnTextInput(const char* utf8)
+{
+    KeyboardTypeText(utf8);
+}
+
+void KavraAppController::OnEditKey(int key)
+{
+    if (key == kEditBackspace)
+        KeyboardBackspace();
+    else if (key == kEditReturn)
+        KeyboardReturn();
+    else
+        KeyboardCancel();
+}
+
+void KavraAppController::SetTextInput(bool active)
+{
+    if (m_Window)
+        m_Window->SetTextInput(active);
 }
 
 void KavraAppController::OnWindowClosed()
@@ -377,6 +449,7 @@ void KavraAppController::OnWindowFocus(bool focused)
 void KavraAppController::TeardownShell()
 {
     SetPresentHook(nullptr);
+    SetKeyboardTextInputHook(nullptr);
     if (m_Window)
     {
         m_Window->Close();
@@ -481,6 +554,7 @@ void ResetPlatformInput()
 void StopPlatformInput()
 {
     g_InputStarted = false;
+    ResetMotionSensors();
     if (g_Current)
         g_Current->GetTouches().Reset();
 }

@@ -55,6 +55,8 @@ public:
     TouchTable& GetTouches() { return m_Touches; }
     const SimulatedMouse& GetMouse() const { return m_Mouse; }
 
+    // The window's text input follows the on-screen keyboard.
+    void SetTextInput(bool active);
     // The present request of the graphics device.
     void CallbackPresent();
 
@@ -64,11 +66,14 @@ public:
     void OnWindowClosed() override;
     void OnWindowFocus(bool focused) override;
     void OnPointer(int action, int source, float x, float y) override;
+    void OnTextInput(const char* utf8) override;
+    void OnEditKey(int key) override;
 
 private:
     void Fatal(const char* message, bool indent = false);
     void Finish(int status);
     void StepInput();
+    void PollControllers();
     void ShellSetPause(bool pause);
     void ShellSetFocus(bool focused);
     void ShellCleanup();
@@ -81,6 +86,7 @@ private:
     SimulatedMouse m_Mouse;
     std::unique_ptr<SdlWindow> m_Window;
     std::vector<GuiMouseEvent> m_GuiEvents;
+    std::vector<ControllerState> m_Controllers, m_PreviousControllers;
     bool m_Launched = false;
     bool m_Started = false;
     bool m_Resigned = false;

@@ -67,9 +67,9 @@ bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& out, s
             if (*v == '\0')
                 return error = arg + " needs a non-empty value", false;
             if (arg == "--data")
-                o.shell.data = v;
+                o.shell.data = v, o.bundleGiven = true;
             else if (arg == "--bundle")
-                o.shell.bundle = v;
+                o.shell.bundle = v, o.bundleGiven = true;
             else if (arg == "--app-home")
                 o.shell.appHome = v;
             else if (arg == "--platform-config")

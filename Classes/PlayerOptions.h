@@ -12,6 +12,7 @@ struct PlayerOptions
     bool automated = false;
     bool desktopKeys = false;
     bool help = false;
+    bool bundleGiven = false; // --bundle or --data named where the data is
 };
 
 // Parses argv strictly: an unknown "--" option or a bad value fails with a

@@ -50,6 +50,8 @@ struct InputSink
     void (*SetMousePosition)(float x, float y) = nullptr;
     void (*SetMouseDelta)(float dx, float dy, float scroll) = nullptr;
     bool (*SimulateMouseWithTouches)() = nullptr; // empty: true
+    void (*SetJoystickAxisValue)(int joystick, int axis, float value) = nullptr;
+    void (*SetJoystickNames)(const char* const* names, int count) = nullptr;
 };
 
 // The GUI event queue.

@@ -13,8 +13,6 @@ StubEngineState g_Stub;
 
 void Record(std::string call)
 {
-    if (g_Stub.printCalls)
-        ConsolePrintf("%s\n", call.c_str());
     g_Stub.calls.push_back(std::move(call));
 }
 

@@ -16,7 +16,6 @@ struct StubEngineState
     bool failMono = false;
     bool failGfxDevice = false;
     bool failGraphics = false;
-    bool printCalls = false; // echo each call on the console (batch runs)
     int framesRun = 0;
     ShellPlayerSettings settings;
 };

@@ -3,7 +3,8 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/PlayerOptions.h"
 #include "Classes/ScriptModules.h"
-#include "Classes/StubEngine.h"
+#include "Classes/EngineBinding.h"
+#include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/TimeUtilities.h"
@@ -21,6 +22,8 @@
 
 namespace
 {
+constexpr int kDefaultHeadlessFrames = 10;
+
 void OnTerminate()
 {
     std::fputs("kavra-player: an uncaught exception ended the player\n", stderr);
@@ -64,8 +67,19 @@ int main(int argc, char** argv)
         std::fputs(GetPlayerUsage(), stdout);
         return 0;
     }
+    // Started with nothing to go on and nowhere to show it (the run command
+    // on a machine without a display): a short batch run, then a clean exit.
+    if (argc == 1 && options.shell.headless && options.shell.frames < 0)
+        options.shell.frames = kDefaultHeadlessFrames;
     if (!LoadDeviceProfile(options.platformConfig))
         return 2;
+#ifdef KAVRA_BUILD_TREE_BUNDLE
+    // Run from the build tree without a bundle beside it: the build's own
+    // default data folder.
+    if (!options.bundleGiven && !FileExists(JoinPath(options.shell.bundle, "Data/mainData")) &&
+        FileExists(KAVRA_BUILD_TREE_BUNDLE "/Data/mainData"))
+        options.shell.bundle = KAVRA_BUILD_TREE_BUNDLE;
+#endif
 
     RuntimeInitialize(argc, argv);
     if (!RegisterScriptModules(KAVRA_REQUIRE_SCRIPT_SYMBOLS != 0))
@@ -73,8 +87,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     InstallSignalPipe();
 
-    // The engine binds here once the player exists; the stand-in until then.
-    EngineEntry engine = MakeStubEngineEntry();
+    EngineEntry engine = MakePlayerEngineEntry();
     SetEngineEntry(engine);
     KavraAppController controller(std::move(options.shell), engine);
     const int status = controller.Run();

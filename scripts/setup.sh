@@ -8,7 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mono-devel mono-mcs libmono-2.0-dev
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libfreetype-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev

@@ -135,6 +135,13 @@ TEST_F(ShellTest, FramesOptionEndsLikeTheSystemAfterNFrames)
     char magic[4] = {};
     png.read(magic, 4);
     EXPECT_EQ(std::string("\x89PNG", 4), std::string(magic, 4));
+
+    // A capture that cannot be written is no success.
+    ResetStubEngine();
+    config.capturePath = root + "/no/such/folder/frame.png";
+    KavraAppController failing(config, MakeStubEngineEntry());
+    EXPECT_EQ(1, failing.Run());
+    EXPECT_NE(std::string::npos, g_Console.find("could not be captured")) << g_Console;
 }
 
 TEST_F(ShellTest, FatalStartupFailuresPrintTheirLineAndExitOne)
@@ -251,7 +258,9 @@ int RunPlayer(const std::string& command, std::string& output)
 TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
 {
     const std::string player = KAVRA_PLAYER_PATH;
-    const std::string args = " --data '" + root + "/bundle/Data' --app-home '" + root + "/home' --frames 5";
+    // The player runs the real engine: it needs a real data folder.
+    const std::string data = KAVRA_DEFAULT_DATA_PATH;
+    const std::string args = " --data '" + data + "' --app-home '" + root + "/home' --frames 5";
     std::string output;
     EXPECT_EQ(0, RunPlayer("'" + player + "' -batchmode" + args, output)) << output;
     EXPECT_NE(std::string::npos, output.find("Initialize engine version: 9.1.7q4 (c3a0f51e7d92)")) << output;
@@ -259,6 +268,12 @@ TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
     EXPECT_EQ(1, RunPlayer("'" + player + "' -batchmode --data '" + root + "/none' --app-home '" + root + "/home'",
                            output));
     EXPECT_NE(std::string::npos, output.find("No mainData file was found, quitting player!\nengine intialization failed"))
+        << output;
+
+    // SIGTERM goes through the self-pipe: a clean shutdown with status 0.
+    EXPECT_EQ(0, RunPlayer("timeout --preserve-status -s TERM 0.5 '" + player + "' -batchmode --data '" + data +
+                               "' --app-home '" + root + "/home'",
+                           output))
         << output;
 
     if (access("/usr/bin/xvfb-run", X_OK) != 0)

@@ -52,6 +52,7 @@ void CleanupCoroutine(void* coroutine);
 // finalizer thread, so it is only queued; the main thread runs the queue.
 void QueueCoroutineRelease(Coroutine* coroutine);
 void ProcessQueuedCoroutineReleases();
+size_t GetQueuedCoroutineReleaseCount();
 // Main thread: the release itself.
 void ReleaseCoroutine(Coroutine* coroutine);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/ObjectRef.h"
@@ -110,6 +111,8 @@ public:
     std::string GetScriptNameForMessages() const;
     MonoArray* GetRequiredComponentTypes(MonoClass* klass);
     bool DidAwake() const { return m_DidAwake; }
+    // Destruction has begun (OnDestroy may be running).
+    bool IsBeingDestroyed() const;
     bool DidStart() const { return m_DidStart; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
@@ -141,11 +144,11 @@ public:
     BehaviourListNode& GetRenderObjectNode() { return m_RenderObjectNode; }
 
 private:
-    // The instance still holds its native object (a message may destroy it).
-    bool IsInstanceBound() const;
     void CallAwake();
     void CallStart();
     void WillDestroy();
+    // OnDisable, then OnDisableINTERNAL while the instance stays bound.
+    void CallDisableMessages(MonoObject* instance);
     void InvokeNoArgs(int index);
     void RemoveFromAllLists();
     void AddImageFilter();
@@ -192,9 +195,15 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name", kHideInEditorMask);
         transfer.Align();
     }
+    // The script's serialized fields follow the component's own.
+    if (HasInstance())
+        TransferScriptFields(transfer, GetInstance(), GetClass(), GetScriptCache());
 }
 
 MonoBehaviour* GetMonoBehaviourFromManaged(MonoObject* self);
+// The animation binding of the enabled state (class ID 114, binding type 24).
+void RegisterMonoBehaviourAnimationBinding();
+void UnregisterMonoBehaviourAnimationBinding();
 void RegisterMonoBehaviourInternalCalls();
 // Registers the class with the class registry (called with the other classes of this area).
 void RegisterScriptComponentClass();

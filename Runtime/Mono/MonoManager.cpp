@@ -27,6 +27,9 @@ extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* text);
 
 void RegisterTextAssetInternalCalls();
+void RegisterMonoBehaviourInternalCalls();
+void InitScriptFieldTransfer();
+void RegisterScriptComponentClass();
 void LinkScriptingTransferFunctions();
 
 namespace
@@ -135,6 +138,8 @@ bool InitializeMono(const std::vector<std::string>& searchFolders, const std::st
     RegisterInternalCall("KavraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
                          reinterpret_cast<const void*>(&NativeUnhandledExceptionHandler));
     RegisterTextAssetInternalCalls();
+    RegisterMonoBehaviourInternalCalls();
+    InitScriptFieldTransfer();
     s_MonoInitialized = true;
     return true;
 }
@@ -200,6 +205,11 @@ void SetMonoManagerHooks(const MonoManagerHooks& hooks)
     s_Hooks = hooks;
 }
 
+const MonoManagerHooks& GetMonoManagerHooks()
+{
+    return s_Hooks;
+}
+
 MonoObject* NewObjectForClassID(int classID)
 {
     if (s_WrapperVTables == nullptr || classID < 0 || size_t(classID) >= s_WrapperVTableCount)
@@ -233,6 +243,7 @@ void RegisterScriptingClasses()
             GlobalGameManager::RegisterClass();
         RegisterObjectClass<MonoManager>();
     }, nullptr, nullptr, nullptr);
+    RegisterScriptComponentClass();
 }
 
 // --- MonoManager ---------------------------------------------------------------------

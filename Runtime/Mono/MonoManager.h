@@ -107,6 +107,7 @@ struct MonoManagerHooks
     void (*releaseScriptInstance)(Object* behaviour) = nullptr;
 };
 void SetMonoManagerHooks(const MonoManagerHooks& hooks);
+const MonoManagerHooks& GetMonoManagerHooks();
 
 // Registers one internal call (a managed "Namespace.Class::Method" name).
 void RegisterInternalCall(const char* name, const void* function);

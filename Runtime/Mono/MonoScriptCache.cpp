@@ -432,7 +432,7 @@ void ReleaseReference(MonoScriptCache* cache)
     ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager)
         manager->UnregisterScriptCache(cache);
-    else if (remaining == 1)
+    else if (remaining == 1 && !cache->registryReferenceReleased.exchange(true))
         ReleaseReference(cache);   // nobody holds the registry's reference
 }
 

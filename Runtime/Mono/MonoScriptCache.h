@@ -64,6 +64,9 @@ enum MessageOptions
 struct MonoScriptCache
 {
     std::atomic<int> refCount{1};
+    // Set once the base reference (the registry's) has been given back, so a
+    // release after the registry is gone never gives it back a second time.
+    std::atomic<bool> registryReferenceReleased{false};
     MonoClass* klass = nullptr;
     DynamicArray<ScriptingMethod> methods;
     std::map<std::string, ScriptingMethod> methodsByName;

@@ -2,6 +2,7 @@
 // back ends.
 #include "Runtime/persistence/TransferBackEnds.h"
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/TextAsset.h"
@@ -9,6 +10,7 @@
 IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
 // Referenced from the class registration so the linker keeps this file.
 void LinkScriptingTransferFunctions() {}

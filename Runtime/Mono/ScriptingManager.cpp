@@ -45,7 +45,10 @@ ScriptingManager::~ScriptingManager()
         caches.swap(m_ScriptCaches);
     }
     for (auto& entry : caches)
+    {
+        entry.second->registryReferenceReleased.store(true);
         ReleaseReference(entry.second);
+    }
     m_ClassIDToClass.clear();
     m_Scripts.clear();
 }
@@ -414,7 +417,10 @@ void ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
         }
     }
     if (release)
+    {
+        release->registryReferenceReleased.store(true);
         ReleaseReference(release);
+    }
 }
 
 size_t ScriptingManager::GetScriptCacheCount() const

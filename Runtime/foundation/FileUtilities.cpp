@@ -186,7 +186,14 @@ size_t File::ReadAt(UInt64 position, void* buffer, size_t count)
                   kLogModeError, 0, 0);
         return 0;
     }
-    return Read(buffer, count);
+    const size_t n = Read(buffer, count);
+    if (n < count && ferror(static_cast<FILE*>(m_Handle)))
+    {
+        LogReport(FormatString("Failed to read %zu bytes at %llu from file %s", count, (unsigned long long)position, m_Path.c_str()), 0, __FILE__,
+                  __LINE__, kLogModeError, 0, 0);
+        clearerr(static_cast<FILE*>(m_Handle));
+    }
+    return n;
 }
 
 bool File::Write(const void* bytes, size_t count)

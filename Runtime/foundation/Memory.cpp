@@ -44,7 +44,6 @@ struct RetiredCounters
 constinit std::mutex g_CounterMutex;
 constinit ThreadCounters* g_CounterThreads = nullptr;
 constinit RetiredCounters g_Retired = {};
-constinit std::atomic<size_t> g_TempStackReserved{0};
 
 thread_local KAVRA_FAST_TLS ThreadCounters* t_Counters = nullptr;
 thread_local KAVRA_FAST_TLS bool t_CountersRetired = false;
@@ -261,22 +260,34 @@ struct TempStackGuard
 };
 thread_local TempStackGuard t_TempStackGuard;
 
+// Blocks of stacks destroyed while temp memory was still live: kept (leaked)
+// so that late frees of that memory are recognised and ignored.
+struct OrphanBlock
+{
+    const char* begin;
+    const char* end;
+};
+std::vector<OrphanBlock>& OrphanBlocks()
+{
+    static std::vector<OrphanBlock>* blocks = new std::vector<OrphanBlock>();
+    return *blocks;
+}
+
+bool InOrphanBlock(const void* p)
+{
+    const char* c = static_cast<const char*>(p);
+    for (const OrphanBlock& b : OrphanBlocks())
+    {
+        if (c >= b.begin && c < b.end)
+            return true;
+    }
+    return false;
+}
+
 void RegisterStack(StackAllocator* a)
 {
     std::lock_guard<std::mutex> lock(StackRegistryMutex());
     StackRegistry().push_back(a);
-}
-
-void UnregisterStack(StackAllocator* a)
-{
-    std::lock_guard<std::mutex> lock(StackRegistryMutex());
-    std::vector<StackAllocator*>& stacks = StackRegistry();
-    auto it = std::find(stacks.begin(), stacks.end(), a);
-    if (it != stacks.end())
-    {
-        *it = stacks.back();
-        stacks.pop_back();
-    }
 }
 
 StackAllocator* NewThreadTempStack(size_t size)
@@ -301,16 +312,35 @@ StackAllocator* CurrentTempStack(bool create)
 // Frees a temp block that is not in the calling thread's stack.
 void FreeForeignTempBlock(void* p)
 {
+    const char* ownerName = nullptr;
     {
         std::lock_guard<std::mutex> lock(StackRegistryMutex());
         for (StackAllocator* stack : StackRegistry())
         {
             if (stack->Contains(p))
             {
+                if (stack->IsBoundToOtherThread())
+                {
+                    stack->MarkFreedByOtherThread(p);
+                    ownerName = stack->GetName();
+                    break;
+                }
                 stack->Deallocate(p);
                 return;
             }
         }
+        if (ownerName == nullptr)
+        {
+            if (InOrphanBlock(p))
+                return;
+        }
+    }
+    if (ownerName != nullptr)
+    {
+        // Reported outside the registry lock: a log handler may use temp memory.
+        LogReport(FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p, ownerName), 0, __FILE__,
+                  __LINE__, kLogModeError, 0, 0);
+        return;
     }
     // Not in any stack: it overflowed to the heap.
     HeapFree(p, kMemDefault);
@@ -441,7 +471,12 @@ size_t MemoryManager::GetTotalReservedMemory() const
 
 size_t MemoryManager::GetTotalUnusedReservedMemory() const
 {
-    return g_TempStackReserved.load(std::memory_order_relaxed);
+    // The free part of every temp stack.
+    size_t unused = 0;
+    std::lock_guard<std::mutex> lock(StackRegistryMutex());
+    for (StackAllocator* stack : StackRegistry())
+        unused += stack->GetBlockSize() - std::min(stack->GetBlockSize(), stack->GetUsedBytes());
+    return unused;
 }
 
 size_t MemoryManager::GetAllocatedMemory(MemoryLabel label) const
@@ -530,27 +565,37 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryLabel o
     if (m_BlockSize != 0)
     {
         m_Block = static_cast<char*>(HeapAllocate(m_BlockSize, kDefaultMemoryAlignment, kMemTempAlloc, 0, __FILE__, __LINE__));
-        g_TempStackReserved.fetch_add(m_BlockSize, std::memory_order_relaxed);
     }
     RegisterStack(this);
 }
 
 StackAllocator::~StackAllocator()
 {
-    UnregisterStack(this);
-    ReclaimFreedTop();
-    if (m_LiveCount != 0)
+    size_t live;
     {
-        // Frees that come later would land in released memory: keep the block.
-        LogReport(FormatString("Stack allocator %s destroyed with %zu live allocations", m_Name, m_LiveCount), 0, __FILE__, __LINE__,
-                  kLogModeError, 0, 0);
+        // One step under the registry lock, so a free from another thread
+        // finds either the live stack or its orphaned block.
+        std::lock_guard<std::mutex> lock(StackRegistryMutex());
+        ReclaimFreedTop();
+        std::vector<StackAllocator*>& stacks = StackRegistry();
+        auto it = std::find(stacks.begin(), stacks.end(), this);
+        if (it != stacks.end())
+        {
+            *it = stacks.back();
+            stacks.pop_back();
+        }
+        live = m_LiveCount;
+        if (live != 0)
+            OrphanBlocks().push_back(OrphanBlock{m_Block, m_Block + m_BlockSize});
+    }
+    if (live != 0)
+    {
+        // Frees that come later are ignored; the block is leaked on purpose.
+        LogReport(FormatString("Stack allocator %s destroyed with %zu live allocations", m_Name, live), 0, __FILE__, __LINE__, kLogModeError, 0, 0);
         return;
     }
     if (m_Block != nullptr)
-    {
-        g_TempStackReserved.fetch_sub(m_BlockSize, std::memory_order_relaxed);
         HeapFree(m_Block, kMemTempAlloc);
-    }
 }
 
 void StackAllocator::BindToCurrentThread()
@@ -558,10 +603,16 @@ void StackAllocator::BindToCurrentThread()
     m_OwnerThread = &t_ThreadMarker;
 }
 
-bool StackAllocator::Contains(const void* p) const
+bool StackAllocator::IsBoundToOtherThread() const
 {
-    const char* c = static_cast<const char*>(p);
-    return m_Block != nullptr && c >= m_Block && c < m_Block + m_BlockSize;
+    return m_OwnerThread != nullptr && m_OwnerThread != &t_ThreadMarker;
+}
+
+void StackAllocator::MarkFreedByOtherThread(void* p)
+{
+    // The owner's top is not ours to move: mark the block, the owner
+    // reclaims it when it next allocates or frees.
+    HeaderOf(p)->freed.store(1, std::memory_order_release);
 }
 
 StackAllocator::Header* StackAllocator::HeaderOf(void* p) const
@@ -576,7 +627,7 @@ void StackAllocator::ReclaimFreedTop()
         Header* h = reinterpret_cast<Header*>(m_Block + m_LastHeader);
         if (h->freed.load(std::memory_order_acquire) == 0)
             break;
-        m_Top = h->topBefore;
+        m_Top.store(h->topBefore, std::memory_order_relaxed);
         m_LastHeader = h->prevHeader;
         --m_LiveCount;
     }
@@ -585,21 +636,23 @@ void StackAllocator::ReclaimFreedTop()
 void* StackAllocator::Allocate(size_t size, size_t align)
 {
     align = NormalizeAlignment(align);
-    ReclaimFreedTop();
+    if (m_LastHeader != kNoHeader && reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
+        ReclaimFreedTop();
     if (m_Block != nullptr && size <= m_BlockSize)
     {
         const uintptr_t base = reinterpret_cast<uintptr_t>(m_Block);
-        const uintptr_t user = (base + m_Top + kStackHeaderSize + align - 1) & ~uintptr_t(align - 1);
+        const size_t top = m_Top.load(std::memory_order_relaxed);
+        const uintptr_t user = (base + top + kStackHeaderSize + align - 1) & ~uintptr_t(align - 1);
         const size_t end = (user - base) + size;
         if (end <= m_BlockSize)
         {
             Header* h = reinterpret_cast<Header*>(user - kStackHeaderSize);
-            h->topBefore = UInt32(m_Top);
+            h->topBefore = UInt32(top);
             h->prevHeader = UInt32(m_LastHeader);
             h->size = UInt32(size);
             h->freed.store(0, std::memory_order_relaxed);
             m_LastHeader = (user - kStackHeaderSize) - base;
-            m_Top = end;
+            m_Top.store(end, std::memory_order_relaxed);
             ++m_LiveCount;
             return reinterpret_cast<void*>(user);
         }
@@ -612,36 +665,40 @@ void StackAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    if (!Contains(p))
+    if (KAVRA_UNLIKELY(!Contains(p)))
     {
         HeapFree(p, m_OverflowLabel);
         return;
     }
     Header* h = HeaderOf(p);
-    if (m_OwnerThread != nullptr && m_OwnerThread != &t_ThreadMarker)
+    if (KAVRA_UNLIKELY(IsBoundToOtherThread()))
     {
-        // The owner's top is not ours to move: mark the block, the owner
-        // reclaims it when it next allocates or frees.
+        MarkFreedByOtherThread(p);
         LogReport(FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p, m_Name), 0, __FILE__,
                   __LINE__, kLogModeError, 0, 0);
-        h->freed.store(1, std::memory_order_release);
         return;
     }
-    if (h->freed.load(std::memory_order_relaxed) != 0)
+    if (KAVRA_UNLIKELY(h->freed.load(std::memory_order_relaxed) != 0))
     {
         LogReport(FormatString("Temp memory %p of stack allocator %s was freed twice", p, m_Name), 0, __FILE__, __LINE__, kLogModeError, 0, 0);
         return;
     }
     h->freed.store(1, std::memory_order_relaxed);
     const size_t offset = size_t(reinterpret_cast<char*>(h) - m_Block);
-    if (offset != m_LastHeader)
+    if (KAVRA_LIKELY(offset == m_LastHeader))
     {
-#ifndef NDEBUG
-        LogReport(FormatString("Temp memory %p of stack allocator %s was freed out of order", p, m_Name), 0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
-#endif
-        return; // reclaimed once the blocks above it are gone
+        // The usual LIFO case: pop it, then whatever was freed below it.
+        m_Top.store(h->topBefore, std::memory_order_relaxed);
+        m_LastHeader = h->prevHeader;
+        --m_LiveCount;
+        if (m_LastHeader != kNoHeader && reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
+            ReclaimFreedTop();
+        return;
     }
-    ReclaimFreedTop();
+#ifndef NDEBUG
+    LogReport(FormatString("Temp memory %p of stack allocator %s was freed out of order", p, m_Name), 0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
+#endif
+    // Reclaimed once the blocks above it are gone.
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, size_t align)
@@ -660,7 +717,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t align)
         if (userOffset + size <= m_BlockSize)
         {
             h->size = UInt32(size);
-            m_Top = userOffset + size;
+            m_Top.store(userOffset + size, std::memory_order_relaxed);
             return p;
         }
     }
@@ -683,6 +740,11 @@ size_t ForeignTempBlockSize(void* p, bool& inStack)
             inStack = true;
             return reinterpret_cast<const UInt32*>(static_cast<char*>(p) - kStackHeaderSize)[2];
         }
+    }
+    if (InOrphanBlock(p))
+    {
+        inStack = true;
+        return reinterpret_cast<const UInt32*>(static_cast<char*>(p) - kStackHeaderSize)[2];
     }
     inStack = false;
     return 0;

@@ -2,6 +2,7 @@
 // Labelled memory: every engine allocation names what it is for, so the
 // memory manager can keep per-label totals. Free with the label you
 // allocated with.
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -152,13 +153,20 @@ public:
     void* Reallocate(void* p, size_t size, size_t align = kDefaultMemoryAlignment);
     void Deallocate(void* p);
 
-    bool Contains(const void* p) const;
+    bool Contains(const void* p) const
+    {
+        return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(m_Block) < m_BlockSize;
+    }
     // From now on, frees from any other thread are reported (and left for
     // this thread to reclaim).
     void BindToCurrentThread();
+    bool IsBoundToOtherThread() const;
+    // Marks a block freed without moving the top (for frees from a thread
+    // other than the bound one); the owner reclaims it later.
+    void MarkFreedByOtherThread(void* p);
     const char* GetName() const { return m_Name; }
     size_t GetBlockSize() const { return m_BlockSize; }
-    size_t GetUsedBytes() const { return m_Top; }
+    size_t GetUsedBytes() const { return m_Top.load(std::memory_order_relaxed); }
     size_t GetLiveAllocationCount() const { return m_LiveCount; }
     // Requests served from the overflow heap so far.
     size_t GetOverflowAllocationCount() const { return m_OverflowCount; }
@@ -170,7 +178,7 @@ private:
 
     char* m_Block;
     size_t m_BlockSize;
-    size_t m_Top;
+    std::atomic<size_t> m_Top; // written by the owner only; read by the totals
     size_t m_LastHeader; // offset of the topmost live header, or SIZE_MAX
     size_t m_LiveCount;
     size_t m_OverflowCount;

@@ -3,11 +3,13 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Thread.h"
+#include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
 #include "platform/linux/RenderingContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -326,4 +328,286 @@ void DestroyGfxDevice()
 std::string GetGraphicsUnsupportedReason()
 {
     return std::string();
+}
+
+// Fixed-function texture stages.
+
+TextureCombinersGLES* GfxDevice::CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages)
+{
+    // The generated program needs position, colour, normal and one coordinate
+    // attribute per stage.
+    if (stageCount < 0 || stageCount > 8 || stageCount + 3 >= gGraphicsCaps.maxVertexAttributes)
+        return nullptr;
+    TextureCombinersGLES* c = KAVRA_NEW(TextureCombinersGLES, kMemGfxDevice)();
+    c->stageCount = stageCount;
+    for (int i = 0; i < stageCount && stages; ++i)
+        c->stages[i] = stages[i];
+    return c;
+}
+
+void GfxDevice::DeleteTextureCombiners(TextureCombinersGLES*& combiners)
+{
+    if (combiners)
+        KAVRA_DELETE(combiners, kMemGfxDevice);
+    combiners = nullptr;
+}
+
+// Immediate shapes.
+
+namespace
+{
+const float kDodecahedronDirections[20][3] = {
+    {0.607f, 0, 0.795f},       {0.188f, 0.577f, 0.795f},   {-0.491f, 0.357f, 0.795f},  {-0.491f, -0.357f, 0.795f},
+    {0.188f, -0.577f, 0.795f}, {0.982f, 0, 0.188f},        {0.795f, 0.577f, -0.188f},  {0.304f, 0.934f, 0.188f},
+    {-0.304f, 0.934f, -0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.982f, 0, -0.188f},      {-0.795f, -0.577f, 0.188f},
+    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f}, {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f}, {-0.607f, 0, -0.795f},     {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+};
+const int kDodecahedronFaces[12][5] = {
+    {0, 1, 2, 3, 4},     {0, 5, 6, 7, 1},     {1, 7, 8, 9, 2},      {2, 9, 10, 11, 3},
+    {3, 11, 12, 13, 4},  {4, 13, 14, 5, 0},   {15, 16, 8, 7, 6},    {16, 17, 10, 9, 8},
+    {17, 18, 12, 11, 10}, {18, 19, 14, 13, 12}, {19, 15, 6, 5, 14}, {15, 19, 18, 17, 16},
+};
+// Corner signs of the cube's six quads.
+const int8_t kCubeCorners[6][4][3] = {
+    {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+    {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+    {{-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}},
+    {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
+    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+    {{1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}},
+};
+} // namespace
+
+void GfxDevice::ImmediateShape(float x, float y, float z, float scale, int shape)
+{
+    if (shape == kImmediateShapeCube)
+    {
+        ImmediateBegin(kPrimitiveQuads);
+        ImmediateNormal(0, 0, 0);
+        for (const auto& quad : kCubeCorners)
+            for (const auto& c : quad)
+                ImmediateVertex(x + c[0] * scale, y + c[1] * scale, z + c[2] * scale);
+        ImmediateEnd();
+    }
+    else if (shape == kImmediateShapeSphere)
+    {
+        const float r = scale * 1.258408f;
+        ImmediateBegin(kPrimitiveTriangles);
+        ImmediateNormal(0, 0, 0);
+        auto vertex = [&](int n) {
+            const float* d = kDodecahedronDirections[n];
+            ImmediateVertex(x + r * d[0], y + r * d[1], z + r * d[2]);
+        };
+        for (const auto& f : kDodecahedronFaces)
+            for (int t = 1; t <= 3; ++t)
+            {
+                vertex(f[0]);
+                vertex(f[t]);
+                vertex(f[t + 1]);
+            }
+        ImmediateEnd();
+    }
+    else
+        ErrorString("Unknown ImmediateShape");
+}
+
+// Batching.
+
+namespace
+{
+struct StaticBatch
+{
+    ChannelBindings bindings;
+    int topology = 0;
+    int indexCount = 0;
+    int vertexCount = 0;
+    int meshCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexEnd = 0;
+    uint64_t startTicks = 0;
+    bool open = false;
+    uint16_t* indices = nullptr;
+} g_StaticBatch;
+
+struct DynamicBatch
+{
+    ChannelBindings bindings;
+    uint32_t channels = 0;
+    int maxVertices = 0;
+    int maxIndices = 0;
+    int topology = 0;
+    int stride = 0;
+    int writtenVertices = 0;
+    int writtenIndices = 0;
+    int meshCount = 0;
+    uint8_t* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    uint64_t startTicks = 0;
+    bool open = false;
+} g_DynamicBatch;
+
+// Appends a submesh's indices, joining triangle strips with degenerate
+// triangles and keeping strips of even length; returns the indices written.
+int AppendIndices(uint16_t* dst, int written, const uint16_t* src, int count, int topology, int rebase, int capacity)
+{
+    int n = 0;
+    auto put = [&](int v) {
+        if (written + n < capacity)
+            dst[n] = (uint16_t)v;
+        ++n;
+    };
+    if (topology == kPrimitiveTriangleStrip && written > 0 && count > 0)
+    {
+        put(dst[-1]);
+        put(src[0] + rebase);
+    }
+    for (int i = 0; i < count; ++i)
+        put(src[i] + rebase);
+    if (topology == kPrimitiveTriangleStrip && (count & 1) && count > 0)
+        put(src[count - 1] + rebase);
+    return std::min(n, std::max(capacity - written, 0));
+}
+
+void TransformVertices(const Matrix4x4f& m, uint32_t channels, int stride, const uint8_t* src, uint8_t* dst,
+                       int count)
+{
+    std::memcpy(dst, src, (size_t)stride * count);
+    int offset = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(channels & (1u << c)))
+            continue;
+        if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
+            for (int i = 0; i < count; ++i)
+            {
+                float* v = reinterpret_cast<float*>(dst + (size_t)i * stride + offset);
+                float in[3];
+                std::memcpy(in, v, sizeof(in));
+                const Vector3f r = c == kShaderChannelVertex ? m.MultiplyPoint3(Vector3f(in[0], in[1], in[2]))
+                                                             : m.MultiplyVector3(Vector3f(in[0], in[1], in[2]));
+                const float out[3] = {r.x, r.y, r.z};
+                std::memcpy(v, out, sizeof(out));
+            }
+        offset += kDefaultChannelSizes[c];
+    }
+}
+} // namespace
+
+void GfxDevice::BeginStaticBatching(const ChannelBindings& bindings, int topology)
+{
+    if (!g_StaticBatch.indices)
+        g_StaticBatch.indices = (uint16_t*)MallocWithLabel(GetMaxStaticBatchIndices() * 2, 32, kMemBatchedGeometry,
+                                                           0, __FILE__, __LINE__);
+    g_StaticBatch.startTicks = GetTicks();
+    g_StaticBatch.bindings = bindings;
+    g_StaticBatch.indexCount = g_StaticBatch.vertexCount = g_StaticBatch.meshCount = 0;
+    g_StaticBatch.firstVertex = 0xFFFFFFFFu;
+    g_StaticBatch.vertexEnd = 0;
+    g_StaticBatch.topology = topology;
+    g_StaticBatch.open = true;
+}
+
+void GfxDevice::StaticBatchMesh(int firstVertex, int vertexCount, const uint16_t* indices, size_t firstIndexByte,
+                                int indexCount)
+{
+    if (!g_StaticBatch.open || !indices || indexCount <= 0)
+        return;
+    g_StaticBatch.vertexCount += vertexCount;
+    g_StaticBatch.firstVertex = std::min(g_StaticBatch.firstVertex, (uint32_t)firstVertex);
+    g_StaticBatch.vertexEnd = std::max(g_StaticBatch.vertexEnd, (uint32_t)(firstVertex + vertexCount));
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte);
+    g_StaticBatch.indexCount += AppendIndices(g_StaticBatch.indices + g_StaticBatch.indexCount,
+                                              g_StaticBatch.indexCount, src, indexCount, g_StaticBatch.topology, 0,
+                                              GetMaxStaticBatchIndices());
+    g_StaticBatch.meshCount++;
+}
+
+void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transformType)
+{
+    if (!g_StaticBatch.open)
+        return;
+    SetWorldMatrixAndType(matrix, transformType);
+    vbo.DrawCustomIndexed(g_StaticBatch.bindings, g_StaticBatch.indices, g_StaticBatch.indexCount,
+                          g_StaticBatch.topology, (int)g_StaticBatch.firstVertex, (int)g_StaticBatch.vertexEnd,
+                          g_StaticBatch.vertexCount);
+    m_Stats.GetDrawStats().batchTime += (int64_t)(GetTicks() - g_StaticBatch.startTicks);
+    m_Stats.AddBatch(g_StaticBatch.meshCount,
+                     PrimitiveCountForTopology(g_StaticBatch.topology, g_StaticBatch.indexCount),
+                     g_StaticBatch.vertexCount);
+    g_StaticBatch.open = false;
+}
+
+void GfxDevice::BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
+                                     int maxIndices, int topology)
+{
+    DynamicBatch& b = g_DynamicBatch;
+    b.open = false;
+    b.startTicks = GetTicks();
+    b.bindings = bindings;
+    b.channels = availableChannels & ((1u << kShaderChannelCount) - 1);
+    b.maxVertices = maxVertices;
+    b.maxIndices = topology == kPrimitiveQuads ? maxIndices / 4 * 6 : maxIndices;
+    b.topology = topology;
+    b.writtenVertices = b.writtenIndices = b.meshCount = 0;
+    b.stride = ComputeDefaultStride(b.channels);
+    static const int kModes[] = {kDrawIndexedTriangles, kDrawIndexedTriangleStrip, kDrawIndexedTriangles2,
+                                 kDrawIndexedLines, kDrawIndexedTriangles, kDrawIndexedPoints};
+    const int mode = topology >= 0 && topology <= 5 ? kModes[topology] : kDrawIndexedTriangles;
+    DynamicVBO* dynamic = GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!dynamic || !dynamic->GetChunk(b.channels, maxVertices, b.maxIndices, mode, &vertices, &indices))
+        return;
+    b.vertices = static_cast<uint8_t*>(vertices);
+    b.indices = static_cast<uint16_t*>(indices);
+    b.open = b.vertices != nullptr;
+}
+
+void GfxDevice::DynamicBatchMesh(const float matrix[16], const uint8_t* vertices, int firstVertex, int vertexCount,
+                                 const uint16_t* indices, size_t firstIndexByte, int indexCount)
+{
+    DynamicBatch& b = g_DynamicBatch;
+    if (!b.open || !vertices || vertexCount <= 0 || b.writtenVertices + vertexCount > b.maxVertices)
+        return;
+    const uint16_t* src = indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte) : nullptr;
+    const int rebase = b.writtenVertices - firstVertex;
+    int written = 0;
+    if (src && indexCount > 0 && b.indices)
+    {
+        if (b.topology == kPrimitiveQuads)
+        {
+            const int quads = indexCount / 4;
+            uint16_t* tris = (uint16_t*)MallocWithLabel((size_t)quads * 12 + 2, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+            ExpandQuadsToTriangles(src, quads, tris);
+            written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, tris, quads * 6,
+                                    kPrimitiveTriangles, rebase, b.maxIndices);
+            FreeWithLabel(tris, kMemTempAlloc);
+        }
+        else
+            written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, src, indexCount, b.topology,
+                                    rebase, b.maxIndices);
+    }
+    TransformVertices(Matrix4x4f(matrix), b.channels, b.stride, vertices + (size_t)firstVertex * b.stride,
+                      b.vertices + (size_t)b.writtenVertices * b.stride, vertexCount);
+    b.writtenVertices += vertexCount;
+    b.writtenIndices += written;
+    b.meshCount++;
+}
+
+void GfxDevice::EndDynamicBatching(int transformType)
+{
+    DynamicBatch& b = g_DynamicBatch;
+    if (!b.open)
+        return;
+    b.open = false;
+    DynamicVBO& dynamic = *GetDynamicVBO();
+    dynamic.ReleaseChunk(b.writtenVertices, b.writtenIndices);
+    Matrix4x4f identity;
+    SetWorldMatrixAndType(identity.GetPtr(), transformType);
+    dynamic.DrawChunk(b.bindings);
+    m_Stats.GetDrawStats().batchTime += (int64_t)(GetTicks() - b.startTicks);
+    const int primitives = b.topology == kPrimitiveQuads ? b.writtenIndices / 3
+                                                         : PrimitiveCountForTopology(b.topology, b.writtenIndices);
+    m_Stats.AddBatch(b.meshCount, primitives, b.writtenVertices);
 }

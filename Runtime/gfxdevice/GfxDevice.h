@@ -12,6 +12,8 @@
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/gfxdevice/GfxDeviceStats.h"
 #include "Runtime/gfxdevice/GpuProgram.h"
+#include "Runtime/gfxdevice/RenderStates.h"
+#include "Runtime/gfxdevice/VBO.h"
 
 typedef uint32_t TextureID;
 typedef uint32_t ComputeBufferID;
@@ -55,7 +57,28 @@ struct MaterialPropertyEntry
 };
 
 class RenderSurfaceBase;
+class GPUSkinningInfo;
 class RenderTexture;
+typedef RenderSurfaceBase* RenderSurfaceHandle;
+
+// Fixed-function texture stages: per stage the colour and alpha combiner words.
+struct TextureCombinersStage
+{
+    uint32_t colorCombiner = 0;
+    uint32_t alphaCombiner = 0;
+};
+struct TextureCombinersGLES
+{
+    int stageCount = 0;
+    TextureCombinersStage stages[8];
+};
+
+// Immediate shapes of GfxDevice::ImmediateShape.
+enum ImmediateShapeType
+{
+    kImmediateShapeCube = 0,
+    kImmediateShapeSphere = 1,
+};
 
 struct GfxVertexLight
 {
@@ -149,6 +172,120 @@ public:
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
     int GetFramebufferDepthFormat() const { return m_FramebufferDepthFormat; }
+
+    // Render-state objects: equal descriptions give the same object, which
+    // lives as long as the device.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState&) { return nullptr; }
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState&) { return nullptr; }
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState&) { return nullptr; }
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState&) { return nullptr; }
+    virtual void SetBlendState(const DeviceBlendState*, float alphaRef) { (void)alphaRef; }
+    virtual void SetDepthState(const DeviceDepthState*) {}
+    virtual void SetStencilState(const DeviceStencilState*, int stencilRef) { (void)stencilRef; }
+    virtual void SetRasterState(const DeviceRasterState*) {}
+
+    // Fixed-function texture stages and texture-coordinate generation.
+    virtual TextureCombinersGLES* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages);
+    virtual void DeleteTextureCombiners(TextureCombinersGLES*& combiners);
+    // Applies the stages with their texture records (one per stage) and
+    // constant colours (four floats per stage).
+    virtual void SetTextureCombinersThreadable(const TextureCombinersGLES& combiners,
+                                               const TextureBindingRecord* textures, const float* colors)
+    {
+        (void)combiners; (void)textures; (void)colors;
+    }
+    virtual bool IsUnitTexGenEnabled(int) const { return false; }
+    virtual bool IsUnitTexGenCube(int) const { return false; }
+    virtual bool HasAnyTexGen() const { return false; }
+    virtual bool HasAnyCubeTexGen() const { return false; }
+
+    // Geometry.
+    virtual VBO* CreateVBO() { return nullptr; }
+    virtual void DeleteVBO(VBO* vbo) { (void)vbo; }
+    // The device's one dynamic buffer, created on first use (null on devices
+    // without one).
+    virtual DynamicVBO* GetDynamicVBO() { return nullptr; }
+    // Turns the accumulated state into what the program needs; every draw
+    // runs it right before the GL draw call.
+    virtual void PrepareDrawState() {}
+
+    // Immediate mode: modes 0 triangles, 1 strip, 2 quads, 3 lines.
+    virtual void ImmediateBegin(int mode) { (void)mode; }
+    virtual void ImmediateVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void ImmediateNormal(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void ImmediateColor(float r, float g, float b, float a) { (void)r; (void)g; (void)b; (void)a; }
+    virtual void ImmediateTexCoordAll(float x, float y, float z) { (void)x; (void)y; (void)z; }
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z) { (void)unit; (void)x; (void)y; (void)z; }
+    virtual void ImmediateEnd() {}
+    // A cube (shape 0) or faceted sphere (shape 1) around a point.
+    void ImmediateShape(float x, float y, float z, float scale, int shape);
+
+    // Batching: Begin, any number of meshes (and sprites), End.
+    virtual void BeginStaticBatching(const ChannelBindings& bindings, int topology);
+    virtual void StaticBatchMesh(int firstVertex, int vertexCount, const uint16_t* indices, size_t firstIndexByte,
+                                 int indexCount);
+    virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType);
+    virtual void BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
+                                      int maxIndices, int topology);
+    // Vertices in the default chunk layout of the available channels.
+    virtual void DynamicBatchMesh(const float matrix[16], const uint8_t* vertices, int firstVertex, int vertexCount,
+                                  const uint16_t* indices, size_t firstIndexByte, int indexCount);
+    virtual void EndDynamicBatching(int transformType);
+    static int GetMaxStaticBatchIndices() { return 0xC000; }
+
+    // Render surfaces and targets.
+    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int samples, int depth,
+                                                         int dimension, int format, uint32_t flags)
+    {
+        (void)width; (void)height; (void)samples; (void)depth; (void)dimension; (void)format; (void)flags;
+        return nullptr;
+    }
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int samples,
+                                                         int dimension, int depthFormat, uint32_t flags)
+    {
+        (void)width; (void)height; (void)samples; (void)dimension; (void)depthFormat; (void)flags;
+        return nullptr;
+    }
+    virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
+    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                  int face)
+    {
+        (void)count; (void)colors; (void)depth; (void)mipLevel; (void)face;
+    }
+    virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+    {
+        (void)source; (void)destination;
+    }
+    virtual void DiscardContents(RenderSurfaceHandle& surface) { (void)surface; }
+    virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index) { (void)index; return nullptr; }
+    virtual RenderSurfaceHandle GetActiveRenderDepthSurface() { return nullptr; }
+    // Reads a rectangle of the current target into an image (its pixels, size,
+    // row bytes and texture format) at a destination position.
+    virtual bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
+                               int bottom, int width, int height, int destX, int destY)
+    {
+        (void)pixels; (void)imageWidth; (void)imageHeight; (void)rowBytes; (void)format; (void)left; (void)bottom;
+        (void)width; (void)height; (void)destX; (void)destY;
+        return false;
+    }
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                       int height)
+    {
+        (void)color; (void)depth; (void)x; (void)y; (void)width; (void)height;
+    }
+
+    // GPU skinning; devices without it return no info and the mesh skins on the CPU.
+    virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
+    virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) { (void)info; }
+    virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) { (void)info; (void)lastThisFrame; }
+    virtual void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences, bool force)
+    {
+        (void)info; (void)vertices; (void)influences; (void)force;
+    }
+    virtual void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* matrices)
+    {
+        (void)info; (void)boneCount; (void)matrices;
+    }
 
     // Textures.
     TextureID CreateTextureID();

@@ -1,13 +1,15 @@
-// Texture operations of the OpenGL ES devices: uncompressed formats with their
-// mip chains. Compressed formats and format fallbacks come with the texture
-// upload of the devices proper.
+// Texture units and texture operations of the OpenGL ES devices. The ES 2.0
+// device uploads through its format table; the ES 3.0 device keeps the plain
+// uncompressed path below until its own upload exists.
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/gfxdevice/GLESIncludes.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
+#include "Runtime/gfxdevice/TextureUploadGLES.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -54,16 +56,9 @@ GLenum TargetOfDimension(int dimension)
     return dimension == 4 ? GL_TEXTURE_CUBE_MAP : (dimension == 3 ? GL_TEXTURE_3D : GL_TEXTURE_2D);
 }
 
-// A texture's GL name, created and recorded in the texture map on first use.
-GLuint GetOrCreateGLTexture(GfxDevice& device, TextureID texture)
+bool IsES2(const GfxDevice& device)
 {
-    GLuint name = (GLuint)device.GetNativeTexturePointer(texture);
-    if (name == 0)
-    {
-        glGenTextures(1, &name);
-        device.RegisterExternalTexture(texture, (intptr_t)name);
-    }
-    return name;
+    return device.GetRenderer() != kGfxRendererOpenGLES30;
 }
 
 // Pixel data of one level in the layout GL wants; points into the source when
@@ -117,13 +112,128 @@ size_t UploadMipChain(GLenum target, const GLFormat& f, const uint8_t* data, siz
 }
 } // namespace
 
+void FinishBeforeReuploadGLES(GfxDevice& device, TextureID texture);
+
+bool GfxDeviceGLES::IsUnitTexGenEnabled(int unit) const
+{
+    if (unit < 0 || unit >= m_TextureUnitCount || m_ActiveProgram)
+        return false;
+    return m_Textures[unit].posForTexGen != 0;
+}
+
+bool GfxDeviceGLES::IsUnitTexGenCube(int unit) const
+{
+    if (unit < 0 || unit >= m_TextureUnitCount || m_ActiveProgram)
+        return false;
+    return m_Textures[unit].nrmForTexGen != 0;
+}
+
+void GfxDeviceGLES::ActivateTextureUnit(int unit)
+{
+    if (unit != m_ActiveTextureUnit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        m_ActiveTextureUnit = unit;
+    }
+}
+
+void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
+{
+    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
+        return;
+    const GLuint name = texture ? (GLuint)GetNativeTexturePointer(texture) : 0;
+    TextureUnitStateGLES& u = m_Textures[unit];
+    if (!IsES2(*this))
+    {
+        if (dimension == 1 || (!name && texture))
+            return;
+        if (unit < m_TextureUnitCount && u.texID == (int)name)
+            return;
+        ActivateTextureUnit(unit);
+        glBindTexture(TargetOfDimension(dimension), name);
+    }
+    else
+    {
+        ActivateTextureUnit(unit);
+        if (unit < m_TextureUnitCount && u.texID == (int)name)
+            return;
+        if (dimension == 4)
+            glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+        else if (dimension == 2)
+            glBindTexture(GL_TEXTURE_2D, name);
+    }
+    if (m_TextureUnitCount < unit + 1)
+        m_TextureUnitCount = unit + 1;
+    u.texID = (int)name;
+    u.texDim = dimension;
+    if (u.texGen == -1)
+        u.texGen = 0;
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = u.posForTexGen ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
+void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
+        return;
+    TextureUnitStateGLES& u = m_Textures[unit];
+    u.SetTexGen(texGen);
+    if (identity || !matrix)
+        u.textureMatrix.SetIdentity();
+    else
+        u.textureMatrix = Matrix4x4f(matrix);
+    u.identityMatrix = identity ? 1 : 0;
+    const float* m = u.textureMatrix.GetPtr();
+    u.isProjected = (dimension == 2 && !identity &&
+                     (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)) ? 1 : 0;
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = u.posForTexGen ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
+void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombinersGLES& combiners,
+                                                  const TextureBindingRecord* textures, const float* colors)
+{
+    const int limit = std::min(gGraphicsCaps.maxTextureImageUnits, 8);
+    const int count = std::clamp(combiners.stageCount, 0, limit);
+    m_TextureUnitCount = count;
+    for (int j = 0; j < count; ++j)
+    {
+        if (textures)
+            ApplyTextureBinding(j, j, textures[j]);
+        TextureUnitStateGLES& u = m_Textures[j];
+        if (colors)
+            std::memcpy(u.color, colors + j * 4, sizeof(u.color));
+        u.combColor = (int)combiners.stages[j].colorCombiner;
+        u.combAlpha = (int)combiners.stages[j].alphaCombiner;
+    }
+    for (int j = count; j < kMaxSupportedTextureUnitsGLES; ++j)
+    {
+        m_TexGenPositionMask &= ~(1u << j);
+        m_TexGenNormalMask &= ~(1u << j);
+    }
+    m_ActiveProgram = nullptr;
+    m_ActiveProgramParams = nullptr;
+    m_ActiveProgramValues.clear();
+    ActivateTextureUnit(0);
+}
+
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     GLuint name = (GLuint)GetNativeTexturePointer(texture);
-    if (name)
+    if (!name)
+        return;
+    UnregisterAllocation(reinterpret_cast<const void*>((uintptr_t)texture), __FILE__, __LINE__);
+    glDeleteTextures(1, &name);
+    const int units = std::min(gGraphicsCaps.maxTextureImageUnits, (int)kMaxSupportedTextureUnitsGLES);
+    for (int i = 0; i < units; ++i)
+        if (m_Textures[i].texID == (int)name)
+            m_Textures[i].Invalidate();
+    if (!IsES2(*this) && gGraphicsCaps.isMaliEmulator)
     {
-        glDeleteTextures(1, &name);
-        UnregisterAllocation(reinterpret_cast<const void*>((uintptr_t)texture), __FILE__, __LINE__);
+        GLuint unused = 0;
+        glGenTextures(1, &unused);
     }
     RegisterExternalTexture(texture, 0);
 }
@@ -131,30 +241,46 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                                      bool hasMipMaps, int)
 {
-    const GLuint name = (GLuint)GetNativeTexturePointer(texture);
-    if (!name)
-        return;
+    GetOrCreateGLTextureName(*this, texture);
+    SetTexture(kShaderFragment, 0, 0, texture, dimension, -1.0f);
     const GLenum target = TargetOfDimension(dimension);
-    glBindTexture(target, name);
+    if (gGraphicsCaps.hasAnisoFilter)
+        glTexParameterf(target, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */,
+                        (float)std::min(anisoLevel, std::max(gGraphicsCaps.maxAnisotropy, 1)));
     const GLint wrap = wrapMode == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
     if (dimension == 3 && gGraphicsCaps.has3DTexture)
         glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
-    GLint minFilter = filterMode == 0 ? GL_NEAREST : GL_LINEAR;
-    if (hasMipMaps)
-        minFilter = filterMode == 0 ? GL_NEAREST_MIPMAP_NEAREST
-                                    : (filterMode == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filterMode == 0 ? GL_NEAREST : GL_LINEAR);
-    if (gGraphicsCaps.hasAnisoFilter)
-        glTexParameterf(target, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */,
-                        (float)std::clamp(anisoLevel, 1, std::max(gGraphicsCaps.maxAnisotropy, 1)));
+    if (filterMode == 2 && !hasMipMaps)
+        filterMode = 1;
+    const GLint mag = filterMode == 0 ? GL_NEAREST : GL_LINEAR;
+    static const GLint kMipFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+    const GLint min = hasMipMaps ? kMipFilters[std::clamp(filterMode, 0, 2)] : mag;
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
+    if (IsES2(*this))
+        GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, 0, 2, -1.0f);
 }
 
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
-                                    int height, int format, int mipCount, uint32_t, int skipMipLevels, int, int)
+                                    int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
+                                    int colorSpace)
 {
+    if (IsES2(*this))
+    {
+        if (dimension != 2)
+        {
+            char text[80];
+            std::snprintf(text, sizeof(text), "Incorrect texture dimension! (dimension = %d)", dimension);
+            ErrorString(text);
+            return;
+        }
+        FinishBeforeReuploadGLES(*this, texture);
+        UploadTexture2DGLES2(*this, texture, data, dataSize, width, height, format, mipCount, skipMipLevels,
+                             colorSpace);
+        return;
+    }
     GLFormat f;
     if (!GetUncompressedGLFormat(format, f))
     {
@@ -164,8 +290,9 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
     if (!data || dataSize <= 0 || width <= 0 || height <= 0)
         return;
     skipMipLevels = std::clamp(skipMipLevels, 0, std::max(mipCount - 1, 0));
-    const GLuint name = GetOrCreateGLTexture(*this, texture);
+    const GLuint name = GetOrCreateGLTextureName(*this, texture);
     glBindTexture(TargetOfDimension(dimension == 4 ? 2 : dimension), name);
+    m_Textures[0].texID = -1;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> scratch;
     const size_t used = UploadMipChain(GL_TEXTURE_2D, f, data, (size_t)dataSize, width, height, mipCount,
@@ -178,8 +305,15 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                           int y, int width, int height, int format, int)
+                                           int y, int width, int height, int format, int colorSpace)
 {
+    if (IsES2(*this))
+    {
+        FinishBeforeReuploadGLES(*this, texture);
+        UploadTextureSubData2DGLES2(*this, texture, data, dataSize, mipLevel, x, y, width, height, format,
+                                    colorSpace);
+        return;
+    }
     GLFormat f;
     if (!GetUncompressedGLFormat(format, f))
     {
@@ -190,6 +324,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     if (!name || !data || width <= 0 || height <= 0 || (size_t)dataSize < LevelBytes(f, width, height))
         return;
     glBindTexture(GL_TEXTURE_2D, name);
+    m_Textures[0].texID = -1;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> scratch;
     glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, f.format, f.type,
@@ -197,8 +332,14 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                      int format, int mipCount, uint32_t, int)
+                                      int format, int mipCount, uint32_t, int colorSpace)
 {
+    if (IsES2(*this))
+    {
+        FinishBeforeReuploadGLES(*this, texture);
+        UploadTextureCubeGLES2(*this, texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
+        return;
+    }
     GLFormat f;
     if (!GetUncompressedGLFormat(format, f))
     {
@@ -210,8 +351,9 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
         ErrorString("Cube map data is smaller than six faces");
         return;
     }
-    const GLuint name = GetOrCreateGLTexture(*this, texture);
+    const GLuint name = GetOrCreateGLTextureName(*this, texture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    m_Textures[0].texID = -1;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> scratch;
     for (int face = 0; face < 6; ++face)
@@ -222,7 +364,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                     int depth, int format, int mipCount, uint32_t)
 {
-    if (!gGraphicsCaps.has3DTexture || GetRenderer() != kGfxRendererOpenGLES30)
+    if (!gGraphicsCaps.has3DTexture || IsES2(*this))
     {
         ErrorString("3D textures are not supported by OpenGLES!");
         return;
@@ -235,7 +377,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int 
     }
     if (!data || width <= 0 || height <= 0 || depth <= 0)
         return;
-    const GLuint name = GetOrCreateGLTexture(*this, texture);
+    const GLuint name = GetOrCreateGLTextureName(*this, texture);
     glBindTexture(GL_TEXTURE_3D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     size_t offset = 0;
@@ -257,6 +399,7 @@ bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8
 {
     if (!rgba32 || width <= 0 || height <= 0)
         return false;
+    m_RenderTargets->BindCurrentTarget();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return glGetError() == GL_NO_ERROR;

@@ -162,6 +162,7 @@ enum ConvertKind
     kConvertColor = 0,
     kConvertGrey = 1,
     kConvertReplicateAlpha = 2,
+    kConvertColorNoAlpha = 3, // no alpha channel to move (the fill still applies)
 };
 
 struct PixelConverter
@@ -189,8 +190,22 @@ struct PixelConverter
     RowFunction row = nullptr;
 };
 
+// The per-pixel state of a conversion, copied out of the converter so that
+// stores through byte pointers do not force it to be reloaded every pixel.
+struct ConvertState
+{
+    ChannelMap channel[4];
+    ChannelMap toEight[3];
+    ChannelMap greyOut;
+    uint32_t alphaFill;
+    uint32_t sourceAlphaMask;
+    uint32_t sourceAlphaLow;
+    uint32_t destinationAlphaLow;
+    const uint32_t* alphaExpand;
+};
+
 template<int Kind>
-inline uint32_t ConvertPixel(const PixelConverter& c, uint32_t p)
+inline uint32_t ConvertPixel(const ConvertState& c, uint32_t p)
 {
     uint32_t out = c.alphaFill;
     if constexpr (Kind == kConvertGrey)
@@ -205,25 +220,38 @@ inline uint32_t ConvertPixel(const PixelConverter& c, uint32_t p)
         out |= c.channel[0].Apply(p) | c.channel[1].Apply(p) | c.channel[2].Apply(p);
         if constexpr (Kind == kConvertReplicateAlpha)
             out |= c.alphaExpand[(p & c.sourceAlphaMask) >> c.sourceAlphaLow] << c.destinationAlphaLow;
-        else
+        else if constexpr (Kind == kConvertColor)
             out |= c.channel[3].Apply(p);
     }
     return out;
 }
 
 template<int SB, int DB, int Kind, bool Scaled>
-void ConvertRow(const PixelConverter& c, const RowJob& job)
+void ConvertRow(const PixelConverter& converter, const RowJob& job)
 {
+    ConvertState c;
+    for (int i = 0; i < 4; ++i)
+        c.channel[i] = converter.channel[i];
+    for (int i = 0; i < 3; ++i)
+        c.toEight[i] = converter.toEight[i];
+    c.greyOut = converter.greyOut;
+    c.alphaFill = converter.alphaFill;
+    c.sourceAlphaMask = converter.sourceAlphaMask;
+    c.sourceAlphaLow = converter.sourceAlphaLow;
+    c.destinationAlphaLow = converter.destinationAlphaLow;
+    c.alphaExpand = converter.alphaExpand;
     uint8_t* d = job.destination;
     const uint8_t* s = job.source;
+    const int count = job.count;
     uint32_t x = job.xStart;
-    for (int i = 0; i < job.count; ++i)
+    const uint32_t step = job.xStep;
+    for (int i = 0; i < count; ++i)
     {
         const uint8_t* sp;
         if constexpr (Scaled)
         {
             sp = s + size_t(x >> 16) * SB;
-            x += job.xStep;
+            x += step;
         }
         else
             sp = s + size_t(i) * SB;
@@ -281,6 +309,7 @@ RowFunction PickConvertKind(int kind)
     {
     case kConvertGrey: return &ConvertRow<SB, DB, kConvertGrey, Scaled>;
     case kConvertReplicateAlpha: return &ConvertRow<SB, DB, kConvertReplicateAlpha, Scaled>;
+    case kConvertColorNoAlpha: return &ConvertRow<SB, DB, kConvertColorNoAlpha, Scaled>;
     default: return &ConvertRow<SB, DB, kConvertColor, Scaled>;
     }
 }
@@ -411,6 +440,8 @@ bool SetupConverter(PixelConverter& c, const PixelFormat& d, const PixelFormat& 
         const int di = FindStandardPixelFormat(d);
         const bool replicate = (si == kLayoutARGB1555 && (di == kLayoutARGB4444 || di == kLayoutARGB8888)) ||
                                (si == kLayoutARGB4444 && di == kLayoutARGB8888);
+        if (c.channel[3].mask == 0)
+            kind = kConvertColorNoAlpha;
         if (replicate)
         {
             kind = kConvertReplicateAlpha;

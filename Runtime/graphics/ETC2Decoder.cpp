@@ -169,23 +169,15 @@ void DecodeETC2Image(uint8_t* destination, const uint8_t* source, int sourceWidt
                 DecodeETCColorBlock(ReadBigEndian64(block), rgb, alpha, true);
             else
                 DecodeETCColorBlock(ReadBigEndian64(block), rgb, nullptr, false);
-            for (int y = 0; y < 4; ++y)
+            uint8_t pixels[16][4];
+            for (int i = 0; i < 16; ++i)
             {
-                const int py = by * 4 + y;
-                if (py >= destinationHeight)
-                    break;
-                for (int x = 0; x < 4; ++x)
-                {
-                    const int px = bx * 4 + x;
-                    if (px >= destinationWidth)
-                        break;
-                    uint8_t* out = destination + (size_t(py) * destinationWidth + px) * 4;
-                    out[0] = rgb[y * 4 + x][0];
-                    out[1] = rgb[y * 4 + x][1];
-                    out[2] = rgb[y * 4 + x][2];
-                    out[3] = Kind == kETCRGB ? 255 : alpha[y * 4 + x];
-                }
+                pixels[i][0] = rgb[i][0];
+                pixels[i][1] = rgb[i][1];
+                pixels[i][2] = rgb[i][2];
+                pixels[i][3] = Kind == kETCRGB ? 255 : alpha[i];
             }
+            StoreDecodedBlock(destination, destinationWidth, destinationHeight, bx, by, pixels);
         }
 }
 }

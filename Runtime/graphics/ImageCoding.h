@@ -12,8 +12,8 @@
 class Texture2D;
 class ImageRef;
 
-// Largest width × height a decoder accepts (images also come from servers).
-constexpr int64_t kMaxDecodedImagePixels = 10000LL * 10000LL;
+// Decoders accept at most Texture2D::kMaxTextureSize pixels in each direction
+// (images also come from servers) and refuse larger ones before allocating.
 
 // JPEG, then PNG, then the 8x8 question-mark image; true unless the texture
 // ends up compressed. Run-time DXT compression is never available here, so

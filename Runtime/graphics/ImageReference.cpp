@@ -389,7 +389,7 @@ ColorRGBA32 GetImagePixel(const uint8_t* data, int width, int height, TextureFor
     if (IsAnyDXTFormat(format))
     {
         const size_t blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-        const size_t index = size_t(y / 4) * size_t(std::max(width / 4, 1)) + size_t(x / 4);
+        const size_t index = size_t(y / 4) * size_t((width + 3) / 4) + size_t(x / 4);
         uint8_t block[16 * 4];
         if (!DecompressNativeTextureFormat(format, 4, 4, 0, data + index * blockBytes, 4, 4, block))
             return white;
@@ -477,7 +477,7 @@ bool GetImagePixels(const uint8_t* data, int width, int height, TextureFormat fo
         const int bx1 = (x + blockWidth + 3) / 4, by1 = (y + blockHeight + 3) / 4;
         const int wideW = (bx1 - bx0) * 4, wideH = (by1 - by0) * 4;
         const size_t blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-        const size_t blocksPerRow = size_t(std::max(width / 4, 1));
+        const size_t blocksPerRow = size_t((width + 3) / 4);
         ScratchBuffer scratch(size_t(wideW) * size_t(wideH) * 4);
         for (int by = by0; by < by1; ++by)
         {

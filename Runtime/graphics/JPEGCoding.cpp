@@ -17,6 +17,8 @@
 
 namespace
 {
+const uint8_t kJPEGStartOfImage = 0xD8;
+
 struct JPEGErrorManager
 {
     jpeg_error_mgr pub;
@@ -257,7 +259,9 @@ bool LoadJPGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bo
 {
     if (temporaryBuffer)
         *temporaryBuffer = nullptr;
-    if (data == nullptr || size == 0)
+    // Without the start-of-image marker the library would fail at once; not
+    // asking it keeps PNG loads (the usual case) free of its message.
+    if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != kJPEGStartOfImage)
         return false;
     return DecodeJPEG(texture, data, size);
 }

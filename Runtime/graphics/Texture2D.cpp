@@ -10,6 +10,8 @@
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
+#include "Runtime/gfxdevice/TextureUploadGLES.h"
+#include "Runtime/graphics/ImageReference.h"
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
@@ -253,11 +255,7 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
 
     uint8_t* data = nullptr;
     if (nativeTexture != 0)
-    {
-        GfxDevice* device = CurrentGfxDevice();
-        (void)device;
         TextureRegisterNative(m_TexID, nativeTexture);
-    }
     else
     {
         data = AllocatePixelData(size_t(withSpare));
@@ -342,8 +340,8 @@ bool Texture2D::ExtractImage(ImageRef* image, bool scale, int imageIndex) const
     const int dw = std::max(RoundUp(lw, 4), 4), dh = std::max(RoundUp(lh, 4), 4);
     Image decoded(dw, dh, kTexFormatRGBA32);
     std::memset(decoded.GetImageData(), 0, size_t(dw) * dh * 4);
-    const size_t available = m_TexDataBytes - size_t(levelData - m_TexData);
-    const bool ok = levelData != nullptr && GetDecompressSourceSize(m_TextureFormat, lw, lh) <= available &&
+    const bool ok = levelData != nullptr &&
+                    GetDecompressSourceSize(m_TextureFormat, lw, lh) <= m_TexDataBytes - size_t(levelData - m_TexData) &&
                     DecompressNativeTextureFormat(m_TextureFormat, lw, lh, level, levelData, dw, dh,
                                                   decoded.GetImageData());
     // A level that cannot be decoded still gives defined (transparent black) pixels.
@@ -416,7 +414,8 @@ void Texture2D::UploadTexture(bool forceFullUpload)
                 const int pw = std::max(padded.width >> level, 1), ph = std::max(padded.height >> level, 1);
                 if (compressed)
                 {
-                    if (IsPVRTCFormat(m_TextureFormat) || !source)
+                    // Only 4x4 block formats can be copied block by block; others stay cleared.
+                    if (GetTextureSizeMultiple(m_TextureFormat) != 4 || !source)
                         continue;
                     CopyCompressedImage(m_TextureFormat, source, std::min(sw, pw), std::min(sh, ph),
                                         padded.Level(image, level), pw, ph, true);
@@ -750,19 +749,26 @@ void Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
         RebuildMipmaps();
 }
 
-bool Texture2D::EncodeToPNG(DynamicArray<uint8_t>& output) const
+bool Texture2D::GetEncodableImage(ImageRef* out) const
 {
     if (IsCompressedTextureFormat(m_TextureFormat))
     {
         ErrorString(kUnsupportedWriteMessage);
         return false;
     }
-    ImageRef ref;
-    if (!GetImageRef(0, 0, &ref))
+    if (!GetImageRef(0, 0, out))
     {
         ErrorString("Unable to retrieve image reference");
         return false;
     }
+    return true;
+}
+
+bool Texture2D::EncodeToPNG(DynamicArray<uint8_t>& output) const
+{
+    ImageRef ref;
+    if (!GetEncodableImage(&ref))
+        return false;
     if (!ConvertImageToPNGBuffer(ref, output))
     {
         ErrorString("Failed to encode to PNG");
@@ -773,17 +779,9 @@ bool Texture2D::EncodeToPNG(DynamicArray<uint8_t>& output) const
 
 bool Texture2D::EncodeToJPG(DynamicArray<uint8_t>& output, int quality) const
 {
-    if (IsCompressedTextureFormat(m_TextureFormat))
-    {
-        ErrorString(kUnsupportedWriteMessage);
-        return false;
-    }
     ImageRef ref;
-    if (!GetImageRef(0, 0, &ref))
-    {
-        ErrorString("Unable to retrieve image reference");
+    if (!GetEncodableImage(&ref))
         return false;
-    }
     if (!ConvertImageToJPGBuffer(ref, output, quality))
     {
         ErrorString("Failed to encode to JPG");
@@ -850,8 +848,57 @@ void UploadQueuedTextures()
         q.mutex.Unlock();
 }
 
+Texture2D* ConstructTexture2D(void* memory, MemoryLabel label)
+{
+    return new (memory) Texture2D(label, kCreateObjectDefault);
+}
+
+namespace
+{
+// The device's upload path converts and decodes through these: the format
+// tables and decoders live here, above the device.
+int DeviceComputeImageSize(int width, int height, int format)
+{
+    return ComputeImageSize(width, height, TextureFormat(format));
+}
+
+bool DeviceConvertImage(const uint8_t* source, int sourceFormat, uint8_t* destination, int destinationFormat,
+                        int width, int height)
+{
+    const TextureFormat from = TextureFormat(sourceFormat);
+    const TextureFormat to = TextureFormat(destinationFormat);
+    if (IsCompressedTextureFormat(from) || IsCompressedTextureFormat(to))
+        return false;
+    const ImageRef src(width, height, ComputeRowBytes(width, from), from, const_cast<uint8_t*>(source));
+    const ImageRef dst(width, height, ComputeRowBytes(width, to), to, destination);
+    BlitImage(dst, src, kBlitCopy);
+    return true;
+}
+
+bool DeviceDecompressImage(int format, int width, int height, int mipLevel, const void* source,
+                           int destinationWidth, int destinationHeight, void* destination)
+{
+    return DecompressNativeTextureFormat(TextureFormat(format), width, height, mipLevel, source,
+                                         destinationWidth, destinationHeight, destination);
+}
+}
+
+void InstallTextureImageHooks()
+{
+    TextureImageHooks hooks;
+    hooks.computeImageSize = &DeviceComputeImageSize;
+    hooks.convertImage = &DeviceConvertImage;
+    hooks.decompressImage = &DeviceDecompressImage;
+    SetTextureImageHooks(hooks);
+}
+
 void RegisterTextureClasses()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    InstallTextureImageHooks();
     EnsureTextureTransferRegistered();
     RegisterClassCallbacks(kClassTexture, [] { RegisterObjectClass<Texture>(); }, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassTexture2D, [] { RegisterObjectClass<Texture2D>(); }, nullptr, nullptr, nullptr);

@@ -122,6 +122,8 @@ protected:
     const uint8_t* LevelData(int image, int mipLevel) const;
     // The number of levels the pixel data holds.
     int DataMipCount() const;
+    // Image 0 level 0 for the encoders; reports why there is none.
+    bool GetEncodableImage(ImageRef* out) const;
     // Whether the data block matches the declared size, format and levels.
     bool ValidateLoadedData() const;
 
@@ -147,10 +149,16 @@ protected:
     size_t m_TexDataBytes = 0;
 };
 
+// Runs the constructor in memory the caller allocated (16-byte aligned).
+Texture2D* ConstructTexture2D(void* memory, MemoryLabel label);
 // Uploads the textures queued by ThreadAwake (main thread).
 void UploadQueuedTextures();
-// Registers Texture and Texture2D with the class registry.
+// Registers the class callbacks of Texture and Texture2D (once; the
+// player calls it with the other areas' registrations).
 void RegisterTextureClasses();
+// Gives the device's upload path our format sizes, conversions and decoders
+// (RegisterTextureClasses does it too).
+void InstallTextureImageHooks();
 // Keeps the transfer functions of the texture classes linked in.
 void EnsureTextureTransferRegistered();
 

@@ -67,6 +67,24 @@ void DecodeDXT5Alpha(const uint8_t* block, uint8_t out[16][4])
 }
 }
 
+void StoreDecodedBlock(uint8_t* destination, int destinationWidth, int destinationHeight, int blockX, int blockY,
+                       const uint8_t pixels[16][4])
+{
+    for (int y = 0; y < 4; ++y)
+    {
+        const int py = blockY * 4 + y;
+        if (py >= destinationHeight)
+            break;
+        for (int x = 0; x < 4; ++x)
+        {
+            const int px = blockX * 4 + x;
+            if (px >= destinationWidth)
+                break;
+            std::memcpy(destination + (size_t(py) * destinationWidth + px) * 4, pixels[y * 4 + x], 4);
+        }
+    }
+}
+
 size_t GetDecompressSourceSize(TextureFormat format, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -118,19 +136,7 @@ void DecodeDXTImage(TextureFormat format, uint8_t* destination, const uint8_t* s
                 else
                     DecodeDXT5Alpha(block, pixels);
             }
-            for (int y = 0; y < 4; ++y)
-            {
-                const int py = by * 4 + y;
-                if (py >= destinationHeight)
-                    break;
-                for (int x = 0; x < 4; ++x)
-                {
-                    const int px = bx * 4 + x;
-                    if (px >= destinationWidth)
-                        break;
-                    std::memcpy(destination + (size_t(py) * destinationWidth + px) * 4, pixels[y * 4 + x], 4);
-                }
-            }
+            StoreDecodedBlock(destination, destinationWidth, destinationHeight, bx, by, pixels);
         }
 }
 

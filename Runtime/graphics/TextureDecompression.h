@@ -16,6 +16,11 @@ size_t GetDecompressSourceSize(TextureFormat format, int width, int height);
 // order, and with punch-through the 16 alpha bytes (alpha may be null).
 void DecodeETCColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bool punchThrough);
 
+// Writes a decoded 4x4 block (RGBA32, row order) at block (blockX, blockY),
+// leaving out pixels beyond the destination size.
+void StoreDecodedBlock(uint8_t* destination, int destinationWidth, int destinationHeight, int blockX, int blockY,
+                       const uint8_t pixels[16][4]);
+
 // Each walks ceil(source size / 4) blocks a direction and writes a block's
 // pixel only when it lies inside the destination size. Destination rows are
 // destination width × 4 bytes.

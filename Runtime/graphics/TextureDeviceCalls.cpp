@@ -9,49 +9,13 @@ namespace
 // Identifiers handed out while no device exists; far above the device's
 // sequence so that the two never meet.
 std::atomic<uint32_t> g_DevicelessTextureID{0x80000000u};
-
-template<class D>
-TextureID CreateID(D* device)
-{
-    if constexpr (requires { D::CreateTextureID(); })
-        return D::CreateTextureID();
-    else if (device)
-        return device->CreateTextureID();
-    return g_DevicelessTextureID.fetch_add(1) + 1;
-}
-
-template<class D>
-void SetParams(D* d, TextureID t, int dim, int filter, int wrap, int aniso, bool mips, int cs)
-{
-    if constexpr (requires { d->SetTextureParams(t, dim, filter, wrap, aniso, mips, cs); })
-        if (d)
-            d->SetTextureParams(t, dim, filter, wrap, aniso, mips, cs);
-}
-
-template<class D>
-void Upload(D* d, TextureID t, int dim, const uint8_t* data, int size, int w, int h, TextureFormat f, int mips,
-            uint32_t flags, int skip, int usage, int cs)
-{
-    if constexpr (requires { d->UploadTexture2D(t, dim, data, size, w, h, f, mips, flags, skip, usage, cs); })
-        if (d)
-            d->UploadTexture2D(t, dim, data, size, w, h, f, mips, flags, skip, usage, cs);
-}
-
-template<class D>
-bool Readback(D* d, ImageRef& image, int x, int y, int w, int h, int dx, int dy)
-{
-    if constexpr (requires { d->ReadbackImage(image, x, y, w, h, dx, dy); })
-    {
-        if (d)
-            return d->ReadbackImage(image, x, y, w, h, dx, dy);
-    }
-    return false;
-}
 }
 
 TextureID TextureCreateID()
 {
-    return CreateID(CurrentGfxDevice());
+    if (GfxDevice* d = CurrentGfxDevice())
+        return d->CreateTextureID();
+    return g_DevicelessTextureID.fetch_add(1) + 1;
 }
 
 void TextureFreeID(TextureID texture)
@@ -69,15 +33,17 @@ void TextureDeleteFromDevice(TextureID texture)
 void TextureSetParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap,
                       int colorSpace)
 {
-    SetParams(CurrentGfxDevice(), texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace);
+    if (GfxDevice* d = CurrentGfxDevice())
+        d->SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace);
 }
 
 void TextureUpload2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
                      TextureFormat format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
                      int colorSpace)
 {
-    Upload(CurrentGfxDevice(), texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
-           skipMipLevels, usageMode, colorSpace);
+    if (GfxDevice* d = CurrentGfxDevice())
+        d->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                           skipMipLevels, usageMode, colorSpace);
 }
 
 void TextureRegisterNative(TextureID texture, intptr_t nativeTexture)
@@ -88,7 +54,16 @@ void TextureRegisterNative(TextureID texture, intptr_t nativeTexture)
 
 bool TextureReadbackImage(ImageRef& image, int x, int y, int width, int height, int destinationX, int destinationY)
 {
-    return Readback(CurrentGfxDevice(), image, x, y, width, height, destinationX, destinationY);
+    GfxDevice* d = CurrentGfxDevice();
+    if (d == nullptr || width <= 0 || height <= 0)
+        return false;
+    // The device reads RGBA32, bottom row first like our images; the blitter
+    // converts into the destination rectangle.
+    Image pixels(width, height, kTexFormatRGBA32);
+    if (!pixels.IsValidImage() || !d->CaptureScreenshot(x, y, width, height, pixels.GetImageData()))
+        return false;
+    BlitImageAt(image, destinationX, destinationY, pixels);
+    return true;
 }
 
 bool TextureDeviceInsideFrame()

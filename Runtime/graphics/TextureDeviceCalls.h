@@ -1,8 +1,7 @@
 #pragma once
 // The device calls of the texture classes, in one place. Each goes to the
-// current graphics device when one exists and the device offers the call;
-// without a device (tools, tests) uploads are skipped and identifiers still
-// come from one process-wide sequence.
+// current graphics device when one exists; without a device (tools, tests)
+// uploads are skipped and identifiers come from a sequence of their own.
 #include <cstdint>
 
 #include "Runtime/gfxdevice/GfxDevice.h"

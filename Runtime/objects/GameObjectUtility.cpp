@@ -209,10 +209,11 @@ bool DestroyComponent(Component& component, bool forced)
             }
         }
     }
+    // Taken before deactivation: a handler may destroy the component, after
+    // which nothing may be read through the reference.
+    const int id = component.GetInstanceID();
     if (go->IsActive())
         component.Deactivate(kWillDestroySingleComponentDeactivate);
-    // A deactivation handler may have destroyed it already.
-    const int id = component.GetInstanceID();
     if (id == 0 || FindObjectByInstanceID(id) != &component)
         return true;
     if (component.GetGameObjectPtr() == go)

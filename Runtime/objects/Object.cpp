@@ -805,7 +805,17 @@ bool IsManagedObjectAlive(const Object* cachedObject, int instanceID)
     return object != nullptr && object->GetClassID() != kClassMonoBehaviour;
 }
 
+namespace
+{
+bool g_PlayModeActive = true;
+}
+
 bool IsPlayModeActive()
 {
-    return true;
+    return g_PlayModeActive;
+}
+
+void SetPlayModeActive(bool active)
+{
+    g_PlayModeActive = active;
 }

@@ -413,3 +413,5 @@ Kavra::Component* CastToComponent(Object* object);
 Object* AsMonoBehaviour(Object* object);
 
 bool IsPlayModeActive();
+// True unless a tool that reads or writes data without running it says so.
+void SetPlayModeActive(bool active);

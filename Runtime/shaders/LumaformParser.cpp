@@ -26,6 +26,11 @@ const std::string& GetCurrentShaderName()
     return g_CurrentShaderName;
 }
 
+void SetCurrentShaderName(const std::string& name)
+{
+    g_CurrentShaderName = name;
+}
+
 void ClearCurrentShaderName()
 {
     std::string().swap(g_CurrentShaderName);

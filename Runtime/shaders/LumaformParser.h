@@ -34,3 +34,5 @@ bool SubProgramApiTag(int rendererType, const char* tagText);
 // Name of the shader parsed last, for messages of the runtime build.
 const std::string& GetCurrentShaderName();
 void ClearCurrentShaderName();
+// Puts back a name saved around a nested build.
+void SetCurrentShaderName(const std::string& name);

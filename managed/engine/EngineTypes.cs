@@ -34,10 +34,10 @@ namespace KavraEngine
     public struct UILineInfo { public int startCharIdx; public int height; }
     public struct CacheIndex { public string name; public int bytesUsed, expires; }
 
-    [Serializable] public class RectOffset { IntPtr m_Ptr; }
-    [Serializable] public class AnimationCurve { IntPtr m_Ptr; }
-    [Serializable] public class Gradient { IntPtr m_Ptr; }
-    [Serializable] public class GUIStyle { IntPtr m_Ptr; }
+    [Serializable] public partial class RectOffset { IntPtr m_Ptr; }
+    [Serializable] public partial class AnimationCurve { IntPtr m_Ptr; }
+    [Serializable] public partial class Gradient { IntPtr m_Ptr; }
+    [Serializable] public partial class GUIStyle { IntPtr m_Ptr; }
     public class TextGenerator { IntPtr m_Ptr; }
     public class Event
     {
@@ -115,6 +115,16 @@ namespace KavraEngine
     public sealed class Application
     {
         static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
+
+        // Honoured after the current frame; CancelQuit within the same frame keeps the player running.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void Quit();
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void CancelQuit();
+        // Written as PNG into the documents folder when the frame is presented.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern void CaptureScreenshot(string filename, int superSize);
+        public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
     }
 
     public class GUIUtility

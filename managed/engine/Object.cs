@@ -51,7 +51,20 @@ namespace KavraEngine
         }
     }
 
-    public class ScriptableObject : Object {}
+    public class ScriptableObject : Object
+    {
+        // Made with new: the engine binds a script object to it (and warns).
+        public ScriptableObject() { Internal_CreateScriptableObject(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateScriptableObject(ScriptableObject self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ScriptableObject CreateInstance(string className);
+        public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+        public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern ScriptableObject CreateInstanceFromType(Type type);
+    }
 
     public class TextAsset : Object
     {

@@ -40,6 +40,7 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string& erro
     // context is the engine's alone on this thread.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); // optional: no controllers without it
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         error = std::string("SDL could not start its video subsystem: ") + SDL_GetError();
@@ -63,6 +64,7 @@ bool SdlWindow::Open(const char* title, int width, int height, std::string& erro
     }
     m_Window = window;
     m_Renderer = renderer;
+    SDL_StopTextInput(); // on only while the on-screen keyboard is up
     return true;
 }
 
@@ -70,6 +72,11 @@ void SdlWindow::Close()
 {
     if (!m_Window)
         return;
+    for (void* c : m_Controllers)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+    m_Controllers.clear();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_Texture)
         SDL_DestroyTexture(AsTexture(m_Texture));
     SDL_DestroyRenderer(AsRenderer(m_Renderer));
@@ -117,6 +124,33 @@ void SdlWindow::PumpEvents(WindowEventSink& sink)
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID && m_LeftDown)
                 sink.OnPointer(WindowEventSink::kPointerMove, 0, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                m_Controllers.push_back(c);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (size_t i = 0; i < m_Controllers.size(); ++i)
+            {
+                SDL_GameController* c = static_cast<SDL_GameController*>(m_Controllers[i]);
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e.cdevice.which)
+                {
+                    SDL_GameControllerClose(c);
+                    m_Controllers.erase(m_Controllers.begin() + long(i));
+                    break;
+                }
+            }
+            break;
+        case SDL_TEXTINPUT:
+            sink.OnTextInput(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                sink.OnEditKey(WindowEventSink::kEditBackspace);
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                sink.OnEditKey(WindowEventSink::kEditReturn);
+            else if (e.key.keysym.sym == SDLK_ESCAPE)
+                sink.OnEditKey(WindowEventSink::kEditEscape);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -168,10 +202,47 @@ void SdlWindow::GetSize(int& width, int& height) const
         SDL_GetWindowSize(AsWindow(m_Window), &width, &height);
 }
 
+void SdlWindow::SetTextInput(bool active)
+{
+    if (!m_Window)
+        return;
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void SdlWindow::SetScreenSaverEnabled(bool enabled)
 {
     if (enabled)
         SDL_EnableScreenSaver();
     else
         SDL_DisableScreenSaver();
+}
+
+bool JoystickButtonKeyCodes(int controllerIndex, int button, int& anyJoystickKey, int& ownKey)
+{
+    if (controllerIndex < 0 || controllerIndex >= 11 || button < 0 || button >= 20)
+        return false;
+    anyJoystickKey = 330 + button;
+    ownKey = 330 + 20 * (controllerIndex + 1) + button;
+    return true;
+}
+
+void SdlWindow::PollControllers(std::vector<ControllerState>& out)
+{
+    out.clear();
+    for (void* p : m_Controllers)
+    {
+        SDL_GameController* c = static_cast<SDL_GameController*>(p);
+        ControllerState state;
+        const char* name = SDL_GameControllerName(c);
+        state.name = name ? name : "";
+        for (int b = 0; b < 20; ++b)
+            state.buttons[b] = b < SDL_CONTROLLER_BUTTON_MAX &&
+                               SDL_GameControllerGetButton(c, SDL_GameControllerButton(b)) != 0;
+        for (int a = 0; a < 6; ++a)
+            state.axes[a] = float(SDL_GameControllerGetAxis(c, SDL_GameControllerAxis(a))) / 32767.0f;
+        out.push_back(state);
+    }
 }

@@ -17,7 +17,24 @@ public:
     // x, y in window points, top-left origin; `source` 0 is the mouse's left
     // button, 1 and up are fingers.
     virtual void OnPointer(int action, int source, float x, float y) = 0;
+    // Text input while it is on, and the editing keys.
+    enum EditKey { kEditBackspace, kEditReturn, kEditEscape };
+    virtual void OnTextInput(const char* utf8) { (void)utf8; }
+    virtual void OnEditKey(int key) { (void)key; }
 };
+
+// Game controller state read once per tick (windowed runs only).
+struct ControllerState
+{
+    std::string name;
+    bool buttons[20];
+    float axes[6]; // -1..1
+};
+
+// Key codes of a controller button: the any-joystick code (330 + button) and
+// the controller's own (330 + 20 * (index + 1) + button). False past the
+// eleven controllers or twenty buttons that key codes name.
+bool JoystickButtonKeyCodes(int controllerIndex, int button, int& anyJoystickKey, int& ownKey);
 
 class SdlWindow
 {
@@ -40,6 +57,9 @@ public:
     bool Present(const uint8_t* pixels, int width, int height);
     void GetSize(int& width, int& height) const;
     void SetScreenSaverEnabled(bool enabled);
+    void SetTextInput(bool active);
+    // The connected game controllers, in connection order.
+    void PollControllers(std::vector<ControllerState>& out);
 
 private:
     void* m_Window = nullptr;   // SDL_Window
@@ -47,4 +67,5 @@ private:
     void* m_Texture = nullptr;  // SDL_Texture
     int m_TextureWidth = 0, m_TextureHeight = 0;
     bool m_LeftDown = false;
+    std::vector<void*> m_Controllers; // SDL_GameController
 };

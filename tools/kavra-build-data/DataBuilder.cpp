@@ -19,8 +19,20 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/ObjectDataFile.h"
+#include "Runtime/persistence/PreloadLevelOperation.h"
+#include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/persistence/SerializedFileWriter.h"
 #include "Runtime/persistence/TypeTreeBuilder.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/InputManager.h"
+#include "Runtime/player/LightmapSettings.h"
+#include "Runtime/player/PlayerManagerClasses.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/player/QualitySettings.h"
+#include "Runtime/player/TimeManager.h"
 #include "tools/kavra-build-data/JsonObjectReader.h"
 #include "tools/kavra-build-data/JsonObjectWriter.h"
 
@@ -48,6 +60,33 @@ void RegisterJsonClass()
 {
     JsonFillers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectReader& reader) { static_cast<T&>(object).Transfer(reader); };
     JsonDescribers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) { static_cast<T&>(object).Transfer(writer); };
+}
+
+// Script components carry only their native fields here: the builder runs
+// no scripting runtime, so there are no script fields to write.
+template<class TransferFunction>
+void TransferScriptComponentNativeFields(MonoBehaviour& behaviour, TransferFunction& transfer)
+{
+    behaviour.Behaviour::Transfer(transfer);
+    // The stored name stays empty: a script component answers its game
+    // object's name, and setting it would rename the game object.
+    PPtr<MonoScript> script = behaviour.GetScript();
+    std::string name;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(name, "m_Name");
+    transfer.Align();
+    if (transfer.IsReading())
+        behaviour.SetScript(script);
+}
+
+void RegisterJsonScriptComponentClass()
+{
+    JsonFillers()[MonoBehaviour::GetClassIDStatic()] = [](Object& object, JsonObjectReader& reader) {
+        TransferScriptComponentNativeFields(static_cast<MonoBehaviour&>(object), reader);
+    };
+    JsonDescribers()[MonoBehaviour::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
+        TransferScriptComponentNativeFields(static_cast<MonoBehaviour&>(object), writer);
+    };
 }
 
 const char* const kMainData = "mainData";
@@ -113,13 +152,35 @@ void InitBuildDataClasses()
     if (done)
         return;
     done = true;
+    // The builder runs nothing: scripts read without a runtime are expected.
+    SetPlayModeActive(false);
     LinkObjectAreaSerialization();
+    RegisterPlayerManagerClasses();
+    RegisterScriptingClasses();
+    RegisterBuildAndGraphicsSettingsClasses();
+    PreloadData::RegisterClass();
+    ResourceManager::RegisterClass();
     RegisterEngineClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
     RegisterJsonClass<Transform>();
     RegisterJsonClass<TagManager>();
+    RegisterJsonClass<PlayerSettings>();
+    RegisterJsonClass<InputManager>();
+    RegisterJsonClass<TimeManager>();
+    RegisterJsonClass<QualitySettings>();
+    RegisterJsonClass<LightmapSettings>();
+    RegisterJsonClass<LightProbeGroup>();
+    // The rest of what a player's "mainData" holds: build and graphics
+    // settings, the scripting manager, scripts and script components.
+    RegisterJsonClass<BuildSettings>();
+    RegisterJsonClass<GraphicsSettings>();
+    RegisterJsonClass<MonoManager>();
+    RegisterJsonClass<MonoScript>();
+    RegisterJsonClass<PreloadData>();
+    RegisterJsonClass<ResourceManager>();
+    RegisterJsonScriptComponentClass();
 }
 
 bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder, std::vector<std::string>& errors)

@@ -406,3 +406,59 @@ TEST(IDPool, StartsAtOneAndReusesTheLastFreed)
     pool.Free(100); // never handed out: ignored
     EXPECT_EQ(pool.Allocate(), 5u);
 }
+
+TEST(TempAlloc, LateFreeAfterTheThreadEndedIsIgnored)
+{
+    // A temp block that outlives its thread: the stack is kept as an orphan,
+    // so the late free neither crashes nor touches the heap.
+    LogCapture capture;
+    void* leaked = nullptr;
+    std::thread worker([&] {
+        SetThreadTempAllocatorSize(4096);
+        leaked = MallocWithLabel(64, 16, kMemTempAlloc);
+    });
+    worker.join();
+    EXPECT_EQ(capture.CountContaining("destroyed with 1 live allocations"), 1u);
+    FreeWithLabel(leaked, kMemTempAlloc);
+    void* copy = ReallocWithLabel(nullptr, 8, 16, kMemTempAlloc);
+    FreeWithLabel(copy, kMemTempAlloc);
+}
+
+TEST(MemoryManager, TotalsCoverHeapAndTempStacks)
+{
+    MemoryManager& mm = MemoryManager::Instance();
+    EXPECT_GT(mm.GetTotalAllocatedMemory(), 0u);
+    EXPECT_GE(mm.GetTotalReservedMemory(), mm.GetTotalAllocatedMemory());
+    std::thread worker([&] {
+        SetThreadTempAllocatorSize(64 * 1024);
+        const size_t unusedBefore = mm.GetTotalUnusedReservedMemory();
+        void* p = MallocWithLabel(32 * 1024, 16, kMemTempAlloc);
+        const size_t unusedDuring = mm.GetTotalUnusedReservedMemory();
+        EXPECT_LE(unusedDuring + 32 * 1024, unusedBefore);
+        FreeWithLabel(p, kMemTempAlloc);
+        EXPECT_GE(mm.GetTotalUnusedReservedMemory(), unusedDuring + 32 * 1024);
+    });
+    worker.join();
+    mm.FrameMaintenance(false);
+}
+
+TEST(TempAlloc, CrossThreadFreeReportMayUseTempMemory)
+{
+    // The report runs outside the stack registry lock, so a listener that
+    // needs temp memory (and a new stack on its thread) does not deadlock.
+    auto listener = [](const LogEntry&, void*) {
+        TempAlloc<char> scratch(256);
+        scratch[0] = 1;
+    };
+    LogCapture capture;
+    AddLogListener(listener, nullptr);
+    std::thread owner([] {
+        void* p = MallocWithLabel(64, 16, kMemTempAlloc);
+        std::thread([p] { FreeWithLabel(p, kMemTempAlloc); }).join();
+        FreeWithLabel(MallocWithLabel(16, 16, kMemTempAlloc), kMemTempAlloc);
+        EXPECT_EQ(GetThreadTempAllocator()->GetUsedBytes(), 0u);
+    });
+    owner.join();
+    RemoveLogListener(listener, nullptr);
+    EXPECT_EQ(capture.CountContaining("was freed on this thread"), 1u);
+}

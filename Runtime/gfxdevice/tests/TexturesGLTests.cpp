@@ -62,7 +62,8 @@ TEST_P(TexturesGL, UncompressedUploadsReachTheGLTexture)
     device.UploadTexture2D(id, 2, argb, 4, 2, 2, 5, 1, 1, 0, 0, 0); // too little data
     EXPECT_TRUE(capture.Contains("smaller than its size"));
     device.UploadTexture2D(id, 2, argb, sizeof(argb), 4, 4, 10, 1, 1, 0, 0, 0);
-    EXPECT_TRUE(capture.Contains("Texture format 10"));
+    // Both devices upload DXT1 natively or decompress it.
+    EXPECT_FALSE(capture.Contains("Texture format 10"));
     const uint8_t voxels[8] = {};
     device.UploadTexture3D(device.CreateTextureID(), voxels, 8, 2, 2, 2, 1, 1, 0);
     EXPECT_EQ(GetParam() == 2 ? 1u : 0u, capture.CountContaining("3D textures are not supported by OpenGLES!"));

@@ -124,36 +124,30 @@ TEST_F(ImageCodingTest, JPEGDecodesAndTruncatedFilesStillDecode)
     EXPECT_EQ(cut->GetDataWidth(), 64);
 }
 
-TEST_F(ImageCodingTest, GreyPNGWithTransparencyAndGamma)
+TEST_F(ImageCodingTest, GreyPNGWithTransparency)
 {
-    // A 2x1 8-bit grey PNG with tRNS grey 0 and a gAMA chunk.
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep d, png_size_t n) {
-            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            v->insert(v->end(), d, d + n);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color_16 transparent{};
-    transparent.gray = 0;
-    png_set_tRNS(png, info, nullptr, 0, &transparent);
-    png_write_info(png, info);
-    uint8_t row[2] = {0, 200};
-    png_write_row(png, row);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-
+    // A 2x1 8-bit grey PNG with tRNS grey 0.
+    const std::vector<uint8_t> out =
+        EncodeTestPNG(2, 1, PNG_COLOR_TYPE_GRAY, {0, 200}, [](png_structp png, png_infop info) {
+            png_color_16 transparent{};
+            png_set_tRNS(png, info, nullptr, 0, &transparent);
+        });
     Texture2D* t = Make();
     ASSERT_TRUE(LoadPNGIntoTexture(*t, out.data(), out.size(), false, nullptr));
     const uint8_t* p = t->GetRawImageData();
     EXPECT_EQ(p[0], 0);   // transparent where the tRNS value matched
     EXPECT_EQ(p[4], 255);
     EXPECT_EQ(p[5], 200); // no gAMA: no correction
+
+    // With gAMA 0.45455 the value is corrected towards screen gamma 2.0.
+    const std::vector<uint8_t> withGamma =
+        EncodeTestPNG(2, 1, PNG_COLOR_TYPE_GRAY, {0, 200}, [](png_structp png, png_infop info) {
+            png_set_gAMA(png, info, 0.45455);
+        });
+    ASSERT_TRUE(LoadPNGIntoTexture(*t, withGamma.data(), withGamma.size(), false, nullptr));
+    EXPECT_EQ(t->GetRawImageData()[4], 255); // no tRNS: opaque
+    EXPECT_LT(t->GetRawImageData()[5], 200);
+    EXPECT_GT(t->GetRawImageData()[5], 180);
 }
 
 TEST_F(ImageCodingTest, EncodersPickColourTypes)

@@ -116,6 +116,19 @@ TEST(ImagePixels, DXTReadsDecodeTheBlock)
     ASSERT_TRUE(GetImagePixels(block, 4, 4, kTexFormatDXT1, 0, 0, 2, 2, out));
     EXPECT_EQ(out[0], ColorRGBAf(0, 0, 1, 1));
     EXPECT_EQ(out[3], ColorRGBAf(1, 0, 0, 1));
+    // A 6x8 level (a mip of a 12x16 texture) has two blocks a row; block 3 is blue.
+    uint8_t level[4][8] = {};
+    for (auto& b : level)
+    {
+        b[1] = 0xF8; // colour0 red, colour1 black, all indices 0
+    }
+    level[3][0] = 0x1F;
+    level[3][1] = 0x00;
+    EXPECT_EQ(GetImagePixel(&level[0][0], 6, 8, kTexFormatDXT1, true, 5, 4), ColorRGBA32(0, 0, 255, 255));
+    EXPECT_EQ(GetImagePixel(&level[0][0], 6, 8, kTexFormatDXT1, true, 1, 4), ColorRGBA32(255, 0, 0, 255));
+    ColorRGBAf row[2];
+    ASSERT_TRUE(GetImagePixels(&level[0][0], 6, 8, kTexFormatDXT1, 4, 7, 2, 1, row));
+    EXPECT_EQ(row[1], ColorRGBAf(0, 0, 1, 1));
     const ColorRGBAf mid = GetImagePixelBilinear(block, 4, 4, kTexFormatDXT1, true, 0.125f, 0.0f);
     EXPECT_FLOAT_EQ(mid.r, 0.5f);
     EXPECT_FLOAT_EQ(mid.b, 0.5f);

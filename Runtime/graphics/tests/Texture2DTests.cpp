@@ -210,6 +210,32 @@ TEST_F(Texture2DTest, SerializationRoundTripAndCorruptSizes)
     EXPECT_EQ(broken->GetPixel(0, 0, 0), ColorRGBAf(1, 1, 1, 1));
 }
 
+TEST_F(Texture2DTest, MasterTextureLimitReloadsReloadableTextures)
+{
+    Texture2D* readable = Make();
+    ASSERT_TRUE(readable->InitTexture(8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask, 1));
+    readable->Apply();
+    Texture2D* fixed = Make();
+    ASSERT_TRUE(fixed->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
+    fixed->ApplyChanges(false, true);
+    EXPECT_FALSE(fixed->HasPixelData());
+    ASSERT_TRUE(fixed->IsUploaded());
+
+    // The same limit again reloads nothing.
+    readable->UnloadFromDevice(true);
+    Texture::SetMasterTextureLimit(0, true);
+    EXPECT_FALSE(readable->IsUploaded());
+
+    Texture::SetMasterTextureLimit(1, true);
+    EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
+    EXPECT_TRUE(readable->IsUploaded());
+    // A texture that cannot be reloaded keeps its device copy.
+    EXPECT_TRUE(fixed->IsUploaded());
+    Texture::ReloadAllTextures(true, false, true);
+    EXPECT_FALSE(fixed->IsUploaded());
+    EXPECT_FALSE(readable->IsUploaded());
+}
+
 TEST_F(Texture2DTest, UploadQueueUploadsQueuedTextures)
 {
     Texture2D* t = Make();

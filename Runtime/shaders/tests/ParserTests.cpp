@@ -323,3 +323,27 @@ TEST(LumaformDumpTool, PrintsTreeAndExitStatus)
         EXPECT_EQ(out, ReadFile(dir + "/" + c.file + ".dump")) << c.file;
     }
 }
+
+TEST(ParserChannelBindings, BindCheckAndMerge)
+{
+    ShaderErrors errors;
+    ParserChannelBindings b;
+    b.Bind(ChannelIndexFromName("Vertex"), 1, true, &errors);
+    b.Bind(ChannelIndexFromName("texcoord1"), 8, true, &errors);
+    b.Bind(ChannelIndexFromName("mystery"), 15, true, &errors);
+    b.Bind(ChannelIndexFromName("Normal"), 2, true, &errors);
+    EXPECT_EQ(b.m_Source[1], 0);
+    EXPECT_EQ(b.m_Source[8], 4);
+    EXPECT_EQ(b.m_Source[15], -1);
+    EXPECT_EQ(b.m_TargetMask, (1u << 1) | (1u << 8) | (1u << 15));
+    EXPECT_EQ(b.m_SourceMask, (1u << 0) | (1u << 4));
+    ASSERT_EQ(errors.Size(), 1u);
+    EXPECT_EQ(errors.begin()->message, "Invalid channel binding (1 to 2)");
+
+    // A later binding of a target replaces the source; both channels stay used.
+    ParserChannelBindings later;
+    later.Bind(5, 8, true, &errors);
+    b.Merge(later);
+    EXPECT_EQ(b.m_Source[8], 5);
+    EXPECT_EQ(b.m_SourceMask, (1u << 0) | (1u << 4) | (1u << 5));
+}

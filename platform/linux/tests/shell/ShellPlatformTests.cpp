@@ -2,8 +2,11 @@
 #include "platform/linux/DeviceProfile.h"
 #include "platform/linux/EventScript.h"
 #include "platform/linux/FramePacer.h"
+#include "platform/linux/Keyboard.h"
+#include "platform/linux/MotionSensors.h"
 #include "platform/linux/PlatformObjects.h"
 #include "platform/linux/PlayerPrefsStore.h"
+#include "platform/linux/SdlWindow.h"
 #include "platform/linux/SignalPipe.h"
 #include "platform/linux/TouchTable.h"
 
@@ -16,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -281,6 +285,16 @@ TEST(PlayerPrefsStore, SavesAtomicallyPrivatelyAndReloads)
     EXPECT_EQ(200000u, again.GetString("record", "").size());
     EXPECT_FLOAT_EQ(1.25f, again.GetFloat("f", 0));
 
+    // Autosync writes only once the store has been dirty long enough.
+    again.SetInt("later", 1);
+    again.SyncIfDirtyFor(3600);
+    EXPECT_TRUE(again.IsDirty());
+    again.SyncIfDirtyFor(0);
+    EXPECT_FALSE(again.IsDirty());
+    PlayerPrefsStore third(path);
+    ASSERT_TRUE(third.Load());
+    EXPECT_EQ(1, third.GetInt("later", 0));
+
     // Stored 64-bit integer codes written by another writer still read.
     PlayerPrefsStore::ValueMap values;
     values["q"].type = 'q';
@@ -473,4 +487,95 @@ TEST(PlatformObjects, HandlesAreTypedCountedAndNeverDereferenced)
     EXPECT_TRUE(IsLivePlatformHandle(reused));
     KavraNSObject_ReleaseObject(reinterpret_cast<void*>(reused));
     KavraNSObject_ReleaseObject(n);
+}
+
+TEST(MotionSensors, InjectedSamplesArriveOncePerTick)
+{
+    ResetMotionSensors();
+    PushAccelerationSample(0, -1, 0, 1.0);
+    PushAccelerationSample(0.5f, -1, 0, 1.25);
+    EXPECT_EQ(0, GetAccelerationEventCount()); // not before the tick
+    StepAccelerationEvents();
+    ASSERT_EQ(2, GetAccelerationEventCount());
+    AccelerationEvent e;
+    ASSERT_TRUE(GetAccelerationEvent(1, e));
+    EXPECT_FLOAT_EQ(0.5f, e.acceleration[0]);
+    EXPECT_FLOAT_EQ(0.25f, e.deltaTime);
+    EXPECT_FALSE(GetAccelerationEvent(2, e));
+    EXPECT_FALSE(GetAccelerationEvent(-1, e));
+    StepAccelerationEvents();
+    EXPECT_EQ(0, GetAccelerationEventCount());
+    float last[3];
+    GetLastAcceleration(last);
+    EXPECT_FLOAT_EQ(0.5f, last[0]);
+    EXPECT_FALSE(IsGyroAvailable());
+}
+
+TEST(AppFolders, BackupExclusionMarksAndUnmarks)
+{
+    const std::string path = MakeTempFolder();
+    ExcludeFromBackup(path);
+    char value = 0;
+    const ssize_t n = getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1);
+    if (n < 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    EXPECT_EQ(1, value);
+    ResetExcludeFromBackup(path);
+    EXPECT_LT(getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1), 0);
+    ExcludeFromBackup(path + "/missing"); // failures are ignored
+}
+
+TEST(Keyboard, EditingDoneCancelAndArea)
+{
+    static std::vector<bool> inputSwitches;
+    SetKeyboardTextInputHook([](bool active) { inputSwitches.push_back(active); });
+    KeyboardTypeText("ignored"); // nothing before the keyboard shows
+    KeyboardRequest request;
+    request.text = "na";
+    KeyboardShow(request);
+    EXPECT_TRUE(KeyboardIsActive());
+    KeyboardTypeText("m\xc3\xab"); // "më"
+    EXPECT_EQ("nam\xc3\xab", KeyboardGetText());
+    KeyboardBackspace(); // one whole character
+    EXPECT_EQ("nam", KeyboardGetText());
+    float x, y, w, h;
+    KeyboardGetArea(320, 1136, 640, false, x, y, w, h);
+    EXPECT_FLOAT_EQ(0, x);
+    EXPECT_FLOAT_EQ(1136, w);
+    EXPECT_FLOAT_EQ(324, h); // 162 points at 2 pixels per point
+    EXPECT_FLOAT_EQ(316, y);
+    KeyboardReturn(); // single line: done
+    EXPECT_FALSE(KeyboardIsActive());
+    EXPECT_TRUE(KeyboardIsDone());
+    EXPECT_FALSE(KeyboardWasCanceled());
+    KeyboardGetArea(320, 1136, 640, false, x, y, w, h);
+    EXPECT_FLOAT_EQ(0, h);
+
+    request.text = nullptr;
+    request.multiline = true;
+    request.secure = true;
+    KeyboardShow(request);
+    EXPECT_EQ("", KeyboardGetText());
+    KeyboardTypeText("a");
+    KeyboardReturn(); // multi-line: a newline
+    EXPECT_EQ("a\n", KeyboardGetText());
+    KeyboardCancel();
+    EXPECT_TRUE(KeyboardWasCanceled());
+    EXPECT_FALSE(KeyboardIsActive());
+    EXPECT_EQ((std::vector<bool>{true, false, true, false}), inputSwitches);
+    SetKeyboardTextInputHook(nullptr);
+}
+
+TEST(Controllers, ButtonKeyCodes)
+{
+    int any = 0, own = 0;
+    ASSERT_TRUE(JoystickButtonKeyCodes(0, 0, any, own));
+    EXPECT_EQ(330, any);
+    EXPECT_EQ(350, own);
+    ASSERT_TRUE(JoystickButtonKeyCodes(10, 19, any, own));
+    EXPECT_EQ(349, any);
+    EXPECT_EQ(569, own); // the last key code
+    EXPECT_FALSE(JoystickButtonKeyCodes(11, 0, any, own));
+    EXPECT_FALSE(JoystickButtonKeyCodes(0, 20, any, own));
+    EXPECT_FALSE(JoystickButtonKeyCodes(-1, 0, any, own));
 }

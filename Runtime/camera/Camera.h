@@ -1,0 +1,304 @@
+#pragma once
+// The camera component: view settings, lazily derived matrices, its pixel
+// rectangle, point conversions and membership of the camera registry.
+#include <string>
+
+#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Color.h"
+#include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/Rect.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/player/ClassNamedPPtr.h"
+
+class RenderSurfaceBase;
+class RenderTexture;
+class CullResults;
+class Camera;
+
+struct RenderTextureClass
+{
+    static constexpr const char* kClassName = "RenderTexture";
+    static constexpr int kClassID = 84;
+};
+typedef ClassNamedPPtr<RenderTextureClass> RenderTextureRef;
+
+// A 32-bit layer mask, stored as "BitField".
+struct CameraBitField
+{
+    UInt32 m_Bits = 0xFFFFFFFFu;
+    static const char* GetTypeString() { return "BitField"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Bits, "m_Bits", 0x400001u);
+    }
+};
+
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4,
+};
+
+enum CameraRenderingPath
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertex = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+};
+
+// Flags of Camera::Render, SetupRender and StandaloneRender.
+enum CameraRenderFlags
+{
+    kRenderFlagStandalone = 1,
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4,
+    kRenderFlagDontRestoreRenderState = 8,
+    kRenderFlagSetRenderTargetFinal = 0x10,
+    kRenderFlagExplicitShaderReplace = 0x20,
+    kRenderFlagDontResetIntermediates = 0x40,
+};
+
+// What a camera needs from the culling step; the scene culling fills the rest.
+class CullResults
+{
+public:
+    bool isCulled = false;
+    int renderingPath = kRenderPathForward;
+    int replacementShaderID = 0;
+    std::string replacementTag;
+};
+
+// The render loop a camera hands its cull results to; until the scene loops
+// exist the least it does is clear the camera's target.
+typedef void (*CameraRenderLoopFn)(Camera& camera, int renderingPath, CullResults& results);
+void SetCameraRenderLoopHook(CameraRenderLoopFn fn);
+void DoRenderLoop(Camera& camera, int renderingPath, CullResults& results);
+
+class Camera : public Behaviour
+{
+    DECLARE_OBJECT_CLASS(Camera, Behaviour, 20)
+    DECLARE_OBJECT_SERIALIZE(Camera)
+public:
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    void ResetToDefaults() override;
+    void CheckConsistency() override;
+    void FinishLoad(int mode) override;
+    void AddToUpdateList() override;
+    void RemoveFromUpdateList() override;
+
+    static void RegisterClass();
+    // "OnTransformChanged": the view matrix follows the transform.
+    void TransformChanged();
+
+    // Settings.
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float v);
+    float GetNear() const { return m_NearClip; }
+    void SetNear(float v);
+    float GetFar() const { return m_FarClip; }
+    void SetFar(float v);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float v);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool v);
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float v);
+    void ResetAspect();
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& r);
+    void SetScreenViewportRect(const Rectf& pixelRect);
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float v);
+    unsigned GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(unsigned v) { m_ClearFlags = v; }
+    UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
+    void SetCullingMask(UInt32 v) { m_CullingMask.m_Bits = v; }
+    UInt32 GetEventMask() const { return m_EventMask.m_Bits; }
+    void SetEventMask(UInt32 v) { m_EventMask.m_Bits = v; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& c) { m_BackGroundColor = c; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int v) { m_RenderingPath = v; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool v) { m_HDR = v; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool v) { m_OcclusionCulling = v; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool v) { m_LayerCullSpherical = v; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int v) { m_DepthTextureMode = v; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int v) { m_TransparencySortMode = v; }
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool v) { m_ClearStencilAfterLightingPass = v; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float v) { m_StereoSeparation = v; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float v) { m_StereoConvergence = v; }
+    unsigned GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(unsigned v) { m_TargetDisplay = v; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    // Scripts must pass exactly 32 values; anything else is reported and ignored.
+    bool SetLayerCullDistances(const float* values, int count);
+    RenderTexture* GetTargetTexture() const;
+    int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+    void SetTargetTextureInstanceID(int id);
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetReplacementShader(int shaderInstanceID, const std::string& tag);
+    void ResetReplacementShader() { SetReplacementShader(0, std::string()); }
+    int GetReplacementShaderInstanceID() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    bool IsRendering() const { return m_IsRendering; }
+
+    // Matrices.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    void SetWorldToCameraMatrix(const Matrix4x4f& m);
+    void ResetWorldToCameraMatrix();
+    void SetProjectionMatrix(const Matrix4x4f& m);
+    void ResetProjectionMatrix();
+    bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+    void CalculateProjectionWithNear(float nearPlane, Matrix4x4f& out) const;
+    void CalculateProjectionWithNearFar(float nearPlane, float farPlane, Matrix4x4f& out) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    // The six world-space planes of the view (left, right, bottom, top, near, far).
+    void CalculateFrustumPlanes(Plane planes[6]) const;
+
+    // Viewport and position.
+    Rectf GetScreenViewportRect(bool zeroOrigin = true) const;
+    Vector3f GetPosition() const;
+    bool IsValidToRender() const;
+    int CalculateRenderingPath() const;
+    bool CalculateUsingHDR() const;
+    float GetFarPlaneWorldWidth() const;
+
+    // Conversions; screen and viewport points carry the distance in z.
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& s) const;
+    Vector3f WorldToViewportPoint(const Vector3f& p) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& v) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& s) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& v) const;
+    Ray ViewportPointToRay(const Vector3f& v) const;
+    Ray ScreenPointToRay(const Vector3f& s) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& v) const;
+
+    void CopyFrom(const Camera& other);
+
+    // Rendering.
+    void Cull(CullResults& results);
+    void Render(CullResults& results, int flags);
+    void DoRender(CullResults& results, CameraRenderLoopFn customRender, int flags);
+    void SetupRender(int flags);
+    void Clear();
+    void ClearNoSkybox(bool colorOnly);
+    Rectf GetCameraTargetRect() const;
+    void StandaloneRender(int flags, int replacementShaderID, const std::string& replacementTag);
+    // Null makes no camera current and the back buffer active.
+    static void SetupCurrent(Camera* camera);
+
+    template<class TransferFunction> void TransferCameraFields(TransferFunction& transfer);
+
+private:
+    void SetCameraShaderProps();
+    void SetCameraRenderTarget();
+
+    Matrix4x4f m_WorldToCameraMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldToClipMatrix;
+    Matrix4x4f m_CullingProjectionMatrix;
+    RenderTextureRef m_TargetTexture;
+    RenderSurfaceBase* m_TargetColorBuffers[4] = {nullptr, nullptr, nullptr, nullptr};
+    int m_TargetColorBufferCount = 1;
+    RenderSurfaceBase* m_TargetDepthBuffer = nullptr;
+    RenderTexture* m_TargetBuffersOriginRT = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    unsigned m_TargetDisplay = 0;
+    int m_ReplacementShader = 0;
+    std::string m_ReplacementTag;
+    unsigned m_ClearFlags = kCameraClearSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    CameraBitField m_CullingMask;
+    CameraBitField m_EventMask;
+    float m_Depth = 0.0f;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize = 5.0f;
+    float m_FieldOfView = 60.0f;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    int m_RenderingPath = kRenderPathUsePlayerSettings;
+    float m_LayerCullDistances[32] = {};
+    float m_Aspect = 1.0f;
+    int m_TransparencySortMode = 0;
+    int m_CurrentCubeFace = -1;
+    int m_DepthTextureMode = 0;
+    mutable bool m_DirtyWorldToCameraMatrix = true;
+    mutable bool m_DirtyProjectionMatrix = true;
+    mutable bool m_DirtyWorldToClipMatrix = true;
+    bool m_ImplicitWorldToCameraMatrix = true;
+    bool m_ImplicitProjectionMatrix = true;
+    bool m_ImplicitCullingMatrix = true;
+    bool m_ImplicitAspect = true;
+    bool m_Orthographic = false;
+    bool m_OcclusionCulling = true;
+    bool m_LayerCullSpherical = false;
+    bool m_HDR = false;
+    bool m_UsingHDR = false;
+    bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    bool m_ClearStencilAfterLightingPass = false;
+    float m_StereoSeparation = 0.022f;
+    float m_StereoConvergence = 10.0f;
+};
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    TransferCameraFields(transfer);
+}
+
+template<class TransferFunction>
+void Camera::TransferCameraFields(TransferFunction& transfer)
+{
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", kDebugPropertyMask);
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor", kDebugPropertyMask);
+    TRANSFER(m_NormalizedViewPortRect);
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", kDebugPropertyMask);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    TRANSFER(m_Depth);
+    TRANSFER(m_CullingMask);
+    TRANSFER(m_RenderingPath);
+    TRANSFER(m_TargetTexture);
+    TRANSFER(m_TargetDisplay);
+    TRANSFER(m_HDR);
+    TRANSFER(m_OcclusionCulling);
+    transfer.Align();
+    TRANSFER(m_StereoConvergence);
+    TRANSFER(m_StereoSeparation);
+}
+
+// Converts an sRGB colour to linear (alpha unchanged).
+ColorRGBAf GammaToLinearSpace(const ColorRGBAf& c);
+// The colour the render loops clear with: linear in linear colour space.
+ColorRGBAf GetLinearClearColor(const ColorRGBAf& c, bool linearColorSpace);
+// Clears the rounded, flipped rectangle through the scissor.
+void ClearWithRect(int clearMask, const Rectf& rect, const ColorRGBAf& color);

@@ -1,0 +1,187 @@
+#include "Runtime/camera/GUITexture.h"
+
+#include <cmath>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/ChannelBindings.h"
+#include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/graphics/Texture.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/TextureEnvironment.h"
+
+namespace
+{
+GUITextureShaderFinderFn g_ShaderFinder = nullptr;
+int g_GUITextureMaterial = 0;
+
+const int kHideAndDontSaveFlags = 13;
+
+bool IsPowerOfTwoOrZero(int v)
+{
+    return v >= 0 && (v & (v - 1)) == 0;
+}
+
+float RoundCoord(float v)
+{
+    return std::floor(v + 0.5f);
+}
+
+struct GUIVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUIVertex) == 24, "position, colour and one UV set, packed");
+
+const uint32_t kGUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+} // namespace
+
+void SetGUITextureShaderFinder(GUITextureShaderFinderFn finder)
+{
+    g_ShaderFinder = finder;
+}
+
+Kavra::Material* GetGUITextureMaterial()
+{
+    Object* existing = g_GUITextureMaterial ? FindObjectByInstanceID(g_GUITextureMaterial) : nullptr;
+    if (existing)
+        return static_cast<Kavra::Material*>(existing);
+    Shader* shader = g_ShaderFinder ? g_ShaderFinder() : nullptr;
+    if (!shader)
+        return nullptr;
+    Kavra::Material* material = Kavra::Material::CreateFromShader(shader, kHideAndDontSaveFlags);
+    g_GUITextureMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void CleanupGUITextureMaterial()
+{
+    if (Object* o = g_GUITextureMaterial ? FindObjectByInstanceID(g_GUITextureMaterial) : nullptr)
+        DestroySingleObject(o);
+    g_GUITextureMaterial = 0;
+}
+
+void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture)
+{
+    static const FastPropertyName kMainTex("_MainTex");
+    sheet.SetTexture(kMainTex, &texture);
+    const Lumaform::PropertySheet::TextureProperty* entry = sheet.FindTextureProperty(kMainTex);
+    if (!entry || !entry->scaleOffsetValue)
+        return;
+    const int w = texture.GetDataWidth(), h = texture.GetDataHeight();
+    // Padded: a non-power-of-two image uploaded into a larger power-of-two one.
+    const bool padded = texture.GetDimension() == 2 && !(IsPowerOfTwoOrZero(w) && IsPowerOfTwoOrZero(h)) &&
+                        (texture.GetGLWidth() != w || texture.GetGLHeight() != h);
+    float* st = entry->scaleOffsetValue;
+    if (!padded)
+    {
+        st[0] = texture.GetUVScaleX();
+        st[1] = texture.GetUVScaleY();
+        st[2] = st[3] = 0.0f;
+        return;
+    }
+    int k = texture.HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
+    if (k > 31)
+        k = 31;
+    const int glW = texture.GetGLWidth() >> k, glH = texture.GetGLHeight() >> k;
+    const float sx = glW >= 1 ? (float)(w >> k) / (float)glW : 1.0f;
+    const float sy = glH >= 1 ? (float)(h >> k) / (float)glH : 1.0f;
+    const float scaleX = sx * texture.GetUVScaleX(), scaleY = sy * texture.GetUVScaleY();
+    if (entry->texEnv)
+        entry->texEnv->SetRawTexture(texture.GetTextureID(), scaleX, scaleY);
+    st[0] = scaleX;
+    st[1] = scaleY;
+    st[2] = st[3] = 0.0f;
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, int left, int right, int top, int bottom,
+                    ColorRGBA32 color, Kavra::Material* material)
+{
+    Kavra::Material* builtin = GetGUITextureMaterial();
+    if (!texture)
+    {
+        ErrorString("DrawGUITexture: texture is null");
+        return;
+    }
+    if (!material)
+        material = builtin;
+    if (!material)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* vbo = device.GetDynamicVBO();
+    if (!vbo)
+        return;
+
+    const float x0 = RoundCoord(screenRect.x), x1 = RoundCoord(screenRect.x + screenRect.width);
+    const float y0 = RoundCoord(screenRect.y), y1 = RoundCoord(screenRect.y + screenRect.height);
+    const float w = (float)texture->GetDataWidth(), h = (float)texture->GetDataHeight();
+    const float sxMax = s.x + s.width, syMax = s.y + s.height;
+    const bool sliced = left != 0 || right != 0 || top != 0 || bottom != 0;
+
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    const int vertexCount = sliced ? 16 : 4, indexCount = sliced ? 54 : 6;
+    if (!vbo->GetChunk(kGUIChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexData, &indexData))
+        return;
+    if (vbo->GetChunkStride() != sizeof(GUIVertex))
+    {
+        vbo->ReleaseChunk(0, 0);
+        return;
+    }
+    GUIVertex* v = static_cast<GUIVertex*>(vertexData);
+    uint16_t* idx = static_cast<uint16_t*>(indexData);
+    if (!sliced)
+    {
+        v[0] = {x0, y1, 0, color, s.x, s.y};
+        v[1] = {x1, y1, 0, color, sxMax, s.y};
+        v[2] = {x0, y0, 0, color, s.x, syMax};
+        v[3] = {x1, y0, 0, color, sxMax, syMax};
+        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
+        for (int i = 0; i < 6; ++i)
+            idx[i] = quad[i];
+    }
+    else
+    {
+        const float xs[4] = {x0, x0 + left, x1 - right, x1};
+        const float us[4] = {s.x, s.x + left / w, sxMax - right / w, sxMax};
+        const float ys[4] = {y1, y1 - bottom, y0 + top, y0};
+        const float vs[4] = {s.y, s.y + bottom / h, syMax - top / h, syMax};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                v[4 * i + j] = {xs[j], ys[i], 0, color, us[j], vs[i]};
+        int k = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                const uint16_t n = (uint16_t)(4 * i + j);
+                const uint16_t cell[6] = {n, (uint16_t)(n + 4), (uint16_t)(n + 1), (uint16_t)(n + 1), (uint16_t)(n + 4),
+                                          (uint16_t)(n + 5)};
+                for (uint16_t c : cell)
+                    idx[k++] = c;
+            }
+    }
+    vbo->ReleaseChunk(vertexCount, indexCount);
+
+    material->MarkPropertiesChanged();
+    ApplyGUITextureToSheet(material->GetWritableProperties(), *texture);
+    const int passes = material->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass)
+        if (const ChannelBindings* channels = material->SetPass(pass, 0))
+            vbo->DrawChunk(*channels);
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Kavra::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, material);
+}
+
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, int left, int right, int top, int bottom,
+                    ColorRGBA32 color, Kavra::Material* material)
+{
+    DrawGUITexture(screenRect, texture, Rectf(0, 0, 1, 1), left, right, top, bottom, color, material);
+}

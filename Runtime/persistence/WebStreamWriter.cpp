@@ -1,0 +1,97 @@
+#include "Runtime/persistence/WebStreamWriter.h"
+
+#include <cstring>
+
+#include "Runtime/persistence/WebStreamFile.h"
+
+#include "Runtime/persistence/LzmaCodec.h"
+
+namespace {
+
+void PutBigEndian(std::vector<UInt8>& out, UInt32 value)
+{
+    out.push_back(UInt8(value >> 24));
+    out.push_back(UInt8(value >> 16));
+    out.push_back(UInt8(value >> 8));
+    out.push_back(UInt8(value));
+}
+
+void PutString(std::vector<UInt8>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+
+} // namespace
+
+std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>& files)
+{
+    size_t directorySize = 4;
+    for (const WebStreamSourceFile& file : files)
+        directorySize += file.name.size() + 1 + 8;
+    std::vector<UInt8> out;
+    PutBigEndian(out, static_cast<UInt32>(files.size()));
+    size_t offset = directorySize;
+    for (const WebStreamSourceFile& file : files) {
+        PutString(out, file.name);
+        PutBigEndian(out, static_cast<UInt32>(offset));
+        PutBigEndian(out, static_cast<UInt32>(file.bytes.size()));
+        offset += file.bytes.size();
+    }
+    for (const WebStreamSourceFile& file : files)
+        out.insert(out.end(), file.bytes.begin(), file.bytes.end());
+    return out;
+}
+
+std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionarySize, int level)
+{
+    std::vector<UInt8> out(kLzmaHeaderSize + data.size() + data.size() / 3 + 1024);
+    size_t destLength = out.size() - kLzmaHeaderSize;
+    if (LzmaEncodeBuffer(out.data() + kLzmaHeaderSize, &destLength, data.data(), data.size(), out.data(),
+                         dictionarySize, level) != kLzmaResultOk)
+        return {};
+    const UInt64 size = data.size();
+    for (int i = 0; i < 8; ++i)
+        out[5 + i] = UInt8(size >> (8 * i));
+    out.resize(kLzmaHeaderSize + destLength);
+    return out;
+}
+
+std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed)
+{
+    const std::vector<UInt8> decompressed = BuildWebStreamPayload(files);
+    const std::vector<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
+    // Header size: fixed fields, the strings and one level.
+    const std::string versionA = "3.x.x";
+    const std::string versionB = "9.1.7q4";
+    const UInt32 headerSize = static_cast<UInt32>(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4);
+    std::vector<UInt8> out;
+    PutString(out, compressed ? "KavraWeb" : "KavraRaw");
+    PutBigEndian(out, 3);
+    PutString(out, versionA);
+    PutString(out, versionB);
+    PutBigEndian(out, 0);
+    PutBigEndian(out, headerSize);
+    PutBigEndian(out, 1);
+    PutBigEndian(out, 1);
+    PutBigEndian(out, static_cast<UInt32>(payload.size()));
+    PutBigEndian(out, static_cast<UInt32>(decompressed.size()));
+    PutBigEndian(out, static_cast<UInt32>(headerSize + payload.size()));
+    PutBigEndian(out, static_cast<UInt32>(decompressed.size() - [&] {
+                     size_t bytes = 0;
+                     for (const WebStreamSourceFile& file : files)
+                         bytes += file.bytes.size();
+                     return bytes;
+                 }()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+UInt32 ComputeWebStreamCRC(const std::vector<WebStreamSourceFile>& files)
+{
+    UInt32 reg = CRC32Begin();
+    for (const WebStreamSourceFile& file : files)
+        reg = CRC32RegisterUpdate(reg, file.bytes.data(), file.bytes.size());
+    return CRC32End(reg);
+}

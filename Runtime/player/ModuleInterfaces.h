@@ -1,0 +1,132 @@
+#pragma once
+// Optional engine modules are reached through abstract interfaces, one
+// process-wide slot each. A module fills its slot at initialisation; callers
+// skip their work while it is empty. The registry never frees what it holds.
+#include <vector>
+
+#include "Runtime/foundation/math/Vector3.h"
+
+class Object;
+
+class IAudio
+{
+public:
+    virtual void SetPause(bool pause) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+
+protected:
+    ~IAudio() = default;
+};
+
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    float distance = 0;
+    int colliderInstanceID = 0;
+};
+
+// A segment of the batch query: a caller's identifier, start and end.
+struct RaycastSegment
+{
+    float identifier = 0;
+    Vector3f start;
+    Vector3f end;
+};
+
+struct SegmentBounds
+{
+    Vector3f minimum;
+    Vector3f maximum;
+};
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    // For each segment, the instance IDs of the colliders it hits.
+    virtual void BatchIntersect(const std::vector<RaycastSegment>& segments, std::vector<std::vector<int>>& hits, int layerMask) const = 0;
+    // False when nothing is hit.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit& hit) const = 0;
+};
+
+class IAnimationStateNetworkProvider
+{
+public:
+    // Per state: enabled flag, then two floats.
+    struct NetworkState
+    {
+        bool enabled = false;
+        float first = 0;
+        float second = 0;
+    };
+    virtual int GetNetworkAnimationStateCount(Object* animation) = 0;
+    virtual void GetNetworkAnimationState(Object* animation, NetworkState* states, int count) = 0;
+    virtual void SetNetworkAnimationState(Object* animation, const NetworkState* states, int count) = 0;
+
+protected:
+    ~IAnimationStateNetworkProvider() = default;
+};
+
+// Defined by their modules; the registry only stores them.
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+};
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+};
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+};
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+    virtual void FixedUpdate() = 0;
+    virtual void Interpolate() = 0;
+};
+
+IAudio* GetIAudio();
+void SetIAudio(IAudio* audio);
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* physics);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* raycast);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* terrain);
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* animation);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+IPhysics2D* GetIPhysics2D();
+void SetIPhysics2D(IPhysics2D* physics2D);
+
+// Ray-cast geometry for IRaycast implementations. An empty list gives the
+// inverted infinite box.
+SegmentBounds ComputeSegmentListBounds(const std::vector<RaycastSegment>& segments);
+// Boxes as minimum/maximum pairs; true at the first box the segment's own
+// box overlaps, false when none does (also for count 0).
+bool SegmentBoxOverlapsAny(const RaycastSegment& segment, const SegmentBounds* boxes, int count);
+
+// Native plugins with a render-event callback get the scripting API's plugin
+// events, wrapped in the device's preparation and completion.
+typedef void (*PluginRenderEventFn)(int eventID);
+struct NativePluginEntry
+{
+    void* handle = nullptr;
+    void* setGraphicsDevice = nullptr;
+    PluginRenderEventFn renderEvent = nullptr;
+};
+void RegisterNativePlugin(const NativePluginEntry& plugin);
+void ClearNativePlugins();
+void InvokePluginRenderEvents(int eventID);

@@ -1,0 +1,3 @@
+Shader "Check/Broken" {
+    SubShader { Pass { Color (1, 1 } }
+}
