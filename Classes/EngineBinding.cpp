@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -208,6 +209,7 @@ EngineEntry MakePlayerEngineEntry()
         registered = true;
         AddPlayerClassRegistration(&RegisterTextureClasses);
         AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
+        AddPlayerClassRegistration(&RegisterCameraClasses);
         EnsureTextureTransferRegistered();
     }
     SetActiveColorSpaceQuery(&EngineActiveColorSpace);
