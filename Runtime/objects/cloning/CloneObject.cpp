@@ -6,7 +6,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/persistence/MemoryCacher.h"
+#include "Runtime/persistence/CopySerialized.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/TransferBackEnds.h"
 
@@ -23,21 +23,8 @@ namespace
 // The clone's bytes: written with the in-memory flag, read into the copy.
 void CopyFields(Object& source, Object& destination, DynamicArray<UInt8>& bytes)
 {
-    bytes.clear();
-    {
-        MemoryCacheWriter cacher(bytes);
-        BinaryObjectWriter writer(kIsCloningObject);
-        writer.GetCachedWriter().InitWrite(cacher);
-        source.BinaryWriteTransfer(writer);
-        if (!writer.GetCachedWriter().CompleteWriting())
-            ErrorString("Error while writing serialized data.");
-    }
-    MemoryCacheReader cacher(bytes);
-    BinaryObjectReader reader(kIsCloningObject);
-    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
-    destination.BinaryReadTransfer(reader);
-    if (reader.GetCachedReader().End() > bytes.size())
-        ErrorString("Error while reading serialized data.");
+    if (WriteObjectToArray(source, bytes, kIsCloningObject))
+        ReadObjectFromArray(destination, bytes, kIsCloningObject);
 }
 
 void CollectHierarchy(Transform& t, std::vector<Transform*>& out)
@@ -192,13 +179,5 @@ Object* CloneObject(Object& original)
 bool CopySerializedObject(Object& source, Object& destination)
 {
     LinkObjectAreaSerialization();
-    if (source.GetClassID() != destination.GetClassID())
-    {
-        ErrorString("Source and Destination Types do not match");
-        return false;
-    }
-    DynamicArray<UInt8> bytes(kMemTempAlloc);
-    CopyFields(source, destination, bytes);
-    destination.FinishLoad(kFinishLoadCreated);
-    return true;
+    return CopySerialized(source, destination);
 }
