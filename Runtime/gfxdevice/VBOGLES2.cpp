@@ -91,6 +91,22 @@ uint32_t GetEnabledVertexAttribMaskGLES2()
     return g_EnabledAttribs;
 }
 
+GfxDeviceGLES& PrepareDynamicChunkDrawGLES(int renderMode, uint32_t channelMask)
+{
+    int topology = kPrimitiveTriangles;
+    if (renderMode == kDrawTriangleStrip || renderMode == kDrawIndexedTriangleStrip)
+        topology = kPrimitiveTriangleStrip;
+    else if (renderMode == kDrawIndexedLines)
+        topology = kPrimitiveLines;
+    else if (renderMode == kDrawIndexedPoints)
+        topology = kPrimitivePoints;
+    GfxDeviceGLES& device = DeviceGLES();
+    device.SetTopologyForPrograms(topology);
+    device.SetVertexColorsFromChannel((channelMask & (1u << kShaderChannelColor)) != 0);
+    device.PrepareDrawState();
+    return device;
+}
+
 void ApplyVertexAttribMaskGLES(uint32_t mask)
 {
     const uint32_t changed = g_EnabledAttribs ^ mask;
@@ -601,17 +617,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& bindings)
     const GLuint indexBuffer = m_RenderMode == kDrawQuads ? QuadIndexBuffer() : 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    int topology = kPrimitiveTriangles;
-    if (m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip)
-        topology = kPrimitiveTriangleStrip;
-    else if (m_RenderMode == kDrawIndexedLines)
-        topology = kPrimitiveLines;
-    else if (m_RenderMode == kDrawIndexedPoints)
-        topology = kPrimitivePoints;
-    GfxDeviceGLES& device = DeviceGLES();
-    device.SetTopologyForPrograms(topology);
-    device.SetVertexColorsFromChannel((m_LastChunkShaderChannelMask & (1u << kShaderChannelColor)) != 0);
-    device.PrepareDrawState();
+    GfxDeviceGLES& device = PrepareDynamicChunkDrawGLES(m_RenderMode, m_LastChunkShaderChannelMask);
 
     static const int kComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
     static const GLenum kTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,

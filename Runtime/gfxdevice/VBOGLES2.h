@@ -18,6 +18,10 @@ uint32_t GetEnabledVertexAttribMaskGLES2();
 // Enables exactly the locations of the mask, against the same cached mask (the
 // OpenGL ES 3.0 vertex buffers share it with the dynamic geometry).
 void ApplyVertexAttribMaskGLES(uint32_t mask);
+// Topology, vertex-colour source and draw state of one dynamic-geometry chunk
+// (render mode and channel mask as the chunk was written); returns the device.
+class GfxDeviceGLES;
+GfxDeviceGLES& PrepareDynamicChunkDrawGLES(int renderMode, uint32_t channelMask);
 
 // Per-channel source of one draw.
 struct VertexChannelPointers

@@ -570,17 +570,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelBindings& bindings)
         sources.stride[c] = (uint16_t)m_LastChunkStride;
         offset += (uintptr_t)kDefaultChannelSizes[c];
     }
-    int topology = kPrimitiveTriangles;
-    if (m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip)
-        topology = kPrimitiveTriangleStrip;
-    else if (m_RenderMode == kDrawIndexedLines)
-        topology = kPrimitiveLines;
-    else if (m_RenderMode == kDrawIndexedPoints)
-        topology = kPrimitivePoints;
-    GfxDeviceGLES& device = DeviceGLES();
-    device.SetTopologyForPrograms(topology);
-    device.SetVertexColorsFromChannel((m_LastChunkShaderChannelMask & (1u << kShaderChannelColor)) != 0);
-    device.PrepareDrawState();
+    GfxDeviceGLES& device = PrepareDynamicChunkDrawGLES(m_RenderMode, m_LastChunkShaderChannelMask);
     ApplyAttribSetup(BuildAttribSetup(device, bindings, sources));
 
     const GLuint indexBuffer = m_IndexBuffer ? m_IndexBuffer->GetBuffer() : 0;
