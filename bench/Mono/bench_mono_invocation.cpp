@@ -3,6 +3,8 @@
 // benchmark reports the ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include "bench/Mono/BenchMonoRuntime.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -25,26 +27,8 @@ Fixture g_Fixture;
 
 bool SetUpRuntime()
 {
-    const std::string data = KAVRA_MONO_TEST_DATA;
-    if (!SetCurrentDirectory(data))
+    if (!StartBenchScriptRuntime(&RegisterBenchScriptingClasses))
         return false;
-    RegisterScriptingClasses();
-    if (FindClassRecord(kClassObject) == nullptr)
-        RegisterObjectClass<Object>();
-    if (FindClassRecord(kClassMonoBehaviour) == nullptr)
-        RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
-    InitAllClassRecords();
-    InitManagerSlots();
-    const std::string managed = data + "/Managed";
-    if (!InitializeMono({managed}, managed))
-        return false;
-    MonoManager* manager = NewObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
-    {
-        LogCapture quiet;
-        if (manager->ReloadAssemblies() != 0)
-            return false;
-    }
     MonoClass* klass = GetScriptingClass("Assembly-CSharp.dll", "", "BenchBehaviour");
     if (klass == nullptr)
         return false;
@@ -116,11 +100,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_mono_invocation: could not start the runtime with the test data folder\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     FreeGCHandle(g_Fixture.handle);
     ReleaseReference(g_Fixture.cache);
     CleanupMono();

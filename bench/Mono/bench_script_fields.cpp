@@ -3,6 +3,8 @@
 // decode of the same bytes; the third benchmark reports the ratio.
 #include <benchmark/benchmark.h>
 
+#include "bench/Mono/BenchMonoRuntime.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -46,26 +48,8 @@ std::vector<NativeTwenty> g_Native(kInstances);
 
 bool SetUpRuntime()
 {
-    const std::string data = KAVRA_MONO_TEST_DATA;
-    if (!SetCurrentDirectory(data))
+    if (!StartBenchScriptRuntime(&RegisterBenchScriptingClasses))
         return false;
-    RegisterScriptingClasses();
-    if (FindClassRecord(kClassObject) == nullptr)
-        RegisterObjectClass<Object>();
-    if (FindClassRecord(kClassMonoBehaviour) == nullptr)
-        RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
-    InitAllClassRecords();
-    InitManagerSlots();
-    const std::string managed = data + "/Managed";
-    if (!InitializeMono({managed}, managed))
-        return false;
-    MonoManager* manager = NewObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
-    {
-        LogCapture quiet;
-        if (manager->ReloadAssemblies() != 0)
-            return false;
-    }
     g_Fixture.klass = GetScriptingClass("Assembly-CSharp.dll", "FieldFixtures", "Twenty");
     if (g_Fixture.klass == nullptr)
         return false;
@@ -180,11 +164,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_script_fields: could not start the runtime with the test data folder\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     FreeGCHandle(g_Fixture.handle);
     ReleaseReference(g_Fixture.cache);
     CleanupMono();

@@ -4,6 +4,8 @@
 // per-component overhead.
 #include <benchmark/benchmark.h>
 
+#include "bench/Mono/BenchMonoRuntime.h"
+
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -21,27 +23,19 @@ const int kComponents = 1000;
 std::vector<MonoObject*> g_Instances;
 ScriptingMethod g_Update;
 
-bool SetUpRuntime()
+void RegisterBenchEngineClasses()
 {
-    const std::string data = KAVRA_MONO_TEST_DATA;
-    if (!SetCurrentDirectory(data))
-        return false;
     RegisterEngineClasses();
     RegisterScriptingClasses();
     InitAllClassRecords();
     RunClassInitializeCallbacks();
     BuildMessageTable();
-    InitManagerSlots();
-    const std::string managed = data + "/Managed";
-    if (!InitializeMono({managed}, managed))
+}
+
+bool SetUpRuntime()
+{
+    if (!StartBenchScriptRuntime(&RegisterBenchEngineClasses))
         return false;
-    MonoManager* manager = NewObjectFromCode<MonoManager>();
-    manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
-    {
-        LogCapture quiet;
-        if (manager->ReloadAssemblies() != 0)
-            return false;
-    }
     MonoClass* klass = GetScriptingClass("Assembly-CSharp.dll", "", "BenchBehaviour");
     MonoScript* script = klass ? CreateMonoScriptForClass(klass) : nullptr;
     if (script == nullptr)
@@ -105,11 +99,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_script_update: could not set up the script components\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     CleanupMono();
     return 0;
 }

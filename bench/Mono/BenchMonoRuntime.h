@@ -1,0 +1,50 @@
+#pragma once
+// Start-up shared by the Mono benchmarks: the runtime on the test data folder
+// with "KavraEngine.dll" and the test script assembly loaded.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/foundation/FileUtilities.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
+
+// registerClasses runs before the class records are initialised.
+inline bool StartBenchScriptRuntime(void (*registerClasses)())
+{
+    const std::string data = KAVRA_MONO_TEST_DATA;
+    if (!SetCurrentDirectory(data))
+        return false;
+    registerClasses();
+    InitManagerSlots();
+    const std::string managed = data + "/Managed";
+    if (!InitializeMono({managed}, managed))
+        return false;
+    MonoManager* manager = NewObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
+    LogCapture quiet;
+    return manager->ReloadAssemblies() == 0;
+}
+
+// The scripting classes alone, with the two records they need.
+inline void RegisterBenchScriptingClasses()
+{
+    RegisterScriptingClasses();
+    if (FindClassRecord(kClassObject) == nullptr)
+        RegisterObjectClass<Object>();
+    if (FindClassRecord(kClassMonoBehaviour) == nullptr)
+        RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
+    InitAllClassRecords();
+}
+
+inline bool RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
