@@ -1,6 +1,7 @@
 #include "Runtime/player/AssetLifecycleHooks.h"
 
 #include "Runtime/Mono/AssetLifecycleScripting.h"
+#include "Runtime/persistence/KavraWebStream.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
 #include "Runtime/persistence/ResourceManager.h"
@@ -109,6 +110,8 @@ void InstallAssetLifecycleHooks()
     hooks.getLightmapsModeName = &LightmapsModeName;
     hooks.appendLightmaps = &AppendLightmaps;
     SetLevelLoadingHooks(hooks);
+
+    GetPlayerSubsystemHooks().updateAllWebStreams = &UpdateAllWebStreams;
 
     InstallAssetLifecycleScriptingHooks();
     PreloadData::RegisterClass();
