@@ -147,9 +147,11 @@ void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimens
     {
         if (dimension == 1 || (!name && texture))
             return;
+        // Active even when the binding is cached: uploads and parameter
+        // changes after this call act on the active unit's texture.
+        ActivateTextureUnit(unit);
         if (unit < m_TextureUnitCount && u.texID == (int)name)
             return;
-        ActivateTextureUnit(unit);
         glBindTexture(TargetOfDimension(dimension), name);
     }
     else

@@ -103,6 +103,8 @@ public:
     static void GetAnisoLimits(int& minimum, int& maximum);
     static void ReloadAllTextures(bool unload, bool load, bool forceUnloadAll);
     static Texture* FindTextureByID(TextureID texture);
+    // Flips the sign of the vertical texel size for targets rendered upside down.
+    static void CorrectTexelSizeY(Texture* texture, bool positive);
     // Test support: puts the global controls back to their start values.
     static void ResetGlobalSettingsForTests();
 

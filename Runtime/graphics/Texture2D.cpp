@@ -1,4 +1,9 @@
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/ComputeShader.h"
+#include "Runtime/graphics/Cubemap.h"
+#include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/SparseTexture.h"
+#include "Runtime/graphics/Texture3D.h"
 
 #include <algorithm>
 #include <chrono>
@@ -902,4 +907,9 @@ void RegisterTextureClasses()
     EnsureTextureTransferRegistered();
     RegisterClassCallbacks(kClassTexture, [] { RegisterObjectClass<Texture>(); }, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassTexture2D, [] { RegisterObjectClass<Texture2D>(); }, nullptr, nullptr, nullptr);
+    RegisterRenderTextureClasses();
+    RegisterCubemapClasses();
+    RegisterTexture3DClasses();
+    RegisterComputeShaderClasses();
+    RegisterSparseTextureClasses();
 }

@@ -170,7 +170,7 @@ bool PlayerInitializeMono(const std::string& managedFolder)
     return true;
 }
 
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& /*applicationFolder*/)
 {
     if (!FileExists(JoinPath(dataFolder, kMainDataFileName)))
     {
@@ -182,7 +182,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetDataFolder(dataFolder);
 
     PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap("library/kavra default resources", JoinPath(applicationFolder, "Data/kavra default resources"));
+    // The data folder is the bundle's "Data" unless the command line names
+    // another one; the built-in resources file is built into it.
+    manager.SetPathRemap("library/kavra default resources", JoinPath(dataFolder, "kavra default resources"));
     std::string extra = "Resources/kavra_builtin_extra";
     std::string lowered = extra;
     for (char& c : lowered)

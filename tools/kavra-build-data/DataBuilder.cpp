@@ -33,6 +33,8 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/shaders/CGProgram.h"
+#include "Runtime/shaders/Shader.h"
 #include "tools/kavra-build-data/JsonObjectReader.h"
 #include "tools/kavra-build-data/JsonObjectWriter.h"
 
@@ -90,6 +92,15 @@ void RegisterJsonScriptComponentClass()
 }
 
 const char* const kMainData = "mainData";
+
+bool ReadSourceFile(const fs::path& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
 
 bool IsSerializedFileName(const std::string& name)
 {
@@ -161,6 +172,8 @@ void InitBuildDataClasses()
     PreloadData::RegisterClass();
     ResourceManager::RegisterClass();
     RegisterEngineClasses();
+    // Shaders for the built-in resources file.
+    RegisterShaderClassCallbacks();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -180,6 +193,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<MonoScript>();
     RegisterJsonClass<PreloadData>();
     RegisterJsonClass<ResourceManager>();
+    RegisterJsonClass<Shader>();
     RegisterJsonScriptComponentClass();
 }
 
@@ -273,6 +287,18 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 continue;
             }
             object->ResetToDefaults();
+            // A text asset's script may come from a file beside the description
+            // (shader sources are kept as files, not JSON strings).
+            if (entry.contains("source")) {
+                std::string text;
+                if (!ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || !entry["source"].is_string()) {
+                    fail(name + ": \"source\" needs a text asset and a file path.");
+                } else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(), text)) {
+                    fail(name + ": cannot read the source " + entry["source"].get<std::string>() + ".");
+                } else {
+                    static_cast<TextAsset*>(object)->SetScriptRaw(text);
+                }
+            }
             instanceIDs[{name, localID}] = object->GetInstanceID();
             references.Assign(object->GetInstanceID(), name, localID);
             static const json kNoFields = json::object();

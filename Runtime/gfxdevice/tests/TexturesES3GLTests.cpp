@@ -194,3 +194,44 @@ TEST_F(TexturesES3, ColourSpaceSelectsTheSRGBInternalFormatWhereOneExists)
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
     device.DeleteTexture(id);
 }
+
+namespace
+{
+GLint BoundTextureParameter(GLuint name, GLenum parameter)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint value = -1;
+    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+    return value;
+}
+} // namespace
+
+// A texture without mipmaps must be complete with one level: its minifying
+// filter may not ask for mipmaps, whichever texture unit was active last.
+TEST_F(TexturesES3, TextureWithoutMipmapsIsCompleteWithOneLevel)
+{
+    GfxDevice& device = GetGfxDevice();
+    const std::vector<uint8_t> texels(4 * 4 * 4, 200);
+    const TextureID a = device.CreateTextureID(), b = device.CreateTextureID();
+    device.UploadTexture2D(a, 2, texels.data(), (int)texels.size(), 4, 4, 4, 1, 0, 0, 0, 0);
+    device.UploadTexture2D(b, 2, texels.data(), (int)texels.size(), 4, 4, 4, 1, 0, 0, 0, 0);
+    // a stays bound on unit 0 while unit 1 is the active one.
+    device.SetTexture(kShaderFragment, 0, 0, a, 2, -1.0f);
+    device.SetTexture(kShaderFragment, 1, 1, b, 2, -1.0f);
+    for (int filter = 0; filter < 3; ++filter)
+    {
+        device.SetTextureParams(a, 2, filter, 1, 1, false, 0);
+        const GLuint name = (GLuint)device.GetNativeTexturePointer(a);
+        const GLint min = BoundTextureParameter(name, GL_TEXTURE_MIN_FILTER);
+        EXPECT_TRUE(min == GL_NEAREST || min == GL_LINEAR) << "filter " << filter << ": " << min;
+        EXPECT_EQ(0, BoundTextureParameter(name, GL_TEXTURE_MAX_LEVEL));
+        EXPECT_EQ(GL_CLAMP_TO_EDGE, BoundTextureParameter(name, GL_TEXTURE_WRAP_S));
+        // Rebind through the device so that its cache matches GL again.
+        device.InvalidateState();
+        device.SetTexture(kShaderFragment, 0, 0, a, 2, -1.0f);
+        device.SetTexture(kShaderFragment, 1, 1, b, 2, -1.0f);
+    }
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+    device.DeleteTexture(a);
+    device.DeleteTexture(b);
+}

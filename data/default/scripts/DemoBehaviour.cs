@@ -1,6 +1,7 @@
 // The default data folder's demo: logs its frames; when asked through
 // KAVRA_DEMO_QUIT_AFTER=N it quits after its N-th Update, and through
-// KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME.
+// KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME. Each
+// frame it draws a 4x4 texture as a 64x64 quad at the screen's top left.
 using System;
 using KavraEngine;
 
@@ -8,6 +9,7 @@ public class DemoBehaviour : MonoBehaviour
 {
     int m_Frames;
     int m_QuitAfter = -1;
+    Texture2D m_Texture;
 
     void Awake()
     {
@@ -21,12 +23,33 @@ public class DemoBehaviour : MonoBehaviour
     void Start()
     {
         Console.WriteLine("DemoBehaviour: Start");
+        // Texel (x, y) is (60x, 60y, 200): row 0 is the quad's bottom row.
+        Color32[] pixels = new Color32[16];
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                Color32 c;
+                c.r = (byte)(60 * x);
+                c.g = (byte)(60 * y);
+                c.b = 200;
+                c.a = 255;
+                pixels[y * 4 + x] = c;
+            }
+        m_Texture = new Texture2D(4, 4);
+        m_Texture.SetPixels32(pixels);
+        m_Texture.Apply();
     }
 
     void Update()
     {
         m_Frames++;
         Console.WriteLine("DemoBehaviour: Update " + m_Frames);
+        Rect quad;
+        quad.m_XMin = 0;
+        quad.m_YMin = 0;
+        quad.m_Width = 64;
+        quad.m_Height = 64;
+        Graphics.DrawTexture(quad, m_Texture);
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");
         if (m_Frames == 2 && !string.IsNullOrEmpty(screenshot))
         {
