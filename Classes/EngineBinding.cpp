@@ -18,6 +18,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/ImageReference.h"
+#include "Runtime/graphics/Sprite.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/persistence/PreloadManager.h"
@@ -314,6 +315,7 @@ EngineEntry MakePlayerEngineEntry()
     {
         registered = true;
         AddPlayerClassRegistration(&RegisterTextureClasses);
+        AddPlayerClassRegistration(&RegisterSpriteClasses);
         AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
         AddPlayerClassRegistration(&RegisterCameraClasses);
         EnsureTextureTransferRegistered();
