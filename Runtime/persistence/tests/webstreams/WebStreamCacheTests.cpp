@@ -161,7 +161,7 @@ TEST_F(WebStreamTest, StreamFailures)
 TEST_F(WebStreamTest, CachedDownloadCommitsIntoTheCache)
 {
     const auto files = Files();
-    const std::string url = "http://one.example/bundles/level.unity3d?session=1";
+    const std::string url = "http://one.example/bundles/level.kbundle?session=1";
     for (bool compressed : {true, false}) {
         KavraWebStream* stream = Run(WriteKavraWebStream(files, compressed), 70000, url.c_str());
         ASSERT_EQ("", stream->GetErrorMessage());
@@ -183,7 +183,7 @@ TEST_F(WebStreamTest, CachedDownloadCommitsIntoTheCache)
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
         // Same file name from another host: a miss, not the other's bundle.
-        EXPECT_FALSE(manager.IsVersionCached("http://two.example/level.unity3d", 3));
+        EXPECT_FALSE(manager.IsVersionCached("http://two.example/level.kbundle", 3));
         EXPECT_FALSE(manager.IsVersionCached(url, 4));
         EXPECT_GT(manager.GetSpaceOccupied(), 270000);
         EXPECT_EQ(0u, CountTemp());
@@ -236,9 +236,9 @@ TEST_F(WebStreamTest, ReleasingMidDownloadRemovesTheTemporaryFolder)
 TEST_F(WebStreamTest, EntryNamesAndInfoFiles)
 {
     // Only the file name counts, cut at '?'; version 0 adds nothing.
-    EXPECT_EQ(GetCacheEntryName("http://a/x/b.unity3d?q=1", 2), GetCacheEntryName("https://z/b.unity3d", 2));
-    EXPECT_EQ(SHA1HexDigest("b.unity3d@2"), GetCacheEntryName("b.unity3d", 2));
-    EXPECT_EQ(SHA1HexDigest("b.unity3d"), GetCacheEntryName("http://a/b.unity3d", 0));
+    EXPECT_EQ(GetCacheEntryName("http://a/x/b.kbundle?q=1", 2), GetCacheEntryName("https://z/b.kbundle", 2));
+    EXPECT_EQ(SHA1HexDigest("b.kbundle@2"), GetCacheEntryName("b.kbundle", 2));
+    EXPECT_EQ(SHA1HexDigest("b.kbundle"), GetCacheEntryName("http://a/b.kbundle", 0));
     EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", SHA1HexDigest("abc"));
 
     const std::string folder = (m_Root / "entry").string();
@@ -330,7 +330,7 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     std::string level;
     ASSERT_TRUE(ReadWholeFile(level, std::string(KAVRA_MANAGER_FIXTURE) + "/sharedassets0.assets"));
     const std::vector<WebStreamSourceFile> files = {{"CAB-cached", std::vector<UInt8>(level.begin(), level.end())}};
-    const std::string url = "file:///bundles/cached.unity3d";
+    const std::string url = "file:///bundles/cached.kbundle";
     const UInt32 crc = ComputeWebStreamCRC(files);
 
     CachedBundleFiles miss;
