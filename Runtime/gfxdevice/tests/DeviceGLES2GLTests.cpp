@@ -7,6 +7,7 @@
 #include "Runtime/gfxdevice/VBOGLES2.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
 #include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
@@ -48,36 +49,10 @@ protected:
     GfxDeviceGLES* device = nullptr;
 };
 
-ChannelBindings PositionAndColorBindings()
-{
-    ChannelBindings b;
-    b.Bind(kShaderChannelVertex, kVertexCompVertex);
-    b.Bind(kShaderChannelColor, kVertexCompColor);
-    return b;
-}
-
-// A mesh of quads side by side: position (12 bytes) and colour (4 bytes).
 VertexBufferData QuadVertices(int quads, std::vector<uint8_t>& storage)
 {
-    VertexBufferData d;
-    const int n = quads * 4;
-    storage.assign((size_t)n * 16, 0);
-    for (int i = 0; i < n; ++i)
-    {
-        const float p[3] = {-1.0f + (float)(i / 4) * 0.3f + ((i % 4 == 1 || i % 4 == 2) ? 0.2f : 0.0f),
-                            (i % 4 >= 2) ? 0.5f : -0.5f, 0.0f};
-        std::memcpy(&storage[(size_t)i * 16], p, 12);
-        const uint8_t c[4] = {255, 255, 255, 255};
-        std::memcpy(&storage[(size_t)i * 16 + 12], c, 4);
-    }
-    d.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    d.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-    d.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    d.streams[0].stride = 16;
-    d.buffer = storage.data();
-    d.bufferSize = (int)storage.size();
-    d.vertexCount = n;
-    return d;
+    static const uint8_t kColor[4] = {255, 255, 255, 255};
+    return ::QuadVertices(quads, storage, kColor);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Runtime/gfxdevice/VBOGLES30.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
 #include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
@@ -58,36 +59,10 @@ protected:
     GfxDeviceCaps saved;
 };
 
-ChannelBindings PositionAndColorBindings()
-{
-    ChannelBindings b;
-    b.Bind(kShaderChannelVertex, kVertexCompVertex);
-    b.Bind(kShaderChannelColor, kVertexCompColor);
-    return b;
-}
-
-// Quads side by side, 0.2 wide from x = -1 every 0.3: position and colour.
 VertexBufferData QuadVertices(int quads, std::vector<uint8_t>& storage)
 {
-    VertexBufferData d;
-    const int n = quads * 4;
-    storage.assign((size_t)n * 16, 0);
-    for (int i = 0; i < n; ++i)
-    {
-        const float p[3] = {-1.0f + (float)(i / 4) * 0.3f + ((i % 4 == 1 || i % 4 == 2) ? 0.2f : 0.0f),
-                            (i % 4 >= 2) ? 0.5f : -0.5f, 0.0f};
-        std::memcpy(&storage[(size_t)i * 16], p, 12);
-        const uint8_t c[4] = {255, 0, 255, 255};
-        std::memcpy(&storage[(size_t)i * 16 + 12], c, 4);
-    }
-    d.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    d.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-    d.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    d.streams[0].stride = 16;
-    d.buffer = storage.data();
-    d.bufferSize = (int)storage.size();
-    d.vertexCount = n;
-    return d;
+    static const uint8_t kColor[4] = {255, 0, 255, 255};
+    return ::QuadVertices(quads, storage, kColor);
 }
 } // namespace
 
