@@ -3,15 +3,7 @@
 // followed from the device when auto-rotating, limited to the allowed set.
 // Turning between portrait and landscape swaps the display's width and height.
 
-enum ScreenOrientation
-{
-    kOrientationUnknown = 0,
-    kPortrait = 1,
-    kPortraitUpsideDown = 2,
-    kLandscapeLeft = 3,
-    kLandscapeRight = 4,
-    kAutoRotation = 5,
-};
+#include "Runtime/player/ScreenManager.h"  // ScreenOrientation
 
 class OrientationController
 {

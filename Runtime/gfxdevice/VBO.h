@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/foundation/math/VertexChannels.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
 
 enum
@@ -12,13 +13,11 @@ enum
     kMaxVertexStreams = 4,
 };
 
-enum VertexChannelFormat
-{
-    kChannelFormatFloat = 0,
-    kChannelFormatFloat16 = 1,
-    kChannelFormatColor = 2,
-    kChannelFormatByte = 3,
-};
+// The device's short names for the mesh channel formats.
+constexpr VertexChannelFormat kChannelFormatFloat = kVertexChannelFormatFloat;
+constexpr VertexChannelFormat kChannelFormatFloat16 = kVertexChannelFormatFloat16;
+constexpr VertexChannelFormat kChannelFormatColor = kVertexChannelFormatColor32;
+constexpr VertexChannelFormat kChannelFormatByte = kVertexChannelFormatByte;
 
 enum StreamMode
 {
