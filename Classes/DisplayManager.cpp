@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -39,10 +40,26 @@ void DisplayManager::Configure(int width, int height, SdlWindow* window)
     m_Window = window;
 }
 
-void DisplayManager::SetCaptureFrame(int frame, const std::string& path)
+void DisplayManager::SetCaptureFrame(int frame, const std::string& path, FrameReader reader)
 {
     m_CaptureFrame = frame;
     m_CapturePath = path;
+    m_FrameReader = reader;
+}
+
+bool DisplayManager::CaptureFrame(std::string& error)
+{
+    if (!m_FrameReader)
+        return WriteFramebufferPNG(m_CapturePath, &error);
+    int width = 0, height = 0;
+    GetRenderingSurfaceSize(width, height);
+    std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
+    if (!m_FrameReader(width, height, pixels.data()))
+    {
+        error = "the graphics device could not read the frame back";
+        return false;
+    }
+    return WritePixelsPNG(m_CapturePath, pixels.data(), width, height, &error);
 }
 
 bool DisplayManager::InitRendering()
@@ -120,7 +137,7 @@ void DisplayManager::Present(bool (*isScreenshotPending)(), void (*captureScreen
     if (m_CaptureFrame > 0 && m_Presented == m_CaptureFrame)
     {
         std::string error;
-        if (!WriteFramebufferPNG(m_CapturePath, &error))
+        if (!CaptureFrame(error))
         {
             m_CaptureFailed = true;
             ErrorString("The frame could not be captured to " + m_CapturePath + ": " + error);

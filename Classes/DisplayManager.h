@@ -26,8 +26,11 @@ public:
     // Sets the main display's size (pixels) and, for windowed runs, the
     // window that shows the frames. Before rendering starts.
     void Configure(int width, int height, SdlWindow* window);
-    // Writes the N-th presented frame (1-based) to a PNG; 0 for none.
-    void SetCaptureFrame(int frame, const std::string& path);
+    // Writes the N-th presented frame (1-based) to a PNG; 0 for none. The
+    // engine's reader takes the frame through its graphics device; without
+    // one the bound framebuffer is read.
+    typedef bool (*FrameReader)(int width, int height, unsigned char* rgba);
+    void SetCaptureFrame(int frame, const std::string& path, FrameReader reader = nullptr);
 
     // Creates the main display's context and surface when missing.
     bool InitRendering();
@@ -53,10 +56,13 @@ public:
     void Reset();
 
 private:
+    bool CaptureFrame(std::string& error);
+
     SdlWindow* m_Window = nullptr;
     int m_Presented = 0;
     int m_CaptureFrame = 0;
     std::string m_CapturePath;
+    FrameReader m_FrameReader = nullptr;
     bool m_CaptureFailed = false;
     std::vector<uint8_t> m_Pixels;
 };

@@ -4,12 +4,15 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/PlatformDelivery.h"
 #include "Classes/ShellServices.h"
+#include "Classes/SpriteBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/GraphicsPlayerHooks.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingRaise.h"
@@ -21,11 +24,13 @@
 #include "Runtime/graphics/Sprite.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/TextureFormat.h"
+#include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/shaders/CGProgram.h"
 #include "Runtime/shaders/KavraPropertySheet.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -42,6 +47,13 @@ void BindingSetAllowedOrientations(int mask, bool notify);
 
 namespace
 {
+// The class layout hashes an asset bundle is checked against.
+UInt32 BuildRuntimeClassHash(int classID)
+{
+    const BuildSettings* settings = GetBuildSettingsOrNull();
+    return settings ? settings->GetRuntimeClassHash(classID) : 0;
+}
+
 // Shaders and textures ask for the colour space before player settings exist:
 // gamma until then.
 int EngineActiveColorSpace()
@@ -76,6 +88,7 @@ bool EngineInitializeMono(const char* managedFolder)
     if (!PlayerInitializeMono(managedFolder))
         return false;
     RegisterGraphicsInternalCalls();
+    RegisterSpriteInternalCalls();
     return true;
 }
 
@@ -305,6 +318,7 @@ EngineEntry MakePlayerEngineEntry()
     GetPlayerSubsystemHooks().sendMouseEvents = &SendMouseEvents;
     GetPlayerSubsystemHooks().initializeDefaultResources = &InitializeBuiltinResources;
     SetBuiltinResourceHook(&FindBuiltinResource);
+    InstallGraphicsPlayerHooks();
     SetGUITextureShaderFinder(&FindGUITextureShader);
     SetScreenshotEncoder(&EncodeScreenshotPNG);
 
@@ -318,9 +332,14 @@ EngineEntry MakePlayerEngineEntry()
         AddPlayerClassRegistration(&RegisterSpriteClasses);
         AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
         AddPlayerClassRegistration(&RegisterCameraClasses);
+        AddPlayerClassRegistration(&RegisterMeshClasses);
+        AddPlayerClassRegistration(&AssetBundle::RegisterClass);
         EnsureTextureTransferRegistered();
     }
     SetActiveColorSpaceQuery(&EngineActiveColorSpace);
+    AssetBundleCompatibilityHooks bundleChecks = GetAssetBundleCompatibilityHooks();
+    bundleChecks.runtimeClassHash = &BuildRuntimeClassHash;
+    SetAssetBundleCompatibilityHooks(bundleChecks);
     PreloadManagerHooks preload = GetPreloadManagerHooks();
     preload.textureUploadStep = &UploadQueuedTextures;
     SetPreloadManagerHooks(preload);
@@ -355,5 +374,6 @@ EngineEntry MakePlayerEngineEntry()
     e.RuntimeCleanup = &EngineRuntimeCleanup;
     e.IsScreenshotPending = &IsScreenshotPending;
     e.CaptureScreenshotNow = &CaptureScreenshotNow;
+    e.ReadFrame = &ReadFrameThroughDevice;
     return e;
 }

@@ -133,7 +133,7 @@ bool KavraAppController::DidFinishLaunching()
     OrientationController::Instance().DeviceOrientationChanged(profile.deviceOrientation);
     DisplayManager& display = DisplayManager::Instance();
     display.Configure(profile.screenWidth, profile.screenHeight, nullptr);
-    display.SetCaptureFrame(m_Config.captureFrame, m_Config.capturePath);
+    display.SetCaptureFrame(m_Config.captureFrame, m_Config.capturePath, m_Engine.ReadFrame);
     if (!ChooseRenderingAPI(settings))
     {
         Fatal("gfx device intialization failed");

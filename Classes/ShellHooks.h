@@ -41,6 +41,9 @@ struct EngineEntry
     // Screenshots taken at present time; either may be empty.
     bool (*IsScreenshotPending)() = nullptr;
     void (*CaptureScreenshotNow)() = nullptr;
+    // Reads the finished frame (width x height RGBA rows, bottom first)
+    // through the graphics device; empty: the shell reads the framebuffer.
+    bool (*ReadFrame)(int width, int height, unsigned char* rgba) = nullptr;
 };
 
 // The input manager as the touches drive it.

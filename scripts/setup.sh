@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev
   xvfb xauth
+  glslang-tools
 )
 
 missing=()

@@ -28,6 +28,7 @@ extern "C" uint32_t mono_parse_default_optimizations(const char* text);
 
 void RegisterTextAssetInternalCalls();
 void RegisterMonoBehaviourInternalCalls();
+void RegisterAssetBundleInternalCalls();
 void InitScriptFieldTransfer();
 void RegisterScriptComponentClass();
 void LinkScriptingTransferFunctions();
@@ -139,6 +140,7 @@ bool InitializeMono(const std::vector<std::string>& searchFolders, const std::st
                          reinterpret_cast<const void*>(&NativeUnhandledExceptionHandler));
     RegisterTextAssetInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    RegisterAssetBundleInternalCalls();
     InitScriptFieldTransfer();
     s_MonoInitialized = true;
     return true;

@@ -429,7 +429,9 @@ void ReleaseReference(MonoScriptCache* cache)
         DestroyScriptCache(cache);
         return;
     }
-    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingManager* manager = cache->registry.load();
+    if (manager == nullptr)
+        manager = GetScriptingManagerPtr();
     if (manager)
         manager->UnregisterScriptCache(cache);
     else if (remaining == 1 && !cache->registryReferenceReleased.exchange(true))

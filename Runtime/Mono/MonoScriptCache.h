@@ -61,12 +61,17 @@ enum MessageOptions
     kMessageDontSendToDisabled = MessageIdentifier::kDontSendToDisabled,
 };
 
+class ScriptingManager;
+
 struct MonoScriptCache
 {
     std::atomic<int> refCount{1};
     // Set once the base reference (the registry's) has been given back, so a
     // release after the registry is gone never gives it back a second time.
     std::atomic<bool> registryReferenceReleased{false};
+    // The manager whose registry holds the cache: a release goes back to it
+    // even when it is no longer the one in the manager slot.
+    std::atomic<ScriptingManager*> registry{nullptr};
     MonoClass* klass = nullptr;
     DynamicArray<ScriptingMethod> methods;
     std::map<std::string, ScriptingMethod> methodsByName;

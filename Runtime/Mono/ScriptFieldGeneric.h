@@ -134,7 +134,7 @@ public:
             reference.id = GetInstanceIDFromManaged(LoadReference(address));
             m_Transfer.Transfer(reference, c.field.name, c.field.metaFlags);
             if (m_Transfer.IsReading())
-                StoreReference(address, ResolveReference(reference.id, m_Transfer.GetFlags(), c.field.fieldClass));
+                StoreReference(address, Resolve(reference.id, c.field.fieldClass, c.field.name));
             break;
         }
         default: break;
@@ -194,7 +194,7 @@ public:
                 break;
             holder.Resize(int(references.size()));
             for (size_t i = 0; i < references.size(); ++i)
-                SetManagedArrayElementRef(holder.array, int(i), ResolveReference(references[i].id, m_Transfer.GetFlags(), c.elementClass));
+                SetManagedArrayElementRef(holder.array, int(i), Resolve(references[i].id, c.elementClass, c.field.name));
             holder.Store();
             break;
         }
@@ -275,6 +275,20 @@ public:
     }
 
 private:
+    // A reference that names an object the field cannot hold stays null; a
+    // back end that checks what it is given (a description) hears of it.
+    MonoObject* Resolve(int instanceID, MonoClass* fieldClass, const char* name)
+    {
+        MonoObject* object = ResolveReference(instanceID, m_Transfer.GetFlags(), fieldClass);
+        if constexpr (requires(TransferFunction& t, const std::string& text) { t.ReportFieldProblem(name, text); })
+        {
+            if (object == nullptr && instanceID != 0)
+                m_Transfer.ReportFieldProblem(name, std::string("the referenced object does not fit the field's class ") +
+                                                        (fieldClass ? mono_class_get_name(fieldClass) : "Object"));
+        }
+        return object;
+    }
+
     template<class T>
     void Plain(const Command& c, UInt8* address)
     {

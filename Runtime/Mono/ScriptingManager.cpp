@@ -46,6 +46,7 @@ ScriptingManager::~ScriptingManager()
     }
     for (auto& entry : caches)
     {
+        entry.second->registry.store(nullptr);
         entry.second->registryReferenceReleased.store(true);
         ReleaseReference(entry.second);
     }
@@ -390,6 +391,7 @@ void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
     if (slot != nullptr)
         return;
     slot = cache;
+    cache->registry.store(this);
 }
 
 MonoScriptCache* ScriptingManager::AcquireScriptCache(const char* classKey)
@@ -413,6 +415,7 @@ void ScriptingManager::UnregisterScriptCache(MonoScriptCache* cache)
         if (cache->refCount.load() <= 1)
         {
             m_ScriptCaches.erase(it);
+            cache->registry.store(nullptr);
             release = cache;
         }
     }

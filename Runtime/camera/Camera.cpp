@@ -11,6 +11,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/RenderSurfaceGLES.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/TypeTree.h"
@@ -517,8 +518,8 @@ int Camera::CalculateRenderingPath() const
     int path = m_RenderingPath;
     if (path == kRenderPathUsePlayerSettings)
         path = PlayerSettingsExists() ? GetPlayerSettings().GetMobileRenderingPath() : kRenderPathForward;
-    // No device of this build has the deferred lighting path.
-    if (path == kRenderPathPrePass)
+    // The OpenGL ES devices report no deferred lighting path (renderLoopFlag).
+    if (path == kRenderPathPrePass && (!gGraphicsCaps.renderLoopFlag || m_Orthographic || !RenderTexture::IsEnabled()))
         path = kRenderPathForward;
     return path;
 }

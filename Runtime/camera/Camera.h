@@ -1,8 +1,10 @@
 #pragma once
 // The camera component: view settings, lazily derived matrices, its pixel
 // rectangle, point conversions and membership of the camera registry.
+#include <memory>
 #include <string>
 
+#include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Intersection.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
@@ -11,9 +13,31 @@
 #include "Runtime/player/ClassNamedPPtr.h"
 
 class RenderSurfaceBase;
+class Cubemap;
+struct ImageFilter;
+
+// A render buffer as scripts pass it: its render texture (0 for the screen)
+// and surface.
+struct CameraRenderBuffer
+{
+    int renderTextureID = 0;
+    RenderSurfaceBase* surface = nullptr;
+};
+
+// Stereo never runs on this platform's screens; tests force it.
+void SetCameraStereoForced(bool forced);
+// Installs the image-filter hook of the render loops.
+void RegisterCameraTargetHooks();
 class RenderTexture;
 class CullResults;
 class Camera;
+struct RenderLoop;
+
+// Frees a camera's render loop (kept behind a pointer: the loop is large).
+struct RenderLoopDeleter
+{
+    void operator()(RenderLoop* loop) const;
+};
 
 struct RenderTextureClass
 {
@@ -62,15 +86,6 @@ enum CameraRenderFlags
     kRenderFlagDontResetIntermediates = 0x40,
 };
 
-// What a camera needs from the culling step; the scene culling fills the rest.
-class CullResults
-{
-public:
-    bool isCulled = false;
-    int renderingPath = kRenderPathForward;
-    int replacementShaderID = 0;
-    std::string replacementTag;
-};
 
 // The render loop a camera hands its cull results to; until the scene loops
 // exist the least it does is clear the camera's target.
@@ -196,8 +211,25 @@ public:
 
     void CopyFrom(const Camera& other);
 
-    // Rendering.
+    // Culling: the registry's per-frame cull, a standalone or cube-map
+    // render's cull with its replacement shader, and the driver both use.
     void Cull(CullResults& results);
+    void CullWithReplacement(Shader* shader, const std::string& tag, CullResults& results);
+    void CullWithRequest(const CullingRequest& request, CullResults& results);
+    void PrepareSceneCullingInput(const CullingRequest& request, int renderPath, CullResults& results);
+    void CalculateCullingInput(CullingInput& input) const;
+    // Planes of worldToClip; the near and far planes are rebuilt from the
+    // transform unless the view matrix was set explicitly (or force is set).
+    void CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance, float& baseOut,
+                                bool force) const;
+    void FillCullingInput(CullingInput& input, const Plane* planes, int planeCount) const;
+    bool IsCulling() const { return m_IsCulling; }
+
+    // The camera's render loop (created on first use) and its one-frame renderers.
+    RenderLoop& GetRenderLoop();
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+    // Rendering.
     void Render(CullResults& results, int flags);
     void DoRender(CullResults& results, CameraRenderLoopFn customRender, int flags);
     void SetupRender(int flags);
@@ -208,11 +240,44 @@ public:
     // Null makes no camera current and the back buffer active.
     static void SetupCurrent(Camera* camera);
 
+    // Targets, cube maps, depth textures and stereo.
+    void SetTargetTexture(RenderTexture* rt);
+    bool SetTargetBuffers(int count, const CameraRenderBuffer* colors, const CameraRenderBuffer& depth);
+    void SetTargetBuffersImpl(RenderTexture* rt, int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                              RenderTexture* origin);
+    bool RenderToCubemap(RenderTexture* cube, int faceMask);
+    bool RenderToCubemap(Cubemap* cube, int faceMask);
+    void UpdateDepthTextures(CullResults& results);
+    void RenderDepthTexture(CullResults& results, RenderTexture*& field, int format, Shader* shader,
+                            const ColorRGBAf& clearColor, const char* propertyName);
+    void ReleaseDepthTextures();
+    static Shader* GetDepthTextureShader();
+    static Shader* GetDepthNormalsTextureShader();
+    bool IsStereoEnabled() const;
+    void RenderStereo(int flags);
+    int GetCurrentCubeFace() const { return m_CurrentCubeFace; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetColorBuffer(int i) const { return m_TargetColorBuffers[i]; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    // Whether the image filters read the scene from an intermediate texture.
+    bool NeedsIntermediateTarget() const;
+    // Script components with OnRenderImage register here.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // The render loop's after-opaque filters hand the rest of the frame on.
+    void SetCurrentTargetTextureForLoop(RenderTexture* texture);
+
     template<class TransferFunction> void TransferCameraFields(TransferFunction& transfer);
 
 private:
     void SetCameraShaderProps();
     void SetCameraRenderTarget();
+    RenderTexture* PrepareCurrentTarget(int flags);
+
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
 
     Matrix4x4f m_WorldToCameraMatrix;
     Matrix4x4f m_ProjectionMatrix;
@@ -262,6 +327,8 @@ private:
     bool m_ClearStencilAfterLightingPass = false;
     float m_StereoSeparation = 0.022f;
     float m_StereoConvergence = 10.0f;
+    std::unique_ptr<RenderLoop, RenderLoopDeleter> m_RenderLoop;
+    IntermediateRenderers m_IntermediateRenderers;
 };
 
 template<class TransferFunction>
@@ -295,6 +362,17 @@ void Camera::TransferCameraFields(TransferFunction& transfer)
     TRANSFER(m_StereoConvergence);
     TRANSFER(m_StereoSeparation);
 }
+
+// The device's viewport and matrices and the current camera, saved around
+// renders that must leave them as they were.
+struct DeviceStateSnapshot
+{
+    int viewport[4];
+    int cameraID = 0;
+    Matrix4x4f world, view, projection;
+};
+void SaveDeviceState(DeviceStateSnapshot& s);
+void RestoreDeviceState(const DeviceStateSnapshot& s);
 
 // Converts an sRGB colour to linear (alpha unchanged).
 ColorRGBAf GammaToLinearSpace(const ColorRGBAf& c);

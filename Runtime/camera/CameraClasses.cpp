@@ -2,7 +2,12 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/camera/Flare.h"
+#include "Runtime/camera/GUIElements.h"
+#include "Runtime/camera/Halo.h"
 #include "Runtime/camera/GUITexture.h"
+#include "Runtime/camera/ImageFilters.h"
+#include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/ScreenManager.h"
 
@@ -34,9 +39,15 @@ void RegisterCameraClasses()
     registered = true;
     RegisterClassCallbacks(Camera::kClassID, &Camera::RegisterClass, &CreateCameraRegistry, nullptr, [] {
         CleanupGUITextureMaterial();
+        ImageFilters::CleanupClass();
+        CleanupPrePassResources();
         DestroyCameraRegistry();
     });
+    RegisterGUIElementClasses();
+    RegisterFlareClasses();
+    RegisterHaloClasses();
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     hooks.renderOffscreenCameras = &RenderOffscreenCamerasForFrame;
     hooks.renderScreenCameras = &RenderScreenCamerasForFrame;
+    RegisterCameraTargetHooks();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/meshes/SceneNodeRegistry.h"
 
 #include <algorithm>
 
@@ -169,10 +170,18 @@ void CameraRegistry::RenderCameras()
     for (int id : cameras)
     {
         Camera* camera = ResolveCamera(id);
+        SceneNodeRegistry* scene = GetSceneNodeRegistryPtr();
+        if (scene)
+            scene->BeginCamera();
         SetCurrentCamera(camera);
-        // Stereo rendering is never available on this platform.
-        if (camera)
+        // Stereo is never on for this platform's screens (tests force it).
+        if (camera && camera->GetEnabled() && camera->IsStereoEnabled())
+            camera->RenderStereo(kRenderFlagSetRenderTarget);
+        else if (camera)
             RenderOneCamera(camera);
+        // Removals queued while the camera's scripts ran apply now.
+        if ((scene = GetSceneNodeRegistryPtr()) != nullptr)
+            scene->EndCamera();
     }
     m_IsRendering = false;
     ApplyPendingChanges();

@@ -7,15 +7,21 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/camera/GUIElements.h"
 #include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/RenderTargetClear.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
+#include "Runtime/gfxdevice/RenderSurfaceGLES.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
@@ -48,8 +54,7 @@ void DoRenderLoop(Camera& camera, int renderingPath, CullResults& results)
         g_RenderLoopHook(camera, renderingPath, results);
         return;
     }
-    // With no scene loops yet the frame is the camera's clear.
-    camera.ClearNoSkybox(false);
+    DoRenderLoop(camera.GetRenderLoop(), renderingPath, results, false);
 }
 
 ColorRGBAf GammaToLinearSpace(const ColorRGBAf& c)
@@ -70,23 +75,9 @@ void ClearWithRect(int clearMask, const Rectf& rect, const ColorRGBAf& color)
     const UInt64 start = GetTicks();
     device.SetScissorRect(r.x, r.y, r.width, r.height);
     const float c[4] = {color.r, color.g, color.b, color.a};
-    device.Clear((uint32_t)clearMask, c, 1.0f, 0);
+    ClearRenderTarget((uint32_t)clearMask, c, 1.0f, 0);
     device.DisableScissor();
     device.GetFrameStats().GetClientStats().clearTicks += (int64_t)(GetTicks() - start);
-}
-
-void Camera::Cull(CullResults& results)
-{
-    if (m_IsCulling || !IsValidToRender())
-        return;
-    m_IsCulling = true;
-    if (Kavra::GameObject* go = GetGameObjectPtr())
-        go->SendMessage(kPreCull);
-    results.renderingPath = CalculateRenderingPath();
-    results.replacementShaderID = m_ReplacementShader;
-    results.replacementTag = m_ReplacementTag;
-    results.isCulled = true;
-    m_IsCulling = false;
 }
 
 void Camera::Render(CullResults& results, int flags)
@@ -111,17 +102,24 @@ void Camera::Render(CullResults& results, int flags)
 
     CameraRegistry& registry = GetCameraRegistry();
     registry.SetCurrentCamera(this);
+    UpdateDepthTextures(results);
     SetupRender(flags | kRenderFlagPrepareImageFilters);
     DoRender(results, nullptr, flags);
+    RenderTexture* resolvedTarget = gGraphicsCaps.hasRenderToTexture ? GetTargetTexture() : nullptr;
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // Flares and image filters join here once they exist.
+        RenderFlaresForCamera(*this);
         if (results.replacementShaderID == 0)
             registry.InvokeOnRenderObject();
+        RenderImageFilters(GetRenderLoop(), resolvedTarget, false);
     }
+    m_CurrentTargetTexture = resolvedTarget;
     m_IsRendering = false;
-    // The GUI layer draws here once it exists; one-frame renderers and depth
-    // textures are released by the render loop's clean-up.
+    RenderGUILayerForCamera(*this);
+    if ((flags & kRenderFlagDontResetIntermediates) == 0)
+        m_IntermediateRenderers.Clear(0);
+    GetRenderLoop().CleanupAfterRendering();
+    ReleaseDepthTextures();
 }
 
 void Camera::DoRender(CullResults& results, CameraRenderLoopFn customRender, int flags)
@@ -144,20 +142,22 @@ void Camera::SetupRender(int flags)
 {
     GfxDevice& device = GetGfxDevice();
     m_UsingHDR = CalculateUsingHDR();
-    // Without image filters or render textures the camera draws straight
-    // into its resolved target.
-    m_CurrentTargetTexture = GetTargetTexture();
+    // The image filters' intermediate texture, or the camera's own target.
+    m_CurrentTargetTexture = PrepareCurrentTarget(flags);
 
     CameraRegistry& registry = GetCameraRegistry();
     registry.SetCurrentPixelRect(RoundRectToInt(GetScreenViewportRect(false)));
 
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
-        if (!gGraphicsCaps.hasRenderToTexture)
+        if (m_CurrentTargetTexture && (!gGraphicsCaps.hasRenderToTexture || !RenderTexture::IsEnabled()))
+            m_CurrentTargetTexture = nullptr;
+        if (m_CurrentTargetTexture && !m_CurrentTargetTexture->IsCreated() && !m_CurrentTargetTexture->Create())
             m_CurrentTargetTexture = nullptr;
         SetCameraRenderTarget();
+        RenderSurfaceBase* bound = device.GetActiveRenderColorSurface(0);
         IntRect viewport;
-        if (m_CurrentTargetTexture == nullptr)
+        if (bound == nullptr || bound->backBuffer)
             viewport = registry.GetCurrentPixelRect();
         else
             viewport = RoundRectToInt(GetCameraTargetRect());
@@ -172,9 +172,26 @@ void Camera::SetupRender(int flags)
 void Camera::SetCameraRenderTarget()
 {
     GfxDevice& device = GetGfxDevice();
-    if (m_TargetColorBuffers[0] == nullptr)
+    if (RenderTexture* rt = m_CurrentTargetTexture)
+    {
+        RenderSurfaceBase* color = rt->GetColorSurfaceHandle();
+        const int face = rt->GetDimension() == kRTDimensionCube ? m_CurrentCubeFace : -1;
+        RenderTexture::SetRenderTargets(1, &color, rt->GetDepthSurfaceHandle(), rt, 0, face, 1);
         return;
-    device.SetRenderTargets(m_TargetColorBufferCount, m_TargetColorBuffers, m_TargetDepthBuffer, 0, -1);
+    }
+    RenderSurfaceBase* colors[4] = {m_TargetColorBuffers[0], m_TargetColorBuffers[1], m_TargetColorBuffers[2],
+                                    m_TargetColorBuffers[3]};
+    RenderSurfaceBase* depth = m_TargetDepthBuffer;
+    int count = m_TargetColorBufferCount < 1 ? 1 : m_TargetColorBufferCount;
+    if (colors[0] == nullptr)
+    {
+        colors[0] = device.GetBackBufferColorSurface();
+        depth = device.GetBackBufferDepthSurface();
+        count = 1;
+    }
+    if (colors[0] == nullptr)
+        return;
+    RenderTexture::SetRenderTargets(count, colors, depth, m_TargetBuffersOriginRT, 0, -1, 1);
     if (m_TargetBuffersOriginRT)
         m_CurrentTargetTexture = m_TargetBuffersOriginRT;
 }
@@ -220,7 +237,9 @@ void Camera::SetCameraShaderProps()
 
 Rectf Camera::GetCameraTargetRect() const
 {
-    // Intermediate targets do not exist yet, so the target is the camera's own.
+    // An intermediate texture of the image filters is covered whole.
+    if (m_CurrentTargetTexture && m_CurrentTargetTexture != GetTargetTexture())
+        return Rectf(0, 0, (float)m_CurrentTargetTexture->GetWidth(), (float)m_CurrentTargetTexture->GetHeight());
     return GetScreenViewportRect(false);
 }
 
@@ -254,15 +273,6 @@ void Camera::ClearNoSkybox(bool colorOnly)
     ClearWithRect(mask, GetCameraTargetRect(), GetLinearClearColor(m_BackGroundColor, IsLinearColorSpace()));
 }
 
-namespace
-{
-struct DeviceStateSnapshot
-{
-    int viewport[4];
-    int cameraID = 0;
-    Matrix4x4f world, view, projection;
-};
-
 void SaveDeviceState(DeviceStateSnapshot& s)
 {
     GfxDevice& device = GetGfxDevice();
@@ -288,7 +298,6 @@ void RestoreDeviceState(const DeviceStateSnapshot& s)
     device.SetWorldMatrix(s.world.GetPtr());
     SetClippingPlaneShaderProps(device);
 }
-} // namespace
 
 void Camera::StandaloneRender(int flags, int replacementShaderID, const std::string& replacementTag)
 {
@@ -301,13 +310,9 @@ void Camera::StandaloneRender(int flags, int replacementShaderID, const std::str
         ResetAspect();
 
     CullResults results;
-    const int savedShader = m_ReplacementShader;
-    const std::string savedTag = m_ReplacementTag;
-    m_ReplacementShader = replacementShaderID;
-    m_ReplacementTag = replacementTag;
-    Cull(results);
-    m_ReplacementShader = savedShader;
-    m_ReplacementTag = savedTag;
+    Object* replacement = replacementShaderID ? FindObjectByInstanceID(replacementShaderID) : nullptr;
+    Shader* shader = replacement && replacement->IsDerivedFrom(Shader::kClassID) ? static_cast<Shader*>(replacement) : nullptr;
+    CullWithReplacement(shader, replacementTag, results);
 
     GfxDevice& device = GetGfxDevice();
     bool begun = false;

@@ -30,14 +30,6 @@ float RoundCoord(float v)
     return std::floor(v + 0.5f);
 }
 
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(GUIVertex) == 24, "position, colour and one UV set, packed");
-
 const uint32_t kGUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 } // namespace
 
@@ -68,7 +60,8 @@ void CleanupGUITextureMaterial()
 
 void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture)
 {
-    static const FastPropertyName kMainTex("_MainTex");
+    // Not cached: the name table is rebuilt when the shader runtime restarts.
+    const FastPropertyName kMainTex("_MainTex");
     sheet.SetTexture(kMainTex, &texture);
     const Lumaform::PropertySheet::TextureProperty* entry = sheet.FindTextureProperty(kMainTex);
     if (!entry || !entry->scaleOffsetValue)
@@ -97,6 +90,24 @@ void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture)
     st[0] = scaleX;
     st[1] = scaleY;
     st[2] = st[3] = 0.0f;
+}
+
+void WriteNineSlice(const float xs[4], const float ys[4], const float us[4], const float vs[4], ColorRGBA32 color,
+                    GUIVertex* vertices, uint16_t* indices)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            vertices[4 * i + j] = {xs[j], ys[i], 0, color, us[j], vs[i]};
+    int k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            const uint16_t n = (uint16_t)(4 * i + j);
+            const uint16_t cell[6] = {n, (uint16_t)(n + 4), (uint16_t)(n + 1), (uint16_t)(n + 1), (uint16_t)(n + 4),
+                                      (uint16_t)(n + 5)};
+            for (uint16_t c : cell)
+                indices[k++] = c;
+        }
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, int left, int right, int top, int bottom,
@@ -151,19 +162,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, i
         const float us[4] = {s.x, s.x + left / w, sxMax - right / w, sxMax};
         const float ys[4] = {y1, y1 - bottom, y0 + top, y0};
         const float vs[4] = {s.y, s.y + bottom / h, syMax - top / h, syMax};
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                v[4 * i + j] = {xs[j], ys[i], 0, color, us[j], vs[i]};
-        int k = 0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-            {
-                const uint16_t n = (uint16_t)(4 * i + j);
-                const uint16_t cell[6] = {n, (uint16_t)(n + 4), (uint16_t)(n + 1), (uint16_t)(n + 1), (uint16_t)(n + 4),
-                                          (uint16_t)(n + 5)};
-                for (uint16_t c : cell)
-                    idx[k++] = c;
-            }
+        WriteNineSlice(xs, ys, us, vs, color, v, idx);
     }
     vbo->ReleaseChunk(vertexCount, indexCount);
 

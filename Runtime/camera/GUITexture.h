@@ -1,6 +1,8 @@
 #pragma once
 // Immediate drawing of textured screen rectangles with the built-in GUI
 // texture material: the path of every image and label the GUI draws.
+#include <cstdint>
+
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Rect.h"
 
@@ -14,6 +16,20 @@ namespace Lumaform
 {
 class PropertySheet;
 }
+
+// A vertex of textured screen drawing: position, colour and one UV set.
+struct GUIVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(GUIVertex) == 24, "position, colour and one UV set, packed");
+
+// The 16 vertices of the grid xs x ys (texture coordinates us x vs) and the
+// 54 indices of its nine cells, row by row.
+void WriteNineSlice(const float xs[4], const float ys[4], const float us[4], const float vs[4], ColorRGBA32 color,
+                    GUIVertex* vertices, uint16_t* indices);
 
 // The built-in GUI texture material, made on first use from the shader the
 // finder returns (the built-in resource "Internal-GUITexture.shader").

@@ -267,26 +267,26 @@ bool IntersectSegmentPlane(const Vector3f& p0, const Vector3f& p1, const Plane& 
     return true;
 }
 
-bool ClipPolygonByPlane(uint8_t n, const Vector3f* vertices, const Plane& plane, uint8_t& outCount,
-                        Vector3f* outVertices, uint8_t& intersectionCount, Vector3f* intersections)
+namespace
+{
+// The clip with int counts; the byte form and the projected bounds share it.
+// The output holds at most n + n / 2 + 1 vertices, the crossings at most n.
+int ClipPolygonCore(int n, const Vector3f* vertices, const Plane& plane, Vector3f* outVertices, int& intersectionCount,
+                    Vector3f* intersections)
 {
     if (n <= 2)
-    {
-        outCount = 0;
-        return false;
-    }
-    bool behind[256];
-    for (int i = 0; i < n; ++i)
-        behind[i] = plane.GetDistanceToPoint(vertices[i]) < 0.0f;
-
+        return 0;
+    auto behind = [&](int i) { return plane.GetDistanceToPoint(vertices[i]) < 0.0f; };
     int emitted = 0;
+    bool curBehind = behind(0);
     for (int i = 0; i < n; ++i)
     {
         const int next = (i + 1) % n;
+        const bool nextBehind = behind(next);
         Vector3f crossing;
-        if (!behind[i] && !behind[next])
+        if (!curBehind && !nextBehind)
             outVertices[emitted++] = vertices[next];
-        else if (!behind[i] && behind[next])
+        else if (!curBehind && nextBehind)
         {
             if (IntersectSegmentPlane(vertices[i], vertices[next], plane, crossing))
             {
@@ -294,7 +294,7 @@ bool ClipPolygonByPlane(uint8_t n, const Vector3f* vertices, const Plane& plane,
                 intersections[intersectionCount++] = crossing;
             }
         }
-        else if (behind[i] && !behind[next])
+        else if (curBehind && !nextBehind)
         {
             if (IntersectSegmentPlane(vertices[i], vertices[next], plane, crossing))
             {
@@ -303,7 +303,25 @@ bool ClipPolygonByPlane(uint8_t n, const Vector3f* vertices, const Plane& plane,
             }
             outVertices[emitted++] = vertices[next];
         }
+        curBehind = nextBehind;
     }
+    return emitted;
+}
+} // namespace
+
+bool ClipPolygonByPlane(uint8_t n, const Vector3f* vertices, const Plane& plane, uint8_t& outCount,
+                        Vector3f* outVertices, uint8_t& intersectionCount, Vector3f* intersections)
+{
+    // Byte counts: the caller's buffers hold 256 entries; anything the count
+    // cannot describe is dropped rather than written past them.
+    Vector3f clipped[256 + 128 + 1];
+    Vector3f crossings[256];
+    int crossingCount = 0;
+    int emitted = ClipPolygonCore(n, vertices, plane, clipped, crossingCount, crossings);
+    emitted = std::min(emitted, 255);
+    std::copy(clipped, clipped + emitted, outVertices);
+    for (int i = 0; i < crossingCount && intersectionCount < 255; ++i)
+        intersections[intersectionCount++] = crossings[i];
     outCount = (uint8_t)emitted;
     return emitted != 0;
 }
@@ -311,22 +329,22 @@ bool ClipPolygonByPlane(uint8_t n, const Vector3f* vertices, const Plane& plane,
 void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* counts, int polygonCount,
                                      const Plane& plane, const Matrix4x4f& m, MinMaxAABB& bounds)
 {
-    // A clip emits at most two vertices per edge; sized for the input.
-    int total = 0;
+    // Sized for the input rather than fixed capacities, so any number of
+    // polygons and vertices is clipped whole.
+    int total = 0, largest = 0;
     for (int p = 0; p < polygonCount; ++p)
+    {
         total += counts[p];
+        largest = std::max(largest, (int)counts[p]);
+    }
     std::vector<Vector3f> clipped((size_t)total * 2 + 1);
-    std::vector<Vector3f> crossings((size_t)total + 256);
+    std::vector<Vector3f> crossings((size_t)largest + 1);
     int written = 0;
-    uint8_t crossingCount = 0;
     const Vector3f* src = vertices;
     for (int p = 0; p < polygonCount; ++p)
     {
-        uint8_t outCount = 0;
-        if (crossingCount > 250)
-            crossingCount = 0; // the crossings are not used here
-        ClipPolygonByPlane(counts[p], src, plane, outCount, clipped.data() + written, crossingCount, crossings.data());
-        written += outCount;
+        int crossingCount = 0; // not used here
+        written += ClipPolygonCore(counts[p], src, plane, clipped.data() + written, crossingCount, crossings.data());
         src += counts[p];
     }
     for (int i = 0; i < written; ++i)

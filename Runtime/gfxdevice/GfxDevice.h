@@ -387,6 +387,8 @@ public:
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
     int GetRenderer() const { return m_Renderer; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // Set only while a threaded client records a display list.
+    bool IsRecording() const { return m_IsRecording; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }

@@ -75,6 +75,8 @@ GfxDeviceGLES::GfxDeviceGLES(int renderer, const char* creationMessage)
         p[3] = v + 2; p[4] = v + 3; p[5] = v;
     }
     std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
+    m_ImmediateStride = renderer == kGfxRendererOpenGLES30 ? (int)sizeof(ImmediateVertexGLES30)
+                                                           : (int)sizeof(ImmediateVertexGLES);
     ConsolePrintf("%s", creationMessage);
     m_Stats.ResetFrame();
     m_InsideFrame = false;

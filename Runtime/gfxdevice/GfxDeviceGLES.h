@@ -14,6 +14,7 @@
 #include "Runtime/gfxdevice/RenderSurfaceGLES30.h"
 
 class ConstantBufferCacheGLES30;
+class DataBufferGLES30;
 class DynamicGLES2VBO;
 class GlslGpuProgramGLES;
 
@@ -44,15 +45,21 @@ struct TextureUnitStateGLES
     void SetTexGen(int mode);
 };
 
-// One immediate-mode vertex: position, normal, colour bytes, 8 coordinate sets.
-struct ImmediateVertexGLES
+// One immediate-mode vertex: position, normal, colour bytes, then coordinate
+// sets: 8 on the ES 2.0 device (124 bytes), 32 on the ES 3.0 one (412 bytes).
+// The ES 2.0 record is the leading part of the ES 3.0 one.
+template<int Sets>
+struct ImmediateVertexRecordGLES
 {
     float vertex[3];
     float normal[3];
     uint8_t color[4];
-    float texCoords[8][3];
+    float texCoords[Sets][3];
 };
+using ImmediateVertexGLES = ImmediateVertexRecordGLES<8>;
+using ImmediateVertexGLES30 = ImmediateVertexRecordGLES<32>;
 static_assert(sizeof(ImmediateVertexGLES) == 124, "immediate vertices are 124 bytes");
+static_assert(sizeof(ImmediateVertexGLES30) == 412, "ES 3.0 immediate vertices are 412 bytes");
 
 enum
 {
@@ -167,8 +174,10 @@ public:
     void ImmediateTexCoordAll(float x, float y, float z) override;
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateEnd() override;
-    size_t GetImmediateVertexCount() const { return m_Immediate.size(); }
-    const ImmediateVertexGLES& GetImmediateCurrentVertex() const { return m_ImmediateCurrent; }
+    size_t GetImmediateVertexCount() const { return m_Immediate.size() / (size_t)m_ImmediateStride; }
+    const ImmediateVertexGLES30& GetImmediateCurrentVertex() const { return m_ImmediateCurrent; }
+    // Bytes of one collected vertex: 124 on ES 2.0, 412 on ES 3.0.
+    int GetImmediateVertexStride() const { return m_ImmediateStride; }
 
     // Render targets.
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
@@ -278,10 +287,15 @@ protected:
     const DeviceRasterState* m_CurrRasterState = nullptr;
     int m_StencilRef = -1;
 
-    // Immediate mode.
-    DynamicArray<ImmediateVertexGLES> m_Immediate;
-    ImmediateVertexGLES m_ImmediateCurrent;
+    // Immediate mode: the collected records, m_ImmediateStride bytes each.
+    DynamicArray<uint8_t> m_Immediate;
+    ImmediateVertexGLES30 m_ImmediateCurrent;
+    int m_ImmediateStride = (int)sizeof(ImmediateVertexGLES);
     int m_ImmediateMode = 0;
+    // Shared by both devices: whether the next vertex flushes first, and the
+    // draw call with its statistics (quads read the bound element buffer).
+    bool ImmediateNeedsFlush() const;
+    void ImmediateDrawPrimitives(int vertexCount);
     uint16_t* m_QuadIndexTable = nullptr;
     GLuint m_QuadElementBuffer = 0;
 
@@ -348,6 +362,11 @@ public:
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
     void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+
+    // Immediate mode from the 412-byte records (GfxDeviceGLES30Immediate.cpp).
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateEnd() override;
+    DataBufferGLES30* GetImmediateQuadIndexBuffer() const { return m_ImmediateQuadIndices; }
     void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
                               bool force) override;
     void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* matrices) override;
@@ -368,6 +387,8 @@ private:
     DummyRenderSurfaceGLES30* m_BackBufferDepthDummy = nullptr;
     GLenum m_BackBufferFormat = 0;
     bool m_BackBufferInstalled = false;
+    DataBufferGLES30* m_ImmediateQuadIndices = nullptr;
+    void ReleaseImmediateQuadIndices();
 };
 
 // The factories of device creation (the platform context is current and the

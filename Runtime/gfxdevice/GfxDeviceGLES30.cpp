@@ -43,6 +43,10 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
         KAVRA_DELETE(m_FramebufferCache, kMemGfxDevice);
     if (m_DynamicGLES3VBO)
         KAVRA_DELETE(m_DynamicGLES3VBO, kMemGfxDevice);
+    ReleaseImmediateQuadIndices();
+    // The pool outlives devices but its buffers belong to this context: a
+    // later device (maybe on another context) must not be lent stale names.
+    BufferManagerGLES30::Get().DeleteAll();
     KAVRA_DELETE(m_BackBufferColorDummy, kMemGfxDevice);
     KAVRA_DELETE(m_BackBufferDepthDummy, kMemGfxDevice);
 }
@@ -103,6 +107,7 @@ void GfxDeviceGLES30::MakeBackBufferCurrent()
 void GfxDeviceGLES30::InvalidateState()
 {
     GfxDeviceGLES::InvalidateState();
+    ReleaseImmediateQuadIndices();
     // Outside GL code may have bound anything: the back buffer becomes current
     // in GL as well as in the record, so later target changes stay in step.
     if (m_FramebufferCache)
@@ -385,6 +390,8 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::RecreateResources()
 {
+    // Back to the pool first, so the pool forgets its lost name with the rest.
+    ReleaseImmediateQuadIndices();
     BufferManagerGLES30::Get().InvalidateAll();
     for (ListElement* e = m_VBOList.Begin(); e != m_VBOList.End(); e = e->next)
         VBOFromListNode(e)->Recreate();

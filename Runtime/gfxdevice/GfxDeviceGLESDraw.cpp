@@ -447,10 +447,15 @@ void GfxDeviceGLES::ImmediateBegin(int mode)
     m_Immediate.clear();
 }
 
+bool GfxDeviceGLES::ImmediateNeedsFlush() const
+{
+    const size_t n = GetImmediateVertexCount();
+    return n > kImmediateFlushVertexCount && n % (m_ImmediateMode == 0 ? 3 : 4) == 0;
+}
+
 void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
 {
-    const size_t n = m_Immediate.size();
-    if (n > kImmediateFlushVertexCount && n % (m_ImmediateMode == 0 ? 3 : 4) == 0)
+    if (ImmediateNeedsFlush())
     {
         const int mode = m_ImmediateMode;
         ImmediateEnd();
@@ -459,7 +464,9 @@ void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
     m_ImmediateCurrent.vertex[0] = x;
     m_ImmediateCurrent.vertex[1] = y;
     m_ImmediateCurrent.vertex[2] = z;
-    m_Immediate.push_back(m_ImmediateCurrent);
+    const size_t used = m_Immediate.size();
+    m_Immediate.resize_uninitialized(used + (size_t)m_ImmediateStride);
+    std::memcpy(m_Immediate.data() + used, &m_ImmediateCurrent, (size_t)m_ImmediateStride);
 }
 
 void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
@@ -478,11 +485,11 @@ void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceGLES::ImmediateTexCoordAll(float x, float y, float z)
 {
-    for (float* t : m_ImmediateCurrent.texCoords)
+    for (int i = 0; i < 8; ++i)
     {
-        t[0] = x;
-        t[1] = y;
-        t[2] = z;
+        m_ImmediateCurrent.texCoords[i][0] = x;
+        m_ImmediateCurrent.texCoords[i][1] = y;
+        m_ImmediateCurrent.texCoords[i][2] = z;
     }
 }
 
@@ -500,13 +507,13 @@ void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceGLES::ImmediateEnd()
 {
-    const int n = (int)m_Immediate.size();
+    const int n = (int)GetImmediateVertexCount();
     if (n == 0)
         return;
     DisableAllVertexAttribArraysGLES2();
     // Immediate mode keeps the client-memory buffer on both devices.
     DynamicGLES2VBO& dynamic = *static_cast<DynamicGLES2VBO*>(GfxDeviceGLES::GetDynamicVBO());
-    const size_t bytes = (size_t)n * sizeof(ImmediateVertexGLES);
+    const size_t bytes = m_Immediate.size();
     uint8_t* dst = static_cast<uint8_t*>(dynamic.Lock(GL_ARRAY_BUFFER, bytes));
     std::memcpy(dst, m_Immediate.data(), bytes);
     const GLuint vb = dynamic.Unlock();
@@ -537,14 +544,23 @@ void GfxDeviceGLES::ImmediateEnd()
     SetTopologyForPrograms(m_ImmediateMode == 1 ? kPrimitiveTriangleStrip
                                                 : (m_ImmediateMode == 3 ? kPrimitiveLines : kPrimitiveTriangles));
     PrepareDrawState();
+    ImmediateDrawPrimitives(n);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    DisableAllVertexAttribArraysGLES2();
+    m_Immediate.clear();
+}
 
+// The draw and its statistics; quads read the element buffer bound by the caller.
+void GfxDeviceGLES::ImmediateDrawPrimitives(int n)
+{
     int primitives = -1;
     const uint64_t start = GetTicks();
     switch (m_ImmediateMode)
     {
     case 0: glDrawArrays(GL_TRIANGLES, 0, n); primitives = n / 3; break;
     case 1: glDrawArrays(GL_TRIANGLE_STRIP, 0, n); primitives = std::max(n - 2, 0); break;
-    case 2: glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr); primitives = n / 2; break;
+    case 2: glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr); primitives = n / 2; break;
     case 3: glDrawArrays(GL_LINES, 0, n); primitives = n / 2; break;
     default: break;
     }
@@ -553,8 +569,4 @@ void GfxDeviceGLES::ImmediateEnd()
         m_Stats.AddDrawCall(primitives, n);
         m_Stats.GetDrawStats().drawTime += (int64_t)(GetTicks() - start);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    DisableAllVertexAttribArraysGLES2();
-    m_Immediate.clear();
 }

@@ -253,7 +253,9 @@ RenderSurfaceGLES20* RenderTargetsGLES20::CreateDepthSurface(TextureID texture, 
             type = GL_UNSIGNED_SHORT;
         }
     }
-    const GLuint name = texture ? (GLuint)m_Device.GetNativeTexturePointer(texture) : 0;
+    // The texture may have no GL name yet; one made later would be attached
+    // without storage and leave the framebuffer incomplete.
+    const GLuint name = texture ? GetOrCreateGLTextureName(m_Device, texture) : 0;
     if (name)
     {
         m_Device.SetTexture(kShaderFragment, 0, 0, texture, 2, -1.0f);

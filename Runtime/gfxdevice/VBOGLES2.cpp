@@ -617,7 +617,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& bindings)
     const GLuint indexBuffer = m_RenderMode == kDrawQuads ? QuadIndexBuffer() : 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    GfxDeviceGLES& device = PrepareDynamicChunkDrawGLES(m_RenderMode, m_LastChunkShaderChannelMask);
+    PrepareDynamicChunkDrawGLES(m_RenderMode, m_LastChunkShaderChannelMask);
 
     static const int kComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
     static const GLenum kTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE,

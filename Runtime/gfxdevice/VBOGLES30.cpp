@@ -13,10 +13,7 @@
 
 namespace
 {
-enum
-{
-    kAttribLocations = 11,
-};
+const int kAttribLocations = kVertexAttribLocationsGLES30;
 
 // Locations of the vertex inputs: position 0, colour 1, normal 2, then the
 // texture coordinates from 3.
@@ -31,15 +28,7 @@ int TargetOfLocation(int location)
     }
 }
 
-struct AttribSetup
-{
-    uint32_t mask = 0;
-    GLuint buffer[kAttribLocations] = {};
-    uintptr_t offset[kAttribLocations] = {};
-    uint8_t format[kAttribLocations] = {};
-    uint8_t components[kAttribLocations] = {};
-    uint16_t stride[kAttribLocations] = {};
-};
+using AttribSetup = VertexAttribSetupGLES30;
 
 GLenum TypeOfFormat(int format)
 {
@@ -52,28 +41,6 @@ GLenum TypeOfFormat(int format)
     }
 }
 
-void ApplyAttribSetup(const AttribSetup& setup)
-{
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GLuint bound = 0;
-    for (int location = 0; location < kAttribLocations; ++location)
-    {
-        if (!(setup.mask & (1u << location)))
-            continue;
-        if (setup.buffer[location] != bound)
-        {
-            glBindBuffer(GL_ARRAY_BUFFER, setup.buffer[location]);
-            bound = setup.buffer[location];
-        }
-        const int format = setup.format[location];
-        const bool normalized = location != 0 && (format == kChannelFormatColor || format == kChannelFormatByte);
-        glVertexAttribPointer((GLuint)location, setup.components[location], TypeOfFormat(format),
-                              normalized ? GL_TRUE : GL_FALSE, setup.stride[location],
-                              reinterpret_cast<const void*>(setup.offset[location]));
-    }
-    ApplyVertexAttribMaskGLES(setup.mask);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
 
 // Where each vertex channel of a draw comes from.
 struct ChannelSources
@@ -129,6 +96,29 @@ uint32_t VertexKind(int mode)
     return mode == kStreamModeDynamic ? kDataBufferDynamicVertex : kDataBufferStaticVertex;
 }
 } // namespace
+
+void ApplyVertexAttribSetupGLES30(const VertexAttribSetupGLES30& setup)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLuint bound = 0;
+    for (int location = 0; location < kAttribLocations; ++location)
+    {
+        if (!(setup.mask & (1u << location)))
+            continue;
+        if (setup.buffer[location] != bound)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, setup.buffer[location]);
+            bound = setup.buffer[location];
+        }
+        const int format = setup.format[location];
+        const bool normalized = location != 0 && (format == kChannelFormatColor || format == kChannelFormatByte);
+        glVertexAttribPointer((GLuint)location, setup.components[location], TypeOfFormat(format),
+                              normalized ? GL_TRUE : GL_FALSE, setup.stride[location],
+                              reinterpret_cast<const void*>(setup.offset[location]));
+    }
+    ApplyVertexAttribMaskGLES(setup.mask);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
 GLES3VBO::~GLES3VBO()
 {
@@ -281,7 +271,7 @@ void GLES3VBO::DrawInternal(const ChannelBindings& bindings, GLuint indexBuffer,
         sources.stride[c] = (uint16_t)st.stride;
     }
     const AttribSetup setup = BuildAttribSetup(device, bindings, sources);
-    ApplyAttribSetup(setup);
+    ApplyVertexAttribSetupGLES30(setup);
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const uint64_t start = GetTicks();
@@ -571,7 +561,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelBindings& bindings)
         offset += (uintptr_t)kDefaultChannelSizes[c];
     }
     GfxDeviceGLES& device = PrepareDynamicChunkDrawGLES(m_RenderMode, m_LastChunkShaderChannelMask);
-    ApplyAttribSetup(BuildAttribSetup(device, bindings, sources));
+    ApplyVertexAttribSetupGLES30(BuildAttribSetup(device, bindings, sources));
 
     const GLuint indexBuffer = m_IndexBuffer ? m_IndexBuffer->GetBuffer() : 0;
     const void* indexData = m_IndexBuffer ? nullptr : (m_Indices.empty() ? nullptr : m_Indices.data());

@@ -11,6 +11,24 @@
 
 class DataBufferGLES30;
 
+// Locations of the vertex inputs: position 0, colour 1, normal 2, then the
+// texture coordinates from 3.
+const int kVertexAttribLocationsGLES30 = 11;
+
+// Where each vertex input of a draw reads from: a buffer (0 for system memory)
+// and an offset or pointer, a channel format, components and stride.
+struct VertexAttribSetupGLES30
+{
+    uint32_t mask = 0;
+    GLuint buffer[kVertexAttribLocationsGLES30] = {};
+    uintptr_t offset[kVertexAttribLocationsGLES30] = {};
+    uint8_t format[kVertexAttribLocationsGLES30] = {};
+    uint8_t components[kVertexAttribLocationsGLES30] = {};
+    uint16_t stride[kVertexAttribLocationsGLES30] = {};
+};
+// Points and enables the inputs in the mask and disables every other one.
+void ApplyVertexAttribSetupGLES30(const VertexAttribSetupGLES30& setup);
+
 class GLES3VBO : public VBO, public SkinningDestinationGLES30
 {
 public:

@@ -10,6 +10,8 @@
 #include "Runtime/graphics/TextureDeviceCalls.h"
 #include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/TextureEnvironment.h"
 
 namespace
 {
@@ -270,6 +272,21 @@ void RenderTexture::UpdateTexelSize()
     SetUVScale(1.0f, 1.0f);
     if (m_Width != 0 && m_Height != 0)
         SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
+}
+
+void RenderTexture::SetGlobalShaderProperty(const char* name)
+{
+    Lumaform::PropertySheet* sheet = Lumaform::GetGlobalProperties();
+    if (!sheet || !name)
+        return;
+    const FastPropertyName property(name);
+    sheet->SetTextureWithPlacement(property, this, 1.0f, 1.0f, 0.0f, 0.0f);
+    if (Lumaform::TextureEnvironment* env = sheet->GetTexEnv(property))
+    {
+        env->m_Matrix = Matrix4x4f::identity;
+        env->m_MatrixIsIdentity = true;
+        env->m_MatrixName = FastPropertyName();
+    }
 }
 
 void RenderTexture::FinishLoad(int mode)

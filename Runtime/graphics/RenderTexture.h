@@ -59,6 +59,9 @@ public:
     static int64_t GetTotalRenderTextureMemory();
 
     void UpdateTexelSize();
+    // Publishes this texture to every shader under the name, with identity
+    // texture matrix and placement.
+    void SetGlobalShaderProperty(const char* name);
 
     // Setters refuse changes while created (except as noted by each).
     void SetWidth(int width);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
@@ -334,4 +335,44 @@ void RegisterSpriteClasses()
     registered = true;
     EnsureSpriteTransferRegistered();
     RegisterClassCallbacks(kClassSprite, [] { RegisterObjectClass<Sprite>(); }, nullptr, nullptr, nullptr);
+}
+
+Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
+                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border, std::string& error)
+{
+    const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    // Written so that NaN fails too.
+    if (!(rect.x + rect.width <= float(width) && rect.y + rect.height <= float(height)))
+    {
+        char text[160];
+        std::snprintf(text, sizeof(text), "Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.",
+                      double(rect.x), double(rect.y), double(rect.width), double(rect.height), width, height);
+        error = text;
+        return nullptr;
+    }
+    if (!(pixelsToUnits > 0))
+    {
+        error = "Could not create sprite: pixelsToUnits must be greater than 0.";
+        return nullptr;
+    }
+    Sprite* sprite = NewObjectFromCode<Sprite>(kMemBaseObject);
+    sprite->Initialize(&texture, rect, pivot, pixelsToUnits, extrude,
+                       meshType == kSpriteMeshTypeTight ? kSpriteMeshTypeTight : kSpriteMeshTypeFullRect, border);
+    sprite->FinishLoad(kFinishLoadCreated);
+    return sprite;
+}
+
+const char* GetSpritePropertyError(const SpriteRenderData& rd, SpriteScriptProperty property)
+{
+    switch (property)
+    {
+    case kSpritePropertyPackingMode:
+    case kSpritePropertyPackingRotation:
+        return rd.IsPacked() ? nullptr : "Sprite is not packed.";
+    case kSpritePropertyTextureRect:
+        return rd.HasValidTextureRect() ? nullptr : "Sprite is not rectangle-packed. TextureRect is invalid.";
+    case kSpritePropertyTextureRectOffset:
+        return rd.HasValidTextureRect() ? nullptr : "Sprite is not rectangle-packed. TextureRectOffset is invalid.";
+    }
+    return nullptr;
 }

@@ -3,6 +3,7 @@
 // or a tight mesh following the opaque pixels), with its pivot, slicing
 // border and pixels-per-unit scale.
 #include <cstdint>
+#include <string>
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/math/AABB.h"
@@ -172,16 +173,44 @@ UInt32 GetSpriteVertexChannels(UInt32 requested);
 // Texture device sizes changed: every loaded sprite rederives its UVs.
 void MarkAllSpritesUVDirty();
 
+// Sprite.Create of scripts: a sprite over the rectangle of the texture,
+// finished like a loaded one. Null, with the text of the script exception in
+// error, when the rectangle does not lie within the texture or the scale is
+// not positive.
+Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
+                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border, std::string& error);
+
+// Script properties that only some packings answer.
+enum SpriteScriptProperty
+{
+    kSpritePropertyPackingMode,
+    kSpritePropertyPackingRotation,
+    kSpritePropertyTextureRect,
+    kSpritePropertyTextureRectOffset,
+};
+// The script exception text for reading the property; null when it is valid.
+const char* GetSpritePropertyError(const SpriteRenderData& rd, SpriteScriptProperty property);
+
 // Registers the Sprite class callbacks (once).
 void RegisterSpriteClasses();
 // Keeps the sprite transfer functions linked in.
 void EnsureSpriteTransferRegistered();
 
+// Vertices are stored as positions only, except when the reader takes the
+// arrays from a resource image: there they are raw 20-byte vertices.
+class BinaryObjectReader;
+void TransferSpriteVertices(BinaryObjectReader& reader, DynamicArray<SpriteVertex>& vertices);
+template<class TransferFunction>
+void TransferSpriteVertices(TransferFunction& transfer, DynamicArray<SpriteVertex>& vertices)
+{
+    transfer.Transfer(vertices, "vertices");
+}
+
 template<class TransferFunction>
 void SpriteRenderData::Transfer(TransferFunction& transfer)
 {
     TRANSFER(texture);
-    TRANSFER(vertices);
+    TransferSpriteVertices(transfer, vertices);
     TRANSFER(indices);
     transfer.Align();
     TRANSFER(textureRect);

@@ -38,6 +38,11 @@ void DestroyTemporaryRenderTexturePool()
     g_Pool = nullptr;
 }
 
+TemporaryRenderTexturePool* GetTemporaryRenderTexturePoolOrNull()
+{
+    return g_Pool;
+}
+
 TemporaryRenderTexturePool& GetTemporaryRenderTexturePool()
 {
     CreateTemporaryRenderTexturePool();

@@ -48,6 +48,8 @@ private:
 };
 
 TemporaryRenderTexturePool& GetTemporaryRenderTexturePool();
+// Null before start-up and after clean-up.
+TemporaryRenderTexturePool* GetTemporaryRenderTexturePoolOrNull();
 // Engine start-up and clean-up.
 void CreateTemporaryRenderTexturePool();
 void DestroyTemporaryRenderTexturePool();

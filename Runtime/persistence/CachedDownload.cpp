@@ -4,9 +4,15 @@
 #include <memory>
 
 #include "Runtime/foundation/FileUtilities.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/foundation/StringUtils.h"
+#include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/CachingManager.h"
+#include "Runtime/persistence/KavraWebStream.h"
 #include "Runtime/persistence/PersistentManager.h"
+#include "Runtime/persistence/PreloadLevelOperation.h"
+#include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/WebStreamFile.h"
 
 namespace {
@@ -36,8 +42,16 @@ bool IsAcceptableBundleFileName(const std::string& name)
 {
     if (!IsSafeCacheFileName(name) || PersistentManager::IsBuiltinResourcesPath(name))
         return false;
+    // The persistent manager folds case, so "Level0" would shadow "level0".
     const EngineString data = GetDataFolder();
-    return data.empty() || !FileExists(JoinPath(data, name));
+    StringSet files;
+    if (data.empty() || !ListDirectory(data, files))
+        return true;
+    const EngineString lower = ToLower(name);
+    for (const EngineString& file : files)
+        if (ToLower(GetPathFileName(file)) == lower)
+            return false;
+    return true;
 }
 
 bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, CachedBundleFiles& result)
@@ -85,4 +99,294 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+AsyncCachedKavraWebStream* CachingManager::LoadFromCacheAsync(const std::string& url, int version, UInt32 crc)
+{
+    auto* operation = new AsyncCachedKavraWebStream(url, version, crc);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+void AsyncCachedKavraWebStream::Perform()
+{
+    CachedBundleFiles files;
+    if (!LoadCachedBundleFiles(m_URL, m_Version, m_CRC, files))
+    {
+        m_Error = files.error;
+        m_FileAlreadyLoaded = files.fileAlreadyLoaded;
+        SetProgress(1.0f);
+        return;
+    }
+    PersistentManager& manager = GetPersistentManager();
+    const std::string& first = files.names.front();
+    const SInt32 local = manager.GetClassIDFromPathAndFileID(first, 1) == PreloadData::kClassID ? 2 : 1;
+    if (manager.GetClassIDFromPathAndFileID(first, local) == kClassAssetBundle)
+    {
+        Object* object = LookupObjectByInstanceIDThreaded(manager.GetInstanceIDFromPathAndFileID(first, local));
+        if (object != nullptr && object->IsDerivedFrom(kClassAssetBundle))
+            m_Bundle = static_cast<AssetBundle*>(object);
+    }
+    if (m_Bundle == nullptr)
+    {
+        m_Bundle = static_cast<AssetBundle*>(CreateObjectByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+        if (m_Bundle != nullptr)
+        {
+            // Registered with its ID on the main thread.
+            m_Bundle->SetInstanceIDDirect(0);
+            m_Bundle->ResetToDefaults();
+            m_Bundle->ThreadAwake();
+        }
+    }
+    if (m_Bundle != nullptr)
+    {
+        auto record = std::make_unique<CachedAssetBundleRecord>();
+        record->version = m_Version;
+        record->names = files.names;
+        m_Bundle->SetCachedRecord(std::move(record));
+    }
+    else
+    {
+        // No bundle class registered: nothing may keep the files open.
+        for (const std::string& name : files.names)
+            manager.UnloadStream(name);
+        m_Error = "Cannot load cached AssetBundle.";
+    }
+    SetProgress(1.0f);
+}
+
+void AsyncCachedKavraWebStream::IntegrateMainThread()
+{
+    GetPersistentManager().IntegrateAllPendingObjects();
+    if (m_Bundle != nullptr && m_Bundle->GetInstanceID() == 0)
+    {
+        AssignNewInstanceID(m_Bundle);
+        m_Bundle->FinishLoad(kFinishLoadThreaded);
+    }
+    m_BundleInstanceID.store(m_Bundle != nullptr ? m_Bundle->GetInstanceID() : 0, std::memory_order_release);
+    m_Bundle = nullptr;
+    Complete();
+}
+
+// ---------------------------------------------------------------------------
+WWWCached::WWWCached(const std::string& url, int version, UInt32 crc) : WWW(false, version, crc), m_URL(url)
+{
+    CachingManager& caching = GetCachingManager();
+    if (caching.IsEnabled())
+        m_CacheLoad = caching.LoadFromCacheAsync(m_URL, version, crc);
+    else
+        StartDownload(false);
+}
+
+WWWCached::~WWWCached()
+{
+    ReleaseCacheLoad();
+    ReleaseDownload();
+}
+
+void WWWCached::ReleaseDownload()
+{
+    if (m_Download != nullptr)
+        m_Download->Release();
+    m_Download = nullptr;
+}
+
+void WWWCached::ReleaseCacheLoad()
+{
+    if (m_CacheLoad != nullptr)
+        m_CacheLoad->Release();
+    m_CacheLoad = nullptr;
+}
+
+namespace {
+constexpr const char* kDataAccessError = "WWWCached data can only be accessed using the assetBundle property!";
+}
+
+const UInt8* WWWCached::GetData()
+{
+    ErrorString(kDataAccessError);
+    return nullptr;
+}
+
+const UInt8* WWWCached::GetPartialData()
+{
+    ErrorString(kDataAccessError);
+    return nullptr;
+}
+
+size_t WWWCached::GetSize()
+{
+    ErrorString(kDataAccessError);
+    return 0;
+}
+
+size_t WWWCached::GetPartialSize()
+{
+    ErrorString(kDataAccessError);
+    return 0;
+}
+
+bool WWWCached::CacheLoadHasBundle() const
+{
+    return m_CacheLoad != nullptr && m_CacheLoad->IsDone() && m_CacheLoad->GetBundleInstanceID() != 0;
+}
+
+float WWWCached::GetETA()
+{
+    if (m_DownloadedIntoCache || CacheLoadHasBundle())
+        return 0.0f;
+    return m_Download != nullptr ? m_Download->GetETA() : 0.0f;
+}
+
+float WWWCached::GetProgress()
+{
+    if (m_DownloadedIntoCache || CacheLoadHasBundle())
+        return 1.0f;
+    return m_Download != nullptr ? m_Download->GetProgress() : 0.0f;
+}
+
+const char* WWWCached::GetError()
+{
+    if (const char* own = WWW::GetError())
+        return own;
+    return m_Download != nullptr ? m_Download->GetError() : nullptr;
+}
+
+bool WWWCached::HasDownloaded()
+{
+    if (const char* error = GetError())
+    {
+        ErrorString(FormatString("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
+        return false;
+    }
+    return m_Download != nullptr ? m_Download->HasDownloaded() : true;
+}
+
+void WWWCached::SetThreadPriority(int priority)
+{
+    m_ThreadPriority = priority;
+    if (m_Download != nullptr)
+        m_Download->SetThreadPriority(priority);
+}
+
+void WWWCached::StartDownload(bool cached)
+{
+    ReleaseDownload();
+    ConsolePrintf("starting www download: %s\n", m_URL.c_str());
+    m_Download = CreateWWW(m_URL, nullptr, 0, {}, cached, m_Version, m_CRC);
+    m_Download->SetThreadPriority(m_ThreadPriority);
+}
+
+bool WWWCached::Update()
+{
+    if (m_Done)
+        return true;
+    if (m_Download != nullptr)
+    {
+        if (!m_Download->IsDone())
+            return false;
+        const char* error = m_Download->GetError();
+        if (!m_Download->IsCached())
+        {
+            if (error == nullptr)
+                return true;
+            SetError(error);
+            m_Done = true;
+            ReleaseDownload();
+            return false;
+        }
+        if (error == nullptr)
+        {
+            m_DownloadedIntoCache = true;
+            ConsolePrintf("loading from cache: %s\n", m_URL.c_str());
+            ReleaseCacheLoad();
+            m_CacheLoad = GetCachingManager().LoadFromCacheAsync(m_URL, m_Version, m_CRC);
+            ReleaseDownload();
+            return false;
+        }
+        KavraWebStream* stream = m_Download->GetWebStream();
+        if (stream != nullptr && !stream->GetErrorMessage().empty())
+        {
+            StartDownload(false);
+            return false;
+        }
+        SetError(error);
+        m_Done = true;
+        ReleaseDownload();
+        return false;
+    }
+    if (m_CacheLoad == nullptr || !m_CacheLoad->IsDone())
+        return false;
+    if (const int id = m_CacheLoad->GetBundleInstanceID())
+    {
+        Object* object = FindObjectByInstanceID(id);
+        if (object == nullptr || !object->IsDerivedFrom(kClassAssetBundle))
+            return true;
+        std::string error;
+        if (CheckAssetBundleCompatibility(static_cast<AssetBundle&>(*object), m_URL, error))
+            return true;
+        // A refused bundle must not keep its files registered.
+        SetError(error);
+        UnloadAssetBundle(static_cast<AssetBundle&>(*object), true);
+        m_Done = true;
+        return false;
+    }
+    if (m_CacheLoad->IsFileAlreadyLoaded())
+    {
+        SetError(m_CacheLoad->GetErrorMessage());
+        m_Done = true;
+        ReleaseCacheLoad();
+        return false;
+    }
+    if (m_DownloadedIntoCache)
+        StartDownload(false);
+    else
+        StartDownload(GetCachingManager().IsReady());
+    ReleaseCacheLoad();
+    return false;
+}
+
+AssetBundle* WWWCached::GetAssetBundle()
+{
+    BlockUntilDone();
+    if (m_Download != nullptr && !m_Download->IsCached())
+        return CreateAssetBundleFromStream(m_Download->GetWebStream(), m_URL, true);
+    if (m_CacheLoad == nullptr)
+        return nullptr;
+    m_BundleTaken = true;
+    return PPtr<AssetBundle>(m_CacheLoad->GetBundleInstanceID()).Dereference();
+}
+
+void WWWCached::BlockUntilDone()
+{
+    while (!IsDone())
+    {
+        if (m_Download != nullptr)
+            m_Download->BlockUntilDone();
+        if (m_CacheLoad != nullptr)
+            GetPreloadManager().UpdatePreloading();
+        if (!IsDone())
+            SleepSeconds(0.05);
+    }
+}
+
+void WWWCached::Cancel()
+{
+    if (m_Download != nullptr)
+        m_Download->Cancel();
+    if (m_CacheLoad != nullptr && !m_BundleTaken)
+    {
+        while (!m_CacheLoad->IsDone())
+        {
+            GetPreloadManager().UpdatePreloading();
+            SleepSeconds(0.05);
+        }
+        if (AssetBundle* bundle = PPtr<AssetBundle>(m_CacheLoad->GetBundleInstanceID()).Dereference())
+        {
+            m_BundleTaken = true;
+            UnloadAssetBundle(*bundle, true);
+        }
+    }
+    m_Done = true;
 }

@@ -109,6 +109,8 @@ const std::vector<DownloadCache*>& GetCacheList();
 void DeleteCacheList();
 void CleanCacheTempFolders();
 
+class AsyncCachedKavraWebStream;
+
 class CachingManager
 {
 public:
@@ -135,6 +137,9 @@ public:
     bool IsEnabled() const { return m_Enabled.load(); }
     void SetEnabled(bool enabled) { m_Enabled.store(enabled); }
     bool IsReady() { return m_CurrentCache->IsReady(); }
+    // Queues the load of a cache entry as an asset bundle; the caller holds
+    // one reference.
+    AsyncCachedKavraWebStream* LoadFromCacheAsync(const std::string& url, int version, UInt32 crc);
 
 private:
     bool ReadEntry(const std::string& url, int version, CacheEntryInfo& info, std::string& folder);

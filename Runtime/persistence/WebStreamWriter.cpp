@@ -23,24 +23,40 @@ void PutString(std::vector<UInt8>& out, const std::string& text)
 }
 
 
+
+
+size_t DirectorySize(const std::vector<WebStreamSourceFile>& files)
+{
+    size_t size = 4;
+    for (const WebStreamSourceFile& file : files)
+        size += file.name.size() + 1 + 8;
+    return size;
+}
+
+// Serialized files are read with 4-byte alignment counted from the start of
+// the data they sit in: each file starts on a 16-byte boundary.
+size_t AlignFileOffset(size_t offset)
+{
+    return (offset + 15) & ~size_t(15);
+}
+
 } // namespace
 
 std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>& files)
 {
-    size_t directorySize = 4;
-    for (const WebStreamSourceFile& file : files)
-        directorySize += file.name.size() + 1 + 8;
     std::vector<UInt8> out;
     PutBigEndian(out, static_cast<UInt32>(files.size()));
-    size_t offset = directorySize;
+    size_t offset = AlignFileOffset(DirectorySize(files));
     for (const WebStreamSourceFile& file : files) {
         PutString(out, file.name);
         PutBigEndian(out, static_cast<UInt32>(offset));
         PutBigEndian(out, static_cast<UInt32>(file.bytes.size()));
-        offset += file.bytes.size();
+        offset = AlignFileOffset(offset + file.bytes.size());
     }
-    for (const WebStreamSourceFile& file : files)
+    for (const WebStreamSourceFile& file : files) {
+        out.resize(AlignFileOffset(out.size()), 0);
         out.insert(out.end(), file.bytes.begin(), file.bytes.end());
+    }
     return out;
 }
 
@@ -58,14 +74,14 @@ std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionar
     return out;
 }
 
-std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed)
+std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed, const std::string& versionA)
 {
     const std::vector<UInt8> decompressed = BuildWebStreamPayload(files);
     const std::vector<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
-    // Header size: fixed fields, the strings and one level.
-    const std::string versionA = "3.x.x";
     const std::string versionB = "9.1.7q4";
-    const UInt32 headerSize = static_cast<UInt32>(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4);
+    // Header size: fixed fields, the strings and one level, padded so that
+    // the files of an uncompressed bundle file stay aligned on disk.
+    const UInt32 headerSize = static_cast<UInt32>(AlignFileOffset(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4));
     std::vector<UInt8> out;
     PutString(out, compressed ? "KavraWeb" : "KavraRaw");
     PutBigEndian(out, 3);
@@ -78,12 +94,8 @@ std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& f
     PutBigEndian(out, static_cast<UInt32>(payload.size()));
     PutBigEndian(out, static_cast<UInt32>(decompressed.size()));
     PutBigEndian(out, static_cast<UInt32>(headerSize + payload.size()));
-    PutBigEndian(out, static_cast<UInt32>(decompressed.size() - [&] {
-                     size_t bytes = 0;
-                     for (const WebStreamSourceFile& file : files)
-                         bytes += file.bytes.size();
-                     return bytes;
-                 }()));
+    PutBigEndian(out, static_cast<UInt32>(DirectorySize(files)));
+    out.resize(headerSize, 0);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }

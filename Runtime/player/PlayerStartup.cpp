@@ -332,6 +332,7 @@ bool InitializeEngineGraphics()
     RunClassPostInitializeCallbacks();
     BuildMessageTable();
     Call(g_Subsystems.initializeDefaultResources);
+    Call(g_Subsystems.initializeBuiltinTextures);
     Call(g_Subsystems.loadErrorShader);
     g_EngineGraphicsInitialized = true;
     GetGlobalCallbackLists().lists[kCallbacksGraphicsStarted].Invoke();
@@ -486,6 +487,7 @@ void CleanupAllObjects()
     InstanceIDMapLock lock;
     Call(g_Subsystems.clearTextLayoutCache);
     Call(g_Subsystems.releaseAllTemporaryRenderTextures);
+    Call(g_Subsystems.cleanupBuiltinTextures);
     Call(g_Subsystems.forgetShaderTemporaryTextures);
     auto destroyNow = [](Object* object) { DestroySingleObject(object); };
     DestroyPass(kClassObject, [](const Object& o) { return HasKeepAliveMark(o) || o.IsDerivedFrom(kClassGameManager); }, destroyNow);

@@ -53,6 +53,10 @@ struct PlayerSubsystemHooks
     void (*releaseAllTemporaryRenderTextures)() = nullptr;
     void (*forgetShaderTemporaryTextures)() = nullptr;
     void (*releaseMaterialCachedProperties)() = nullptr;
+    // The textures generated from code (white, black, ramps, ...): made once
+    // the device exists, forgotten when every object is destroyed.
+    void (*initializeBuiltinTextures)() = nullptr;
+    void (*cleanupBuiltinTextures)() = nullptr;
     // The frame.
     void (*proceduralUpdate)() = nullptr;
     void (*updateAllWebStreams)() = nullptr;

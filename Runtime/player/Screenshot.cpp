@@ -144,6 +144,19 @@ void CaptureScreenshotNow()
     g_PendingPath.clear();
 }
 
+bool ReadFrameThroughDevice(int width, int height, unsigned char* rgba)
+{
+    GfxDevice* device = CurrentGfxDevice();
+    if (!device || !rgba || width <= 0 || height <= 0)
+        return false;
+    // The presented frame is the back buffer's, whatever target was last set.
+    RenderSurfaceHandle color = device->GetBackBufferColorSurface();
+    if (device->GetActiveRenderColorSurface(0) != color)
+        device->SetRenderTargets(1, &color, device->GetBackBufferDepthSurface(), 0, 0);
+    const int kRGBA32 = 4;
+    return device->ReadbackImage(rgba, width, height, width * 4, kRGBA32, 0, 0, width, height, 0, 0);
+}
+
 void WaitForScreenshotWriter()
 {
     WriterThread().Join(false);

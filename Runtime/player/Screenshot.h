@@ -14,6 +14,10 @@ const std::string& GetPendingScreenshotPath();
 // Reads the current frame back and hands it to the writer thread.
 void CaptureScreenshotNow();
 void WaitForScreenshotWriter();
+// Reads the whole back buffer (width x height) through the graphics device's
+// read-back into RGBA32 rows, bottom row first: the frame as the device sees
+// it, resolved when multisampled. False without a device or when it refuses.
+bool ReadFrameThroughDevice(int width, int height, unsigned char* rgba);
 
 // The folder that screenshot names are joined with; empty: the platform's
 // documents folder.

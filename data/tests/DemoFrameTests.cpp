@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,44 @@ bool ReadPNG(const std::string& path, std::vector<uint8_t>& pixels, int& width, 
     return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
 }
 
-TEST(DemoFrame, CapturedFrameShowsTheTexturedQuad)
+std::string ReadText(const std::string& path)
 {
-    const std::string capture = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-frame.png";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The capture goes through the read-back of whichever device runs: ES 3.0 by
+// default, ES 2.0 on a system version the ES 3.0 device needs more than.
+struct DeviceCase
+{
+    const char* name;
+    const char* systemVersion;
+    const char* creationLine;
+};
+
+class DemoFrame : public ::testing::TestWithParam<DeviceCase>
+{
+};
+
+TEST_P(DemoFrame, CapturedFrameShowsTheTexturedQuad)
+{
+    const DeviceCase& device = GetParam();
+    const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-frame-" + device.name;
+    const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
     std::remove(capture.c_str());
+    std::string platform;
+    if (device.systemVersion)
+    {
+        std::ofstream(config) << "system_version = " << device.systemVersion << "\n";
+        platform = " --platform-config '" + config + "'";
+    }
     const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_DEFAULT_DATA_PATH +
                                 "' --app-home '" + KAVRA_DEMO_WORK_DIR + "/home' --frames 4 --capture-frame 3:'" +
-                                capture + "' > '" + KAVRA_DEMO_WORK_DIR + "/demo-frame.log' 2>&1";
+                                capture + "'" + platform + " > '" + log + "' 2>&1";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
+    EXPECT_NE(std::string::npos, ReadText(log).find(device.creationLine));
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
     ASSERT_TRUE(ReadPNG(capture, pixels, width, height));
@@ -48,5 +80,30 @@ TEST(DemoFrame, CapturedFrameShowsTheTexturedQuad)
             EXPECT_NEAR(p[1], 60 * ty, 8) << tx << "," << ty;
             EXPECT_NEAR(p[2], 200, 2) << tx << "," << ty;
         }
+}
+
+INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,
+                         ::testing::Values(DeviceCase{"ES3", nullptr, "Creating OpenGL ES 3.0 graphics device"},
+                                           DeviceCase{"ES2", "6.1", "Creating OpenGLES2.0 graphics device"}),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+} // namespace
+
+namespace
+{
+// The demo makes a sprite from script and logs what its properties answer.
+TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
+{
+    const std::string log = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-sprite.log";
+    const std::string command = std::string("KAVRA_DEMO_SPRITE=1 '") + KAVRA_PLAYER_PATH + "' -batchmode --data '" +
+                                KAVRA_DEFAULT_DATA_PATH + "' --app-home '" + KAVRA_DEMO_WORK_DIR +
+                                "/home' --frames 1 > '" + log + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const std::string text = ReadText(log);
+    for (const char* line :
+         {"DemoBehaviour: sprite rect 1 0 2 4 extents 0.5 1 ppu 2 textureRect 2 packed False texture True",
+          "DemoBehaviour: sprite KavraException: Sprite is not packed.",
+          "DemoBehaviour: sprite KavraException: Could not create sprite (1.000000, 0.000000, 4.000000, 4.000000) "
+          "from a 4x4 texture."})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
 }
 } // namespace

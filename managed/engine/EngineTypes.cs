@@ -68,10 +68,10 @@ namespace KavraEngine
         extern void ReleaseCoroutine();
         ~Coroutine() { ReleaseCoroutine(); }
     }
-    public class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
+    public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
     public sealed class AssetBundleRequest : AsyncOperation {}
     public sealed class ResourceRequest : AsyncOperation {}
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
 
     [AttributeUsage(AttributeTargets.Field, Inherited = true)]
     public sealed class SerializeField : Attribute {}

@@ -294,6 +294,15 @@ void SetPresentHook(PresentHook hook)
     g_PresentHook = hook;
 }
 
+bool WritePixelsPNG(const std::string& path, const unsigned char* pixels, int width, int height, std::string* error)
+{
+    const char* message = !pixels || width <= 0 || height <= 0 ? "the image has no pixels"
+                                                                : WritePNGRows(path, pixels, width, height);
+    if (message && error)
+        *error = message;
+    return message == nullptr;
+}
+
 bool WriteFramebufferPNG(const std::string& path, std::string* error, int x, int y, int width, int height)
 {
     auto fail = [&](const char* message) {

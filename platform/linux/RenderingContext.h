@@ -61,3 +61,7 @@ void SetPresentHook(PresentHook hook);
 // 8-bit RGBA PNG with the top row first. Returns false with a message in error.
 bool WriteFramebufferPNG(const std::string& path, std::string* error = nullptr,
                          int x = 0, int y = 0, int width = 0, int height = 0);
+// Writes RGBA rows (bottom row first, width * 4 bytes each) as an 8-bit RGBA
+// PNG with the top row first. Returns false with a message in error.
+bool WritePixelsPNG(const std::string& path, const unsigned char* pixels, int width, int height,
+                    std::string* error = nullptr);

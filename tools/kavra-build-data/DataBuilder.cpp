@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldGeneric.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/LightmapSettings.h"
@@ -34,7 +35,16 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/shaders/CGProgram.h"
+#include "Runtime/shaders/LumaformParser.h"
+#include "Runtime/shaders/ScriptMapper.h"
+#include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/Skybox.h"
+#include "tools/kavra-build-data/BuilderScriptRuntime.h"
 #include "tools/kavra-build-data/JsonObjectReader.h"
 #include "tools/kavra-build-data/JsonObjectWriter.h"
 
@@ -64,8 +74,8 @@ void RegisterJsonClass()
     JsonDescribers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) { static_cast<T&>(object).Transfer(writer); };
 }
 
-// Script components carry only their native fields here: the builder runs
-// no scripting runtime, so there are no script fields to write.
+// The native fields of a script component; its script fields follow through
+// the script field back ends once the runtime has bound its instance.
 template<class TransferFunction>
 void TransferScriptComponentNativeFields(MonoBehaviour& behaviour, TransferFunction& transfer)
 {
@@ -87,7 +97,10 @@ void RegisterJsonScriptComponentClass()
         TransferScriptComponentNativeFields(static_cast<MonoBehaviour&>(object), reader);
     };
     JsonDescribers()[MonoBehaviour::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
-        TransferScriptComponentNativeFields(static_cast<MonoBehaviour&>(object), writer);
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
+        TransferScriptComponentNativeFields(behaviour, writer);
+        if (behaviour.HasInstance())
+            TransferScriptFieldsGeneric(writer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
     };
 }
 
@@ -155,6 +168,102 @@ struct PendingObject {
     const json* fields;
 };
 
+// A script component whose description reader waits for its script fields.
+struct ScriptComponentFill {
+    PendingObject* pending;
+    std::unique_ptr<JsonObjectReader> reader;
+};
+
+std::string DescribeScript(const MonoScript& script)
+{
+    return script.GetScriptFullClassName() + " (" + script.GetAssemblyName() + ")";
+}
+
+// Starts the runtime on the folder's assemblies, resolves every script's
+// class, gives each script component its instance and then reads its script
+// fields from its description (instances first, so references between
+// script components resolve).
+bool FillScriptFields(const std::string& outputFolder, std::vector<PendingObject>& pending, std::vector<ScriptComponentFill>& components,
+                      std::vector<std::string>& errors)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr) {
+        errors.push_back("The description has script components but no MonoManager naming their assemblies.");
+        return false;
+    }
+    if (!StartBuilderScriptRuntime(outputFolder, *manager, errors))
+        return false;
+    bool ok = true;
+    for (PendingObject& p : pending) {
+        MonoScript* script = dynamic_cast<MonoScript*>(p.object);
+        if (script == nullptr)
+            continue;
+        script->Rebuild();
+        if (script->GetClass() == nullptr) {
+            errors.push_back(p.file + " #" + std::to_string(p.localID) + " MonoScript: the class " + DescribeScript(*script) + " cannot be found.");
+            ok = false;
+        }
+    }
+    for (ScriptComponentFill& fill : components) {
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*fill.pending->object);
+        MonoScript* script = dynamic_cast<MonoScript*>(FindObjectByInstanceID(behaviour.GetScript().GetInstanceID()));
+        if (script != nullptr && script->GetClass() != nullptr)
+            behaviour.RebuildScriptInstance(script->GetClass());
+        if (script != nullptr && script->GetClass() != nullptr && !behaviour.HasInstance()) {
+            errors.push_back(fill.pending->file + " #" + std::to_string(fill.pending->localID) + " MonoBehaviour: " + DescribeScript(*script) +
+                             " is not a script component class.");
+            ok = false;
+        }
+    }
+    for (ScriptComponentFill& fill : components) {
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*fill.pending->object);
+        if (behaviour.HasInstance())
+            TransferScriptFieldsGeneric(*fill.reader, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
+    }
+    return ok;
+}
+
+const char* const kBuiltinResources = "kavra default resources";
+
+// Other files name the built-in resources by the path the player knows them
+// under, so that references into it reach the one built-in file.
+std::string ReferencePath(const std::string& fileName)
+{
+    return fileName == kBuiltinResources ? std::string("Library/") + kBuiltinResources : fileName;
+}
+
+// The name a shader's text declares, or empty when it does not parse.
+std::string DeclaredShaderName(const std::string& text)
+{
+    ShaderErrors errors;
+    LogCapture quiet(true);
+    std::unique_ptr<Lumaform::ParserShader> tree = ParseShaderText(text.data(), text.size(), kGfxRendererNull, errors);
+    return tree ? tree->m_Name : std::string();
+}
+
+// The script mapper of a data folder: every described shader under its
+// declared name, so that shaders are found by name (hidden built-ins too).
+Object* MakeScriptMapper(const std::vector<PendingObject>& pending)
+{
+    ScriptMapper* mapper = nullptr;
+    for (const PendingObject& p : pending) {
+        Shader* shader = dynamic_cast<Shader*>(p.object);
+        if (!shader)
+            continue;
+        const std::string name = DeclaredShaderName(shader->GetScript());
+        if (name.empty())
+            continue;
+        if (!mapper) {
+            mapper = static_cast<ScriptMapper*>(CreateObjectByClassID(ScriptMapper::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+            if (!mapper)
+                return nullptr;
+            mapper->ResetToDefaults();
+        }
+        mapper->GetShaders().Add(shader, name);
+    }
+    return mapper;
+}
+
 } // namespace
 
 void InitBuildDataClasses()
@@ -174,6 +283,8 @@ void InitBuildDataClasses()
     RegisterEngineClasses();
     // Shaders for the built-in resources file.
     RegisterShaderClassCallbacks();
+    // Meshes, mesh renderers, lights and render settings.
+    RegisterMeshClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -194,6 +305,16 @@ void InitBuildDataClasses()
     RegisterJsonClass<PreloadData>();
     RegisterJsonClass<ResourceManager>();
     RegisterJsonClass<Shader>();
+    RegisterJsonClass<Mesh>();
+    RegisterJsonClass<MeshFilter>();
+    RegisterJsonClass<MeshRenderer>();
+    RegisterJsonClass<Light>();
+    RegisterJsonClass<RenderSettings>();
+    RegisterJsonClass<Skybox>();
+    // Written by the builder itself (MakeScriptMapper); shown by --dump.
+    JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
+        static_cast<ScriptMapper&>(object).Transfer(writer);
+    };
     RegisterJsonScriptComponentClass();
 }
 
@@ -300,7 +421,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 }
             }
             instanceIDs[{name, localID}] = object->GetInstanceID();
-            references.Assign(object->GetInstanceID(), name, localID);
+            references.Assign(object->GetInstanceID(), ReferencePath(name), localID);
             static const json kNoFields = json::object();
             pending.push_back({name, localID, object, entry.contains("fields") ? &entry["fields"] : &kNoFields});
         }
@@ -314,6 +435,17 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         return am && !bm;
     });
     ManagerSlotsScope slots;
+    bool needsScriptRuntime = false;
+    std::vector<ScriptComponentFill> scriptComponents;
+    auto reportReader = [&](const PendingObject& p, const JsonObjectReader& reader) {
+        const std::string where = p.file + " #" + std::to_string(p.localID) + " " + p.object->GetClassName() + ": ";
+        for (const std::string& e : reader.Errors())
+            fail(where + e);
+        std::vector<std::string> unused;
+        reader.CollectUnusedMembers(*p.fields, "", unused);
+        for (const std::string& u : unused)
+            fail(where + "no field \"" + u + "\".");
+    };
     for (PendingObject& p : pending) {
         if (p.file == kMainData && p.localID <= kManagerCount && slots.Empty(p.localID - 1))
             slots.Set(p.localID - 1, p.object);
@@ -332,16 +464,32 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             id = it->second;
             return true;
         };
-        JsonObjectReader reader(*p.fields, resolve);
-        JsonFillers()[p.object->GetClassID()](*p.object, reader);
-        for (const std::string& e : reader.Errors())
-            fail(p.file + " #" + std::to_string(p.localID) + " " + p.object->GetClassName() + ": " + e);
-        std::vector<std::string> unused;
-        reader.CollectUnusedMembers(*p.fields, "", unused);
-        for (const std::string& u : unused)
-            fail(p.file + " #" + std::to_string(p.localID) + " " + p.object->GetClassName() + ": no field \"" + u + "\".");
+        auto reader = std::make_unique<JsonObjectReader>(*p.fields, resolve);
+        JsonFillers()[p.object->GetClassID()](*p.object, *reader);
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(p.object)) {
+            // Its script fields come once the runtime runs; so do its checks.
+            needsScriptRuntime = needsScriptRuntime || behaviour->GetScript().GetInstanceID() != 0;
+            scriptComponents.push_back({&p, std::move(reader)});
+            continue;
+        }
+        reportReader(p, *reader);
     }
 
+    // Pass 3: script components get an instance of their script's class and
+    // its fields from the description.
+    if (ok && needsScriptRuntime)
+        ok = FillScriptFields(outputFolder, pending, scriptComponents, errors);
+    for (ScriptComponentFill& fill : scriptComponents)
+        reportReader(*fill.pending, *fill.reader);
+
+    // A folder with a mainData gets the script mapper of its shaders.
+    Object* scriptMapper = nullptr;
+    const bool hasMain = std::find(fileNames.begin(), fileNames.end(), kMainData) != fileNames.end();
+    if (ok && hasMain && !instanceIDs.count({kMainData, kScriptMapper + 1})) {
+        scriptMapper = MakeScriptMapper(pending);
+        if (scriptMapper)
+            references.Assign(scriptMapper->GetInstanceID(), kMainData, kScriptMapper + 1);
+    }
     if (ok) {
         std::error_code ec;
         fs::create_directories(outputFolder, ec);
@@ -361,13 +509,17 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             for (const PendingObject& p : pending)
                 if (p.file == name)
                     objects.push_back({p.localID, p.object});
+            if (scriptMapper && name == kMainData)
+                objects.push_back({kScriptMapper + 1, scriptMapper});
             std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.pathID < b.pathID; });
             LogCapture log(false);
-            if (!WriteSerializedFile((fs::path(outputFolder) / name).string(), name, objects, references))
+            if (!WriteSerializedFile((fs::path(outputFolder) / name).string(), ReferencePath(name), objects, references))
                 fail("Could not write " + name + ".");
         }
     }
     slots.Clear();
+    if (scriptMapper)
+        DestroySingleObject(scriptMapper);
     for (PendingObject& p : pending)
         DestroySingleObject(p.object);
     return ok;
@@ -501,7 +653,10 @@ typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& o
 // Reads every object of every serialized file of the folder (mainData first,
 // its managers kept in their slots so later files resolve through them) and
 // hands each to `visit`. Files that do not open and any message logged while
-// reading are problems.
+// reading are problems. A folder with script components is read with the
+// runtime on its "Managed": every object is read once to exist, the scripts
+// bind their classes and the components their instances, and a second read
+// (the one visited) then resolves every reference.
 bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::vector<std::string>& report)
 {
     InitBuildDataClasses();
@@ -510,14 +665,19 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
         report.push_back(std::string("No ") + kMainData + " in " + folder + ".");
         return false;
     }
-    ReaderReferenceTable references;
-    ManagerSlotsScope slots;
+    struct OpenFile {
+        std::string name;
+        std::unique_ptr<ObjectDataFile> file;
+        std::vector<std::string> externals;
+    };
+    std::vector<OpenFile> files;
     bool ok = true;
+    bool hasScriptComponents = false;
     for (const std::string& name : names) {
         LogCapture log(true);
-        ObjectDataFile file;
+        auto file = std::make_unique<ObjectDataFile>();
         const UInt32 options = name == "kavra default resources" ? static_cast<UInt32>(kBuiltinResourcesFile) : 0u;
-        if (!file.InitFromFile((fs::path(folder) / name).string(), ResourceImageSet(), 7168, 2, options)) {
+        if (!file->InitFromFile((fs::path(folder) / name).string(), ResourceImageSet(), 7168, 2, options)) {
             report.push_back(name + ": cannot be opened as a serialized file.");
             for (const LogCapture::Entry& e : log.Entries())
                 report.push_back("  " + e.message);
@@ -525,30 +685,95 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
             continue;
         }
         std::vector<std::string> externals;
-        for (const ExternalFileRecord& e : file.GetExternals())
+        for (const ExternalFileRecord& e : file->GetExternals())
             externals.push_back(e.path);
-        references.BeginFile(name, externals);
-        file.SetReferenceResolver(&references);
-        for (const ObjectEntry& entry : file.GetObjects()) {
-            if (entry.isDestroyed)
-                continue;
-            Object* object = nullptr;
-            file.ReadObject(entry.pathID, references.GetInstanceID(name, entry.pathID), kCreateObjectDefault, false, nullptr, object);
-            if (!object)
-                continue;
-            visit(name, entry.pathID, *object, references);
-            if (name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
-                slots.Set(entry.pathID - 1, object);
-            else
-                DestroySingleObject(object);
+        for (const ObjectEntry& entry : file->GetObjects())
+            hasScriptComponents = hasScriptComponents || (entry.classID == kClassMonoBehaviour && !entry.isDestroyed);
+        files.push_back({name, std::move(file), std::move(externals)});
+    }
+
+    ReaderReferenceTable references;
+    ManagerSlotsScope slots;
+    std::map<std::pair<std::string, SInt32>, Object*> kept;
+    bool scripted = false;
+    if (hasScriptComponents && files.front().name == kMainData) {
+        // The scripting manager names the assemblies; it is read first.
+        OpenFile& main = files.front();
+        references.BeginFile(main.name, main.externals);
+        main.file->SetReferenceResolver(&references);
+        const SInt32 pathID = kMonoManager + 1;
+        Object* manager = nullptr;
+        LogCapture log(true);
+        main.file->ReadObject(pathID, references.GetInstanceID(main.name, pathID), kCreateObjectDefault, false, nullptr, manager);
+        if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager)) {
+            slots.Set(kMonoManager, manager);
+            kept[{main.name, pathID}] = manager;
+            scripted = StartBuilderScriptRuntime(folder, *monoManager, report);
+        } else {
+            if (manager)
+                DestroySingleObject(manager);
+            report.push_back("The folder has script components but its " + std::string(kMainData) + " has no MonoManager.");
         }
-        if (log.Count() != 0) {
+        if (!scripted)
             ok = false;
-            report.push_back(name + ": " + std::to_string(log.Count()) + " problem(s):");
-            for (const LogCapture::Entry& e : log.Entries())
-                report.push_back("  " + e.message);
+    }
+
+    const int passes = scripted ? 2 : 1;
+    for (int pass = 1; pass <= passes; ++pass) {
+        const bool visiting = pass == passes;
+        if (scripted && visiting) {
+            for (const auto& k : kept)
+                if (MonoScript* script = dynamic_cast<MonoScript*>(k.second))
+                    script->Rebuild();
+            for (const auto& k : kept) {
+                MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(k.second);
+                MonoScript* script = behaviour ? dynamic_cast<MonoScript*>(FindObjectByInstanceID(behaviour->GetScript().GetInstanceID())) : nullptr;
+                if (script && script->GetClass() && !behaviour->HasInstance())
+                    behaviour->RebuildScriptInstance(script->GetClass());
+            }
+        }
+        for (OpenFile& open : files) {
+            LogCapture log(true);
+            references.BeginFile(open.name, open.externals);
+            open.file->SetReferenceResolver(&references);
+            for (const ObjectEntry& entry : open.file->GetObjects()) {
+                if (entry.isDestroyed)
+                    continue;
+                Object* object = nullptr;
+                if (scripted) {
+                    auto it = kept.find({open.name, entry.pathID});
+                    if (it != kept.end())
+                        object = it->second;
+                }
+                open.file->ReadObject(entry.pathID, references.GetInstanceID(open.name, entry.pathID), kCreateObjectDefault, false, nullptr,
+                                      object);
+                if (!object)
+                    continue;
+                if (visiting)
+                    visit(open.name, entry.pathID, *object, references);
+                if (scripted) {
+                    if (kept.emplace(std::make_pair(open.name, entry.pathID), object).second && open.name == kMainData &&
+                        entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
+                        slots.Set(entry.pathID - 1, object);
+                } else if (open.name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1)) {
+                    slots.Set(entry.pathID - 1, object);
+                } else {
+                    DestroySingleObject(object);
+                }
+            }
+            if (visiting && log.Count() != 0) {
+                ok = false;
+                report.push_back(open.name + ": " + std::to_string(log.Count()) + " problem(s):");
+                for (const LogCapture::Entry& e : log.Entries())
+                    report.push_back("  " + e.message);
+            }
         }
     }
+    // Scripts and components go while the scripting manager still holds its
+    // slot: their script caches are shared with its registry.
+    for (const auto& k : kept)
+        if (!(k.first.first == kMainData && k.first.second <= kManagerCount && GetManagerByIndexOrNull(k.first.second - 1) == k.second))
+            DestroySingleObject(k.second);
     for (Object* manager : slots.Clear())
         DestroySingleObject(manager);
     return ok;

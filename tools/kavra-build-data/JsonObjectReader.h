@@ -201,6 +201,13 @@ public:
     bool IsTypeTreeBuilder() const { return false; }
 
     const std::vector<std::string>& Errors() const { return m_Errors; }
+    // A problem with the named field of the current object, found by the caller.
+    void ReportFieldProblem(const char* name, const std::string& what)
+    {
+        m_Path.push_back(name);
+        Fail(what);
+        m_Path.pop_back();
+    }
     // Members of the description that no field consumed (misspelt names).
     void CollectUnusedMembers(const json& node, const std::string& path, std::vector<std::string>& out) const
     {

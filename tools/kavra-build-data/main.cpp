@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kavra-build-data/BuilderScriptRuntime.h"
 #include "tools/kavra-build-data/DataBuilder.h"
 
 namespace {
@@ -28,9 +29,7 @@ int Finish(bool ok, const std::vector<std::string>& lines)
     return ok ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::vector<std::string> lines;
     if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) {
@@ -58,4 +57,13 @@ int main(int argc, char** argv)
     if (argv[1][0] == '-')
         return Usage();
     return Finish(BuildDataFolder(argv[1], argv[2], lines), lines);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    StopBuilderScriptRuntime();
+    return status;
 }

@@ -172,6 +172,19 @@ TEST_F(ScriptCacheTest, CachesAreSharedPerClassAndReleased)
     EXPECT_EQ(manager.GetScriptCacheCount(), before);
 }
 
+TEST_F(ScriptCacheTest, ReleaseReachesAManagerOutOfItsSlot)
+{
+    // A tool that takes the manager out of its slot before tearing scripts
+    // down must not leave the manager's registry pointing at a freed cache.
+    ScriptingManager& manager = GetMonoManager();
+    MonoScriptCache* cache = AcquireScriptCache(GetTestClass("DerivedScript"), nullptr);
+    ASSERT_EQ(manager.FindScriptCache("Assembly-CSharp::DerivedScript"), cache);
+    SetManagerAtIndex(kMonoManager, nullptr);
+    ReleaseReference(cache);
+    SetManagerAtIndex(kMonoManager, &manager);
+    EXPECT_EQ(manager.FindScriptCache("Assembly-CSharp::DerivedScript"), nullptr);
+}
+
 TEST(ScriptTypeMessage, Texts)
 {
     EXPECT_EQ(std::string(GetScriptTypeMessage(kScriptTypeMissingClass, "A")), "The referenced script on this Behaviour is missing!");

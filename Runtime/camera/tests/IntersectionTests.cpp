@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -214,6 +215,45 @@ TEST(GeometryClipping, ProjectedBoundsClampToScreen)
     EXPECT_EQ(clamped.m_Max.x, 1.0f);
 }
 
+TEST(GeometryClipping, ProjectedBoundsBeyondTheOldFixedCapacities)
+{
+    // 100 quads (400 vertices) and one 255-vertex fan: far past 64 polygons
+    // and 128 clipped vertices. Every polygon must count, the last included.
+    Matrix4x4f ortho;
+    ortho.SetOrtho(-100, 100, -100, 100, 0.1f, 100);
+    const Plane nearPlane(Vector3f(0, 0, -1), -0.1f);
+    std::vector<Vector3f> vertices;
+    std::vector<uint8_t> counts;
+    for (int q = 0; q < 100; ++q)
+    {
+        const float x = (float)q * 0.5f;
+        const Vector3f quad[4] = {Vector3f(x, 0, -5), Vector3f(x + 0.25f, 0, -5), Vector3f(x + 0.25f, 1, -5),
+                                  Vector3f(x, 1, -5)};
+        vertices.insert(vertices.end(), quad, quad + 4);
+        counts.push_back(4);
+    }
+    // A polygon crossing the near plane on alternate vertices clips to more
+    // vertices than it has.
+    for (int i = 0; i < 255; ++i)
+    {
+        const float a = (float)i / 255.0f * 6.2831853f;
+        vertices.push_back(Vector3f(-90.0f + std::cos(a), -90.0f + std::sin(a), (i & 1) ? 1.0f : -5.0f));
+    }
+    counts.push_back(255);
+    MinMaxAABB bounds;
+    CalculateProjectedPolygonBounds(vertices.data(), counts.data(), (int)counts.size(), nearPlane, ortho, bounds);
+    EXPECT_NEAR(bounds.m_Max.x, 49.75f / 100.0f, 1e-4f);
+    EXPECT_LT(bounds.m_Min.x, -0.88f);
+    EXPECT_LT(bounds.m_Min.y, -0.88f);
+
+    // The byte form never reports more than a byte can hold.
+    std::vector<Vector3f> out(400), crossings(256);
+    uint8_t outCount = 0, crossingCount = 0;
+    EXPECT_TRUE(ClipPolygonByPlane(255, vertices.data() + 400, nearPlane, outCount, out.data(), crossingCount,
+                                   crossings.data()));
+    EXPECT_EQ(outCount, 255);
+}
+
 TEST(GeometryClipping, FrustumExtendedToBox)
 {
     const MinMaxAABB box(Vector3f(-10, -10, -10), Vector3f(10, 10, 10));
@@ -272,7 +312,9 @@ TEST(GeometryRays, RayAgainstTriangleEdgesAndParallel)
         EXPECT_EQ(IntersectRayTriangle(Ray(k.origin, k.direction), a, b, c, t), k.hit)
             << k.origin.x << "," << k.origin.y << "," << k.origin.z;
         if (k.hit)
+        {
             EXPECT_NEAR(t, std::fabs(k.origin.z), 1e-6f);
+        }
     }
 }
 

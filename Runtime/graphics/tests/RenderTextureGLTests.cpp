@@ -65,11 +65,6 @@ protected:
 TEST_P(RenderTextureGL, ClearReachesTheTexture)
 {
     ASSERT_TRUE(gGraphicsCaps.hasRenderToTexture);
-    const bool depthTexture = gGraphicsCaps.hasStencilInDepthTexture;
-    // The ES 2.0 device's depth-texture attachment leaves the framebuffer
-    // unusable on llvmpipe; its depth renderbuffer works.
-    if (GetParam() == 2)
-        gGraphicsCaps.hasStencilInDepthTexture = false;
     RenderTexture* rt = GetTemporaryRenderTexturePool().Get(32, 16, 2, 0, 2, 1, 1);
     ASSERT_NE(rt, nullptr);
     GfxDevice& device = GetGfxDevice();
@@ -78,6 +73,10 @@ TEST_P(RenderTextureGL, ClearReachesTheTexture)
     ASSERT_TRUE(rt->IsCreated());
     const float green[4] = {0, 1, 0, 1};
     device.Clear(kClearColor | kClearDepth, green, 1.0f, 0);
+    // Depth held in a texture where the device can sample it: the attachment
+    // must leave the framebuffer complete, or clears and draws go nowhere.
+    EXPECT_EQ(rt->IsDepthAsTexture(), gGraphicsCaps.hasStencilInDepthTexture);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     RenderTexture::SetActive(nullptr);
     device.EndFrame();
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
@@ -87,7 +86,6 @@ TEST_P(RenderTextureGL, ClearReachesTheTexture)
     EXPECT_EQ(pixels[1], 255);
     EXPECT_EQ(pixels[(16 * 32 - 1) * 4 + 1], 255);
     EXPECT_GT(RenderTexture::GetTotalRenderTextureMemory(), 0);
-    gGraphicsCaps.hasStencilInDepthTexture = depthTexture;
     GetTemporaryRenderTexturePool().Release(rt);
     GetTemporaryRenderTexturePool().GarbageCollect(0);
     EXPECT_EQ(RenderTexture::GetTotalRenderTextureMemory(), 0);

@@ -1,8 +1,11 @@
 #include "Runtime/persistence/fuzz/WebStreamFuzzEntries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/WebStreamFile.h"
 
 int FuzzWebStreamOneInput(const uint8_t* data, size_t size)
@@ -44,5 +47,34 @@ int FuzzWebStreamOneInput(const uint8_t* data, size_t size)
             CopyFromBlocks(entry.blocks, entry.start, entry.end, bytes.get());
         }
     }
+    return 0;
+}
+
+int FuzzAssetBundleFileOneInput(const uint8_t* data, size_t size)
+{
+    struct Bytes
+    {
+        const uint8_t* data;
+        size_t size;
+    } bytes{data, size};
+    AssetBundleFileSource source;
+    source.context = &bytes;
+    source.size = size;
+    source.readAt = [](void* context, UInt64 position, void* buffer, size_t count) -> size_t {
+        const Bytes& b = *static_cast<const Bytes*>(context);
+        if (position >= b.size || count == 0)
+            return 0;
+        const size_t n = std::min<size_t>(count, b.size - static_cast<size_t>(position));
+        std::memcpy(buffer, b.data + position, n);
+        return n;
+    };
+    LogCapture quiet;
+    std::vector<AssetBundleFileEntry> list;
+    if (!ReadAssetBundleFileDirectory(source, list))
+        return 0;
+    std::vector<std::string> names;
+    for (const AssetBundleFileEntry& entry : list)
+        names.push_back(entry.name);
+    IsAcceptedBundleDirectory(names, false);
     return 0;
 }

@@ -1,12 +1,17 @@
 // The default data folder's demo: logs its frames; when asked through
 // KAVRA_DEMO_QUIT_AFTER=N it quits after its N-th Update, and through
 // KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME. Each
-// frame it draws a 4x4 texture as a 64x64 quad at the screen's top left.
+// frame it draws a 4x4 texture as a quad of its serialized size (64 in the
+// data folder) at the screen's top left.
 using System;
 using KavraEngine;
 
 public class DemoBehaviour : MonoBehaviour
 {
+    // Serialized: the data folder's description sets them.
+    public string greeting;
+    public float quadSize = 32;
+
     int m_Frames;
     int m_QuitAfter = -1;
     Texture2D m_Texture;
@@ -23,6 +28,7 @@ public class DemoBehaviour : MonoBehaviour
     void Start()
     {
         Console.WriteLine("DemoBehaviour: Start");
+        Console.WriteLine("DemoBehaviour: " + greeting);
         // Texel (x, y) is (60x, 60y, 200): row 0 is the quad's bottom row.
         Color32[] pixels = new Color32[16];
         for (int y = 0; y < 4; ++y)
@@ -38,6 +44,48 @@ public class DemoBehaviour : MonoBehaviour
         m_Texture = new Texture2D(4, 4);
         m_Texture.SetPixels32(pixels);
         m_Texture.Apply();
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
+            LogSprite();
+    }
+
+    // Through KAVRA_DEMO_SPRITE: a sprite over two texel columns, its
+    // properties, and the errors of a packed-only property and a rectangle
+    // outside the texture.
+    void LogSprite()
+    {
+        Rect area;
+        area.m_XMin = 1;
+        area.m_YMin = 0;
+        area.m_Width = 2;
+        area.m_Height = 4;
+        Vector2 pivot;
+        pivot.x = 0.5f;
+        pivot.y = 0.5f;
+        Sprite sprite = Sprite.Create(m_Texture, area, pivot, 2.0f);
+        Rect rect = sprite.rect;
+        Bounds bounds = sprite.bounds;
+        Rect textureRect = sprite.textureRect;
+        Console.WriteLine("DemoBehaviour: sprite rect " + rect.m_XMin + " " + rect.m_YMin + " " + rect.m_Width + " " +
+                          rect.m_Height + " extents " + bounds.m_Extents.x + " " + bounds.m_Extents.y + " ppu " +
+                          sprite.pixelsPerUnit + " textureRect " + textureRect.m_Width + " packed " + sprite.packed +
+                          " texture " + (sprite.texture == m_Texture));
+        try
+        {
+            Console.WriteLine("DemoBehaviour: sprite packing " + sprite.packingMode);
+        }
+        catch (Exception e)
+        {
+            Console.WriteLine("DemoBehaviour: sprite " + e.GetType().Name + ": " + e.Message);
+        }
+        area.m_Width = 4;
+        try
+        {
+            Sprite.Create(m_Texture, area, pivot);
+        }
+        catch (Exception e)
+        {
+            Console.WriteLine("DemoBehaviour: sprite " + e.GetType().Name + ": " + e.Message);
+        }
     }
 
     void Update()
@@ -47,8 +95,8 @@ public class DemoBehaviour : MonoBehaviour
         Rect quad;
         quad.m_XMin = 0;
         quad.m_YMin = 0;
-        quad.m_Width = 64;
-        quad.m_Height = 64;
+        quad.m_Width = quadSize;
+        quad.m_Height = quadSize;
         Graphics.DrawTexture(quad, m_Texture);
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");
         if (m_Frames == 2 && !string.IsNullOrEmpty(screenshot))

@@ -1,0 +1,3 @@
+#pragma once
+// The internal calls of the managed Sprite class.
+void RegisterSpriteInternalCalls();

@@ -1,0 +1,215 @@
+#include "Runtime/camera/VertexRenderLoop.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/ForwardLights.h"
+#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/player/LightmapSettings.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/RuntimeShader.h"
+#include "Runtime/shaders/Shader.h"
+
+namespace
+{
+struct VertexObjectData
+{
+    float invScale;
+    float lodFade;
+    uint32_t lightsOffset;
+    int subShaderIndex;
+};
+
+struct VertexPassState
+{
+    int rendererType = -1;
+    int transformType = 0;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    const Kavra::Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShaderIndex = -1;
+    int passIndex = -1;
+    const VertexLightsBlock* lights = nullptr;
+    int lightmapIndex = 0;
+    Vector4f lightmapST;
+    uint32_t customPropertiesHash = 0;
+
+    bool CanBatchWith(const VertexPassState& o) const
+    {
+        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
+            shader != o.shader || !lights || !o.lights)
+            return false;
+        if (lights != o.lights &&
+            (lights->lightCount != o.lights->lightCount ||
+             std::memcmp(lights->GetLights(), o.lights->GetLights(), sizeof(ActiveLight*) * (size_t)lights->lightCount) != 0))
+            return false;
+        return subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
+               std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= 0.0625f &&
+               lightmapIndex == o.lightmapIndex && lightmapST == o.lightmapST &&
+               customPropertiesHash == o.customPropertiesHash;
+    }
+};
+
+bool HasLightmapTexture(int lightmapIndex)
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings && lightmapIndex < (int)settings->GetLightmaps().size() &&
+           settings->GetLightmaps()[(size_t)lightmapIndex].m_Lightmap.GetInstanceID() != 0;
+}
+} // namespace
+
+bool IsVertexPassUsable(int enabledRenderOptions, int passOptions, int passType, bool lightmapped, bool rgbmCapable)
+{
+    if ((passOptions & enabledRenderOptions) != passOptions)
+        return false;
+    switch (passType)
+    {
+        case Lumaform::kLightModeAlways: return true;
+        case Lumaform::kLightModeVertex: return !lightmapped;
+        case Lumaform::kLightModeVertexLM: return lightmapped && !rgbmCapable;
+        case Lumaform::kLightModeVertexLMRGBM: return lightmapped && rgbmCapable;
+        default: return false;
+    }
+}
+
+void DoVertexRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights& activeLights,
+                        bool linearColorSpace, bool clear)
+{
+    const size_t count = objects.size();
+    std::vector<VertexObjectData> objectData;
+    objectData.reserve(count);
+    std::vector<RenderPassData> passes;
+    passes.reserve(count);
+    DynamicArray<UInt8> lightData;
+    lightData.reserve(count * (sizeof(VertexLightsBlock) + sizeof(ActiveLight*)));
+    const int enabledOptions = GetEnabledRenderOptions();
+    const bool rgbm = false; // no device here offers RGBM lightmaps
+    const CullResults* results = loop.cullResults;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& ro = objects[i];
+        const VisibleNode& node = *ro.visibleNode;
+        VertexObjectData& od = objectData.emplace_back();
+        // Unlike the forward loop, only an index with a lightmap texture counts.
+        const bool lightmapped = HasLightmapTexture(ro.lightmapIndex);
+        const Lumaform::RuntimeShader* runtime = ro.shader ? ro.shader->GetRuntimeShader() : nullptr;
+        int subShader = ro.subShaderIndex;
+        if (subShader == -1 && runtime)
+            subShader = runtime->m_RenderPathSubShader[lightmapped ? 1 : 0];
+        if (!runtime || subShader < 0 || subShader >= (int)runtime->m_SubShaders.size())
+            subShader = -1;
+        od.subShaderIndex = subShader;
+
+        od.lightsOffset = (uint32_t)lightData.size();
+        int lightCount = 0;
+        const int* lightIndices = nullptr;
+        if (results)
+            lightIndices = results->GetForwardLightIndices((size_t)(ro.visibleNode - results->nodes.data()), lightCount);
+        ForwardLightsObject object;
+        object.worldCenter = node.worldAABB.m_Center;
+        object.localExtents = node.localAABB.m_Extent;
+        object.invScale = node.invScale;
+        object.renderer = node.renderer;
+        object.layer = node.renderer->GetLayer();
+        FindVertexLightsForObject(lightData, lightIndices, lightCount, activeLights, object);
+        od.invScale = node.invScale;
+        od.lodFade = node.lodFade;
+
+        if (subShader < 0)
+            continue;
+        const Lumaform::SubShader& sub = *runtime->m_SubShaders[(size_t)subShader];
+        int usable = 0;
+        for (int p = 0; p < sub.m_PassCount && usable < 2; ++p)
+        {
+            const int word = sub.m_Passes[(size_t)p]->m_LightModeWord;
+            if (IsVertexPassUsable(enabledOptions, word & 0xFFFF, word >> 16, lightmapped, rgbm))
+                ++usable;
+        }
+        bool first = true;
+        for (int p = 0; p < sub.m_PassCount; ++p)
+        {
+            const int word = sub.m_Passes[(size_t)p]->m_LightModeWord;
+            if (!IsVertexPassUsable(enabledOptions, word & 0xFFFF, word >> 16, lightmapped, rgbm))
+                continue;
+            RenderPassData rp;
+            rp.roIndex = (int32_t)i;
+            rp.data = PackVertexPass(p, first, usable >= 2);
+            passes.push_back(rp);
+            first = false;
+        }
+    }
+
+    SortVertexPasses(passes.data(), passes.size(), objects.data(), opaque);
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(loop.worldToCamera);
+    device.SetSRGBWrite(ShouldWriteSRGB(*loop.camera, linearColorSpace));
+    if (clear)
+        loop.camera->ClearNoSkybox(false);
+
+    RenderableCursor renderables(loop);
+    BatchRenderer batch;
+    int currentQueue = loop.queueStart;
+    VertexPassState previous;
+    const ChannelBindings* channels = nullptr;
+    for (const RenderPassData& rp : passes)
+    {
+        const RenderObjectData& ro = objects[(size_t)rp.roIndex];
+        const VertexObjectData& od = objectData[(size_t)rp.roIndex];
+        const VisibleNode& node = *ro.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        if (ro.queueIndex > currentQueue)
+        {
+            batch.Flush();
+            renderables.InvokeUpTo(ro.queueIndex);
+            currentQueue = ro.queueIndex;
+        }
+        const VertexLightsBlock& lights = *reinterpret_cast<const VertexLightsBlock*>(lightData.data() + od.lightsOffset);
+        VertexPassState state;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = node.transformType;
+        state.invScale = od.invScale;
+        state.lodFade = od.lodFade;
+        state.material = ro.material;
+        state.shader = ro.shader;
+        state.subShaderIndex = od.subShaderIndex;
+        state.passIndex = GetPassIndex(rp.data);
+        state.lights = &lights;
+        state.lightmapIndex = ro.lightmapIndex;
+        state.lightmapST = ro.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
+        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
+
+        bool changed = true;
+        if (ro.staticBatchIndex == 0 && (rp.data & kVertexMultiPassFlag) == 0 && state.CanBatchWith(previous))
+            changed = false;
+        else
+        {
+            batch.Flush();
+            previous = state;
+        }
+
+        const Matrix4x4f identity;
+        device.SetWorldMatrix(identity.GetPtr());
+        SetLODFade(device, od.lodFade, od.invScale);
+        renderer.ApplyCustomProperties(*ro.material, ro.shader, od.subShaderIndex);
+        if (changed)
+        {
+            SetupLightmaps(ro.lightmapIndex, state.lightmapST, true);
+            SetupVertexLights(device, lights.lightCount, lights.GetLights());
+            channels = ro.material->SetPassWithShader(state.passIndex, ro.shader, od.subShaderIndex);
+        }
+        if (channels)
+            batch.Add(&renderer, ro.subsetIndex, channels, node.worldMatrix, node.transformType);
+    }
+    batch.Flush();
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(loop.worldToCamera);
+    renderables.InvokeRemaining();
+}

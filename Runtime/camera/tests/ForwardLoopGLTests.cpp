@@ -1,0 +1,347 @@
+// The render-loop entry and the forward and vertex-lit loops drawing a lit
+// quad on llvmpipe through both OpenGL ES devices, one-frame renderers and
+// the temporary-buffer bound of a render.
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/camera/IntermediateRenderer.h"
+#include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/graphics/tests/TextureTestSupport.h"
+#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/objects/DelayedCallManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/tests/MaterialsTestSupport.h"
+#include "Runtime/player/QualitySettings.h"
+#include "platform/linux/RenderingContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+const int kSize = 64;
+
+// Turned half round the y axis: looking (or shining) down -z, at the quad's face.
+Quaternionf FacingQuad()
+{
+    return AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f);
+}
+
+// One program: the light colour times the lambert term of the
+// object-space normal (the quad is drawn unrotated).
+std::string LitProgram(const char* lightMode, const char* colorExpr)
+{
+    const std::string body = std::string("gl_Position = glstate_matrix_mvp * _glesVertex;\n    xlv_COLOR = ") +
+                             colorExpr + ";\n";
+    return std::string("Pass {\n Tags { \"LightMode\" = \"") + lightMode +
+           "\" }\n"
+           "Program \"vp\" {\n"
+           "SubProgram \"gles \" {\n"
+           "\"!!GLES\n"
+           "#ifdef VERTEX\n"
+           "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "uniform lowp vec4 _LightColor0;\nuniform lowp vec4 _Color;\nvarying lowp vec4 xlv_COLOR;\n"
+           "void main() {\n    " +
+           body +
+           "}\n#endif\n#ifdef FRAGMENT\nvarying lowp vec4 xlv_COLOR;\n"
+           "void main() { gl_FragColor = vec4(xlv_COLOR.rgb, 1.0); }\n#endif\n\"\n}\n"
+           "SubProgram \"gles3 \" {\n"
+           "\"!!GLES3#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in vec4 _glesVertex;\nin vec3 _glesNormal;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nuniform highp vec4 _WorldSpaceLightPos0;\n"
+           "uniform lowp vec4 _LightColor0;\nuniform lowp vec4 _Color;\nout lowp vec4 xlv_COLOR;\n"
+           "void main() {\n    " +
+           body +
+           "}\n#endif\n#ifdef FRAGMENT\nout lowp vec4 _glesFragData;\nin lowp vec4 xlv_COLOR;\n"
+           "void main() { _glesFragData = vec4(xlv_COLOR.rgb, 1.0); }\n#endif\n\"\n}\n}\n}\n";
+}
+
+std::string ForwardLitShader()
+{
+    return "Shader \"Test/ForwardLit\" {\n Properties { _Color (\"Color\", Color) = (0, 1, 0, 1) }\n SubShader {\n" +
+           LitProgram("ForwardBase", "_LightColor0 * max(0.0, dot(normalize(_glesNormal), _WorldSpaceLightPos0.xyz))") +
+           " }\n}\n";
+}
+
+// A base pass lit by the main light (red channel) and an additive pass that
+// adds each per-pixel light's colour.
+std::string ForwardAddShader()
+{
+    std::string add = LitProgram("ForwardAdd", "_LightColor0");
+    add.insert(add.find("Program"), " Blend One One\n ZWrite Off\n");
+    return "Shader \"Test/ForwardAdd\" {\n Properties { _Color (\"Color\", Color) = (0, 1, 0, 1) }\n SubShader {\n" +
+           LitProgram("ForwardBase", "_LightColor0 * max(0.0, dot(normalize(_glesNormal), _WorldSpaceLightPos0.xyz))") +
+           add + " }\n}\n";
+}
+
+// A vertex-lit subshader only: the material colour, so the vertex-lit loop
+// is seen drawing it.
+std::string VertexLitShader()
+{
+    return "Shader \"Test/VertexLit\" {\n Properties { _Color (\"Color\", Color) = (0, 1, 0, 1) }\n SubShader {\n" +
+           LitProgram("Vertex", "_Color") + " }\n}\n";
+}
+
+class ForwardLoopGL : public materials_test::MaterialsFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCameraTestClasses();
+        RegisterTextureClassesForTests();
+        ASSERT_TRUE(MakeGLTestContext(GetParam()));
+        SetSelectedRenderingAPI(GetParam());
+        {
+            LogCapture quiet;
+            ASSERT_TRUE(InitializeGfxDevice());
+        }
+        MaterialsFixture::SetUp();
+        if (!GetSceneNodeRegistryPtr())
+            CreateSceneNodeRegistry();
+        GetGfxDevice().BeginFrame();
+        GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, kSize, kSize));
+        m_Mesh = MakeQuad();
+    }
+    void TearDown() override
+    {
+        GetSceneNodeRegistry().ClearIntermediateRenderers();
+        for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
+            if (Object* o = FindObjectByInstanceID(*it))
+                DestroyObjectImmediate(o, true);
+        m_Owned.clear();
+        GetDelayedCallManager().ClearAll();
+        GetGfxDevice().EndFrame();
+        MaterialsFixture::TearDown();
+        DestroyGfxDevice();
+    }
+    Mesh* MakeQuad()
+    {
+        Mesh* mesh = NewObjectFromCode<Mesh>();
+        m_Owned.push_back(mesh->GetInstanceID());
+        const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+        const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+        mesh->SetVertices(positions, 4);
+        mesh->SetNormals(normals, 4);
+        mesh->SetSubMeshCount(1);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kIndicesAre16Bit);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+    Camera* NewCamera(const Rectf& viewport, int renderingPath)
+    {
+        Kavra::GameObject* go = CreateGameObjectWithHideFlags("cam", true, 0, "Transform", "Camera", nullptr);
+        m_Owned.push_back(go->GetInstanceID());
+        // Cameras look along their transform's +z: turned to face the quad.
+        go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 4));
+        go->QueryComponent<Transform>()->SetRotation(FacingQuad());
+        Camera* camera = go->QueryComponent<Camera>();
+        camera->SetNormalizedViewportRect(viewport);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        camera->SetRenderingPath(renderingPath);
+        return camera;
+    }
+    Light* NewDirectionalLight(const ColorRGBAf& color, const Quaternionf& rotation)
+    {
+        Kavra::GameObject* go = CreateGameObjectWithHideFlags("light", true, 0, "Transform", "Light", nullptr);
+        m_Owned.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetRotation(rotation);
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(kLightDirectional);
+        light->SetColor(color);
+        light->SetIntensity(1.0f);
+        return light;
+    }
+    Kavra::Material* NewMaterial(const std::string& shaderText)
+    {
+        Shader* shader = MakeShader(shaderText);
+        EXPECT_TRUE(shader->IsSupported());
+        return MakeMaterial(shader);
+    }
+    void DrawQuad(Kavra::Material* material, Camera* camera)
+    {
+        Matrix4x4f identity;
+        CreateMeshIntermediateRenderer(identity, m_Mesh, PPtr<Kavra::Material>(material), 0, true, true, 0, camera);
+    }
+    std::vector<uint8_t> RenderFrame()
+    {
+        GetCameraRegistry().RenderOffscreenCameras();
+        GetCameraRegistry().RenderCameras();
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        return pixels;
+    }
+    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        return &pixels[(size_t)(y * kSize + x) * 4];
+    }
+    Mesh* m_Mesh = nullptr;
+    std::vector<int> m_Owned;
+};
+
+TEST_P(ForwardLoopGL, DirectionalLightLitsTheQuadInTheForwardLoop)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    NewDirectionalLight(ColorRGBAf(1, 0.5f, 0, 1), FacingQuad());
+    DrawQuad(NewMaterial(ForwardLitShader()), nullptr);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_NEAR(centre[1], centre[0] / 2, 8);
+    EXPECT_LT(centre[2], 8);
+    const uint8_t* corner = Pixel(pixels, 1, 1);
+    EXPECT_EQ(corner[0], 0);
+    EXPECT_EQ(corner[2], 255);
+}
+
+TEST_P(ForwardLoopGL, SceneMeshRendererIsCulledAndDrawn)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    NewDirectionalLight(ColorRGBAf(1, 1, 1, 1), FacingQuad());
+    Kavra::GameObject* go =
+        CreateGameObjectWithHideFlags("quad", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_Owned.push_back(go->GetInstanceID());
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(NewMaterial(ForwardLitShader()), 0);
+    // Off to the left: only the left half of the screen shows it.
+    go->QueryComponent<Transform>()->SetPosition(Vector3f(1.2f, 0, 0));
+    Renderer::ProcessPendingSceneUpdates();
+    const std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_GT(Pixel(pixels, kSize / 2 - 12, kSize / 2)[0], 200);
+    EXPECT_EQ(Pixel(pixels, kSize / 2 + 20, kSize / 2)[2], 255);
+}
+
+TEST_P(ForwardLoopGL, LightFromBehindLeavesTheQuadDark)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    NewDirectionalLight(ColorRGBAf(1, 1, 1, 1), Quaternionf::identity());
+    DrawQuad(NewMaterial(ForwardLitShader()), nullptr);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+    EXPECT_LT(centre[0], 8);
+    EXPECT_LT(centre[2], 8); // drawn (black), not the blue background
+}
+
+TEST_P(ForwardLoopGL, PixelLightCountDecidesTheAdditivePass)
+{
+    RegisterObjectClass<QualitySettings>();
+    InitAllClassRecords();
+    QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectByClassID(QualitySettings::kClassID));
+    quality->ResetToDefaults();
+    m_Owned.push_back(quality->GetInstanceID());
+    SetManagerAtIndex(kQualitySettings, quality);
+    QualitySetting& level = quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()];
+
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    NewDirectionalLight(ColorRGBAf(1, 0, 0, 1), FacingQuad());
+    Kavra::GameObject* go = CreateGameObjectWithHideFlags("point", true, 0, "Transform", "Light", nullptr);
+    m_Owned.push_back(go->GetInstanceID());
+    go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 1));
+    Light* point = go->QueryComponent<Light>();
+    point->SetType(kLightPoint);
+    point->SetColor(ColorRGBAf(0, 1, 0, 1));
+    point->SetRange(20.0f);
+    Kavra::Material* material = NewMaterial(ForwardAddShader());
+
+    level.pixelLightCount = 0;
+    point->SetRenderMode(kLightRenderModeAuto);
+    DrawQuad(material, nullptr);
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_GT(Pixel(pixels, kSize / 2, kSize / 2)[0], 200);
+    EXPECT_LT(Pixel(pixels, kSize / 2, kSize / 2)[1], 8) << "no additive pass without a per-pixel light";
+
+    GetSceneNodeRegistry().ClearIntermediateRenderers();
+    level.pixelLightCount = 1;
+    DrawQuad(material, nullptr);
+    pixels = RenderFrame();
+    EXPECT_GT(Pixel(pixels, kSize / 2, kSize / 2)[0], 200);
+    EXPECT_GT(Pixel(pixels, kSize / 2, kSize / 2)[1], 100) << "the point light's additive pass";
+    SetManagerAtIndex(kQualitySettings, nullptr);
+}
+
+TEST_P(ForwardLoopGL, VertexLitPathDrawsVertexPasses)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathVertex);
+    DrawQuad(NewMaterial(VertexLitShader()), nullptr);
+    const std::vector<uint8_t> pixels = RenderFrame();
+    const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+    EXPECT_EQ(centre[1], 255);
+    EXPECT_EQ(centre[2], 0);
+}
+
+TEST_P(ForwardLoopGL, CameraLessDrawIsDrawnByEachCameraOnceAndGoneNextFrame)
+{
+    Camera* left = NewCamera(Rectf(0, 0, 0.5f, 1), kRenderPathForward);
+    NewCamera(Rectf(0.5f, 0, 0.5f, 1), kRenderPathForward);
+    left->SetDepth(-1);
+    Kavra::Material* material = NewMaterial(VertexLitShader());
+    DrawQuad(material, nullptr);
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, kSize / 4, kSize / 2)[1], 255);
+    EXPECT_EQ(Pixel(pixels, 3 * kSize / 4, kSize / 2)[1], 255);
+
+    // The player releases the frame's draws after presenting.
+    GetSceneNodeRegistry().ClearIntermediateRenderers();
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, kSize / 4, kSize / 2)[2], 255);
+    EXPECT_EQ(Pixel(pixels, 3 * kSize / 4, kSize / 2)[2], 255);
+
+    // A draw for one camera is drawn by that camera only, then released.
+    DrawQuad(material, left);
+    pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, kSize / 4, kSize / 2)[1], 255);
+    EXPECT_EQ(Pixel(pixels, 3 * kSize / 4, kSize / 2)[2], 255);
+    EXPECT_EQ(left->GetIntermediateRenderers().GetRendererCount(), 0u);
+}
+
+TEST_P(ForwardLoopGL, DestroyedMeshDrawsNothing)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    DrawQuad(NewMaterial(VertexLitShader()), nullptr);
+    DestroyObjectImmediate(m_Mesh, true);
+    m_Mesh = nullptr;
+    const std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2)[2], 255);
+}
+
+TEST_P(ForwardLoopGL, MoreThanEightTemporaryBuffersAreReportedAndAllReleased)
+{
+    Camera* camera = NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    if (!GetTemporaryRenderTexturePoolOrNull())
+        CreateTemporaryRenderTexturePool();
+    TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
+    RenderLoop& loop = camera->GetRenderLoop();
+    const size_t takenBefore = pool.GetTakenCount();
+    LogCapture capture;
+    for (int i = 0; i < 9; ++i)
+    {
+        RenderTexture* rt = pool.Get(16, 16, 0, 0, 0, 0, 1);
+        ASSERT_NE(rt, nullptr);
+        loop.AddTempBuffer(rt);
+    }
+    EXPECT_EQ(loop.GetTempBufferCount(), 9);
+    EXPECT_EQ(capture.CountContaining("More than 8 temporary render textures"), 1u);
+    loop.CleanupAfterRendering();
+    EXPECT_EQ(loop.GetTempBufferCount(), 0);
+    EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopGL, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+} // namespace

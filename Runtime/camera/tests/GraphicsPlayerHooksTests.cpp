@@ -1,0 +1,163 @@
+// The render-texture pool, the built-in textures and global render textures
+// as the player drives them: created and destroyed with the engine, aged by
+// every frame, emptied after a level load.
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/camera/GraphicsPlayerHooks.h"
+#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/graphics/BuiltinTextures.h"
+#include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/objects/DelayedCallManager.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/persistence/LevelLoading.h"
+#include "Runtime/player/AssetLifecycleHooks.h"
+#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/shaders/LumaformRuntime.h"
+#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/TextureEnvironment.h"
+#include "Runtime/shaders/tests/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class GraphicsPlayerHooks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureCameraTestClasses();
+        RegisterTextureClasses();
+        InitAllClassRecords();
+        InstallGraphicsPlayerHooks();
+        GetPlayerSubsystemHooks().createTemporaryRenderTexturePool();
+    }
+    void TearDown() override
+    {
+        GetPlayerSubsystemHooks().releaseAllTemporaryRenderTextures();
+        GetPlayerSubsystemHooks().destroyTemporaryRenderTexturePool();
+        for (int id : m_Objects)
+            if (Object* o = FindObjectByInstanceID(id))
+                DestroyObjectImmediate(o, true);
+        GetDelayedCallManager().ClearAll();
+    }
+    RenderTexture* GetReleased()
+    {
+        TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
+        RenderTexture* rt = pool->Get(64, 64, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+        pool->Release(rt);
+        return rt;
+    }
+    std::vector<int> m_Objects;
+};
+
+TEST_F(GraphicsPlayerHooks, PoolLivesWithTheEngine)
+{
+    ASSERT_NE(GetTemporaryRenderTexturePoolOrNull(), nullptr);
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
+    RenderTexture* taken = pool->Get(32, 32, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+    const int id = taken->GetInstanceID();
+    // Engine clean-up destroys even the textures still handed out.
+    GetPlayerSubsystemHooks().releaseAllTemporaryRenderTextures();
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+    GetPlayerSubsystemHooks().destroyTemporaryRenderTexturePool();
+    EXPECT_EQ(GetTemporaryRenderTexturePoolOrNull(), nullptr);
+}
+
+TEST_F(GraphicsPlayerHooks, EachFrameAgesReleasedTextures)
+{
+    const int id = GetReleased()->GetInstanceID();
+    for (int frame = 0; frame < 15; ++frame)
+        PlayerLoop();
+    EXPECT_NE(FindObjectByInstanceID(id), nullptr) << "kept for 15 frames";
+    PlayerLoop();
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr) << "collected on the 16th";
+}
+
+TEST_F(GraphicsPlayerHooks, LevelLoadFreesEveryReleasedTexture)
+{
+    InstallAssetLifecycleHooks();
+    const int id = GetReleased()->GetInstanceID();
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
+    RenderTexture* taken = pool->Get(16, 16, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+    ASSERT_NE(GetLevelLoadingHooks().garbageCollectTemporaryRenderTextures, nullptr);
+    GetLevelLoadingHooks().garbageCollectTemporaryRenderTextures(0);
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+    EXPECT_NE(FindObjectByInstanceID(taken->GetInstanceID()), nullptr) << "handed out: never collected";
+    pool->Release(taken);
+}
+
+TEST_F(GraphicsPlayerHooks, CameraRelativeSizesFollowTheCurrentCamera)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
+    GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 800, 600));
+    Kavra::GameObject* go = CreateGameObjectWithHideFlags("cam", true, 0, "Transform", "Camera", nullptr);
+    m_Objects.push_back(go->GetInstanceID());
+    GetCameraRegistry().SetCurrentCamera(go->QueryComponent<Camera>());
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{0, 0, 800, 600}, {-4, -4, 200, 150}, {512, -2, 800, 300}};
+    for (const Case& c : cases)
+    {
+        RenderTexture* rt = pool->Get(c.width, c.height, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(rt->GetWidth(), c.expectedWidth) << c.width;
+        EXPECT_EQ(rt->GetHeight(), c.expectedHeight) << c.height;
+        pool->Release(rt);
+    }
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 128, 128));
+}
+
+TEST_F(GraphicsPlayerHooks, BuiltinTexturesNeedADevice)
+{
+    GfxDevice* previous = CurrentGfxDevice();
+    SetGfxDevice(nullptr);
+    GetPlayerSubsystemHooks().initializeBuiltinTextures();
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    GetPlayerSubsystemHooks().initializeBuiltinTextures();
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    const int id = white->GetInstanceID();
+    GetPlayerSubsystemHooks().cleanupBuiltinTextures();
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    SetGfxDevice(previous);
+}
+
+TEST_F(GraphicsPlayerHooks, GlobalRenderTexturePropertyHasIdentityPlacement)
+{
+    const bool started = IsLumaformInitialized();
+    if (!started)
+        InitializeLumaform();
+    RenderTexture* rt = GetTemporaryRenderTexturePoolOrNull()->Get(8, 8, 0, 0, 0, 1, 1);
+    Lumaform::PropertySheet* global = Lumaform::GetGlobalProperties();
+    ASSERT_NE(global, nullptr);
+    const FastPropertyName name("_GrabbedScene");
+    global->SetTextureWithPlacement(name, nullptr, 3, 3, 0.5f, 0.5f);
+    global->GetTexEnv(name)->SetMatrix(Matrix4x4f::identity);
+    rt->SetGlobalShaderProperty("_GrabbedScene");
+    const Lumaform::TextureEnvironment* env = global->GetTexEnv(name);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->m_Texture, static_cast<ShaderTexture*>(rt));
+    EXPECT_TRUE(env->m_MatrixIsIdentity);
+    const float placement[4] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(env->m_Placement[i], placement[i]);
+    const Lumaform::PropertySheet::TextureProperty* entry = global->FindTextureProperty(name);
+    ASSERT_TRUE(entry && entry->scaleOffsetValue);
+    EXPECT_EQ(entry->scaleOffsetValue[0], 1.0f);
+    EXPECT_EQ(entry->scaleOffsetValue[2], 0.0f);
+    GetTemporaryRenderTexturePoolOrNull()->Release(rt);
+    if (!started)
+        CleanupLumaform();
+}
+} // namespace

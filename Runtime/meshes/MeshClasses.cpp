@@ -1,0 +1,69 @@
+#include "Runtime/meshes/Mesh.h"
+
+#include "Runtime/meshes/LODGroup.h"
+#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/Skybox.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/player/PlayerStartup.h"
+
+namespace
+{
+void RegisterRendererClasses()
+{
+    Renderer::RegisterClass();
+    MeshRenderer::RegisterClass();
+    MeshFilter::RegisterClass();
+}
+
+void InitSceneTables()
+{
+    CreateSceneNodeRegistry();
+    CreateLodSelection();
+    InitLODFadeKeyword();
+}
+
+void AgeVisibility()
+{
+    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
+        registry->BeginFrameVisibility();
+}
+
+void ReleaseSceneIntermediateRenderers()
+{
+    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
+        registry->ClearIntermediateRenderers();
+}
+
+void CleanupSceneTables()
+{
+    DestroySceneNodeRegistry();
+    DestroyLodSelection();
+}
+} // namespace
+
+void RegisterMeshClasses()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterClassCallbacks(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(MeshRenderer::kClassID, &RegisterRendererClasses, &InitSceneTables, nullptr, &CleanupSceneTables);
+    RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &CreateLightRegistry, nullptr,
+                           &DestroyLightRegistry);
+    // The frame's scene upkeep; hooks another area already filled are kept.
+    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
+    if (!hooks.ageVisibility)
+        hooks.ageVisibility = &AgeVisibility;
+    if (!hooks.updateChangedRendererTransforms)
+        hooks.updateChangedRendererTransforms = &Renderer::ProcessPendingSceneUpdates;
+    if (!hooks.releaseIntermediateRenderers)
+        hooks.releaseIntermediateRenderers = &ReleaseSceneIntermediateRenderers;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The one table of everything camera culling looks at: one scene node per
+// renderer that should be drawn, parallel bounds and visibility arrays, the
+// dirty-bounds list, removals queued while scripts run, and the global list
+// of one-frame renderers.
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/Types.h"
+#include "Runtime/foundation/math/AABB.h"
+
+class BaseRenderer;
+struct VisibleIndexList;
+
+// A renderer's place in the scene; -1 for none.
+typedef int SceneHandle;
+enum { kInvalidSceneHandle = -1 };
+
+struct SceneNode
+{
+    BaseRenderer* renderer = nullptr;   // null for a static placeholder
+    UInt32 layer = 0;
+    SInt32 staticObjectIndex = -1;
+    UInt32 lodGroupIndex = 0;            // 0: no LOD group
+    UInt32 lodMask = 0;                  // 0: drawn at every LOD level
+    bool needsCullCallback = false;      // the game object wants "OnWillRenderObject"
+    bool boundsDirty = false;            // queued in the dirty list
+    bool pendingRemoval = false;         // removed while callbacks ran: never visible
+};
+
+// Visibility byte of a node.
+enum SceneNodeVisibility
+{
+    kVisibleThisFrame = 1,
+    kVisibleLastFrame = 2,
+    kBecameVisibleSent = 4,
+};
+
+// One-frame renderers queued for drawing: scene records and their world
+// bounds, index-parallel. Cleared renderers are deleted through their
+// virtual destructor.
+class IntermediateRenderers
+{
+public:
+    IntermediateRenderers() = default;
+    ~IntermediateRenderers() { Clear(0); }
+    IntermediateRenderers(const IntermediateRenderers&) = delete;
+    IntermediateRenderers& operator=(const IntermediateRenderers&) = delete;
+
+    void AddRenderer(BaseRenderer* renderer, int layer);
+    // Deletes the renderers from index first on.
+    void Clear(size_t first);
+    const SceneNode* GetSceneNodes() const { return m_SceneNodes.data(); }
+    SceneNode* GetSceneNodes() { return m_SceneNodes.data(); }
+    const AABB* GetBounds() const { return m_Bounds.data(); }
+    AABB* GetBounds() { return m_Bounds.data(); }
+    size_t GetRendererCount() const { return m_SceneNodes.size(); }
+
+private:
+    DynamicArray<SceneNode> m_SceneNodes;
+    DynamicArray<AABB> m_Bounds;
+};
+
+class SceneNodeRegistry
+{
+public:
+    SceneNodeRegistry();
+    ~SceneNodeRegistry();
+    SceneNodeRegistry(const SceneNodeRegistry&) = delete;
+    SceneNodeRegistry& operator=(const SceneNodeRegistry&) = delete;
+
+    // -1 while the removal lock is held.
+    SceneHandle AddRenderer(BaseRenderer* renderer);
+    int AppendNode(BaseRenderer* renderer, UInt32 layer, const AABB& bounds);
+    // The node's renderer before the call; null and an error for a bad index.
+    BaseRenderer* RemoveNode(SceneHandle index);
+    // Queues the node's bounds for the next ApplyDirtyBounds (once).
+    void MarkNodeDirty(SceneHandle index);
+    void ApplyDirtyBounds();
+    void ApplyPendingRemovals();
+    void RebuildIfNeeded();
+    void SetRemovalLock(bool lock);
+    // After a camera or shadow cull: flags the visible nodes of the static
+    // (0) and dynamic (1) lists and sends the became-visible notifications.
+    void MarkVisible(const int* staticIndices, size_t staticCount, const int* dynamicIndices, size_t dynamicCount);
+    // Once per frame before the cameras: became-invisible notifications and
+    // the shift of this frame's flags into last frame's.
+    void BeginFrameVisibility();
+    // MarkVisible with lists 0 and 1 of a camera's five visible index lists.
+    void MarkVisibleNodes(const VisibleIndexList* lists);
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(0); }
+
+    // The camera code's names for the per-camera steps.
+    void BeginCamera() { RebuildIfNeeded(); }
+    void EndCamera() { ApplyPendingRemovals(); }
+    void UpdateDirtyBounds() { ApplyDirtyBounds(); }
+    void SetInCallbacks(bool inCallbacks) { SetRemovalLock(inCallbacks); }
+    bool IsInCallbacks() const { return m_RemovalLock > 0; }
+
+    size_t GetNodeCount() const { return m_Nodes.size(); }
+    SceneNode* GetNodes() { return m_Nodes.data(); }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    AABB* GetBounds() { return m_Bounds.data(); }
+    const AABB* GetBounds() const { return m_Bounds.data(); }
+    const UInt8* GetVisibility() const { return m_Visibility.data(); }
+    SceneNode& GetNode(SceneHandle i) { return m_Nodes[i]; }
+    AABB& GetNodeBounds(SceneHandle i) { return m_Bounds[i]; }
+    // Occlusion data is never loaded here: every node is dynamic.
+    size_t GetStaticNodeCount() const { return 0; }
+    size_t GetDynamicNodeCount() const { return m_Nodes.size() - GetStaticNodeCount(); }
+    SceneNode* GetDynamicNodes() { return m_Nodes.data() + GetStaticNodeCount(); }
+    AABB* GetDynamicBounds() { return m_Bounds.data() + GetStaticNodeCount(); }
+    const void* GetOcclusionData() const { return nullptr; }
+    void* GetOcclusionQuery() const { return nullptr; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+private:
+    void TellRendererItsHandle(SceneHandle index);
+
+    IntermediateRenderers m_IntermediateRenderers;
+    DynamicArray<int> m_PendingRemovals;
+    DynamicArray<SceneNode> m_Nodes;
+    DynamicArray<AABB> m_Bounds;
+    DynamicArray<UInt8> m_Visibility;
+    DynamicArray<int> m_DirtyNodes;
+    int m_RemovalLock = 0;
+    bool m_NeedsRebuild = false;
+};
+
+void CreateSceneNodeRegistry();
+void DestroySceneNodeRegistry();
+// Null before CreateSceneNodeRegistry.
+SceneNodeRegistry* GetSceneNodeRegistryPtr();
+SceneNodeRegistry& GetSceneNodeRegistry();
+

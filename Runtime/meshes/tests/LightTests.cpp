@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Runtime/gfxdevice/BuiltinShaderParams.h"
+#include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/ForwardLights.h"
+#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/Shadows.h"
+#include "Runtime/meshes/tests/MeshesTestSupport.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/ShaderKeywords.h"
+
+namespace
+{
+class LightTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureMeshTestClasses();
+        GetLightRegistry().Clear();
+    }
+    void TearDown() override { GetLightRegistry().Clear(); }
+
+    Light* NewLight(int type, float intensity, const Vector3f& position = Vector3f::zero)
+    {
+        Kavra::GameObject* go =
+            m_Objects.Keep(CreateGameObjectWithHideFlags("light", true, 0, "Transform", "Light", nullptr));
+        go->GetTransform().SetPosition(position);
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(type);
+        light->SetIntensity(intensity);
+        light->TransformChanged();
+        return light;
+    }
+
+    // A camera at the origin looking down -z: 90 degrees, near 1, far 100.
+    void MakeView(SceneCullingInput& input, ShadowCullData& data)
+    {
+        const float s = 0.70710678f;
+        CullingInput& c = input.cullingInput;
+        c.cullingPlanes[0] = Plane(Vector3f(s, 0, -s), 0);
+        c.cullingPlanes[1] = Plane(Vector3f(-s, 0, -s), 0);
+        c.cullingPlanes[2] = Plane(Vector3f(0, s, -s), 0);
+        c.cullingPlanes[3] = Plane(Vector3f(0, -s, -s), 0);
+        c.cullingPlanes[4] = Plane(Vector3f(0, 0, -1), -1);
+        c.cullingPlanes[5] = Plane(Vector3f(0, 0, 1), 100);
+        c.cullingPlaneCount = 6;
+        c.cullingMask = 0xFFFFFFFFu;
+        Matrix4x4f proj;
+        proj.SetPerspective(90, 1, 1, 100);
+        SetupShadowCullData(Vector3f::zero, Vector3f(0, 0, -1), 1, 100, 0xFFFFFFFFu, proj, &input, data);
+    }
+
+    TestObjects m_Objects;
+};
+
+ActiveLight Record(Light* light)
+{
+    ActiveLight a;
+    a.light = light;
+    a.type = light->GetType();
+    a.renderMode = light->GetRenderMode();
+    a.cullingMask = light->GetCullingMask();
+    a.visible = 1;
+    return a;
+}
+} // namespace
+
+TEST_F(LightTest, SettersClampAndValidity)
+{
+    Light* light = NewLight(kLightSpot, 9);
+    EXPECT_EQ(light->GetIntensity(), 8.0f);
+    light->SetIntensity(-1);
+    EXPECT_EQ(light->GetIntensity(), 0.0f);
+    light->SetSpotAngle(0);
+    EXPECT_EQ(light->GetSpotAngle(), 1.0f);
+    light->SetSpotAngle(200);
+    EXPECT_EQ(light->GetSpotAngle(), 179.0f);
+    light->SetRange(0.0005f);
+    EXPECT_FALSE(light->IsValidToRender());
+    light->SetType(kLightPoint);
+    EXPECT_TRUE(light->IsValidToRender());
+    EXPECT_EQ(light->GetKeywordIndex(), kLightKeywordPoint);
+    EXPECT_FLOAT_EQ(AttenuationCurve(0.0f), 1.0f);
+    EXPECT_EQ(AttenuationCurve(1.5f), 0.0f);
+    EXPECT_EQ(GetLightRegistry().GetLightCount(), 1u);
+    std::vector<Light*> found;
+    GetLightRegistry().GetLights(kLightPoint, 40, found);
+    EXPECT_TRUE(found.empty());
+    GetLightRegistry().GetLights(kLightPoint, 3, found);
+    EXPECT_EQ(found.size(), 1u);
+    light->SetEnabled(false);
+    EXPECT_EQ(GetLightRegistry().GetLightCount(), 0u);
+}
+
+TEST_F(LightTest, CullLightsOrdersAndFadesLights)
+{
+    Light* dirA = NewLight(kLightDirectional, 1);
+    Light* dirB = NewLight(kLightDirectional, 1);
+    Light* dirUnimportant = NewLight(kLightDirectional, 8);
+    dirUnimportant->SetRenderMode(kLightRenderModeNotImportant);
+    NewLight(kLightPoint, 0.005f, Vector3f(0, 0, -10));              // too dim
+    Light* dim = NewLight(kLightPoint, 0.01f, Vector3f(0, 0, -10));  // just bright enough
+    // 1.5 ranges outside the left plane only: offscreen with fade 0.5.
+    const float s = 0.70710678f;
+    Light* near = NewLight(kLightPoint, 1, Vector3f(-(50 + 3 / s), 0, -50));
+    near->SetRange(2);
+    Light* far = NewLight(kLightPoint, 1, Vector3f(-(50 + 4 / s), 0, -50));
+    far->SetRange(2);
+
+    SceneCullingInput input;
+    ShadowCullData data;
+    MakeView(input, data);
+    ActiveLights active;
+    CullLights(input, data, active);
+    ASSERT_EQ(active.lights.size(), 5u);
+    EXPECT_TRUE(active.hasMainLight);
+    EXPECT_EQ(active.lights[0].light, dirA);
+    EXPECT_EQ(active.lights[1].light, dirB);
+    EXPECT_EQ(active.lights[2].light, dirUnimportant);
+    EXPECT_EQ(active.numDirLights, 3);
+    EXPECT_EQ(active.numPointLights, 1);
+    EXPECT_EQ(active.lights[3].light, dim);
+    EXPECT_TRUE(active.lights[3].visible);
+    EXPECT_GT(active.lights[3].screenRect.width, 0.0f);
+    EXPECT_EQ(active.numOffScreenPointLights, 1);
+    EXPECT_EQ(active.lights[4].light, near);
+    EXPECT_TRUE(active.lights[4].offscreen);
+    EXPECT_NEAR(active.lights[4].fade, 0.5f, 1e-3f);
+
+    // Per object: the layer must be in the light's mask, the box in its reach.
+    dim->SetCullingMask(~(1u << 5));
+    for (ActiveLight& a : active.lights)
+        a.cullingMask = a.light->GetCullingMask();
+    DynamicArray<int> indices;
+    const AABB box(Vector3f(0, 0, -10), Vector3f(0.5f, 0.5f, 0.5f));
+    Matrix4x4f m;
+    m.SetTranslate(box.m_Center);
+    const AABB local(Vector3f::zero, box.m_Extent);
+    CullLightsForObject(active, box, local, m, 1.0f, kRendererMesh, 1u << 5, false, false, indices);
+    EXPECT_EQ(indices.size(), 3u);   // the three directional lights
+    indices.clear();
+    CullLightsForObject(active, box, local, m, 1.0f, kRendererMesh, 1u << 4, false, false, indices);
+    EXPECT_EQ(indices.size(), 4u);
+}
+
+TEST_F(LightTest, ForwardSelectionFadesThePixelLightLimit)
+{
+    ActiveLights active;
+    const float intensities[4] = {4.5f, 3.5f, 2.5f, 0.5f};   // scores 9, 7, 5, 1 in white × 2
+    for (float intensity : intensities)
+    {
+        Light* light = NewLight(kLightPoint, intensity);
+        light->SetColor(ColorRGBAf(2, 2, 2, 1));
+        active.lights.push_back(Record(light));
+    }
+    const int indices[4] = {3, 1, 0, 2};
+    ForwardLightsObject object;
+    DynamicArray<UInt8> buffer;
+    SelectForwardLights(buffer, indices, 4, active, object, false, false, false, 2, false, ColorRGBAf(1, 1, 1, 1));
+    const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(buffer.data());
+    EXPECT_EQ(buffer.size(), block.GetByteSize());
+    ASSERT_EQ(block.addLightCount, 2);
+    ASSERT_EQ(block.vertexLightCount, 3);
+    EXPECT_EQ(block.GetLights()[0], &active.lights[0]);
+    EXPECT_EQ(block.GetLights()[1], &active.lights[1]);
+    EXPECT_NEAR(block.lastAddLightBlend, 2.0f / 4.001f, 1e-5f);
+    EXPECT_EQ(block.GetVertexLights()[0], &active.lights[1]);
+    EXPECT_EQ(block.GetVertexLights()[1], &active.lights[2]);
+    EXPECT_EQ(block.GetVertexLights()[2], &active.lights[3]);
+    EXPECT_FLOAT_EQ(block.sh[0], 3.5449077f);
+    EXPECT_EQ(block.mainLight, nullptr);
+
+    // An important light is per pixel even with a pixel light count of 0,
+    // and a vertex light when the subshader has no additive pass.
+    active.lights[0].renderMode = kLightRenderModeImportant;
+    buffer.clear();
+    SelectForwardLights(buffer, indices, 1, active, object, false, false, false, 0, false, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(reinterpret_cast<const ForwardLightsBlock*>(buffer.data())->addLightCount, 0);
+    const int first[1] = {0};
+    buffer.clear();
+    SelectForwardLights(buffer, first, 1, active, object, false, false, false, 0, false, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(reinterpret_cast<const ForwardLightsBlock*>(buffer.data())->addLightCount, 1);
+    buffer.clear();
+    SelectForwardLights(buffer, first, 1, active, object, false, false, false, 0, true, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(reinterpret_cast<const ForwardLightsBlock*>(buffer.data())->vertexLightCount, 1);
+
+    // Lightmapped objects keep only pixel lights; a fifth vertex candidate goes to SH.
+    active.lights[0].renderMode = kLightRenderModeAuto;
+    for (int i = 0; i < 2; ++i)
+        active.lights.push_back(Record(NewLight(kLightPoint, 0.1f)));
+    const int six[6] = {0, 1, 2, 3, 4, 5};
+    buffer.clear();
+    SelectForwardLights(buffer, six, 6, active, object, true, false, false, 0, false, ColorRGBAf(0, 0, 0, 1));
+    EXPECT_EQ(reinterpret_cast<const ForwardLightsBlock*>(buffer.data())->vertexLightCount, 0);
+    buffer.clear();
+    SelectForwardLights(buffer, six, 6, active, object, false, false, false, 0, false, ColorRGBAf(0, 0, 0, 1));
+    const ForwardLightsBlock& many = *reinterpret_cast<const ForwardLightsBlock*>(buffer.data());
+    EXPECT_EQ(many.vertexLightCount, 4);
+    EXPECT_GT(many.sh[0], 0.0f);
+}
+
+TEST_F(LightTest, ShaderConstantsShadowsAndLightMatrix)
+{
+    BuiltinShaderParamValues params;
+    float sh[kSHCoefficientFloats] = {1, 1, 1};
+    SetSHConstants(sh, params);
+    const int shAr = GetBuiltinVectorParamIndex("kavra_SHAr");
+    const int shBr = GetBuiltinVectorParamIndex("kavra_SHBr");
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_FLOAT_EQ(params.GetVector(shAr + c)[3], 0.2820948f);
+        EXPECT_EQ(params.GetVector(shAr + c)[0], 0.0f);
+        EXPECT_EQ(params.GetVector(shBr + c)[2], 0.0f);
+    }
+
+    Vector4f fade, center;
+    ShadowFadeCamera camera;
+    camera.farClip = 100;
+    camera.position = Vector3f(1, 2, 3);
+    EXPECT_FALSE(CalculateShadowFade(camera, 50, 0.25f, false, fade, center));
+    EXPECT_FLOAT_EQ(fade.x, 0.75f);
+    EXPECT_FLOAT_EQ(fade.y, 2.0f);
+    EXPECT_FLOAT_EQ(fade.z, 0.1f);
+    EXPECT_FLOAT_EQ(fade.w, -4.0f);
+    EXPECT_EQ(center, Vector4f(1, 2, 3, 0));
+    // Stable projection, 90 degrees: the sphere moves 0.2 d forward and shrinks to 0.8 d.
+    camera.fieldOfView = 90;
+    EXPECT_TRUE(CalculateShadowFade(camera, 50, 1, true, fade, center));
+    EXPECT_FLOAT_EQ(center.z, 3.0f - 10.0f);
+    EXPECT_FLOAT_EQ(fade.w, -(40.0f - 10.0f) / 10.0f);
+    CalculateShadowFade(camera, 0, 1, false, fade, center);
+    EXPECT_TRUE(std::isinf(fade.y));
+    EXPECT_EQ(fade.w, 1.0f);
+
+    ClearShadowKeywords();
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_OFF")));
+    SetShadowKeywords(kLightPoint, kShadowSoft, false, false);
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_OFF")));
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_CUBE")));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(GetShaderKeywordIndex("SHADOWS_SOFT")));
+    ClearShadowKeywords();
+
+    Light* spot = NewLight(kLightSpot, 1);
+    spot->SetSpotAngle(90);
+    spot->SetRange(1);
+    Matrix4x4f m;
+    ComputeLightMatrix(*spot, m);
+    EXPECT_NEAR(m.Get(3, 2), 2.0f, 1e-5f);
+    EXPECT_NEAR(m.Get(3, 3), 0.0f, 1e-6f);
+    SetLightKeyword(*spot);
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(kLightKeywordSpot));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(kLightKeywordPoint));
+    g_ShaderKeywords.Disable(kLightKeywordSpot);
+
+    Light* directional = NewLight(kLightDirectional, 1);
+    Matrix4x4f kept;
+    kept.SetScale(7, 7, 7);
+    ComputeLightMatrix(*directional, kept);
+    EXPECT_EQ(kept.Get(0, 0), 7.0f);
+}
+
+TEST_F(LightTest, RenderSettingsClampsAndFog)
+{
+    RenderSettings* settings = m_Objects.Keep(NewObjectFromCode<RenderSettings>());
+    EXPECT_FLOAT_EQ(settings->GetAmbientLight().r, 0.2f);
+    settings->SetFogDensity(1.5f);
+    settings->CheckConsistency();
+    EXPECT_EQ(settings->GetFogDensity(), 1.0f);
+    EXPECT_EQ(settings->CalculateFogFactor(10), 0.0f);
+    settings->SetUseFog(true);
+    settings->SetFogDensity(0.1f);
+    EXPECT_NEAR(settings->CalculateFogFactor(10), 1.0f - std::exp(-1.0f), 1e-6f);
+}

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/foundation/math/Half.h"
+#include "Runtime/meshes/tests/MeshesTestSupport.h"
+#include "Runtime/persistence/MemoryCacher.h"
+#include "Runtime/persistence/TransferBackEnds.h"
+
+namespace
+{
+class MeshTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureMeshTestClasses(); }
+
+    Mesh* Triangle(TestObjects& objects, UInt32 extraVertices = 0)
+    {
+        Mesh* mesh = objects.NewMesh();
+        std::vector<Vector3f> v = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+        for (UInt32 i = 0; i < extraVertices; ++i)
+            v.push_back(Vector3f(2, 2, (float)i));
+        mesh->SetVertices(v.data(), v.size());
+        mesh->SetSubMeshCount(1);
+        const UInt32 tri[3] = {0, 1, 2};
+        EXPECT_TRUE(mesh->SetIndices(tri, 3, 0, kPrimitiveTopologyTriangles, 0));
+        return mesh;
+    }
+};
+
+// A vertex buffer that records its draws.
+class RecordingVBO : public VBO
+{
+public:
+    struct Call { size_t firstByte; int indexCount, topology, firstVertex, vertexCount; };
+    std::vector<Call> calls;
+
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void Draw(const ChannelBindings&, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
+              int vertexCount) override
+    {
+        calls.push_back({firstIndexByte, indexCount, topology, firstVertex, vertexCount});
+    }
+    void DrawCustomIndexed(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
+    bool MapVertexStream(VertexStreamData&, int) override { return false; }
+    void UnmapVertexStream(int) override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int GetRuntimeMemorySize() const override { return 0; }
+};
+
+DynamicArray<UInt8> WriteMesh(Mesh& mesh)
+{
+    DynamicArray<UInt8> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BinaryObjectWriter writer(0);
+    writer.GetCachedWriter().InitWrite(cacher);
+    mesh.Transfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+void ReadMesh(Mesh& mesh, DynamicArray<UInt8>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    BinaryObjectReader reader(0);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    mesh.Transfer(reader);
+    reader.GetCachedReader().End();
+}
+} // namespace
+
+TEST(VertexData, StreamLayouts)
+{
+    VertexData a;
+    a.UpdateStreams(0x0B, 10, kVertexStreamsDefault, kVertexChannelsDefault);
+    EXPECT_EQ(a.GetStream(0).channelMask, 0x0Bu);
+    EXPECT_EQ(a.GetChannel(kVertexChannelPosition).offset, 0);
+    EXPECT_EQ(a.GetChannel(kVertexChannelNormal).offset, 12);
+    EXPECT_EQ(a.GetChannel(kVertexChannelUV0).offset, 24);
+    EXPECT_EQ(a.GetStream(0).stride, 32);
+    EXPECT_EQ(a.GetVertexSize(), 32u);
+    EXPECT_EQ(a.GetDataSize(), 320u);
+    EXPECT_EQ(a.GetChannelMask(), 0x0Bu);
+    for (int c : {kVertexChannelColor, kVertexChannelUV1, kVertexChannelTangent})
+        EXPECT_EQ(a.GetChannel(c).dimension, 0);
+
+    VertexData b;
+    b.UpdateStreams(0x3F, 3, kVertexStreamsSplit, kVertexChannelsDefault);
+    EXPECT_EQ(b.GetStream(0).stride, 40);
+    EXPECT_EQ(b.GetStream(0).offset, 0u);
+    EXPECT_EQ(b.GetStream(1).stride, 20);
+    EXPECT_EQ(b.GetStream(1).offset, 128u);
+    EXPECT_EQ(b.GetDataSize(), 188u);
+
+    // A channel no stream takes is dropped.
+    const VertexStreamsLayout onlyPosition = {{kVertexChannelMaskPosition, 0, 0, 0}};
+    VertexData c;
+    c.UpdateStreams(0x03, 4, onlyPosition, kVertexChannelsDefault);
+    EXPECT_EQ(c.GetChannelMask(), (UInt32)kVertexChannelMaskPosition);
+}
+
+TEST(VertexData, ResizeKeepsValuesAndConvertsFormats)
+{
+    VertexData v;
+    v.Resize(100, kVertexChannelMaskPosition, kVertexStreamsDefault, kVertexChannelsDefault);
+    StrideIterator<Vector3f> p = v.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
+    for (int i = 0; i < 100; ++i)
+        p[i] = Vector3f((float)i, 0, 0);
+    v.Resize(50, kVertexChannelMaskPosition, kVertexStreamsDefault, kVertexChannelsDefault);
+    v.Resize(50, kVertexChannelMaskPosition | kVertexChannelMaskNormal, kVertexStreamsDefault, kVertexChannelsDefault);
+    p = v.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(p[i].x, (float)i);
+
+    // Half and byte sources widen into floats.
+    VertexChannelsLayout halfs = kVertexChannelsDefault;
+    halfs.channels[kVertexChannelNormal] = {kVertexChannelFormatFloat16, 4};
+    halfs.channels[kVertexChannelTangent] = {kVertexChannelFormatByte, 4};
+    VertexData src;
+    src.Resize(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, kVertexStreamsDefault, halfs);
+    const UInt16 h[4] = {0x3C00, 0x8000, 0x7C00, 0x0001};
+    std::memcpy(src.MakeChannelIterator<UInt8>(kVertexChannelNormal).GetPointer(), h, sizeof(h));
+    const UInt8 bytes[4] = {0, 255, 128, 7};
+    std::memcpy(src.MakeChannelIterator<UInt8>(kVertexChannelTangent).GetPointer(), bytes, 4);
+    VertexData dst;
+    dst.Resize(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, kVertexStreamsDefault, kVertexChannelsDefault);
+    CopyChannels(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, src, dst);
+    const Vector3f n = *dst.MakeChannelIterator<Vector3f>(kVertexChannelNormal);
+    EXPECT_EQ(n.x, 1.0f);
+    EXPECT_TRUE(std::signbit(n.y) && n.y == 0.0f);
+    EXPECT_TRUE(std::isinf(n.z));
+    const Vector4f t = *dst.MakeChannelIterator<Vector4f>(kVertexChannelTangent);
+    EXPECT_EQ(t.x, -1.0f);
+    EXPECT_EQ(t.y, 1.0f);
+    EXPECT_FLOAT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
+
+    LogCapture log;
+    CopyChannels(1, kVertexChannelMaskNormal, dst, src);   // float into half
+    EXPECT_TRUE(log.Contains("Unsupported conversion of vertex formats"));
+}
+
+TEST_F(MeshTest, VertexLimitsAndShrinking)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects, 1);
+    LogCapture log;
+    std::vector<Vector3f> big(65536);
+    mesh->SetVertices(big.data(), big.size());
+    EXPECT_TRUE(log.Contains("Mesh.vertices is too large."));
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+    mesh->SetVertices(big.data(), 65535);
+    EXPECT_EQ(mesh->GetVertexCount(), 65535u);
+
+    mesh->SetVertices(big.data(), 2);
+    EXPECT_TRUE(log.Contains("Mesh.vertices is too small."));
+    EXPECT_EQ(mesh->GetVertexCount(), 65535u);
+    mesh->SetSubMeshCount(0);
+    mesh->SetVertices(big.data(), 2);
+    EXPECT_EQ(mesh->GetVertexCount(), 2u);
+}
+
+TEST_F(MeshTest, GrowingFillsChannelDefaultsAndSettersCheckCounts)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    const ColorRGBA32 red[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+    mesh->SetColors32(red, 3);
+    const Vector2f uv[3] = {Vector2f(1, 1), Vector2f(1, 1), Vector2f(1, 1)};
+    mesh->SetUv(0, uv, 3);
+    mesh->SetUv(1, uv, 3);
+    std::vector<Vector3f> five(5, Vector3f(0, 0, 0));
+    mesh->SetVertices(five.data(), 5);
+    std::vector<ColorRGBA32> colors(5);
+    mesh->GetColors32(colors.data());
+    EXPECT_EQ(colors[0].r, 255);
+    EXPECT_EQ(colors[4].g, 255);
+    std::vector<Vector2f> uvs(5), uv2s(5);
+    mesh->GetUv(0, uvs.data());
+    mesh->GetUv(1, uv2s.data());
+    EXPECT_EQ(uvs[0].x, 1.0f);
+    EXPECT_EQ(uvs[4].x, 0.0f);
+    EXPECT_EQ(uv2s[4].x, 0.0f);
+
+    LogCapture log;
+    const Vector3f normals[3] = {};
+    mesh->SetNormals(normals, 3);
+    EXPECT_TRUE(log.Contains("Mesh.normals is out of bounds."));
+    EXPECT_FALSE(mesh->GetVertexData().HasChannel(kVertexChannelNormal));
+    mesh->SetNormals(five.data(), 5);
+    EXPECT_TRUE(mesh->GetVertexData().HasChannel(kVertexChannelNormal));
+    mesh->SetNormals(nullptr, 0);
+    EXPECT_FALSE(mesh->GetVertexData().HasChannel(kVertexChannelNormal));
+
+    const ColorRGBAf floats[5] = {ColorRGBAf(-1, 0.5f, 2, NAN)};
+    mesh->SetColors(floats, 5);
+    mesh->GetColors32(colors.data());
+    EXPECT_EQ(colors[0].r, 0);
+    EXPECT_EQ(colors[0].g, 128);
+    EXPECT_EQ(colors[0].b, 255);
+    EXPECT_EQ(colors[0].a, 0);
+
+    // A compressed stream ignores vertex edits.
+    mesh->SetStreamCompression(1);
+    mesh->SetVertices(five.data(), 3);
+    EXPECT_EQ(mesh->GetVertexCount(), 5u);
+}
+
+TEST_F(MeshTest, TopologiesAndIndexRanges)
+{
+    TestObjects objects;
+    Mesh* mesh = objects.NewMesh();
+    std::vector<Vector3f> v(5, Vector3f(0, 0, 0));
+    mesh->SetVertices(v.data(), v.size());
+    mesh->SetSubMeshCount(2);
+    LogCapture log;
+    const UInt32 quad[4] = {0, 1, 2, 3};
+    EXPECT_FALSE(mesh->SetIndices(quad, 4, 0, kPrimitiveTopologyTriangles, 0));
+    EXPECT_TRUE(log.Contains("must be a multiple of 3"));
+    EXPECT_TRUE(mesh->SetIndices(quad, 4, 0, kPrimitiveTopologyQuads, 0));
+    const UInt32 strip[6] = {0, 1, 2, 3, 2, 4};
+    EXPECT_TRUE(mesh->SetIndices(strip, 6, 1, kPrimitiveTopologyTriangleStrip, 0));
+    EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 8u);
+
+    std::vector<UInt32> tris;
+    mesh->GetSubmeshTriangles(tris, 0);
+    EXPECT_EQ(tris, (std::vector<UInt32>{0, 1, 2, 0, 2, 3}));
+    mesh->GetSubmeshTriangles(tris, 1);
+    EXPECT_EQ(tris, (std::vector<UInt32>{0, 1, 2, 2, 1, 3, 2, 3, 4}));
+    mesh->GetTriangles(tris);
+    EXPECT_EQ(tris.size(), 15u);
+    UInt32 t[3];
+    EXPECT_TRUE(mesh->GetTriangle(4, t));
+    EXPECT_FALSE(mesh->GetTriangle(5, t));
+
+    // Growing submesh 0 moves submesh 1's range.
+    const UInt32 six[6] = {0, 1, 2, 2, 3, 4};
+    EXPECT_TRUE(mesh->SetIndices(six, 6, 0, kPrimitiveTopologyTriangles, 0));
+    EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 12u);
+    mesh->GetSubmeshTriangles(tris, 1);
+    EXPECT_EQ(tris.size(), 9u);
+
+    const UInt32 bad[3] = {0, 1, 9};
+    EXPECT_FALSE(mesh->SetIndices(bad, 3, 0, kPrimitiveTopologyTriangles, 0));
+    EXPECT_TRUE(log.Contains("referencing out of bounds vertices"));
+    EXPECT_FALSE(mesh->SetIndices(six, 3, 7, kPrimitiveTopologyTriangles, 0));
+    EXPECT_TRUE(log.Contains("Submesh index is out of bounds."));
+    EXPECT_FALSE(mesh->SetIndices(nullptr, 3, 0, kPrimitiveTopologyTriangles, 0));
+    EXPECT_TRUE(log.Contains("failed setting triangles. triangles is NULL"));
+}
+
+TEST_F(MeshTest, BoundsClearAndCopyTransformed)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    EXPECT_EQ(mesh->GetBounds().GetMin(), Vector3f(0, 0, 0));
+    EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0));
+    const Vector3f same[3] = {Vector3f(5, 5, 5), Vector3f(6, 5, 5), Vector3f(5, 6, 5)};
+    mesh->SetVertices(same, 3);
+    EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0));   // same count: bounds kept
+    mesh->RecalculateNormals();
+    std::vector<Vector3f> normals(3);
+    mesh->GetNormals(normals.data());
+    EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
+
+    Mesh* copy = objects.NewMesh();
+    Matrix4x4f scale;
+    scale.SetScale(3, 3, 3);
+    copy->CopyTransformed(*mesh, scale);
+    copy->GetNormals(normals.data());
+    EXPECT_NEAR(Magnitude(normals[1]), 1.0f, 1e-5f);
+    EXPECT_EQ(copy->GetBounds(), mesh->GetBounds());
+
+    mesh->Clear(true);
+    EXPECT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    EXPECT_NE(mesh->GetAvailableChannels(), 0u);
+    mesh->Clear(false);
+    EXPECT_EQ(mesh->GetAvailableChannels(), 0u);
+}
+
+TEST_F(MeshTest, DrawSubMeshClampsAndSkipsEmptyMeshes)
+{
+    TestObjects objects;
+    Mesh* mesh = objects.NewMesh();
+    std::vector<Vector3f> v(4, Vector3f(0, 0, 0));
+    mesh->SetVertices(v.data(), v.size());
+    mesh->SetSubMeshCount(3);
+    const UInt32 tri[3] = {1, 2, 3};
+    ASSERT_TRUE(mesh->SetIndices(tri, 3, 2, kPrimitiveTopologyTriangles, 0));
+    RecordingVBO vbo;
+    ChannelBindings bindings;
+    for (int index : {5, -1, 2})
+        DrawMeshSubMesh(vbo, *mesh, bindings, index);
+    ASSERT_EQ(vbo.calls.size(), 3u);
+    for (const RecordingVBO::Call& c : vbo.calls)
+    {
+        EXPECT_EQ(c.firstByte, 0u);
+        EXPECT_EQ(c.indexCount, 3);
+        EXPECT_EQ(c.firstVertex, 1);
+        EXPECT_EQ(c.vertexCount, 3);
+    }
+    mesh->SetSubMeshCount(0);
+    DrawMeshSubMesh(vbo, *mesh, bindings, 0);
+    EXPECT_EQ(vbo.calls.size(), 3u);
+}
+
+TEST_F(MeshTest, ObjectUsersHearChangesAndDeletion)
+{
+    struct User : MeshObjectUser
+    {
+        int changed = 0, deleted = 0;
+        void OnMeshObjectChanged() override { ++changed; }
+        void OnMeshObjectDeleted() override { ++deleted; }
+    };
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    User a, b;
+    mesh->GetObjectUsers().PushBack(a);
+    mesh->GetObjectUsers().PushBack(b);
+    mesh->SetBounds(AABB(Vector3f::zero, Vector3f::one));
+    EXPECT_EQ(a.changed, 1);
+    mesh->NotifyObjectUsers(7);
+    EXPECT_EQ(a.changed + a.deleted, 1);
+    DestroyObjectImmediate(mesh, true);
+    EXPECT_EQ(a.deleted, 1);
+    EXPECT_EQ(b.deleted, 1);
+    EXPECT_FALSE(a.IsLinkedMeshUser());
+}
+
+TEST_F(MeshTest, SerializationRoundTripAndCorruptData)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    mesh->SetName("tri");
+    DynamicArray<UInt8> bytes = WriteMesh(*mesh);
+
+    Mesh* copy = objects.NewMesh();
+    ReadMesh(*copy, bytes);
+    EXPECT_STREQ(copy->GetName(), "tri");
+    EXPECT_EQ(copy->GetVertexCount(), 3u);
+    EXPECT_EQ(copy->GetSubMeshCount(), 1u);
+    EXPECT_EQ(copy->GetBounds(), mesh->GetBounds());
+    std::vector<Vector3f> p(3);
+    copy->GetVertices(p.data());
+    EXPECT_EQ(p[1], Vector3f(1, 0, 0));
+
+    // An index past the vertices and a vertex block shorter than its layout
+    // are both dropped with an error instead of being drawn.
+    UInt16* idx = mesh->GetSubMeshIndices16(0);
+    idx[2] = 40;
+    DynamicArray<UInt8> badIndices = WriteMesh(*mesh);
+    LogCapture log;
+    Mesh* bad = objects.NewMesh();
+    ReadMesh(*bad, badIndices);
+    EXPECT_EQ(bad->GetSubMeshCount(), 0u);
+    EXPECT_TRUE(log.Contains("has submeshes or indices outside its data"));
+
+    // The stored vertex count says 300 while 36 bytes of vertices follow.
+    const UInt8 header[12] = {1, 0, 0, 0, 3, 0, 0, 0, 6, 0, 0, 0};
+    size_t at = 0;
+    while (at + 12 <= bytes.size() && std::memcmp(bytes.data() + at, header, 12) != 0)
+        ++at;
+    ASSERT_LE(at + 12, bytes.size());
+    const UInt32 claimed = 300;
+    std::memcpy(bytes.data() + at + 4, &claimed, 4);
+    Mesh* shortMesh = objects.NewMesh();
+    ReadMesh(*shortMesh, bytes);
+    EXPECT_EQ(shortMesh->GetVertexCount(), 0u);
+    EXPECT_EQ(shortMesh->GetSubMeshCount(), 0u);
+    EXPECT_TRUE(log.Contains("shorter than its layout"));
+}

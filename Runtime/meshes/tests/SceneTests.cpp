@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
+
+namespace
+{
+// A renderer that counts its visibility notifications and can remove its
+// own node from inside them.
+class StubRenderer : public BaseRenderer
+{
+public:
+    explicit StubRenderer(int layer = 0, RendererType type = kRendererMesh) : BaseRenderer(type), m_Layer(layer) {}
+    void Render(int, const ChannelBindings&) override {}
+    void UpdateTransformInfo() override { m_TransformInfo.worldAABB = bounds; }
+    void RendererBecameVisible() override
+    {
+        BaseRenderer::RendererBecameVisible();
+        ++becameVisible;
+        if (removeOnVisible && registry)
+            registry->RemoveNode(handle);
+    }
+    void RendererBecameInvisible() override
+    {
+        BaseRenderer::RendererBecameInvisible();
+        ++becameInvisible;
+    }
+    int GetLayer() const override { return m_Layer; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavra::Material> GetMaterial(int) const override { return PPtr<Kavra::Material>(); }
+    void SetSceneHandleInternal(int h) override { handle = h; }
+
+    AABB bounds = AABB(Vector3f::zero, Vector3f::one);
+    int handle = -1;
+    int becameVisible = 0, becameInvisible = 0;
+    bool removeOnVisible = false;
+    SceneNodeRegistry* registry = nullptr;
+
+private:
+    int m_Layer;
+};
+
+struct Scene
+{
+    SceneNodeRegistry registry;
+    std::vector<std::unique_ptr<StubRenderer>> renderers;
+
+    StubRenderer& Add(int layer = 0)
+    {
+        renderers.push_back(std::make_unique<StubRenderer>(layer));
+        StubRenderer& r = *renderers.back();
+        r.registry = &registry;
+        r.handle = registry.AddRenderer(&r);
+        return r;
+    }
+};
+
+// A camera looking down -z from the origin: 90 degree frustum, near 1, far 100.
+SceneCullingInput MakeInput()
+{
+    SceneCullingInput input;
+    CullingInput& c = input.cullingInput;
+    const float s = 0.70710678f;
+    c.cullingPlanes[0] = Plane(Vector3f(s, 0, -s), 0);     // left
+    c.cullingPlanes[1] = Plane(Vector3f(-s, 0, -s), 0);    // right
+    c.cullingPlanes[2] = Plane(Vector3f(0, s, -s), 0);     // bottom
+    c.cullingPlanes[3] = Plane(Vector3f(0, -s, -s), 0);    // top
+    c.cullingPlanes[4] = Plane(Vector3f(0, 0, -1), -1);    // near
+    c.cullingPlanes[5] = Plane(Vector3f(0, 0, 1), 100);    // far
+    c.cullingPlaneCount = 6;
+    c.cullingMask = 0xFFFFFFFFu;
+    return input;
+}
+
+std::vector<int> Cull(SceneCullingInput& input, const std::vector<SceneNode>& nodes, const std::vector<AABB>& bounds)
+{
+    input.renderers[kDynamicRenderers] = RendererSet{bounds.data(), nodes.data(), (int)nodes.size()};
+    VisibleIndexList lists[kRendererSetCount];
+    CreateVisibleIndexLists(input.renderers, lists);
+    CullRendererSets(input, lists);
+    std::vector<int> out(lists[1].indices, lists[1].indices + lists[1].size);
+    ReleaseVisibleIndexLists(lists);
+    return out;
+}
+} // namespace
+
+TEST(SceneNodeRegistry, RemovalMovesTheLastNode)
+{
+    Scene scene;
+    for (int i = 0; i < 4; ++i)
+        scene.Add(i);
+    scene.renderers[3]->bounds = AABB(Vector3f(7, 7, 7), Vector3f::one);
+    scene.registry.GetNodeBounds(3) = scene.renderers[3]->bounds;
+    EXPECT_EQ(scene.registry.RemoveNode(3), scene.renderers[3].get());   // last: only shrinks
+    EXPECT_EQ(scene.registry.GetNodeCount(), 3u);
+    scene.registry.RemoveNode(0);
+    EXPECT_EQ(scene.registry.GetNodeCount(), 2u);
+    EXPECT_EQ(scene.registry.GetNodes()[0].renderer, scene.renderers[2].get());
+    EXPECT_EQ(scene.registry.GetNodes()[0].layer, 2u);
+    EXPECT_EQ(scene.renderers[2]->handle, 0);
+
+    LogCapture log;
+    EXPECT_EQ(scene.registry.RemoveNode(5), nullptr);
+    EXPECT_EQ(scene.registry.RemoveNode(-1), nullptr);
+    EXPECT_EQ(log.CountContaining("Invalid SceneHandle"), 2u);
+}
+
+TEST(SceneNodeRegistry, QueuedRemovalsApplyHighestFirst)
+{
+    Scene scene;
+    for (int i = 0; i < 8; ++i)
+        scene.Add(i);
+    scene.registry.SetInCallbacks(true);
+    EXPECT_EQ(scene.registry.AddRenderer(scene.renderers[0].get()), -1);
+    scene.registry.RemoveNode(3);
+    scene.registry.RemoveNode(7);
+    EXPECT_EQ(scene.registry.GetNodeCount(), 8u);
+    EXPECT_TRUE(scene.registry.GetNodes()[3].pendingRemoval);
+    scene.registry.SetInCallbacks(false);
+    scene.registry.EndCamera();
+    ASSERT_EQ(scene.registry.GetNodeCount(), 6u);
+    EXPECT_EQ(scene.registry.GetNodes()[3].renderer, scene.renderers[6].get());
+    EXPECT_EQ(scene.renderers[6]->handle, 3);
+    EXPECT_FALSE(scene.registry.GetNodes()[3].pendingRemoval);
+}
+
+TEST(SceneNodeRegistry, VisibilityNotificationsOncePerFrame)
+{
+    Scene scene;
+    StubRenderer& a = scene.Add();
+    StubRenderer& b = scene.Add();
+    const int both[2] = {0, 1};
+    // Frame N: two cameras see both renderers.
+    scene.registry.BeginFrameVisibility();
+    scene.registry.MarkVisible(nullptr, 0, both, 2);
+    scene.registry.MarkVisible(nullptr, 0, both, 2);
+    EXPECT_EQ(a.becameVisible, 1);
+    EXPECT_TRUE(a.IsVisibleInScene());
+    // Frame N+1: only a is seen.
+    scene.registry.BeginFrameVisibility();
+    scene.registry.MarkVisible(nullptr, 0, both, 1);
+    EXPECT_EQ(a.becameVisible, 1);
+    EXPECT_EQ(b.becameInvisible, 0);
+    // Frame N+2: b hears it went away.
+    scene.registry.BeginFrameVisibility();
+    EXPECT_EQ(b.becameInvisible, 1);
+    EXPECT_EQ(a.becameInvisible, 0);
+}
+
+TEST(SceneNodeRegistry, RemovalInsideBecameVisibleIsDeferred)
+{
+    Scene scene;
+    scene.Add();
+    StubRenderer& r = scene.Add();
+    r.removeOnVisible = true;
+    scene.registry.BeginFrameVisibility();
+    const int both[2] = {0, 1};
+    scene.registry.MarkVisible(nullptr, 0, both, 2);
+    EXPECT_EQ(scene.registry.GetNodeCount(), 2u);
+    EXPECT_TRUE(scene.registry.GetNodes()[1].pendingRemoval);
+    SceneCullingInput input = MakeInput();
+    EXPECT_FALSE(IsSceneNodeVisible(scene.registry.GetNodes()[1], AABB(Vector3f(0, 0, -5), Vector3f::one), input));
+    scene.registry.EndCamera();
+    EXPECT_EQ(scene.registry.GetNodeCount(), 1u);
+}
+
+TEST(SceneNodeRegistry, DirtyBoundsAndIntermediateRenderers)
+{
+    Scene scene;
+    StubRenderer& r = scene.Add();
+    r.bounds = AABB(Vector3f(3, 0, 0), Vector3f::one);
+    r.SetTransformDirty();
+    scene.registry.MarkNodeDirty(r.handle);
+    scene.registry.MarkNodeDirty(r.handle);
+    scene.registry.UpdateDirtyBounds();
+    EXPECT_EQ(scene.registry.GetBounds()[0].m_Center, Vector3f(3, 0, 0));
+    EXPECT_FALSE(scene.registry.GetNodes()[0].boundsDirty);
+
+    IntermediateRenderers& list = scene.registry.GetIntermediateRenderers();
+    list.AddRenderer(new StubRenderer(), 40);
+    list.AddRenderer(new StubRenderer(), 2);
+    EXPECT_EQ(list.GetSceneNodes()[0].layer, 40u);
+    EXPECT_EQ(list.GetSceneNodes()[0].staticObjectIndex, -1);
+    list.Clear(1);
+    EXPECT_EQ(list.GetRendererCount(), 1u);
+    scene.registry.ClearIntermediateRenderers();
+    EXPECT_EQ(list.GetRendererCount(), 0u);
+}
+
+TEST(SceneCulling, FrustumMatchesBruteForceOnRandomBoxes)
+{
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> pos(-120, 120), ext(0.1f, 8);
+    std::vector<AABB> bounds;
+    std::vector<SceneNode> nodes(1000);
+    StubRenderer renderer;
+    for (SceneNode& n : nodes)
+    {
+        n.renderer = &renderer;
+        bounds.push_back(AABB(Vector3f(pos(rng), pos(rng), pos(rng)), Vector3f(ext(rng), ext(rng), ext(rng))));
+    }
+    SceneCullingInput input = MakeInput();
+    const std::vector<int> visible = Cull(input, nodes, bounds);
+    std::vector<int> expected;
+    for (int i = 0; i < 1000; ++i)
+    {
+        bool inside = true;
+        Vector3f corners[8];
+        for (int p = 0; p < 6 && inside; ++p)
+        {
+            bounds[i].GetVertices(corners);
+            bool anyIn = false;
+            for (const Vector3f& c : corners)
+                anyIn |= input.cullingInput.cullingPlanes[p].GetDistanceToPoint(c) >= 0.0f;
+            inside = anyIn;
+        }
+        if (inside)
+            expected.push_back(i);
+    }
+    EXPECT_EQ(visible, expected);
+    EXPECT_GT(visible.size(), 10u);
+}
+
+TEST(SceneCulling, NodeFilterCases)
+{
+    StubRenderer renderer;
+    SceneCullingInput input = MakeInput();
+    const AABB box(Vector3f(0, 0, -20), Vector3f::one);
+    SceneNode node;
+    node.renderer = &renderer;
+    node.layer = 5;
+
+    struct Case { const char* name; UInt32 mask; int mode; float distance; UInt32 lodMask; UInt8 selection; bool visible; };
+    const Case cases[] = {
+        {"in mask", 0xFFFFFFFFu, kLayerCullNone, 0, 0, 0, true},
+        {"layer outside the mask", ~(1u << 5), kLayerCullNone, 0, 0, 0, false},
+        {"spherical 0 keeps", 0xFFFFFFFFu, kLayerCullSpherical, 0, 0, 0, true},
+        {"spherical 19.5 drops 20 away", 0xFFFFFFFFu, kLayerCullSpherical, 19.5f, 0, 0, false},
+        {"spherical 20 keeps", 0xFFFFFFFFu, kLayerCullSpherical, 20, 0, 0, true},
+        {"planar beyond the box", 0xFFFFFFFFu, kLayerCullPlanar, 30, 0, 0, true},
+        {"planar before the box", 0xFFFFFFFFu, kLayerCullPlanar, 10, 0, 0, false},
+        {"planar touching passes", 0xFFFFFFFFu, kLayerCullPlanar, 19, 0, 0, true},
+        {"LOD 1 with level 0 selected", 0xFFFFFFFFu, kLayerCullNone, 0, 2, 1, false},
+        {"LOD 1 while cross-fading", 0xFFFFFFFFu, kLayerCullNone, 0, 2, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        input.cullingInput.cullingMask = c.mask;
+        input.cullingInput.layerCullMode = c.mode;
+        input.cullingInput.layerCullDistances[5] = c.distance;
+        const UInt8 selection[2] = {0, c.selection};
+        input.lodSelection = selection;
+        input.lodGroupCount = 2;
+        node.lodGroupIndex = c.lodMask ? 1 : 0;
+        node.lodMask = c.lodMask;
+        EXPECT_EQ(IsSceneNodeVisible(node, box, input), c.visible) << c.name;
+    }
+    node.renderer = nullptr;
+    EXPECT_FALSE(IsSceneNodeVisible(node, box, input));
+}
+
+TEST(SceneCulling, PlaneTestTouchingPasses)
+{
+    const Plane p(Vector3f(1, 0, 0), 0);
+    EXPECT_FALSE(IsAABBOutsidePlane(AABB(Vector3f(-1, 0, 0), Vector3f(1, 1, 1)), p));
+    EXPECT_TRUE(IsAABBOutsidePlane(AABB(Vector3f(-1.01f, 0, 0), Vector3f(1, 1, 1)), p));
+}
+
+TEST(LodSelection, PerspectiveOrthographicBiasAndFade)
+{
+    LodSelection lods;
+    const float heights[3] = {0.6f, 0.3f, 0.1f};
+    LODGroupDescription desc{heights, 3, 0.0f};
+    int dummy;
+    const int record = lods.AddGroup(&dummy, desc, Vector3f(0, 0, 0), 1.0f);
+    EXPECT_EQ(record, 1);
+    CullingInput input;
+    input.lodFieldOfView = 60.0f;
+    UInt8 masks[2];
+    float fades[2];
+    auto select = [&](float distance) {
+        input.lodPosition = Vector3f(0, 0, distance);
+        lods.SelectLODs(input, masks, fades);
+        return masks[1];
+    };
+    EXPECT_EQ(select(1.0f), 1);
+    EXPECT_FLOAT_EQ(fades[1], 1.0f);
+    EXPECT_EQ(masks[0], 0);
+    EXPECT_EQ(select(10.0f), 0);
+    lods.SetMaximumLODLevel(1);
+    EXPECT_EQ(select(1.0f), 2);
+    lods.SetMaximumLODLevel(0);
+    EXPECT_EQ(select(2.0f), 2);
+    lods.SetLODBias(2.0f);
+    EXPECT_EQ(select(2.0f), 1);
+    lods.SetLODBias(1.0f);
+    lods.SetForcedLODMask(record, 4);
+    EXPECT_EQ(select(1000.0f), 4);
+    lods.SetForcedLODMask(record, 0);
+
+    // Cross-fade band of transition height 0.1 below level 0.
+    const float two[2] = {0.6f, 0.3f};
+    LODGroupDescription fading{two, 2, 0.1f};
+    lods.UpdateGroup(record, fading, Vector3f::zero, 1.0f);
+    EXPECT_NEAR(lods.GetRecord(record).fadeDistance, 1.0f / 0.5f - 1.0f / 0.6f, 1e-5f);
+    input.lodPosition = Vector3f(0, 0, 1.5f / 1.1547005f);
+    lods.SelectLODs(input, masks, fades);
+    EXPECT_EQ(masks[1], 3);
+    EXPECT_NEAR(fades[1], 0.5f, 0.01f);
+
+    input.isOrthographic = true;
+    input.lodOrthoSize = 0.5f;   // F = 1
+    lods.SelectLODs(input, masks, fades);
+    EXPECT_EQ(masks[1], 1);
+
+    int other;
+    const int second = lods.AddGroup(&other, desc, Vector3f::zero, 1.0f);
+    EXPECT_EQ(lods.RemoveGroup(record), &other);
+    EXPECT_EQ(lods.GetLODGroupCount(), second);
+}
+
+TEST(BaseRenderer, LightmapIndexHashAndLODFade)
+{
+    StubRenderer r;
+    LogCapture log;
+    r.SetLightmapIndex(300);
+    EXPECT_TRUE(log.Contains("Lightmap index must be less than 256"));
+    EXPECT_EQ(r.GetLightmapIndexInt(), -1);
+    log.Clear();
+    r.SetLightmapIndex(255);
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_EQ(r.GetLightmapIndexInt(), -1);
+    r.SetLightmapIndex(254);
+    EXPECT_FALSE(r.IsLightmappedForRendering());
+    EXPECT_TRUE(r.HasLightmapIndex());
+    r.SetLightmapIndex(253);
+    EXPECT_TRUE(r.IsLightmappedForRendering());
+
+    EXPECT_EQ(r.UpdateCustomPropertiesHash(), 0u);
+    MaterialPropertyBlock a, b;
+    a.AddFloat(1, 2.0f);
+    a.AddVector(2, Vector4f(1, 2, 3, 4));
+    b.AddFloat(7, 2.0f);
+    b.AddVector(9, Vector4f(1, 2, 3, 4));
+    StubRenderer other;
+    r.SetCustomPropertiesPointer(&a);
+    other.SetCustomPropertiesPointer(&b);
+    EXPECT_NE(r.UpdateCustomPropertiesHash(), 0u);
+    EXPECT_EQ(r.GetCustomPropertiesHash(), other.UpdateCustomPropertiesHash());
+    b.SetFloat(7, 3.0f);
+    EXPECT_NE(r.GetCustomPropertiesHash(), other.UpdateCustomPropertiesHash());
+
+    EXPECT_EQ(BaseRenderer::MakeGlobalLayeringData(2, -1), 0xFFFF0002u);
+}

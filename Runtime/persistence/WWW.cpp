@@ -1,0 +1,226 @@
+#include "Runtime/persistence/WWW.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/foundation/FileUtilities.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/StringUtils.h"
+#include "Runtime/foundation/TimeUtilities.h"
+#include "Runtime/persistence/KavraWebStream.h"
+
+namespace {
+
+DownloadFeeder g_Feeder = nullptr;
+constexpr size_t kReadPiece = 65536;
+
+bool IsFileURL(const std::string& url)
+{
+    return url.compare(0, 7, "file://") == 0;
+}
+
+bool StartsLikeWebStream(const UInt8* bytes, size_t length)
+{
+    return length >= 9 && (std::memcmp(bytes, "KavraWeb", 9) == 0 || std::memcmp(bytes, "KavraRaw", 9) == 0);
+}
+
+} // namespace
+
+void SetDownloadFeeder(DownloadFeeder feeder)
+{
+    g_Feeder = feeder;
+}
+
+WWW::WWW(bool cached, int version, UInt32 crc) : m_Cached(cached), m_Version(version), m_CRC(crc)
+{
+}
+
+WWW::~WWW()
+{
+    if (KavraWebStream* stream = m_WebStream.load())
+        stream->Release();
+}
+
+void WWW::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+const char* WWW::GetError()
+{
+    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    return m_Error.empty() ? nullptr : m_Error.c_str();
+}
+
+void WWW::SetError(const std::string& error)
+{
+    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    m_Error = error;
+}
+
+bool WWW::IsCached()
+{
+    if (KavraWebStream* stream = GetWebStream())
+        return !stream->GetCacheName().empty();
+    return m_Cached;
+}
+
+void WWW::SetThreadPriority(int priority)
+{
+    m_ThreadPriority = priority;
+    if (KavraWebStream* stream = GetWebStream())
+        stream->ChangePriority(priority);
+}
+
+bool WWW::IsDone()
+{
+    if (KavraWebStream* stream = GetWebStream())
+        return stream->IsDone();
+    return IsDoneInternal();
+}
+
+// ---------------------------------------------------------------------------
+LocalDownload::LocalDownload(const std::string& url, bool cached, int version, UInt32 crc) : WWW(cached, version, crc), m_URL(url)
+{
+    m_Reader.SetName("KavraDownload");
+    m_Reader.Start(&LocalDownload::ReadThread, this);
+}
+
+LocalDownload::~LocalDownload()
+{
+    m_Reader.Join(true);
+}
+
+void* LocalDownload::ReadThread(void* self)
+{
+    static_cast<LocalDownload*>(self)->Read();
+    return nullptr;
+}
+
+void LocalDownload::Read()
+{
+    if (IsFileURL(m_URL))
+    {
+        const std::string path = m_URL.substr(7);
+        File file;
+        if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
+        {
+            Fail("Couldn't open file " + path);
+            return;
+        }
+        m_Expected.store(GetFileLength(path));
+        std::vector<UInt8> piece(kReadPiece);
+        size_t read;
+        while (!m_Reader.IsQuitSignaled() && (read = file.Read(piece.data(), piece.size())) > 0)
+            Deliver(piece.data(), read);
+        if (m_Reader.IsQuitSignaled())
+        {
+            Fail("Download was cancelled.");
+            return;
+        }
+    }
+    else
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        if (g_Feeder == nullptr || !g_Feeder(m_URL, bytes, error))
+        {
+            Fail(error.empty() ? "Couldn't resolve host name: no network downloads are available" : error);
+            return;
+        }
+        m_Expected.store(bytes.size());
+        for (size_t at = 0; at < bytes.size() && !m_Reader.IsQuitSignaled(); at += kReadPiece)
+            Deliver(bytes.data() + at, std::min(kReadPiece, bytes.size() - at));
+    }
+    if (KavraWebStream* stream = GetWebStream())
+        stream->FeedData(nullptr, 0, true);
+    m_Finished.store(true, std::memory_order_release);
+}
+
+void LocalDownload::Deliver(const UInt8* bytes, size_t length)
+{
+    const size_t before = m_Received.load(std::memory_order_relaxed);
+    if (before == 0 && StartsLikeWebStream(bytes, length))
+    {
+        auto* stream = new KavraWebStream(m_Cached ? m_URL.c_str() : nullptr, m_Version, m_CRC);
+        stream->Retain();
+        stream->ChangePriority(m_ThreadPriority);
+        m_WebStream.store(stream, std::memory_order_release);
+    }
+    if (KavraWebStream* stream = GetWebStream())
+        stream->FeedData(bytes, length, false);
+    else
+        m_Data.insert(m_Data.end(), bytes, bytes + length);
+    m_Received.store(before + length, std::memory_order_release);
+}
+
+void LocalDownload::Fail(const std::string& error)
+{
+    SetError(error);
+    if (KavraWebStream* stream = GetWebStream())
+        stream->FeedData(nullptr, 0, true);
+    m_Finished.store(true, std::memory_order_release);
+}
+
+const UInt8* LocalDownload::GetData()
+{
+    return IsDoneInternal() && !m_Data.empty() ? m_Data.data() : nullptr;
+}
+
+size_t LocalDownload::GetSize()
+{
+    return IsDoneInternal() ? m_Data.size() : 0;
+}
+
+void LocalDownload::Cancel()
+{
+    m_Reader.Join(true);
+}
+
+float LocalDownload::GetProgress()
+{
+    if (KavraWebStream* stream = GetWebStream())
+        return stream->GetProgress();
+    if (IsDoneInternal())
+        return 1.0f;
+    const UInt64 expected = m_Expected.load();
+    return expected == 0 ? 0.0f : static_cast<float>(m_Received.load()) / static_cast<float>(expected);
+}
+
+const char* LocalDownload::GetError()
+{
+    if (const char* own = WWW::GetError())
+        return own;
+    KavraWebStream* stream = GetWebStream();
+    if (stream == nullptr || !stream->HasError())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    m_StreamError = stream->GetErrorMessage();
+    return m_StreamError.c_str();
+}
+
+bool LocalDownload::HasDownloaded()
+{
+    if (!IsDoneInternal())
+        return false;
+    if (const char* error = GetError())
+    {
+        ErrorString(FormatString("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
+        return false;
+    }
+    return true;
+}
+
+void LocalDownload::BlockUntilDone()
+{
+    while (!IsDoneInternal())
+        SleepSeconds(0.001);
+    if (KavraWebStream* stream = GetWebStream())
+        stream->WaitForCompletion();
+}
+
+WWW* CreateWWW(const std::string& url, const UInt8*, size_t, const std::map<std::string, std::string>&, bool cached, int version, UInt32 crc)
+{
+    return new LocalDownload(url, cached, version, crc);
+}

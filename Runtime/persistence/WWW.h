@@ -1,0 +1,124 @@
+#pragma once
+// Download objects. The player has no network layer: LocalDownload serves
+// "file://" URLs from disk and other URLs from an in-process feeder (tests,
+// tools). Data that begins like a web stream file is fed to a KavraWebStream,
+// which decompresses it and, for cached downloads, writes the download cache.
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/foundation/Thread.h"
+#include "Runtime/foundation/Types.h"
+
+class KavraWebStream;
+
+enum WWWType
+{
+    kWWWTypeDownload = 1,
+    kWWWTypeCached = 2,
+};
+
+class WWW
+{
+public:
+    WWW(bool cached, int version, UInt32 crc);
+    WWW(const WWW&) = delete;
+    WWW& operator=(const WWW&) = delete;
+
+    virtual const UInt8* GetData() = 0;
+    virtual const UInt8* GetPartialData() = 0;
+    virtual size_t GetSize() = 0;
+    virtual size_t GetPartialSize() = 0;
+    virtual float GetETA() = 0;
+    virtual void LockPartialData() {}
+    virtual void UnlockPartialData() {}
+    virtual void Cancel() = 0;
+    virtual float GetProgress() = 0;
+    virtual float GetUploadProgress() { return 0.0f; }
+    // Null when there is none.
+    virtual const char* GetError();
+    virtual void SetError(const std::string& error);
+    virtual const char* GetURL() const = 0;
+    virtual std::string GetResponseHeaders() { return std::string(); }
+    virtual bool HasDownloaded() = 0;
+    virtual void BlockUntilDone() = 0;
+    virtual bool HasSecurityPolicy() { return true; }
+    virtual int GetType() const = 0;
+    virtual KavraWebStream* GetWebStream() { return m_WebStream.load(std::memory_order_acquire); }
+    virtual bool IsCached();
+    virtual void SetThreadPriority(int priority);
+
+    // With a web stream its completion; else the download's own test.
+    bool IsDone();
+    int GetVersion() const { return m_Version; }
+    UInt32 GetCRC() const { return m_CRC; }
+    int GetThreadPriority() const { return m_ThreadPriority; }
+
+    void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release deletes the object.
+    void Release();
+
+protected:
+    virtual ~WWW();
+    virtual bool IsDoneInternal() = 0;
+
+    // Published by the thread that delivers the data.
+    std::atomic<KavraWebStream*> m_WebStream{nullptr};
+    std::string m_Error;
+    std::mutex m_ErrorMutex;
+    bool m_Cached;
+    int m_Version;
+    UInt32 m_CRC;
+    std::atomic<int> m_ThreadPriority{2};
+    std::atomic<int> m_RefCount{1};
+};
+
+// Serves the bytes of a URL that is not a "file://" URL. False with an
+// error message when the URL is unknown.
+typedef bool (*DownloadFeeder)(const std::string& url, std::vector<UInt8>& bytes, std::string& error);
+void SetDownloadFeeder(DownloadFeeder feeder);
+
+// A download read on a worker thread from a file or the feeder.
+class LocalDownload : public WWW
+{
+public:
+    LocalDownload(const std::string& url, bool cached, int version, UInt32 crc);
+
+    const UInt8* GetData() override;
+    const UInt8* GetPartialData() override { return GetData(); }
+    size_t GetSize() override;
+    size_t GetPartialSize() override { return m_Received.load(std::memory_order_acquire); }
+    float GetETA() override { return m_Finished.load() ? 0.0f : 1.0f; }
+    void Cancel() override;
+    float GetProgress() override;
+    // Its own error, else the web stream's.
+    const char* GetError() override;
+    const char* GetURL() const override { return m_URL.c_str(); }
+    bool HasDownloaded() override;
+    void BlockUntilDone() override;
+    int GetType() const override { return kWWWTypeDownload; }
+
+protected:
+    ~LocalDownload() override;
+    bool IsDoneInternal() override { return m_Finished.load(std::memory_order_acquire); }
+
+private:
+    static void* ReadThread(void* self);
+    void Read();
+    void Deliver(const UInt8* bytes, size_t length);
+    void Fail(const std::string& error);
+
+    std::string m_URL;
+    std::string m_StreamError;
+    std::vector<UInt8> m_Data;
+    std::atomic<size_t> m_Received{0};
+    std::atomic<UInt64> m_Expected{0};
+    std::atomic<bool> m_Finished{false};
+    Thread m_Reader;
+};
+
+// A new download with reference count 1.
+WWW* CreateWWW(const std::string& url, const UInt8* postData, size_t postLength, const std::map<std::string, std::string>& headers, bool cached,
+               int version, UInt32 crc);

@@ -1,0 +1,6 @@
+#include "Runtime/persistence/fuzz/WebStreamFuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzAssetBundleFileOneInput(data, size);
+}
