@@ -1,6 +1,7 @@
 #include "Classes/EngineBinding.h"
 
 #include "Classes/DisplayManager.h"
+#include "Classes/GraphicsBindings.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/PlatformDelivery.h"
 #include "Classes/ShellServices.h"
@@ -89,6 +90,7 @@ bool EngineInitializeMono(const char* managedFolder)
         return false;
     RegisterGraphicsInternalCalls();
     RegisterSpriteInternalCalls();
+    RegisterGraphicsBlitInternalCalls();
     return true;
 }
 

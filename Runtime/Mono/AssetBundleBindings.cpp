@@ -12,6 +12,7 @@
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/CachedDownload.h"
 #include "Runtime/persistence/CachingManager.h"
+#include "Runtime/persistence/PreloadLevelOperation.h"
 
 void RegisterAssetBundleInternalCalls();
 
@@ -129,6 +130,11 @@ void* AssetBundle_CreateFromMemory(MonoArray* bytes)
         const UInt8* data = length > 0 ? static_cast<const UInt8*>(ManagedArrayElementAddress(bytes, 0, 1)) : nullptr;
         return CreateAssetBundleCreateRequest(data, static_cast<size_t>(length));
     });
+}
+
+void* AssetBundle_LoadAsync(MonoObject* self, MonoString* name)
+{
+    return ScriptingInternalCall([&]() -> void* { return LoadAssetBundleAssetAsync(BundleOf(self), ToUtf8(name)); });
 }
 
 // ---- KavraEngine.AsyncOperation and AssetBundleCreateRequest
@@ -292,6 +298,7 @@ void RegisterAssetBundleInternalCalls()
     Register("KavraEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CreateFromMemoryImmediate);
     Register("KavraEngine.AssetBundle::CreateFromFile", &AssetBundle_CreateFromFile);
     Register("KavraEngine.AssetBundle::INTERNAL_CreateFromMemory", &AssetBundle_CreateFromMemory);
+    Register("KavraEngine.AssetBundle::INTERNAL_LoadAsync", &AssetBundle_LoadAsync);
     Register("KavraEngine.AsyncOperation::INTERNAL_IsDone", &AsyncOperation_IsDone);
     Register("KavraEngine.AsyncOperation::INTERNAL_GetProgress", &AsyncOperation_GetProgress);
     Register("KavraEngine.AsyncOperation::INTERNAL_Destroy", &AsyncOperation_Destroy);

@@ -8,6 +8,8 @@
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/ScreenManager.h"
 
@@ -31,6 +33,29 @@ void RenderScreenCamerasForFrame()
     registry->RenderCameras();
 }
 
+namespace
+{
+// A script filter hands the chain's textures to its OnRenderImage (a null
+// destination is the back buffer).
+void RenderScriptImageFilter(Kavra::Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    if (component)
+        static_cast<MonoBehaviour*>(component)->RenderImageFilter(source, destination);
+}
+
+void AddScriptImageFilter(Kavra::Component& camera, MonoBehaviour& behaviour, bool transformsToLDR, bool opaque)
+{
+    if (Camera* c = dynamic_cast<Camera*>(&camera))
+        c->AddImageFilter({&behaviour, &RenderScriptImageFilter, transformsToLDR, opaque});
+}
+
+void RemoveScriptImageFilter(Kavra::Component& camera, MonoBehaviour& behaviour)
+{
+    if (Camera* c = dynamic_cast<Camera*>(&camera))
+        c->RemoveImageFilter({&behaviour, &RenderScriptImageFilter, false, false});
+}
+} // namespace
+
 void RegisterCameraClasses()
 {
     static bool registered = false;
@@ -50,4 +75,8 @@ void RegisterCameraClasses()
     hooks.renderOffscreenCameras = &RenderOffscreenCamerasForFrame;
     hooks.renderScreenCameras = &RenderScreenCamerasForFrame;
     RegisterCameraTargetHooks();
+    ScriptComponentHooks scripts = GetScriptComponentHooks();
+    scripts.addImageFilter = &AddScriptImageFilter;
+    scripts.removeImageFilter = &RemoveScriptImageFilter;
+    SetScriptComponentHooks(scripts);
 }

@@ -315,17 +315,9 @@ void Camera::StandaloneRender(int flags, int replacementShaderID, const std::str
     CullWithReplacement(shader, replacementTag, results);
 
     GfxDevice& device = GetGfxDevice();
-    bool begun = false;
-    if (!device.IsInsideFrame())
-    {
-        device.BeginFrame();
-        begun = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            return;
-        }
-    }
+    bool begun;
+    if (!BeginFrameIfOutside(device, begun))
+        return;
     if (replacementShaderID != 0)
         Render(results, flags | kRenderFlagExplicitShaderReplace | kRenderFlagStandalone);
     else

@@ -329,17 +329,11 @@ bool Camera::RenderToCubemap(RenderTexture* cube, int faceMask)
     };
 
     GfxDevice& device = GetGfxDevice();
-    bool begun = false;
-    if (!device.IsInsideFrame())
+    bool begun;
+    if (!BeginFrameIfOutside(device, begun))
     {
-        device.BeginFrame();
-        begun = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            restore();
-            return false;
-        }
+        restore();
+        return false;
     }
     const Vector3f position = GetPosition();
     for (int face = 0; face < 6; ++face)
@@ -411,18 +405,12 @@ bool Camera::RenderToCubemap(Cubemap* cube, int faceMask)
     };
 
     GfxDevice& device = GetGfxDevice();
-    bool begun = false;
-    if (!device.IsInsideFrame())
+    bool begun;
+    if (!BeginFrameIfOutside(device, begun))
     {
-        device.BeginFrame();
-        begun = true;
-        if (!device.IsValidState())
-        {
-            device.EndFrame();
-            restore();
-            GetTemporaryRenderTexturePool().Release(temporary);
-            return false;
-        }
+        restore();
+        GetTemporaryRenderTexturePool().Release(temporary);
+        return false;
     }
     RenderTexture::SetActive(temporary, 0, -1);
     device.SetUserBackfaceMode(true);

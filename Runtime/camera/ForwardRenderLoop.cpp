@@ -155,21 +155,11 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
         const int passType = GetForwardPassType(rp.data);
         const int passIndex = GetPassIndex(rp.data);
         ForwardPassState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = od.invScale;
-        state.lodFade = od.lodFade;
-        state.material = ro.material;
-        state.shader = ro.shader;
-        state.subShaderIndex = od.subShaderIndex;
+        state.SetFromObject(ro, rp, od.invScale, od.lodFade, od.subShaderIndex);
         state.passType = passType;
-        state.passIndex = passIndex;
         state.lights = &lights;
         state.receiveShadows = shadowMapsRendered && renderer.GetReceiveShadows() && loop.shadowCullData &&
                                IsInShadowRange(*loop.shadowCullData, node.worldAABB);
-        state.lightmapIndex = ro.lightmapIndex;
-        state.lightmapST = ro.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         bool changed;
         const bool forcedFlush = ro.staticBatchIndex == 0 &&
@@ -262,10 +252,7 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
 
 bool ForwardPassState::CanBatchWith(const ForwardPassState& o) const
 {
-    if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
-        shader != o.shader)
-        return false;
-    if (!lights || !o.lights)
+    if (!SharesStateWith(o) || passType != o.passType || receiveShadows != o.receiveShadows || !lights || !o.lights)
         return false;
     if (lights != o.lights)
     {
@@ -283,10 +270,7 @@ bool ForwardPassState::CanBatchWith(const ForwardPassState& o) const
             std::fabs(a.lastVertexLightBlend - b.lastVertexLightBlend) > 1e-6f)
             return false;
     }
-    return subShaderIndex == o.subShaderIndex && passType == o.passType && passIndex == o.passIndex &&
-           std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= 0.0625f &&
-           receiveShadows == o.receiveShadows && lightmapIndex == o.lightmapIndex && lightmapST == o.lightmapST &&
-           customPropertiesHash == o.customPropertiesHash;
+    return true;
 }
 
 bool IsForwardPassUsable(int enabledRenderOptions, int passOptions, int passType, bool lightmapped, bool rgbmCapable,

@@ -16,22 +16,11 @@ class Material;
 }
 
 // What one forward pass sets up; the previous pass's is kept to skip repeats.
-struct ForwardPassState
+struct ForwardPassState : LitPassState
 {
-    int rendererType = -1;
-    int transformType = 0;
-    float invScale = 0.0f;
-    float lodFade = 0.0f;
-    const Kavra::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
     int passType = -1;
-    int passIndex = -1;
     const ForwardLightsBlock* lights = nullptr;
     bool receiveShadows = false;
-    int lightmapIndex = 0;
-    Vector4f lightmapST;
-    uint32_t customPropertiesHash = 0;
 
     // Consecutive passes with batchable states share pass set-up and a batch.
     bool CanBatchWith(const ForwardPassState& o) const;

@@ -7,6 +7,7 @@
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/player/PlayerStartup.h"
 
 namespace
@@ -55,6 +56,16 @@ bool BackBufferViewport(int rect[4])
     rect[3] = r.height;
     return true;
 }
+// Meshes drawn "now" are placed in the current camera's view.
+bool CurrentCameraViewMatrix(Matrix4x4f& out)
+{
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    Camera* camera = registry ? registry->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return false;
+    out = camera->GetWorldToCameraMatrix();
+    return true;
+}
 } // namespace
 
 void InstallGraphicsPlayerHooks()
@@ -68,4 +79,5 @@ void InstallGraphicsPlayerHooks()
     hooks.cleanupBuiltinTextures = &CleanupBuiltinTextures;
     SetCurrentCameraPixelSizeHook(&CurrentCameraPixelSize);
     SetBackBufferViewportHook(&BackBufferViewport);
+    SetCurrentCameraViewMatrixHook(&CurrentCameraViewMatrix);
 }

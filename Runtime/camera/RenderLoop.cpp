@@ -113,6 +113,21 @@ void RenderLoop::CleanupAfterRendering()
     m_ExtraTempBuffers.clear();
 }
 
+bool BeginFrameIfOutside(GfxDevice& device, bool& begun)
+{
+    begun = false;
+    if (device.IsInsideFrame())
+        return true;
+    device.BeginFrame();
+    if (device.IsValidState())
+    {
+        begun = true;
+        return true;
+    }
+    device.EndFrame();
+    return false;
+}
+
 RenderLoop* CreateRenderLoop(Camera& camera)
 {
     return new RenderLoop(camera);
@@ -482,7 +497,12 @@ bool CurrentCameraView(Matrix4x4f& out)
 }
 } // namespace
 
-void RenderSceneShaderReplacement(const DynamicArray<VisibleNode>& nodes, Shader* shader, const std::string& tag)
+namespace
+{
+// Both replacement draws: the current camera's view, the replacement shader's
+// tag, then add(objects, view, tagSet, tagID) collects what to draw.
+template<class AddObjects>
+void RenderWithReplacement(Shader* shader, const std::string& tag, size_t candidates, AddObjects add)
 {
     Matrix4x4f view;
     if (!shader || !CurrentCameraView(view))
@@ -490,34 +510,40 @@ void RenderSceneShaderReplacement(const DynamicArray<VisibleNode>& nodes, Shader
     const int tagID = GetShaderTagID(tag);
     const bool tagSet = !tag.empty();
     std::vector<ReplacementObject> objects;
-    objects.reserve(nodes.size() / 4);
-    for (const VisibleNode& node : nodes)
-    {
-        const Vector3f& c = node.worldAABB.m_Center;
-        const float z = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
-        const int count = node.renderer->GetMaterialCount();
-        for (int i = 0; i < count; ++i)
-            AddReplacementObject(objects, node.renderer->GetMaterial(i), shader, tagSet, tagID, z, node, i);
-    }
+    objects.reserve(candidates / 4);
+    add(objects, view, tagSet, tagID);
     RenderReplacementObjects(objects, view);
+}
+} // namespace
+
+void RenderSceneShaderReplacement(const DynamicArray<VisibleNode>& nodes, Shader* shader, const std::string& tag)
+{
+    RenderWithReplacement(shader, tag, nodes.size(),
+                          [&](std::vector<ReplacementObject>& objects, const Matrix4x4f& view, bool tagSet, int tagID) {
+                              for (const VisibleNode& node : nodes)
+                              {
+                                  const Vector3f& c = node.worldAABB.m_Center;
+                                  const float z = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z +
+                                                  view.Get(2, 3);
+                                  const int count = node.renderer->GetMaterialCount();
+                                  for (int i = 0; i < count; ++i)
+                                      AddReplacementObject(objects, node.renderer->GetMaterial(i), shader, tagSet,
+                                                           tagID, z, node, i);
+                              }
+                          });
 }
 
 void RenderObjectsShaderReplacement(const RenderObjectList& list, Shader* shader, const std::string& tag)
 {
-    Matrix4x4f view;
-    if (!shader || !CurrentCameraView(view))
-        return;
-    const int tagID = GetShaderTagID(tag);
-    const bool tagSet = !tag.empty();
-    std::vector<ReplacementObject> objects;
-    objects.reserve(list.size() / 4);
-    for (const RenderObjectData& ro : list)
-    {
-        const VisibleNode& node = *ro.visibleNode;
-        AddReplacementObject(objects, node.renderer->GetMaterial(ro.materialIndex), shader, tagSet, tagID,
-                             ro.sortDistance, node, ro.materialIndex);
-    }
-    RenderReplacementObjects(objects, view);
+    RenderWithReplacement(shader, tag, list.size(),
+                          [&](std::vector<ReplacementObject>& objects, const Matrix4x4f&, bool tagSet, int tagID) {
+                              for (const RenderObjectData& ro : list)
+                              {
+                                  const VisibleNode& node = *ro.visibleNode;
+                                  AddReplacementObject(objects, node.renderer->GetMaterial(ro.materialIndex), shader,
+                                                       tagSet, tagID, ro.sortDistance, node, ro.materialIndex);
+                              }
+                          });
 }
 
 // ---------------------------------------------------------------------------

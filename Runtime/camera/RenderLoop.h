@@ -65,6 +65,12 @@ private:
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 
+class GfxDevice;
+// Renders started from scripts may come outside the player's frame: opens one
+// then (begun tells the caller to end it). False when the device is lost; the
+// frame opened here is closed again.
+bool BeginFrameIfOutside(GfxDevice& device, bool& begun);
+
 // Draws the camera's frame contents from its cull results.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool skipQueueCallbacks);
 // Steps 1-3 of the entry: the render-object lists (exposed for the tests).

@@ -1,8 +1,12 @@
 #include "Runtime/camera/RenderObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "Runtime/camera/CullResults.h"
+#include "Runtime/meshes/BaseRenderer.h"
 
 namespace
 {
@@ -35,80 +39,116 @@ int CompareMaterialIndexUnbatched(const RenderObjectData& a, const RenderObjectD
         return 0;
     return Ascending(a.materialIndex, b.materialIndex);
 }
-} // namespace
 
-bool ForwardPassSorterOpaque::operator()(const RenderPassData& pa, const RenderPassData& pb) const
+// The keys that keep passes sharing state together; the loops differ in the
+// first-pass flag, the static batch order and whether the shader is a key.
+int CompareForwardState(const RenderPassData& pa, const RenderPassData& pb, const RenderObjectData& a,
+                        const RenderObjectData& b)
+{
+    int c;
+    if ((c = FirstPassFirst(pa.data, pb.data, kForwardFirstPassFlag)) ||
+        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
+        (c = Ascending(b.staticBatchIndex, a.staticBatchIndex)) ||
+        (c = CompareMaterialIndexUnbatched(a, b)) ||
+        (c = Ascending(a.shaderID, b.shaderID)) ||
+        (c = Ascending(a.materialID, b.materialID)))
+        return c;
+    return Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data));
+}
+
+int CompareVertexState(const RenderPassData& pa, const RenderPassData& pb, const RenderObjectData& a,
+                       const RenderObjectData& b)
+{
+    int c;
+    if ((c = FirstPassFirst(pa.data, pb.data, kVertexFirstPassFlag)) ||
+        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
+        (c = Ascending(a.staticBatchIndex, b.staticBatchIndex)) ||
+        (c = CompareMaterialIndexUnbatched(a, b)) ||
+        (c = Ascending(a.materialID, b.materialID)))
+        return c;
+    return Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data));
+}
+
+typedef int (*StateCompare)(const RenderPassData&, const RenderPassData&, const RenderObjectData&,
+                            const RenderObjectData&);
+
+// Opaque: state first, then front to back.
+template<StateCompare CompareState>
+bool OpaqueLess(const RenderObjectData* objects, const RenderPassData& pa, const RenderPassData& pb)
 {
     const RenderObjectData& a = objects[pa.roIndex];
     const RenderObjectData& b = objects[pb.roIndex];
     int c;
     if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = FirstPassFirst(pa.data, pb.data, kForwardFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(b.staticBatchIndex, a.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.shaderID, b.shaderID)) ||
-        (c = Ascending(a.materialID, b.materialID)) ||
-        (c = Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data))) ||
+        (c = CompareState(pa, pb, a, b)) ||
         (c = Ascending(b.sortDistance, a.sortDistance)) ||
         (c = Ascending(b.distanceSortingOrder, a.distanceSortingOrder)))
         return c < 0;
     return pa.roIndex < pb.roIndex;
+}
+
+// Transparent: distance first, state only among equals.
+template<StateCompare CompareState>
+bool TransparentLess(const RenderObjectData* objects, const RenderPassData& pa, const RenderPassData& pb)
+{
+    const RenderObjectData& a = objects[pa.roIndex];
+    const RenderObjectData& b = objects[pb.roIndex];
+    int c;
+    if ((c = CompareLayeringAndQueue(a, b)) ||
+        (c = Ascending(a.sortDistance, b.sortDistance)) ||
+        (c = Ascending(a.distanceSortingOrder, b.distanceSortingOrder)) ||
+        (c = CompareState(pa, pb, a, b)))
+        return c < 0;
+    return pa.roIndex < pb.roIndex;
+}
+} // namespace
+
+void LitPassState::SetFromObject(const RenderObjectData& ro, const RenderPassData& pass, float objectInvScale,
+                                 float objectLodFade, int objectSubShaderIndex)
+{
+    const VisibleNode& node = *ro.visibleNode;
+    const BaseRenderer& renderer = *node.renderer;
+    rendererType = renderer.GetRendererType();
+    transformType = node.transformType;
+    invScale = objectInvScale;
+    lodFade = objectLodFade;
+    material = ro.material;
+    shader = ro.shader;
+    subShaderIndex = objectSubShaderIndex;
+    passIndex = GetPassIndex(pass.data);
+    lightmapIndex = ro.lightmapIndex;
+    // Statically batched vertices carry their lightmap coordinates already.
+    lightmapST = ro.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
+    customPropertiesHash = renderer.GetCustomPropertiesHash();
+}
+
+bool LitPassState::SharesStateWith(const LitPassState& o) const
+{
+    return rendererType == o.rendererType && transformType == o.transformType && material == o.material &&
+           shader == o.shader && subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
+           std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= 0.0625f &&
+           lightmapIndex == o.lightmapIndex && lightmapST == o.lightmapST &&
+           customPropertiesHash == o.customPropertiesHash;
+}
+
+bool ForwardPassSorterOpaque::operator()(const RenderPassData& pa, const RenderPassData& pb) const
+{
+    return OpaqueLess<CompareForwardState>(objects, pa, pb);
 }
 
 bool ForwardPassSorterTransparent::operator()(const RenderPassData& pa, const RenderPassData& pb) const
 {
-    const RenderObjectData& a = objects[pa.roIndex];
-    const RenderObjectData& b = objects[pb.roIndex];
-    int c;
-    if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = Ascending(a.sortDistance, b.sortDistance)) ||
-        (c = Ascending(a.distanceSortingOrder, b.distanceSortingOrder)) ||
-        (c = FirstPassFirst(pa.data, pb.data, kForwardFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(b.staticBatchIndex, a.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.shaderID, b.shaderID)) ||
-        (c = Ascending(a.materialID, b.materialID)) ||
-        (c = Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data))))
-        return c < 0;
-    return pa.roIndex < pb.roIndex;
+    return TransparentLess<CompareForwardState>(objects, pa, pb);
 }
 
 bool VertexPassSorterOpaque::operator()(const RenderPassData& pa, const RenderPassData& pb) const
 {
-    const RenderObjectData& a = objects[pa.roIndex];
-    const RenderObjectData& b = objects[pb.roIndex];
-    int c;
-    if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = FirstPassFirst(pa.data, pb.data, kVertexFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(a.staticBatchIndex, b.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.materialID, b.materialID)) ||
-        (c = Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data))) ||
-        (c = Ascending(b.sortDistance, a.sortDistance)) ||
-        (c = Ascending(b.distanceSortingOrder, a.distanceSortingOrder)))
-        return c < 0;
-    return pa.roIndex < pb.roIndex;
+    return OpaqueLess<CompareVertexState>(objects, pa, pb);
 }
 
 bool VertexPassSorterTransparent::operator()(const RenderPassData& pa, const RenderPassData& pb) const
 {
-    const RenderObjectData& a = objects[pa.roIndex];
-    const RenderObjectData& b = objects[pb.roIndex];
-    int c;
-    if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = Ascending(a.sortDistance, b.sortDistance)) ||
-        (c = Ascending(a.distanceSortingOrder, b.distanceSortingOrder)) ||
-        (c = FirstPassFirst(pa.data, pb.data, kVertexFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(a.staticBatchIndex, b.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.materialID, b.materialID)) ||
-        (c = Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data))))
-        return c < 0;
-    return pa.roIndex < pb.roIndex;
+    return TransparentLess<CompareVertexState>(objects, pa, pb);
 }
 
 namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/math/Vector4.h"
 
 class Shader;
 struct VisibleNode;
@@ -86,6 +87,29 @@ inline int GetPassIndex(uint32_t data)
 {
     return (int)(data & 0xFF);
 }
+
+// What a lit pass sets up in the forward and vertex-lit loops; each loop
+// keeps the previous pass's to skip repeated set-up and to batch.
+struct LitPassState
+{
+    int rendererType = -1;
+    int transformType = 0;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    const Kavra::Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShaderIndex = -1;
+    int passIndex = -1;
+    int lightmapIndex = 0;
+    Vector4f lightmapST;
+    uint32_t customPropertiesHash = 0;
+
+    // The fields taken from the render object, its renderer and its pass.
+    void SetFromObject(const RenderObjectData& ro, const RenderPassData& pass, float objectInvScale,
+                       float objectLodFade, int objectSubShaderIndex);
+    // Equal state apart from the lights, with LOD fades within a sixteenth.
+    bool SharesStateWith(const LitPassState& o) const;
+};
 
 // Sort orders of the loops; each compares pass records through the render
 // objects they point at.

@@ -25,34 +25,17 @@ struct VertexObjectData
     int subShaderIndex;
 };
 
-struct VertexPassState
+struct VertexPassState : LitPassState
 {
-    int rendererType = -1;
-    int transformType = 0;
-    float invScale = 0.0f;
-    float lodFade = 0.0f;
-    const Kavra::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
-    int passIndex = -1;
     const VertexLightsBlock* lights = nullptr;
-    int lightmapIndex = 0;
-    Vector4f lightmapST;
-    uint32_t customPropertiesHash = 0;
 
     bool CanBatchWith(const VertexPassState& o) const
     {
-        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
-            shader != o.shader || !lights || !o.lights)
+        if (!SharesStateWith(o) || !lights || !o.lights)
             return false;
-        if (lights != o.lights &&
-            (lights->lightCount != o.lights->lightCount ||
-             std::memcmp(lights->GetLights(), o.lights->GetLights(), sizeof(ActiveLight*) * (size_t)lights->lightCount) != 0))
-            return false;
-        return subShaderIndex == o.subShaderIndex && passIndex == o.passIndex &&
-               std::fabs(invScale - o.invScale) <= 1e-6f && std::fabs(lodFade - o.lodFade) <= 0.0625f &&
-               lightmapIndex == o.lightmapIndex && lightmapST == o.lightmapST &&
-               customPropertiesHash == o.customPropertiesHash;
+        return lights == o.lights ||
+               (lights->lightCount == o.lights->lightCount &&
+                std::memcmp(lights->GetLights(), o.lights->GetLights(), sizeof(ActiveLight*) * (size_t)lights->lightCount) == 0);
     }
 };
 
@@ -173,18 +156,8 @@ void DoVertexRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool opaque
         }
         const VertexLightsBlock& lights = *reinterpret_cast<const VertexLightsBlock*>(lightData.data() + od.lightsOffset);
         VertexPassState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = node.transformType;
-        state.invScale = od.invScale;
-        state.lodFade = od.lodFade;
-        state.material = ro.material;
-        state.shader = ro.shader;
-        state.subShaderIndex = od.subShaderIndex;
-        state.passIndex = GetPassIndex(rp.data);
+        state.SetFromObject(ro, rp, od.invScale, od.lodFade, od.subShaderIndex);
         state.lights = &lights;
-        state.lightmapIndex = ro.lightmapIndex;
-        state.lightmapST = ro.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
-        state.customPropertiesHash = renderer.GetCustomPropertiesHash();
 
         bool changed = true;
         if (ro.staticBatchIndex == 0 && (rp.data & kVertexMultiPassFlag) == 0 && state.CanBatchWith(previous))

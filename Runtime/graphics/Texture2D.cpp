@@ -897,12 +897,23 @@ void InstallTextureImageHooks()
     SetTextureImageHooks(hooks);
 }
 
+namespace
+{
+// Materials keep textures by instance ID; the shader runtime resolves them
+// here (loading from disk when needed).
+ShaderTexture* ResolveShaderTexture(int instanceID)
+{
+    return dynamic_cast<Texture*>(DereferenceInstanceID(instanceID));
+}
+} // namespace
+
 void RegisterTextureClasses()
 {
     static bool registered = false;
     if (registered)
         return;
     registered = true;
+    SetShaderTextureResolver(&ResolveShaderTexture);
     InstallTextureImageHooks();
     EnsureTextureTransferRegistered();
     RegisterClassCallbacks(kClassTexture, [] { RegisterObjectClass<Texture>(); }, nullptr, nullptr, nullptr);

@@ -95,6 +95,18 @@ void BaseRenderer::ApplyCustomProperties(Kavra::Material& material, Shader* shad
     }
 }
 
+void ApplyPropertyBlockToDevice(GfxDevice& device, const MaterialPropertyBlock& block)
+{
+    DynamicArray<MaterialPropertyEntry> entries;
+    entries.reserve(block.GetEntryCount());
+    for (size_t i = 0; i < block.GetEntryCount(); ++i)
+    {
+        const MaterialPropertyBlock::Entry& e = block.GetEntries()[i];
+        entries.push_back(MaterialPropertyEntry{e.name, e.rows, e.cols, e.offset});
+    }
+    device.SetMaterialProperties(entries.data(), entries.size(), block.GetValues().data(), block.GetValues().size());
+}
+
 void InitLODFadeKeyword()
 {
     if (g_LODFadeKeyword < 0)

@@ -122,8 +122,9 @@ void LODGroup::Unregister()
         return;
     UntieRenderers();
     if (m_RecordIndex > 0)
-        if (LODGroup* moved = static_cast<LODGroup*>(GetLODGroupManager().RemoveGroup(m_RecordIndex)))
-            moved->SetRecordIndex(m_RecordIndex);
+        if (LodSelection* lods = GetLODGroupManagerPtr())
+            if (LODGroup* moved = static_cast<LODGroup*>(lods->RemoveGroup(m_RecordIndex)))
+                moved->SetRecordIndex(m_RecordIndex);
     m_RecordIndex = -1;
 }
 

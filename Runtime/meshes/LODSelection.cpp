@@ -154,3 +154,8 @@ LodSelection& GetLODGroupManager()
     CreateLodSelection();
     return *g_LodSelection;
 }
+
+LodSelection* GetLODGroupManagerPtr()
+{
+    return g_LodSelection;
+}

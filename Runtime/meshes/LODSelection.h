@@ -74,3 +74,5 @@ void CreateLodSelection();
 void DestroyLodSelection();
 // Created on first use when start-up did not create it.
 LodSelection& GetLODGroupManager();
+// Null once the table is destroyed (or before it is made).
+LodSelection* GetLODGroupManagerPtr();

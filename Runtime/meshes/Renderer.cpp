@@ -69,12 +69,6 @@ void OnFilterDidAddComponent(Object* receiver, const MessageIdentifier&, Message
     static_cast<MeshFilter*>(receiver)->AssignMeshToRenderer();
 }
 
-MessageIdentifier& LayersChangedMessage()
-{
-    static MessageIdentifier message("OnLayersChanged");
-    return message;
-}
-
 // World box of a local box under an affine matrix.
 AABB TransformBounds(const AABB& local, const Matrix4x4f& m)
 {
@@ -111,7 +105,7 @@ void Renderer::RegisterClass()
 {
     RegisterObjectClass<Renderer>();
     RegisterMessageHandler(kClassID, kTransformChanged, &OnRendererTransformChanged, kMessageIntParameter);
-    RegisterMessageHandler(kClassID, LayersChangedMessage(), &OnRendererLayersChanged);
+    RegisterMessageHandler(kClassID, kLayersChanged, &OnRendererLayersChanged);
 }
 
 void Renderer::FinishLoad(int mode)
@@ -617,18 +611,6 @@ void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
     if (m_CustomProperties)
         ApplyPropertyBlockToDevice(GetGfxDevice(), *m_CustomProperties);
     DrawMeshSubMeshWithBindings(channels, *mesh, subsetIndex);
-}
-
-void ApplyPropertyBlockToDevice(GfxDevice& device, const MaterialPropertyBlock& block)
-{
-    DynamicArray<MaterialPropertyEntry> entries;
-    entries.reserve(block.GetEntryCount());
-    for (size_t i = 0; i < block.GetEntryCount(); ++i)
-    {
-        const MaterialPropertyBlock::Entry& e = block.GetEntries()[i];
-        entries.push_back(MaterialPropertyEntry{e.name, e.rows, e.cols, e.offset});
-    }
-    device.SetMaterialProperties(entries.data(), entries.size(), block.GetValues().data(), block.GetValues().size());
 }
 
 // ---------------------------------------------------------------------------

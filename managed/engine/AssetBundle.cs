@@ -39,6 +39,24 @@ namespace KavraEngine
         static extern void INTERNAL_DisableCompatibilityChecks(IntPtr operation);
     }
 
+    public sealed partial class AssetBundleRequest
+    {
+        internal AssetBundle m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
+
+        internal AssetBundleRequest(IntPtr operation, AssetBundle bundle, string path, Type type)
+        {
+            m_Ptr = operation;
+            m_AssetBundle = bundle;
+            m_Path = path;
+            m_Type = type;
+        }
+
+        // The asset once its dependencies are in memory.
+        public Object asset { get { return m_AssetBundle.Load(m_Path, m_Type); } }
+    }
+
     // The assets of a bundle loaded from memory, from a file or by a download.
     public sealed class AssetBundle : Object
     {
@@ -69,7 +87,17 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Unload(bool unloadAllLoadedObjects);
 
+        // Reads the asset's dependencies on the loading thread.
+        public AssetBundleRequest LoadAsync(string name, Type type)
+        {
+            if (type == null)
+                throw new NullReferenceException("type");
+            return new AssetBundleRequest(INTERNAL_LoadAsync(name), this, name, type);
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern IntPtr INTERNAL_CreateFromMemory(byte[] binary);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern IntPtr INTERNAL_LoadAsync(string name);
     }
 }

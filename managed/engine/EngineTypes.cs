@@ -47,8 +47,8 @@ namespace KavraEngine
     public class AnimationEvent { float m_Time; }
 
     public class Camera : Behaviour {}
-    public class Texture : Object {}
-    public class RenderTexture : Texture {}
+    public partial class Texture : Object {}
+    public partial class RenderTexture : Texture {}
     public class Font : Object
     {
         static void InvokeTextureRebuilt_Internal(Font font) {}
@@ -69,7 +69,7 @@ namespace KavraEngine
         ~Coroutine() { ReleaseCoroutine(); }
     }
     public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed class AssetBundleRequest : AsyncOperation {}
+    public sealed partial class AssetBundleRequest : AsyncOperation {}
     public sealed class ResourceRequest : AsyncOperation {}
     public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
 

@@ -18,7 +18,7 @@ namespace KavraEngine
         public extern void Apply();
     }
 
-    public sealed class Graphics
+    public sealed partial class Graphics
     {
         // Draws the texture into a screen rectangle in GUI pixels (y downwards
         // from the top edge), untinted.

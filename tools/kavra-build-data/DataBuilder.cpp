@@ -39,6 +39,7 @@
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/meshes/LODGroup.h"
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/RenderSettings.h"
@@ -311,6 +312,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<Light>();
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
+    RegisterJsonClass<LODGroup>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);

@@ -4,7 +4,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -64,16 +64,8 @@ protected:
         RegisterObjectClass<RenderTexture>();
         RegisterObjectClass<Cubemap>();
         InitAllClassRecords();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        // The ES 2.0 device's depth-texture attachment is unusable on llvmpipe.
-        m_DepthTexture = gGraphicsCaps.hasStencilInDepthTexture;
-        if (GetParam() == 2)
-            gGraphicsCaps.hasStencilInDepthTexture = false;
+        ASSERT_NO_FATAL_FAILURE(camera_gl_test::StartGLDevice(GetParam()));
+        m_DepthTexture = camera_gl_test::AvoidES2DepthTextures(GetParam());
         GetGfxDevice().BeginFrame();
         GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 64, 64));
         SetCameraRenderLoopHook(&ClearByViewDirection);
@@ -278,6 +270,5 @@ TEST_P(CameraTargetsGL, ForcedStereoRendersBothEyesShiftedApart)
     EXPECT_FALSE(camera->IsStereoEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, CameraTargetsGL, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+INSTANTIATE_TEST_SUITE_P(Devices, CameraTargetsGL, ::testing::Values(2, 3), camera_gl_test::DeviceName);
 } // namespace

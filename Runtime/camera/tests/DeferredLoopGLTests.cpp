@@ -6,7 +6,7 @@
 #include "Runtime/camera/GraphicsPlayerHooks.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -33,17 +33,10 @@
 #include <string>
 #include <vector>
 
+using namespace camera_gl_test;
+
 namespace
 {
-const int kSize = 64;
-
-std::string ReadBuiltinShader(const char* name)
-{
-    std::ifstream in(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Pass(const char* lightMode, const char* varyings, const char* vertex, const char* fragmentDecl,
                  const char* fragment)
@@ -79,20 +72,12 @@ std::string DeferredShader()
            " }\n}\n";
 }
 
-class DeferredLoopGL : public materials_test::MaterialsFixture, public ::testing::WithParamInterface<int>
+class DeferredLoopGL : public SceneGL
 {
 protected:
     void SetUp() override
     {
-        EnsureCameraTestClasses();
-        RegisterTextureClassesForTests();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        MaterialsFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SceneGL::SetUp());
         for (const char* name : {"Internal-BlitCopy.shader", "Internal-PrePassLighting.shader"})
             ASSERT_TRUE(MakeShader(ReadBuiltinShader(name))->IsSupported()) << name;
         if (!GetSceneNodeRegistryPtr())
@@ -106,32 +91,19 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Owned.clear();
+        DestroyOwned();
         ImageFilters::CleanupClass();
         CleanupPrePassResources();
         DestroyTemporaryRenderTexturePool();
         GetDelayedCallManager().ClearAll();
         GetGfxDevice().EndFrame();
-        MaterialsFixture::TearDown();
         gGraphicsCaps = m_SavedCaps;
-        DestroyGfxDevice();
+        SceneGL::TearDown();
     }
     // A 10 x 10 plane at z = 0 facing +z, as a scene mesh renderer.
     void NewPlane(Kavra::Material* material)
     {
-        Mesh* mesh = NewObjectFromCode<Mesh>();
-        m_Owned.push_back(mesh->GetInstanceID());
-        const Vector3f positions[4] = {Vector3f(-5, -5, 0), Vector3f(5, -5, 0), Vector3f(5, 5, 0), Vector3f(-5, 5, 0)};
-        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
-        const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh->SetVertices(positions, 4);
-        mesh->SetNormals(normals, 4);
-        mesh->SetSubMeshCount(1);
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kIndicesAre16Bit);
-        mesh->RecalculateBounds();
+        Mesh* mesh = NewSquareMesh(5.0f);
         Kavra::GameObject* go =
             CreateGameObjectWithHideFlags("plane", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_Owned.push_back(go->GetInstanceID());
@@ -172,11 +144,8 @@ protected:
     {
         GetCameraRegistry().RenderCameras();
         RenderTexture::SetActive(nullptr);
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        return pixels;
+        return Capture();
     }
-    std::vector<int> m_Owned;
     GfxDeviceCaps m_SavedCaps;
 };
 
@@ -253,6 +222,5 @@ TEST_P(DeferredLoopGL, ForwardCameraWithDepthModeThreePublishesBothTextures)
     EXPECT_EQ(camera->GetDepthTexture(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeferredLoopGL, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+INSTANTIATE_TEST_SUITE_P(Devices, DeferredLoopGL, ::testing::Values(2, 3), DeviceName);
 } // namespace

@@ -5,7 +5,7 @@
 #include "Runtime/camera/CameraRegistry.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/RenderLoop.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
@@ -28,9 +28,10 @@
 #include <string>
 #include <vector>
 
+using namespace camera_gl_test;
+
 namespace
 {
-const int kSize = 64;
 
 // Turned half round the y axis: looking (or shining) down -z, at the quad's face.
 Quaternionf FacingQuad()
@@ -95,51 +96,25 @@ std::string VertexLitShader()
            LitProgram("Vertex", "_Color") + " }\n}\n";
 }
 
-class ForwardLoopGL : public materials_test::MaterialsFixture, public ::testing::WithParamInterface<int>
+class ForwardLoopGL : public SceneGL
 {
 protected:
     void SetUp() override
     {
-        EnsureCameraTestClasses();
-        RegisterTextureClassesForTests();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        MaterialsFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SceneGL::SetUp());
         if (!GetSceneNodeRegistryPtr())
             CreateSceneNodeRegistry();
         GetGfxDevice().BeginFrame();
         GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, kSize, kSize));
-        m_Mesh = MakeQuad();
+        m_Mesh = NewSquareMesh(1.0f);
     }
     void TearDown() override
     {
         GetSceneNodeRegistry().ClearIntermediateRenderers();
-        for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Owned.clear();
+        DestroyOwned();
         GetDelayedCallManager().ClearAll();
         GetGfxDevice().EndFrame();
-        MaterialsFixture::TearDown();
-        DestroyGfxDevice();
-    }
-    Mesh* MakeQuad()
-    {
-        Mesh* mesh = NewObjectFromCode<Mesh>();
-        m_Owned.push_back(mesh->GetInstanceID());
-        const Vector3f positions[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
-        const Vector3f normals[4] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
-        const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh->SetVertices(positions, 4);
-        mesh->SetNormals(normals, 4);
-        mesh->SetSubMeshCount(1);
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kIndicesAre16Bit);
-        mesh->RecalculateBounds();
-        return mesh;
+        SceneGL::TearDown();
     }
     Camera* NewCamera(const Rectf& viewport, int renderingPath)
     {
@@ -181,16 +156,9 @@ protected:
     {
         GetCameraRegistry().RenderOffscreenCameras();
         GetCameraRegistry().RenderCameras();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        return pixels;
-    }
-    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        return &pixels[(size_t)(y * kSize + x) * 4];
+        return Capture();
     }
     Mesh* m_Mesh = nullptr;
-    std::vector<int> m_Owned;
 };
 
 TEST_P(ForwardLoopGL, DirectionalLightLitsTheQuadInTheForwardLoop)
@@ -342,6 +310,5 @@ TEST_P(ForwardLoopGL, MoreThanEightTemporaryBuffersAreReportedAndAllReleased)
     EXPECT_EQ(pool.GetTakenCount(), takenBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopGL, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopGL, ::testing::Values(2, 3), DeviceName);
 } // namespace

@@ -1,55 +1,21 @@
 #pragma once
-// Shared set-up of the camera programs' pixel tests on both OpenGL ES devices:
+// The GUI drawing tests' set-up on both OpenGL ES devices:
 // a 64x64 frame cleared to blue, the GUI's pixel space (y downwards from the
-// top edge), the built-in shader texts, small textures and frame read-back.
+// top edge), small textures and frame read-back.
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/GraphicsHelper.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
-#include "Runtime/foundation/LogReport.h"
-#include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
-#include "Runtime/graphics/tests/TextureTestSupport.h"
-#include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace camera_gl_test
 {
-const int kSize = 64;
-
-inline std::string ReadBuiltinShader(const char* name)
-{
-    std::ifstream in(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::string DeviceName(const ::testing::TestParamInfo<int>& info)
-{
-    return info.param == 2 ? "GLES2" : "GLES3";
-}
-
-class GUIDrawingGL : public materials_test::MaterialsFixture, public ::testing::WithParamInterface<int>
+class GUIDrawingGL : public MaterialsGL
 {
 protected:
     void SetUp() override
     {
-        EnsureCameraTestClasses();
-        RegisterTextureClassesForTests();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        MaterialsFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MaterialsGL::SetUp());
         GfxDevice& device = GetGfxDevice();
         device.BeginFrame();
         device.SetViewport(0, 0, kSize, kSize);
@@ -69,8 +35,7 @@ protected:
         for (Texture2D* t : m_Textures)
             DestroyTestTexture(t);
         m_Textures.clear();
-        MaterialsFixture::TearDown();
-        DestroyGfxDevice();
+        MaterialsGL::TearDown();
     }
     // A point-filtered, clamped texture whose texels come from fill(x, y, bytes).
     template<class Fill>
@@ -90,17 +55,6 @@ protected:
         t->UploadTexture(true);
         t->ApplySettings();
         return t;
-    }
-    std::vector<uint8_t> Capture()
-    {
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        return pixels;
-    }
-    // (x, y) from the bottom-left corner.
-    static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        return &pixels[(size_t)(y * kSize + x) * 4];
     }
     std::vector<Texture2D*> m_Textures;
 };

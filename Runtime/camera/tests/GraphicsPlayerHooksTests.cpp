@@ -10,8 +10,10 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/player/AssetLifecycleHooks.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -112,6 +114,21 @@ TEST_F(GraphicsPlayerHooks, CameraRelativeSizesFollowTheCurrentCamera)
     }
     GetCameraRegistry().SetCurrentCamera(nullptr);
     GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 128, 128));
+}
+
+TEST_F(GraphicsPlayerHooks, MeshesDrawnNowUseTheCurrentCamerasView)
+{
+    Matrix4x4f view;
+    EXPECT_FALSE(GetCurrentCameraViewMatrix(view)) << "no current camera";
+    Kavra::GameObject* go = CreateGameObjectWithHideFlags("cam", true, 0, "Transform", "Camera", nullptr);
+    m_Objects.push_back(go->GetInstanceID());
+    go->QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
+    Camera* camera = go->QueryComponent<Camera>();
+    GetCameraRegistry().SetCurrentCamera(camera);
+    ASSERT_TRUE(GetCurrentCameraViewMatrix(view));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(view.GetPtr()[i], camera->GetWorldToCameraMatrix().GetPtr()[i]) << i;
+    GetCameraRegistry().SetCurrentCamera(nullptr);
 }
 
 TEST_F(GraphicsPlayerHooks, BuiltinTexturesNeedADevice)

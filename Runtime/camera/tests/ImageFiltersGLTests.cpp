@@ -1,7 +1,7 @@
 // Image filter chains and blits on both OpenGL ES devices: which textures
 // the filters read and write, and what the blits draw.
 #include "Runtime/camera/ImageFilters.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -22,14 +22,7 @@
 namespace
 {
 const int kSize = 32;
-
-std::string ReadBuiltinShader(const char* name)
-{
-    std::ifstream in(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using camera_gl_test::ReadBuiltinShader;
 
 struct FilterCall
 {
@@ -60,16 +53,8 @@ protected:
         EnsureRenderTextureTransferRegistered();
         RegisterObjectClass<RenderTexture>();
         InitAllClassRecords();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        // The ES 2.0 device's depth-texture attachment is unusable on llvmpipe.
-        m_DepthTexture = gGraphicsCaps.hasStencilInDepthTexture;
-        if (GetParam() == 2)
-            gGraphicsCaps.hasStencilInDepthTexture = false;
+        ASSERT_NO_FATAL_FAILURE(camera_gl_test::StartGLDevice(GetParam()));
+        m_DepthTexture = camera_gl_test::AvoidES2DepthTextures(GetParam());
         MaterialsFixture::SetUp();
         Shader* copy = MakeShader(ReadBuiltinShader("Internal-BlitCopy.shader"));
         ASSERT_TRUE(copy->IsSupported());
@@ -379,6 +364,5 @@ TEST_P(ImageFiltersGL, MultiTapWithoutOffsetsUsesNoOffset)
     EXPECT_EQ(Read(rt)[0], 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ImageFiltersGL, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+INSTANTIATE_TEST_SUITE_P(Devices, ImageFiltersGL, ::testing::Values(2, 3), camera_gl_test::DeviceName);
 } // namespace

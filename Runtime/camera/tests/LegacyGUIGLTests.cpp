@@ -6,7 +6,7 @@
 #include "Runtime/camera/GUIElements.h"
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/Halo.h"
-#include "Runtime/camera/tests/CameraTestSupport.h"
+#include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
@@ -23,33 +23,18 @@
 #include <fstream>
 #include <sstream>
 
+using namespace camera_gl_test;
+
 namespace
 {
-const int kSize = 64;
 Shader* g_GUIShader = nullptr;
 
-std::string ReadBuiltinShader(const char* name)
-{
-    std::ifstream in(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class LegacyGUIGL : public materials_test::MaterialsFixture, public ::testing::WithParamInterface<int>
+class LegacyGUIGL : public MaterialsGL
 {
 protected:
     void SetUp() override
     {
-        EnsureCameraTestClasses();
-        RegisterTextureClassesForTests();
-        ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
-        {
-            LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
-        }
-        MaterialsFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MaterialsGL::SetUp());
         MakeShader(ReadBuiltinShader("Internal-Halo.shader"));
         MakeShader(ReadBuiltinShader("Internal-Flare.shader"));
         g_GUIShader = MakeShader(ReadBuiltinShader("Internal-GUITexture.shader"));
@@ -79,8 +64,7 @@ protected:
         GetFlareManager().CleanupMaterial();
         CleanupGUITextureMaterial();
         SetGUITextureShaderFinder(nullptr);
-        MaterialsFixture::TearDown();
-        DestroyGfxDevice();
+        MaterialsGL::TearDown();
     }
     Texture2D* WhiteTexture()
     {
@@ -91,13 +75,6 @@ protected:
         t->UploadTexture(true);
         t->ApplySettings();
         return t;
-    }
-    const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y) { return &pixels[size_t(y * kSize + x) * 4]; }
-    std::vector<uint8_t> Capture()
-    {
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
-        return pixels;
     }
     Camera* m_Camera = nullptr;
     int m_CameraObject = 0;
@@ -219,6 +196,5 @@ TEST_P(LegacyGUIGL, GUITextDrawsItsBlockAtTheAnchorInPixels)
     EXPECT_EQ(GetGfxDevice().GetViewMatrix(), viewBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LegacyGUIGL, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "GLES2" : "GLES3"; });
+INSTANTIATE_TEST_SUITE_P(Devices, LegacyGUIGL, ::testing::Values(2, 3), DeviceName);
 } // namespace

@@ -5,6 +5,7 @@
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
 #include "Runtime/gfxdevice/VBOGLES2.h"
+#include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
@@ -392,14 +393,7 @@ TEST_F(DeviceGLES2, TextureUnitsSkipRepeatedBinds)
 
 TEST_F(DeviceGLES2, ImmediateModeFlushesAtWholePrimitivesAndDrawsShapes)
 {
-    device->GetFrameStats().ResetFrame();
-    device->ImmediateBegin(0);
-    for (int i = 0; i < 2046; ++i)
-        device->ImmediateVertex((float)(i % 3) * 0.01f, 0, 0);
-    EXPECT_EQ(0, device->GetFrameStats().GetDrawStats().calls);
-    device->ImmediateVertex(0, 0, 0); // the 2047th flushes the 2046 before it
-    EXPECT_EQ(1, device->GetFrameStats().GetDrawStats().calls);
-    EXPECT_EQ(682, device->GetFrameStats().GetDrawStats().triangles);
+    ExpectImmediateTrianglesFlushWhole(*device);
     for (int i = 0; i < 3; ++i)
         device->ImmediateVertex(0, 0, 0);
     device->ImmediateEnd();

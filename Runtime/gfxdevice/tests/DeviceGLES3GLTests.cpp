@@ -5,6 +5,7 @@
 #include "Runtime/gfxdevice/BufferManagerGLES30.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
+#include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "platform/linux/RenderingContext.h"
@@ -28,20 +29,7 @@ GfxDeviceGLES* MakeDevice(int api)
     if (!InitializeGfxDevice())
         return nullptr;
     GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(&GetGfxDevice());
-    device->BeginFrame();
-    device->SetViewport(0, 0, 64, 64);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(-1, 1, -1, 1, -10, 10);
-    device->SetProjectionMatrix(ortho);
-    device->SetViewMatrix(Matrix4x4f());
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device->SetRasterState(device->CreateRasterState(noCull));
-    GfxDepthState noDepth;
-    noDepth.depthFunc = kFuncDisabled;
-    noDepth.depthWrite = 0;
-    device->SetDepthState(device->CreateDepthState(noDepth));
-    device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+    BeginPlainFrame(*device);
     const float black[4] = {0, 0, 0, 1};
     device->Clear(kClearColor, black, 1.0f, 0);
     return device;
@@ -139,14 +127,7 @@ TEST_F(DeviceGLES3, ImmediateQuadsReadTheSharedIndexBufferFromMemoryOrAPooledBuf
 TEST_F(DeviceGLES3, ImmediateFlushesAtWholePrimitivesAndFillsEveryCoordinateSet)
 {
     UntexturedStages(*device);
-    device->GetFrameStats().ResetFrame();
-    device->ImmediateBegin(0);
-    for (int i = 0; i < 2046; ++i)
-        device->ImmediateVertex((float)(i % 3) * 0.01f, 0, 0);
-    EXPECT_EQ(0, device->GetFrameStats().GetDrawStats().calls);
-    device->ImmediateVertex(0, 0, 0); // the 2047th flushes the 2046 before it
-    EXPECT_EQ(1, device->GetFrameStats().GetDrawStats().calls);
-    EXPECT_EQ(682, device->GetFrameStats().GetDrawStats().triangles);
+    ExpectImmediateTrianglesFlushWhole(*device);
     EXPECT_EQ(1u, device->GetImmediateVertexCount());
     device->ImmediateEnd();
 

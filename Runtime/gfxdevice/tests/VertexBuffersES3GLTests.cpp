@@ -3,6 +3,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/VBOGLES30.h"
+#include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
 #include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
@@ -26,20 +27,7 @@ protected:
         ASSERT_TRUE(InitializeGfxDevice());
         device = static_cast<GfxDeviceGLES30*>(&GetGfxDevice());
         saved = gGraphicsCaps;
-        device->BeginFrame();
-        device->SetViewport(0, 0, 64, 64);
-        Matrix4x4f ortho;
-        ortho.SetOrtho(-1, 1, -1, 1, -10, 10);
-        device->SetProjectionMatrix(ortho);
-        device->SetViewMatrix(Matrix4x4f());
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(noCull));
-        GfxDepthState noDepth;
-        noDepth.depthFunc = kFuncDisabled;
-        noDepth.depthWrite = 0;
-        device->SetDepthState(device->CreateDepthState(noDepth));
-        device->SetBlendState(device->CreateBlendState(GfxBlendState()), 0.0f);
+        BeginPlainFrame(*device);
     }
     void TearDown() override
     {

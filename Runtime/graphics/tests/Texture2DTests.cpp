@@ -245,3 +245,14 @@ TEST_F(Texture2DTest, UploadQueueUploadsQueuedTextures)
     EXPECT_TRUE(t->IsUploaded());
 }
 }
+
+#include "Runtime/shaders/KavraPropertySheet.h"
+
+TEST_F(Texture2DTest, MaterialTextureReferencesResolveToTheTexture)
+{
+    RegisterTextureClasses();
+    Texture2D* t = Make();
+    EXPECT_EQ(ShaderTextureRef(t->GetInstanceID()).Resolve(), static_cast<ShaderTexture*>(t));
+    EXPECT_EQ(ShaderTextureRef(0).Resolve(), nullptr);
+    EXPECT_EQ(ShaderTextureRef(0x7ffffff0).Resolve(), nullptr);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/meshes/LODGroup.h"
+#include "Runtime/meshes/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
@@ -120,4 +122,64 @@ TEST_F(RendererTest, SkyboxMaterialChoice)
     EXPECT_EQ(GetSkyboxMaterialForCamera(go), material);
     skybox->SetEnabled(false);
     EXPECT_EQ(GetSkyboxMaterialForCamera(go), nullptr);
+}
+
+TEST_F(RendererTest, LODGroupStampsItsRenderersNodes)
+{
+    TestObjects objects;
+    auto newRenderer = [&](const char* name) {
+        Kavra::GameObject* go = objects.Keep(CreateGameObjectWithHideFlags(name, true, 0, "Transform", "MeshRenderer", nullptr));
+        return go->QueryComponent<MeshRenderer>();
+    };
+    MeshRenderer* both = newRenderer("both");
+    MeshRenderer* coarse = newRenderer("coarse");
+    Renderer::ProcessPendingSceneUpdates();
+    SceneNodeRegistry& registry = GetSceneNodeRegistry();
+
+    Kavra::GameObject* first = objects.Keep(CreateGameObjectWithHideFlags("groupA", true, 0, "Transform", "LODGroup", nullptr));
+    Kavra::GameObject* second = objects.Keep(CreateGameObjectWithHideFlags("groupB", true, 0, "Transform", "LODGroup", nullptr));
+    LODGroup* a = first->QueryComponent<LODGroup>();
+    LODGroup* b = second->QueryComponent<LODGroup>();
+    EXPECT_EQ(a->GetLODs().size(), 3u);   // a new group has three empty levels
+
+    std::vector<LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.5f;
+    lods[1].screenRelativeHeight = 0.2f;
+    lods[0].renderers.push_back(LODRenderer{PPtr<Renderer>(both)});
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(both)});
+    lods[1].renderers.push_back(LODRenderer{PPtr<Renderer>(coarse)});
+    b->SetLODs(lods);
+    const SceneNode& node = registry.GetNodes()[both->GetSceneHandle()];
+    EXPECT_EQ(node.lodMask, 3u);
+    EXPECT_EQ(node.lodGroupIndex, (UInt32)b->GetRecordIndex());
+    EXPECT_EQ(registry.GetNodes()[coarse->GetSceneHandle()].lodMask, 2u);
+
+    // A second group listing the same renderer leaves it with the first.
+    LogCapture log;
+    std::vector<LOD> stealing(1);
+    stealing[0].screenRelativeHeight = 0.5f;
+    stealing[0].renderers.push_back(LODRenderer{PPtr<Renderer>(both)});
+    a->SetLODs(stealing);
+    EXPECT_TRUE(log.Contains("is registered with more than one LODGroup"));
+    EXPECT_EQ(both->GetLODGroup(), b);
+
+    // Disabling a group whose record is not the last moves the last record
+    // (group b's) into its slot and renumbers b's nodes.
+    if (b->GetRecordIndex() < a->GetRecordIndex())
+    {
+        b->SetEnabled(false);
+        b->SetEnabled(true);
+    }
+    const int aRecord = a->GetRecordIndex();
+    ASSERT_LT(aRecord, b->GetRecordIndex());
+    a->SetEnabled(false);
+    EXPECT_EQ(b->GetRecordIndex(), aRecord);
+    EXPECT_EQ(registry.GetNodes()[both->GetSceneHandle()].lodGroupIndex, (UInt32)aRecord);
+
+    // A disabled group hides its renderers through record 0.
+    b->SetEnabled(false);
+    EXPECT_EQ(registry.GetNodes()[both->GetSceneHandle()].lodGroupIndex, 0u);
+    EXPECT_EQ(registry.GetNodes()[both->GetSceneHandle()].lodMask, 3u);
+    b->SetEnabled(true);
+    EXPECT_GT(registry.GetNodes()[both->GetSceneHandle()].lodGroupIndex, 0u);
 }

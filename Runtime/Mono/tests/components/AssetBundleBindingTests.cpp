@@ -96,6 +96,7 @@ TEST_F(AssetBundleBindingTest, BundlesFromMemory)
     EXPECT_EQ("True hello True 1 True True", ManagedText(CallStatic("BundleProbe", "FromMemory", ManagedBytes(bytes))));
     EXPECT_FALSE(GetPersistentManager().IsSerializedFileOpen("CAB-text"));
     EXPECT_EQ("NullReferenceException", ManagedText(CallStatic("BundleProbe", "LoadWithoutType", ManagedBytes(bytes))));
+    EXPECT_EQ("True 1 hello", ManagedText(CallStatic("BundleProbe", "LoadAsync", ManagedBytes(bytes))));
 
     MonoObject* started = CallStatic("BundleProbe", "StartRequest", ManagedBytes(bytes));
     ASSERT_NE(nullptr, started);

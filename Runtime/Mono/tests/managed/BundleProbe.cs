@@ -21,6 +21,16 @@ public static class BundleProbe
         return bundle == null ? "no bundle" : Describe(bundle);
     }
 
+    // An asset whose slice is empty needs no background work.
+    public static string LoadAsync(byte[] bytes)
+    {
+        AssetBundle bundle = AssetBundle.CreateFromMemoryImmediate(bytes);
+        AssetBundleRequest request = bundle.LoadAsync("Greeting", typeof(TextAsset));
+        string result = request.isDone + " " + request.progress + " " + ((TextAsset)request.asset).text;
+        bundle.Unload(true);
+        return result;
+    }
+
     public static string LoadWithoutType(byte[] bytes)
     {
         AssetBundle bundle = AssetBundle.CreateFromMemoryImmediate(bytes);
