@@ -235,6 +235,10 @@ public:
     void SetupRender(int flags);
     void Clear();
     void ClearNoSkybox(bool colorOnly);
+    // The enabled Skybox component's material, else the level's; null when neither.
+    Kavra::Material* GetSkyboxMaterial() const;
+    // Draws the skybox around this camera when it clears with one.
+    void RenderSkybox();
     Rectf GetCameraTargetRect() const;
     void StandaloneRender(int flags, int replacementShaderID, const std::string& replacementTag);
     // Null makes no camera current and the back buffer active.

@@ -17,6 +17,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/RenderSurfaceGLES.h"
 #include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/meshes/Skybox.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -243,18 +244,43 @@ Rectf Camera::GetCameraTargetRect() const
     return GetScreenViewportRect(false);
 }
 
+Kavra::Material* Camera::GetSkyboxMaterial() const
+{
+    return GetSkyboxMaterialForCamera(GetGameObjectPtr());
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    Kavra::Material* material = GetSkyboxMaterial();
+    if (!material)
+        return;
+    SkyboxCamera sky;
+    sky.position = GetPosition();
+    sky.nearClip = m_NearClip;
+    sky.farClip = m_FarClip;
+    sky.fieldOfView = m_FieldOfView;
+    sky.aspect = m_Aspect;
+    sky.orthographic = m_Orthographic;
+    ::RenderSkybox(material, sky);
+}
+
 void Camera::Clear()
 {
     int mask;
     switch (m_ClearFlags)
     {
-        case kCameraClearSkybox: mask = kClearColor | kClearDepth | kClearStencil; break; // no skybox material yet
+        case kCameraClearSkybox:
+            mask = GetSkyboxMaterial() ? (kClearDepth | kClearStencil) : (kClearColor | kClearDepth | kClearStencil);
+            break;
         case kCameraClearDepthOnly: mask = kClearDepth | kClearStencil; break;
         case kCameraClearNothing: mask = 0; break;
         default: mask = kClearColor | kClearDepth | kClearStencil; break;
     }
     if (mask != 0)
         ClearWithRect(mask, GetCameraTargetRect(), m_BackGroundColor);
+    RenderSkybox();
 }
 
 void Camera::ClearNoSkybox(bool colorOnly)

@@ -7,6 +7,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Intersection.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/VertexRenderLoop.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/meshes/BaseRenderer.h"
@@ -276,19 +277,11 @@ bool ForwardPassState::CanBatchWith(const ForwardPassState& o) const
 bool IsForwardPassUsable(int enabledRenderOptions, int passOptions, int passType, bool lightmapped, bool rgbmCapable,
                          bool vertexLitSubShader, bool hasAdditionalLights)
 {
+    // A vertex-lit subshader draws in the forward loop as the vertex-lit loop would.
+    if (vertexLitSubShader)
+        return IsVertexPassUsable(enabledRenderOptions, passOptions, passType, lightmapped, rgbmCapable);
     if ((passOptions & enabledRenderOptions) != passOptions)
         return false;
-    if (vertexLitSubShader)
-    {
-        switch (passType)
-        {
-            case Lumaform::kLightModeAlways: return true;
-            case Lumaform::kLightModeVertex: return !lightmapped;
-            case Lumaform::kLightModeVertexLM: return lightmapped && !rgbmCapable;
-            case Lumaform::kLightModeVertexLMRGBM: return lightmapped && rgbmCapable;
-            default: return false;
-        }
-    }
     switch (passType)
     {
         case Lumaform::kLightModeAlways:
@@ -354,16 +347,10 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool
         od.lodFade = node.lodFade;
 
         od.lightsOffset = (uint32_t)state.lightData.size();
-        int lightCount = 0;
-        const int* lightIndices = nullptr;
-        if (results)
-            lightIndices = results->GetForwardLightIndices((size_t)(ro.visibleNode - results->nodes.data()), lightCount);
+        int lightCount;
+        const int* lightIndices;
         ForwardLightsObject object;
-        object.worldCenter = node.worldAABB.m_Center;
-        object.localExtents = node.localAABB.m_Extent;
-        object.invScale = node.invScale;
-        object.renderer = &renderer;
-        object.layer = renderer.GetLayer();
+        GetObjectLightsQuery(results, ro, object, lightIndices, lightCount);
         const Lumaform::SubShader* sub = subShader >= 0 ? runtime->m_SubShaders[(size_t)subShader] : nullptr;
         FindForwardLightsForObject(state.lightData, lightIndices, lightCount, activeLights, object, lightmapped, dual,
                                    vertexLit, pixelLightCount, !(sub && sub->m_HasForwardAddPass), ambient);

@@ -3,6 +3,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
 #include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/RenderLoop.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/RenderTexture.h"
@@ -56,16 +57,6 @@ bool BackBufferViewport(int rect[4])
     rect[3] = r.height;
     return true;
 }
-// Meshes drawn "now" are placed in the current camera's view.
-bool CurrentCameraViewMatrix(Matrix4x4f& out)
-{
-    CameraRegistry* registry = GetCameraRegistryPtr();
-    Camera* camera = registry ? registry->GetCurrentCamera() : nullptr;
-    if (!camera)
-        return false;
-    out = camera->GetWorldToCameraMatrix();
-    return true;
-}
 } // namespace
 
 void InstallGraphicsPlayerHooks()
@@ -79,5 +70,6 @@ void InstallGraphicsPlayerHooks()
     hooks.cleanupBuiltinTextures = &CleanupBuiltinTextures;
     SetCurrentCameraPixelSizeHook(&CurrentCameraPixelSize);
     SetBackBufferViewportHook(&BackBufferViewport);
-    SetCurrentCameraViewMatrixHook(&CurrentCameraViewMatrix);
+    // Meshes drawn "now" are placed in the current camera's view.
+    SetCurrentCameraViewMatrixHook(&CurrentCameraView);
 }

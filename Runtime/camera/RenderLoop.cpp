@@ -12,6 +12,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/ForwardLights.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -111,6 +112,21 @@ void RenderLoop::CleanupAfterRendering()
         pool.Release(texture);
     m_TempBufferCount = 0;
     m_ExtraTempBuffers.clear();
+}
+
+void GetObjectLightsQuery(const CullResults* results, const RenderObjectData& ro, ForwardLightsObject& object,
+                          const int*& lightIndices, int& lightCount)
+{
+    const VisibleNode& node = *ro.visibleNode;
+    lightCount = 0;
+    lightIndices = nullptr;
+    if (results)
+        lightIndices = results->GetForwardLightIndices((size_t)(ro.visibleNode - results->nodes.data()), lightCount);
+    object.worldCenter = node.worldAABB.m_Center;
+    object.localExtents = node.localAABB.m_Extent;
+    object.invScale = node.invScale;
+    object.renderer = node.renderer;
+    object.layer = node.renderer->GetLayer();
 }
 
 bool BeginFrameIfOutside(GfxDevice& device, bool& begun)
@@ -263,7 +279,8 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, boo
     else
         DoVertexRenderLoop(loop, loop.opaqueObjects, true, lights, linear, true);
 
-    // The skybox would draw here, in sRGB when rendering linear.
+    device.SetSRGBWrite(linear);
+    loop.camera->RenderSkybox();
     device.SetSRGBWrite(false);
     RenderImageFilters(loop, loop.camera->GetTargetTexture(), true);
 
@@ -486,6 +503,8 @@ void RenderReplacementObjects(std::vector<ReplacementObject>& objects, const Mat
     }
 }
 
+} // namespace
+
 bool CurrentCameraView(Matrix4x4f& out)
 {
     CameraRegistry* registry = GetCameraRegistryPtr();
@@ -495,7 +514,6 @@ bool CurrentCameraView(Matrix4x4f& out)
     out = camera->GetWorldToCameraMatrix();
     return true;
 }
-} // namespace
 
 namespace
 {

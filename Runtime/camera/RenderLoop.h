@@ -65,11 +65,19 @@ private:
 RenderLoop* CreateRenderLoop(Camera& camera);
 void DeleteRenderLoop(RenderLoop* loop);
 
+struct ForwardLightsObject;
+// A render object as the light finders take it: its bounds and renderer, and
+// the light indices culling found for it (none without cull results).
+void GetObjectLightsQuery(const CullResults* results, const RenderObjectData& ro, ForwardLightsObject& object,
+                          const int*& lightIndices, int& lightCount);
+
 class GfxDevice;
 // Renders started from scripts may come outside the player's frame: opens one
 // then (begun tells the caller to end it). False when the device is lost; the
 // frame opened here is closed again.
 bool BeginFrameIfOutside(GfxDevice& device, bool& begun);
+// The current camera's world-to-camera matrix; false without a current camera.
+bool CurrentCameraView(Matrix4x4f& out);
 
 // Draws the camera's frame contents from its cull results.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool skipQueueCallbacks);

@@ -91,16 +91,10 @@ void DoVertexRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool opaque
         od.subShaderIndex = subShader;
 
         od.lightsOffset = (uint32_t)lightData.size();
-        int lightCount = 0;
-        const int* lightIndices = nullptr;
-        if (results)
-            lightIndices = results->GetForwardLightIndices((size_t)(ro.visibleNode - results->nodes.data()), lightCount);
+        int lightCount;
+        const int* lightIndices;
         ForwardLightsObject object;
-        object.worldCenter = node.worldAABB.m_Center;
-        object.localExtents = node.localAABB.m_Extent;
-        object.invScale = node.invScale;
-        object.renderer = node.renderer;
-        object.layer = node.renderer->GetLayer();
+        GetObjectLightsQuery(results, ro, object, lightIndices, lightCount);
         FindVertexLightsForObject(lightData, lightIndices, lightCount, activeLights, object);
         od.invScale = node.invScale;
         od.lodFade = node.lodFade;

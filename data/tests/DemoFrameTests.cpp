@@ -1,11 +1,15 @@
-// The default data's demo draws its 4x4 texture as a 64x64 quad at the top
-// left of every frame: run the player headless, capture a frame, read it back.
+// The default data's level shows a lit quad through its camera, and the demo
+// script draws its 4x4 texture as a 64x64 quad at the top left of every
+// frame: run the player headless, capture a frame, read it back.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,44 +46,97 @@ struct DeviceCase
     const char* creationLine;
 };
 
+struct CapturedFrame
+{
+    bool ran = false;
+    std::string log;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    const uint8_t* Pixel(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
+};
+
 class DemoFrame : public ::testing::TestWithParam<DeviceCase>
 {
+protected:
+    // One player run per device serves every check of its captured frame.
+    const CapturedFrame& Capture()
+    {
+        static std::map<std::string, CapturedFrame> frames;
+        const DeviceCase& device = GetParam();
+        CapturedFrame& frame = frames[device.name];
+        if (frame.ran)
+            return frame;
+        frame.ran = true;
+        // Named after the test ("Check/ES3"): the test runner may run this
+        // device's tests in parallel processes.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-frame-" + test;
+        const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
+        std::remove(capture.c_str());
+        std::string platform;
+        if (device.systemVersion)
+        {
+            std::ofstream(config) << "system_version = " << device.systemVersion << "\n";
+            platform = " --platform-config '" + config + "'";
+        }
+        const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_DEFAULT_DATA_PATH +
+                                    "' --app-home '" + KAVRA_DEMO_WORK_DIR + "/home' --frames 4 --capture-frame 3:'" +
+                                    capture + "'" + platform + " > '" + log + "' 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << command;
+        frame.log = ReadText(log);
+        if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))
+            frame.pixels.clear();
+        return frame;
+    }
 };
 
 TEST_P(DemoFrame, CapturedFrameShowsTheTexturedQuad)
 {
-    const DeviceCase& device = GetParam();
-    const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-frame-" + device.name;
-    const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
-    std::remove(capture.c_str());
-    std::string platform;
-    if (device.systemVersion)
-    {
-        std::ofstream(config) << "system_version = " << device.systemVersion << "\n";
-        platform = " --platform-config '" + config + "'";
-    }
-    const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_DEFAULT_DATA_PATH +
-                                "' --app-home '" + KAVRA_DEMO_WORK_DIR + "/home' --frames 4 --capture-frame 3:'" +
-                                capture + "'" + platform + " > '" + log + "' 2>&1";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-    EXPECT_NE(std::string::npos, ReadText(log).find(device.creationLine));
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPNG(capture, pixels, width, height));
-    ASSERT_GE(width, 64);
-    ASSERT_GE(height, 64);
+    const CapturedFrame& frame = Capture();
+    EXPECT_NE(std::string::npos, frame.log.find(GetParam().creationLine)) << frame.log;
+    ASSERT_FALSE(frame.pixels.empty());
+    ASSERT_GE(frame.width, 64);
+    ASSERT_GE(frame.height, 64);
     // Sixteen pixels per texel; texture row 0 is the quad's bottom row. The
     // texture filters bilinearly, so a texel's centre may carry a few percent
     // of its neighbours (texels differ by 60).
     for (int ty = 0; ty < 4; ++ty)
         for (int tx = 0; tx < 4; ++tx)
         {
-            const int px = tx * 16 + 8, py = (3 - ty) * 16 + 8;
-            const uint8_t* p = &pixels[((size_t)py * width + px) * 4];
+            const uint8_t* p = frame.Pixel(tx * 16 + 8, (3 - ty) * 16 + 8);
             EXPECT_NEAR(p[0], 60 * tx, 8) << tx << "," << ty;
             EXPECT_NEAR(p[1], 60 * ty, 8) << tx << "," << ty;
             EXPECT_NEAR(p[2], 200, 2) << tx << "," << ty;
         }
+}
+
+// The level's camera clears to (0.2, 0.3, 0.5) and draws an orange (1, 0.6,
+// 0.2) quad at the screen's centre, facing a directional light of 0.6 over an
+// ambient of 0.2.
+TEST_P(DemoFrame, CapturedFrameShowsTheLitMeshOverTheClearColour)
+{
+    const CapturedFrame& frame = Capture();
+    ASSERT_FALSE(frame.pixels.empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    const uint8_t* lit = frame.Pixel(cx, cy);
+    // Ambient alone would give about (51, 31, 10): the light adds to each.
+    EXPECT_GT(lit[0], 51 + 60) << (int)lit[0] << "," << (int)lit[1] << "," << (int)lit[2];
+    EXPECT_GT(lit[1], 31 + 36) << (int)lit[0] << "," << (int)lit[1] << "," << (int)lit[2];
+    EXPECT_GT(lit[2], 10 + 12) << (int)lit[0] << "," << (int)lit[1] << "," << (int)lit[2];
+    EXPECT_NEAR(lit[1], lit[0] * 0.6, 6);
+    // The quad covers the centre's neighbourhood, not the screen's corners.
+    for (const std::array<int, 2>& offset : {std::array<int, 2>{-40, 0}, std::array<int, 2>{40, 30}})
+        EXPECT_EQ(frame.Pixel(cx + offset[0], cy + offset[1])[0], lit[0]);
+    for (const std::array<int, 2>& corner : {std::array<int, 2>{frame.width - 4, 4},
+                                             std::array<int, 2>{frame.width - 4, frame.height - 4},
+                                             std::array<int, 2>{4, frame.height - 4}})
+    {
+        const uint8_t* p = frame.Pixel(corner[0], corner[1]);
+        EXPECT_NEAR(p[0], 51, 2) << corner[0] << "," << corner[1];
+        EXPECT_NEAR(p[1], 77, 2) << corner[0] << "," << corner[1];
+        EXPECT_NEAR(p[2], 128, 2) << corner[0] << "," << corner[1];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,

@@ -34,12 +34,15 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/CGProgram.h"
 #include "Runtime/shaders/LumaformParser.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/meshes/LODGroup.h"
+#include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/RenderSettings.h"
@@ -286,6 +289,8 @@ void InitBuildDataClasses()
     RegisterShaderClassCallbacks();
     // Meshes, mesh renderers, lights and render settings.
     RegisterMeshClasses();
+    // Cameras, for levels that show their scene.
+    RegisterCameraClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -313,6 +318,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
     RegisterJsonClass<LODGroup>();
+    RegisterJsonClass<Camera>();
+    RegisterJsonClass<Kavra::Material>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);

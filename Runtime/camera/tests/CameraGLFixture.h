@@ -89,13 +89,7 @@ protected:
 class SceneGL : public MaterialsGL
 {
 protected:
-    void DestroyOwned()
-    {
-        for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Owned.clear();
-    }
+    void DestroyOwned() { DestroyTestObjects(m_Owned); }
     // A square from -halfSize to halfSize in x and y at z = 0, facing +z.
     Mesh* NewSquareMesh(float halfSize)
     {

@@ -17,7 +17,6 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 

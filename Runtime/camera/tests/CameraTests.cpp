@@ -33,10 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Objects.clear();
+        DestroyTestObjects(m_Objects);
         GetDelayedCallManager().ClearAll();
     }
     Camera* NewCamera(const char* name, float depth = 0.0f)

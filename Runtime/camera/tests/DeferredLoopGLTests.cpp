@@ -7,10 +7,8 @@
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/camera/tests/CameraGLFixture.h"
-#include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
@@ -23,13 +21,10 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/PropertySheet.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -8,7 +8,6 @@
 #include "Runtime/camera/tests/CameraGLFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
@@ -16,12 +15,12 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/Skybox.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 #include "Runtime/player/QualitySettings.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +173,33 @@ TEST_P(ForwardLoopGL, DirectionalLightLitsTheQuadInTheForwardLoop)
     const uint8_t* corner = Pixel(pixels, 1, 1);
     EXPECT_EQ(corner[0], 0);
     EXPECT_EQ(corner[2], 255);
+}
+
+// A camera clearing with a skybox: its Skybox component's material fills the
+// background (drawn by the loop after the opaque objects); without one the
+// background colour stands.
+TEST_P(ForwardLoopGL, SkyboxFillsTheBackgroundOfASkyboxCamera)
+{
+    Camera* camera = NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    camera->SetClearFlags(kCameraClearSkybox);
+    std::vector<uint8_t> pixels = RenderFrame();
+    EXPECT_EQ(Pixel(pixels, 1, 1)[2], 255) << "no skybox material: the background colour";
+
+    Kavra::Material* sky = NewMaterial("Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (1, 1, 0, 1) } } }");
+    Skybox* skybox = static_cast<Skybox*>(AddComponent(*camera->GetGameObjectPtr(), 45));
+    ASSERT_NE(skybox, nullptr);
+    skybox->SetCustomSkybox(sky);
+    EXPECT_EQ(camera->GetSkyboxMaterial(), sky);
+    pixels = RenderFrame();
+    for (int corner : {1, kSize - 2})
+    {
+        const uint8_t* p = Pixel(pixels, corner, corner);
+        EXPECT_GT(p[0], 250) << corner;
+        EXPECT_GT(p[1], 250) << corner;
+        EXPECT_LT(p[2], 5) << corner;
+    }
+    skybox->SetEnabled(false);
+    EXPECT_EQ(camera->GetSkyboxMaterial(), nullptr);
 }
 
 TEST_P(ForwardLoopGL, SceneMeshRendererIsCulledAndDrawn)

@@ -11,12 +11,9 @@
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace

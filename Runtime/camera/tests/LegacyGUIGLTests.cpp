@@ -7,21 +7,15 @@
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/Halo.h"
 #include "Runtime/camera/tests/CameraGLFixture.h"
-#include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/PropertySheet.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 using namespace camera_gl_test;
 

@@ -28,10 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Objects.clear();
+        DestroyTestObjects(m_Objects);
         GetDelayedCallManager().ClearAll();
         SetGUITextHooks(GetGUITextStandInHooks());
         ResetGUITextDefaultFont();

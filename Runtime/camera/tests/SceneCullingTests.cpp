@@ -62,10 +62,7 @@ protected:
     {
         GetSceneNodeRegistry().ClearIntermediateRenderers();
         DestroySceneNodeRegistry();
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* o = FindObjectByInstanceID(*it))
-                DestroyObjectImmediate(o, true);
-        m_Objects.clear();
+        DestroyTestObjects(m_Objects);
         GetDelayedCallManager().ClearAll();
     }
     Camera* NewCamera(const Vector3f& position)

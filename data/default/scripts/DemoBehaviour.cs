@@ -1,7 +1,8 @@
 // The default data folder's demo: logs its frames; when asked through
 // KAVRA_DEMO_QUIT_AFTER=N it quits after its N-th Update, and through
-// KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME. Each
-// frame it draws a 4x4 texture as a quad of its serialized size (64 in the
+// KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME. After
+// the level's camera has drawn each frame (a lit quad at the screen's
+// centre) it draws a 4x4 texture as a quad of its serialized size (64 in the
 // data folder) at the screen's top left.
 using System;
 using KavraEngine;
@@ -92,12 +93,6 @@ public class DemoBehaviour : MonoBehaviour
     {
         m_Frames++;
         Console.WriteLine("DemoBehaviour: Update " + m_Frames);
-        Rect quad;
-        quad.m_XMin = 0;
-        quad.m_YMin = 0;
-        quad.m_Width = quadSize;
-        quad.m_Height = quadSize;
-        Graphics.DrawTexture(quad, m_Texture);
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");
         if (m_Frames == 2 && !string.IsNullOrEmpty(screenshot))
         {
@@ -109,6 +104,20 @@ public class DemoBehaviour : MonoBehaviour
             Console.WriteLine("DemoBehaviour: quitting after " + m_Frames + " frames");
             Application.Quit();
         }
+    }
+
+    // The behaviour sits on the level's camera: drawn after the camera has
+    // cleared and drawn the scene, the quad stays on top.
+    void OnPostRender()
+    {
+        if (m_Texture == null)
+            return;
+        Rect quad;
+        quad.m_XMin = 0;
+        quad.m_YMin = 0;
+        quad.m_Width = quadSize;
+        quad.m_Height = quadSize;
+        Graphics.DrawTexture(quad, m_Texture);
     }
 
     void OnApplicationFocus(bool focused)
