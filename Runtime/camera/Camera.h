@@ -1,6 +1,7 @@
 #pragma once
 // The camera component: view settings, lazily derived matrices, its pixel
 // rectangle, point conversions and membership of the camera registry.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -276,6 +277,12 @@ public:
     template<class TransferFunction> void TransferCameraFields(TransferFunction& transfer);
 
 private:
+    // Renders the masked faces as a 90-degree square camera at this camera's
+    // position: into each face of a cube target, or into a square target
+    // followed by afterFace. Settings and device state are restored; false
+    // when no frame could begin.
+    bool RenderCubeFaces(RenderTexture* target, bool targetIsCube, int faceMask,
+                         const std::function<void(int face)>& afterFace, bool& begunFrame);
     void SetCameraShaderProps();
     void SetCameraRenderTarget();
     RenderTexture* PrepareCurrentTarget(int flags);

@@ -3,6 +3,7 @@
 // depth-normals textures, and the two eyes of a stereo display.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
@@ -292,24 +293,15 @@ struct CubemapRenderSettings
 };
 } // namespace
 
-bool Camera::RenderToCubemap(RenderTexture* cube, int faceMask)
+bool Camera::RenderCubeFaces(RenderTexture* target, bool targetIsCube, int faceMask,
+                             const std::function<void(int face)>& afterFace, bool& begunFrame)
 {
-    if (!cube)
-        return false;
-    if (cube->GetDimension() != kRTDimensionCube)
-    {
-        ErrorString("Render texture must be a cubemap");
-        return false;
-    }
-    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || !RenderTexture::IsEnabled())
-        return false;
-
     DeviceStateSnapshot state;
     SaveDeviceState(state);
     GetCameraRegistry().SetCurrentCamera(this);
     const CubemapRenderSettings saved = {m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect,
                                          m_TargetTexture.GetInstanceID()};
-    m_TargetTexture.SetInstanceID(cube->GetInstanceID());
+    m_TargetTexture.SetInstanceID(target->GetInstanceID());
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
     m_ImplicitAspect = false;
@@ -329,31 +321,57 @@ bool Camera::RenderToCubemap(RenderTexture* cube, int faceMask)
     };
 
     GfxDevice& device = GetGfxDevice();
-    bool begun;
-    if (!BeginFrameIfOutside(device, begun))
+    if (!BeginFrameIfOutside(device, begunFrame))
     {
         restore();
         return false;
+    }
+    if (!targetIsCube)
+    {
+        RenderTexture::SetActive(target, 0, -1);
+        device.SetUserBackfaceMode(true);
     }
     const Vector3f position = GetPosition();
     for (int face = 0; face < 6; ++face)
     {
         if ((faceMask & (1 << face)) == 0)
             continue;
-        m_CurrentCubeFace = face;
-        RenderTexture::SetActive(cube, 0, face);
-        device.SetUserBackfaceMode(true);
+        if (targetIsCube)
+        {
+            m_CurrentCubeFace = face;
+            RenderTexture::SetActive(target, 0, face);
+            device.SetUserBackfaceMode(true);
+        }
         m_WorldToCameraMatrix = CubeFaceWorldToCamera(face, position);
         m_ImplicitWorldToCameraMatrix = false;
         m_DirtyWorldToClipMatrix = true;
         CullResults results;
         CullWithReplacement(nullptr, std::string(), results);
         Render(results, kRenderFlagStandalone);
+        if (afterFace)
+            afterFace(face);
     }
     restore();
     device.SetUserBackfaceMode(false);
+    return true;
+}
+
+bool Camera::RenderToCubemap(RenderTexture* cube, int faceMask)
+{
+    if (!cube)
+        return false;
+    if (cube->GetDimension() != kRTDimensionCube)
+    {
+        ErrorString("Render texture must be a cubemap");
+        return false;
+    }
+    if (!gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || !RenderTexture::IsEnabled())
+        return false;
+    bool begun = false;
+    if (!RenderCubeFaces(cube, true, faceMask, nullptr, begun))
+        return false;
     if (begun)
-        device.EndFrame();
+        GetGfxDevice().EndFrame();
     return true;
 }
 
@@ -381,56 +399,17 @@ bool Camera::RenderToCubemap(Cubemap* cube, int faceMask)
         return false;
     }
 
-    DeviceStateSnapshot state;
-    SaveDeviceState(state);
-    GetCameraRegistry().SetCurrentCamera(this);
-    const CubemapRenderSettings saved = {m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect,
-                                         m_TargetTexture.GetInstanceID()};
-    m_TargetTexture.SetInstanceID(temporary->GetInstanceID());
-    m_FieldOfView = 90.0f;
-    m_Aspect = 1.0f;
-    m_ImplicitAspect = false;
-    m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
-    if (CalculateRenderingPath() == kRenderPathPrePass)
-        m_RenderingPath = kRenderPathForward;
-    auto restore = [&] {
-        m_RenderingPath = saved.renderingPath;
-        m_FieldOfView = saved.fov;
-        m_Aspect = saved.aspect;
-        m_ImplicitAspect = saved.implicitAspect;
-        m_TargetTexture.SetInstanceID(saved.targetTextureID);
-        m_ImplicitWorldToCameraMatrix = true;
-        m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
-        RestoreDeviceState(state);
-    };
-
     GfxDevice& device = GetGfxDevice();
-    bool begun;
-    if (!BeginFrameIfOutside(device, begun))
-    {
-        restore();
-        GetTemporaryRenderTexturePool().Release(temporary);
-        return false;
-    }
-    RenderTexture::SetActive(temporary, 0, -1);
-    device.SetUserBackfaceMode(true);
-    const Vector3f position = GetPosition();
-    for (int face = 0; face < 6; ++face)
-    {
-        if ((faceMask & (1 << face)) == 0)
-            continue;
-        m_WorldToCameraMatrix = CubeFaceWorldToCamera(face, position);
-        m_ImplicitWorldToCameraMatrix = false;
-        m_DirtyWorldToClipMatrix = true;
-        CullResults results;
-        CullWithReplacement(nullptr, std::string(), results);
-        Render(results, kRenderFlagStandalone);
+    // Each face is rendered into the square temporary, then read into the cube.
+    auto readFace = [&](int face) {
         RenderTexture::SetActive(temporary, 0, -1);
         cube->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
-    }
-    restore();
-    device.SetUserBackfaceMode(false);
+    };
+    bool begun = false;
+    const bool rendered = RenderCubeFaces(temporary, false, faceMask, readFace, begun);
     GetTemporaryRenderTexturePool().Release(temporary);
+    if (!rendered)
+        return false;
     cube->SetStoredColorSpaceNoApply(1);
     cube->Apply();
     if (begun)
