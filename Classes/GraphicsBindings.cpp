@@ -163,27 +163,22 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination,
     });
 }
 
-template<class F>
-void Register(const char* name, F function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterGraphicsBlitInternalCalls()
 {
-    Register("KavraEngine.RenderTexture::get_width", &RenderTexture_get_width);
-    Register("KavraEngine.RenderTexture::get_height", &RenderTexture_get_height);
-    Register("KavraEngine.RenderTexture::GetTemporary", &RenderTexture_GetTemporary);
-    Register("KavraEngine.RenderTexture::ReleaseTemporary", &RenderTexture_ReleaseTemporary);
-    Register("KavraEngine.Shader::Find", &Shader_Find);
-    Register("KavraEngine.Material::Internal_CreateWithShader", &Material_Internal_CreateWithShader);
-    Register("KavraEngine.Material::get_passCount", &Material_get_passCount);
-    Register("KavraEngine.Material::HasProperty", &Material_HasProperty);
-    Register("KavraEngine.Material::INTERNAL_CALL_SetColor", &Material_SetColor);
-    Register("KavraEngine.Material::SetFloat", &Material_SetFloat);
-    Register("KavraEngine.Material::SetTexture", &Material_SetTexture);
-    Register("KavraEngine.Graphics::Blit", &Graphics_Blit);
-    Register("KavraEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial);
-    Register("KavraEngine.Graphics::Internal_BlitMultiTap", &Graphics_Internal_BlitMultiTap);
+    RegisterInternalCall("KavraEngine.RenderTexture::get_width", &RenderTexture_get_width);
+    RegisterInternalCall("KavraEngine.RenderTexture::get_height", &RenderTexture_get_height);
+    RegisterInternalCall("KavraEngine.RenderTexture::GetTemporary", &RenderTexture_GetTemporary);
+    RegisterInternalCall("KavraEngine.RenderTexture::ReleaseTemporary", &RenderTexture_ReleaseTemporary);
+    RegisterInternalCall("KavraEngine.Shader::Find", &Shader_Find);
+    RegisterInternalCall("KavraEngine.Material::Internal_CreateWithShader", &Material_Internal_CreateWithShader);
+    RegisterInternalCall("KavraEngine.Material::get_passCount", &Material_get_passCount);
+    RegisterInternalCall("KavraEngine.Material::HasProperty", &Material_HasProperty);
+    RegisterInternalCall("KavraEngine.Material::INTERNAL_CALL_SetColor", &Material_SetColor);
+    RegisterInternalCall("KavraEngine.Material::SetFloat", &Material_SetFloat);
+    RegisterInternalCall("KavraEngine.Material::SetTexture", &Material_SetTexture);
+    RegisterInternalCall("KavraEngine.Graphics::Blit", &Graphics_Blit);
+    RegisterInternalCall("KavraEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial);
+    RegisterInternalCall("KavraEngine.Graphics::Internal_BlitMultiTap", &Graphics_Internal_BlitMultiTap);
 }

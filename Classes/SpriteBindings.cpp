@@ -94,24 +94,19 @@ void Sprite_get_border(MonoObject* self, Vector4f* out)
     ScriptingInternalCall([&] { *out = SpriteOf(self).GetBorder(); });
 }
 
-template<class F>
-void Register(const char* name, F function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterSpriteInternalCalls()
 {
-    Register("KavraEngine.Sprite::INTERNAL_CALL_Create", &Sprite_Create);
-    Register("KavraEngine.Sprite::INTERNAL_get_bounds", &Sprite_get_bounds);
-    Register("KavraEngine.Sprite::INTERNAL_get_rect", &Sprite_get_rect);
-    Register("KavraEngine.Sprite::get_pixelsPerUnit", &Sprite_get_pixelsPerUnit);
-    Register("KavraEngine.Sprite::get_texture", &Sprite_get_texture);
-    Register("KavraEngine.Sprite::INTERNAL_get_textureRect", &Sprite_get_textureRect);
-    Register("KavraEngine.Sprite::INTERNAL_get_textureRectOffset", &Sprite_get_textureRectOffset);
-    Register("KavraEngine.Sprite::get_packed", &Sprite_get_packed);
-    Register("KavraEngine.Sprite::get_packingMode", &Sprite_get_packingMode);
-    Register("KavraEngine.Sprite::get_packingRotation", &Sprite_get_packingRotation);
-    Register("KavraEngine.Sprite::INTERNAL_get_border", &Sprite_get_border);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_CALL_Create", &Sprite_Create);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_get_bounds", &Sprite_get_bounds);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_get_rect", &Sprite_get_rect);
+    RegisterInternalCall("KavraEngine.Sprite::get_pixelsPerUnit", &Sprite_get_pixelsPerUnit);
+    RegisterInternalCall("KavraEngine.Sprite::get_texture", &Sprite_get_texture);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_get_textureRect", &Sprite_get_textureRect);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_get_textureRectOffset", &Sprite_get_textureRectOffset);
+    RegisterInternalCall("KavraEngine.Sprite::get_packed", &Sprite_get_packed);
+    RegisterInternalCall("KavraEngine.Sprite::get_packingMode", &Sprite_get_packingMode);
+    RegisterInternalCall("KavraEngine.Sprite::get_packingRotation", &Sprite_get_packingRotation);
+    RegisterInternalCall("KavraEngine.Sprite::INTERNAL_get_border", &Sprite_get_border);
 }

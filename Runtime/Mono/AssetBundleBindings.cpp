@@ -277,11 +277,6 @@ bool FindScriptHash(const std::string& className, const std::string& nameSpace, 
     return true;
 }
 
-template<class F>
-void Register(const char* name, F function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}
 } // namespace
 
 void RegisterAssetBundleInternalCalls()
@@ -290,43 +285,43 @@ void RegisterAssetBundleInternalCalls()
     hooks.findScriptHash = &FindScriptHash;
     SetAssetBundleCompatibilityHooks(hooks);
 
-    Register("KavraEngine.AssetBundle::Contains", &AssetBundle_Contains);
-    Register("KavraEngine.AssetBundle::Load", &AssetBundle_Load);
-    Register("KavraEngine.AssetBundle::LoadAll", &AssetBundle_LoadAll);
-    Register("KavraEngine.AssetBundle::get_mainAsset", &AssetBundle_get_mainAsset);
-    Register("KavraEngine.AssetBundle::Unload", &AssetBundle_Unload);
-    Register("KavraEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CreateFromMemoryImmediate);
-    Register("KavraEngine.AssetBundle::CreateFromFile", &AssetBundle_CreateFromFile);
-    Register("KavraEngine.AssetBundle::INTERNAL_CreateFromMemory", &AssetBundle_CreateFromMemory);
-    Register("KavraEngine.AssetBundle::INTERNAL_LoadAsync", &AssetBundle_LoadAsync);
-    Register("KavraEngine.AsyncOperation::INTERNAL_IsDone", &AsyncOperation_IsDone);
-    Register("KavraEngine.AsyncOperation::INTERNAL_GetProgress", &AsyncOperation_GetProgress);
-    Register("KavraEngine.AsyncOperation::INTERNAL_Destroy", &AsyncOperation_Destroy);
-    Register("KavraEngine.AssetBundleCreateRequest::INTERNAL_GetAssetBundle", &AssetBundleCreateRequest_GetAssetBundle);
-    Register("KavraEngine.AssetBundleCreateRequest::INTERNAL_DisableCompatibilityChecks", &AssetBundleCreateRequest_DisableCompatibilityChecks);
-    Register("KavraEngine.WWW::INTERNAL_Create", &WWW_Create);
-    Register("KavraEngine.WWW::INTERNAL_CreateCached", &WWW_CreateCached);
-    Register("KavraEngine.WWW::INTERNAL_IsDone", &WWW_IsDone);
-    Register("KavraEngine.WWW::INTERNAL_GetProgress", &WWW_GetProgress);
-    Register("KavraEngine.WWW::INTERNAL_GetError", &WWW_GetError);
-    Register("KavraEngine.WWW::INTERNAL_GetURL", &WWW_GetURL);
-    Register("KavraEngine.WWW::INTERNAL_GetAssetBundle", &WWW_GetAssetBundle);
-    Register("KavraEngine.WWW::INTERNAL_Release", &WWW_Release);
-    Register("KavraEngine.Caching::get_enabled", &Caching_get_enabled);
-    Register("KavraEngine.Caching::set_enabled", &Caching_set_enabled);
-    Register("KavraEngine.Caching::get_ready", &Caching_get_ready);
-    Register("KavraEngine.Caching::get_spaceFree", &Caching_get_spaceFree);
-    Register("KavraEngine.Caching::get_spaceOccupied", &Caching_get_spaceOccupied);
-    Register("KavraEngine.Caching::get_maximumAvailableDiskSpace", &Caching_get_maximumAvailableDiskSpace);
-    Register("KavraEngine.Caching::set_maximumAvailableDiskSpace", &Caching_set_maximumAvailableDiskSpace);
-    Register("KavraEngine.Caching::get_expirationDelay", &Caching_get_expirationDelay);
-    Register("KavraEngine.Caching::set_expirationDelay", &Caching_set_expirationDelay);
-    Register("KavraEngine.Caching::CleanCache", &Caching_CleanCache);
-    Register("KavraEngine.Caching::CleanNamedCache", &Caching_CleanNamedCache);
-    Register("KavraEngine.Caching::IsVersionCached", &Caching_IsVersionCached);
-    Register("KavraEngine.Caching::MarkAsUsed", &Caching_MarkAsUsed);
-    Register("KavraEngine.Caching::SetNoBackupFlag", &Caching_SetNoBackupFlag);
-    Register("KavraEngine.Caching::ResetNoBackupFlag", &Caching_ResetNoBackupFlag);
-    Register("KavraEngine.Caching::INTERNAL_GetCacheNames", &Caching_INTERNAL_GetCacheNames);
-    Register("KavraEngine.Caching::INTERNAL_GetCacheNumbers", &Caching_INTERNAL_GetCacheNumbers);
+    RegisterInternalCall("KavraEngine.AssetBundle::Contains", &AssetBundle_Contains);
+    RegisterInternalCall("KavraEngine.AssetBundle::Load", &AssetBundle_Load);
+    RegisterInternalCall("KavraEngine.AssetBundle::LoadAll", &AssetBundle_LoadAll);
+    RegisterInternalCall("KavraEngine.AssetBundle::get_mainAsset", &AssetBundle_get_mainAsset);
+    RegisterInternalCall("KavraEngine.AssetBundle::Unload", &AssetBundle_Unload);
+    RegisterInternalCall("KavraEngine.AssetBundle::CreateFromMemoryImmediate", &AssetBundle_CreateFromMemoryImmediate);
+    RegisterInternalCall("KavraEngine.AssetBundle::CreateFromFile", &AssetBundle_CreateFromFile);
+    RegisterInternalCall("KavraEngine.AssetBundle::INTERNAL_CreateFromMemory", &AssetBundle_CreateFromMemory);
+    RegisterInternalCall("KavraEngine.AssetBundle::INTERNAL_LoadAsync", &AssetBundle_LoadAsync);
+    RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_IsDone", &AsyncOperation_IsDone);
+    RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_GetProgress", &AsyncOperation_GetProgress);
+    RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_Destroy", &AsyncOperation_Destroy);
+    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_GetAssetBundle", &AssetBundleCreateRequest_GetAssetBundle);
+    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_DisableCompatibilityChecks", &AssetBundleCreateRequest_DisableCompatibilityChecks);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_Create", &WWW_Create);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_CreateCached", &WWW_CreateCached);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_IsDone", &WWW_IsDone);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_GetProgress", &WWW_GetProgress);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_GetError", &WWW_GetError);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_GetURL", &WWW_GetURL);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_GetAssetBundle", &WWW_GetAssetBundle);
+    RegisterInternalCall("KavraEngine.WWW::INTERNAL_Release", &WWW_Release);
+    RegisterInternalCall("KavraEngine.Caching::get_enabled", &Caching_get_enabled);
+    RegisterInternalCall("KavraEngine.Caching::set_enabled", &Caching_set_enabled);
+    RegisterInternalCall("KavraEngine.Caching::get_ready", &Caching_get_ready);
+    RegisterInternalCall("KavraEngine.Caching::get_spaceFree", &Caching_get_spaceFree);
+    RegisterInternalCall("KavraEngine.Caching::get_spaceOccupied", &Caching_get_spaceOccupied);
+    RegisterInternalCall("KavraEngine.Caching::get_maximumAvailableDiskSpace", &Caching_get_maximumAvailableDiskSpace);
+    RegisterInternalCall("KavraEngine.Caching::set_maximumAvailableDiskSpace", &Caching_set_maximumAvailableDiskSpace);
+    RegisterInternalCall("KavraEngine.Caching::get_expirationDelay", &Caching_get_expirationDelay);
+    RegisterInternalCall("KavraEngine.Caching::set_expirationDelay", &Caching_set_expirationDelay);
+    RegisterInternalCall("KavraEngine.Caching::CleanCache", &Caching_CleanCache);
+    RegisterInternalCall("KavraEngine.Caching::CleanNamedCache", &Caching_CleanNamedCache);
+    RegisterInternalCall("KavraEngine.Caching::IsVersionCached", &Caching_IsVersionCached);
+    RegisterInternalCall("KavraEngine.Caching::MarkAsUsed", &Caching_MarkAsUsed);
+    RegisterInternalCall("KavraEngine.Caching::SetNoBackupFlag", &Caching_SetNoBackupFlag);
+    RegisterInternalCall("KavraEngine.Caching::ResetNoBackupFlag", &Caching_ResetNoBackupFlag);
+    RegisterInternalCall("KavraEngine.Caching::INTERNAL_GetCacheNames", &Caching_INTERNAL_GetCacheNames);
+    RegisterInternalCall("KavraEngine.Caching::INTERNAL_GetCacheNumbers", &Caching_INTERNAL_GetCacheNumbers);
 }

@@ -111,3 +111,9 @@ const MonoManagerHooks& GetMonoManagerHooks();
 
 // Registers one internal call (a managed "Namespace.Class::Method" name).
 void RegisterInternalCall(const char* name, const void* function);
+// The same for any function pointer.
+template<class F>
+void RegisterInternalCall(const char* name, F* function)
+{
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
+}

@@ -313,12 +313,18 @@ void RefreshVisibleNodes(DynamicArray<VisibleNode>& nodes)
 void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
 {
     SceneNodeRegistry* registry = GetSceneNodeRegistryPtr();
+    // Scripts may destroy renderers from the message: go by instance ID.
+    std::vector<int> ids;
+    ids.reserve(renderers.size());
+    for (BaseRenderer* renderer : renderers)
+        // Component renderers carry the renderer base as a second base.
+        if (Kavra::Component* component = dynamic_cast<Kavra::Component*>(renderer))
+            ids.push_back(component->GetInstanceID());
     if (registry)
         registry->SetInCallbacks(true);
-    for (BaseRenderer* renderer : renderers)
+    for (int id : ids)
     {
-        // Component renderers carry the renderer base as a second base.
-        Kavra::Component* component = dynamic_cast<Kavra::Component*>(renderer);
+        Kavra::Component* component = dynamic_cast<Kavra::Component*>(FindObjectByInstanceID(id));
         if (!component)
             continue;
         if (Kavra::GameObject* go = component->GetGameObjectPtr())
@@ -409,8 +415,19 @@ void CullScene(SceneCullingInput& input, CullResults& results)
 
     if (input.cullLights)
         CullLightsForVisibleNodes(input, results);
-    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
+    SceneNodeRegistry* registry = GetSceneNodeRegistryPtr();
+    const size_t pendingBefore = registry ? registry->GetPendingRemovalCount() : 0;
+    if (registry)
         registry->MarkVisibleNodes(results.visibleIndices);
     SendWillRenderObject(willRender);
+    // Renderers destroyed by the callbacks leave the visible list.
+    if (registry && registry->GetPendingRemovalCount() != pendingBefore)
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < results.nodes.size(); ++i)
+            if (!registry->WasRemovedDuringCallbacks(results.nodes[i].renderer))
+                results.nodes[kept++] = results.nodes[i];
+        results.nodes.resize_uninitialized(kept);
+    }
     RefreshVisibleNodes(results.nodes);
 }

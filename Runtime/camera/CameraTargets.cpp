@@ -290,6 +290,8 @@ struct CubemapRenderSettings
     float aspect;
     bool implicitAspect;
     int targetTextureID;
+    bool implicitWorldToCamera;
+    Matrix4x4f worldToCamera;
 };
 } // namespace
 
@@ -300,7 +302,8 @@ bool Camera::RenderCubeFaces(RenderTexture* target, bool targetIsCube, int faceM
     SaveDeviceState(state);
     GetCameraRegistry().SetCurrentCamera(this);
     const CubemapRenderSettings saved = {m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect,
-                                         m_TargetTexture.GetInstanceID()};
+                                         m_TargetTexture.GetInstanceID(), m_ImplicitWorldToCameraMatrix,
+                                         m_WorldToCameraMatrix};
     m_TargetTexture.SetInstanceID(target->GetInstanceID());
     m_FieldOfView = 90.0f;
     m_Aspect = 1.0f;
@@ -315,7 +318,9 @@ bool Camera::RenderCubeFaces(RenderTexture* target, bool targetIsCube, int faceM
         m_Aspect = saved.aspect;
         m_ImplicitAspect = saved.implicitAspect;
         m_TargetTexture.SetInstanceID(saved.targetTextureID);
-        m_ImplicitWorldToCameraMatrix = true;
+        // A view matrix set by script stays in force.
+        m_ImplicitWorldToCameraMatrix = saved.implicitWorldToCamera;
+        m_WorldToCameraMatrix = saved.worldToCamera;
         m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
         RestoreDeviceState(state);
     };

@@ -4,6 +4,7 @@
 
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -500,6 +501,14 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Kav
     }
 
     const FastPropertyName kBlurOffsets("_BlurOffsets");
+    // One texture coordinate set per tap: a script array longer than the
+    // device's sets is cut to them.
+    const int maxTaps = std::max(1, gGraphicsCaps.maxTexCoords);
+    if (tapCount > maxTaps)
+    {
+        ErrorString(FormatString("Graphics.BlitMultiTap: at most %d offsets are used", maxTaps));
+        tapCount = maxTaps;
+    }
     // No taps: no offset rather than reading past the array.
     const Vector2f first = tapCount > 0 ? offsets[0] : Vector2f(0.0f, 0.0f);
     const float sign = flip ? -1.0f : 1.0f;

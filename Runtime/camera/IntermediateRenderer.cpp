@@ -6,6 +6,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/Intersection.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 
 namespace
@@ -119,17 +120,7 @@ void MeshIntermediateRenderer::Render(int, const ChannelBindings& channels)
     if (!m_Mesh)
         return;
     if (const MaterialPropertyBlock* block = GetCustomProperties(); block && block->GetEntryCount() != 0)
-    {
-        std::vector<MaterialPropertyEntry> entries;
-        entries.reserve(block->GetEntryCount());
-        for (size_t i = 0; i < block->GetEntryCount(); ++i)
-        {
-            const MaterialPropertyBlock::Entry& e = block->GetEntries()[i];
-            entries.push_back(MaterialPropertyEntry{e.name, e.rows, e.cols, e.offset});
-        }
-        GetGfxDevice().SetMaterialProperties(entries.data(), entries.size(), block->GetValues().data(),
-                                             block->GetValues().size());
-    }
+        ApplyPropertyBlockToDevice(GetGfxDevice(), *block);
     DrawMeshSubMeshWithBindings(channels, *m_Mesh, m_SubsetIndex);
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/ImageReference.h"
+#include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/graphics/Texture2D.h"
 
 namespace
@@ -16,12 +17,10 @@ namespace
 // Failed passes at the maximum size before giving up.
 const int kMaxShrinkPasses = 100;
 
-int NextPowerOfTwo(int n)
+// At least 1 and at most 2^30.
+int NextPowerOfTwoInRange(int n)
 {
-    int p = 1;
-    while (p < n && p < (1 << 30))
-        p <<= 1;
-    return p;
+    return (int)NextPowerOfTwo((uint32_t)std::clamp(n, 1, 1 << 30));
 }
 
 int PreviousPowerOfTwo(int n)
@@ -244,8 +243,8 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture
     int64_t totalArea = 0;
     for (const PackItem& item : items)
         totalArea += int64_t(item.width) * item.height;
-    int width = std::min(maximumSize, NextPowerOfTwo(int(std::sqrt(float(totalArea)))));
-    int height = std::min(int64_t(maximumSize), int64_t(NextPowerOfTwo(int(std::min<int64_t>(
+    int width = std::min(maximumSize, NextPowerOfTwoInRange(int(std::sqrt(float(totalArea)))));
+    int height = std::min(int64_t(maximumSize), int64_t(NextPowerOfTwoInRange(int(std::min<int64_t>(
                                                      totalArea / std::max(width, 1), int64_t(1) << 30)))));
     height = std::max(height, 1);
 

@@ -91,7 +91,9 @@ float ComputeLODFactor(const CullingInput& input)
 
 void LodSelection::SelectLODs(const CullingInput& input, UInt8* masks, float* fades) const
 {
-    const float f = ComputeLODFactor(input) / m_LODBias;
+    // A bias of 0 (or below) from quality settings would make every group
+    // infinitely far; such a bias counts as 1.
+    const float f = ComputeLODFactor(input) / (m_LODBias > 0.0f ? m_LODBias : 1.0f);
     masks[0] = 0;
     fades[0] = 0.0f;
     const int start = m_MaximumLODLevel > 0 ? m_MaximumLODLevel : 0;

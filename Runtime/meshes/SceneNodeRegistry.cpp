@@ -92,6 +92,9 @@ BaseRenderer* SceneNodeRegistry::RemoveNode(SceneHandle index)
         {
             m_PendingRemovals.push_back(index);
             m_Nodes[index].pendingRemoval = true;
+            // The renderer is going away now; only its slot waits.
+            m_RemovedRenderers.push_back(renderer);
+            m_Nodes[index].renderer = nullptr;
         }
         return renderer;
     }
@@ -116,6 +119,11 @@ BaseRenderer* SceneNodeRegistry::RemoveNode(SceneHandle index)
     m_Bounds.pop_back();
     m_Visibility.pop_back();
     return renderer;
+}
+
+bool SceneNodeRegistry::WasRemovedDuringCallbacks(const BaseRenderer* renderer) const
+{
+    return std::find(m_RemovedRenderers.begin(), m_RemovedRenderers.end(), renderer) != m_RemovedRenderers.end();
 }
 
 void SceneNodeRegistry::MarkNodeDirty(SceneHandle index)
@@ -145,6 +153,7 @@ void SceneNodeRegistry::ApplyPendingRemovals()
         return;
     DynamicArray<int> pending;
     pending.swap(m_PendingRemovals);
+    m_RemovedRenderers.clear();
     std::sort(pending.begin(), pending.end());
     for (size_t i = pending.size(); i-- > 0;)
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The one table of everything camera culling looks at: one scene node per
 // renderer that should be drawn, parallel bounds and visibility arrays, the
 // dirty-bounds list, removals queued while scripts run, and the global list
@@ -76,6 +77,10 @@ public:
     void MarkNodeDirty(SceneHandle index);
     void ApplyDirtyBounds();
     void ApplyPendingRemovals();
+    // Renderers removed while callbacks ran (their nodes wait for removal);
+    // a camera's visible list must not reach them any more.
+    bool WasRemovedDuringCallbacks(const BaseRenderer* renderer) const;
+    size_t GetPendingRemovalCount() const { return m_PendingRemovals.size(); }
     void RebuildIfNeeded();
     void SetRemovalLock(bool lock);
     // After a camera or shadow cull: flags the visible nodes of the static
@@ -117,6 +122,7 @@ private:
 
     IntermediateRenderers m_IntermediateRenderers;
     DynamicArray<int> m_PendingRemovals;
+    std::vector<const BaseRenderer*> m_RemovedRenderers;
     DynamicArray<SceneNode> m_Nodes;
     DynamicArray<AABB> m_Bounds;
     DynamicArray<UInt8> m_Visibility;

@@ -183,8 +183,28 @@ void VertexData::ReadFromParts(UInt32 currentChannels, UInt32 vertexCount, const
         streamLayout.channelMasks[s] = m_Streams[s].channelMask;
         allStreams |= m_Streams[s].channelMask;
     }
+    // The layout comes from a file: a channel of an unknown format or more
+    // than four components, or a vertex count past 16-bit indices, would make
+    // the 8-bit strides and the data size wrap and readers run off the block.
+    bool invalid = vertexCount > 65535;
     for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& info = m_Channels[c];
+        const bool used = ((allStreams ? allStreams : currentChannels) & (1u << c)) != 0;
+        if (used && info.dimension != 0 && (info.format >= 4 || info.dimension > 4))
+            invalid = true;
         channelLayout.channels[c] = {m_Channels[c].format, m_Channels[c].dimension};
+    }
+    if (invalid)
+    {
+        ErrorString("Mesh vertex layout is invalid; the vertices were dropped.");
+        for (ChannelInfo& c : m_Channels)
+            c = ChannelInfo();
+        for (StreamInfo& st : m_Streams)
+            st = StreamInfo();
+        UpdateStreams(0, 0, kVertexStreamsDefault, kVertexChannelsDefault);
+        return;
+    }
     if (allStreams != 0)
         UpdateStreams(allStreams, vertexCount, streamLayout, channelLayout);
     else

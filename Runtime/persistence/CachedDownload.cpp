@@ -61,7 +61,10 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
     result.folder = caching.GetEntryFolder(url, version);
     CacheEntryInfo info;
     // An entry written for another URL with the same file name is a miss.
-    if (result.folder.empty() || !ReadCacheEntryInfo(result.folder, info, true) || (!info.url.empty() && info.url != url)) {
+    // An entry without files (a stream with an empty directory, or an edited
+    // "__info") holds no bundle to load.
+    if (result.folder.empty() || !ReadCacheEntryInfo(result.folder, info, true) || info.names.empty() ||
+        (!info.url.empty() && info.url != url)) {
         result.error = "Could not read __info file.";
         return false;
     }
@@ -325,7 +328,10 @@ bool WWWCached::Update()
             return true;
         std::string error;
         if (CheckAssetBundleCompatibility(static_cast<AssetBundle&>(*object), m_URL, error))
+        {
+            m_Done = true; // checked once, not on every poll
             return true;
+        }
         // A refused bundle must not keep its files registered.
         SetError(error);
         UnloadAssetBundle(static_cast<AssetBundle&>(*object), true);

@@ -119,6 +119,12 @@ void LocalDownload::Read()
             Fail("Download was cancelled.");
             return;
         }
+        // A read error or a file that shrank must not pass for the whole file.
+        if (m_Received.load() != m_Expected.load())
+        {
+            Fail("Couldn't read file " + path);
+            return;
+        }
     }
     else
     {
@@ -132,6 +138,11 @@ void LocalDownload::Read()
         m_Expected.store(bytes.size());
         for (size_t at = 0; at < bytes.size() && !m_Reader.IsQuitSignaled(); at += kReadPiece)
             Deliver(bytes.data() + at, std::min(kReadPiece, bytes.size() - at));
+        if (m_Reader.IsQuitSignaled())
+        {
+            Fail("Download was cancelled.");
+            return;
+        }
     }
     if (KavraWebStream* stream = GetWebStream())
         stream->FeedData(nullptr, 0, true);

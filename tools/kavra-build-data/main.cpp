@@ -34,12 +34,6 @@ int Finish(bool ok, const std::vector<std::string>& lines)
     return ok ? 0 : 1;
 }
 
-std::string FileNamePart(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Packs files (named by their file-name part) into one web stream, LZMA
 // compressed ("KavraWeb") unless raw ("KavraRaw").
 bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
@@ -55,7 +49,7 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
     std::vector<WebStreamSourceFile> files;
     for (int i = first + 1; i < argc; ++i) {
         WebStreamSourceFile file;
-        file.name = FileNamePart(argv[i]);
+        file.name = std::string(GetPathFileName(argv[i]).c_str());
         std::string bytes;
         if (file.name.empty() || !ReadWholeFile(bytes, argv[i])) {
             lines.push_back(std::string("web-stream: cannot read ") + argv[i]);

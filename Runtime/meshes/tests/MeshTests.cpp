@@ -370,4 +370,22 @@ TEST_F(MeshTest, SerializationRoundTripAndCorruptData)
     EXPECT_EQ(shortMesh->GetVertexCount(), 0u);
     EXPECT_EQ(shortMesh->GetSubMeshCount(), 0u);
     EXPECT_TRUE(log.Contains("shorter than its layout"));
+
+    // A count whose size wraps 32 bits, or a position of 63 components whose
+    // stride wraps 8 bits, is refused before any reader trusts the layout.
+    struct Corruption { size_t offset; UInt32 value; int width; } corruptions[] = {
+        {4, 0x10000001u, 4},
+        {12 + 3, 63, 1},
+    };
+    for (const Corruption& c : corruptions)
+    {
+        DynamicArray<UInt8> corrupt = WriteMesh(*copy);
+        std::memcpy(corrupt.data() + at + c.offset, &c.value, c.width);
+        log.Clear();
+        Mesh* wrapped = objects.NewMesh();
+        ReadMesh(*wrapped, corrupt);
+        EXPECT_EQ(wrapped->GetVertexCount(), 0u) << c.offset;
+        EXPECT_EQ(wrapped->GetSubMeshCount(), 0u) << c.offset;
+        EXPECT_TRUE(log.Contains("vertex layout is invalid")) << c.offset;
+    }
 }

@@ -168,8 +168,16 @@ TEST(SceneNodeRegistry, RemovalInsideBecameVisibleIsDeferred)
     EXPECT_TRUE(scene.registry.GetNodes()[1].pendingRemoval);
     SceneCullingInput input = MakeInput();
     EXPECT_FALSE(IsSceneNodeVisible(scene.registry.GetNodes()[1], AABB(Vector3f(0, 0, -5), Vector3f::one), input));
+    // The renderer may be freed right after: its waiting slot no longer
+    // points at it, and visible lists can tell it went.
+    EXPECT_EQ(scene.registry.GetNodes()[1].renderer, nullptr);
+    EXPECT_TRUE(scene.registry.WasRemovedDuringCallbacks(&r));
+    EXPECT_FALSE(scene.registry.WasRemovedDuringCallbacks(scene.renderers[0].get()));
+    scene.registry.MarkNodeDirty(1);
+    scene.registry.UpdateDirtyBounds();
     scene.registry.EndCamera();
     EXPECT_EQ(scene.registry.GetNodeCount(), 1u);
+    EXPECT_FALSE(scene.registry.WasRemovedDuringCallbacks(&r));
 }
 
 TEST(SceneNodeRegistry, DirtyBoundsAndIntermediateRenderers)
@@ -301,6 +309,8 @@ TEST(LodSelection, PerspectiveOrthographicBiasAndFade)
     EXPECT_EQ(select(2.0f), 2);
     lods.SetLODBias(2.0f);
     EXPECT_EQ(select(2.0f), 1);
+    lods.SetLODBias(0.0f);   // a quality level's 0 counts as 1, never hiding every group
+    EXPECT_EQ(select(2.0f), 2);
     lods.SetLODBias(1.0f);
     lods.SetForcedLODMask(record, 4);
     EXPECT_EQ(select(1000.0f), 4);

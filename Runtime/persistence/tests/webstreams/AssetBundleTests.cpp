@@ -580,6 +580,22 @@ TEST_F(CachedDownloadTest, LocalFileDownloads)
     www->Release();
 }
 
+// A download cancelled while the server is still answering ends with an
+// error, never as a finished download of part of the bytes.
+TEST_F(CachedDownloadTest, CancelledDownloadIsNotASuccess)
+{
+    SetDownloadFeeder([](const std::string&, std::vector<UInt8>& bytes, std::string&) {
+        SleepSeconds(0.2);
+        bytes.assign(3 * 65536, 7);
+        return true;
+    });
+    WWW* www = CreateWWW("http://slow.example/data.bin", nullptr, 0, {}, false, 0, 0);
+    www->Cancel();
+    ASSERT_NE(nullptr, www->GetError());
+    EXPECT_STREQ("Download was cancelled.", www->GetError());
+    www->Release();
+}
+
 TEST_F(CachedDownloadTest, UnsafeDirectoryNamesWriteNothing)
 {
     const std::vector<UInt8> file = BuildBundleFile(BundleSpec());

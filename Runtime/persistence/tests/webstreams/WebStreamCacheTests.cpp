@@ -366,5 +366,14 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     EXPECT_FALSE(IsAcceptableBundleFileName("library/kavra default resources"));
     EXPECT_FALSE(IsAcceptableBundleFileName("../level0"));
     EXPECT_TRUE(IsAcceptableBundleFileName("CAB-cached"));
+
+    // An entry listing no files (an empty directory, or an edited "__info")
+    // is a miss, not a bundle with nothing in it.
+    const std::string empty = "file:///bundles/empty.kbundle";
+    stream = Run(WriteKavraWebStream({}, true), 50000, empty.c_str());
+    stream->Release();
+    CachedBundleFiles nothing;
+    EXPECT_FALSE(LoadCachedBundleFiles(empty, 3, 0, nothing));
+    EXPECT_FALSE(nothing.error.empty());
 }
 #endif
