@@ -611,3 +611,19 @@ void GfxDevice::EndDynamicBatching(int transformType)
                                                          : PrimitiveCountForTopology(b.topology, b.writtenIndices);
     m_Stats.AddBatch(b.meshCount, primitives, b.writtenVertices);
 }
+
+void SetClipSpaceDrawingState(GfxDevice& device)
+{
+    Matrix4x4f ortho;
+    ortho.SetOrtho(-1, 1, -1, 1, -10, 10);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f());
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    GfxDepthState noDepth;
+    noDepth.depthFunc = kFuncDisabled;
+    noDepth.depthWrite = 0;
+    device.SetDepthState(device.CreateDepthState(noDepth));
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+}

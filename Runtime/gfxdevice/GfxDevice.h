@@ -472,5 +472,9 @@ enum GfxCreateDeviceFlags
 // always makes the real device.
 GfxDevice* CreateGfxDevice(int deviceType, uint32_t flags, size_t commandBufferSize, void* options);
 void DestroyGfxDevice();
+
+// Clip space as the view volume, no culling, depth test or blending: what
+// is drawn lands as given (smoke runs and drawing tests).
+void SetClipSpaceDrawingState(GfxDevice& device);
 // Why the GPU cannot run the engine; always empty.
 std::string GetGraphicsUnsupportedReason();

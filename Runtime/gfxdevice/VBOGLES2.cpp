@@ -107,6 +107,45 @@ GfxDeviceGLES& PrepareDynamicChunkDrawGLES(int renderMode, uint32_t channelMask)
     return device;
 }
 
+void DrawDynamicChunkGLES(int renderMode, int vertices, int indices, const void* indexData, int quadIndexCount)
+{
+    int primitives = 0;
+    const uint64_t start = GetTicks();
+    switch (renderMode)
+    {
+    case kDrawTriangleStrip:
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+        primitives = vertices - 2;
+        break;
+    case kDrawQuads:
+        glDrawElements(GL_TRIANGLES, quadIndexCount, GL_UNSIGNED_SHORT, nullptr);
+        primitives = vertices / 2;
+        break;
+    case kDrawIndexedTriangleStrip:
+        glDrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexData);
+        primitives = indices - 2;
+        break;
+    case kDrawIndexedLines:
+        glDrawElements(GL_LINES, indices, GL_UNSIGNED_SHORT, indexData);
+        primitives = indices / 2;
+        break;
+    case kDrawIndexedPoints:
+        glDrawElements(GL_POINTS, indices, GL_UNSIGNED_SHORT, indexData);
+        primitives = indices;
+        break;
+    case kDrawIndexedTriangles:
+    case kDrawIndexedTriangles2:
+        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexData);
+        primitives = indices / 3;
+        break;
+    default: break;
+    }
+    const uint64_t ticks = GetTicks() - start;
+    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
+    stats.AddDrawCall(std::max(primitives, 0), vertices);
+    stats.GetDrawStats().drawTime += (int64_t)ticks;
+}
+
 void ApplyVertexAttribMaskGLES(uint32_t mask)
 {
     const uint32_t changed = g_EnabledAttribs ^ mask;
@@ -633,41 +672,5 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& bindings)
     SetupVertexDeclarationGLES2(bindings, ch, bindings.sourceMask & ~m_LastChunkShaderChannelMask);
 
     const int vertices = m_LastChunkVertices;
-    const int indices = m_LastChunkIndices;
-    const void* indexData = m_IndexBuffer;
-    int primitives = 0;
-    const uint64_t start = GetTicks();
-    switch (m_RenderMode)
-    {
-    case kDrawTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
-        primitives = vertices - 2;
-        break;
-    case kDrawQuads:
-        glDrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, nullptr);
-        primitives = vertices / 2;
-        break;
-    case kDrawIndexedTriangleStrip:
-        glDrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices - 2;
-        break;
-    case kDrawIndexedLines:
-        glDrawElements(GL_LINES, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices / 2;
-        break;
-    case kDrawIndexedPoints:
-        glDrawElements(GL_POINTS, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices;
-        break;
-    case kDrawIndexedTriangles:
-    case kDrawIndexedTriangles2:
-        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices / 3;
-        break;
-    default: break;
-    }
-    const uint64_t ticks = GetTicks() - start;
-    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
-    stats.AddDrawCall(std::max(primitives, 0), vertices);
-    stats.GetDrawStats().drawTime += (int64_t)ticks;
+    DrawDynamicChunkGLES(m_RenderMode, vertices, m_LastChunkIndices, m_IndexBuffer, vertices / 2 * 3);
 }

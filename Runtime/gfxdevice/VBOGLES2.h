@@ -22,6 +22,10 @@ void ApplyVertexAttribMaskGLES(uint32_t mask);
 // (render mode and channel mask as the chunk was written); returns the device.
 class GfxDeviceGLES;
 GfxDeviceGLES& PrepareDynamicChunkDrawGLES(int renderMode, uint32_t channelMask);
+// Draws the chunk a dynamic buffer collected (quads through the element
+// buffer the caller bound, quadIndexCount indices) and counts the draw in
+// the frame statistics.
+void DrawDynamicChunkGLES(int renderMode, int vertices, int indices, const void* indexData, int quadIndexCount);
 
 // Per-channel source of one draw.
 struct VertexChannelPointers

@@ -565,46 +565,15 @@ void DynamicGLES3VBO::DrawChunk(const ChannelBindings& bindings)
 
     const GLuint indexBuffer = m_IndexBuffer ? m_IndexBuffer->GetBuffer() : 0;
     const void* indexData = m_IndexBuffer ? nullptr : (m_Indices.empty() ? nullptr : m_Indices.data());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    int primitives = 0;
-    const uint64_t start = GetTicks();
-    switch (m_RenderMode)
-    {
-    case kDrawTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
-        primitives = vertices - 2;
-        break;
-    case kDrawQuads:
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, QuadIndexBuffer(vertices));
-        glDrawElements(GL_TRIANGLES, vertices / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
-        primitives = vertices / 2;
+    const bool quads = m_RenderMode == kDrawQuads;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? QuadIndexBuffer(vertices) : indexBuffer);
+    DrawDynamicChunkGLES(m_RenderMode, vertices, indices, indexData, vertices / 4 * 6);
+    if (quads)
         m_QuadIndexBuffer->RecordUse();
-        break;
-    case kDrawIndexedTriangleStrip:
-        glDrawElements(GL_TRIANGLE_STRIP, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices < 3 ? 0 : indices - 2;
-        break;
-    case kDrawIndexedLines:
-        glDrawElements(GL_LINES, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices / 2;
-        break;
-    case kDrawIndexedPoints:
-        glDrawElements(GL_POINTS, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices;
-        break;
-    default:
-        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, indexData);
-        primitives = indices / 3;
-        break;
-    }
-    const uint64_t ticks = GetTicks() - start;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (DataBufferGLES30* b : {m_VertexBuffer, m_IndexBuffer})
         if (b)
             b->RecordUse();
-    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
-    stats.AddDrawCall(std::max(primitives, 0), vertices);
-    stats.GetDrawStats().drawTime += (int64_t)ticks;
 }
 
 void DynamicGLES3VBO::Recreate()

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
+#include "Runtime/Mono/tests/MonoManagerTestSupport.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/CameraRegistry.h"
@@ -97,20 +98,12 @@ public:
         const std::string managed = std::string(KAVRA_IMAGE_EFFECT_TEST_DATA) + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));
         RegisterGraphicsBlitInternalCalls();
-        LogCapture quiet(true);
-        s_Manager = NewObjectFromCode<MonoManager>();
-        s_Manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
-        ASSERT_EQ(0, s_Manager->ReloadAssemblies());
+        ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }
 
     void TearDown() override
     {
-        GetDelayedCallManager().ClearAll();
-        for (MonoScript* script : s_Scripts)
-            DestroySingleObject(script);
-        s_Scripts.clear();
-        DestroySingleObject(s_Manager);
-        CleanupMono();
+        StopTestMonoManager(s_Manager, s_Scripts);
     }
 };
 

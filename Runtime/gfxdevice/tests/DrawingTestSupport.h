@@ -10,18 +10,7 @@ inline void BeginPlainFrame(GfxDeviceGLES& device)
 {
     device.BeginFrame();
     device.SetViewport(0, 0, 64, 64);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(-1, 1, -1, 1, -10, 10);
-    device.SetProjectionMatrix(ortho);
-    device.SetViewMatrix(Matrix4x4f());
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
-    GfxDepthState noDepth;
-    noDepth.depthFunc = kFuncDisabled;
-    noDepth.depthWrite = 0;
-    device.SetDepthState(device.CreateDepthState(noDepth));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    SetClipSpaceDrawingState(device);
 }
 
 // Immediate triangles flush in whole primitives only: the 2047th vertex

@@ -89,19 +89,7 @@ void DrawFrame(GfxDevice& device, VBO& quad, TextureID texture, int frame, Rende
     device.SetViewport(0, 0, kSize, kSize);
     const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1.0f};
     device.Clear(kClearColor | kClearDepth, clearColor, 1.0f, 0);
-    Matrix4x4f ortho;
-    ortho.SetOrtho(-1, 1, -1, 1, -10, 10);
-    device.SetProjectionMatrix(ortho);
-    device.SetViewMatrix(Matrix4x4f());
-
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
-    GfxDepthState noDepth;
-    noDepth.depthFunc = kFuncDisabled;
-    noDepth.depthWrite = 0;
-    device.SetDepthState(device.CreateDepthState(noDepth));
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    SetClipSpaceDrawingState(device);
 
     // One texture stage: texture times vertex colour.
     TextureCombinersStage modulate;

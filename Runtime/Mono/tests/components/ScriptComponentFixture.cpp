@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/tests/MonoManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingRaise.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
@@ -57,20 +58,12 @@ public:
         ASSERT_TRUE(InitializeMono({managed}, managed));
         RegisterInternalCall("ProbeLog::Record", reinterpret_cast<const void*>(&ProbeLog_Record));
 
-        LogCapture quiet(true);
-        s_Manager = NewObjectFromCode<MonoManager>();
-        s_Manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
-        ASSERT_EQ(0, s_Manager->ReloadAssemblies());
+        ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }
 
     void TearDown() override
     {
-        GetDelayedCallManager().ClearAll();
-        for (MonoScript* script : s_Scripts)
-            DestroySingleObject(script);
-        s_Scripts.clear();
-        DestroySingleObject(s_Manager);
-        CleanupMono();
+        StopTestMonoManager(s_Manager, s_Scripts);
     }
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+// A MonoManager over a test data folder's engine and script assemblies, and
+// its tear-down with the scripts a test suite made.
+#include <vector>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/DelayedCallManager.h"
+
+// The result of ReloadAssemblies (0 when both assemblies loaded).
+inline int StartTestMonoManager(MonoManager*& manager)
+{
+    LogCapture quiet(true);
+    manager = NewObjectFromCode<MonoManager>();
+    manager->SetAssemblyNames({"KavraEngine.dll", "", "Assembly-CSharp.dll"});
+    return manager->ReloadAssemblies();
+}
+
+inline void StopTestMonoManager(MonoManager*& manager, std::vector<MonoScript*>& scripts)
+{
+    GetDelayedCallManager().ClearAll();
+    for (MonoScript* script : scripts)
+        DestroySingleObject(script);
+    scripts.clear();
+    DestroySingleObject(manager);
+    manager = nullptr;
+    CleanupMono();
+}
