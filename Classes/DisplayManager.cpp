@@ -179,6 +179,15 @@ uint32_t GetRenderingFrameNumber()
     return DisplayManager::Instance().GetRenderingFrameNumber();
 }
 
-void* GetMetalBundle() { return nullptr; }
-void* GetMetalDevice() { return nullptr; }
-void* GetMainDisplayCommandQueue() { return nullptr; }
+void* GetMetalBundle()
+{
+    return nullptr;
+}
+void* GetMetalDevice()
+{
+    return nullptr;
+}
+void* GetMainDisplayCommandQueue()
+{
+    return nullptr;
+}

@@ -76,7 +76,10 @@ public:
         return true;
     }
     void SetOrientation(int orientation) override { BindingRequestOrientation(orientation); }
-    void NotifyAllowedOrientationsChanged() override { BindingSetAllowedOrientations(GetScreenManager().GetAllowedOrientations(), true); }
+    void NotifyAllowedOrientationsChanged() override
+    {
+        BindingSetAllowedOrientations(GetScreenManager().GetAllowedOrientations(), true);
+    }
     void SetSleepTimeout(int timeout) override { SetScreenCanDarken(timeout != -1); }
 };
 
@@ -297,10 +300,12 @@ void Graphics_DrawTexture(float x, float y, float width, float height, MonoObjec
 
 void RegisterGraphicsInternalCalls()
 {
-    RegisterInternalCall("KavraEngine.Texture2D::Internal_Create", reinterpret_cast<const void*>(&Texture2D_Internal_Create));
+    RegisterInternalCall("KavraEngine.Texture2D::Internal_Create",
+                         reinterpret_cast<const void*>(&Texture2D_Internal_Create));
     RegisterInternalCall("KavraEngine.Texture2D::SetPixels32", reinterpret_cast<const void*>(&Texture2D_SetPixels32));
     RegisterInternalCall("KavraEngine.Texture2D::Apply", reinterpret_cast<const void*>(&Texture2D_Apply));
-    RegisterInternalCall("KavraEngine.Graphics::INTERNAL_DrawTexture", reinterpret_cast<const void*>(&Graphics_DrawTexture));
+    RegisterInternalCall("KavraEngine.Graphics::INTERNAL_DrawTexture",
+                         reinterpret_cast<const void*>(&Graphics_DrawTexture));
 }
 } // namespace
 

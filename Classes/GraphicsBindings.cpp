@@ -124,9 +124,8 @@ void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture
 
 void Graphics_Blit(MonoObject* source, MonoObject* destination)
 {
-    ScriptingInternalCall([&] {
-        ImageFilters::BlitCopy(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination));
-    });
+    ScriptingInternalCall(
+        [&] { ImageFilters::BlitCopy(OptionalNative<Texture>(source), OptionalNative<RenderTexture>(destination)); });
 }
 
 void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material, int pass,

@@ -348,22 +348,14 @@ void KavraAppController::ApplyEventCommand(const EventCommand& c)
 {
     switch (c.kind)
     {
-    case EventCommand::kTouch:
-        OnPointer(c.touchAction, c.id, c.x, c.y);
-        break;
-    case EventCommand::kResign:
-        ResignActive();
-        break;
-    case EventCommand::kActivate:
-        BecomeActive();
-        break;
+    case EventCommand::kTouch: OnPointer(c.touchAction, c.id, c.x, c.y); break;
+    case EventCommand::kResign: ResignActive(); break;
+    case EventCommand::kActivate: BecomeActive(); break;
     case EventCommand::kQuit:
         if (m_Engine.PlayerRequestQuit && !m_EngineDown)
             m_Engine.PlayerRequestQuit();
         break;
-    case EventCommand::kTerminate:
-        Terminate();
-        break;
+    case EventCommand::kTerminate: Terminate(); break;
     case EventCommand::kOrientation:
         GetDeviceProfile().deviceOrientation = c.orientation;
         OrientationController::Instance().DeviceOrientationChanged(c.orientation);
@@ -376,11 +368,8 @@ void KavraAppController::ApplyEventCommand(const EventCommand& c)
         else
             KeyboardTypeText(c.text.c_str());
         break;
-    case EventCommand::kAccel:
-        PushAccelerationSample(c.x, c.y, c.z, m_Pacer.Now());
-        break;
-    case EventCommand::kFrame:
-        break;
+    case EventCommand::kAccel: PushAccelerationSample(c.x, c.y, c.z, m_Pacer.Now()); break;
+    case EventCommand::kFrame: break;
     }
 }
 

@@ -126,8 +126,8 @@ void DeliverQueuedPlatformCall()
         g_Calls.pop_front();
     }
     const ScriptCallSink& sink = GetScriptCallSink();
-    const bool found = sink.InvokeStatic &&
-                       sink.InvokeStatic(kGameCenterClass, call.method.c_str(), call.value == kNoArgument ? nullptr : &call.value);
+    const bool found = sink.InvokeStatic && sink.InvokeStatic(kGameCenterClass, call.method.c_str(),
+                                                              call.value == kNoArgument ? nullptr : &call.value);
     if (!found)
     {
         // Names come from the platform layer; print them as data, never as a format.

@@ -16,7 +16,8 @@ void OrientationController::Reset(int initial)
 
 bool OrientationController::IsAllowed(int orientation) const
 {
-    return orientation >= kPortrait && orientation <= kLandscapeRight && (m_AllowedMask & (1 << (orientation - 1))) != 0;
+    return orientation >= kPortrait && orientation <= kLandscapeRight &&
+           (m_AllowedMask & (1 << (orientation - 1))) != 0;
 }
 
 void OrientationController::SetAllowedMask(int mask)

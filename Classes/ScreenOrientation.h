@@ -3,7 +3,7 @@
 // followed from the device when auto-rotating, limited to the allowed set.
 // Turning between portrait and landscape swaps the display's width and height.
 
-#include "Runtime/player/ScreenManager.h"  // ScreenOrientation
+#include "Runtime/player/ScreenManager.h" // ScreenOrientation
 
 class OrientationController
 {

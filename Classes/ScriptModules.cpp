@@ -9,10 +9,20 @@
 const std::vector<std::string>& GetScriptSymbolNames()
 {
     static const std::vector<std::string> names = {
-        "_SMSsend",         "_unpause",         "_checkRotation",     "_back",
-        "_Send",            "_purchaseItem",    "_getProvider",       "_getAgent",
-        "KavraNSObject_RetainObject",  "KavraNSObject_ReleaseObject", "KavraNSError_Code",
-        "KavraNSError_Description",    "KavraNSError_Reason",         "KavraNSNotification_Name",
+        "_SMSsend",
+        "_unpause",
+        "_checkRotation",
+        "_back",
+        "_Send",
+        "_purchaseItem",
+        "_getProvider",
+        "_getAgent",
+        "KavraNSObject_RetainObject",
+        "KavraNSObject_ReleaseObject",
+        "KavraNSError_Code",
+        "KavraNSError_Description",
+        "KavraNSError_Reason",
+        "KavraNSNotification_Name",
     };
     return names;
 }

@@ -87,4 +87,7 @@ void SetScriptCallSink(const ScriptCallSink& sink);
 const ScriptCallSink& GetScriptCallSink();
 
 // Mouse button key codes.
-enum { kKeyMouse0 = 323 };
+enum
+{
+    kKeyMouse0 = 323
+};

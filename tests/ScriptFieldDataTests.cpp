@@ -136,7 +136,8 @@ public:
         fs::remove_all(WorkFolder(), ec);
     }
 };
-[[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new WorkFolderEnvironment);
+[[maybe_unused]] ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new WorkFolderEnvironment);
 } // namespace
 
 // The builder writes the script fields, and its own reread of the folder
@@ -176,7 +177,8 @@ TEST(ScriptFieldData, BuilderRefusesBadScriptFields)
     const Case cases[] = {
         {"wrong-type", [](json& d) { BehaviourFields(d, 102)["score"] = "many"; }, true, "score: expected an integer"},
         {"misspelt", [](json& d) { BehaviourFields(d, 103)["scroe"] = 1; }, true, "no field \"scroe\""},
-        {"nested-misspelt", [](json& d) { BehaviourFields(d, 102)["badge"]["rnak"] = 1; }, true, "no field \"badge.rnak\""},
+        {"nested-misspelt", [](json& d) { BehaviourFields(d, 102)["badge"]["rnak"] = 1; }, true,
+         "no field \"badge.rnak\""},
         {"missing-class", [](json& d) { d["files"][1]["objects"][0]["fields"]["m_ClassName"] = "Unscored"; }, true,
          "the class BuiltData.Unscored (Assembly-CSharp.dll) cannot be found"},
         {"no-assembly", [](json&) {}, false, "Assembly-CSharp.dll does not exist"},
@@ -225,9 +227,11 @@ TEST(ScriptFieldData, PlayerReadsTheBuiltScriptFields)
     Object* manager = persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID("mainData", kMonoManager + 1));
     ASSERT_NE(dynamic_cast<MonoManager*>(manager), nullptr);
     SetManagerAtIndex(kMonoManager, manager);
-    MonoBehaviour* first = dynamic_cast<MonoBehaviour*>(persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID("mainData", 102)));
+    MonoBehaviour* first =
+        dynamic_cast<MonoBehaviour*>(persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID("mainData", 102)));
     ASSERT_NE(first, nullptr);
-    MonoBehaviour* second = dynamic_cast<MonoBehaviour*>(persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID("mainData", 103)));
+    MonoBehaviour* second =
+        dynamic_cast<MonoBehaviour*>(persistent.ReadObject(persistent.GetInstanceIDFromPathAndFileID("mainData", 103)));
     ASSERT_NE(second, nullptr);
     Object* gameObject = FindObjectByInstanceID(persistent.GetInstanceIDFromPathAndFileID("mainData", 100));
     for (const LogCapture::Entry& e : log.Entries())
@@ -244,7 +248,7 @@ TEST(ScriptFieldData, PlayerReadsTheBuiltScriptFields)
     MonoObject* tags = FieldValue<MonoObject*>(a, "tags");
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(FieldValue<int>(tags, "_size"), 3);
-    EXPECT_EQ(FieldValue<float>(a, "position"), 1.0f);   // x leads the vector
+    EXPECT_EQ(FieldValue<float>(a, "position"), 1.0f); // x leads the vector
     EXPECT_TRUE(FieldValue<bool>(a, "active"));
     EXPECT_EQ(StringField(FieldValue<MonoObject*>(a, "badge"), "label"), "gold");
     EXPECT_EQ(FieldValue<int>(FieldValue<MonoObject*>(a, "badge"), "rank"), 1);
@@ -263,7 +267,8 @@ TEST(ScriptFieldData, PlayerReadsTheBuiltScriptFields)
     EXPECT_EQ(FieldValue<MonoObject*>(b, "partner"), a);
     ASSERT_NE(gameObject, nullptr);
     EXPECT_EQ(GetInstanceIDFromManaged(FieldValue<MonoObject*>(a, "owner")), gameObject->GetInstanceID());
-    EXPECT_EQ(GetInstanceIDFromManaged(FieldValue<MonoObject*>(a, "anything")), persistent.GetInstanceIDFromPathAndFileID("mainData", 101));
+    EXPECT_EQ(GetInstanceIDFromManaged(FieldValue<MonoObject*>(a, "anything")),
+              persistent.GetInstanceIDFromPathAndFileID("mainData", 101));
     EXPECT_EQ(FieldValue<int>(b, "score"), 11);
     // A nested class left out of the description is stored empty, not null.
     EXPECT_EQ(StringField(FieldValue<MonoObject*>(b, "badge"), "label"), "");

@@ -87,10 +87,10 @@ TEST_F(ShellTest, LifeCycleWithEventScript)
     ASSERT_EQ(0, controller.Run());
 
     const std::vector<std::string>& calls = GetStubEngine().calls;
-    const std::vector<std::string> startup = {"InitializeMono",          "PlayerInitEngineNoGraphics",
-                                              "ApplyStartupOrientation", "CreateGfxDevice",
+    const std::vector<std::string> startup = {"InitializeMono",           "PlayerInitEngineNoGraphics",
+                                              "ApplyStartupOrientation",  "CreateGfxDevice",
                                               "PlayerInitEngineGraphics", "LoadStartupLevel",
-                                              "AfterFirstSceneLoaded",   "OnApplicationFocus(true)"};
+                                              "AfterFirstSceneLoaded",    "OnApplicationFocus(true)"};
     ASSERT_GE(calls.size(), startup.size());
     EXPECT_EQ(startup, std::vector<std::string>(calls.begin(), calls.begin() + startup.size()));
     const std::vector<std::string> expected = {
@@ -115,9 +115,9 @@ TEST_F(ShellTest, QuitCancelledInItsOwnFrameKeepsRunning)
     KavraAppController controller(config, MakeStubEngineEntry());
     EXPECT_EQ(0, controller.Run());
     const std::vector<std::string> tail = Collapsed(8);
-    const std::vector<std::string> expected = {"PlayerLoop x1", "OnApplicationQuit", "PlayerLoop x1", "CancelQuit",
-                                               "PlayerLoop x1", "OnApplicationQuit", "ShutdownPlayer",
-                                               "RuntimeCleanup"};
+    const std::vector<std::string> expected = {"PlayerLoop x1",  "OnApplicationQuit", "PlayerLoop x1",
+                                               "CancelQuit",     "PlayerLoop x1",     "OnApplicationQuit",
+                                               "ShutdownPlayer", "RuntimeCleanup"};
     EXPECT_EQ(expected, tail);
     EXPECT_EQ(3, controller.GetFramesRun());
 }
@@ -215,8 +215,9 @@ TEST_F(ShellTest, ScriptedTouchesReachTheTableAndTheSimulatedMouse)
 
 TEST(PlayerOptions, ParsesTheCommandLineStrictly)
 {
-    const char* good[] = {"kavra-player", "-batchmode", "--data", "/d", "--frames", "5", "--capture-frame",
-                          "3:/tmp/x.png", "--virtual-clock", "-fmoddebuglevel", "2", "-automated"};
+    const char* good[] = {
+        "kavra-player", "-batchmode",      "--data",          "/d", "--frames",  "5", "--capture-frame",
+        "3:/tmp/x.png", "--virtual-clock", "-fmoddebuglevel", "2",  "-automated"};
     PlayerOptions o;
     std::string error;
     ASSERT_TRUE(ParsePlayerOptions(int(std::size(good)), good, o, error)) << error;
@@ -229,10 +230,15 @@ TEST(PlayerOptions, ParsesTheCommandLineStrictly)
     EXPECT_EQ(3, o.shell.captureFrame);
     EXPECT_EQ("/tmp/x.png", o.shell.capturePath);
 
-    const std::vector<std::vector<const char*>> bad = {
-        {"p", "--frames"},          {"p", "--frames", "-1"},          {"p", "--frames", "5x"},
-        {"p", "--capture-frame", "x.png"}, {"p", "--capture-frame", "0:x.png"}, {"p", "--nope"},
-        {"p", "--data", ""},        {"p", "stray"},                   {"p", "--event-script", "/no/such/file"}};
+    const std::vector<std::vector<const char*>> bad = {{"p", "--frames"},
+                                                       {"p", "--frames", "-1"},
+                                                       {"p", "--frames", "5x"},
+                                                       {"p", "--capture-frame", "x.png"},
+                                                       {"p", "--capture-frame", "0:x.png"},
+                                                       {"p", "--nope"},
+                                                       {"p", "--data", ""},
+                                                       {"p", "stray"},
+                                                       {"p", "--event-script", "/no/such/file"}};
     for (const auto& args : bad)
         EXPECT_FALSE(ParsePlayerOptions(int(args.size()), args.data(), o, error)) << args.back();
 }
@@ -265,9 +271,10 @@ TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
     EXPECT_EQ(0, RunPlayer("'" + player + "' -batchmode" + args, output)) << output;
     EXPECT_NE(std::string::npos, output.find("Initialize engine version: 9.1.7q4 (c3a0f51e7d92)")) << output;
 
-    EXPECT_EQ(1, RunPlayer("'" + player + "' -batchmode --data '" + root + "/none' --app-home '" + root + "/home'",
-                           output));
-    EXPECT_NE(std::string::npos, output.find("No mainData file was found, quitting player!\nengine intialization failed"))
+    EXPECT_EQ(
+        1, RunPlayer("'" + player + "' -batchmode --data '" + root + "/none' --app-home '" + root + "/home'", output));
+    EXPECT_NE(std::string::npos,
+              output.find("No mainData file was found, quitting player!\nengine intialization failed"))
         << output;
 
     // SIGTERM goes through the self-pipe: a clean shutdown with status 0.

@@ -10,7 +10,7 @@ std::map<std::pair<int, int>, IAnimationBinding*>& Bindings()
     static std::map<std::pair<int, int>, IAnimationBinding*> bindings;
     return bindings;
 }
-}
+} // namespace
 
 void AnimationBindingRegistry::Register(int classID, int bindingType, IAnimationBinding* binding)
 {

@@ -156,7 +156,8 @@ void AsyncOperation_Destroy(void* operation)
 
 MonoObject* AssetBundleCreateRequest_GetAssetBundle(void* operation)
 {
-    return ScriptingInternalCall([&] { return GetManagedWrapper(CheckedPointer<AssetBundleCreateRequest>(operation)->GetAssetBundle()); });
+    return ScriptingInternalCall(
+        [&] { return GetManagedWrapper(CheckedPointer<AssetBundleCreateRequest>(operation)->GetAssetBundle()); });
 }
 
 void AssetBundleCreateRequest_DisableCompatibilityChecks(void* operation)
@@ -167,12 +168,14 @@ void AssetBundleCreateRequest_DisableCompatibilityChecks(void* operation)
 // ---- KavraEngine.WWW
 void* WWW_Create(MonoString* url)
 {
-    return ScriptingInternalCall([&]() -> void* { return CreateWWW(ToUtf8(CheckNotNullOrRaise(url)), nullptr, 0, {}, false, 0, 0); });
+    return ScriptingInternalCall(
+        [&]() -> void* { return CreateWWW(ToUtf8(CheckNotNullOrRaise(url)), nullptr, 0, {}, false, 0, 0); });
 }
 
 void* WWW_CreateCached(MonoString* url, int version, UInt32 crc)
 {
-    return ScriptingInternalCall([&]() -> void* { return new WWWCached(ToUtf8(CheckNotNullOrRaise(url)), version, crc); });
+    return ScriptingInternalCall(
+        [&]() -> void* { return new WWWCached(ToUtf8(CheckNotNullOrRaise(url)), version, crc); });
 }
 
 bool WWW_IsDone(void* download)
@@ -200,7 +203,8 @@ MonoString* WWW_GetURL(void* download)
 
 MonoObject* WWW_GetAssetBundle(void* download)
 {
-    return ScriptingInternalCall([&] { return GetManagedWrapper(GetAssetBundleFromWWW(*CheckedPointer<WWW>(download))); });
+    return ScriptingInternalCall(
+        [&] { return GetManagedWrapper(GetAssetBundleFromWWW(*CheckedPointer<WWW>(download))); });
 }
 
 void WWW_Release(void* download)
@@ -210,16 +214,46 @@ void WWW_Release(void* download)
 }
 
 // ---- KavraEngine.Caching
-bool Caching_get_enabled() { return GetCachingManager().IsEnabled(); }
-void Caching_set_enabled(bool enabled) { GetCachingManager().SetEnabled(enabled); }
-bool Caching_get_ready() { return GetCachingManager().IsReady(); }
-SInt64 Caching_get_spaceFree() { return GetCachingManager().GetSpaceFree(); }
-SInt64 Caching_get_spaceOccupied() { return GetCachingManager().GetSpaceOccupied(); }
-SInt64 Caching_get_maximumAvailableDiskSpace() { return GetCachingManager().GetMaximumAvailableDiskSpace(); }
-void Caching_set_maximumAvailableDiskSpace(SInt64 bytes) { GetCachingManager().SetMaximumAvailableDiskSpace(bytes); }
-int Caching_get_expirationDelay() { return GetCachingManager().GetExpirationDelay(); }
-void Caching_set_expirationDelay(int seconds) { GetCachingManager().SetExpirationDelay(seconds); }
-bool Caching_CleanCache() { return GetCachingManager().GetCurrentCache().Clean(); }
+bool Caching_get_enabled()
+{
+    return GetCachingManager().IsEnabled();
+}
+void Caching_set_enabled(bool enabled)
+{
+    GetCachingManager().SetEnabled(enabled);
+}
+bool Caching_get_ready()
+{
+    return GetCachingManager().IsReady();
+}
+SInt64 Caching_get_spaceFree()
+{
+    return GetCachingManager().GetSpaceFree();
+}
+SInt64 Caching_get_spaceOccupied()
+{
+    return GetCachingManager().GetSpaceOccupied();
+}
+SInt64 Caching_get_maximumAvailableDiskSpace()
+{
+    return GetCachingManager().GetMaximumAvailableDiskSpace();
+}
+void Caching_set_maximumAvailableDiskSpace(SInt64 bytes)
+{
+    GetCachingManager().SetMaximumAvailableDiskSpace(bytes);
+}
+int Caching_get_expirationDelay()
+{
+    return GetCachingManager().GetExpirationDelay();
+}
+void Caching_set_expirationDelay(int seconds)
+{
+    GetCachingManager().SetExpirationDelay(seconds);
+}
+bool Caching_CleanCache()
+{
+    return GetCachingManager().GetCurrentCache().Clean();
+}
 
 bool Caching_CleanNamedCache(MonoString* name)
 {
@@ -228,12 +262,14 @@ bool Caching_CleanNamedCache(MonoString* name)
 
 bool Caching_IsVersionCached(MonoString* url, int version)
 {
-    return ScriptingInternalCall([&] { return GetCachingManager().IsVersionCached(ToUtf8(CheckNotNullOrRaise(url)), version); });
+    return ScriptingInternalCall(
+        [&] { return GetCachingManager().IsVersionCached(ToUtf8(CheckNotNullOrRaise(url)), version); });
 }
 
 bool Caching_MarkAsUsed(MonoString* url, int version)
 {
-    return ScriptingInternalCall([&] { return GetCachingManager().MarkAsUsed(ToUtf8(CheckNotNullOrRaise(url)), version); });
+    return ScriptingInternalCall(
+        [&] { return GetCachingManager().MarkAsUsed(ToUtf8(CheckNotNullOrRaise(url)), version); });
 }
 
 void Caching_SetNoBackupFlag(MonoString* url, int version)
@@ -251,7 +287,8 @@ MonoArray* Caching_INTERNAL_GetCacheNames()
     const std::vector<DownloadCache*>& caches = GetCacheList();
     MonoArray* array = NewManagedArray(mono_get_string_class(), sizeof(MonoString*), static_cast<int>(caches.size()));
     for (size_t i = 0; i < caches.size(); ++i)
-        SetManagedArrayElementRef(array, static_cast<int>(i), reinterpret_cast<MonoObject*>(NewManagedString(caches[i]->GetName().c_str())));
+        SetManagedArrayElementRef(array, static_cast<int>(i),
+                                  reinterpret_cast<MonoObject*>(NewManagedString(caches[i]->GetName().c_str())));
     return array;
 }
 
@@ -267,10 +304,12 @@ MonoArray* Caching_INTERNAL_GetCacheNumbers(bool expires)
     return array;
 }
 
-bool FindScriptHash(const std::string& className, const std::string& nameSpace, const std::string& assemblyName, UInt32& hash)
+bool FindScriptHash(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                    UInt32& hash)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script = manager ? manager->FindScript(className.c_str(), nameSpace.c_str(), assemblyName.c_str()) : nullptr;
+    MonoScript* script =
+        manager ? manager->FindScript(className.c_str(), nameSpace.c_str(), assemblyName.c_str()) : nullptr;
     if (script == nullptr)
         return false;
     hash = script->GetPropertiesHash();
@@ -297,8 +336,10 @@ void RegisterAssetBundleInternalCalls()
     RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_IsDone", &AsyncOperation_IsDone);
     RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_GetProgress", &AsyncOperation_GetProgress);
     RegisterInternalCall("KavraEngine.AsyncOperation::INTERNAL_Destroy", &AsyncOperation_Destroy);
-    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_GetAssetBundle", &AssetBundleCreateRequest_GetAssetBundle);
-    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_DisableCompatibilityChecks", &AssetBundleCreateRequest_DisableCompatibilityChecks);
+    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_GetAssetBundle",
+                         &AssetBundleCreateRequest_GetAssetBundle);
+    RegisterInternalCall("KavraEngine.AssetBundleCreateRequest::INTERNAL_DisableCompatibilityChecks",
+                         &AssetBundleCreateRequest_DisableCompatibilityChecks);
     RegisterInternalCall("KavraEngine.WWW::INTERNAL_Create", &WWW_Create);
     RegisterInternalCall("KavraEngine.WWW::INTERNAL_CreateCached", &WWW_CreateCached);
     RegisterInternalCall("KavraEngine.WWW::INTERNAL_IsDone", &WWW_IsDone);

@@ -108,7 +108,8 @@ bool HasContinuation(void* operation)
 
 void SetContinuation(void* operation, MonoBehaviour* owner, Coroutine* coroutine)
 {
-    static_cast<AsyncOperation*>(operation)->SetCompletionCallback(&ContinueCoroutine, owner, coroutine, &CleanupCoroutine);
+    static_cast<AsyncOperation*>(operation)->SetCompletionCallback(&ContinueCoroutine, owner, coroutine,
+                                                                   &CleanupCoroutine);
 }
 
 void ClearContinuation(void* operation)

@@ -36,7 +36,8 @@ void RunCoroutine(Coroutine* coroutine);
 void Schedule(Coroutine* coroutine, float delay, int mode)
 {
     ++coroutine->m_RefCount;
-    GetDelayedCallManager().CallDelayed(&ContinueCoroutine, coroutine->m_Behaviour, delay, coroutine, 0.0f, &CleanupCoroutine, mode);
+    GetDelayedCallManager().CallDelayed(&ContinueCoroutine, coroutine->m_Behaviour, delay, coroutine, 0.0f,
+                                        &CleanupCoroutine, mode);
 }
 
 // The record behind a managed Coroutine object (its first field).
@@ -116,7 +117,8 @@ void ProcessYieldedValue(Coroutine* coroutine)
         }
         else if (other->m_ContinueWhenFinished != nullptr)
         {
-            LogReport("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
+            LogReport("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait "
+                      "for another coroutine!",
                       0, __FILE__, __LINE__, kLogModeLog, OwnerID(coroutine), 0);
         }
         else
@@ -134,7 +136,8 @@ void ProcessYieldedValue(Coroutine* coroutine)
         ++coroutine->m_RefCount;
         s_WaitHooks.waitForDownload(download, coroutine->m_Behaviour, coroutine);
     }
-    else if (common && Is(klass, common->asyncOperation) && s_WaitHooks.asyncOperationOf && s_WaitHooks.asyncOperationOf(value))
+    else if (common && Is(klass, common->asyncOperation) && s_WaitHooks.asyncOperationOf &&
+             s_WaitHooks.asyncOperationOf(value))
     {
         void* operation = s_WaitHooks.asyncOperationOf(value);
         if (s_WaitHooks.isAsyncOperationDone && s_WaitHooks.isAsyncOperationDone(operation))
@@ -143,7 +146,8 @@ void ProcessYieldedValue(Coroutine* coroutine)
         }
         else if (s_WaitHooks.hasCoroutineContinuation && s_WaitHooks.hasCoroutineContinuation(operation))
         {
-            ErrorStringWithID("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.",
+            ErrorStringWithID("This asynchronous operation is already being yielded from another coroutine. An "
+                              "asynchronous operation can only be yielded once.",
                               OwnerID(coroutine));
             Schedule(coroutine, 0.0f, kNextFrameUpdate);
         }
@@ -233,10 +237,13 @@ bool MatchRecord(void* callUserData, void* record)
 void LogInactive(MonoBehaviour& behaviour, const char* methodName)
 {
     if (methodName)
-        ErrorStringWithID(FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName, behaviour.GetName()),
-                          behaviour.GetInstanceID());
+        ErrorStringWithID(
+            FormatString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName,
+                         behaviour.GetName()),
+            behaviour.GetInstanceID());
     else
-        ErrorStringWithID(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!", behaviour.GetName()),
+        ErrorStringWithID(FormatString("Coroutine couldn't be started because the the game object '%s' is inactive!",
+                                       behaviour.GetName()),
                           behaviour.GetInstanceID());
 }
 
@@ -270,10 +277,11 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, con
     if (moveNext == nullptr || current == nullptr)
     {
         if (method.method)
-            LogReport(FormatString("Coroutine '%s' couldn't be started!", mono_method_get_name(method.method)), 0, __FILE__, __LINE__,
-                      kLogModeLog, behaviour.GetInstanceID(), 0);
+            LogReport(FormatString("Coroutine '%s' couldn't be started!", mono_method_get_name(method.method)), 0,
+                      __FILE__, __LINE__, kLogModeLog, behaviour.GetInstanceID(), 0);
         else
-            LogReport("Coroutine couldn't be started!", 0, __FILE__, __LINE__, kLogModeLog, behaviour.GetInstanceID(), 0);
+            LogReport("Coroutine couldn't be started!", 0, __FILE__, __LINE__, kLogModeLog, behaviour.GetInstanceID(),
+                      0);
         return nullptr;
     }
 
@@ -378,7 +386,8 @@ MonoObject* StartCoroutineManaged2(MonoBehaviour& behaviour, MonoObject* enumera
 
 void StopCoroutine(MonoBehaviour& behaviour, const char* name)
 {
-    GetDelayedCallManager().CancelCallDelayed(&behaviour, &ContinueCoroutine, &MatchMethodName, const_cast<char*>(name));
+    GetDelayedCallManager().CancelCallDelayed(&behaviour, &ContinueCoroutine, &MatchMethodName,
+                                              const_cast<char*>(name));
     for (Coroutine* c = behaviour.GetActiveCoroutines().first; c != nullptr; c = c->m_Next)
     {
         if (std::strcmp(c->GetMethodName(), name) == 0)
@@ -509,7 +518,8 @@ void MonoBehaviour_StopCoroutineViaEnumerator_Auto(MonoObject* self, MonoObject*
 
 void MonoBehaviour_StopCoroutine_Auto(MonoObject* self, MonoObject* routine)
 {
-    ScriptingInternalCall([&] { StopCoroutineByRecord(*GetMonoBehaviourFromManaged(self), CoroutineOfManaged(routine)); });
+    ScriptingInternalCall(
+        [&] { StopCoroutineByRecord(*GetMonoBehaviourFromManaged(self), CoroutineOfManaged(routine)); });
 }
 
 void MonoBehaviour_StopAllCoroutines(MonoObject* self)
@@ -526,12 +536,18 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 
 void RegisterCoroutineInternalCalls()
 {
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine_Auto",
+                         reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine",
+                         reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine",
+                         reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine));
     RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
                          reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutineViaEnumerator_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_StopAllCoroutines));
-    RegisterInternalCall("KavraEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine_Auto",
+                         reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine_Auto));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::StopAllCoroutines",
+                         reinterpret_cast<const void*>(&MonoBehaviour_StopAllCoroutines));
+    RegisterInternalCall("KavraEngine.Coroutine::ReleaseCoroutine",
+                         reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
 }

@@ -139,7 +139,7 @@ bool StillBound(MonoObject* instance, const Object* self)
 {
     return GetCachedPtrFromManaged(instance) == self;
 }
-}
+} // namespace
 
 const ScriptingMethod& MonoBehaviour::GetMethod(int index) const
 {
@@ -175,7 +175,9 @@ void MonoBehaviour::WillDestroy()
 {
     if (m_IsDestroying)
     {
-        ErrorStringWithID("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", GetInstanceID());
+        ErrorStringWithID(
+            "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+            GetInstanceID());
         return;
     }
     m_IsDestroying = true;
@@ -341,7 +343,7 @@ void CallPerFrame(MonoBehaviour& self, int index)
         invocation.Invoke();
     }
 }
-}
+} // namespace
 
 void MonoBehaviour::Update()
 {
@@ -427,7 +429,8 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
     {
         bool handled = false;
         MonoClass* guiUtility = GetEngineClass("GUIUtility", true);
-        ScriptingMethod fromException = guiUtility ? FindMethodInClass(guiUtility, "EndGUIFromException", 1) : kNullScriptingMethod;
+        ScriptingMethod fromException =
+            guiUtility ? FindMethodInClass(guiUtility, "EndGUIFromException", 1) : kNullScriptingMethod;
         if (fromException)
         {
             ScriptingInvocation end(fromException);
@@ -473,9 +476,12 @@ void MonoBehaviour::AddToUpdateList()
         return;
     if (GetMethod(kScriptMethodCoroutineStart) || GetMethod(kScriptMethodCoroutineMain))
         GetDelayedCallManager().CallDelayed(&MonoBehaviour::DelayedStart, this, -10.0f, nullptr, 0.0f, nullptr,
-                                            DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                                            DelayedCallManager::kRunFixedFrameRate |
+                                                DelayedCallManager::kRunDynamicFrameRate |
                                                 DelayedCallManager::kRunStartupFrame);
-    MonoScript* script = m_Script.GetInstanceID() != 0 ? dynamic_cast<MonoScript*>(FindObjectByInstanceID(m_Script.GetInstanceID())) : nullptr;
+    MonoScript* script = m_Script.GetInstanceID() != 0
+                             ? dynamic_cast<MonoScript*>(FindObjectByInstanceID(m_Script.GetInstanceID()))
+                             : nullptr;
     const int order = script ? script->GetExecutionOrder() : 0;
     if (GetMethod(kScriptMethodUpdate))
         GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
@@ -506,7 +512,8 @@ void MonoBehaviour::AddToUpdateList()
 
 void MonoBehaviour::RemoveFromAllLists()
 {
-    for (BehaviourListNode* node : {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode, &m_GUINode, &m_RenderObjectNode})
+    for (BehaviourListNode* node :
+         {&m_UpdateNode, &m_FixedUpdateNode, &m_LateUpdateNode, &m_GUINode, &m_RenderObjectNode})
     {
         if (node->manager)
             node->manager->RemoveBehaviour(*node);
@@ -550,8 +557,10 @@ void MonoBehaviour::AddImageFilter()
     if (camera == nullptr)
         return;
     const CommonScriptingClasses* common = Common();
-    const bool ldr = common && common->imageEffectTransformsToLDR && MethodHasAttribute(method.method, common->imageEffectTransformsToLDR);
-    const bool opaque = common && common->imageEffectOpaque && MethodHasAttribute(method.method, common->imageEffectOpaque);
+    const bool ldr = common && common->imageEffectTransformsToLDR &&
+                     MethodHasAttribute(method.method, common->imageEffectTransformsToLDR);
+    const bool opaque =
+        common && common->imageEffectOpaque && MethodHasAttribute(method.method, common->imageEffectOpaque);
     s_Hooks.addImageFilter(*camera, *this, ldr, opaque);
 }
 
@@ -566,7 +575,8 @@ void MonoBehaviour::RemoveImageFilter()
 
 void* MonoBehaviour::GetOrCreateAudioCustomFilter()
 {
-    if (m_AudioCustomFilter == nullptr && s_Hooks.createAudioFilter && GetMethod(kScriptMethodAudioFilterRead) && IsActive())
+    if (m_AudioCustomFilter == nullptr && s_Hooks.createAudioFilter && GetMethod(kScriptMethodAudioFilterRead) &&
+        IsActive())
         m_AudioCustomFilter = s_Hooks.createAudioFilter(*this);
     return m_AudioCustomFilter && s_Hooks.getAudioFilterDSP ? s_Hooks.getAudioFilterDSP(m_AudioCustomFilter) : nullptr;
 }
@@ -663,9 +673,12 @@ void MonoBehaviour::SetScriptClass(MonoClass* klass, MonoObject* instance)
             return;
         }
         if (!IsValidScriptType(type))
-            ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name.c_str()));
+            ErrorString(FormatString(
+                "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                name.c_str()));
         else
-            ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str()));
+            ErrorString(FormatString(
+                "Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str()));
     }
     RebuildScriptInstance(klass, instance);
 }
@@ -723,7 +736,9 @@ void MonoBehaviour::CreateScriptInstance(MonoClass* klass, MonoObject* instance,
     MonoObject* created = NewManagedObject(m_ScriptCache->klass);
     if (created == nullptr)
     {
-        WarnInPlayMode(FormatString("The script behaviour '%s' could not be instantiated!", GetScriptClassName().c_str()).c_str(), GetInstanceID());
+        WarnInPlayMode(
+            FormatString("The script behaviour '%s' could not be instantiated!", GetScriptClassName().c_str()).c_str(),
+            GetInstanceID());
         return;
     }
     BindManagedWrapper(created, this);
@@ -787,7 +802,8 @@ bool MonoBehaviour::CallMethodIfAvailable(const char* name)
     return true;
 }
 
-MonoObject* MonoBehaviour::InvokeMethodWithValue(const ScriptingMethod& method, MonoObject* value, MonoObject** exception)
+MonoObject* MonoBehaviour::InvokeMethodWithValue(const ScriptingMethod& method, MonoObject* value,
+                                                 MonoObject** exception)
 {
     *exception = nullptr;
     MonoObject* instance = GetInstance();
@@ -801,11 +817,17 @@ MonoObject* MonoBehaviour::InvokeMethodWithValue(const ScriptingMethod& method, 
         return invocation.Invoke(exception);
     if (count >= 2 || value == nullptr)
     {
-        std::string text = FormatString("Failed to call function %s of class %s\n", methodName, GetScriptNameForMessages().c_str()).c_str();
+        std::string text =
+            FormatString("Failed to call function %s of class %s\n", methodName, GetScriptNameForMessages().c_str())
+                .c_str();
         if (count >= 2)
-            text += FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName, count).c_str();
+            text +=
+                FormatString("Calling function %s with 1 parameter but the function requires %d.", methodName, count)
+                    .c_str();
         else
-            text += FormatString("Calling function %s with no parameters but the function requires %d.", methodName, count).c_str();
+            text +=
+                FormatString("Calling function %s with no parameters but the function requires %d.", methodName, count)
+                    .c_str();
         ErrorStringWithID(text, GetInstanceID());
         return nullptr;
     }
@@ -919,21 +941,15 @@ void MonoBehaviour::HandleMessage(Object* receiver, const MessageIdentifier& mes
     invocation.logContextInstanceID = self.GetInstanceID();
     switch (data.kind)
     {
-    case kMessageNoParameter:
-        break;
-    case kMessageIntParameter:
-        invocation.arguments.AddInt(data.GetInt());
-        break;
-    case kMessageBoolParameter:
-        invocation.arguments.AddBoolean(data.GetBool());
-        break;
-    case kMessageFloatParameter:
-        invocation.arguments.AddFloat(data.GetFloat());
-        break;
+    case kMessageNoParameter: break;
+    case kMessageIntParameter: invocation.arguments.AddInt(data.GetInt()); break;
+    case kMessageBoolParameter: invocation.arguments.AddBoolean(data.GetBool()); break;
+    case kMessageFloatParameter: invocation.arguments.AddFloat(data.GetFloat()); break;
     case kMessageAnyScriptingObject:
     {
         MonoObject* object = static_cast<MonoObject*>(data.scriptingObject);
-        MonoType* parameterType = GetMethodParamCount(method.method) > 0 ? GetMethodParamType(method.method, 0) : nullptr;
+        MonoType* parameterType =
+            GetMethodParamCount(method.method) > 0 ? GetMethodParamType(method.method, 0) : nullptr;
         MonoClass* parameterClass = parameterType ? mono_class_from_mono_type(parameterType) : nullptr;
         if (object && parameterClass && !IsSubclassOf(mono_object_get_class(object), parameterClass))
         {
@@ -947,17 +963,18 @@ void MonoBehaviour::HandleMessage(Object* receiver, const MessageIdentifier& mes
         break;
     }
     case kMessageCollisionParameter:
-        invocation.arguments.AddObject(s_Hooks.convertCollision ? s_Hooks.convertCollision(data.GetPointer<void>()) : nullptr);
+        invocation.arguments.AddObject(s_Hooks.convertCollision ? s_Hooks.convertCollision(data.GetPointer<void>())
+                                                                : nullptr);
         break;
     case kMessageCollision2DParameter:
-        invocation.arguments.AddObject(s_Hooks.convertCollision2D ? s_Hooks.convertCollision2D(data.GetPointer<void>()) : nullptr);
+        invocation.arguments.AddObject(s_Hooks.convertCollision2D ? s_Hooks.convertCollision2D(data.GetPointer<void>())
+                                                                  : nullptr);
         break;
-    default:
-        invocation.arguments.AddObject(GetManagedWrapper(data.GetPointer<Object>()));
-        break;
+    default: invocation.arguments.AddObject(GetManagedWrapper(data.GetPointer<Object>())); break;
     }
     MonoObject* result = invocation.Invoke();
-    if (result != nullptr && invocation.exception == nullptr && ReturnsEnumerator(method) && StillBound(instance, &self))
+    if (result != nullptr && invocation.exception == nullptr && ReturnsEnumerator(method) &&
+        StillBound(instance, &self))
         CreateCoroutine(self, result, method);
 }
 

@@ -37,7 +37,8 @@ struct ScriptComponentHooks
     void* (*createGUIState)() = nullptr;
     void (*deleteGUIState)(void* guiState) = nullptr;
     // Camera image filters (camera component, behaviour, LDR flag, opaque flag).
-    void (*addImageFilter)(Kavra::Component& camera, MonoBehaviour& behaviour, bool transformsToLDR, bool opaque) = nullptr;
+    void (*addImageFilter)(Kavra::Component& camera, MonoBehaviour& behaviour, bool transformsToLDR,
+                           bool opaque) = nullptr;
     void (*removeImageFilter)(Kavra::Component& camera, MonoBehaviour& behaviour) = nullptr;
     // Audio custom filters.
     void* (*createAudioFilter)(MonoBehaviour& behaviour) = nullptr;

@@ -12,7 +12,7 @@ MonoBehaviour* Target(const BoundCurve& bind)
     Object* target = bind.targetObject;
     return target && target->GetClassID() == kClassMonoBehaviour ? static_cast<MonoBehaviour*>(target) : nullptr;
 }
-}
+} // namespace
 
 float MonoBehaviourPropertyBinding::GetFloatValue(const BoundCurve& bind) const
 {

@@ -85,19 +85,21 @@ mono_bool PlatformAssemblyCallback(const char* imageName)
 {
     return IsPlatformAssembly(imageName);
 }
-}
+} // namespace
 
 // --- Runtime start and stop ----------------------------------------------------------
 
-bool InitializeMono(const std::vector<std::string>& searchFolders, const std::string& configFolder, int, const char**, bool)
+bool InitializeMono(const std::vector<std::string>& searchFolders, const std::string& configFolder, int, const char**,
+                    bool)
 {
     if (s_MonoInitialized)
         return true;
     if (searchFolders.empty())
         return false;
 
-    s_SearchPaths = new (MallocWithLabel(sizeof(std::vector<EngineString>), alignof(std::vector<EngineString>), kMemMono))
-        std::vector<EngineString>();
+    s_SearchPaths =
+        new (MallocWithLabel(sizeof(std::vector<EngineString>), alignof(std::vector<EngineString>), kMemMono))
+            std::vector<EngineString>();
     for (size_t i = 0; i < searchFolders.size(); ++i)
         ConsolePrintf("Mono path[%d] = '%s'\n", int(i), searchFolders[i].c_str());
     ConsolePrintf("Mono config path = '%s'\n", configFolder.c_str());
@@ -238,13 +240,18 @@ void RegisterScriptingClasses()
         return;
     registered = true;
     LinkScriptingTransferFunctions();
-    RegisterClassCallbacks(TextAsset::kClassID, [] { RegisterObjectClass<TextAsset>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(MonoScript::kClassID, [] { RegisterObjectClass<MonoScript>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(MonoManager::kClassID, [] {
-        if (FindClassRecord(kClassGlobalGameManager) == nullptr)
-            GlobalGameManager::RegisterClass();
-        RegisterObjectClass<MonoManager>();
-    }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        TextAsset::kClassID, [] { RegisterObjectClass<TextAsset>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        MonoScript::kClassID, [] { RegisterObjectClass<MonoScript>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        MonoManager::kClassID,
+        [] {
+            if (FindClassRecord(kClassGlobalGameManager) == nullptr)
+                GlobalGameManager::RegisterClass();
+            RegisterObjectClass<MonoManager>();
+        },
+        nullptr, nullptr, nullptr);
     RegisterScriptComponentClass();
 }
 
@@ -421,8 +428,8 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         if (ReadWholeFile(bytes, absolute))
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
-            MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), true, &status, false,
-                                                                   absolute.c_str());
+            MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), uint32_t(bytes.size()), true, &status,
+                                                                   false, absolute.c_str());
             if (status != MONO_IMAGE_OK || image == nullptr)
             {
                 ConsolePrintf("Failed loading assembly %s\n", relative.c_str());
@@ -431,7 +438,8 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
             {
                 std::string symbols;
                 if (ReadWholeFile(symbols, std::string(absolute) + ".mdb") && !symbols.empty())
-                    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()), int(symbols.size()));
+                    mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
+                                                      int(symbols.size()));
                 ConsolePrintf("Loading %s into Kavra Child Domain\n", absolute.c_str());
                 assembly = mono_assembly_load_from_full(image, absolute.c_str(), &status, false);
                 mono_image_close(image);

@@ -26,7 +26,7 @@ struct AssemblyReloadData
 enum AssemblyIndex
 {
     kEngineAssembly = 0,
-    kEditorAssembly = 1,   // never loaded by the player
+    kEditorAssembly = 1, // never loaded by the player
     kScriptAssemblies = 2,
 };
 
@@ -90,8 +90,14 @@ MonoManager* GetMonoManagerPtr();
 // A new managed object (no constructor run) of the managed class registered
 // for the engine class ID; null when there is none.
 MonoObject* NewObjectForClassID(int classID);
-inline MonoObject* NewWrapperForClassID(int classID) { return NewObjectForClassID(classID); }
-inline MonoObject* NewManagedObjectForClassID(int classID) { return NewObjectForClassID(classID); }
+inline MonoObject* NewWrapperForClassID(int classID)
+{
+    return NewObjectForClassID(classID);
+}
+inline MonoObject* NewManagedObjectForClassID(int classID)
+{
+    return NewObjectForClassID(classID);
+}
 
 bool IsPlatformAssembly(const char* path);
 

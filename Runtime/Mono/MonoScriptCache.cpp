@@ -45,13 +45,30 @@ const char* const kScriptCacheFile = "Runtime/Mono/MonoScriptCache";
 struct FixedMessage
 {
     const char* name;
-    int parameterCount;   // -1: any form handled by the parameter check
+    int parameterCount; // -1: any form handled by the parameter check
 };
 
-const char* const kFixedMessageNames[kScriptMethodFixedCount] = {
-    "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
-    "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
-    "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead", "OnDidApplyAnimationProperties"};
+const char* const kFixedMessageNames[kScriptMethodFixedCount] = {"Update",
+                                                                 "LateUpdate",
+                                                                 "FixedUpdate",
+                                                                 "Awake",
+                                                                 "Start",
+                                                                 "Main",
+                                                                 "OnRenderObject",
+                                                                 "OnEnable",
+                                                                 "OnDisable",
+                                                                 "OnDisableINTERNAL",
+                                                                 "Start",
+                                                                 "Main",
+                                                                 "OnRenderImage",
+                                                                 "OnDrawGizmos",
+                                                                 "OnGUI",
+                                                                 "OnValidate",
+                                                                 "OnSerializeNetworkView",
+                                                                 "OnNetworkInstantiate",
+                                                                 "OnDestroy",
+                                                                 "OnAudioFilterRead",
+                                                                 "OnDidApplyAnimationProperties"};
 
 void ReportScriptError(const EngineString& text, Object* requester)
 {
@@ -82,8 +99,8 @@ bool CheckFixedParameters(const char* className, MonoMethod* method, MonoClass* 
     for (int i = 0; i < count; ++i)
     {
         MonoClass* declared = ParameterClass(method, i);
-        bool passes = declared != nullptr &&
-                      (declared == common.systemObject || (expected[i] != nullptr && IsSubclassOf(expected[i], declared)));
+        bool passes = declared != nullptr && (declared == common.systemObject ||
+                                              (expected[i] != nullptr && IsSubclassOf(expected[i], declared)));
         if (passes)
             continue;
         EngineString text = FormatString("Script error(%s): %s.\n", className, methodName);
@@ -108,8 +125,8 @@ bool IsArrayClass(MonoClass* klass)
 }
 
 // The check of an engine message handler.
-bool CheckMessageHandler(MonoMethod* method, const ScriptMessageDescriptor& message, const CommonScriptingClasses& common,
-                         Object* requester)
+bool CheckMessageHandler(MonoMethod* method, const ScriptMessageDescriptor& message,
+                         const CommonScriptingClasses& common, Object* requester)
 {
     int count = GetMethodParamCount(method);
     auto report = [&](const EngineString& body) {
@@ -160,7 +177,8 @@ bool CheckMessageHandler(MonoMethod* method, const ScriptMessageDescriptor& mess
         // Int32 or an enumeration over it; arrays are refused.
         else if (kind == kMessageIntParameter && !IsArrayClass(p) && mono_class_get_element_class(p) == common.int32)
             accepted = true;
-        else if (kind == kMessageFloatParameter && !IsArrayClass(p) && mono_class_get_element_class(p) == common.floatSingle)
+        else if (kind == kMessageFloatParameter && !IsArrayClass(p) &&
+                 mono_class_get_element_class(p) == common.floatSingle)
             accepted = true;
     }
     if (accepted)
@@ -329,7 +347,7 @@ void DestroyScriptCache(MonoScriptCache* cache)
     }
     delete cache;
 }
-}
+} // namespace
 
 ScriptingMethod MonoScriptCache::FindMethodByName(const char* name) const
 {
@@ -344,7 +362,8 @@ void SetScriptMessageSource(const ScriptMessageSource& source)
 
 EngineString MakeClassKey(MonoClass* klass)
 {
-    return FormatString("%s:%s:%s", GetManagedClassImageName(klass), mono_class_get_namespace(klass), mono_class_get_name(klass));
+    return FormatString("%s:%s:%s", GetManagedClassImageName(klass), mono_class_get_namespace(klass),
+                        mono_class_get_name(klass));
 }
 
 MonoScriptCache* BuildScriptCache(MonoClass* klass, int /*scriptTypeByte*/, Object* requester)
@@ -379,7 +398,7 @@ MonoScriptCache* AcquireScriptCache(MonoClass* klass, Object* requester)
             DestroyScriptCache(cache);
             return registered;
         }
-        ReleaseReference(cache);   // the lookup's extra reference
+        ReleaseReference(cache); // the lookup's extra reference
     }
     return cache;
 }
@@ -435,7 +454,7 @@ void ReleaseReference(MonoScriptCache* cache)
     if (manager)
         manager->UnregisterScriptCache(cache);
     else if (remaining == 1 && !cache->registryReferenceReleased.exchange(true))
-        ReleaseReference(cache);   // nobody holds the registry's reference
+        ReleaseReference(cache); // nobody holds the registry's reference
 }
 
 void SetRpcHook(RpcMethodHook hook)

@@ -50,7 +50,7 @@ enum ScriptMethodIndex
     kScriptMethodOnDestroy,
     kScriptMethodAudioFilterRead,
     kScriptMethodDidApplyAnimationProperties,
-    kScriptMethodFixedCount   // 21; engine message i is at 21 + i
+    kScriptMethodFixedCount // 21; engine message i is at 21 + i
 };
 
 // Message parameter kinds and options are the object model's
@@ -91,7 +91,7 @@ struct MonoScriptCache
 struct ScriptMessageDescriptor
 {
     const char* name = "";
-    const char* parameterClassName = nullptr;   // managed parameter class, or null
+    const char* parameterClassName = nullptr; // managed parameter class, or null
     int parameterKind = kMessageNoParameter;
     int options = 0;
 };
@@ -114,7 +114,10 @@ MonoScriptCache* AcquireScriptCache(MonoClass* klass, Object* requester);
 
 const char* GetScriptTypeMessageFormat(int scriptType);
 EngineString GetScriptTypeMessage(int scriptType, const char* className);
-inline bool IsValidScriptType(int scriptType) { return scriptType >= 0 && scriptType <= 2; }
+inline bool IsValidScriptType(int scriptType)
+{
+    return scriptType >= 0 && scriptType <= 2;
+}
 
 void AddReference(MonoScriptCache* cache);
 void ReleaseReference(MonoScriptCache* cache);

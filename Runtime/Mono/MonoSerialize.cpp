@@ -13,4 +13,6 @@ IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
 
 // Referenced from the class registration so the linker keeps this file.
-void LinkScriptingTransferFunctions() {}
+void LinkScriptingTransferFunctions()
+{
+}

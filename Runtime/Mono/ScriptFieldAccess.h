@@ -55,7 +55,10 @@ private:
 };
 
 // Transfer flag: data is being read on the loading thread.
-enum { kThreadedReadTransferFlag = 0x800000 };
+enum
+{
+    kThreadedReadTransferFlag = 0x800000
+};
 MonoObject* GetManagedReference(int instanceID, int transferFlags);
 
 // A 32-bit count (bytes for 1-byte elements), then the elements.

@@ -88,11 +88,6 @@ void WritePlain(BlockCachedWriter& cache, const void* source, int size)
     }
 }
 
-
-
-
-
-
 // The fewest stream bytes one element of a nested class takes: every field
 // takes at least 4 (one-byte values are padded); an empty class counts 1 so
 // a count still cannot pass the data.
@@ -100,14 +95,14 @@ size_t MinimalNestedSize(const Command* begin, const Command* end)
 {
     for (const Command* c = begin; c < end; ++c)
     {
-        if (c->type != kScriptCommandCallback && c->type != kScriptCommandNestedBlock && c->type != kScriptCommandNestedArray)
+        if (c->type != kScriptCommandCallback && c->type != kScriptCommandNestedBlock &&
+            c->type != kScriptCommandNestedArray)
             return 4;
         if (c->type == kScriptCommandNestedArray)
             return 4;
     }
     return 1;
 }
-
 
 // ---------------------------------------------------------------------------
 class ReadBackEnd
@@ -121,15 +116,9 @@ public:
         const int size = PlainSize(c.kind);
         switch (c.kind)
         {
-        case kScriptFieldString:
-            StoreReference(address, reinterpret_cast<MonoObject*>(ReadString()));
-            return;
-        case kScriptFieldObjectReference:
-            StoreReference(address, ReadReference(c.field.fieldClass));
-            return;
-        case kScriptFieldMatrix4x4:
-            ReadMatrix(address);
-            return;
+        case kScriptFieldString: StoreReference(address, reinterpret_cast<MonoObject*>(ReadString())); return;
+        case kScriptFieldObjectReference: StoreReference(address, ReadReference(c.field.fieldClass)); return;
+        case kScriptFieldMatrix4x4: ReadMatrix(address); return;
         case kScriptFieldAnimationCurve: ReadRecordField<AnimationCurve>(address, c); return;
         case kScriptFieldGradient: ReadRecordField<Gradient>(address, c); return;
         case kScriptFieldRectOffset: ReadRecordField<ScriptRectOffsetRecord>(address, c); return;
@@ -167,7 +156,8 @@ public:
             for (int i = 0; i < count; ++i)
                 ids[size_t(i)] = ReadInstanceID();
             for (int i = 0; i < count; ++i)
-                SetManagedArrayElementRef(holder.array, i, ResolveReference(ids[size_t(i)], m_Reader.GetFlags(), c.elementClass));
+                SetManagedArrayElementRef(holder.array, i,
+                                          ResolveReference(ids[size_t(i)], m_Reader.GetFlags(), c.elementClass));
             break;
         }
         case kScriptFieldMatrix4x4:
@@ -209,7 +199,8 @@ public:
         holder.Open(c, context);
         const int count = ReadCount(MinimalNestedSize(begin, end));
         holder.Resize(count);
-        ForEachNestedElement(c, holder.array, count, [&](const Context& element) { RunCommands(*this, begin, end, element); });
+        ForEachNestedElement(c, holder.array, count,
+                             [&](const Context& element) { RunCommands(*this, begin, end, element); });
         holder.Store();
     }
 
@@ -372,7 +363,8 @@ public:
         holder.Open(c, context);
         const int count = std::max(holder.count, 0);
         m_Cache.WriteValue(SInt32(count));
-        ForEachNestedElement(c, holder.array, count, [&](const Context& element) { RunCommands(*this, begin, end, element); });
+        ForEachNestedElement(c, holder.array, count,
+                             [&](const Context& element) { RunCommands(*this, begin, end, element); });
     }
 
     void Callback(const Command& c, const Context& context)
@@ -404,7 +396,7 @@ private:
         float columns[16];
         float rows[16];
         std::memcpy(columns, address, sizeof(columns));
-        TransposeMatrix(columns, rows);   // the transpose is its own inverse
+        TransposeMatrix(columns, rows); // the transpose is its own inverse
         WritePlain(m_Cache, rows, int(sizeof(rows)));
     }
 
@@ -489,7 +481,8 @@ private:
         m_Builder.Transfer(value, name, metaFlags);
     }
 
-    void Describe(ScriptFieldKind kind, const char* name, UInt32 metaFlags, MonoClass* klass, const void* data, bool element)
+    void Describe(ScriptFieldKind kind, const char* name, UInt32 metaFlags, MonoClass* klass, const void* data,
+                  bool element)
     {
         switch (kind)
         {
@@ -589,7 +582,8 @@ public:
                 ids[size_t(i)] = Remap(ids[size_t(i)]);
             PopFlags(c);
             for (int i = 0; i < count; ++i)
-                SetManagedArrayElementRef(holder.array, i, ResolveReference(ids[size_t(i)], m_Remapper.GetFlags(), c.elementClass));
+                SetManagedArrayElementRef(holder.array, i,
+                                          ResolveReference(ids[size_t(i)], m_Remapper.GetFlags(), c.elementClass));
         }
         else if (c.kind == kScriptFieldGUIStyle)
         {
@@ -626,7 +620,8 @@ public:
         PushFlags(c);
         ArrayHolder holder;
         holder.Open(c, context);
-        ForEachNestedElement(c, holder.array, holder.count, [&](const Context& element) { RunCommands(*this, begin, end, element); });
+        ForEachNestedElement(c, holder.array, holder.count,
+                             [&](const Context& element) { RunCommands(*this, begin, end, element); });
         PopFlags(c);
     }
 
@@ -660,7 +655,7 @@ private:
     ReferenceRemapper& m_Remapper;
 };
 
-}
+} // namespace
 
 void TransferScriptFields(BinaryObjectReader& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache)
 {

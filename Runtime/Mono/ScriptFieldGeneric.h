@@ -21,7 +21,11 @@ struct LayerMaskValue
 {
     UInt32 m_Bits = 0;
     static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Bits, "m_Bits"); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Bits, "m_Bits");
+    }
 };
 
 template<class TransferFunction>
@@ -111,7 +115,7 @@ public:
         case kScriptFieldVector4: Plain<Vector4f>(c, address); break;
         case kScriptFieldRect: Plain<Rectf>(c, address); break;
         case kScriptFieldQuaternion: Plain<Quaternionf>(c, address); break;
-        case kScriptFieldMatrix4x4: Plain<Matrix4x4f>(c, address); break;   // both keep columns
+        case kScriptFieldMatrix4x4: Plain<Matrix4x4f>(c, address); break; // both keep columns
         case kScriptFieldBounds: Plain<AABB>(c, address); break;
         case kScriptFieldColor: Plain<ColorRGBAf>(c, address); break;
         case kScriptFieldColor32: Plain<ColorRGBA32>(c, address); break;
@@ -174,13 +178,16 @@ public:
         {
             std::vector<std::string> texts(size_t(std::max(holder.count, 0)));
             for (size_t i = 0; i < texts.size(); ++i)
-                texts[i] = ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetManagedArrayElementRef(holder.array, int(i)))).c_str();
+                texts[i] =
+                    ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetManagedArrayElementRef(holder.array, int(i))))
+                        .c_str();
             m_Transfer.Transfer(texts, c.field.name, c.field.metaFlags);
             if (!m_Transfer.IsReading())
                 break;
             holder.Resize(int(texts.size()));
             for (size_t i = 0; i < texts.size(); ++i)
-                SetManagedArrayElementRef(holder.array, int(i), reinterpret_cast<MonoObject*>(NewManagedString(texts[i].c_str())));
+                SetManagedArrayElementRef(holder.array, int(i),
+                                          reinterpret_cast<MonoObject*>(NewManagedString(texts[i].c_str())));
             holder.Store();
             break;
         }
@@ -194,7 +201,8 @@ public:
                 break;
             holder.Resize(int(references.size()));
             for (size_t i = 0; i < references.size(); ++i)
-                SetManagedArrayElementRef(holder.array, int(i), Resolve(references[i].id, c.elementClass, c.field.name));
+                SetManagedArrayElementRef(holder.array, int(i),
+                                          Resolve(references[i].id, c.elementClass, c.field.name));
             holder.Store();
             break;
         }
@@ -280,11 +288,12 @@ private:
     MonoObject* Resolve(int instanceID, MonoClass* fieldClass, const char* name)
     {
         MonoObject* object = ResolveReference(instanceID, m_Transfer.GetFlags(), fieldClass);
-        if constexpr (requires(TransferFunction& t, const std::string& text) { t.ReportFieldProblem(name, text); })
+        if constexpr (requires(TransferFunction & t, const std::string& text) { t.ReportFieldProblem(name, text); })
         {
             if (object == nullptr && instanceID != 0)
-                m_Transfer.ReportFieldProblem(name, std::string("the referenced object does not fit the field's class ") +
-                                                        (fieldClass ? mono_class_get_name(fieldClass) : "Object"));
+                m_Transfer.ReportFieldProblem(name,
+                                              std::string("the referenced object does not fit the field's class ") +
+                                                  (fieldClass ? mono_class_get_name(fieldClass) : "Object"));
         }
         return object;
     }
@@ -349,12 +358,14 @@ private:
 
     TransferFunction& m_Transfer;
 };
-}
+} // namespace script_fields
 
 // Runs the class's fields through the transfer object: its back end's
 // program is the binary reader's (every field, nothing left out).
 template<class TransferFunction>
-void TransferScriptFieldsGeneric(TransferFunction& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache)
+void TransferScriptFieldsGeneric(TransferFunction& transfer, MonoObject* instance, MonoClass* klass,
+                                 MonoScriptCache* cache)
 {
-    script_fields::RunProgram<script_fields::GenericBackEnd<TransferFunction>>(transfer, instance, klass, cache, kScriptReadKey);
+    script_fields::RunProgram<script_fields::GenericBackEnd<TransferFunction>>(transfer, instance, klass, cache,
+                                                                               kScriptReadKey);
 }

@@ -39,10 +39,8 @@ bool IsRejectedNumericCode(int code)
     case MONO_TYPE_U2:
     case MONO_TYPE_U4:
     case MONO_TYPE_I8:
-    case MONO_TYPE_U8:
-        return true;
-    default:
-        return false;
+    case MONO_TYPE_U8: return true;
+    default: return false;
     }
 }
 
@@ -65,9 +63,10 @@ void ReportDepthLimit(MonoClass* declaringClass)
                 context = script->GetInstanceID();
         }
     }
-    EngineString message = FormatString("Serialization depth limit exceeded at '%s'. There may be an object composition cycle in "
-                                        "one or more of your serialized classes.",
-                                        QualifiedClassName(declaringClass).c_str());
+    EngineString message =
+        FormatString("Serialization depth limit exceeded at '%s'. There may be an object composition cycle in "
+                     "one or more of your serialized classes.",
+                     QualifiedClassName(declaringClass).c_str());
     LogReport(message, 0, __FILE__, __LINE__, kLogModeError, context, 0);
 }
 
@@ -81,7 +80,8 @@ bool ShouldTransferField(ScriptTransferProgram& program, MonoClass* declaringCla
         return false;
     if (IsRejectedNumericCode(typeCode))
         return false;
-    if (typeCode == MONO_TYPE_SZARRAY && IsRejectedNumericCode(TypeCodeOfClass(mono_class_get_element_class(fieldClass))))
+    if (typeCode == MONO_TYPE_SZARRAY &&
+        IsRejectedNumericCode(TypeCodeOfClass(mono_class_get_element_class(fieldClass))))
         return false;
     if (typeCode == MONO_TYPE_CLASS)
     {
@@ -125,14 +125,16 @@ ScriptTransferCommand MakeCommand(ScriptCommandType type, const ScriptTransferFi
 }
 
 // Builds the nested program of a serializable class one level deeper.
-void BuildNested(MonoClass* klass, int depth, ScriptTransferKey key, ScriptTransferProgram& parent, ScriptTransferProgram& nested)
+void BuildNested(MonoClass* klass, int depth, ScriptTransferKey key, ScriptTransferProgram& parent,
+                 ScriptTransferProgram& nested)
 {
     nested.depthReported = parent.depthReported;
     BuildScriptTransferProgram(klass, depth + 1, key, nested, false);
     parent.depthReported = nested.depthReported;
 }
 
-void AddArrayFieldCommand(const ScriptTransferField& field, int depth, ScriptTransferKey key, ScriptTransferProgram& program)
+void AddArrayFieldCommand(const ScriptTransferField& field, int depth, ScriptTransferKey key,
+                          ScriptTransferProgram& program)
 {
     ScriptTransferCommand command = MakeCommand(kScriptCommandArray, field);
     MonoClass* arrayClass = field.fieldClass;
@@ -165,7 +167,8 @@ void AddArrayFieldCommand(const ScriptTransferField& field, int depth, ScriptTra
         Append(program, command);
         return;
     }
-    if ((elementCode == MONO_TYPE_VALUETYPE || elementCode == MONO_TYPE_CLASS) && IsSerializableScriptClass(elementClass))
+    if ((elementCode == MONO_TYPE_VALUETYPE || elementCode == MONO_TYPE_CLASS) &&
+        IsSerializableScriptClass(elementClass))
     {
         ScriptTransferProgram nested;
         BuildNested(elementClass, depth, key, program, nested);
@@ -187,7 +190,8 @@ void AddFieldCommand(const ScriptTransferField& field, int depth, ScriptTransfer
         return;
     }
     bool mayHoldReferences = false;
-    const ScriptFieldKind kind = ClassifyScriptFieldType(field.fieldClass, field.typeCode, field.field, mayHoldReferences);
+    const ScriptFieldKind kind =
+        ClassifyScriptFieldType(field.fieldClass, field.typeCode, field.field, mayHoldReferences);
     if (kind != kScriptFieldNone)
     {
         if (key.referencesOnly && !mayHoldReferences)
@@ -199,7 +203,8 @@ void AddFieldCommand(const ScriptTransferField& field, int depth, ScriptTransfer
         Append(program, command);
         return;
     }
-    if ((field.typeCode == MONO_TYPE_VALUETYPE || field.typeCode == MONO_TYPE_CLASS) && IsSerializableScriptClass(field.fieldClass))
+    if ((field.typeCode == MONO_TYPE_VALUETYPE || field.typeCode == MONO_TYPE_CLASS) &&
+        IsSerializableScriptClass(field.fieldClass))
     {
         ScriptTransferProgram nested;
         BuildNested(field.fieldClass, depth, key, program, nested);
@@ -213,8 +218,8 @@ void AddFieldCommand(const ScriptTransferField& field, int depth, ScriptTransfer
     }
 }
 
-void AddSerializationCallbackCommand(const ScriptingMethod& interfaceMethod, MonoClass* klass, ScriptTransferProgram& program,
-                                     bool after, bool before)
+void AddSerializationCallbackCommand(const ScriptingMethod& interfaceMethod, MonoClass* klass,
+                                     ScriptTransferProgram& program, bool after, bool before)
 {
     const CommonScriptingClasses& common = Common();
     if (interfaceMethod.IsNull() || common.iSerializationCallbackReceiver == nullptr ||
@@ -262,7 +267,7 @@ void DestroyTransferCacheFromScriptCache(void* cache)
 {
     DestroyScriptTransferCache(static_cast<ScriptTransferCache*>(cache));
 }
-}
+} // namespace
 
 bool IsArrayOrList(MonoClass* klass)
 {
@@ -276,7 +281,8 @@ bool IsSerializableScriptClass(MonoClass* klass)
     if (klass == nullptr)
         return false;
     const UInt32 flags = GetManagedClassFlags(klass);
-    if (!(flags & MONO_TYPE_ATTR_SERIALIZABLE) || (flags & MONO_TYPE_ATTR_ABSTRACT) || (flags & MONO_TYPE_ATTR_INTERFACE))
+    if (!(flags & MONO_TYPE_ATTR_SERIALIZABLE) || (flags & MONO_TYPE_ATTR_ABSTRACT) ||
+        (flags & MONO_TYPE_ATTR_INTERFACE))
         return false;
     const int code = TypeCodeOfClass(klass);
     if (code == MONO_TYPE_VAR || code == MONO_TYPE_MVAR)
@@ -312,9 +318,10 @@ ScriptFieldKind ClassifyScriptFieldType(MonoClass* klass, int typeCode, MonoClas
         return kScriptFieldNone;
     const CommonScriptingClasses& c = Common();
     const std::pair<MonoClass*, ScriptFieldKind> values[] = {
-        {c.vector3, kScriptFieldVector3},       {c.vector2, kScriptFieldVector2}, {c.vector4, kScriptFieldVector4},
-        {c.rect, kScriptFieldRect},             {c.quaternion, kScriptFieldQuaternion},
-        {c.matrix4x4, kScriptFieldMatrix4x4},   {c.bounds, kScriptFieldBounds},   {c.color, kScriptFieldColor},
+        {c.vector3, kScriptFieldVector3},       {c.vector2, kScriptFieldVector2},
+        {c.vector4, kScriptFieldVector4},       {c.rect, kScriptFieldRect},
+        {c.quaternion, kScriptFieldQuaternion}, {c.matrix4x4, kScriptFieldMatrix4x4},
+        {c.bounds, kScriptFieldBounds},         {c.color, kScriptFieldColor},
         {c.color32, kScriptFieldColor32},       {c.layerMask, kScriptFieldLayerMask}};
     for (const auto& entry : values)
     {
@@ -332,8 +339,9 @@ ScriptFieldKind ClassifyScriptFieldType(MonoClass* klass, int typeCode, MonoClas
         if (field)
         {
             char* enumName = mono_type_get_name(GetManagedClassType(klass));
-            message = FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", enumName ? enumName : "",
-                                   GetFieldName(field), GetManagedClassName(GetFieldParent(field)));
+            message =
+                FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", enumName ? enumName : "",
+                             GetFieldName(field), GetManagedClassName(GetFieldParent(field)));
             mono_free(enumName);
         }
         else
@@ -363,7 +371,8 @@ ScriptFieldKind ClassifyScriptFieldType(MonoClass* klass, int typeCode, MonoClas
     return kScriptFieldNone;
 }
 
-void BuildScriptTransferProgram(MonoClass* klass, int depth, ScriptTransferKey key, ScriptTransferProgram& program, bool baseClassPass)
+void BuildScriptTransferProgram(MonoClass* klass, int depth, ScriptTransferKey key, ScriptTransferProgram& program,
+                                bool baseClassPass)
 {
     if (klass == nullptr)
         return;
@@ -399,11 +408,13 @@ void BuildScriptTransferProgram(MonoClass* klass, int depth, ScriptTransferKey k
         AddSerializationCallbackCommand(common.onAfterDeserialize, klass, program, true, false);
 }
 
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* scriptCache, ScriptTransferKey key, bool& depthReported)
+const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* scriptCache, ScriptTransferKey key,
+                                                      bool& depthReported)
 {
     if (scriptCache == nullptr || scriptCache->klass == nullptr)
         return nullptr;
-    ScriptTransferCache* cache = static_cast<ScriptTransferCache*>(scriptCache->transferCache.load(std::memory_order_acquire));
+    ScriptTransferCache* cache =
+        static_cast<ScriptTransferCache*>(scriptCache->transferCache.load(std::memory_order_acquire));
     while (cache == nullptr)
     {
         // Built without a lock; the first to publish wins, the others drop theirs.

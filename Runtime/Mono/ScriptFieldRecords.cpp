@@ -53,7 +53,7 @@ void CopyIn(MonoClass* klass, const Record& record, MonoObject*& object)
         CreateRecord<Record>(object);
     *static_cast<Record*>(*RecordSlot(object)) = record;
 }
-}
+} // namespace
 
 AnimationCurve MakeDefaultScriptCurve()
 {
@@ -72,21 +72,46 @@ MonoObject* NewConstructedManagedObject(MonoClass* klass)
     return object;
 }
 
-void ManagedToNativeRecord(MonoObject* object, AnimationCurve& out) { CopyOut(object, out); }
-void ManagedToNativeRecord(MonoObject* object, Gradient& out) { CopyOut(object, out); }
-void ManagedToNativeRecord(MonoObject* object, ScriptRectOffsetRecord& out) { CopyOut(object, out); }
-void ManagedToNativeRecord(MonoObject* object, ScriptGUIStyleRecord& out) { CopyOut(object, out); }
+void ManagedToNativeRecord(MonoObject* object, AnimationCurve& out)
+{
+    CopyOut(object, out);
+}
+void ManagedToNativeRecord(MonoObject* object, Gradient& out)
+{
+    CopyOut(object, out);
+}
+void ManagedToNativeRecord(MonoObject* object, ScriptRectOffsetRecord& out)
+{
+    CopyOut(object, out);
+}
+void ManagedToNativeRecord(MonoObject* object, ScriptGUIStyleRecord& out)
+{
+    CopyOut(object, out);
+}
 
-void NativeRecordToManaged(MonoClass* klass, const AnimationCurve& record, MonoObject*& object) { CopyIn(klass, record, object); }
-void NativeRecordToManaged(MonoClass* klass, const Gradient& record, MonoObject*& object) { CopyIn(klass, record, object); }
-void NativeRecordToManaged(MonoClass* klass, const ScriptRectOffsetRecord& record, MonoObject*& object) { CopyIn(klass, record, object); }
-void NativeRecordToManaged(MonoClass* klass, const ScriptGUIStyleRecord& record, MonoObject*& object) { CopyIn(klass, record, object); }
+void NativeRecordToManaged(MonoClass* klass, const AnimationCurve& record, MonoObject*& object)
+{
+    CopyIn(klass, record, object);
+}
+void NativeRecordToManaged(MonoClass* klass, const Gradient& record, MonoObject*& object)
+{
+    CopyIn(klass, record, object);
+}
+void NativeRecordToManaged(MonoClass* klass, const ScriptRectOffsetRecord& record, MonoObject*& object)
+{
+    CopyIn(klass, record, object);
+}
+void NativeRecordToManaged(MonoClass* klass, const ScriptGUIStyleRecord& record, MonoObject*& object)
+{
+    CopyIn(klass, record, object);
+}
 
 void CallGUIStyleAfterDeserialize(MonoObject* style)
 {
     if (style == nullptr)
         return;
-    ScriptingMethod method = FindMethodInClassHierarchy(GetClassOfManagedObject(style), "InternalOnAfterDeserialize", kSearchInstanceOnly);
+    ScriptingMethod method =
+        FindMethodInClassHierarchy(GetClassOfManagedObject(style), "InternalOnAfterDeserialize", kSearchInstanceOnly);
     if (method.IsNull())
         return;
     MonoObject* exception = nullptr;
@@ -109,12 +134,18 @@ void DescribeScriptString(TypeTreeBuilder& builder, const char* name, UInt32 met
 
 void RegisterScriptFieldRecordInternalCalls()
 {
-    RegisterInternalCall("KavraEngine.AnimationCurve::Init", reinterpret_cast<const void*>(&CreateRecord<AnimationCurve>));
-    RegisterInternalCall("KavraEngine.AnimationCurve::Cleanup", reinterpret_cast<const void*>(&DestroyRecord<AnimationCurve>));
+    RegisterInternalCall("KavraEngine.AnimationCurve::Init",
+                         reinterpret_cast<const void*>(&CreateRecord<AnimationCurve>));
+    RegisterInternalCall("KavraEngine.AnimationCurve::Cleanup",
+                         reinterpret_cast<const void*>(&DestroyRecord<AnimationCurve>));
     RegisterInternalCall("KavraEngine.Gradient::Init", reinterpret_cast<const void*>(&CreateRecord<Gradient>));
     RegisterInternalCall("KavraEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&DestroyRecord<Gradient>));
-    RegisterInternalCall("KavraEngine.RectOffset::Init", reinterpret_cast<const void*>(&CreateRecord<ScriptRectOffsetRecord>));
-    RegisterInternalCall("KavraEngine.RectOffset::Cleanup", reinterpret_cast<const void*>(&DestroyRecord<ScriptRectOffsetRecord>));
-    RegisterInternalCall("KavraEngine.GUIStyle::Init", reinterpret_cast<const void*>(&CreateRecord<ScriptGUIStyleRecord>));
-    RegisterInternalCall("KavraEngine.GUIStyle::Cleanup", reinterpret_cast<const void*>(&DestroyRecord<ScriptGUIStyleRecord>));
+    RegisterInternalCall("KavraEngine.RectOffset::Init",
+                         reinterpret_cast<const void*>(&CreateRecord<ScriptRectOffsetRecord>));
+    RegisterInternalCall("KavraEngine.RectOffset::Cleanup",
+                         reinterpret_cast<const void*>(&DestroyRecord<ScriptRectOffsetRecord>));
+    RegisterInternalCall("KavraEngine.GUIStyle::Init",
+                         reinterpret_cast<const void*>(&CreateRecord<ScriptGUIStyleRecord>));
+    RegisterInternalCall("KavraEngine.GUIStyle::Cleanup",
+                         reinterpret_cast<const void*>(&DestroyRecord<ScriptGUIStyleRecord>));
 }

@@ -22,8 +22,14 @@ struct ScriptRecordPPtr
     void SetInstanceID(int id) { instanceID = id; }
     int instanceID = 0;
 };
-inline const char* ScriptTexturePPtrName() { return "PPtr<Texture2D>"; }
-inline const char* ScriptFontPPtrName() { return "PPtr<Font>"; }
+inline const char* ScriptTexturePPtrName()
+{
+    return "PPtr<Texture2D>";
+}
+inline const char* ScriptFontPPtrName()
+{
+    return "PPtr<Font>";
+}
 
 // A string whose type-tree "Array" node is hidden (metaflags 1), as script
 // strings are described.
@@ -34,7 +40,8 @@ struct ScriptRectOffsetRecord
 {
     SInt32 left = 0, right = 0, top = 0, bottom = 0;
     static const char* GetTypeString() { return "RectOffset"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(left, "m_Left");
         transfer.Transfer(right, "m_Right");
@@ -48,7 +55,8 @@ struct ScriptGUIStyleStateRecord
     ScriptRecordPPtr<ScriptTexturePPtrName> background;
     ColorRGBAf textColor{0.0f, 0.0f, 0.0f, 1.0f};
     static const char* GetTypeString() { return "GUIStyleState"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(background, "m_Background");
         transfer.Transfer(textColor, "m_TextColor");
@@ -59,7 +67,7 @@ struct ScriptGUIStyleStateRecord
 struct ScriptGUIStyleRecord
 {
     std::string name;
-    ScriptGUIStyleStateRecord states[8];   // normal, hover, active, focused, then the "on" states
+    ScriptGUIStyleStateRecord states[8]; // normal, hover, active, focused, then the "on" states
     ScriptRectOffsetRecord border, margin, padding, overflow;
     ScriptRecordPPtr<ScriptFontPPtrName> font;
     SInt32 fontSize = 0, fontStyle = 0, alignment = 0;
@@ -70,7 +78,8 @@ struct ScriptGUIStyleRecord
     bool stretchWidth = true, stretchHeight = false;
 
     static const char* GetTypeString() { return "GUIStyle"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         static const char* const kStateNames[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                                    "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
@@ -99,7 +108,8 @@ struct ScriptGUIStyleRecord
         transfer.Align();
     }
     // Background of the eight states, then the font: the references remapping visits.
-    template<class F> void ForEachReference(F&& visit)
+    template<class F>
+    void ForEachReference(F&& visit)
     {
         for (ScriptGUIStyleStateRecord& state : states)
             visit(state.background.instanceID);

@@ -244,7 +244,8 @@ inline MonoObject* ResolveReference(int instanceID, UInt32 flags, MonoClass* fie
 // Runs the program of the key for the instance (built on the spot without a
 // cache) through a back end made from the transfer object.
 template<class BackEnd, class Transfer>
-void RunProgram(Transfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache, ScriptTransferKey key)
+void RunProgram(Transfer& transfer, MonoObject* instance, MonoClass* klass, MonoScriptCache* cache,
+                ScriptTransferKey key)
 {
     if (instance == nullptr)
         return;
@@ -260,6 +261,7 @@ void RunProgram(Transfer& transfer, MonoObject* instance, MonoClass* klass, Mono
     }
     BackEnd backEnd(transfer);
     const Command* begin = program->commands.data();
-    RunCommands(backEnd, begin, begin + program->commands.size(), Context{true, reinterpret_cast<UInt8*>(instance), klass});
+    RunCommands(backEnd, begin, begin + program->commands.size(),
+                Context{true, reinterpret_cast<UInt8*>(instance), klass});
 }
-}
+} // namespace script_fields

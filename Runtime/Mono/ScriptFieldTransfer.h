@@ -71,21 +71,21 @@ constexpr int kScriptFieldMaxDepth = 8;
 
 enum ScriptCommandType : UInt8
 {
-    kScriptCommandField,        // one value of `kind`
-    kScriptCommandArray,        // array or list of `kind` elements
-    kScriptCommandNestedBlock,  // the next `count` commands describe a nested class field
-    kScriptCommandNestedArray,  // the next `count` commands describe each element
-    kScriptCommandCallback,     // OnBeforeSerialize / OnAfterDeserialize
+    kScriptCommandField,       // one value of `kind`
+    kScriptCommandArray,       // array or list of `kind` elements
+    kScriptCommandNestedBlock, // the next `count` commands describe a nested class field
+    kScriptCommandNestedArray, // the next `count` commands describe each element
+    kScriptCommandCallback,    // OnBeforeSerialize / OnAfterDeserialize
 };
 
 struct ScriptTransferField
 {
     MonoClassField* field;
     const char* name;
-    const char* typeName;   // name of the field type's class
+    const char* typeName; // name of the field type's class
     MonoClass* fieldClass;
     int typeCode;
-    int offset;             // runtime offset, counting the object header
+    int offset; // runtime offset, counting the object header
     UInt32 metaFlags;
 };
 
@@ -93,16 +93,16 @@ struct ScriptTransferField
 struct ScriptTransferCommand
 {
     ScriptCommandType type;
-    ScriptFieldKind kind;          // field kind, or element kind of an array
-    bool isList;                   // array commands: a core-library List`1
-    bool before, after;            // callback commands
+    ScriptFieldKind kind; // field kind, or element kind of an array
+    bool isList;          // array commands: a core-library List`1
+    bool before, after;   // callback commands
     ScriptTransferField field;
-    MonoClass* elementClass;       // array commands
-    int elementSize;               // array commands: managed element size
-    int listItemsOffset;           // list commands: offsets inside the List object
+    MonoClass* elementClass; // array commands
+    int elementSize;         // array commands: managed element size
+    int listItemsOffset;     // list commands: offsets inside the List object
     int listSizeOffset;
-    int count;                     // nested commands: commands that follow
-    ScriptingMethod method;        // callback commands
+    int count;              // nested commands: commands that follow
+    ScriptingMethod method; // callback commands
 };
 
 struct ScriptTransferProgram
@@ -146,7 +146,8 @@ void TransferScriptFields(ReferenceRemapper& transfer, MonoObject* instance, Mon
 
 // The cached program of the key; builds and publishes all four on first use.
 // Null without a cache.
-const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key, bool& depthReported);
+const ScriptTransferProgram* GetScriptTransferProgram(MonoScriptCache* cache, ScriptTransferKey key,
+                                                      bool& depthReported);
 // Appends the commands of one class at a nesting depth.
 void BuildScriptTransferProgram(MonoClass* klass, int depth, ScriptTransferKey key, ScriptTransferProgram& program,
                                 bool baseClassPass = false);

@@ -43,8 +43,9 @@ void InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float time,
 {
     if (!(repeatRate == 0.0f || repeatRate > 0.00001f))
         RaiseKavraException("%s", "Invoke repeat rate has to be larger than 0.00001F)");
-    GetDelayedCallManager().CallDelayed(&ForwardInvokeToScript, &behaviour, time, CopyName(methodName), repeatRate, &FreeName,
-                                        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+    GetDelayedCallManager().CallDelayed(
+        &ForwardInvokeToScript, &behaviour, time, CopyName(methodName), repeatRate, &FreeName,
+        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
 }
 
 void ForwardInvokeToScript(Object* object, void* methodName)
@@ -56,7 +57,8 @@ void ForwardInvokeToScript(Object* object, void* methodName)
 
 void CancelInvoke(MonoBehaviour& behaviour, const char* methodName)
 {
-    GetDelayedCallManager().CancelCallDelayed(&behaviour, &ForwardInvokeToScript, &SameName, const_cast<char*>(methodName));
+    GetDelayedCallManager().CancelCallDelayed(&behaviour, &ForwardInvokeToScript, &SameName,
+                                              const_cast<char*>(methodName));
 }
 
 void CancelAllInvokes(MonoBehaviour& behaviour)
@@ -66,7 +68,8 @@ void CancelAllInvokes(MonoBehaviour& behaviour)
 
 bool IsInvoking(MonoBehaviour& behaviour, const char* methodName)
 {
-    return GetDelayedCallManager().HasDelayedCall(&behaviour, &ForwardInvokeToScript, &SameName, const_cast<char*>(methodName));
+    return GetDelayedCallManager().HasDelayedCall(&behaviour, &ForwardInvokeToScript, &SameName,
+                                                  const_cast<char*>(methodName));
 }
 
 bool IsInvokingAny(MonoBehaviour& behaviour)
@@ -150,17 +153,20 @@ Kavra::GameObject& GameObjectOfComponent(MonoObject* self)
 
 void MonoBehaviour_Invoke(MonoObject* self, MonoString* name, float time)
 {
-    ScriptingInternalCall([&] { InvokeDelayed(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str(), time, 0.0f); });
+    ScriptingInternalCall(
+        [&] { InvokeDelayed(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str(), time, 0.0f); });
 }
 
 void MonoBehaviour_InvokeRepeating(MonoObject* self, MonoString* name, float time, float rate)
 {
-    ScriptingInternalCall([&] { InvokeDelayed(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str(), time, rate); });
+    ScriptingInternalCall(
+        [&] { InvokeDelayed(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str(), time, rate); });
 }
 
 void MonoBehaviour_CancelInvoke(MonoObject* self, MonoString* name)
 {
-    ScriptingInternalCall([&] { CancelInvoke(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str()); });
+    ScriptingInternalCall(
+        [&] { CancelInvoke(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str()); });
 }
 
 void MonoBehaviour_Internal_CancelInvokeAll(MonoObject* self)
@@ -170,7 +176,9 @@ void MonoBehaviour_Internal_CancelInvokeAll(MonoObject* self)
 
 MonoBoolean MonoBehaviour_IsInvoking(MonoObject* self, MonoString* name)
 {
-    return ScriptingInternalCall([&]() -> MonoBoolean { return IsInvoking(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str()); });
+    return ScriptingInternalCall([&]() -> MonoBoolean {
+        return IsInvoking(*GetMonoBehaviourFromManaged(self), ScriptingStringToCpp(name).c_str());
+    });
 }
 
 MonoBoolean MonoBehaviour_Internal_IsInvokingAll(MonoObject* self)
@@ -180,35 +188,43 @@ MonoBoolean MonoBehaviour_Internal_IsInvokingAll(MonoObject* self)
 
 void Component_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    ScriptingInternalCall([&] { SendMessageToGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value); });
+    ScriptingInternalCall(
+        [&] { SendMessageToGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value); });
 }
 
 void Component_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    ScriptingInternalCall([&] { SendMessageUpwardsFromGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value); });
+    ScriptingInternalCall([&] {
+        SendMessageUpwardsFromGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value);
+    });
 }
 
 void Component_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    ScriptingInternalCall([&] { BroadcastMessageToGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value); });
+    ScriptingInternalCall(
+        [&] { BroadcastMessageToGameObject(GameObjectOfComponent(self), ScriptingStringToCpp(name).c_str(), value); });
 }
 
 void GameObject_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    ScriptingInternalCall([&] { SendMessageToGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(), value); });
+    ScriptingInternalCall([&] {
+        SendMessageToGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(), value);
+    });
 }
 
 void GameObject_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
     ScriptingInternalCall([&] {
-        SendMessageUpwardsFromGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(), value);
+        SendMessageUpwardsFromGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(),
+                                         value);
     });
 }
 
 void GameObject_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
     ScriptingInternalCall([&] {
-        BroadcastMessageToGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(), value);
+        BroadcastMessageToGameObject(*GetNativeOrRaise<Kavra::GameObject>(self), ScriptingStringToCpp(name).c_str(),
+                                     value);
     });
 }
 } // namespace
@@ -216,15 +232,24 @@ void GameObject_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject*
 void RegisterCallByNameInternalCalls()
 {
     RegisterInternalCall("KavraEngine.MonoBehaviour::Invoke", reinterpret_cast<const void*>(&MonoBehaviour_Invoke));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::InvokeRepeating", reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::Internal_CancelInvokeAll", reinterpret_cast<const void*>(&MonoBehaviour_Internal_CancelInvokeAll));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::IsInvoking", reinterpret_cast<const void*>(&MonoBehaviour_IsInvoking));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::Internal_IsInvokingAll", reinterpret_cast<const void*>(&MonoBehaviour_Internal_IsInvokingAll));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::InvokeRepeating",
+                         reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::CancelInvoke",
+                         reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::Internal_CancelInvokeAll",
+                         reinterpret_cast<const void*>(&MonoBehaviour_Internal_CancelInvokeAll));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::IsInvoking",
+                         reinterpret_cast<const void*>(&MonoBehaviour_IsInvoking));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::Internal_IsInvokingAll",
+                         reinterpret_cast<const void*>(&MonoBehaviour_Internal_IsInvokingAll));
     RegisterInternalCall("KavraEngine.Component::SendMessage", reinterpret_cast<const void*>(&Component_SendMessage));
-    RegisterInternalCall("KavraEngine.Component::SendMessageUpwards", reinterpret_cast<const void*>(&Component_SendMessageUpwards));
-    RegisterInternalCall("KavraEngine.Component::BroadcastMessage", reinterpret_cast<const void*>(&Component_BroadcastMessage));
+    RegisterInternalCall("KavraEngine.Component::SendMessageUpwards",
+                         reinterpret_cast<const void*>(&Component_SendMessageUpwards));
+    RegisterInternalCall("KavraEngine.Component::BroadcastMessage",
+                         reinterpret_cast<const void*>(&Component_BroadcastMessage));
     RegisterInternalCall("KavraEngine.GameObject::SendMessage", reinterpret_cast<const void*>(&GameObject_SendMessage));
-    RegisterInternalCall("KavraEngine.GameObject::SendMessageUpwards", reinterpret_cast<const void*>(&GameObject_SendMessageUpwards));
-    RegisterInternalCall("KavraEngine.GameObject::BroadcastMessage", reinterpret_cast<const void*>(&GameObject_BroadcastMessage));
+    RegisterInternalCall("KavraEngine.GameObject::SendMessageUpwards",
+                         reinterpret_cast<const void*>(&GameObject_SendMessageUpwards));
+    RegisterInternalCall("KavraEngine.GameObject::BroadcastMessage",
+                         reinterpret_cast<const void*>(&GameObject_BroadcastMessage));
 }

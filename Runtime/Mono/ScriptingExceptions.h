@@ -8,10 +8,10 @@
 struct ManagedExceptionInfo
 {
     EngineString message;
-    EngineString stackTrace;     // after post-processing
-    EngineString rawStackTrace;  // as the managed side produced it
+    EngineString stackTrace;    // after post-processing
+    EngineString rawStackTrace; // as the managed side produced it
     int errorNum = 0;
-    EngineString file;           // '/' separators; empty when no location was found
+    EngineString file; // '/' separators; empty when no location was found
     int line = -1;
 };
 

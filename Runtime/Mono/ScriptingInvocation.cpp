@@ -55,13 +55,34 @@ void ScriptCallArguments::AddBoolean(bool value)
     AddValue(&b, sizeof(b), kScriptArgBoolean);
 }
 
-void ScriptCallArguments::AddInt(int value) { AddValue(&value, sizeof(value), kScriptArgInt); }
-void ScriptCallArguments::AddFloat(float value) { AddValue(&value, sizeof(value), kScriptArgFloat); }
-void ScriptCallArguments::AddInt64(SInt64 value) { AddValue(&value, sizeof(value), kScriptArgInt64); }
-void ScriptCallArguments::AddString(const char* utf8) { AddPointer(NewManagedString(utf8), kScriptArgString); }
-void ScriptCallArguments::AddObject(MonoObject* object) { AddPointer(object, kScriptArgObject); }
-void ScriptCallArguments::AddStruct(void* data) { AddPointer(data, kScriptArgStruct); }
-void ScriptCallArguments::AddArray(MonoArray* array) { AddPointer(array, kScriptArgArray); }
+void ScriptCallArguments::AddInt(int value)
+{
+    AddValue(&value, sizeof(value), kScriptArgInt);
+}
+void ScriptCallArguments::AddFloat(float value)
+{
+    AddValue(&value, sizeof(value), kScriptArgFloat);
+}
+void ScriptCallArguments::AddInt64(SInt64 value)
+{
+    AddValue(&value, sizeof(value), kScriptArgInt64);
+}
+void ScriptCallArguments::AddString(const char* utf8)
+{
+    AddPointer(NewManagedString(utf8), kScriptArgString);
+}
+void ScriptCallArguments::AddObject(MonoObject* object)
+{
+    AddPointer(object, kScriptArgObject);
+}
+void ScriptCallArguments::AddStruct(void* data)
+{
+    AddPointer(data, kScriptArgStruct);
+}
+void ScriptCallArguments::AddArray(MonoArray* array)
+{
+    AddPointer(array, kScriptArgArray);
+}
 
 void ScriptCallArguments::AdjustArgumentCount(MonoMethod* method)
 {
@@ -92,7 +113,8 @@ bool ScriptCallArguments::CheckArguments(MonoMethodSignature* signature) const
         if (argument == nullptr)
             continue;
         MonoClass* parameterClass = mono_class_from_mono_type(parameterType);
-        if (parameterClass == nullptr || !mono_class_is_subclass_of(mono_object_get_class(argument), parameterClass, false))
+        if (parameterClass == nullptr ||
+            !mono_class_is_subclass_of(mono_object_get_class(argument), parameterClass, false))
             return false;
     }
     return true;

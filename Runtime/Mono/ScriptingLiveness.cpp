@@ -57,7 +57,7 @@ void Report(LivenessState* state, MonoObject* foundArray)
         }
     }
 }
-}
+} // namespace
 
 LivenessState* LivenessBegin(MonoClass* filter, int maxCount, LivenessReportFn report, void* userData)
 {
@@ -114,7 +114,8 @@ void LivenessFromStatics(LivenessState* state)
     MonoArray* assemblies = NewManagedArray(assemblyClass, int(sizeof(void*)), int(images.size()));
     for (size_t i = 0; i < images.size(); ++i)
     {
-        MonoReflectionAssembly* object = mono_assembly_get_object(mono_domain_get(), mono_image_get_assembly(images[i]));
+        MonoReflectionAssembly* object =
+            mono_assembly_get_object(mono_domain_get(), mono_image_get_assembly(images[i]));
         SetManagedArrayElementRef(assemblies, int(i), reinterpret_cast<MonoObject*>(object));
     }
     void* args[1] = {assemblies};

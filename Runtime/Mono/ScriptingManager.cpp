@@ -11,11 +11,12 @@
 
 namespace
 {
-const char* const kScriptingNames[] = {"mscorlib.dll", "KavraEngine.dll", "KavraEngine", "KavraEngine.Audio", "KavraEditor"};
+const char* const kScriptingNames[] = {"mscorlib.dll", "KavraEngine.dll", "KavraEngine", "KavraEngine.Audio",
+                                       "KavraEditor"};
 const char* const kCoreLibraryFile = "mscorlib.dll";
 const char* const kEngineAssemblyFile = "KavraEngine.dll";
 const char* const kEngineNamespaceName = "KavraEngine";
-}
+} // namespace
 
 const char* GetScriptingName(int index)
 {
@@ -118,10 +119,13 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
             m_ClassPairs.emplace_back(own, id);
     }
     // Sorted by class; a class keeps its lowest class ID.
-    std::stable_sort(m_ClassPairs.begin(), m_ClassPairs.end(),
-                     [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
+    std::stable_sort(
+        m_ClassPairs.begin(), m_ClassPairs.end(),
+        [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
     m_ClassPairs.erase(std::unique(m_ClassPairs.begin(), m_ClassPairs.end(),
-                                   [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first == b.first; }),
+                                   [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) {
+                                       return a.first == b.first;
+                                   }),
                        m_ClassPairs.end());
 }
 
@@ -129,18 +133,20 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
 
 namespace
 {
-MonoClass* Required(const char* name, const char* nameSpace = kEngineNamespaceName, const char* assembly = kEngineAssemblyFile)
+MonoClass* Required(const char* name, const char* nameSpace = kEngineNamespaceName,
+                    const char* assembly = kEngineAssemblyFile)
 {
     return GetScriptingClassRequired(assembly, nameSpace, name);
 }
 
-MonoClass* Optional(const char* name, const char* nameSpace = kEngineNamespaceName, const char* assembly = kEngineAssemblyFile)
+MonoClass* Optional(const char* name, const char* nameSpace = kEngineNamespaceName,
+                    const char* assembly = kEngineAssemblyFile)
 {
     return GetScriptingClass(assembly, nameSpace, name);
 }
 
-ScriptingMethod RequiredMethod(const char* className, const char* methodName, const char* nameSpace = kEngineNamespaceName,
-                               const char* assembly = kEngineAssemblyFile)
+ScriptingMethod RequiredMethod(const char* className, const char* methodName,
+                               const char* nameSpace = kEngineNamespaceName, const char* assembly = kEngineAssemblyFile)
 {
     return LookupRequiredMethod(assembly, nameSpace, className, methodName);
 }
@@ -149,7 +155,7 @@ ScriptingMethod OptionalMethod(const char* className, const char* methodName)
 {
     return FindMethodByNames(kEngineAssemblyFile, kEngineNamespaceName, className, methodName, 0);
 }
-}
+} // namespace
 
 void ScriptingManager::FillCommonScriptingClasses()
 {
@@ -251,7 +257,8 @@ void ScriptingManager::FillCommonScriptingClasses()
     c.multicastDelegate = Required("MulticastDelegate", "System", kCoreLibraryFile);
 
     c.getRequiredComponents = RequiredMethod("AttributeHelperEngine", "GetRequiredComponents");
-    c.getParentTypeDisallowingMultipleInclusion = RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
+    c.getParentTypeDisallowingMultipleInclusion =
+        RequiredMethod("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
     c.setupCoroutineInvokeMember = RequiredMethod("SetupCoroutine", "InvokeMember");
     c.setupCoroutineInvokeStatic = RequiredMethod("SetupCoroutine", "InvokeStatic");
     c.checkIsEditorScript = RequiredMethod("AttributeHelperEngine", "CheckIsEditorScript");
@@ -336,8 +343,9 @@ MonoScript* ScriptingManager::SearchScripts(bool (*match)(MonoScript* script, co
 
 MonoScript* ScriptingManager::FindScriptByClassName(const char* className)
 {
-    return SearchScripts([](MonoScript* s, const void* d) { return s->GetScriptClassName() == static_cast<const char*>(d); },
-                         className ? className : "");
+    return SearchScripts(
+        [](MonoScript* s, const void* d) { return s->GetScriptClassName() == static_cast<const char*>(d); },
+        className ? className : "");
 }
 
 MonoScript* ScriptingManager::FindScript(const char* className, const char* nameSpace, const char* assemblyName)
@@ -355,7 +363,8 @@ MonoScript* ScriptingManager::FindScriptForClass(MonoClass* klass)
 {
     if (klass == nullptr)
         return nullptr;
-    return SearchScripts([](MonoScript* s, const void* d) { return s->GetClass() == static_cast<const MonoClass*>(d); }, klass);
+    return SearchScripts([](MonoScript* s, const void* d) { return s->GetClass() == static_cast<const MonoClass*>(d); },
+                         klass);
 }
 
 void ScriptingManager::RegisterScript(MonoScript* script)
@@ -458,7 +467,8 @@ int GetClassIDForScriptingClass(MonoClass* klass)
     for (MonoClass* c = klass; c != nullptr && IsSubclassOf(c, common->engineObject); c = mono_class_get_parent(c))
     {
         const char* name = mono_class_get_name(c);
-        if (std::strcmp(name, "ScriptableObject") == 0 && std::strcmp(mono_class_get_namespace(c), kEngineNamespaceName) == 0)
+        if (std::strcmp(name, "ScriptableObject") == 0 &&
+            std::strcmp(mono_class_get_namespace(c), kEngineNamespaceName) == 0)
             name = "MonoBehaviour";
         int id = ClassIDFromName(name);
         bool isScript = IsSubclassOf(c, common->monoBehaviour) || IsSubclassOf(c, common->scriptableObject);
@@ -510,8 +520,8 @@ MonoClass* GetScriptingClassRequired(const char* assemblyName, const char* nameS
 {
     MonoClass* klass = GetScriptingClass(assemblyName, nameSpace, className);
     if (klass == nullptr)
-        LogReport(FormatString("Unable to find type [%s]%s.%s", assemblyName ? assemblyName : "", nameSpace ? nameSpace : "",
-                               className ? className : ""),
+        LogReport(FormatString("Unable to find type [%s]%s.%s", assemblyName ? assemblyName : "",
+                               nameSpace ? nameSpace : "", className ? className : ""),
                   0, "", 0, kLogModeError, 0, 0);
     return klass;
 }
@@ -524,8 +534,9 @@ MonoClass* GetEngineClassInNamespace(const char* className, const char* nameSpac
         return nullptr;
     MonoClass* klass = mono_class_from_name(image, nameSpace, className);
     if (klass == nullptr && !optional)
-        LogReport(FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", className), 0, "", 0,
-                  kLogModeError, 0, 0);
+        LogReport(
+            FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", className), 0,
+            "", 0, kLogModeError, 0, 0);
     return klass;
 }
 
@@ -614,8 +625,8 @@ ScriptingMethod LookupRequiredMethod(const char* assemblyName, const char* nameS
 {
     ScriptingMethod m = FindMethodByNames(assemblyName, nameSpace, className, methodName, 0);
     if (m.method == nullptr)
-        LogReport(FormatString("Unable to find method %s in [%s]%s.%s", methodName, assemblyName, nameSpace, className), 0, "", 0,
-                  kLogModeError, 0, 0);
+        LogReport(FormatString("Unable to find method %s in [%s]%s.%s", methodName, assemblyName, nameSpace, className),
+                  0, "", 0, kLogModeError, 0, 0);
     return m;
 }
 

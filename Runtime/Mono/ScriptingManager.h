@@ -19,11 +19,11 @@ struct MonoScriptCache;
 // Indices of the scripting name table.
 enum ScriptingNameIndex
 {
-    kScriptingNameCoreLibrary = 0,      // "mscorlib.dll"
-    kScriptingNameEngineAssembly = 1,   // "KavraEngine.dll"
-    kScriptingNameEngineNamespace = 2,  // "KavraEngine"
-    kScriptingNameAudioNamespace = 3,   // "KavraEngine.Audio"
-    kScriptingNameEditorNamespace = 4,  // "KavraEditor"
+    kScriptingNameCoreLibrary = 0,     // "mscorlib.dll"
+    kScriptingNameEngineAssembly = 1,  // "KavraEngine.dll"
+    kScriptingNameEngineNamespace = 2, // "KavraEngine"
+    kScriptingNameAudioNamespace = 3,  // "KavraEngine.Audio"
+    kScriptingNameEditorNamespace = 4, // "KavraEditor"
 };
 const char* GetScriptingName(int index);
 
@@ -69,7 +69,10 @@ public:
         static const char* GetTypeString() { return "set"; }
         std::vector<PPtr<MonoScript>> items;
         template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { transfer.TransferSTLStyleArray(items); }
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.TransferSTLStyleArray(items);
+        }
     };
     template<class TransferFunction>
     void TransferScripts(TransferFunction& transfer);

@@ -106,7 +106,8 @@ Kavra::Component* FindFirstScriptComponentOfClass(Kavra::GameObject& go, bool in
     return FindFirst(go, includeInactive, search);
 }
 
-bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out)
+bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                       ComponentSearchResult& out)
 {
     if (!Searchable(go, includeInactive))
         return false;
@@ -124,7 +125,8 @@ bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const Script
     return added;
 }
 
-bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out)
+bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                                 ComponentSearchResult& out)
 {
     bool added = FindAllComponents(go, includeInactive, search, out);
     Transform* transform = go.GetTransformPtr();
@@ -140,7 +142,8 @@ bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, co
     return added;
 }
 
-bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out)
+bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                                ComponentSearchResult& out)
 {
     bool added = false;
     for (Kavra::GameObject* current = &go; current != nullptr;)
@@ -167,8 +170,8 @@ MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type)
     return GetComponentByClass(go, ClassFromSystemType(type));
 }
 
-MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType, bool recursive,
-                                       bool includeInactive, bool upwards, ComponentSearchResult& out)
+MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType,
+                                       bool recursive, bool includeInactive, bool upwards, ComponentSearchResult& out)
 {
     MonoClass* klass = ElementClassOf(type);
     if (klass == nullptr)
@@ -187,7 +190,8 @@ MonoArray* GetComponentsAsArray(Kavra::GameObject& go, MonoReflectionType* type,
                                 bool includeInactive, bool upwards)
 {
     ComponentSearchResult found;
-    MonoClass* elementClass = GetComponentsImplementation(go, type, useSearchType, recursive, includeInactive, upwards, found);
+    MonoClass* elementClass =
+        GetComponentsImplementation(go, type, useSearchType, recursive, includeInactive, upwards, found);
     if (elementClass == nullptr)
         elementClass = GetScriptingClassForClassID(kClassComponent);
     if (elementClass == nullptr)
@@ -198,8 +202,8 @@ MonoArray* GetComponentsAsArray(Kavra::GameObject& go, MonoReflectionType* type,
     return array;
 }
 
-void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType, MonoReflectionType* elementType, bool recursive,
-                           bool includeInactive, bool upwards, MonoObject* list)
+void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType, MonoReflectionType* elementType,
+                           bool recursive, bool includeInactive, bool upwards, MonoObject* list)
 {
     if (list == nullptr)
         RaiseArgumentError("%s", "The results list cannot be null");
@@ -265,7 +269,8 @@ MonoObject* GetComponentByName(Kavra::GameObject& go, const char* name)
         if (!ClassDerivesFrom(entry.first, kClassMonoBehaviour))
             continue;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(entry.second.Get());
-        if (behaviour && behaviour->HasInstance() && behaviour->GetClass() && IsSubclassOf(behaviour->GetClass(), klass))
+        if (behaviour && behaviour->HasInstance() && behaviour->GetClass() &&
+            IsSubclassOf(behaviour->GetClass(), klass))
             return behaviour->GetInstance();
     }
     return nullptr;
@@ -282,7 +287,9 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
     const int classID = GetClassIDForScriptingClass(klass);
     if (classID < 0)
     {
-        ErrorString(FormatString("FindAllObjectsOfType: The type has to be derived from KavraEngine.Object. Type is %s.", mono_class_get_name(klass)));
+        ErrorString(
+            FormatString("FindAllObjectsOfType: The type has to be derived from KavraEngine.Object. Type is %s.",
+                         mono_class_get_name(klass)));
         return nullptr;
     }
     std::vector<int> ids;
@@ -305,7 +312,8 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
                 if (!go->IsActiveInHierarchy())
                     continue;
             }
-            else if (object->IsDerivedFrom(kClassMonoBehaviour) && static_cast<MonoBehaviour*>(object)->GetScriptType() == kScriptTypeScriptableObject)
+            else if (object->IsDerivedFrom(kClassMonoBehaviour) &&
+                     static_cast<MonoBehaviour*>(object)->GetScriptType() == kScriptTypeScriptableObject)
             {
             }
             else if (Kavra::Component* component = CastToComponent(object))
@@ -341,37 +349,42 @@ MonoObject* GameObject_GetComponent(MonoObject* self, MonoReflectionType* type)
 
 MonoArray* Component_GetComponents(MonoObject* self, MonoReflectionType* type)
 {
-    return ScriptingInternalCall([&] { return GetComponentsAsArray(*GameObjectOfComponentOrRaise(self), type, false, false, true, false); });
+    return ScriptingInternalCall(
+        [&] { return GetComponentsAsArray(*GameObjectOfComponentOrRaise(self), type, false, false, true, false); });
 }
 
 MonoArray* Component_GetComponentsWithCorrectReturnType(MonoObject* self, MonoReflectionType* type)
 {
-    return ScriptingInternalCall([&] { return GetComponentsAsArray(*GameObjectOfComponentOrRaise(self), type, true, false, true, false); });
+    return ScriptingInternalCall(
+        [&] { return GetComponentsAsArray(*GameObjectOfComponentOrRaise(self), type, true, false, true, false); });
 }
 
-MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType* type, MonoBoolean useSearchType, MonoBoolean recursive,
-                                            MonoBoolean includeInactive, MonoBoolean upwards)
+MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType* type, MonoBoolean useSearchType,
+                                            MonoBoolean recursive, MonoBoolean includeInactive, MonoBoolean upwards)
 {
     return ScriptingInternalCall([&] {
-        return GetComponentsAsArray(*GetNativeOrRaise<Kavra::GameObject>(self), type, useSearchType != 0, recursive != 0, includeInactive != 0,
-                                    upwards != 0);
+        return GetComponentsAsArray(*GetNativeOrRaise<Kavra::GameObject>(self), type, useSearchType != 0,
+                                    recursive != 0, includeInactive != 0, upwards != 0);
     });
 }
 
-void Component_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType, MonoReflectionType* elementType,
-                                             MonoBoolean recursive, MonoBoolean includeInactive, MonoObject* list)
+void Component_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType,
+                                            MonoReflectionType* elementType, MonoBoolean recursive,
+                                            MonoBoolean includeInactive, MonoObject* list)
 {
     ScriptingInternalCall([&] {
-        GetComponentsIntoList(*GameObjectOfComponentOrRaise(self), searchType, elementType, recursive != 0, includeInactive != 0, false, list);
+        GetComponentsIntoList(*GameObjectOfComponentOrRaise(self), searchType, elementType, recursive != 0,
+                              includeInactive != 0, false, list);
     });
 }
 
-void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType, MonoReflectionType* elementType,
-                                              MonoBoolean recursive, MonoBoolean includeInactive, MonoBoolean upwards, MonoObject* list)
+void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType,
+                                             MonoReflectionType* elementType, MonoBoolean recursive,
+                                             MonoBoolean includeInactive, MonoBoolean upwards, MonoObject* list)
 {
     ScriptingInternalCall([&] {
-        GetComponentsIntoList(*GetNativeOrRaise<Kavra::GameObject>(self), searchType, elementType, recursive != 0, includeInactive != 0,
-                              upwards != 0, list);
+        GetComponentsIntoList(*GetNativeOrRaise<Kavra::GameObject>(self), searchType, elementType, recursive != 0,
+                              includeInactive != 0, upwards != 0, list);
     });
 }
 
@@ -402,18 +415,26 @@ MonoArray* FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
 void RegisterObjectSearchInternalCalls()
 {
     RegisterInternalCall("KavraEngine.Component::GetComponent", reinterpret_cast<const void*>(&Component_GetComponent));
-    RegisterInternalCall("KavraEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent));
-    RegisterInternalCall("KavraEngine.Component::GetComponents", reinterpret_cast<const void*>(&Component_GetComponents));
+    RegisterInternalCall("KavraEngine.GameObject::GetComponent",
+                         reinterpret_cast<const void*>(&GameObject_GetComponent));
+    RegisterInternalCall("KavraEngine.Component::GetComponents",
+                         reinterpret_cast<const void*>(&Component_GetComponents));
     RegisterInternalCall("KavraEngine.Component::GetComponentsWithCorrectReturnType",
                          reinterpret_cast<const void*>(&Component_GetComponentsWithCorrectReturnType));
-    RegisterInternalCall("KavraEngine.GameObject::GetComponentsInternal", reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
+    RegisterInternalCall("KavraEngine.GameObject::GetComponentsInternal",
+                         reinterpret_cast<const void*>(&GameObject_GetComponentsInternal));
     RegisterInternalCall("KavraEngine.Component::GetComponentsForListInternal",
                          reinterpret_cast<const void*>(&Component_GetComponentsForListInternal));
     RegisterInternalCall("KavraEngine.GameObject::GetComponentsForListInternal",
                          reinterpret_cast<const void*>(&GameObject_GetComponentsForListInternal));
-    RegisterInternalCall("KavraEngine.GameObject::GetComponentByName", reinterpret_cast<const void*>(&GameObject_GetComponentByName));
-    RegisterInternalCall("KavraEngine.Resources::FindObjectsOfTypeAll", reinterpret_cast<const void*>(&FindObjectsOfTypeAll));
-    RegisterInternalCall("KavraEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&FindSceneObjectsOfType));
-    RegisterInternalCall("KavraEngine.Object::FindSceneObjectsOfType", reinterpret_cast<const void*>(&FindSceneObjectsOfType));
-    RegisterInternalCall("KavraEngine.Object::FindObjectsOfTypeIncludingAssets", reinterpret_cast<const void*>(&FindObjectsOfTypeIncludingAssets));
+    RegisterInternalCall("KavraEngine.GameObject::GetComponentByName",
+                         reinterpret_cast<const void*>(&GameObject_GetComponentByName));
+    RegisterInternalCall("KavraEngine.Resources::FindObjectsOfTypeAll",
+                         reinterpret_cast<const void*>(&FindObjectsOfTypeAll));
+    RegisterInternalCall("KavraEngine.Object::FindObjectsOfType",
+                         reinterpret_cast<const void*>(&FindSceneObjectsOfType));
+    RegisterInternalCall("KavraEngine.Object::FindSceneObjectsOfType",
+                         reinterpret_cast<const void*>(&FindSceneObjectsOfType));
+    RegisterInternalCall("KavraEngine.Object::FindObjectsOfTypeIncludingAssets",
+                         reinterpret_cast<const void*>(&FindObjectsOfTypeIncludingAssets));
 }

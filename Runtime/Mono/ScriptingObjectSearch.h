@@ -20,20 +20,23 @@ typedef std::vector<Kavra::Component*> ComponentSearchResult;
 
 Kavra::Component* FindFirstComponentOfClassID(Kavra::GameObject& go, bool includeInactive, int classID);
 Kavra::Component* FindFirstScriptComponentOfClass(Kavra::GameObject& go, bool includeInactive, MonoClass* klass);
-bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out);
-bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out);
-bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search, ComponentSearchResult& out);
+bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                       ComponentSearchResult& out);
+bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                                 ComponentSearchResult& out);
+bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+                                ComponentSearchResult& out);
 
 // Raises ArgumentException for a null type.
 MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type);
 MonoObject* GetComponentByClass(Kavra::GameObject& go, MonoClass* klass);
-MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType, bool recursive,
-                                       bool includeInactive, bool upwards, ComponentSearchResult& out);
+MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType,
+                                       bool recursive, bool includeInactive, bool upwards, ComponentSearchResult& out);
 MonoArray* GetComponentsAsArray(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType, bool recursive,
                                 bool includeInactive, bool upwards);
 // Raises ArgumentException for a null list.
-void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType, MonoReflectionType* elementType, bool recursive,
-                           bool includeInactive, bool upwards, MonoObject* list);
+void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType, MonoReflectionType* elementType,
+                           bool recursive, bool includeInactive, bool upwards, MonoObject* list);
 MonoObject* GetComponentByName(Kavra::GameObject& go, const char* name);
 // Mode 0: assets too; 1: scene objects only; 2: everything, hidden included.
 MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode);

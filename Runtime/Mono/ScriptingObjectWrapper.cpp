@@ -129,7 +129,8 @@ void DestroyObjectFromScripting(Object* object, float delay)
 {
     if (!IsPlayModeActive())
     {
-        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
     if (object == nullptr)
@@ -168,7 +169,9 @@ void DestroyObjectFromScriptingImmediate(Object* object, bool /*allowDestroyingA
     // A script component inside its own destruction is not destroyed twice.
     if (object->GetClassID() == kClassMonoBehaviour && static_cast<MonoBehaviour*>(object)->IsBeingDestroyed())
     {
-        ErrorStringWithID("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", object->GetInstanceID());
+        ErrorStringWithID(
+            "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+            object->GetInstanceID());
         return;
     }
     DestroyObjectImmediate(object, false);
@@ -199,17 +202,21 @@ MonoObject* CreateScriptableObject(const char* className)
     MonoScript* script = manager ? manager->FindScriptByClassName(className) : nullptr;
     if (script == nullptr)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created because there is no script with that name.", className));
+        ErrorString(
+            FormatString("Instance of %s couldn't be created because there is no script with that name.", className));
         return nullptr;
     }
     if (script->GetScriptType() != kScriptTypeScriptableObject)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", className));
+        ErrorString(FormatString(
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+            className));
         return nullptr;
     }
     if (script->GetClass() == nullptr)
     {
-        ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", className));
+        ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                                 className));
         return nullptr;
     }
     MonoBehaviour* behaviour = NewScriptObject();
@@ -225,8 +232,9 @@ void CreateScriptableObjectForWrapper(MonoObject* wrapper)
     MonoClass* klass = mono_object_get_class(wrapper);
     const char* ns = mono_class_get_namespace(klass);
     const char* name = mono_class_get_name(klass);
-    WarningString(FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.", ns,
-                               ns[0] ? "." : "", name, name));
+    WarningString(
+        FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                     ns, ns[0] ? "." : "", name, name));
     MonoBehaviour* behaviour = NewScriptObject();
     behaviour->SetScriptClass(klass, wrapper);
     behaviour->ResetNewScriptObject();
@@ -302,15 +310,21 @@ void RegisterScriptingObjectInternalCalls()
 {
     RegisterInternalCall("KavraEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy));
     RegisterInternalCall("KavraEngine.Object::DestroyObject", reinterpret_cast<const void*>(&Object_Destroy));
-    RegisterInternalCall("KavraEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate));
+    RegisterInternalCall("KavraEngine.Object::DestroyImmediate",
+                         reinterpret_cast<const void*>(&Object_DestroyImmediate));
     RegisterInternalCall("KavraEngine.Resources::UnloadAsset", reinterpret_cast<const void*>(&Resources_UnloadAsset));
-    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstanceFromType", reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType));
-    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstance", reinterpret_cast<const void*>(&ScriptableObject_CreateInstance));
+    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstanceFromType",
+                         reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType));
+    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstance",
+                         reinterpret_cast<const void*>(&ScriptableObject_CreateInstance));
     RegisterInternalCall("KavraEngine.ScriptableObject::Internal_CreateScriptableObject",
                          reinterpret_cast<const void*>(&ScriptableObject_Internal_CreateScriptableObject));
-    RegisterInternalCall("KavraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject));
+    RegisterInternalCall("KavraEngine.Component::get_gameObject",
+                         reinterpret_cast<const void*>(&Component_get_gameObject));
     RegisterInternalCall("KavraEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled));
     RegisterInternalCall("KavraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::get_useGUILayout",
+                         reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout));
+    RegisterInternalCall("KavraEngine.MonoBehaviour::set_useGUILayout",
+                         reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout));
 }

@@ -12,7 +12,10 @@ class ScriptingPendingException
 {
 public:
     explicit ScriptingPendingException(MonoException* exception);
-    ScriptingPendingException(ScriptingPendingException&& other) noexcept : m_Handle(other.m_Handle) { other.m_Handle = 0; }
+    ScriptingPendingException(ScriptingPendingException&& other) noexcept : m_Handle(other.m_Handle)
+    {
+        other.m_Handle = 0;
+    }
     ScriptingPendingException(const ScriptingPendingException& other);
     ScriptingPendingException& operator=(const ScriptingPendingException&) = delete;
     ~ScriptingPendingException();

@@ -12,9 +12,15 @@ inline EngineString ScriptingStringToCpp(MonoString* const* stringRef)
 }
 
 // The conversion of string arguments of the bindings (the same conversion).
-inline EngineString BindingStringToCpp(MonoString* string) { return ScriptingStringToCpp(string); }
+inline EngineString BindingStringToCpp(MonoString* string)
+{
+    return ScriptingStringToCpp(string);
+}
 
-inline bool IsNullScriptingObject(const MonoObject* object) { return object == nullptr; }
+inline bool IsNullScriptingObject(const MonoObject* object)
+{
+    return object == nullptr;
+}
 template<class T>
 inline bool IsNullScriptingObject(T* const* reference)
 {

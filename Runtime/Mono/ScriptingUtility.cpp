@@ -18,7 +18,7 @@ namespace
 int s_InstanceIDOffset = -1;
 int s_CachedPtrOffset = -1;
 MonoImage* s_EngineImage = nullptr;
-}
+} // namespace
 
 // --- Managed engine objects ---------------------------------------------------
 
@@ -195,12 +195,30 @@ int ManagedArrayElementSize(MonoClass* elementClass)
 
 // --- Classes and types ------------------------------------------------------------
 
-const char* GetManagedClassName(MonoClass* klass) { return mono_class_get_name(klass); }
-const char* GetManagedClassNamespace(MonoClass* klass) { return mono_class_get_namespace(klass); }
-MonoImage* GetManagedClassImage(MonoClass* klass) { return mono_class_get_image(klass); }
-const char* GetManagedClassImageName(MonoClass* klass) { return mono_image_get_name(mono_class_get_image(klass)); }
-MonoClass* GetManagedParentClass(MonoClass* klass) { return mono_class_get_parent(klass); }
-UInt32 GetManagedClassFlags(MonoClass* klass) { return mono_class_get_flags(klass); }
+const char* GetManagedClassName(MonoClass* klass)
+{
+    return mono_class_get_name(klass);
+}
+const char* GetManagedClassNamespace(MonoClass* klass)
+{
+    return mono_class_get_namespace(klass);
+}
+MonoImage* GetManagedClassImage(MonoClass* klass)
+{
+    return mono_class_get_image(klass);
+}
+const char* GetManagedClassImageName(MonoClass* klass)
+{
+    return mono_image_get_name(mono_class_get_image(klass));
+}
+MonoClass* GetManagedParentClass(MonoClass* klass)
+{
+    return mono_class_get_parent(klass);
+}
+UInt32 GetManagedClassFlags(MonoClass* klass)
+{
+    return mono_class_get_flags(klass);
+}
 
 bool IsSubclassOf(MonoClass* klass, MonoClass* parent)
 {
@@ -209,9 +227,18 @@ bool IsSubclassOf(MonoClass* klass, MonoClass* parent)
     return mono_class_is_subclass_of(klass, parent, true) != 0;
 }
 
-bool IsEnumClass(MonoClass* klass) { return mono_class_is_enum(klass) != 0; }
-bool IsValueTypeClass(MonoClass* klass) { return mono_class_is_valuetype(klass) != 0; }
-bool IsAbstractClass(MonoClass* klass) { return (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0; }
+bool IsEnumClass(MonoClass* klass)
+{
+    return mono_class_is_enum(klass) != 0;
+}
+bool IsValueTypeClass(MonoClass* klass)
+{
+    return mono_class_is_valuetype(klass) != 0;
+}
+bool IsAbstractClass(MonoClass* klass)
+{
+    return (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0;
+}
 
 bool IsInterfaceOrGenericParameter(MonoClass* klass)
 {
@@ -231,11 +258,26 @@ bool IsGenericScriptClass(MonoClass* klass)
     return name && std::strchr(name, '`') != nullptr;
 }
 
-MonoType* GetEnumBaseType(MonoClass* klass) { return mono_class_enum_basetype(klass); }
-MonoType* GetManagedClassType(MonoClass* klass) { return mono_class_get_type(klass); }
-int GetManagedTypeCode(MonoType* type) { return mono_type_get_type(type); }
-MonoClass* GetTypeClass(MonoType* type) { return mono_type_get_class(type); }
-MonoClass* ClassFromType(MonoType* type) { return mono_class_from_mono_type(type); }
+MonoType* GetEnumBaseType(MonoClass* klass)
+{
+    return mono_class_enum_basetype(klass);
+}
+MonoType* GetManagedClassType(MonoClass* klass)
+{
+    return mono_class_get_type(klass);
+}
+int GetManagedTypeCode(MonoType* type)
+{
+    return mono_type_get_type(type);
+}
+MonoClass* GetTypeClass(MonoType* type)
+{
+    return mono_type_get_class(type);
+}
+MonoClass* ClassFromType(MonoType* type)
+{
+    return mono_class_from_mono_type(type);
+}
 
 EngineString GetTypeName(MonoType* type)
 {
@@ -251,7 +293,10 @@ int GetManagedClassInstanceSize(MonoClass* klass)
     return mono_class_instance_size(klass);
 }
 
-MonoImage* GetCoreLibraryImage() { return mono_get_corlib(); }
+MonoImage* GetCoreLibraryImage()
+{
+    return mono_get_corlib();
+}
 
 MonoClass* FindClassInImage(MonoImage* image, const char* nameSpace, const char* name)
 {
@@ -313,13 +358,34 @@ void CollectManagedFields(MonoClass* klass, std::vector<MonoClassField*>& out)
         out.push_back(field);
 }
 
-MonoClassField* GetFieldByName(MonoClass* klass, const char* name) { return mono_class_get_field_from_name(klass, name); }
-const char* GetFieldName(MonoClassField* field) { return mono_field_get_name(field); }
-MonoType* GetFieldType(MonoClassField* field) { return mono_field_get_type(field); }
-UInt32 GetFieldFlags(MonoClassField* field) { return mono_field_get_flags(field); }
-MonoClass* GetFieldParent(MonoClassField* field) { return mono_field_get_parent(field); }
-int GetFieldOffset(MonoClassField* field) { return int(mono_field_get_offset(field)); }
-MonoClass* GetFieldClass(MonoClassField* field) { return mono_class_from_mono_type(mono_field_get_type(field)); }
+MonoClassField* GetFieldByName(MonoClass* klass, const char* name)
+{
+    return mono_class_get_field_from_name(klass, name);
+}
+const char* GetFieldName(MonoClassField* field)
+{
+    return mono_field_get_name(field);
+}
+MonoType* GetFieldType(MonoClassField* field)
+{
+    return mono_field_get_type(field);
+}
+UInt32 GetFieldFlags(MonoClassField* field)
+{
+    return mono_field_get_flags(field);
+}
+MonoClass* GetFieldParent(MonoClassField* field)
+{
+    return mono_field_get_parent(field);
+}
+int GetFieldOffset(MonoClassField* field)
+{
+    return int(mono_field_get_offset(field));
+}
+MonoClass* GetFieldClass(MonoClassField* field)
+{
+    return mono_class_from_mono_type(mono_field_get_type(field));
+}
 
 bool IsCoreLibraryList(MonoClass* klass)
 {
@@ -362,7 +428,10 @@ ScriptingMethod MakeScriptingMethod(MonoMethod* method)
     return result;
 }
 
-const char* GetMethodName(MonoMethod* method) { return mono_method_get_name(method); }
+const char* GetMethodName(MonoMethod* method)
+{
+    return mono_method_get_name(method);
+}
 
 int GetMethodParamCount(MonoMethod* method)
 {
@@ -388,7 +457,10 @@ MonoType* GetMethodParamType(MonoMethod* method, int index)
     return type;
 }
 
-MonoClass* GetMethodClass(MonoMethod* method) { return mono_method_get_class(method); }
+MonoClass* GetMethodClass(MonoMethod* method)
+{
+    return mono_method_get_class(method);
+}
 
 bool IsGenericMethodDefinition(MonoMethod* method)
 {
@@ -516,11 +588,26 @@ MonoObject* NewManagedObject(MonoClass* klass)
     return mono_object_new(mono_domain_get(), klass);
 }
 
-MonoClass* GetClassOfManagedObject(MonoObject* object) { return mono_object_get_class(object); }
-MonoObject* BoxValue(MonoClass* klass, void* value) { return mono_value_box(mono_domain_get(), klass, value); }
-void* UnboxValue(MonoObject* object) { return mono_object_unbox(object); }
-ScriptingGCHandle NewGCHandle(MonoObject* object, bool pinned) { return mono_gchandle_new(object, pinned); }
-ScriptingGCHandle NewWeakGCHandle(MonoObject* object) { return mono_gchandle_new_weakref(object, false); }
+MonoClass* GetClassOfManagedObject(MonoObject* object)
+{
+    return mono_object_get_class(object);
+}
+MonoObject* BoxValue(MonoClass* klass, void* value)
+{
+    return mono_value_box(mono_domain_get(), klass, value);
+}
+void* UnboxValue(MonoObject* object)
+{
+    return mono_object_unbox(object);
+}
+ScriptingGCHandle NewGCHandle(MonoObject* object, bool pinned)
+{
+    return mono_gchandle_new(object, pinned);
+}
+ScriptingGCHandle NewWeakGCHandle(MonoObject* object)
+{
+    return mono_gchandle_new_weakref(object, false);
+}
 
 void FreeGCHandle(ScriptingGCHandle handle)
 {
@@ -528,9 +615,18 @@ void FreeGCHandle(ScriptingGCHandle handle)
         mono_gchandle_free(handle);
 }
 
-MonoObject* GetGCHandleTarget(ScriptingGCHandle handle) { return handle ? mono_gchandle_get_target(handle) : nullptr; }
-MonoDomain* GetCurrentDomain() { return mono_domain_get(); }
-MonoThread* AttachThread(MonoDomain* domain) { return mono_thread_attach(domain); }
+MonoObject* GetGCHandleTarget(ScriptingGCHandle handle)
+{
+    return handle ? mono_gchandle_get_target(handle) : nullptr;
+}
+MonoDomain* GetCurrentDomain()
+{
+    return mono_domain_get();
+}
+MonoThread* AttachThread(MonoDomain* domain)
+{
+    return mono_thread_attach(domain);
+}
 
 void DetachThread(MonoThread* thread)
 {
@@ -568,14 +664,14 @@ const int kRaiseMessageSize = 5120;
     throw ScriptingPendingException(exception);
 }
 
-}
+} // namespace
 
-#define KAVRA_RAISE_FORMATTED(image, nameSpace, name) \
-    va_list args;                                     \
-    va_start(args, format);                           \
-    char message[kRaiseMessageSize];                  \
+#define KAVRA_RAISE_FORMATTED(image, nameSpace, name)       \
+    va_list args;                                           \
+    va_start(args, format);                                 \
+    char message[kRaiseMessageSize];                        \
     std::vsnprintf(message, sizeof(message), format, args); \
-    va_end(args);                                     \
+    va_end(args);                                           \
     RaiseInImage(image, nameSpace, name, message)
 
 void RaiseManagedException(const char* nameSpace, const char* name, const char* format, ...)
@@ -633,8 +729,9 @@ void RaiseManagedExceptionObject(MonoException* exception)
 EngineString FormatUnsupportedEnumMessage(MonoClassField* field)
 {
     char* typeName = mono_type_get_name(mono_field_get_type(field));
-    EngineString result = FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName ? typeName : "",
-                                       mono_field_get_name(field), mono_class_get_name(mono_field_get_parent(field)));
+    EngineString result =
+        FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName ? typeName : "",
+                     mono_field_get_name(field), mono_class_get_name(mono_field_get_parent(field)));
     mono_free(typeName);
     return result;
 }

@@ -42,7 +42,10 @@ int GetInstanceIDFromManaged(MonoObject* object);
 void SetInstanceIDOfManaged(MonoObject* object, int instanceID);
 void* GetCachedPtrFromManaged(MonoObject* object);
 void SetCachedPtrOfManaged(MonoObject* object, void* native);
-inline MonoObject* NoManagedObject() { return nullptr; }
+inline MonoObject* NoManagedObject()
+{
+    return nullptr;
+}
 
 // --- Strings --------------------------------------------------------------------
 EngineString ManagedStringToUtf8(MonoString* string);
@@ -89,7 +92,10 @@ MonoImage* GetCoreLibraryImage();
 MonoClass* FindClassInImage(MonoImage* image, const char* nameSpace, const char* name);
 MonoReflectionType* SystemTypeOfClass(MonoClass* klass);
 MonoClass* ClassFromSystemType(MonoReflectionType* type);
-inline MonoClass* ScriptingClassFromSystemType(MonoReflectionType* type) { return ClassFromSystemType(type); }
+inline MonoClass* ScriptingClassFromSystemType(MonoReflectionType* type)
+{
+    return ClassFromSystemType(type);
+}
 bool ClassHasAttribute(MonoClass* klass, MonoClass* attributeClass);
 bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attributeClass);
 bool MethodHasAttribute(MonoMethod* method, MonoClass* attributeClass);
@@ -103,7 +109,10 @@ UInt32 GetFieldFlags(MonoClassField* field);
 MonoClass* GetFieldParent(MonoClassField* field);
 int GetFieldOffset(MonoClassField* field);
 MonoClass* GetFieldClass(MonoClassField* field);
-inline bool IsPublicFieldFlags(UInt32 flags) { return (flags & 0xF) == 6; }
+inline bool IsPublicFieldFlags(UInt32 flags)
+{
+    return (flags & 0xF) == 6;
+}
 bool IsCoreLibraryList(MonoClass* klass);
 // The items array field of a core-library List`1, found by name ("_items").
 MonoClassField* GetListItemsField(MonoClass* klass);
@@ -112,7 +121,10 @@ MonoClassField* GetListSizeField(MonoClass* klass);
 
 // --- Methods and invocation -----------------------------------------------------
 ScriptingMethod MakeScriptingMethod(MonoMethod* method);
-inline bool IsInstanceScriptingMethod(const ScriptingMethod& m) { return m.isInstance; }
+inline bool IsInstanceScriptingMethod(const ScriptingMethod& m)
+{
+    return m.isInstance;
+}
 const char* GetMethodName(MonoMethod* method);
 int GetMethodParamCount(MonoMethod* method);
 MonoType* GetMethodReturnType(MonoMethod* method);
@@ -151,7 +163,8 @@ bool IsBoxedTrue(MonoObject* object);
 // ScriptingInternalCall (ScriptingRaise.h): the native frames unwind with their
 // destructors, and the exception is thrown when the call returns to managed code.
 // Messages are printf-formatted into 5120 bytes (longer ones are cut).
-[[noreturn]] void RaiseManagedException(const char* nameSpace, const char* name, const char* format, ...) KAVRA_PRINTF_FORMAT(3, 4);
+[[noreturn]] void RaiseManagedException(const char* nameSpace, const char* name, const char* format, ...)
+    KAVRA_PRINTF_FORMAT(3, 4);
 [[noreturn]] void RaiseSystemException(const char* name, const char* format, ...) KAVRA_PRINTF_FORMAT(2, 3);
 [[noreturn]] void RaiseKavraException(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
 [[noreturn]] void RaiseIndexOutOfRangeFormatted(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);

@@ -52,7 +52,7 @@ MonoArray* TextAsset_get_bytes(MonoObject* self)
         return array;
     });
 }
-}
+} // namespace
 
 void RegisterTextAssetInternalCalls()
 {

@@ -58,8 +58,8 @@ void MakeProjection(bool ortho, float size, float fov, float aspect, float n, fl
 }
 
 // Projects a world point into the integer viewport; z is the distance in front.
-bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,
-                   const IntRect& v, Vector3f& out)
+bool CameraProject(const Vector3f& p, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip, const IntRect& v,
+                   Vector3f& out)
 {
     const Vector4f clip = worldToClip.MultiplyVector4(Vector4f(p, 1.0f));
     if (std::fabs(clip.w) <= 1e-7f)
@@ -191,10 +191,11 @@ void Camera::FinishLoad(int mode)
     if (m_HDR)
     {
         if (QualityAntiAliasing() > 0 && CalculateRenderingPath() == kRenderPathForward)
-            WarningStringWithID("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
-                                "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
-                                "to use HDR.",
-                                GetInstanceID());
+            WarningStringWithID(
+                "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
+                "to use HDR.",
+                GetInstanceID());
         GfxDevice* device = CurrentGfxDevice();
         const int format = device ? device->GetDefaultHDRRTFormat() : -1;
         if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
@@ -226,11 +227,11 @@ void Camera::RemoveFromUpdateList()
 // Settings
 
 #define KAVRA_CAMERA_PROJECTION_SETTER(Name, Type, Field) \
-    void Camera::Name(Type v) \
-    { \
-        Field = v; \
-        m_DirtyProjectionMatrix = true; \
-        m_DirtyWorldToClipMatrix = true; \
+    void Camera::Name(Type v)                             \
+    {                                                     \
+        Field = v;                                        \
+        m_DirtyProjectionMatrix = true;                   \
+        m_DirtyWorldToClipMatrix = true;                  \
     }
 KAVRA_CAMERA_PROJECTION_SETTER(SetFov, float, m_FieldOfView)
 KAVRA_CAMERA_PROJECTION_SETTER(SetNear, float, m_NearClip)

@@ -52,7 +52,8 @@ struct CameraBitField
 {
     UInt32 m_Bits = 0xFFFFFFFFu;
     static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(m_Bits, "m_Bits", 0x400001u);
@@ -86,7 +87,6 @@ enum CameraRenderFlags
     kRenderFlagExplicitShaderReplace = 0x20,
     kRenderFlagDontResetIntermediates = 0x40,
 };
-
 
 // The render loop a camera hands its cull results to; until the scene loops
 // exist the least it does is clear the camera's target.
@@ -274,7 +274,8 @@ public:
     // The render loop's after-opaque filters hand the rest of the frame on.
     void SetCurrentTargetTextureForLoop(RenderTexture* texture);
 
-    template<class TransferFunction> void TransferCameraFields(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferCameraFields(TransferFunction& transfer);
 
 private:
     // Renders the masked faces as a 90-degree square camera at this camera's

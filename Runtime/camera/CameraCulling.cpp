@@ -197,34 +197,34 @@ void Camera::PrepareSceneCullingInput(const CullingRequest& request, int renderP
     const LightmapSettings* lightmaps = Lightmaps();
     switch (renderPath)
     {
-        case kRenderPathForward:
-            input.skipLightmappedShadowCasters = !(lightmaps && lightmaps->UseDualLightmapsInForward());
-            input.needsPerObjectLights = true;
-            break;
-        case kRenderPathPrePass:
-            input.skipLightmappedShadowCasters = false;
-            input.needsPerObjectLights = false;
-            for (int i = 0; i < kRendererSetCount; ++i)
+    case kRenderPathForward:
+        input.skipLightmappedShadowCasters = !(lightmaps && lightmaps->UseDualLightmapsInForward());
+        input.needsPerObjectLights = true;
+        break;
+    case kRenderPathPrePass:
+        input.skipLightmappedShadowCasters = false;
+        input.needsPerObjectLights = false;
+        for (int i = 0; i < kRendererSetCount; ++i)
+        {
+            const RendererSet& set = input.renderers[i];
+            for (int j = 0; j < set.count; ++j)
             {
-                const RendererSet& set = input.renderers[i];
-                for (int j = 0; j < set.count; ++j)
+                BaseRenderer* renderer = set.nodes[j].renderer;
+                if (!renderer)
+                    continue;
+                renderer->SetNeedsForward(false);
+                if (NeedsForwardRendering(*renderer))
                 {
-                    BaseRenderer* renderer = set.nodes[j].renderer;
-                    if (!renderer)
-                        continue;
-                    renderer->SetNeedsForward(false);
-                    if (NeedsForwardRendering(*renderer))
-                    {
-                        renderer->SetNeedsForward(true);
-                        input.needsPerObjectLights = true;
-                    }
+                    renderer->SetNeedsForward(true);
+                    input.needsPerObjectLights = true;
                 }
             }
-            break;
-        default:
-            input.skipLightmappedShadowCasters = false;
-            input.needsPerObjectLights = true;
-            break;
+        }
+        break;
+    default:
+        input.skipLightmappedShadowCasters = false;
+        input.needsPerObjectLights = true;
+        break;
     }
     input.renderPath = renderPath;
 
@@ -254,7 +254,8 @@ void Camera::CalculateCullingInput(CullingInput& input) const
     else
     {
         for (int i = 0; i < kNumLayers; ++i)
-            input.layerCullDistances[i] = base + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+            input.layerCullDistances[i] =
+                base + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
         input.layerCullMode = kLayerCullPlanar;
     }
 }

@@ -87,9 +87,10 @@ void Camera::Render(CullResults& results, int flags)
         return;
     if (m_IsRendering)
     {
-        WarningStringWithID("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
-                            "(Camear.CopyFrom) if you wish to do this.",
-                            GetInstanceID());
+        WarningStringWithID(
+            "Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+            "(Camear.CopyFrom) if you wish to do this.",
+            GetInstanceID());
         return;
     }
     m_IsRendering = true;
@@ -225,7 +226,8 @@ void Camera::SetCameraShaderProps()
     SetBuiltinVectorByName(device, "kavra_DeltaTime", d, 1.0f / d, s, 1.0f / s);
 
     const float n = GetProjectionNear(), f = GetProjectionFar();
-    SetBuiltinVectorByName(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, 1.0f / f);
+    SetBuiltinVectorByName(device, "_ProjectionParams", device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f,
+                           1.0f / f);
     const Rectf view = GetScreenViewportRect(true);
     SetBuiltinVectorByName(device, "_ScreenParams", view.width, view.height, 1.0f + 1.0f / view.width,
                            1.0f + 1.0f / view.height);
@@ -271,12 +273,12 @@ void Camera::Clear()
     int mask;
     switch (m_ClearFlags)
     {
-        case kCameraClearSkybox:
-            mask = GetSkyboxMaterial() ? (kClearDepth | kClearStencil) : (kClearColor | kClearDepth | kClearStencil);
-            break;
-        case kCameraClearDepthOnly: mask = kClearDepth | kClearStencil; break;
-        case kCameraClearNothing: mask = 0; break;
-        default: mask = kClearColor | kClearDepth | kClearStencil; break;
+    case kCameraClearSkybox:
+        mask = GetSkyboxMaterial() ? (kClearDepth | kClearStencil) : (kClearColor | kClearDepth | kClearStencil);
+        break;
+    case kCameraClearDepthOnly: mask = kClearDepth | kClearStencil; break;
+    case kCameraClearNothing: mask = 0; break;
+    default: mask = kClearColor | kClearDepth | kClearStencil; break;
     }
     if (mask != 0)
         ClearWithRect(mask, GetCameraTargetRect(), m_BackGroundColor);
@@ -288,9 +290,9 @@ void Camera::ClearNoSkybox(bool colorOnly)
     int mask;
     switch (m_ClearFlags)
     {
-        case kCameraClearDepthOnly: mask = kClearDepth | kClearStencil; break;
-        case kCameraClearNothing: mask = 0; break;
-        default: mask = kClearColor | kClearDepth | kClearStencil; break;
+    case kCameraClearDepthOnly: mask = kClearDepth | kClearStencil; break;
+    case kCameraClearNothing: mask = 0; break;
+    default: mask = kClearColor | kClearDepth | kClearStencil; break;
     }
     if (colorOnly)
         mask &= kClearColor;
@@ -337,7 +339,8 @@ void Camera::StandaloneRender(int flags, int replacementShaderID, const std::str
 
     CullResults results;
     Object* replacement = replacementShaderID ? FindObjectByInstanceID(replacementShaderID) : nullptr;
-    Shader* shader = replacement && replacement->IsDerivedFrom(Shader::kClassID) ? static_cast<Shader*>(replacement) : nullptr;
+    Shader* shader =
+        replacement && replacement->IsDerivedFrom(Shader::kClassID) ? static_cast<Shader*>(replacement) : nullptr;
     CullWithReplacement(shader, replacementTag, results);
 
     GfxDevice& device = GetGfxDevice();

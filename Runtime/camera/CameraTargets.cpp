@@ -61,9 +61,8 @@ bool QualityMultisampling()
 
 // Rows of each cube face's view rotation: right, up, back (+X, -X, +Y, -Y, +Z, -Z).
 const float kCubeFaceBases[6][3][3] = {
-    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-    {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
 };
 
 Matrix4x4f CubeFaceWorldToCamera(int face, const Vector3f& position)
@@ -187,8 +186,10 @@ void Camera::SetCurrentTargetTextureForLoop(RenderTexture* texture)
 void Camera::SetTargetTexture(RenderTexture* rt)
 {
     GfxDevice* device = CurrentGfxDevice();
-    RenderSurfaceBase* color = rt ? rt->GetColorSurfaceHandle() : (device ? device->GetBackBufferColorSurface() : nullptr);
-    RenderSurfaceBase* depth = rt ? rt->GetDepthSurfaceHandle() : (device ? device->GetBackBufferDepthSurface() : nullptr);
+    RenderSurfaceBase* color =
+        rt ? rt->GetColorSurfaceHandle() : (device ? device->GetBackBufferColorSurface() : nullptr);
+    RenderSurfaceBase* depth =
+        rt ? rt->GetDepthSurfaceHandle() : (device ? device->GetBackBufferDepthSurface() : nullptr);
     SetTargetBuffersImpl(rt, 1, &color, depth, nullptr);
 }
 
@@ -301,8 +302,12 @@ bool Camera::RenderCubeFaces(RenderTexture* target, bool targetIsCube, int faceM
     DeviceStateSnapshot state;
     SaveDeviceState(state);
     GetCameraRegistry().SetCurrentCamera(this);
-    const CubemapRenderSettings saved = {m_RenderingPath, m_FieldOfView, m_Aspect, m_ImplicitAspect,
-                                         m_TargetTexture.GetInstanceID(), m_ImplicitWorldToCameraMatrix,
+    const CubemapRenderSettings saved = {m_RenderingPath,
+                                         m_FieldOfView,
+                                         m_Aspect,
+                                         m_ImplicitAspect,
+                                         m_TargetTexture.GetInstanceID(),
+                                         m_ImplicitWorldToCameraMatrix,
                                          m_WorldToCameraMatrix};
     m_TargetTexture.SetInstanceID(target->GetInstanceID());
     m_FieldOfView = 90.0f;
@@ -396,8 +401,8 @@ bool Camera::RenderToCubemap(Cubemap* cube, int faceMask)
         return false;
     PrepareRenderersForRendering();
     const int size = cube->GetDataWidth();
-    RenderTexture* temporary = GetTemporaryRenderTexturePool().Get(
-        size, size, kRTDepth16, kRTColorFormatARGB32, 0, TemporaryRenderTexturePool::kReadWriteDefault, 1);
+    RenderTexture* temporary = GetTemporaryRenderTexturePool().Get(size, size, kRTDepth16, kRTColorFormatARGB32, 0,
+                                                                   TemporaryRenderTexturePool::kReadWriteDefault, 1);
     if (!temporary)
     {
         ErrorString("Error while rendering to cubemap - failed to get temporary render texture");

@@ -497,13 +497,14 @@ void FlareLayer::RemoveFromUpdateList()
 
 void RegisterFlareClasses()
 {
-    RegisterClassCallbacks(Flare::kClassID, [] { RegisterObjectClass<Flare>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(FlareLayer::kClassID, [] { RegisterObjectClass<FlareLayer>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(LensFlare::kClassID, &LensFlare::RegisterClass, nullptr, nullptr,
-                           [] {
-                               if (g_FlareManager)
-                                   g_FlareManager->CleanupMaterial();
-                           });
+    RegisterClassCallbacks(
+        Flare::kClassID, [] { RegisterObjectClass<Flare>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        FlareLayer::kClassID, [] { RegisterObjectClass<FlareLayer>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LensFlare::kClassID, &LensFlare::RegisterClass, nullptr, nullptr, [] {
+        if (g_FlareManager)
+            g_FlareManager->CleanupMaterial();
+    });
     LightHaloFlareHooks& hooks = GetLightHaloFlareHooks();
     hooks.addFlare = &AddFlareForLight;
     hooks.updateFlare = &UpdateFlareForLight;

@@ -34,7 +34,8 @@ struct FlareElement
     bool m_Fade = true;
 
     static const char* GetTypeString() { return "FlareElement"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class Flare : public NamedObject

@@ -72,7 +72,8 @@ struct ForwardShaderRenderLoop
 
     const ForwardLightsBlock& Lights(int roIndex) const
     {
-        return *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() + objectData[(size_t)roIndex].lightsOffset);
+        return *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() +
+                                                            objectData[(size_t)roIndex].lightsOffset);
     }
     void RenderLightShadowMap(ShadowLightInfo& info, bool softShadows, bool dualLightmaps);
     void PerformRendering(const ActiveLight* mainShadowLight, RenderTexture* mainShadowMap, bool disableDynamicBatching,
@@ -163,9 +164,9 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                                IsInShadowRange(*loop.shadowCullData, node.worldAABB);
 
         bool changed;
-        const bool forcedFlush = ro.staticBatchIndex == 0 &&
-                                 (disableDynamicBatching || (rp.data & kForwardMultiPassFlag) != 0 ||
-                                  (mainShadow.shadowMap != nullptr && renderer.GetCastShadows()));
+        const bool forcedFlush =
+            ro.staticBatchIndex == 0 && (disableDynamicBatching || (rp.data & kForwardMultiPassFlag) != 0 ||
+                                         (mainShadow.shadowMap != nullptr && renderer.GetCastShadows()));
         if (passType != Lumaform::kLightModeForwardAdd && state.CanBatchWith(previous))
         {
             if (forcedFlush)
@@ -193,7 +194,8 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                 const bool local = light.GetType() == kLightPoint || light.GetType() == kLightSpot;
                 if (local)
                     SetLightScissorRect(device, active.screenRect, viewport, false);
-                const ChannelBindings* addChannels = ro.material->SetPassWithShader(passIndex, ro.shader, od.subShaderIndex);
+                const ChannelBindings* addChannels =
+                    ro.material->SetPassWithShader(passIndex, ro.shader, od.subShaderIndex);
                 if (addChannels)
                 {
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
@@ -210,26 +212,26 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
             const Matrix4x4f identity;
             switch (passType)
             {
-                case Lumaform::kLightModeVertex:
-                case Lumaform::kLightModeVertexLM:
-                case Lumaform::kLightModeVertexLMRGBM:
-                    device.SetWorldMatrix(identity.GetPtr());
-                    SetupLightmaps(ro.lightmapIndex, state.lightmapST, true);
-                    SetupVertexLights(device, lights.vertexLightCount, lights.GetVertexLights());
-                    break;
-                case Lumaform::kLightModeForwardBase:
-                    device.SetWorldMatrix(identity.GetPtr());
-                    SetupForwardBaseLights(device, lights);
-                    SetupLightmaps(ro.lightmapIndex, state.lightmapST, false);
-                    break;
-                default:
-                {
-                    static const float kZeroSH[kSHCoefficientFloats] = {};
-                    device.DisableLights(0);
-                    SetupSHConstants(kZeroSH, device.GetBuiltinParamValues());
-                    SetupLightmaps(ro.lightmapIndex, state.lightmapST, false);
-                    break;
-                }
+            case Lumaform::kLightModeVertex:
+            case Lumaform::kLightModeVertexLM:
+            case Lumaform::kLightModeVertexLMRGBM:
+                device.SetWorldMatrix(identity.GetPtr());
+                SetupLightmaps(ro.lightmapIndex, state.lightmapST, true);
+                SetupVertexLights(device, lights.vertexLightCount, lights.GetVertexLights());
+                break;
+            case Lumaform::kLightModeForwardBase:
+                device.SetWorldMatrix(identity.GetPtr());
+                SetupForwardBaseLights(device, lights);
+                SetupLightmaps(ro.lightmapIndex, state.lightmapST, false);
+                break;
+            default:
+            {
+                static const float kZeroSH[kSHCoefficientFloats] = {};
+                device.DisableLights(0);
+                SetupSHConstants(kZeroSH, device.GetBuiltinParamValues());
+                SetupLightmaps(ro.lightmapIndex, state.lightmapST, false);
+                break;
+            }
             }
             channels = ro.material->SetPassWithShader(passIndex, ro.shader, od.subShaderIndex);
         }
@@ -284,10 +286,10 @@ bool IsForwardPassUsable(int enabledRenderOptions, int passOptions, int passType
         return false;
     switch (passType)
     {
-        case Lumaform::kLightModeAlways:
-        case Lumaform::kLightModeForwardBase: return true;
-        case Lumaform::kLightModeForwardAdd: return hasAdditionalLights;
-        default: return false;
+    case Lumaform::kLightModeAlways:
+    case Lumaform::kLightModeForwardBase: return true;
+    case Lumaform::kLightModeForwardAdd: return hasAdditionalLights;
+    default: return false;
     }
 }
 
@@ -297,8 +299,8 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool
 {
     QualitySettings* quality = GetQualitySettingsOrNull();
     const QualitySetting* level = quality ? &quality->GetCurrentLevel() : nullptr;
-    const bool shadows = opaque && CheckPlatformSupportsShadows() && level && level->shadows != 0 &&
-                         level->shadowDistance > 0.0f;
+    const bool shadows =
+        opaque && CheckPlatformSupportsShadows() && level && level->shadows != 0 && level->shadowDistance > 0.0f;
     const bool rgbm = false; // no device here offers RGBM lightmaps
     const int enabledOptions = GetEnabledRenderOptions();
     const int pixelLightCount = level ? level->pixelLightCount : 0;
@@ -389,7 +391,8 @@ void DoForwardShaderRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool
                         {
                             const Vector3f& p = light.GetWorldPosition();
                             const Matrix4x4f& v = loop.worldToCamera;
-                            const float depth = -(v.Get(2, 0) * p.x + v.Get(2, 1) * p.y + v.Get(2, 2) * p.z + v.Get(2, 3));
+                            const float depth =
+                                -(v.Get(2, 0) * p.x + v.Get(2, 1) * p.y + v.Get(2, 2) * p.z + v.Get(2, 3));
                             if (depth - light.GetRange() > level->shadowDistance)
                                 continue;
                         }

@@ -663,9 +663,12 @@ void RegisterGUIElementClasses()
 {
     if (!g_TextHooks.getCachedTextMesh)
         g_TextHooks = GetGUITextStandInHooks();
-    RegisterClassCallbacks(GUIElement::kClassID, [] { RegisterObjectClass<GUIElement>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(GUIText::kClassID, [] { RegisterObjectClass<GUIText>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(GUITexture::kClassID, [] { RegisterObjectClass<GUITexture>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        GUIElement::kClassID, [] { RegisterObjectClass<GUIElement>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        GUIText::kClassID, [] { RegisterObjectClass<GUIText>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        GUITexture::kClassID, [] { RegisterObjectClass<GUITexture>(); }, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(
         GUILayer::kClassID, [] { RegisterObjectClass<GUILayer>(); },
         [] {

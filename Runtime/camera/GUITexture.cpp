@@ -30,7 +30,8 @@ float RoundCoord(float v)
     return std::floor(v + 0.5f);
 }
 
-const uint32_t kGUIChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+const uint32_t kGUIChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 } // namespace
 
 void SetGUITextureShaderFinder(GUITextureShaderFinderFn finder)
@@ -103,8 +104,8 @@ void WriteNineSlice(const float xs[4], const float ys[4], const float us[4], con
         for (int j = 0; j < 3; ++j)
         {
             const uint16_t n = (uint16_t)(4 * i + j);
-            const uint16_t cell[6] = {n, (uint16_t)(n + 4), (uint16_t)(n + 1), (uint16_t)(n + 1), (uint16_t)(n + 4),
-                                      (uint16_t)(n + 5)};
+            const uint16_t cell[6] = {
+                n, (uint16_t)(n + 4), (uint16_t)(n + 1), (uint16_t)(n + 1), (uint16_t)(n + 4), (uint16_t)(n + 5)};
             for (uint16_t c : cell)
                 indices[k++] = c;
         }

@@ -46,8 +46,8 @@ void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture);
 // Draws the texture's source area into the screen rectangle (y downwards),
 // as one quad, or as a nine-slice when any border is set. Colour 128 means
 // untinted with the built-in material.
-void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
-                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, Kavra::Material* material);
+void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder, int rightBorder,
+                    int topBorder, int bottomBorder, ColorRGBA32 color, Kavra::Material* material);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Kavra::Material* material = nullptr);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder,
                     int bottomBorder, ColorRGBA32 color, Kavra::Material* material = nullptr);

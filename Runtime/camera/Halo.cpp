@@ -160,10 +160,9 @@ int BuildHaloVertices(const std::vector<HaloEntry>& halos, const Matrix4x4f& wor
         }
         const HaloVertex centre = {p.x, p.y, p.z + 0.333f * s, c, 0.5f, 0.5f};
         const HaloVertex ring[8] = {
-            {p.x - s, p.y, p.z, c, 0, 0.5f},     {p.x - s, p.y - s, p.z, c, 0, 0},
-            {p.x, p.y - s, p.z, c, 0.5f, 0},     {p.x + s, p.y - s, p.z, c, 1, 0},
-            {p.x + s, p.y, p.z, c, 1, 0.5f},     {p.x + s, p.y + s, p.z, c, 1, 1},
-            {p.x, p.y + s, p.z, c, 0.5f, 1},     {p.x - s, p.y + s, p.z, c, 0, 1},
+            {p.x - s, p.y, p.z, c, 0, 0.5f},  {p.x - s, p.y - s, p.z, c, 0, 0}, {p.x, p.y - s, p.z, c, 0.5f, 0},
+            {p.x + s, p.y - s, p.z, c, 1, 0}, {p.x + s, p.y, p.z, c, 1, 0.5f},  {p.x + s, p.y + s, p.z, c, 1, 1},
+            {p.x, p.y + s, p.z, c, 0.5f, 1},  {p.x - s, p.y + s, p.z, c, 0, 1},
         };
         // A fan around the centre as a strip; the doubled centres at both
         // ends join the halos through degenerate triangles.
@@ -313,8 +312,10 @@ void CleanupHaloMaterial()
 
 void RegisterHaloClasses()
 {
-    RegisterClassCallbacks(HaloManager::kClassID, [] { RegisterObjectClass<HaloManager>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(HaloLayer::kClassID, [] { RegisterObjectClass<HaloLayer>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        HaloManager::kClassID, [] { RegisterObjectClass<HaloManager>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        HaloLayer::kClassID, [] { RegisterObjectClass<HaloLayer>(); }, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Halo::kClassID, &Halo::RegisterClass, nullptr, nullptr, &CleanupHaloMaterial);
     LightHaloFlareHooks& hooks = GetLightHaloFlareHooks();
     hooks.addHalo = &AddHaloForLight;

@@ -233,8 +233,8 @@ RenderTexture* ImageFilters::GetTemporaryTarget(bool withDepth, bool hdr, bool l
         return nullptr;
     GfxDevice& device = GetGfxDevice();
     const int format = hdr ? device.GetDefaultHDRRTFormat() : device.GetDefaultRTFormat();
-    const int readWrite = linear && !hdr ? TemporaryRenderTexturePool::kReadWriteSRGB
-                                         : TemporaryRenderTexturePool::kReadWriteLinear;
+    const int readWrite =
+        linear && !hdr ? TemporaryRenderTexturePool::kReadWriteSRGB : TemporaryRenderTexturePool::kReadWriteLinear;
     RenderTexture* rt = GetTemporaryRenderTexturePool().Get(-1, -1, withDepth ? kFilterDepthFormat : 0, format, 0,
                                                             readWrite, antiAliasing);
     if (rt)
@@ -309,8 +309,8 @@ void ImageFilters::DoRender(RenderTexture* finalTarget, bool forceIntoRenderText
     if (afterOpaque)
     {
         source = m_FirstTarget;
-        destination = (!m_AfterEverything.empty() && !composeFromScreen) || forceIntoRenderTexture ? m_SecondTarget
-                                                                                                   : finalTarget;
+        destination =
+            (!m_AfterEverything.empty() && !composeFromScreen) || forceIntoRenderTexture ? m_SecondTarget : finalTarget;
     }
     else
     {

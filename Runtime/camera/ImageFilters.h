@@ -14,7 +14,7 @@ namespace Kavra
 {
 class Component;
 class Material;
-}
+} // namespace Kavra
 
 // Draws source into destination for the filter's component (a script's
 // OnRenderImage).

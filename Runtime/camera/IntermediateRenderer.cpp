@@ -24,9 +24,9 @@ FixedBlockPool& MeshRendererPool()
 
 FixedBlockPool& SortedMeshRendererPool()
 {
-    static FixedBlockPool* pool = new FixedBlockPool("MeshIntermediateRendererWithDistanceSortingOrder",
-                                                     sizeof(MeshIntermediateRendererWithDistanceSortingOrder),
-                                                     kPoolBubbleSize, kMemRenderer);
+    static FixedBlockPool* pool =
+        new FixedBlockPool("MeshIntermediateRendererWithDistanceSortingOrder",
+                           sizeof(MeshIntermediateRendererWithDistanceSortingOrder), kPoolBubbleSize, kMemRenderer);
     return *pool;
 }
 
@@ -46,15 +46,17 @@ bool QueueRenderer(IntermediateRenderer* renderer, int layer, Camera* camera)
 }
 } // namespace
 
-IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediate) {}
+IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediate)
+{
+}
 
 IntermediateRenderer::~IntermediateRenderer()
 {
     UnlinkMeshUser();
 }
 
-void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds,
-                                      PPtr<Kavra::Material> material, int layer, bool castShadows, bool receiveShadows)
+void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Kavra::Material> material,
+                                      int layer, bool castShadows, bool receiveShadows)
 {
     m_Material = material;
     m_Layer = layer <= 31 && layer >= 0 ? layer : 0;

@@ -28,7 +28,8 @@ bool IsBehindPlane(const AABB& box, const Plane& p)
 {
     const Vector3f& n = p.normal;
     const float dist = Dot(n, box.m_Center) + p.distance;
-    const float radius = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+    const float radius =
+        std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
     return dist + radius < 0.0f;
 }
 
@@ -49,7 +50,8 @@ double Det4(const double m[4][4])
             for (int c = 0; c < 4; ++c)
                 if (c != col)
                     minor[k++] = m[r][c];
-        const double sub = Det3(minor[0], minor[1], minor[2], minor[3], minor[4], minor[5], minor[6], minor[7], minor[8]);
+        const double sub =
+            Det3(minor[0], minor[1], minor[2], minor[3], minor[4], minor[5], minor[6], minor[7], minor[8]);
         det += ((col & 1) ? -1.0 : 1.0) * m[0][col] * sub;
     }
     return det;
@@ -361,7 +363,8 @@ void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* co
 void ClipFrustumAndExtendToBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
                                std::vector<Vector3f>& out)
 {
-    static const int kQuads[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
+    static const int kQuads[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
+                                     {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};
     const Plane planes[6] = {
         Plane(Vector3f(0, 1, 0), -box.m_Min.y), Plane(Vector3f(0, -1, 0), box.m_Max.y),
         Plane(Vector3f(1, 0, 0), -box.m_Min.x), Plane(Vector3f(-1, 0, 0), box.m_Max.x),
@@ -398,8 +401,8 @@ void ClipFrustumAndExtendToBox(const Vector3f corners[8], const Vector3f& direct
             // A clip emits at most two vertices per edge; stop before the buffers fill.
             if (crossingCount + n > 255 || vertCount[dst] + 2 * n >= kMaxVerts || polyCount[dst] + 2 > kMaxPolys)
                 break;
-            if (ClipPolygonByPlane(n, verts[cur] + offset, planes[p], outCount, verts[dst] + vertCount[dst], crossingCount,
-                                   crossings))
+            if (ClipPolygonByPlane(n, verts[cur] + offset, planes[p], outCount, verts[dst] + vertCount[dst],
+                                   crossingCount, crossings))
             {
                 counts[dst][polyCount[dst]++] = outCount;
                 vertCount[dst] += outCount;

@@ -108,11 +108,11 @@ const Lumaform::SubShader* GetSubShader(Shader* shader, int index)
 void MakeSphere(bool split, std::vector<Vector3f>& vertices, std::vector<UInt16>& indices)
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    const float base[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    const UInt16 faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9},  {5, 11, 4},
-                                 {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6},  {3, 6, 8},
-                                 {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    const float base[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    const UInt16 faces[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                 {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                 {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     vertices.clear();
     indices.clear();
     for (const auto& v : base)
@@ -197,8 +197,8 @@ bool InsideShadowDistance(const RenderObjectData& ro, const Matrix4x4f& worldToC
     if (ro.viewDepth <= shadowDistance)
         return true;
     const Vector3f e = ro.visibleNode->worldAABB.GetExtent();
-    const float reach = std::fabs(worldToCamera[2]) * e.x + std::fabs(worldToCamera[6]) * e.y +
-                        std::fabs(worldToCamera[10]) * e.z;
+    const float reach =
+        std::fabs(worldToCamera[2]) * e.x + std::fabs(worldToCamera[6]) * e.y + std::fabs(worldToCamera[10]) * e.z;
     return ro.viewDepth - reach <= shadowDistance;
 }
 
@@ -257,7 +257,8 @@ RenderTexture* RenderBasePass(PrePassContext& ctx, RenderTexture* target, const 
         return nullptr;
     const bool clearNothing = camera.GetClearFlags() == kCameraClearNothing;
     RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
-    RenderTexture::SetRenderTargets(1, &color, target ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface(),
+    RenderTexture::SetRenderTargets(1, &color,
+                                    target ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface(),
                                     normals, 0, -1, clearNothing ? 4 : 12);
     ctx.loop->AddTempBuffer(normals);
     const float clear[4] = {0, 0, 0, 0};
@@ -299,9 +300,9 @@ RenderTexture* RenderBasePass(PrePassContext& ctx, RenderTexture* target, const 
         SetLODFade(device, node.lodFade, node.invScale);
         renderer.ApplyCustomProperties(*ro.material, ro.shader, subShader);
 
-        const int stencilBase = GetBasePassStencilBase(probeRule, renderer.GetRendererType() == kIntermediateRendererType,
-                                                       UsesLightProbes(renderer),
-                                                       renderer.GetLightmapIndex() < kNoLightmap, inside);
+        const int stencilBase =
+            GetBasePassStencilBase(probeRule, renderer.GetRendererType() == kIntermediateRendererType,
+                                   UsesLightProbes(renderer), renderer.GetLightmapIndex() < kNoLightmap, inside);
         const Lumaform::SubShader* sub = GetSubShader(ro.shader, subShader);
         if (!sub)
             continue;
@@ -370,7 +371,8 @@ void RenderFinalPass(PrePassContext& ctx, RenderTexture* target, RenderTexture* 
             continue;
         const VisibleNode& node = *ro.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        const Vector4f scaleOffset = renderer.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
+        const Vector4f scaleOffset =
+            renderer.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
         if (renderer.GetStaticBatchIndex() != 0 && previous &&
             SameRenderer(ro, *previous, subShader, previousSubShader, 1e-6f) &&
             ro.lightmapIndex == previous->lightmapIndex && scaleOffset == previousScaleOffset)
@@ -501,9 +503,9 @@ void RenderLight(LightingState& s, const ActiveLight& active)
         if (!s.lightBuffer)
             return;
         RenderSurfaceHandle color = s.lightBuffer->GetColorSurfaceHandle();
-        RenderTexture::SetRenderTargets(1, &color, s.target ? s.target->GetDepthSurfaceHandle()
-                                                            : device.GetBackBufferDepthSurface(),
-                                        s.lightBuffer, 0, -1, 4);
+        RenderTexture::SetRenderTargets(
+            1, &color, s.target ? s.target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface(), s.lightBuffer,
+            0, -1, 4);
         const float clear[4] = {s.hdr ? 0.0f : 1.0f, s.hdr ? 0.0f : 1.0f, s.hdr ? 0.0f : 1.0f, s.hdr ? 0.0f : 1.0f};
         device.Clear(kClearColor, clear, 1.0f, 0);
     }
@@ -645,8 +647,9 @@ void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* ta
     const bool hdr = camera.CalculateUsingHDR();
     if (material)
     {
-        LightingState state{ctx.loop, &camera, target, lightBuffer, material, fade, table, LightmapsMode(), hdr,
-                            GetActiveColorSpace() == kLinearColorSpace};
+        LightingState state{
+            ctx.loop, &camera, target,          lightBuffer, material,
+            fade,     table,   LightmapsMode(), hdr,         GetActiveColorSpace() == kLinearColorSpace};
         const size_t count = lights.lights.size();
         for (size_t i = 0; i < count; ++i)
         {
@@ -706,9 +709,9 @@ void RenderForwardObjectsDepth(PrePassContext& ctx, RenderTexture* target, Rende
     if (objects.empty())
         return;
     RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
-    RenderTexture::SetRenderTargets(1, &color,
-                                    target ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface(),
-                                    target, 0, -1, 0);
+    RenderTexture::SetRenderTargets(
+        1, &color, target ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface(), target, 0, -1,
+        0);
     RenderObjectsShaderReplacement(objects, depthShader, "RenderType");
 }
 
@@ -806,8 +809,8 @@ LightPassPlan PlanLightPasses(int lightType, int lightmappingMode, int lightmaps
         plan.referenceOffsets[0] = kPrePassStencilRealtimeLit;
         plan.referenceOffsets[1] = 0;
     }
-    plan.volumeStencil = !crossesNear && !crossesFar && lightmappingMode == 0 &&
-                         (lightType == kLightSpot || lightType == kLightPoint);
+    plan.volumeStencil =
+        !crossesNear && !crossesFar && lightmappingMode == 0 && (lightType == kLightSpot || lightType == kLightPoint);
     if (cullingMask != 0xFFFFFFFFu)
         for (int layer = 0; layer < 32; ++layer)
             if ((cullingMask & (1u << layer)) == 0 && table.bits[layer] != -1)
@@ -919,7 +922,8 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList&
     SetBuiltinVectorByName(device, "kavra_ShadowFadeCenterAndType", 0, 0, 0, 0);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     RenderSettings* settings = GetRenderSettingsPtr();
-    const ColorRGBAf ambient = ToActiveColorSpace(settings ? settings->GetAmbientLight() : ColorRGBAf(0, 0, 0, 1), linear);
+    const ColorRGBAf ambient =
+        ToActiveColorSpace(settings ? settings->GetAmbientLight() : ColorRGBAf(0, 0, 0, 1), linear);
     SetBuiltinVectorByName(device, "kavra_Ambient", ambient.r, ambient.g, ambient.b, ambient.a);
 
     RenderTexture* target = camera.GetCurrentTargetTexture();

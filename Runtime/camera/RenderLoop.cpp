@@ -199,7 +199,8 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
             continue;
         BaseRenderer& renderer = *node.renderer;
         const Vector3f& center = node.worldAABB.m_Center;
-        const float z = view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
+        const float z =
+            view.Get(2, 0) * center.x + view.Get(2, 1) * center.y + view.Get(2, 2) * center.z + view.Get(2, 3);
         float sortDistance = loop.orthoSort ? z : -SqrMagnitude(loop.cameraPosition - center);
         sortDistance -= renderer.GetSortingFudge();
 
@@ -213,7 +214,8 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
             int subShader = -1;
             if (replacement)
             {
-                subShader = ReplacementSubShader(replacement, *material, replace.replacementTagSet, replace.replacementTagID);
+                subShader =
+                    ReplacementSubShader(replacement, *material, replace.replacementTagSet, replace.replacementTagID);
                 if (subShader < 0)
                     continue;
             }
@@ -536,19 +538,18 @@ void RenderWithReplacement(Shader* shader, const std::string& tag, size_t candid
 
 void RenderSceneShaderReplacement(const DynamicArray<VisibleNode>& nodes, Shader* shader, const std::string& tag)
 {
-    RenderWithReplacement(shader, tag, nodes.size(),
-                          [&](std::vector<ReplacementObject>& objects, const Matrix4x4f& view, bool tagSet, int tagID) {
-                              for (const VisibleNode& node : nodes)
-                              {
-                                  const Vector3f& c = node.worldAABB.m_Center;
-                                  const float z = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z +
-                                                  view.Get(2, 3);
-                                  const int count = node.renderer->GetMaterialCount();
-                                  for (int i = 0; i < count; ++i)
-                                      AddReplacementObject(objects, node.renderer->GetMaterial(i), shader, tagSet,
-                                                           tagID, z, node, i);
-                              }
-                          });
+    RenderWithReplacement(
+        shader, tag, nodes.size(),
+        [&](std::vector<ReplacementObject>& objects, const Matrix4x4f& view, bool tagSet, int tagID) {
+            for (const VisibleNode& node : nodes)
+            {
+                const Vector3f& c = node.worldAABB.m_Center;
+                const float z = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+                const int count = node.renderer->GetMaterialCount();
+                for (int i = 0; i < count; ++i)
+                    AddReplacementObject(objects, node.renderer->GetMaterial(i), shader, tagSet, tagID, z, node, i);
+            }
+        });
 }
 
 void RenderObjectsShaderReplacement(const RenderObjectList& list, Shader* shader, const std::string& tag)

@@ -11,7 +11,8 @@
 namespace
 {
 // Each key returns -1, 0 or 1; the first non-zero key decides.
-template<class T> int Ascending(T a, T b)
+template<class T>
+int Ascending(T a, T b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -47,10 +48,8 @@ int CompareForwardState(const RenderPassData& pa, const RenderPassData& pb, cons
 {
     int c;
     if ((c = FirstPassFirst(pa.data, pb.data, kForwardFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(b.staticBatchIndex, a.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.shaderID, b.shaderID)) ||
+        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) || (c = Ascending(b.staticBatchIndex, a.staticBatchIndex)) ||
+        (c = CompareMaterialIndexUnbatched(a, b)) || (c = Ascending(a.shaderID, b.shaderID)) ||
         (c = Ascending(a.materialID, b.materialID)))
         return c;
     return Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data));
@@ -61,10 +60,8 @@ int CompareVertexState(const RenderPassData& pa, const RenderPassData& pb, const
 {
     int c;
     if ((c = FirstPassFirst(pa.data, pb.data, kVertexFirstPassFlag)) ||
-        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) ||
-        (c = Ascending(a.staticBatchIndex, b.staticBatchIndex)) ||
-        (c = CompareMaterialIndexUnbatched(a, b)) ||
-        (c = Ascending(a.materialID, b.materialID)))
+        (c = Ascending(a.lightmapIndex, b.lightmapIndex)) || (c = Ascending(a.staticBatchIndex, b.staticBatchIndex)) ||
+        (c = CompareMaterialIndexUnbatched(a, b)) || (c = Ascending(a.materialID, b.materialID)))
         return c;
     return Ascending(GetPassIndex(pa.data), GetPassIndex(pb.data));
 }
@@ -79,8 +76,7 @@ bool OpaqueLess(const RenderObjectData* objects, const RenderPassData& pa, const
     const RenderObjectData& a = objects[pa.roIndex];
     const RenderObjectData& b = objects[pb.roIndex];
     int c;
-    if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = CompareState(pa, pb, a, b)) ||
+    if ((c = CompareLayeringAndQueue(a, b)) || (c = CompareState(pa, pb, a, b)) ||
         (c = Ascending(b.sortDistance, a.sortDistance)) ||
         (c = Ascending(b.distanceSortingOrder, a.distanceSortingOrder)))
         return c < 0;
@@ -94,10 +90,8 @@ bool TransparentLess(const RenderObjectData* objects, const RenderPassData& pa, 
     const RenderObjectData& a = objects[pa.roIndex];
     const RenderObjectData& b = objects[pb.roIndex];
     int c;
-    if ((c = CompareLayeringAndQueue(a, b)) ||
-        (c = Ascending(a.sortDistance, b.sortDistance)) ||
-        (c = Ascending(a.distanceSortingOrder, b.distanceSortingOrder)) ||
-        (c = CompareState(pa, pb, a, b)))
+    if ((c = CompareLayeringAndQueue(a, b)) || (c = Ascending(a.sortDistance, b.sortDistance)) ||
+        (c = Ascending(a.distanceSortingOrder, b.distanceSortingOrder)) || (c = CompareState(pa, pb, a, b)))
         return c < 0;
     return pa.roIndex < pb.roIndex;
 }
@@ -178,18 +172,40 @@ enum SortKey
     kKeyObject,
 };
 
-const SortKey kForwardOpaqueKeys[] = {kKeyLayer, kKeyOrder, kKeyQueue, kKeyNotFirst, kKeyLightmap,
-                                      kKeyStaticBatchDesc, kKeyMaterialIndexUnbatched, kKeyShader, kKeyMaterial,
-                                      kKeyPass, kKeyDistanceDesc, kKeyDsoDesc, kKeyObject};
-const SortKey kForwardTransparentKeys[] = {kKeyLayer, kKeyOrder, kKeyQueue, kKeyDistanceAsc, kKeyDsoAsc,
-                                           kKeyNotFirst, kKeyLightmap, kKeyStaticBatchDesc,
-                                           kKeyMaterialIndexUnbatched, kKeyShader, kKeyMaterial, kKeyPass, kKeyObject};
-const SortKey kVertexOpaqueKeys[] = {kKeyLayer, kKeyOrder, kKeyQueue, kKeyNotFirst, kKeyLightmap, kKeyStaticBatchAsc,
-                                     kKeyMaterialIndexUnbatched, kKeyMaterial, kKeyPass, kKeyDistanceDesc,
-                                     kKeyDsoDesc, kKeyObject};
-const SortKey kVertexTransparentKeys[] = {kKeyLayer, kKeyOrder, kKeyQueue, kKeyDistanceAsc, kKeyDsoAsc, kKeyNotFirst,
-                                          kKeyLightmap, kKeyStaticBatchAsc, kKeyMaterialIndexUnbatched, kKeyMaterial,
-                                          kKeyPass, kKeyObject};
+const SortKey kForwardOpaqueKeys[] = {kKeyLayer,
+                                      kKeyOrder,
+                                      kKeyQueue,
+                                      kKeyNotFirst,
+                                      kKeyLightmap,
+                                      kKeyStaticBatchDesc,
+                                      kKeyMaterialIndexUnbatched,
+                                      kKeyShader,
+                                      kKeyMaterial,
+                                      kKeyPass,
+                                      kKeyDistanceDesc,
+                                      kKeyDsoDesc,
+                                      kKeyObject};
+const SortKey kForwardTransparentKeys[] = {kKeyLayer,       kKeyOrder,           kKeyQueue,
+                                           kKeyDistanceAsc, kKeyDsoAsc,          kKeyNotFirst,
+                                           kKeyLightmap,    kKeyStaticBatchDesc, kKeyMaterialIndexUnbatched,
+                                           kKeyShader,      kKeyMaterial,        kKeyPass,
+                                           kKeyObject};
+const SortKey kVertexOpaqueKeys[] = {kKeyLayer,
+                                     kKeyOrder,
+                                     kKeyQueue,
+                                     kKeyNotFirst,
+                                     kKeyLightmap,
+                                     kKeyStaticBatchAsc,
+                                     kKeyMaterialIndexUnbatched,
+                                     kKeyMaterial,
+                                     kKeyPass,
+                                     kKeyDistanceDesc,
+                                     kKeyDsoDesc,
+                                     kKeyObject};
+const SortKey kVertexTransparentKeys[] = {kKeyLayer,       kKeyOrder,          kKeyQueue,
+                                          kKeyDistanceAsc, kKeyDsoAsc,         kKeyNotFirst,
+                                          kKeyLightmap,    kKeyStaticBatchAsc, kKeyMaterialIndexUnbatched,
+                                          kKeyMaterial,    kKeyPass,           kKeyObject};
 
 // Order-preserving unsigned image of a float (-0 and +0 equal).
 uint32_t FloatKey(float f)
@@ -211,24 +227,24 @@ uint64_t ExtractKey(SortKey key, const RenderObjectData& o, const RenderPassData
 {
     switch (key)
     {
-        case kKeyLayer: return (uint16_t)(o.GetSortingLayer() + 32768);
-        case kKeyOrder: return (uint16_t)(o.GetSortingOrder() + 32768);
-        case kKeyQueue: return (uint16_t)(o.queueIndex + 32768);
-        case kKeyNotFirst: return (p.data & firstFlag) ? 0u : 1u;
-        case kKeyLightmap: return o.lightmapIndex;
-        case kKeyStaticBatchAsc: return SignedKey(o.staticBatchIndex);
-        case kKeyStaticBatchDesc: return ~SignedKey(o.staticBatchIndex);
-        // Only objects that are not statically batched are told apart by it;
-        // equal static batch indices have been compared already.
-        case kKeyMaterialIndexUnbatched: return o.staticBatchIndex == 0 ? o.materialIndex : 0u;
-        case kKeyShader: return SignedKey(o.shaderID);
-        case kKeyMaterial: return SignedKey(o.materialID);
-        case kKeyPass: return (uint64_t)GetPassIndex(p.data);
-        case kKeyDistanceAsc: return FloatKey(o.sortDistance);
-        case kKeyDistanceDesc: return ~FloatKey(o.sortDistance);
-        case kKeyDsoAsc: return o.distanceSortingOrder;
-        case kKeyDsoDesc: return (uint16_t)~o.distanceSortingOrder;
-        case kKeyObject: return (uint32_t)p.roIndex;
+    case kKeyLayer: return (uint16_t)(o.GetSortingLayer() + 32768);
+    case kKeyOrder: return (uint16_t)(o.GetSortingOrder() + 32768);
+    case kKeyQueue: return (uint16_t)(o.queueIndex + 32768);
+    case kKeyNotFirst: return (p.data & firstFlag) ? 0u : 1u;
+    case kKeyLightmap: return o.lightmapIndex;
+    case kKeyStaticBatchAsc: return SignedKey(o.staticBatchIndex);
+    case kKeyStaticBatchDesc: return ~SignedKey(o.staticBatchIndex);
+    // Only objects that are not statically batched are told apart by it;
+    // equal static batch indices have been compared already.
+    case kKeyMaterialIndexUnbatched: return o.staticBatchIndex == 0 ? o.materialIndex : 0u;
+    case kKeyShader: return SignedKey(o.shaderID);
+    case kKeyMaterial: return SignedKey(o.materialID);
+    case kKeyPass: return (uint64_t)GetPassIndex(p.data);
+    case kKeyDistanceAsc: return FloatKey(o.sortDistance);
+    case kKeyDistanceDesc: return ~FloatKey(o.sortDistance);
+    case kKeyDsoAsc: return o.distanceSortingOrder;
+    case kKeyDsoDesc: return (uint16_t)~o.distanceSortingOrder;
+    case kKeyObject: return (uint32_t)p.roIndex;
     }
     return 0;
 }

@@ -74,10 +74,10 @@ void WarmupAllShaders()
                     draw(pass);
                     continue;
                 }
-                Lumaform::Program* program = !fragment ? vertex
-                                             : !vertex ? fragment
+                Lumaform::Program* program = !fragment                                                       ? vertex
+                                             : !vertex                                                       ? fragment
                                              : vertex->GetSubProgramCount() > fragment->GetSubProgramCount() ? vertex
-                                                                                                              : fragment;
+                                                                                                             : fragment;
                 if (!visitedPrograms.insert(program).second)
                     continue;
                 for (size_t e = 0; e < program->GetSubProgramCount(); ++e)

@@ -44,7 +44,7 @@ float SplitOffset(float extent, bool alignToBlocks)
         k = (k + 3) & ~3;
     return float(k);
 }
-}
+} // namespace
 
 TexturePackNode* TexturePackNode::Insert(float w, float h, float padding, bool alignToBlocks)
 {
@@ -187,10 +187,10 @@ void ImageBlitCopy(Texture2D& atlas, const PackItem& item, int padding, Image& s
             break;
     }
 }
-}
+} // namespace
 
-bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures,
-                           Rectf* rectangles, int padding, unsigned creationOptions)
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles,
+                           int padding, unsigned creationOptions)
 {
     // A maximum that is not a power of two would let the doubling below
     // step past it and grow the atlas without bound.
@@ -244,8 +244,9 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture
     for (const PackItem& item : items)
         totalArea += int64_t(item.width) * item.height;
     int width = std::min(maximumSize, NextPowerOfTwoInRange(int(std::sqrt(float(totalArea)))));
-    int height = std::min(int64_t(maximumSize), int64_t(NextPowerOfTwoInRange(int(std::min<int64_t>(
-                                                     totalArea / std::max(width, 1), int64_t(1) << 30)))));
+    int height = std::min(
+        int64_t(maximumSize),
+        int64_t(NextPowerOfTwoInRange(int(std::min<int64_t>(totalArea / std::max(width, 1), int64_t(1) << 30)))));
     height = std::max(height, 1);
 
     TexturePackNode root;
@@ -322,8 +323,8 @@ bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture
         const PackItem& item = items[i];
         const float x = item.leaf->x, y = item.leaf->y;
         const float fw = float(width), fh = float(height);
-        rectangles[i] = Rectf(x / fw, y / fh, (float(item.width) + x) / fw - x / fw,
-                              (float(item.height) + y) / fh - y / fh);
+        rectangles[i] =
+            Rectf(x / fw, y / fh, (float(item.width) + x) / fw - x / fw, (float(item.height) + y) / fh - y / fh);
     }
     return true;
 }

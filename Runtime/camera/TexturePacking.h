@@ -37,5 +37,5 @@ bool PackTextures(Texture2D& atlas, int maximumAtlasSize, int count, Texture2D* 
 
 // The packing proper on non-null, distinct textures; creationOptions are
 // extra InitTexture flags of the atlas.
-bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures,
-                           Rectf* rectangles, int padding, unsigned creationOptions);
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* rectangles,
+                           int padding, unsigned creationOptions);

@@ -33,9 +33,9 @@ struct VertexPassState : LitPassState
     {
         if (!SharesStateWith(o) || !lights || !o.lights)
             return false;
-        return lights == o.lights ||
-               (lights->lightCount == o.lights->lightCount &&
-                std::memcmp(lights->GetLights(), o.lights->GetLights(), sizeof(ActiveLight*) * (size_t)lights->lightCount) == 0);
+        return lights == o.lights || (lights->lightCount == o.lights->lightCount &&
+                                      std::memcmp(lights->GetLights(), o.lights->GetLights(),
+                                                  sizeof(ActiveLight*) * (size_t)lights->lightCount) == 0);
     }
 };
 
@@ -53,11 +53,11 @@ bool IsVertexPassUsable(int enabledRenderOptions, int passOptions, int passType,
         return false;
     switch (passType)
     {
-        case Lumaform::kLightModeAlways: return true;
-        case Lumaform::kLightModeVertex: return !lightmapped;
-        case Lumaform::kLightModeVertexLM: return lightmapped && !rgbmCapable;
-        case Lumaform::kLightModeVertexLMRGBM: return lightmapped && rgbmCapable;
-        default: return false;
+    case Lumaform::kLightModeAlways: return true;
+    case Lumaform::kLightModeVertex: return !lightmapped;
+    case Lumaform::kLightModeVertexLM: return lightmapped && !rgbmCapable;
+    case Lumaform::kLightModeVertexLMRGBM: return lightmapped && rgbmCapable;
+    default: return false;
     }
 }
 
@@ -148,7 +148,8 @@ void DoVertexRenderLoop(RenderLoop& loop, RenderObjectList& objects, bool opaque
             renderables.InvokeUpTo(ro.queueIndex);
             currentQueue = ro.queueIndex;
         }
-        const VertexLightsBlock& lights = *reinterpret_cast<const VertexLightsBlock*>(lightData.data() + od.lightsOffset);
+        const VertexLightsBlock& lights =
+            *reinterpret_cast<const VertexLightsBlock*>(lightData.data() + od.lightsOffset);
         VertexPassState state;
         state.SetFromObject(ro, rp, od.invScale, od.lodFade, od.subShaderIndex);
         state.lights = &lights;

@@ -33,12 +33,14 @@ inline int AtomicExchange(int* value, int newValue)
 // Stores newValue when *value equals expected; true when it did.
 inline bool AtomicCompareExchange(int* value, int newValue, int expected)
 {
-    return std::atomic_ref<int>(*value).compare_exchange_strong(expected, newValue, std::memory_order_acq_rel, std::memory_order_acquire);
+    return std::atomic_ref<int>(*value).compare_exchange_strong(expected, newValue, std::memory_order_acq_rel,
+                                                                std::memory_order_acquire);
 }
 
 inline bool AtomicCompareExchangePointer(void** value, void* newValue, void* expected)
 {
-    return std::atomic_ref<void*>(*value).compare_exchange_strong(expected, newValue, std::memory_order_acq_rel, std::memory_order_acquire);
+    return std::atomic_ref<void*>(*value).compare_exchange_strong(expected, newValue, std::memory_order_acq_rel,
+                                                                  std::memory_order_acquire);
 }
 
 inline int AtomicLoadAcquire(const int* value)

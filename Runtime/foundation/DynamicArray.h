@@ -30,11 +30,23 @@ public:
 
     DynamicArray() noexcept : m_Data(nullptr), m_Label(kMemDynamicArray), m_Size(0), m_Capacity(0) {}
     explicit DynamicArray(MemoryLabel label) noexcept : m_Data(nullptr), m_Label(label), m_Size(0), m_Capacity(0) {}
-    explicit DynamicArray(size_t count, MemoryLabel label = kMemDynamicArray) : DynamicArray(label) { resize_initialized(count); }
-    DynamicArray(size_t count, const T& value, MemoryLabel label = kMemDynamicArray) : DynamicArray(label) { resize_initialized(count, value); }
-    DynamicArray(std::initializer_list<T> values, MemoryLabel label = kMemDynamicArray) : DynamicArray(label) { assign(values.begin(), values.end()); }
+    explicit DynamicArray(size_t count, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
+    {
+        resize_initialized(count);
+    }
+    DynamicArray(size_t count, const T& value, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
+    {
+        resize_initialized(count, value);
+    }
+    DynamicArray(std::initializer_list<T> values, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
+    {
+        assign(values.begin(), values.end());
+    }
     // Attaches an external buffer of `count` elements without taking ownership.
-    DynamicArray(T* external, size_t count, MemoryLabel label = kMemDynamicArray) noexcept : DynamicArray(label) { assign_external(external, count); }
+    DynamicArray(T* external, size_t count, MemoryLabel label = kMemDynamicArray) noexcept : DynamicArray(label)
+    {
+        assign_external(external, count);
+    }
 
     DynamicArray(const DynamicArray& other) : DynamicArray(other.m_Label) { assign(other.begin(), other.end()); }
     DynamicArray(DynamicArray&& other) noexcept
@@ -207,9 +219,15 @@ public:
         m_Size = count;
     }
     template<class Range>
-    void assign(const Range& range) { assign(std::begin(range), std::end(range)); }
+    void assign(const Range& range)
+    {
+        assign(std::begin(range), std::end(range));
+    }
     template<class It>
-    void Assign(It first, It last) { assign(first, last); }
+    void Assign(It first, It last)
+    {
+        assign(first, last);
+    }
 
     // Uses the caller's buffer in place until the array has to grow.
     void assign_external(T* first, size_t count)
@@ -286,7 +304,10 @@ public:
 
 private:
     template<class It>
-    DynamicArray(It first, It last, MemoryLabel label) : DynamicArray(label) { assign(first, last); }
+    DynamicArray(It first, It last, MemoryLabel label) : DynamicArray(label)
+    {
+        assign(first, last);
+    }
 
     void Grow()
     {
@@ -329,12 +350,14 @@ private:
         {
             if (owns_data())
             {
-                m_Data = static_cast<T*>(ReallocWithLabel(m_Data, ArrayByteSize(newCapacity, sizeof(T)), Align, m_Label, 0, __FILE__, __LINE__));
+                m_Data = static_cast<T*>(ReallocWithLabel(m_Data, ArrayByteSize(newCapacity, sizeof(T)), Align, m_Label,
+                                                          0, __FILE__, __LINE__));
                 m_Capacity = newCapacity;
                 return;
             }
         }
-        T* fresh = static_cast<T*>(MallocWithLabel(ArrayByteSize(newCapacity, sizeof(T)), Align, m_Label, 0, __FILE__, __LINE__));
+        T* fresh = static_cast<T*>(
+            MallocWithLabel(ArrayByteSize(newCapacity, sizeof(T)), Align, m_Label, 0, __FILE__, __LINE__));
         if constexpr (std::is_trivially_copyable_v<T>)
         {
             if (m_Size)

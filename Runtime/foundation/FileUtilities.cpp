@@ -111,7 +111,9 @@ EngineString EnsureFolder(const EngineString& folder)
 
 // ---- File ----
 
-File::File() : m_Handle(nullptr), m_Position(0) {}
+File::File() : m_Handle(nullptr), m_Position(0)
+{
+}
 
 File::~File()
 {
@@ -182,15 +184,16 @@ size_t File::ReadAt(UInt64 position, void* buffer, size_t count)
     }
     if (!SeekTo(position))
     {
-        LogReport(FormatString("Failed to seek to %llu in file %s", (unsigned long long)position, m_Path.c_str()), 0, __FILE__, __LINE__,
-                  kLogModeError, 0, 0);
+        LogReport(FormatString("Failed to seek to %llu in file %s", (unsigned long long)position, m_Path.c_str()), 0,
+                  __FILE__, __LINE__, kLogModeError, 0, 0);
         return 0;
     }
     const size_t n = Read(buffer, count);
     if (n < count && ferror(static_cast<FILE*>(m_Handle)))
     {
-        LogReport(FormatString("Failed to read %zu bytes at %llu from file %s", count, (unsigned long long)position, m_Path.c_str()), 0, __FILE__,
-                  __LINE__, kLogModeError, 0, 0);
+        LogReport(FormatString("Failed to read %zu bytes at %llu from file %s", count, (unsigned long long)position,
+                               m_Path.c_str()),
+                  0, __FILE__, __LINE__, kLogModeError, 0, 0);
         clearerr(static_cast<FILE*>(m_Handle));
     }
     return n;

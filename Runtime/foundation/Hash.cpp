@@ -90,9 +90,7 @@ UInt64 MurmurHash64A(const void* bytes, size_t length, UInt64 seed)
     case 4: h ^= UInt64(data[3]) << 24; [[fallthrough]];
     case 3: h ^= UInt64(data[2]) << 16; [[fallthrough]];
     case 2: h ^= UInt64(data[1]) << 8; [[fallthrough]];
-    case 1:
-        h ^= UInt64(data[0]);
-        h *= m;
+    case 1: h ^= UInt64(data[0]); h *= m;
     }
 
     h ^= h >> r;

@@ -26,7 +26,7 @@ constexpr std::array<UInt32, 256> MakeCRC32Table()
     }
     return table;
 }
-}
+} // namespace HashDetail
 
 // Reflected CRC-32 (polynomial 0xEDB88320), built at compile time so it is
 // ready before any static initialiser hashes.
@@ -41,4 +41,7 @@ inline UInt32 CRC32Update(UInt32 crc, const void* bytes, size_t length)
         crc = CRC32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
-inline UInt32 ComputeCRC32(const void* bytes, size_t length) { return CRC32Update(0, bytes, length); }
+inline UInt32 ComputeCRC32(const void* bytes, size_t length)
+{
+    return CRC32Update(0, bytes, length);
+}

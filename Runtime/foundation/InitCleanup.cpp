@@ -40,7 +40,8 @@ std::vector<InitEntry> SortedEntries()
         std::lock_guard<std::mutex> lock(EntriesMutex());
         entries = Entries();
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const InitEntry& a, const InitEntry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const InitEntry& a, const InitEntry& b) { return a.order < b.order; });
     return entries;
 }
 

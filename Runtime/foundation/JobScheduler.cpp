@@ -37,7 +37,7 @@ inline uint64_t ClaimWord(uint32_t useCount, uint32_t index)
 {
     return static_cast<uint64_t>(useCount) << 32 | index;
 }
-}
+} // namespace
 
 int JobScheduler::GetDefaultWorkerCount()
 {
@@ -50,14 +50,13 @@ int JobScheduler::GetDefaultWorkerCount()
 }
 
 JobScheduler::JobScheduler(int workerCount)
-    : m_SleepingWorkers(0)
-    , m_Quit(false)
-    , m_FreeGroupCount(kMaxGroups)
-    , m_GroupWaiters(0)
-    , m_WorkerCount(workerCount < 0 ? GetDefaultWorkerCount() : std::min(workerCount, static_cast<int>(kMaxWorkers)))
-    , m_Workers(nullptr)
+    : m_SleepingWorkers(0), m_Quit(false), m_FreeGroupCount(kMaxGroups), m_GroupWaiters(0),
+      m_WorkerCount(workerCount < 0 ? GetDefaultWorkerCount() : std::min(workerCount, static_cast<int>(kMaxWorkers))),
+      m_Workers(nullptr)
 {
-    m_Groups = static_cast<Group*>(MallocWithLabel(sizeof(Group) * kMaxGroups, alignof(Group) > kDefaultMemoryAlignment ? alignof(Group) : kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+    m_Groups = static_cast<Group*>(MallocWithLabel(
+        sizeof(Group) * kMaxGroups, alignof(Group) > kDefaultMemoryAlignment ? alignof(Group) : kDefaultMemoryAlignment,
+        kMemManager, 0, __FILE__, __LINE__));
     for (int i = 0; i < kMaxGroups; ++i)
     {
         Group* group = new (&m_Groups[i]) Group();
@@ -79,7 +78,10 @@ JobScheduler::JobScheduler(int workerCount)
 
     if (m_WorkerCount > 0)
     {
-        m_Workers = static_cast<Thread*>(MallocWithLabel(sizeof(Thread) * m_WorkerCount, alignof(Thread) > kDefaultMemoryAlignment ? alignof(Thread) : kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+        m_Workers = static_cast<Thread*>(
+            MallocWithLabel(sizeof(Thread) * m_WorkerCount,
+                            alignof(Thread) > kDefaultMemoryAlignment ? alignof(Thread) : kDefaultMemoryAlignment,
+                            kMemManager, 0, __FILE__, __LINE__));
         for (int i = 0; i < m_WorkerCount; ++i)
         {
             Thread* worker = new (&m_Workers[i]) Thread();
@@ -207,7 +209,8 @@ void JobScheduler::RunClaimed(const Claimed& claimed)
         RunJob(claimed.jobs[i]);
     Group& group = *claimed.group;
     const int finished = group.finished.fetch_add(claimed.count, std::memory_order_seq_cst) + claimed.count;
-    if (finished == group.submitted.load(std::memory_order_seq_cst) && group.waiters.load(std::memory_order_seq_cst) > 0)
+    if (finished == group.submitted.load(std::memory_order_seq_cst) &&
+        group.waiters.load(std::memory_order_seq_cst) > 0)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_GroupFinished.notify_all();
@@ -258,7 +261,8 @@ JobScheduler::Group* JobScheduler::LookupGroup(JobGroupID id)
     if (id >= 0)
     {
         const int index = id & kGroupIndexMask;
-        if (index < kMaxGroups && m_Groups[index].inUse.load(std::memory_order_acquire) && m_Groups[index].generation.load(std::memory_order_relaxed) == (id >> kGroupIndexBits))
+        if (index < kMaxGroups && m_Groups[index].inUse.load(std::memory_order_acquire) &&
+            m_Groups[index].generation.load(std::memory_order_relaxed) == (id >> kGroupIndexBits))
             return &m_Groups[index];
     }
     ErrorString("Invalid job group ID");
@@ -293,7 +297,10 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
         const int chunks = std::min(std::max(maxJobs, 0) / kJobsPerChunk + 1, static_cast<int>(kMaxChunksPerGroup));
         for (int c = 0; c < chunks; ++c)
             if (group.chunks[c].load(std::memory_order_relaxed) == nullptr)
-                group.chunks[c].store(static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__)), std::memory_order_release);
+                group.chunks[c].store(
+                    static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager,
+                                                      0, __FILE__, __LINE__)),
+                    std::memory_order_release);
     }
     return group.generation.load(std::memory_order_relaxed) << kGroupIndexBits | index;
 }
@@ -322,7 +329,8 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
     Job* chunk = group->chunks[chunkIndex].load(std::memory_order_acquire);
     if (chunk == nullptr)
     {
-        Job* fresh = static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
+        Job* fresh = static_cast<Job*>(
+            MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
         if (group->chunks[chunkIndex].compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
             chunk = fresh;
         else
@@ -357,7 +365,9 @@ void JobScheduler::WaitForGroup(JobGroupID id)
     while (TryClaim(*group, claimed, remaining))
         RunClaimed(claimed);
 
-    auto done = [group] { return group->finished.load(std::memory_order_seq_cst) >= group->submitted.load(std::memory_order_seq_cst); };
+    auto done = [group] {
+        return group->finished.load(std::memory_order_seq_cst) >= group->submitted.load(std::memory_order_seq_cst);
+    };
     for (int spin = 0; spin < kWaiterSpins && !done(); ++spin)
         CpuRelax();
     if (!done())

@@ -61,12 +61,12 @@ private:
     struct Group
     {
         std::atomic<Job*> chunks[kMaxChunksPerGroup];
-        std::atomic<uint64_t> claim;   // use count << 32 | next job to claim
-        std::atomic<int> reserved;     // slots handed to submitters
-        std::atomic<int> submitted;    // slots filled and visible
+        std::atomic<uint64_t> claim; // use count << 32 | next job to claim
+        std::atomic<int> reserved;   // slots handed to submitters
+        std::atomic<int> submitted;  // slots filled and visible
         std::atomic<int> finished;
         std::atomic<int> waiters;
-        std::atomic<int> generation;   // part of the group id
+        std::atomic<int> generation; // part of the group id
         std::atomic<bool> inUse;
         uint32_t useCount;
     };

@@ -58,10 +58,11 @@ struct ReentryGuard
     ~ReentryGuard() { t_InsideLogReport = false; }
 };
 
-void DispatchInside(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace, int errorNum, const char* file,
-                    int line, int mode, int contextInstanceID, int identifier)
+void DispatchInside(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace, int errorNum,
+                    const char* file, int line, int mode, int contextInstanceID, int identifier)
 {
-    LogEntry entry{message, stackTrace, rawStackTrace, errorNum, file ? file : "", line, mode, contextInstanceID, identifier};
+    LogEntry entry{message, stackTrace, rawStackTrace,     errorNum,  file ? file : "",
+                   line,    mode,       contextInstanceID, identifier};
 
     EngineString rewrittenMessage;
     EngineString rewrittenStack;
@@ -115,16 +116,18 @@ LogType LogModeToLogType(int mode)
     return kLogTypeLog;
 }
 
-void LogReport(std::string_view message, int errorNum, const char* file, int line, int mode, int contextInstanceID, int identifier)
+void LogReport(std::string_view message, int errorNum, const char* file, int line, int mode, int contextInstanceID,
+               int identifier)
 {
     if (t_InsideLogReport)
         return;
     ReentryGuard guard;
-    DispatchInside(message, std::string_view(), std::string_view(), errorNum, file, line, mode, contextInstanceID, identifier);
+    DispatchInside(message, std::string_view(), std::string_view(), errorNum, file, line, mode, contextInstanceID,
+                   identifier);
 }
 
-void DispatchLogEntry(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace, int errorNum, const char* file,
-                      int line, int mode, int contextInstanceID, int identifier)
+void DispatchLogEntry(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace,
+                      int errorNum, const char* file, int line, int mode, int contextInstanceID, int identifier)
 {
     if (t_InsideLogReport)
         return;
@@ -230,8 +233,13 @@ LogCapture::~LogCapture()
 void LogCapture::Listener(const LogEntry& entry, void* self)
 {
     LogCapture* capture = static_cast<LogCapture*>(self);
-    Entry e{std::string(entry.message), std::string(entry.file ? entry.file : ""), entry.mode, entry.errorNum, entry.line,
-            entry.contextInstanceID, entry.identifier};
+    Entry e{std::string(entry.message),
+            std::string(entry.file ? entry.file : ""),
+            entry.mode,
+            entry.errorNum,
+            entry.line,
+            entry.contextInstanceID,
+            entry.identifier};
     std::lock_guard<std::mutex> lock(capture->m_Mutex);
     capture->m_Entries.push_back(std::move(e));
 }

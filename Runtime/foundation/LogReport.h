@@ -33,7 +33,7 @@ enum LogMode
     kLogModeError = 0x1,
     kLogModeAssert = 0x2,
     kLogModeLog = 0x4,
-    kLogModeCorruption = 0x11,   // out-of-bounds corruption report
+    kLogModeCorruption = 0x11, // out-of-bounds corruption report
     kLogModeAssetError = 0x44,
     kLogModeWarning = 0x200,
     kLogModeScriptError = 0x804,
@@ -54,9 +54,13 @@ enum LogType
 };
 
 LogType LogModeToLogType(int mode);
-inline bool IsExceptionMode(int mode) { return (mode & kLogBitScriptingException) != 0; }
+inline bool IsExceptionMode(int mode)
+{
+    return (mode & kLogBitScriptingException) != 0;
+}
 
-void LogReport(std::string_view message, int errorNum, const char* file, int line, int mode, int contextInstanceID, int identifier = 0);
+void LogReport(std::string_view message, int errorNum, const char* file, int line, int mode, int contextInstanceID,
+               int identifier = 0);
 
 // The reporter body (also fed directly with a managed exception's traces).
 void DispatchLogEntry(std::string_view message, std::string_view stackTrace, std::string_view rawStackTrace,
@@ -110,9 +114,11 @@ void PrintLinesToConsole(const char* text, int maxLineLength = -1);
 bool IsInsideLogReport();
 
 #define ErrorString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeError, 0, 0)
-#define ErrorStringWithID(message, instanceID) LogReport((message), 0, __FILE__, __LINE__, kLogModeError, (instanceID), 0)
+#define ErrorStringWithID(message, instanceID) \
+    LogReport((message), 0, __FILE__, __LINE__, kLogModeError, (instanceID), 0)
 #define WarningString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeWarning, 0, 0)
-#define WarningStringWithID(message, instanceID) LogReport((message), 0, __FILE__, __LINE__, kLogModeWarning, (instanceID), 0)
+#define WarningStringWithID(message, instanceID) \
+    LogReport((message), 0, __FILE__, __LINE__, kLogModeWarning, (instanceID), 0)
 #define LogString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeLog, 0, 0)
 #define AssertString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeAssert, 0, 0)
 #define FatalErrorString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeFatal, 0, 0)

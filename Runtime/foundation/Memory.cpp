@@ -118,17 +118,19 @@ size_t SumCounters(int label, bool bytes)
 }
 
 const char* const kLabelNames[kMemLabelCount] = {
-    "Default", "Label1", "NewDelete", "Label3", "Label4", "Label5", "Manager", "Label7",
-    "VertexData", "Label9", "Geometry", "BatchedGeometry", "Particles", "Texture", "Shader", "TextureCache",
-    "GfxDevice", "GfxThread", "Animation", "Audio", "Label20", "Label21", "FMOD", "FMODStream",
-    "FMODSample", "FMODExtraDSP", "Font", "Physics", "Label28", "Label29", "Label30", "Label31",
-    "Label32", "Label33", "Label34", "Label35", "Label36", "Mono", "ScriptManager", "BaseObject",
-    "Resource", "Renderer", "Label42", "File", "Serialization", "TypeTree", "WebCam", "Label47",
-    "Label48", "Label49", "Label50", "Skinning", "Terrain", "Label53", "STL", "String",
-    "Label56", "DynamicArray", "UTF16String", "Label59", "Label60", "PoolAlloc", "Navigation", "Label63",
-    "Label64", "Label65", "Substance", "Label67", "Label68", "Label69", "Label70", "Label71",
-    "Label72", "Label73", "Label74", "Label75", "Label76", "Label77", "TempAlloc", "Label79",
-    "Label80", "Label81", "Label82", "Label83", "Label84", "Label85"};
+    "Default", "Label1",       "NewDelete",     "Label3",        "Label4",          "Label5",    "Manager",
+    "Label7",  "VertexData",   "Label9",        "Geometry",      "BatchedGeometry", "Particles", "Texture",
+    "Shader",  "TextureCache", "GfxDevice",     "GfxThread",     "Animation",       "Audio",     "Label20",
+    "Label21", "FMOD",         "FMODStream",    "FMODSample",    "FMODExtraDSP",    "Font",      "Physics",
+    "Label28", "Label29",      "Label30",       "Label31",       "Label32",         "Label33",   "Label34",
+    "Label35", "Label36",      "Mono",          "ScriptManager", "BaseObject",      "Resource",  "Renderer",
+    "Label42", "File",         "Serialization", "TypeTree",      "WebCam",          "Label47",   "Label48",
+    "Label49", "Label50",      "Skinning",      "Terrain",       "Label53",         "STL",       "String",
+    "Label56", "DynamicArray", "UTF16String",   "Label59",       "Label60",         "PoolAlloc", "Navigation",
+    "Label63", "Label64",      "Label65",       "Substance",     "Label67",         "Label68",   "Label69",
+    "Label70", "Label71",      "Label72",       "Label73",       "Label74",         "Label75",   "Label76",
+    "Label77", "TempAlloc",    "Label79",       "Label80",       "Label81",         "Label82",   "Label83",
+    "Label84", "Label85"};
 
 inline int SafeLabel(MemoryLabel label)
 {
@@ -165,7 +167,8 @@ inline void CountFree(int label, void* p)
     // Formatted on the stack: the heap is what just failed.
     char text[512];
     snprintf(text, sizeof(text),
-             "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with %zu alignment. MemoryLabel: %s\nAllocation happened at: Line:%d in %s",
+             "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with %zu alignment. "
+             "MemoryLabel: %s\nAllocation happened at: Line:%d in %s",
              size, align, kLabelNames[label], line, file ? file : "");
     fputs(text, stderr);
     fputc('\n', stderr);
@@ -338,8 +341,9 @@ void FreeForeignTempBlock(void* p)
     if (ownerName != nullptr)
     {
         // Reported outside the registry lock: a log handler may use temp memory.
-        LogReport(FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p, ownerName), 0, __FILE__,
-                  __LINE__, kLogModeError, 0, 0);
+        LogReport(FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p,
+                               ownerName),
+                  0, __FILE__, __LINE__, kLogModeError, 0, 0);
         return;
     }
     // Not in any stack: it overflowed to the heap.
@@ -438,7 +442,8 @@ void* MemoryManager::Allocate(size_t size, size_t align, MemoryLabel label, int 
     return MallocWithLabel(size, align, label, options, file, line);
 }
 
-void* MemoryManager::Reallocate(void* p, size_t size, size_t align, MemoryLabel label, int options, const char* file, int line)
+void* MemoryManager::Reallocate(void* p, size_t size, size_t align, MemoryLabel label, int options, const char* file,
+                                int line)
 {
     return ReallocWithLabel(p, size, align, label, options, file, line);
 }
@@ -515,9 +520,11 @@ void SetThreadTempAllocatorSize(size_t bytes)
             return;
         if (current->GetLiveAllocationCount() != 0)
         {
-            LogReport(FormatString("Cannot resize the temp allocator of this thread to %zu bytes while it has %zu live allocations",
-                                   bytes, current->GetLiveAllocationCount()),
-                      0, __FILE__, __LINE__, kLogModeError, 0, 0);
+            LogReport(
+                FormatString(
+                    "Cannot resize the temp allocator of this thread to %zu bytes while it has %zu live allocations",
+                    bytes, current->GetLiveAllocationCount()),
+                0, __FILE__, __LINE__, kLogModeError, 0, 0);
             return;
         }
         t_TempStack = nullptr;
@@ -548,23 +555,18 @@ namespace
 constexpr UInt32 kNoHeader = 0xFFFFFFFFu;
 constexpr size_t kStackHeaderSize = 16;
 constexpr size_t kMaxStackBlock = 0xF0000000u;
-}
+} // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name, MemoryLabel overflowLabel)
-    : m_Block(nullptr)
-    , m_BlockSize(std::min(blockSize, kMaxStackBlock))
-    , m_Top(0)
-    , m_LastHeader(kNoHeader)
-    , m_LiveCount(0)
-    , m_OverflowCount(0)
-    , m_Name(name)
-    , m_OverflowLabel(overflowLabel == kMemTempAlloc ? kMemDefault : overflowLabel)
-    , m_OwnerThread(nullptr)
+    : m_Block(nullptr), m_BlockSize(std::min(blockSize, kMaxStackBlock)), m_Top(0), m_LastHeader(kNoHeader),
+      m_LiveCount(0), m_OverflowCount(0), m_Name(name),
+      m_OverflowLabel(overflowLabel == kMemTempAlloc ? kMemDefault : overflowLabel), m_OwnerThread(nullptr)
 {
     static_assert(sizeof(Header) == kStackHeaderSize, "header layout");
     if (m_BlockSize != 0)
     {
-        m_Block = static_cast<char*>(HeapAllocate(m_BlockSize, kDefaultMemoryAlignment, kMemTempAlloc, 0, __FILE__, __LINE__));
+        m_Block = static_cast<char*>(
+            HeapAllocate(m_BlockSize, kDefaultMemoryAlignment, kMemTempAlloc, 0, __FILE__, __LINE__));
     }
     RegisterStack(this);
 }
@@ -591,7 +593,8 @@ StackAllocator::~StackAllocator()
     if (live != 0)
     {
         // Frees that come later are ignored; the block is leaked on purpose.
-        LogReport(FormatString("Stack allocator %s destroyed with %zu live allocations", m_Name, live), 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogReport(FormatString("Stack allocator %s destroyed with %zu live allocations", m_Name, live), 0, __FILE__,
+                  __LINE__, kLogModeError, 0, 0);
         return;
     }
     if (m_Block != nullptr)
@@ -636,7 +639,8 @@ void StackAllocator::ReclaimFreedTop()
 void* StackAllocator::Allocate(size_t size, size_t align)
 {
     align = NormalizeAlignment(align);
-    if (m_LastHeader != kNoHeader && reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
+    if (m_LastHeader != kNoHeader &&
+        reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
         ReclaimFreedTop();
     if (m_Block != nullptr && size <= m_BlockSize)
     {
@@ -674,13 +678,15 @@ void StackAllocator::Deallocate(void* p)
     if (KAVRA_UNLIKELY(IsBoundToOtherThread()))
     {
         MarkFreedByOtherThread(p);
-        LogReport(FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p, m_Name), 0, __FILE__,
-                  __LINE__, kLogModeError, 0, 0);
+        LogReport(
+            FormatString("Temp memory %p of another thread's stack allocator (%s) was freed on this thread", p, m_Name),
+            0, __FILE__, __LINE__, kLogModeError, 0, 0);
         return;
     }
     if (KAVRA_UNLIKELY(h->freed.load(std::memory_order_relaxed) != 0))
     {
-        LogReport(FormatString("Temp memory %p of stack allocator %s was freed twice", p, m_Name), 0, __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogReport(FormatString("Temp memory %p of stack allocator %s was freed twice", p, m_Name), 0, __FILE__,
+                  __LINE__, kLogModeError, 0, 0);
         return;
     }
     h->freed.store(1, std::memory_order_relaxed);
@@ -691,12 +697,14 @@ void StackAllocator::Deallocate(void* p)
         m_Top.store(h->topBefore, std::memory_order_relaxed);
         m_LastHeader = h->prevHeader;
         --m_LiveCount;
-        if (m_LastHeader != kNoHeader && reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
+        if (m_LastHeader != kNoHeader &&
+            reinterpret_cast<Header*>(m_Block + m_LastHeader)->freed.load(std::memory_order_acquire) != 0)
             ReclaimFreedTop();
         return;
     }
 #ifndef NDEBUG
-    LogReport(FormatString("Temp memory %p of stack allocator %s was freed out of order", p, m_Name), 0, __FILE__, __LINE__, kLogModeWarning, 0, 0);
+    LogReport(FormatString("Temp memory %p of stack allocator %s was freed out of order", p, m_Name), 0, __FILE__,
+              __LINE__, kLogModeWarning, 0, 0);
 #endif
     // Reclaimed once the blocks above it are gone.
 }
@@ -774,19 +782,11 @@ inline size_t PoolStride(size_t blockSize)
     const size_t align = blockSize >= 16 ? 16 : 8;
     return (std::max(blockSize, sizeof(void*)) + align - 1) & ~(align - 1);
 }
-}
+} // namespace
 
 FixedBlockPool::FixedBlockPool(const char* name, size_t blockSize, size_t bubbleSize, MemoryLabel label)
-    : m_Name(name)
-    , m_BlockSize(blockSize < 4 ? 4 : blockSize)
-    , m_BubbleSize(bubbleSize)
-    , m_BlocksPerBubble(0)
-    , m_Label(label)
-    , m_Bubbles(nullptr)
-    , m_FreeList(nullptr)
-    , m_BubbleCount(0)
-    , m_Allocated(0)
-    , m_Oversized(nullptr)
+    : m_Name(name), m_BlockSize(blockSize < 4 ? 4 : blockSize), m_BubbleSize(bubbleSize), m_BlocksPerBubble(0),
+      m_Label(label), m_Bubbles(nullptr), m_FreeList(nullptr), m_BubbleCount(0), m_Allocated(0), m_Oversized(nullptr)
 {
     const size_t stride = PoolStride(m_BlockSize);
     if (m_BubbleSize < sizeof(Bubble) + stride)
@@ -814,7 +814,8 @@ FixedBlockPool::~FixedBlockPool()
 
 void FixedBlockPool::AddBubble()
 {
-    Bubble* bubble = static_cast<Bubble*>(MallocWithLabel(m_BubbleSize, kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__));
+    Bubble* bubble =
+        static_cast<Bubble*>(MallocWithLabel(m_BubbleSize, kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__));
     bubble->next = m_Bubbles;
     m_Bubbles = bubble;
     ++m_BubbleCount;
@@ -833,8 +834,9 @@ void* FixedBlockPool::Allocate(size_t size)
 {
     if (KAVRA_UNLIKELY(size > m_BlockSize))
     {
-        LogReport(FormatString("requested larger amount than block size! requested: %d, blocksize: %d", int(size), int(m_BlockSize)), 0,
-                  __FILE__, __LINE__, kLogModeError, 0, 0);
+        LogReport(FormatString("requested larger amount than block size! requested: %d, blocksize: %d", int(size),
+                               int(m_BlockSize)),
+                  0, __FILE__, __LINE__, kLogModeError, 0, 0);
         void* p = MallocWithLabel(size, kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__);
         if (m_Oversized == nullptr)
             m_Oversized = new OversizedList();
@@ -939,8 +941,8 @@ void RegisterAllocation(const void* key, size_t size, const void* owner, const c
     {
         const RegisteredAllocation old = it->second;
         lock.unlock();
-        LogReport(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?", key, old.file, old.line,
-                               int(old.size), file, line, int(size)),
+        LogReport(FormatString("allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?",
+                               key, old.file, old.line, int(old.size), file, line, int(size)),
                   0, __FILE__, __LINE__, kLogModeError, 0, 0);
         return;
     }
@@ -978,7 +980,9 @@ size_t GetRegisteredAllocationSize(const void* key)
 
 // ---- IDPool ----
 
-IDPool::IDPool() : m_Free(nullptr), m_FreeCount(0), m_FreeCapacity(0), m_Next(1) {}
+IDPool::IDPool() : m_Free(nullptr), m_FreeCount(0), m_FreeCapacity(0), m_Next(1)
+{
+}
 
 IDPool::~IDPool()
 {
@@ -999,7 +1003,8 @@ void IDPool::Free(UInt32 id)
     if (m_FreeCount == m_FreeCapacity)
     {
         m_FreeCapacity = m_FreeCapacity ? m_FreeCapacity * 2 : 16;
-        m_Free = static_cast<UInt32*>(ReallocWithLabel(m_Free, m_FreeCapacity * sizeof(UInt32), kDefaultMemoryAlignment, kMemPoolAlloc, 0, __FILE__, __LINE__));
+        m_Free = static_cast<UInt32*>(ReallocWithLabel(m_Free, m_FreeCapacity * sizeof(UInt32), kDefaultMemoryAlignment,
+                                                       kMemPoolAlloc, 0, __FILE__, __LINE__));
     }
     m_Free[m_FreeCount++] = id;
 }
@@ -1022,8 +1027,14 @@ inline void NewDeleteFree(void* p)
 }
 } // namespace
 
-void* operator new(size_t size) { return NewDeleteAllocate(size, kDefaultMemoryAlignment, 0); }
-void* operator new[](size_t size) { return NewDeleteAllocate(size, kDefaultMemoryAlignment, 0); }
+void* operator new(size_t size)
+{
+    return NewDeleteAllocate(size, kDefaultMemoryAlignment, 0);
+}
+void* operator new[](size_t size)
+{
+    return NewDeleteAllocate(size, kDefaultMemoryAlignment, 0);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     return NewDeleteAllocate(size, kDefaultMemoryAlignment, kAllocateOptionReturnNullIfOutOfMemory);
@@ -1032,8 +1043,14 @@ void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
     return NewDeleteAllocate(size, kDefaultMemoryAlignment, kAllocateOptionReturnNullIfOutOfMemory);
 }
-void* operator new(size_t size, std::align_val_t align) { return NewDeleteAllocate(size, size_t(align), 0); }
-void* operator new[](size_t size, std::align_val_t align) { return NewDeleteAllocate(size, size_t(align), 0); }
+void* operator new(size_t size, std::align_val_t align)
+{
+    return NewDeleteAllocate(size, size_t(align), 0);
+}
+void* operator new[](size_t size, std::align_val_t align)
+{
+    return NewDeleteAllocate(size, size_t(align), 0);
+}
 void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
     return NewDeleteAllocate(size, size_t(align), kAllocateOptionReturnNullIfOutOfMemory);
@@ -1043,15 +1060,51 @@ void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&)
     return NewDeleteAllocate(size, size_t(align), kAllocateOptionReturnNullIfOutOfMemory);
 }
 
-void operator delete(void* p) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p) noexcept { NewDeleteFree(p); }
-void operator delete(void* p, size_t) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p, size_t) noexcept { NewDeleteFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { NewDeleteFree(p); }
-void operator delete(void* p, std::align_val_t) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { NewDeleteFree(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { NewDeleteFree(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { NewDeleteFree(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { NewDeleteFree(p); }
+void operator delete(void* p) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    NewDeleteFree(p);
+}

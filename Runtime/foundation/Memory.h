@@ -74,11 +74,16 @@ inline size_t ArrayByteSize(size_t count, size_t elementSize)
 }
 
 const char* GetMemoryLabelName(MemoryLabel label);
-inline bool IsValidMemoryLabel(int label) { return label >= 0 && label < kMemLabelCount; }
+inline bool IsValidMemoryLabel(int label)
+{
+    return label >= 0 && label < kMemLabelCount;
+}
 
-void* MallocWithLabel(size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "", int line = 0);
+void* MallocWithLabel(size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "",
+                      int line = 0);
 // A null block allocates; the contents up to the smaller size are kept.
-void* ReallocWithLabel(void* p, size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "", int line = 0);
+void* ReallocWithLabel(void* p, size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "",
+                       int line = 0);
 // Null is ignored.
 void FreeWithLabel(void* p, MemoryLabel label);
 
@@ -96,11 +101,17 @@ inline void DeleteWithLabel(T* p, MemoryLabel label)
 
 #define KAVRA_MALLOC(label, size) MallocWithLabel((size), kDefaultMemoryAlignment, (label), 0, __FILE__, __LINE__)
 #define KAVRA_MALLOC_ALIGNED(label, size, align) MallocWithLabel((size), (align), (label), 0, __FILE__, __LINE__)
-#define KAVRA_MALLOC_NULL(label, size) MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
-#define KAVRA_REALLOC(label, p, size) ReallocWithLabel((p), (size), kDefaultMemoryAlignment, (label), 0, __FILE__, __LINE__)
+#define KAVRA_MALLOC_NULL(label, size)                                                                          \
+    MallocWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, \
+                    __LINE__)
+#define KAVRA_REALLOC(label, p, size) \
+    ReallocWithLabel((p), (size), kDefaultMemoryAlignment, (label), 0, __FILE__, __LINE__)
 #define KAVRA_FREE(label, p) FreeWithLabel((p), (label))
 // KAVRA_NEW(Type, label)(constructor arguments)
-#define KAVRA_NEW(T, label) new (NewWithLabel(sizeof(T), (label), true, alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, __LINE__)) T
+#define KAVRA_NEW(T, label)                                                                                  \
+    new (NewWithLabel(sizeof(T), (label), true,                                                              \
+                      alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, \
+                      __LINE__)) T
 #define KAVRA_DELETE(p, label) DeleteWithLabel((p), (label))
 
 // Process-wide memory manager: per-label totals and the allocator front end.
@@ -110,7 +121,8 @@ public:
     static MemoryManager& Instance();
 
     void* Allocate(size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "", int line = 0);
-    void* Reallocate(void* p, size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "", int line = 0);
+    void* Reallocate(void* p, size_t size, size_t align, MemoryLabel label, int options = 0, const char* file = "",
+                     int line = 0);
     void Deallocate(void* p, MemoryLabel label);
 
     // Per-frame upkeep of every allocator; final is set once at clean-up.
@@ -179,7 +191,7 @@ private:
     char* m_Block;
     size_t m_BlockSize;
     std::atomic<size_t> m_Top; // written by the owner only; read by the totals
-    size_t m_LastHeader; // offset of the topmost live header, or SIZE_MAX
+    size_t m_LastHeader;       // offset of the topmost live header, or SIZE_MAX
     size_t m_LiveCount;
     size_t m_OverflowCount;
     const char* m_Name;
@@ -193,8 +205,11 @@ class TempAlloc
 {
 public:
     explicit TempAlloc(size_t count)
-        : m_Data(static_cast<T*>(MallocWithLabel(count != 0 ? ArrayByteSize(count, sizeof(T)) : 1, alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, kMemTempAlloc, 0, __FILE__, __LINE__)))
-        , m_Count(count)
+        : m_Data(static_cast<T*>(
+              MallocWithLabel(count != 0 ? ArrayByteSize(count, sizeof(T)) : 1,
+                              alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment,
+                              kMemTempAlloc, 0, __FILE__, __LINE__))),
+          m_Count(count)
     {
     }
     ~TempAlloc() { FreeWithLabel(m_Data, kMemTempAlloc); }
@@ -290,18 +305,31 @@ public:
     typedef T value_type;
     StlAllocator() noexcept = default;
     template<class U>
-    StlAllocator(const StlAllocator<U, Label>&) noexcept {}
+    StlAllocator(const StlAllocator<U, Label>&) noexcept
+    {
+    }
     template<class U>
-    struct rebind { typedef StlAllocator<U, Label> other; };
+    struct rebind
+    {
+        typedef StlAllocator<U, Label> other;
+    };
 
     T* allocate(size_t n)
     {
-        return static_cast<T*>(MallocWithLabel(ArrayByteSize(n, sizeof(T)), alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, Label));
+        return static_cast<T*>(
+            MallocWithLabel(ArrayByteSize(n, sizeof(T)),
+                            alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, Label));
     }
     void deallocate(T* p, size_t) noexcept { FreeWithLabel(p, Label); }
 
     template<class U>
-    bool operator==(const StlAllocator<U, Label>&) const noexcept { return true; }
+    bool operator==(const StlAllocator<U, Label>&) const noexcept
+    {
+        return true;
+    }
     template<class U>
-    bool operator!=(const StlAllocator<U, Label>&) const noexcept { return false; }
+    bool operator!=(const StlAllocator<U, Label>&) const noexcept
+    {
+        return false;
+    }
 };

@@ -23,7 +23,7 @@ inline bool TicketPassed(uint32_t granted, uint32_t ticket)
 {
     return static_cast<int32_t>(granted - ticket) > 0;
 }
-}
+} // namespace
 
 void ReportSemaphoreError(const char* verb, int error)
 {
@@ -33,8 +33,7 @@ void ReportSemaphoreError(const char* verb, int error)
 }
 
 Semaphore::Semaphore(int initialCount)
-    : m_NextTicket(0)
-    , m_Granted(static_cast<uint32_t>(initialCount > 0 ? initialCount : 0) * 2u)
+    : m_NextTicket(0), m_Granted(static_cast<uint32_t>(initialCount > 0 ? initialCount : 0) * 2u)
 {
 }
 
@@ -51,7 +50,8 @@ void Semaphore::Signal(int count)
     // Add the signals and take the sleeper bit in one step; after this the
     // object is not read again, since a waiter may already be destroying it.
     uint32_t granted = m_Granted.load(std::memory_order_relaxed);
-    while (!m_Granted.compare_exchange_weak(granted, (granted + 2u * static_cast<uint32_t>(count)) & ~1u, std::memory_order_seq_cst, std::memory_order_relaxed))
+    while (!m_Granted.compare_exchange_weak(granted, (granted + 2u * static_cast<uint32_t>(count)) & ~1u,
+                                            std::memory_order_seq_cst, std::memory_order_relaxed))
     {
     }
     if ((granted & 1u) == 0)
@@ -70,7 +70,8 @@ void Semaphore::WaitForSignal()
     {
         if (TicketPassed(granted & ~1u, ticket))
             return;
-        if ((granted & 1u) == 0 && !m_Granted.compare_exchange_weak(granted, granted | 1u, std::memory_order_acquire, std::memory_order_acquire))
+        if ((granted & 1u) == 0 && !m_Granted.compare_exchange_weak(granted, granted | 1u, std::memory_order_acquire,
+                                                                    std::memory_order_acquire))
             continue; // the counter moved; look again
         if (Futex(&m_Granted, FUTEX_WAIT_PRIVATE, granted | 1u) < 0)
         {
@@ -93,7 +94,8 @@ bool Semaphore::TryWait()
     {
         if (!TicketPassed(m_Granted.load(std::memory_order_acquire) & ~1u, ticket))
             return false;
-        if (m_NextTicket.compare_exchange_weak(ticket, ticket + 2u, std::memory_order_acquire, std::memory_order_relaxed))
+        if (m_NextTicket.compare_exchange_weak(ticket, ticket + 2u, std::memory_order_acquire,
+                                               std::memory_order_relaxed))
             return true;
     }
 }

@@ -50,7 +50,6 @@ public:
     friend bool operator==(const EngineString& a, const std::string& b) { return a.view() == std::string_view(b); }
 };
 
-
 template<>
 struct std::hash<EngineString>
 {
@@ -64,7 +63,10 @@ EngineString VFormatString(const char* format, va_list args);
 // Signed difference of the first bytes that differ after folding A-Z to a-z
 // (the end of a text reads as 0); 0 when equal.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
-inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareIgnoreCase(a, b) == 0; }
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareIgnoreCase(a, b) == 0;
+}
 
 // strtol rules, base 10: leading blanks, a sign, digits up to the first
 // non-digit; clamped to the int32 range; 0 when there are no digits.
@@ -80,8 +82,14 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 EngineString ToLower(std::string_view text);
 EngineString ToUpper(std::string_view text);
 void ToLowerInPlace(char* text, size_t length);
-inline char ToLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-inline char ToUpperChar(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; }
+inline char ToLowerChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+inline char ToUpperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
 
 // "+"/"-", digits, ".", digits; no exponent. Accumulated in double. outCount
 // (optional) receives the number of characters read.

@@ -24,7 +24,7 @@ int GetSystemThreadID()
 {
     return static_cast<int>(syscall(SYS_gettid));
 }
-}
+} // namespace
 
 ThreadID CurrentThreadID()
 {
@@ -48,17 +48,9 @@ bool IsMainThread()
 }
 
 Thread::Thread()
-    : m_Thread()
-    , m_Entry(nullptr)
-    , m_UserData(nullptr)
-    , m_Name(nullptr)
-    , m_Priority(kNormalPriority)
-    , m_SystemThreadID(0)
-    , m_CreationNice(0)
-    , m_Processor(-1)
-    , m_Running(false)
-    , m_QuitRequested(false)
-    , m_Joinable(false)
+    : m_Thread(), m_Entry(nullptr), m_UserData(nullptr), m_Name(nullptr), m_Priority(kNormalPriority),
+      m_SystemThreadID(0), m_CreationNice(0), m_Processor(-1), m_Running(false), m_QuitRequested(false),
+      m_Joinable(false)
 {
 }
 
@@ -135,7 +127,8 @@ void Thread::Start(EntryFunction entry, void* userData, int stackSize, int proce
         m_Joinable = false;
         m_Running.store(false, std::memory_order_release);
         char message[256];
-        std::snprintf(message, sizeof(message), "Failed to create thread '%s' (error: %d)", m_Name ? m_Name : "", result);
+        std::snprintf(message, sizeof(message), "Failed to create thread '%s' (error: %d)", m_Name ? m_Name : "",
+                      result);
         ErrorString(message);
         return;
     }
@@ -210,10 +203,10 @@ void Thread::ApplyPriority()
     int nice;
     switch (m_Priority.load())
     {
-        case kBelowNormalPriority: nice = (kLowestNice + creation) / 2; break;
-        case kNormalPriority: nice = creation; break;
-        case kHighestPriority: nice = kHighestNice; break;
-        default: nice = kLowestNice; break;
+    case kBelowNormalPriority: nice = (kLowestNice + creation) / 2; break;
+    case kNormalPriority: nice = creation; break;
+    case kHighestPriority: nice = kHighestNice; break;
+    default: nice = kLowestNice; break;
     }
     // Raising the priority needs privileges; without them the thread keeps
     // its creation value.

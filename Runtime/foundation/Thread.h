@@ -9,7 +9,10 @@ typedef pthread_t ThreadID;
 
 // The identifier of the calling thread.
 ThreadID CurrentThreadID();
-inline bool EqualThreadID(ThreadID a, ThreadID b) { return pthread_equal(a, b) != 0; }
+inline bool EqualThreadID(ThreadID a, ThreadID b)
+{
+    return pthread_equal(a, b) != 0;
+}
 
 // Recorded once at start-up (RuntimeInitialize); until then the first caller
 // of IsMainThread is not special and every thread reads as not main.

@@ -59,21 +59,12 @@ void ReportRingError(const char* format, int a, int b)
     std::snprintf(message, sizeof(message), format, a, b);
     ErrorString(message);
 }
-}
+} // namespace
 
 ThreadedRingBuffer::ThreadedRingBuffer()
-    : m_Mode(kModeReadOnly)
-    , m_Data(nullptr)
-    , m_Capacity(0)
-    , m_GrowStep(kDefaultGrowStep)
-    , m_ReadRecord(&m_Records[0])
-    , m_WriteRecord(&m_Records[1])
-    , m_WriterWaiting(0)
-    , m_ReaderWaiting(0)
-    , m_ReaderWaitTime(0.0)
-    , m_WriterWaitTime(0.0)
-    , m_OwnedBlock(nullptr)
-    , m_Label(kMemGfxThread)
+    : m_Mode(kModeReadOnly), m_Data(nullptr), m_Capacity(0), m_GrowStep(kDefaultGrowStep), m_ReadRecord(&m_Records[0]),
+      m_WriteRecord(&m_Records[1]), m_WriterWaiting(0), m_ReaderWaiting(0), m_ReaderWaitTime(0.0),
+      m_WriterWaitTime(0.0), m_OwnedBlock(nullptr), m_Label(kMemGfxThread)
 {
     ResetRecords();
 }
@@ -102,27 +93,29 @@ void ThreadedRingBuffer::Create(Mode mode, int capacity, MemoryLabel label)
 
     switch (mode)
     {
-        case kModeExternal:
+    case kModeExternal:
+    {
+        m_OwnedBlock = MallocWithLabel(static_cast<size_t>(capacity) + kBlockHeaderSize, kDefaultMemoryAlignment,
+                                       m_Label, 0, __FILE__, __LINE__);
+        void* block = m_OwnedBlock;
+        m_OwnedBlock = nullptr; // CreateOverBlock must not see it as ours yet
+        CreateOverBlock(block, capacity + kBlockHeaderSize);
+        m_OwnedBlock = block;
+        return;
+    }
+    case kModeThreaded:
+    case kModeGrowable:
+    case kModeReadOnly:
+        m_Mode = mode;
+        if (capacity > 0)
         {
-            m_OwnedBlock = MallocWithLabel(static_cast<size_t>(capacity) + kBlockHeaderSize, kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__);
-            void* block = m_OwnedBlock;
-            m_OwnedBlock = nullptr; // CreateOverBlock must not see it as ours yet
-            CreateOverBlock(block, capacity + kBlockHeaderSize);
-            m_OwnedBlock = block;
-            return;
+            m_OwnedBlock =
+                MallocWithLabel(static_cast<size_t>(capacity), kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__);
+            m_Data = static_cast<char*>(m_OwnedBlock);
         }
-        case kModeThreaded:
-        case kModeGrowable:
-        case kModeReadOnly:
-            m_Mode = mode;
-            if (capacity > 0)
-            {
-                m_OwnedBlock = MallocWithLabel(static_cast<size_t>(capacity), kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__);
-                m_Data = static_cast<char*>(m_OwnedBlock);
-            }
-            m_Capacity = capacity;
-            ResetRecords();
-            return;
+        m_Capacity = capacity;
+        ResetRecords();
+        return;
     }
     ReportRingError("Unknown ring buffer mode %d (capacity %d)", mode, capacity);
 }
@@ -132,7 +125,8 @@ void ThreadedRingBuffer::CreateOverBlock(void* block, int blockSize)
     Destroy();
     if (block == nullptr || blockSize < kBlockHeaderSize)
     {
-        ReportRingError("A ring buffer block of %d bytes is smaller than its %d-byte header", blockSize, kBlockHeaderSize);
+        ReportRingError("A ring buffer block of %d bytes is smaller than its %d-byte header", blockSize,
+                        kBlockHeaderSize);
         return;
     }
     m_Mode = kModeExternal;
@@ -181,7 +175,8 @@ bool ThreadedRingBuffer::Grow(int end)
         ReportRingError("A growable buffer cannot grow to %d bytes (capacity %d)", end, m_Capacity);
         return false;
     }
-    m_OwnedBlock = ReallocWithLabel(m_OwnedBlock, static_cast<size_t>(newCapacity), kDefaultMemoryAlignment, m_Label, 0, __FILE__, __LINE__);
+    m_OwnedBlock = ReallocWithLabel(m_OwnedBlock, static_cast<size_t>(newCapacity), kDefaultMemoryAlignment, m_Label, 0,
+                                    __FILE__, __LINE__);
     m_Data = static_cast<char*>(m_OwnedBlock);
     m_Capacity = newCapacity;
     m_WriteRecord->end = newCapacity;
@@ -293,32 +288,32 @@ bool ThreadedRingBuffer::Reserve(int& offset, int& end)
 
     switch (m_Mode)
     {
-        case kModeReadOnly:
-            ReportRingError("Cannot write %d bytes to a read-only buffer of %d bytes", end - offset, m_Capacity);
+    case kModeReadOnly:
+        ReportRingError("Cannot write %d bytes to a read-only buffer of %d bytes", end - offset, m_Capacity);
+        return false;
+    case kModeGrowable:
+        if (!Grow(end))
             return false;
-        case kModeGrowable:
-            if (!Grow(end))
-                return false;
-            break;
-        case kModeThreaded:
-        case kModeExternal:
-            if (end > m_Capacity)
+        break;
+    case kModeThreaded:
+    case kModeExternal:
+        if (end > m_Capacity)
+        {
+            const int size = end - offset;
+            if (size > m_Capacity)
             {
-                const int size = end - offset;
-                if (size > m_Capacity)
-                {
-                    ReportRingError("A reservation of %d bytes cannot fit a ring of %d bytes", size, m_Capacity);
-                    return false;
-                }
-                offset = 0;
-                end = size;
-                record.position = 0;
-                record.wrapCount = NextLap(record.wrapCount);
+                ReportRingError("A reservation of %d bytes cannot fit a ring of %d bytes", size, m_Capacity);
+                return false;
             }
-            RefreshWritableEnd();
-            if (end > record.end)
-                WaitUntilAvailable(true, end);
-            break;
+            offset = 0;
+            end = size;
+            record.position = 0;
+            record.wrapCount = NextLap(record.wrapCount);
+        }
+        RefreshWritableEnd();
+        if (end > record.end)
+            WaitUntilAvailable(true, end);
+        break;
     }
     record.position = end;
     return true;
@@ -394,34 +389,34 @@ int ThreadedRingBuffer::ReserveRead(int size, int alignment)
     {
         switch (m_Mode)
         {
-            case kModeReadOnly:
-            case kModeGrowable:
-                if (m_Mode == kModeGrowable)
-                    record.end = m_WriteRecord->position;
-                if (end > record.end)
+        case kModeReadOnly:
+        case kModeGrowable:
+            if (m_Mode == kModeGrowable)
+                record.end = m_WriteRecord->position;
+            if (end > record.end)
+            {
+                ReportRingError("Read of %d bytes past the end of a %d-byte buffer", size, record.end);
+                return -1;
+            }
+            break;
+        case kModeThreaded:
+        case kModeExternal:
+            if (end > m_Capacity)
+            {
+                if (size > m_Capacity)
                 {
-                    ReportRingError("Read of %d bytes past the end of a %d-byte buffer", size, record.end);
+                    ReportRingError("A read of %d bytes cannot fit a ring of %d bytes", size, m_Capacity);
                     return -1;
                 }
-                break;
-            case kModeThreaded:
-            case kModeExternal:
-                if (end > m_Capacity)
-                {
-                    if (size > m_Capacity)
-                    {
-                        ReportRingError("A read of %d bytes cannot fit a ring of %d bytes", size, m_Capacity);
-                        return -1;
-                    }
-                    offset = 0;
-                    end = size;
-                    record.position = 0;
-                    record.wrapCount = NextLap(record.wrapCount);
-                }
-                RefreshReadableEnd();
-                if (end > record.end)
-                    WaitUntilAvailable(false, end);
-                break;
+                offset = 0;
+                end = size;
+                record.position = 0;
+                record.wrapCount = NextLap(record.wrapCount);
+            }
+            RefreshReadableEnd();
+            if (end > record.end)
+                WaitUntilAvailable(false, end);
+            break;
         }
     }
     record.position = end;
@@ -484,18 +479,16 @@ bool ThreadedRingBuffer::HasDataToRead()
     RingBufferRecord& record = *m_ReadRecord;
     switch (m_Mode)
     {
-        case kModeReadOnly:
-            return record.position < record.end;
-        case kModeGrowable:
-            return record.position < m_WriteRecord->position;
-        case kModeThreaded:
-        case kModeExternal:
-        {
-            const SInt32 writerWrap = LoadShared(m_WriteRecord->releasedWrap);
-            const SInt32 writerPosition = LoadShared(m_WriteRecord->releasedPosition);
-            const SInt32 laps = LapDifference(writerWrap, record.wrapCount);
-            return laps > 0 || (laps == 0 && writerPosition > record.position);
-        }
+    case kModeReadOnly: return record.position < record.end;
+    case kModeGrowable: return record.position < m_WriteRecord->position;
+    case kModeThreaded:
+    case kModeExternal:
+    {
+        const SInt32 writerWrap = LoadShared(m_WriteRecord->releasedWrap);
+        const SInt32 writerPosition = LoadShared(m_WriteRecord->releasedPosition);
+        const SInt32 laps = LapDifference(writerWrap, record.wrapCount);
+        return laps > 0 || (laps == 0 && writerPosition > record.position);
+    }
     }
     return false;
 }

@@ -15,7 +15,7 @@ namespace
 {
 // Taken during static initialisation, as close to process start as we get.
 const UInt64 g_StartTicks = GetTicks();
-}
+} // namespace
 
 double GetTimeSinceStartup()
 {

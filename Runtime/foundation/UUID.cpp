@@ -24,7 +24,8 @@ void GetRandomBytes(void* out, size_t count)
     if (count > 0)
     {
         // No kernel source: fall back to a seeded generator rather than zeros.
-        std::mt19937_64 generator(UInt64(std::chrono::steady_clock::now().time_since_epoch().count()) ^ reinterpret_cast<uintptr_t>(out));
+        std::mt19937_64 generator(UInt64(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                  reinterpret_cast<uintptr_t>(out));
         for (size_t i = 0; i < count; ++i)
             p[i] = UInt8(generator());
     }

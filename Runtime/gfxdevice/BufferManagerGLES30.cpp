@@ -33,14 +33,8 @@ BufferManagerGLES30* g_Manager = nullptr;
 } // namespace
 
 DataBufferGLES30::DataBufferGLES30(BufferManagerGLES30& manager, int size, uint32_t kind)
-    : m_Manager(manager)
-    , m_Buffer(0)
-    , m_Size(size)
-    , m_Kind(kind)
-    , m_StorageSpecified(false)
-    , m_LastRecreated(0)
-    , m_LastUpdated(0)
-    , m_LastUsed(0)
+    : m_Manager(manager), m_Buffer(0), m_Size(size), m_Kind(kind), m_StorageSpecified(false), m_LastRecreated(0),
+      m_LastUpdated(0), m_LastUsed(0)
 {
     if (kind < kDataBufferKindCount)
     {
@@ -157,8 +151,7 @@ BufferManagerGLES30& BufferManagerGLES30::Get()
     return *g_Manager;
 }
 
-BufferManagerGLES30::BufferManagerGLES30()
-    : m_FrameIndex(0)
+BufferManagerGLES30::BufferManagerGLES30() : m_FrameIndex(0)
 {
 }
 

@@ -2,9 +2,9 @@
 
 int NaturalTargetOfChannel(int source)
 {
-    static const int kNatural[kShaderChannelCount] = {
-        kVertexCompVertex, kVertexCompNormal, kVertexCompColor, kVertexCompTexCoord0, kVertexCompTexCoord0 + 1,
-        kVertexCompTexCoord0 + 2};
+    static const int kNatural[kShaderChannelCount] = {kVertexCompVertex,        kVertexCompNormal,
+                                                      kVertexCompColor,         kVertexCompTexCoord0,
+                                                      kVertexCompTexCoord0 + 1, kVertexCompTexCoord0 + 2};
     return (source >= 0 && source < kShaderChannelCount) ? kNatural[source] : -1;
 }
 
@@ -57,7 +57,8 @@ std::string ToUpper(const std::string& s)
 
 int ChannelFromName(const std::string& name)
 {
-    static const char* const kNames[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT"};
+    static const char* const kNames[kShaderChannelCount] = {"VERTEX",   "NORMAL",    "COLOR",
+                                                            "TEXCOORD", "TEXCOORD1", "TANGENT"};
     const std::string upper = ToUpper(name);
     for (int i = 0; i < kShaderChannelCount; ++i)
         if (upper == kNames[i])

@@ -37,11 +37,7 @@ struct ChannelBindings
     uint8_t slots[kVertexCompCount];
     bool directlyWired;
 
-    ChannelBindings()
-        : targetMask(0), sourceMask(0), directlyWired(true)
-    {
-        std::memset(slots, 0xFF, sizeof(slots));
-    }
+    ChannelBindings() : targetMask(0), sourceMask(0), directlyWired(true) { std::memset(slots, 0xFF, sizeof(slots)); }
 
     void Bind(int source, int target);
     void Unbind(int target);

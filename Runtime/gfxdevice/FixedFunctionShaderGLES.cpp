@@ -127,11 +127,10 @@ std::string CombinerLine(int stage, uint32_t w, Part part)
             break;
         }
         case 6:
-            expr = std::string(type) + "(vec3(4.0 * dot(" + A + ".rgb - vec3(0.5), " + B + ".rgb - vec3(0.5))), " + A + ".a)";
+            expr = std::string(type) + "(vec3(4.0 * dot(" + A + ".rgb - vec3(0.5), " + B + ".rgb - vec3(0.5))), " + A +
+                   ".a)";
             break;
-        case 7:
-            expr = std::string(type) + "(4.0 * dot(" + A + ".rgb - vec3(0.5), " + B + ".rgb - vec3(0.5)))";
-            break;
+        case 7: expr = std::string(type) + "(4.0 * dot(" + A + ".rgb - vec3(0.5), " + B + ".rgb - vec3(0.5)))"; break;
         default:
         {
             char buf[64];
@@ -291,13 +290,16 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
     }
 
     const std::string emission = (key.flags & kFFColorMaterialEmission) ? "vertexColor" : "_glesFrontMaterial.emission";
-    const std::string diffuse = (key.flags & kFFColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
-    const std::string ambient = (key.flags & kFFColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
+    const std::string diffuse =
+        (key.flags & kFFColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.diffuse";
+    const std::string ambient =
+        (key.flags & kFFColorMaterialAmbientDiffuse) ? "vertexColor" : "_glesFrontMaterial.ambient";
 
     if (lighting)
     {
         s += "struct LightModelParameters {\n    vec4 ambient;\n};\n";
-        s += "struct MaterialParameters {\n    vec4 emission;\n    vec4 ambient;\n    vec4 diffuse;\n    vec4 specular;\n"
+        s += "struct MaterialParameters {\n    vec4 emission;\n    vec4 ambient;\n    vec4 diffuse;\n    vec4 "
+             "specular;\n"
              "    float shininess;\n};\n";
         s += "uniform LightModelParameters _glesLightModel;\n";
         s += "uniform MaterialParameters _glesFrontMaterial;\n";
@@ -315,7 +317,8 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
             }
             s += "uniform mat3 _glesNormalMatrix;\n";
             s += "\nvec3 direction(vec4 from, vec4 to)\n{\n    return (to.xyz * from.w - from.xyz * to.w);\n}\n";
-            s += "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 vertexColor)\n{\n";
+            s += "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 "
+                 "vertexColor)\n{\n";
             s += "    float NdotL = max(dot(eyeNormal, dirToLight), 0.0);\n";
             s += "    vec3 color = NdotL * " + diffuse + ".rgb * light.diffuse.rgb;\n";
             if (key.flags & kFFSeparateSpecular)
@@ -323,7 +326,8 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
                 s += "    if (NdotL > 0.0)\n    {\n";
                 s += "        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n";
                 s += "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n";
-                s += "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * light.diffuse.rgb;\n";
+                s += "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * "
+                     "light.diffuse.rgb;\n";
                 s += "    }\n";
             }
             s += "    return color;\n}\n";
@@ -334,15 +338,18 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
                                           "    float distSqr = dot(dirToLight, dirToLight);\n"
                                           "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
                                           "    dirToLight *= inversesqrt(distSqr);\n";
-            s += "\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 vertexColor)\n{\n";
+            s += "\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 "
+                 "vertexColor)\n{\n";
             s += pointBody;
             s += "    return clamp(att * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
-            s += "\nvec3 computeSpotLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 vertexColor)\n{\n";
+            s += "\nvec3 computeSpotLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, vec4 "
+                 "vertexColor)\n{\n";
             s += pointBody;
             s += "    float rho = max(dot(dirToLight, light.spotDirection), 0.0);\n";
             s += "    float spotAtt = (rho - light.atten.x) * light.atten.y;\n";
             s += "    spotAtt = clamp(spotAtt, 0.0, 1.0);\n";
-            s += "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
+            s += "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, "
+                 "1.0);\n}\n";
         }
     }
 
@@ -350,7 +357,8 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
     s += std::string("    gl_Position = ") + kMVP + " * _glesVertex;\n";
     if (key.flags & kFFPoints)
         s += "    gl_PointSize = 1.0;\n";
-    s += (key.flags & kFFNoVertexColor) ? "    vec4 vertexColor = _glesFFColor;\n" : "    vec4 vertexColor = _glesColor;\n";
+    s += (key.flags & kFFNoVertexColor) ? "    vec4 vertexColor = _glesFFColor;\n"
+                                        : "    vec4 vertexColor = _glesColor;\n";
     if (needEyePos)
         s += std::string("    highp vec4 eyePosition  = ") + kMV + " * _glesVertex;\n";
 
@@ -400,7 +408,8 @@ std::string GenerateFFVertexShader(const FixedFunctionKey& key, int level)
         s += "    _glesFogVar = vec4(clamp (exp2(-_patchFog), 0.0, 1.0)); _glesFogVar.a = 1.0;\n";
         break;
     case 1:
-        s += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); _glesFogVar.a = 1.0;\n";
+        s += "    _glesFogVar = vec4(clamp (_glesFogParams.z * gl_Position.z + _glesFogParams.w, 0.0, 1.0)); "
+             "_glesFogVar.a = 1.0;\n";
         break;
     default: break;
     }
@@ -513,9 +522,7 @@ std::string GenerateFFFragmentShader(const FixedFunctionKey& key, int level)
 }
 
 FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint fragmentShader)
-    : m_Program(0)
-    , m_VertexShader(vertexShader)
-    , m_FragmentShader(fragmentShader)
+    : m_Program(0), m_VertexShader(vertexShader), m_FragmentShader(fragmentShader)
 {
     static const int kTransformBlock = InternShaderPropertyName("_ffTransform");
     static const int kUVTransformBlock = InternShaderPropertyName("_ffUVTransform");
@@ -523,10 +530,10 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint f
     (void)kUVTransformBlock;
 
     m_Program = glCreateProgram();
-    static const char* const kAttributes[] = {"_glesVertex", "_glesColor", "_glesNormal", "_glesMultiTexCoord0",
-                                              "_glesMultiTexCoord1", "_glesMultiTexCoord2", "_glesMultiTexCoord3",
-                                              "_glesMultiTexCoord4", "_glesMultiTexCoord5", "_glesMultiTexCoord6",
-                                              "_glesMultiTexCoord7"};
+    static const char* const kAttributes[] = {"_glesVertex",         "_glesColor",          "_glesNormal",
+                                              "_glesMultiTexCoord0", "_glesMultiTexCoord1", "_glesMultiTexCoord2",
+                                              "_glesMultiTexCoord3", "_glesMultiTexCoord4", "_glesMultiTexCoord5",
+                                              "_glesMultiTexCoord6", "_glesMultiTexCoord7"};
     for (int location = 0; location < 11; ++location)
         if (location < gGraphicsCaps.maxVertexAttributes)
             glBindAttribLocation(m_Program, (GLuint)location, kAttributes[location]);

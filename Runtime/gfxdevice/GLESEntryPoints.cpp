@@ -146,8 +146,10 @@ GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints()
     GLESEntryPoints& t = gGLES2EntryPoints;
     if (QueryGLExtension("GL_APPLE_framebuffer_multisample"))
     {
-        Load(t.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE", {"GL_APPLE_framebuffer_multisample"});
-        Load(t.resolveMultisampleFramebuffer, "glResolveMultisampleFramebufferAPPLE", {"GL_APPLE_framebuffer_multisample"});
+        Load(t.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE",
+             {"GL_APPLE_framebuffer_multisample"});
+        Load(t.resolveMultisampleFramebuffer, "glResolveMultisampleFramebufferAPPLE",
+             {"GL_APPLE_framebuffer_multisample"});
         if (t.renderbufferStorageMultisample && t.resolveMultisampleFramebuffer)
         {
             paths.apple = true;

@@ -67,10 +67,22 @@ void GfxDevice::SetInvertProjectionMatrix(bool enable)
     proj[13] = -proj[13];
 }
 
-void GfxDevice::RecordSetBlendState() { ErrorString("GfxDevice does not support recording"); }
-void GfxDevice::RecordSetMaterial() { ErrorString("GfxDevice does not support recording"); }
-void GfxDevice::RecordSetColor() { ErrorString("GfxDevice does not support recording"); }
-void GfxDevice::RecordEnableFog() { ErrorString("GfxDevice does not support recording"); }
+void GfxDevice::RecordSetBlendState()
+{
+    ErrorString("GfxDevice does not support recording");
+}
+void GfxDevice::RecordSetMaterial()
+{
+    ErrorString("GfxDevice does not support recording");
+}
+void GfxDevice::RecordSetColor()
+{
+    ErrorString("GfxDevice does not support recording");
+}
+void GfxDevice::RecordEnableFog()
+{
+    ErrorString("GfxDevice does not support recording");
+}
 
 void GfxDevice::SetWorldMatrixAndType(const float matrix[16], int type)
 {
@@ -238,12 +250,30 @@ void GfxThreadableDevice::SetShadersMainThread()
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
-GfxDevice& GetGfxDevice() { return *g_CurrentDevice; }
-GfxDevice* CurrentGfxDevice() { return g_CurrentDevice; }
-bool IsGfxDevice() { return g_CurrentDevice != nullptr; }
-void SetGfxDevice(GfxDevice* device) { g_CurrentDevice = device; }
-GfxDevice* RealGfxDevice() { return g_RenderThreadDevice ? g_RenderThreadDevice : g_CurrentDevice; }
-GfxDevice& GetRealGfxDevice() { return *RealGfxDevice(); }
+GfxDevice& GetGfxDevice()
+{
+    return *g_CurrentDevice;
+}
+GfxDevice* CurrentGfxDevice()
+{
+    return g_CurrentDevice;
+}
+bool IsGfxDevice()
+{
+    return g_CurrentDevice != nullptr;
+}
+void SetGfxDevice(GfxDevice* device)
+{
+    g_CurrentDevice = device;
+}
+GfxDevice* RealGfxDevice()
+{
+    return g_RenderThreadDevice ? g_RenderThreadDevice : g_CurrentDevice;
+}
+GfxDevice& GetRealGfxDevice()
+{
+    return *RealGfxDevice();
+}
 void SetRealGfxDevice(GfxDevice* device)
 {
     g_RenderThreadDevice = device;
@@ -268,8 +298,14 @@ void DestroyRealGfxDevice()
     KAVRA_DELETE(device, kMemGfxThread);
 }
 
-void SetGfxThreadingMode(int mode) { g_ThreadingMode = mode; }
-int GetGfxThreadingMode() { return g_ThreadingMode; }
+void SetGfxThreadingMode(int mode)
+{
+    g_ThreadingMode = mode;
+}
+int GetGfxThreadingMode()
+{
+    return g_ThreadingMode;
+}
 
 GfxDevice* CreateRealGfxDevice(int deviceType)
 {
@@ -357,25 +393,22 @@ void GfxDevice::DeleteTextureCombiners(TextureCombinersGLES*& combiners)
 namespace
 {
 const float kDodecahedronDirections[20][3] = {
-    {0.607f, 0, 0.795f},       {0.188f, 0.577f, 0.795f},   {-0.491f, 0.357f, 0.795f},  {-0.491f, -0.357f, 0.795f},
-    {0.188f, -0.577f, 0.795f}, {0.982f, 0, 0.188f},        {0.795f, 0.577f, -0.188f},  {0.304f, 0.934f, 0.188f},
-    {-0.304f, 0.934f, -0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.982f, 0, -0.188f},      {-0.795f, -0.577f, 0.188f},
-    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f}, {0.491f, 0.357f, -0.795f},
-    {-0.188f, 0.577f, -0.795f}, {-0.607f, 0, -0.795f},     {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
+    {0.607f, 0, 0.795f},         {0.188f, 0.577f, 0.795f},  {-0.491f, 0.357f, 0.795f},   {-0.491f, -0.357f, 0.795f},
+    {0.188f, -0.577f, 0.795f},   {0.982f, 0, 0.188f},       {0.795f, 0.577f, -0.188f},   {0.304f, 0.934f, 0.188f},
+    {-0.304f, 0.934f, -0.188f},  {-0.795f, 0.577f, 0.188f}, {-0.982f, 0, -0.188f},       {-0.795f, -0.577f, 0.188f},
+    {-0.304f, -0.934f, -0.188f}, {0.304f, -0.934f, 0.188f}, {0.795f, -0.577f, -0.188f},  {0.491f, 0.357f, -0.795f},
+    {-0.188f, 0.577f, -0.795f},  {-0.607f, 0, -0.795f},     {-0.188f, -0.577f, -0.795f}, {0.491f, -0.357f, -0.795f},
 };
 const int kDodecahedronFaces[12][5] = {
-    {0, 1, 2, 3, 4},     {0, 5, 6, 7, 1},     {1, 7, 8, 9, 2},      {2, 9, 10, 11, 3},
-    {3, 11, 12, 13, 4},  {4, 13, 14, 5, 0},   {15, 16, 8, 7, 6},    {16, 17, 10, 9, 8},
+    {0, 1, 2, 3, 4},      {0, 5, 6, 7, 1},      {1, 7, 8, 9, 2},    {2, 9, 10, 11, 3},
+    {3, 11, 12, 13, 4},   {4, 13, 14, 5, 0},    {15, 16, 8, 7, 6},  {16, 17, 10, 9, 8},
     {17, 18, 12, 11, 10}, {18, 19, 14, 13, 12}, {19, 15, 6, 5, 14}, {15, 19, 18, 17, 16},
 };
 // Corner signs of the cube's six quads.
 const int8_t kCubeCorners[6][4][3] = {
-    {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
-    {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
-    {{-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}},
-    {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
-    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-    {{1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}},
+    {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}}, {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+    {{-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}}, {{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}},
+    {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}, {{1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}},
 };
 } // namespace
 
@@ -469,8 +502,7 @@ int AppendIndices(uint16_t* dst, int written, const uint16_t* src, int count, in
     return std::min(n, std::max(capacity - written, 0));
 }
 
-void TransformVertices(const Matrix4x4f& m, uint32_t channels, int stride, const uint8_t* src, uint8_t* dst,
-                       int count)
+void TransformVertices(const Matrix4x4f& m, uint32_t channels, int stride, const uint8_t* src, uint8_t* dst, int count)
 {
     std::memcpy(dst, src, (size_t)stride * count);
     int offset = 0;
@@ -497,8 +529,8 @@ void TransformVertices(const Matrix4x4f& m, uint32_t channels, int stride, const
 void GfxDevice::BeginStaticBatching(const ChannelBindings& bindings, int topology)
 {
     if (!g_StaticBatch.indices)
-        g_StaticBatch.indices = (uint16_t*)MallocWithLabel(GetMaxStaticBatchIndices() * 2, 32, kMemBatchedGeometry,
-                                                           0, __FILE__, __LINE__);
+        g_StaticBatch.indices =
+            (uint16_t*)MallocWithLabel(GetMaxStaticBatchIndices() * 2, 32, kMemBatchedGeometry, 0, __FILE__, __LINE__);
     g_StaticBatch.startTicks = GetTicks();
     g_StaticBatch.bindings = bindings;
     g_StaticBatch.indexCount = g_StaticBatch.vertexCount = g_StaticBatch.meshCount = 0;
@@ -517,9 +549,9 @@ void GfxDevice::StaticBatchMesh(int firstVertex, int vertexCount, const uint16_t
     g_StaticBatch.firstVertex = std::min(g_StaticBatch.firstVertex, (uint32_t)firstVertex);
     g_StaticBatch.vertexEnd = std::max(g_StaticBatch.vertexEnd, (uint32_t)(firstVertex + vertexCount));
     const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte);
-    g_StaticBatch.indexCount += AppendIndices(g_StaticBatch.indices + g_StaticBatch.indexCount,
-                                              g_StaticBatch.indexCount, src, indexCount, g_StaticBatch.topology, 0,
-                                              GetMaxStaticBatchIndices());
+    g_StaticBatch.indexCount +=
+        AppendIndices(g_StaticBatch.indices + g_StaticBatch.indexCount, g_StaticBatch.indexCount, src, indexCount,
+                      g_StaticBatch.topology, 0, GetMaxStaticBatchIndices());
     g_StaticBatch.meshCount++;
 }
 
@@ -552,7 +584,7 @@ void GfxDevice::BeginDynamicBatching(const ChannelBindings& bindings, uint32_t a
     b.writtenVertices = b.writtenIndices = b.meshCount = 0;
     b.stride = ComputeDefaultStride(b.channels);
     static const int kModes[] = {kDrawIndexedTriangles, kDrawIndexedTriangleStrip, kDrawIndexedTriangles2,
-                                 kDrawIndexedLines, kDrawIndexedTriangles, kDrawIndexedPoints};
+                                 kDrawIndexedLines,     kDrawIndexedTriangles,     kDrawIndexedPoints};
     const int mode = topology >= 0 && topology <= 5 ? kModes[topology] : kDrawIndexedTriangles;
     DynamicVBO* dynamic = GetDynamicVBO();
     void* vertices = nullptr;
@@ -570,7 +602,9 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const uint8_t* vertices
     DynamicBatch& b = g_DynamicBatch;
     if (!b.open || !vertices || vertexCount <= 0 || b.writtenVertices + vertexCount > b.maxVertices)
         return;
-    const uint16_t* src = indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte) : nullptr;
+    const uint16_t* src =
+        indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte)
+                : nullptr;
     const int rebase = b.writtenVertices - firstVertex;
     int written = 0;
     if (src && indexCount > 0 && b.indices)
@@ -578,15 +612,16 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const uint8_t* vertices
         if (b.topology == kPrimitiveQuads)
         {
             const int quads = indexCount / 4;
-            uint16_t* tris = (uint16_t*)MallocWithLabel((size_t)quads * 12 + 2, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+            uint16_t* tris =
+                (uint16_t*)MallocWithLabel((size_t)quads * 12 + 2, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
             ExpandQuadsToTriangles(src, quads, tris);
             written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, tris, quads * 6,
                                     kPrimitiveTriangles, rebase, b.maxIndices);
             FreeWithLabel(tris, kMemTempAlloc);
         }
         else
-            written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, src, indexCount, b.topology,
-                                    rebase, b.maxIndices);
+            written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, src, indexCount, b.topology, rebase,
+                                    b.maxIndices);
     }
     TransformVertices(Matrix4x4f(matrix), b.channels, b.stride, vertices + (size_t)firstVertex * b.stride,
                       b.vertices + (size_t)b.writtenVertices * b.stride, vertexCount);
@@ -607,8 +642,8 @@ void GfxDevice::EndDynamicBatching(int transformType)
     SetWorldMatrixAndType(identity.GetPtr(), transformType);
     dynamic.DrawChunk(b.bindings);
     m_Stats.GetDrawStats().batchTime += (int64_t)(GetTicks() - b.startTicks);
-    const int primitives = b.topology == kPrimitiveQuads ? b.writtenIndices / 3
-                                                         : PrimitiveCountForTopology(b.topology, b.writtenIndices);
+    const int primitives =
+        b.topology == kPrimitiveQuads ? b.writtenIndices / 3 : PrimitiveCountForTopology(b.topology, b.writtenIndices);
     m_Stats.AddBatch(b.meshCount, primitives, b.writtenVertices);
 }
 

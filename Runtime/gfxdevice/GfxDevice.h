@@ -159,7 +159,11 @@ public:
     const DynamicArray<float>& GetPendingMaterialValues() const { return m_MaterialValues; }
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
     virtual void DestroyGpuProgram(GpuProgram* program) { delete program; }
-    virtual void CreateConstantBuffer(int nameId, int size) { (void)nameId; (void)size; }
+    virtual void CreateConstantBuffer(int nameId, int size)
+    {
+        (void)nameId;
+        (void)size;
+    }
     virtual void SetShadersMainThread() = 0;
 
     // Render surfaces.
@@ -192,7 +196,9 @@ public:
     virtual void SetTextureCombinersThreadable(const TextureCombinersGLES& combiners,
                                                const TextureBindingRecord* textures, const float* colors)
     {
-        (void)combiners; (void)textures; (void)colors;
+        (void)combiners;
+        (void)textures;
+        (void)colors;
     }
     virtual bool IsUnitTexGenEnabled(int) const { return false; }
     virtual bool IsUnitTexGenCube(int) const { return false; }
@@ -211,11 +217,38 @@ public:
 
     // Immediate mode: modes 0 triangles, 1 strip, 2 quads, 3 lines.
     virtual void ImmediateBegin(int mode) { (void)mode; }
-    virtual void ImmediateVertex(float x, float y, float z) { (void)x; (void)y; (void)z; }
-    virtual void ImmediateNormal(float x, float y, float z) { (void)x; (void)y; (void)z; }
-    virtual void ImmediateColor(float r, float g, float b, float a) { (void)r; (void)g; (void)b; (void)a; }
-    virtual void ImmediateTexCoordAll(float x, float y, float z) { (void)x; (void)y; (void)z; }
-    virtual void ImmediateTexCoord(int unit, float x, float y, float z) { (void)unit; (void)x; (void)y; (void)z; }
+    virtual void ImmediateVertex(float x, float y, float z)
+    {
+        (void)x;
+        (void)y;
+        (void)z;
+    }
+    virtual void ImmediateNormal(float x, float y, float z)
+    {
+        (void)x;
+        (void)y;
+        (void)z;
+    }
+    virtual void ImmediateColor(float r, float g, float b, float a)
+    {
+        (void)r;
+        (void)g;
+        (void)b;
+        (void)a;
+    }
+    virtual void ImmediateTexCoordAll(float x, float y, float z)
+    {
+        (void)x;
+        (void)y;
+        (void)z;
+    }
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z)
+    {
+        (void)unit;
+        (void)x;
+        (void)y;
+        (void)z;
+    }
     virtual void ImmediateEnd() {}
     // A cube (shape 0) or faceted sphere (shape 1) around a point.
     void ImmediateShape(float x, float y, float z, float scale, int shape);
@@ -237,54 +270,97 @@ public:
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int samples, int depth,
                                                          int dimension, int format, uint32_t flags)
     {
-        (void)width; (void)height; (void)samples; (void)depth; (void)dimension; (void)format; (void)flags;
+        (void)width;
+        (void)height;
+        (void)samples;
+        (void)depth;
+        (void)dimension;
+        (void)format;
+        (void)flags;
         return nullptr;
     }
-    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int samples,
-                                                         int dimension, int depthFormat, uint32_t flags)
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int samples, int dimension,
+                                                         int depthFormat, uint32_t flags)
     {
-        (void)width; (void)height; (void)samples; (void)dimension; (void)depthFormat; (void)flags;
+        (void)width;
+        (void)height;
+        (void)samples;
+        (void)dimension;
+        (void)depthFormat;
+        (void)flags;
         return nullptr;
     }
     virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
     virtual void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                                   int face)
     {
-        (void)count; (void)colors; (void)depth; (void)mipLevel; (void)face;
+        (void)count;
+        (void)colors;
+        (void)depth;
+        (void)mipLevel;
+        (void)face;
     }
     virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
     {
-        (void)source; (void)destination;
+        (void)source;
+        (void)destination;
     }
     virtual void DiscardContents(RenderSurfaceHandle& surface) { (void)surface; }
-    virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index) { (void)index; return nullptr; }
+    virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
     virtual RenderSurfaceHandle GetActiveRenderDepthSurface() { return nullptr; }
     // Reads a rectangle of the current target into an image (its pixels, size,
     // row bytes and texture format) at a destination position.
     virtual bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
                                int bottom, int width, int height, int destX, int destY)
     {
-        (void)pixels; (void)imageWidth; (void)imageHeight; (void)rowBytes; (void)format; (void)left; (void)bottom;
-        (void)width; (void)height; (void)destX; (void)destY;
+        (void)pixels;
+        (void)imageWidth;
+        (void)imageHeight;
+        (void)rowBytes;
+        (void)format;
+        (void)left;
+        (void)bottom;
+        (void)width;
+        (void)height;
+        (void)destX;
+        (void)destY;
         return false;
     }
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                        int height)
     {
-        (void)color; (void)depth; (void)x; (void)y; (void)width; (void)height;
+        (void)color;
+        (void)depth;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
     }
 
     // GPU skinning; devices without it return no info and the mesh skins on the CPU.
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) { (void)info; }
-    virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) { (void)info; (void)lastThisFrame; }
+    virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+    {
+        (void)info;
+        (void)lastThisFrame;
+    }
     virtual void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences, bool force)
     {
-        (void)info; (void)vertices; (void)influences; (void)force;
+        (void)info;
+        (void)vertices;
+        (void)influences;
+        (void)force;
     }
     virtual void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* matrices)
     {
-        (void)info; (void)boneCount; (void)matrices;
+        (void)info;
+        (void)boneCount;
+        (void)matrices;
     }
 
     // Textures.
@@ -315,8 +391,8 @@ public:
                                         int y, int width, int height, int format, int colorSpace) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                    int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                 int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 int format, int mipCount, uint32_t uploadFlags) = 0;
     // Reads the current render target as RGBA32 into the destination.
     virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
     ComputeBufferID CreateComputeBufferID();

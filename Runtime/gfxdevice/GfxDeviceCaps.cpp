@@ -88,7 +88,8 @@ void TestRenderableFormats(GfxDeviceCaps& caps, const RenderableFormat* formats,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        caps.supportsRenderTextureFormat[f.rtFormat] = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        caps.supportsRenderTextureFormat[f.rtFormat] =
+            glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
@@ -116,7 +117,8 @@ void InitCompressedFormatSupport(GfxDeviceCaps& caps)
     const bool pvrtc = QueryGLExtension("GL_IMG_texture_compression_pvrtc");
     for (int f = 30; f <= 33; ++f)
         caps.supportsTextureFormat[f] = pvrtc;
-    const bool atc = QueryGLExtension("GL_AMD_compressed_ATC_texture") || QueryGLExtension("GL_ATI_texture_compression_atitc");
+    const bool atc =
+        QueryGLExtension("GL_AMD_compressed_ATC_texture") || QueryGLExtension("GL_ATI_texture_compression_atitc");
     caps.supportsTextureFormat[35] = atc;
     caps.supportsTextureFormat[36] = atc;
 }
@@ -288,7 +290,8 @@ void InitGLES2Caps(GfxDeviceCaps& caps)
     const bool packed = QueryGLExtension("GL_OES_packed_depth_stencil");
     caps.hasStencil = packed;
     caps.hasRenderTargetStencil = packed && !(caps.isAdreno && !QueryGLExtension("GL_OES_depth_texture_cube_map"));
-    caps.hasNativeDepthTexture = QueryGLExtension("GL_OES_depth_texture") || QueryGLExtension("GL_GOOGLE_depth_texture");
+    caps.hasNativeDepthTexture =
+        QueryGLExtension("GL_OES_depth_texture") || QueryGLExtension("GL_GOOGLE_depth_texture");
     caps.hasStencilInDepthTexture = caps.hasRenderTargetStencil && caps.hasNativeDepthTexture;
     caps.hasNativeShadowMap = QueryGLExtension("GL_EXT_shadow_samplers");
     caps.depthTextureFlag = false;
@@ -302,14 +305,16 @@ void InitGLES2Caps(GfxDeviceCaps& caps)
     caps.useClientDynamicArrays = (caps.isPvr || caps.isAdreno) ? true : caps.isMali;
     caps.useClientCustomIndices = true;
     caps.hasDepth24 = QueryGLExtension("GL_OES_depth24");
-    caps.hasMapBuffer = QueryGLExtension("GL_OES_mapbuffer") && gGLES2EntryPoints.mapBuffer && gGLES2EntryPoints.unmapBuffer;
+    caps.hasMapBuffer =
+        QueryGLExtension("GL_OES_mapbuffer") && gGLES2EntryPoints.mapBuffer && gGLES2EntryPoints.unmapBuffer;
     caps.hasMapBufferRange = QueryGLExtension("GL_EXT_map_buffer_range") && gGLES2EntryPoints.mapBufferRange &&
                              gGLES2EntryPoints.unmapBuffer;
     caps.hasDiscardFramebuffer = QueryGLExtension("GL_EXT_discard_framebuffer") && gGLES2EntryPoints.discardFramebuffer;
     caps.hasHalfFloatLinear = QueryGLExtension("GL_OES_texture_half_float_linear");
     caps.hasOldDriverWorkaround = GetDeviceGeneration() == 10 && IsSystemVersionInRange("4.3", "5.0");
     caps.isMaliForBuffers = caps.isMali;
-    caps.useAdrenoGLES2Path = (caps.isPvr || caps.isAdreno) ? (caps.isAdreno && Contains(caps.glVersion, "OpenGL ES 2")) : false;
+    caps.useAdrenoGLES2Path =
+        (caps.isPvr || caps.isAdreno) ? (caps.isAdreno && Contains(caps.glVersion, "OpenGL ES 2")) : false;
     caps.hasDepthNonlinear = QueryGLExtension("GL_NV_depth_nonlinear");
 
     caps.supportsTextureFormat[2] = caps.supportsTextureFormat[5] = false;
@@ -328,7 +333,8 @@ void InitGLES2Caps(GfxDeviceCaps& caps)
     TestRenderableFormats(caps, basic, 3);
     if (QueryGLExtension("GL_OES_texture_float") && QueryGLExtension("GL_EXT_color_buffer_float"))
     {
-        const RenderableFormat floats[] = {{11, GL_RGBA, GL_FLOAT}, {14, GL_RED_EXT, GL_FLOAT}, {12, GL_RG_EXT, GL_FLOAT}};
+        const RenderableFormat floats[] = {
+            {11, GL_RGBA, GL_FLOAT}, {14, GL_RED_EXT, GL_FLOAT}, {12, GL_RG_EXT, GL_FLOAT}};
         TestRenderableFormats(caps, floats, rg ? 3 : 1);
     }
     if (QueryGLExtension("GL_OES_texture_half_float") && QueryGLExtension("GL_EXT_color_buffer_half_float"))

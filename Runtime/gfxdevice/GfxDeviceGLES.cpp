@@ -14,14 +14,22 @@
 
 namespace
 {
-const GLenum kCmpFuncES2[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+const GLenum kCmpFuncES2[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kCmpFuncES3[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+const GLenum kCmpFuncES3[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOps[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactors[] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendFactors[] = {GL_ZERO,
+                                GL_ONE,
+                                GL_DST_COLOR,
+                                GL_SRC_COLOR,
+                                GL_ONE_MINUS_DST_COLOR,
+                                GL_SRC_ALPHA,
+                                GL_ONE_MINUS_SRC_COLOR,
+                                GL_DST_ALPHA,
+                                GL_ONE_MINUS_DST_ALPHA,
+                                GL_SRC_ALPHA_SATURATE,
+                                GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT, GL_MAX_EXT};
 
 template<size_t N>
@@ -65,18 +73,22 @@ void TextureUnitStateGLES::SetTexGen(int mode)
 GfxDeviceGLES::GfxDeviceGLES(int renderer, const char* creationMessage)
 {
     // Quad index table of immediate mode: quad q is (4q+1, 4q+2, 4q), (4q+2, 4q+3, 4q).
-    m_QuadIndexTable = (uint16_t*)MallocWithLabel(kImmediateQuadTableQuads * 6 * sizeof(uint16_t), 16,
-                                                  kMemGfxDevice, 0, __FILE__, __LINE__);
+    m_QuadIndexTable = (uint16_t*)MallocWithLabel(kImmediateQuadTableQuads * 6 * sizeof(uint16_t), 16, kMemGfxDevice, 0,
+                                                  __FILE__, __LINE__);
     for (int q = 0; q < kImmediateQuadTableQuads; ++q)
     {
         const uint16_t v = (uint16_t)(q * 4);
         uint16_t* p = m_QuadIndexTable + q * 6;
-        p[0] = v + 1; p[1] = v + 2; p[2] = v;
-        p[3] = v + 2; p[4] = v + 3; p[5] = v;
+        p[0] = v + 1;
+        p[1] = v + 2;
+        p[2] = v;
+        p[3] = v + 2;
+        p[4] = v + 3;
+        p[5] = v;
     }
     std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
-    m_ImmediateStride = renderer == kGfxRendererOpenGLES30 ? (int)sizeof(ImmediateVertexGLES30)
-                                                           : (int)sizeof(ImmediateVertexGLES);
+    m_ImmediateStride =
+        renderer == kGfxRendererOpenGLES30 ? (int)sizeof(ImmediateVertexGLES30) : (int)sizeof(ImmediateVertexGLES);
     ConsolePrintf("%s", creationMessage);
     m_Stats.ResetFrame();
     m_InsideFrame = false;
@@ -266,8 +278,8 @@ const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& sta
     if (inserted)
     {
         it->second.sourceState = state;
-        it->second.glFunc = FromTable(m_Renderer == kGfxRendererOpenGLES30 ? kCmpFuncES3 : kCmpFuncES2,
-                                      state.depthFunc, GL_ALWAYS);
+        it->second.glFunc =
+            FromTable(m_Renderer == kGfxRendererOpenGLES30 ? kCmpFuncES3 : kCmpFuncES2, state.depthFunc, GL_ALWAYS);
     }
     return &it->second;
 }
@@ -668,14 +680,14 @@ DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 
 // Render targets.
 
-RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                            int, int dimension, int format, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
+                                                            int dimension, int format, uint32_t flags)
 {
     return m_RenderTargets->CreateColorSurface(texture, 0, width, height, dimension, flags, format, samples);
 }
 
-RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                            int, int depthFormat, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int,
+                                                            int depthFormat, uint32_t flags)
 {
     return m_RenderTargets->CreateDepthSurface(texture, 0, width, height, flags, depthFormat, samples);
 }
@@ -723,8 +735,8 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
     return m_RenderTargets->GetActiveDepth();
 }
 
-bool GfxDeviceGLES::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format,
-                                  int left, int bottom, int width, int height, int destX, int destY)
+bool GfxDeviceGLES::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
+                                  int bottom, int width, int height, int destX, int destY)
 {
     return m_RenderTargets->ReadbackImage(pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width,
                                           height, destX, destY);
@@ -837,8 +849,7 @@ void FinishBeforeReuploadGLES(GfxDevice& device, TextureID texture)
     }
 }
 
-GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDeviceGLES(kGfxRendererOpenGLES20, "Creating OpenGLES2.0 graphics device\n")
+GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20, "Creating OpenGLES2.0 graphics device\n")
 {
 }
 

@@ -18,8 +18,8 @@
 #include "platform/linux/RenderingContext.h"
 
 GfxDeviceGLES30::GfxDeviceGLES30()
-    : GfxDeviceGLES(kGfxRendererOpenGLES30, "Creating OpenGL ES 3.0 graphics device\n")
-    , m_ConstantBuffers(KAVRA_NEW(ConstantBufferCacheGLES30, kMemGfxDevice)())
+    : GfxDeviceGLES(kGfxRendererOpenGLES30, "Creating OpenGL ES 3.0 graphics device\n"),
+      m_ConstantBuffers(KAVRA_NEW(ConstantBufferCacheGLES30, kMemGfxDevice)())
 {
     int w = 0, h = 0;
     GetRenderingSurfaceSize(w, h);
@@ -143,8 +143,8 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture,
             if (dimension == 4)
                 surface = KAVRA_NEW(RenderTextureCubeGLES30, kMemGfxDevice)(*this, texture, internal, width);
             else if (dimension == 2)
-                surface = KAVRA_NEW(RenderTexture2DGLES30, kMemGfxDevice)(*this, texture, internal, width, height,
-                                                                          false);
+                surface =
+                    KAVRA_NEW(RenderTexture2DGLES30, kMemGfxDevice)(*this, texture, internal, width, height, false);
         }
         else
         {
@@ -216,8 +216,7 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
     handle = nullptr;
 }
 
-void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int,
-                                       int face)
+void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int face)
 {
     count = std::clamp(count, 0, 4);
     FramebufferCacheGLES30& cache = GetFramebufferCache();
@@ -416,8 +415,8 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
                           colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
-                                             int x, int y, int width, int height, int format, int)
+void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, int format, int)
 {
     UploadTextureSubData2DGLES30(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
 }

@@ -156,7 +156,8 @@ void FillBuiltinValues(const ProgramParameters& params, const BuiltinShaderParam
             const float count = 16.0f;
             std::memcpy(p, &count, 4);
             Matrix4x4f identity;
-            const Matrix4x4f& m = (tag == kBuiltinMatrixTag && index < kShaderMatCount) ? values.matrices[index] : identity;
+            const Matrix4x4f& m =
+                (tag == kBuiltinMatrixTag && index < kShaderMatCount) ? values.matrices[index] : identity;
             std::memcpy(p + 4, m.GetPtr(), 64);
             p += kValueBufferMatrixSize;
         }
@@ -558,10 +559,22 @@ void GfxDeviceGLES::ImmediateDrawPrimitives(int n)
     const uint64_t start = GetTicks();
     switch (m_ImmediateMode)
     {
-    case 0: glDrawArrays(GL_TRIANGLES, 0, n); primitives = n / 3; break;
-    case 1: glDrawArrays(GL_TRIANGLE_STRIP, 0, n); primitives = std::max(n - 2, 0); break;
-    case 2: glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr); primitives = n / 2; break;
-    case 3: glDrawArrays(GL_LINES, 0, n); primitives = n / 2; break;
+    case 0:
+        glDrawArrays(GL_TRIANGLES, 0, n);
+        primitives = n / 3;
+        break;
+    case 1:
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, n);
+        primitives = std::max(n - 2, 0);
+        break;
+    case 2:
+        glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
+        primitives = n / 2;
+        break;
+    case 3:
+        glDrawArrays(GL_LINES, 0, n);
+        primitives = n / 2;
+        break;
     default: break;
     }
     if (primitives >= 0)

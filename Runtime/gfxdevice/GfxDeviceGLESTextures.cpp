@@ -187,8 +187,8 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
         u.textureMatrix = Matrix4x4f(matrix);
     u.identityMatrix = identity ? 1 : 0;
     const float* m = u.textureMatrix.GetPtr();
-    u.isProjected = (dimension == 2 && !identity &&
-                     (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)) ? 1 : 0;
+    u.isProjected =
+        (dimension == 2 && !identity && (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)) ? 1 : 0;
     const uint32_t bit = 1u << unit;
     m_TexGenPositionMask = u.posForTexGen ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
     m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
@@ -297,8 +297,8 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
     m_Textures[0].texID = -1;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> scratch;
-    const size_t used = UploadMipChain(GL_TEXTURE_2D, f, data, (size_t)dataSize, width, height, mipCount,
-                                       skipMipLevels, scratch);
+    const size_t used =
+        UploadMipChain(GL_TEXTURE_2D, f, data, (size_t)dataSize, width, height, mipCount, skipMipLevels, scratch);
     if (used)
     {
         UnregisterAllocation(reinterpret_cast<const void*>((uintptr_t)texture), __FILE__, __LINE__);
@@ -312,8 +312,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     if (IsES2(*this))
     {
         FinishBeforeReuploadGLES(*this, texture);
-        UploadTextureSubData2DGLES2(*this, texture, data, dataSize, mipLevel, x, y, width, height, format,
-                                    colorSpace);
+        UploadTextureSubData2DGLES2(*this, texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace);
         return;
     }
     GLFormat f;

@@ -6,11 +6,7 @@
 #include <climits>
 #include <cstring>
 
-GfxDeviceStats::GfxDeviceStats()
-    : m_StartTime(0)
-    , m_ClientFrameTime(0)
-    , m_RenderFrameTime(0)
-    , m_TimingActive(false)
+GfxDeviceStats::GfxDeviceStats() : m_StartTime(0), m_ClientFrameTime(0), m_RenderFrameTime(0), m_TimingActive(false)
 {
     std::memset(&m_Draw, 0, sizeof(m_Draw));
     std::memset(&m_Client, 0, sizeof(m_Client));
@@ -38,8 +34,8 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int backBufferBytes,
     if (samples >= 0)
         m_Screen.antiAliasing = samples;
     const int64_t bytes = (int64_t)m_Screen.width * m_Screen.height *
-                          (m_Screen.depthBytes + std::max(m_Screen.antiAliasing, 1) *
-                                                     (m_Screen.backBufferBytes + m_Screen.frontBufferBytes));
+                          (m_Screen.depthBytes +
+                           std::max(m_Screen.antiAliasing, 1) * (m_Screen.backBufferBytes + m_Screen.frontBufferBytes));
     m_Screen.screenBytes = (int32_t)std::min<int64_t>(bytes, INT32_MAX);
 }
 

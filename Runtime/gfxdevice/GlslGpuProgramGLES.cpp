@@ -283,7 +283,8 @@ void SetUniformMatrix(int location, const float* values, int rows)
         return;
     if (rows == 3)
     {
-        const float m3[9] = {values[0], values[1], values[2], values[4], values[5], values[6], values[8], values[9], values[10]};
+        const float m3[9] = {values[0], values[1], values[2], values[4], values[5],
+                             values[6], values[8], values[9], values[10]};
         glUniformMatrix3fv(location, 1, GL_FALSE, m3);
     }
     else
@@ -338,7 +339,8 @@ std::string ExtractShaderSection(const char* name, std::string& text)
 std::string InsertDefaultFragmentPrecision(const std::string& text, bool highp)
 {
     const size_t lead = LeadingDirectiveLength(text);
-    return text.substr(0, lead) + (highp ? "precision highp float;\n" : "precision mediump float;\n") + text.substr(lead);
+    return text.substr(0, lead) + (highp ? "precision highp float;\n" : "precision mediump float;\n") +
+           text.substr(lead);
 }
 
 bool HasVaryingsForFogPatch(const std::string& vertexText)
@@ -397,9 +399,9 @@ bool PatchGLSLFog(std::string& vertexText, std::string& fragmentText, int fogMod
     const size_t endOfMain = FindEndOfMain(fragmentText);
     if (endOfMain == std::string::npos)
         return false;
-    const std::string apply = twoVaryings
-                                  ? "    _patchFragColor.rgb = _patchFragColor.rgb * _kavra_FogVar + _kavra_FogColorPreMul.rgb;\n"
-                                  : "    _patchFragColor.rgb = mix(_kavra_FogColor.rgb, _patchFragColor.rgb, _kavra_FogVar);\n";
+    const std::string apply =
+        twoVaryings ? "    _patchFragColor.rgb = _patchFragColor.rgb * _kavra_FogVar + _kavra_FogColorPreMul.rgb;\n"
+                    : "    _patchFragColor.rgb = mix(_kavra_FogColor.rgb, _patchFragColor.rgb, _kavra_FogVar);\n";
     fragmentText.insert(endOfMain, apply + "    " + output + " = _patchFragColor;\n");
     std::string fDecl = std::string(fIn) + "lowp float _kavra_FogVar;\n";
     if (twoVaryings)
@@ -427,7 +429,8 @@ void ReportGLSLInfoLog(GLuint object, int kind, const char* source)
     if (source)
     {
         LogError("-------- " + g_CurrentShaderName + "\n");
-        LogError(std::string("-------- failed compiling ") + (kind == 0 ? "vertex program" : "fragment shader") + ":\n");
+        LogError(std::string("-------- failed compiling ") + (kind == 0 ? "vertex program" : "fragment shader") +
+                 ":\n");
         LogError(source);
     }
     LogError(std::string("-------- GLSL error: ") + log + "\n\n");
@@ -566,18 +569,54 @@ int EnumerateGLSLUniforms(GLuint program, ProgramParameters& params, UsedPropert
         int vecType = -1, cols = 0, matRows = 0;
         switch (type)
         {
-        case GL_FLOAT: vecType = kShaderParamFloat; cols = 1; break;
-        case GL_FLOAT_VEC2: vecType = kShaderParamFloat; cols = 2; break;
-        case GL_FLOAT_VEC3: vecType = kShaderParamFloat; cols = 3; break;
-        case GL_FLOAT_VEC4: vecType = kShaderParamFloat; cols = 4; break;
-        case GL_INT: vecType = kShaderParamInt; cols = 1; break;
-        case GL_INT_VEC2: vecType = kShaderParamInt; cols = 2; break;
-        case GL_INT_VEC3: vecType = kShaderParamInt; cols = 3; break;
-        case GL_INT_VEC4: vecType = kShaderParamInt; cols = 4; break;
-        case GL_BOOL: vecType = kShaderParamBool; cols = 1; break;
-        case GL_BOOL_VEC2: vecType = kShaderParamBool; cols = 2; break;
-        case GL_BOOL_VEC3: vecType = kShaderParamBool; cols = 3; break;
-        case GL_BOOL_VEC4: vecType = kShaderParamBool; cols = 4; break;
+        case GL_FLOAT:
+            vecType = kShaderParamFloat;
+            cols = 1;
+            break;
+        case GL_FLOAT_VEC2:
+            vecType = kShaderParamFloat;
+            cols = 2;
+            break;
+        case GL_FLOAT_VEC3:
+            vecType = kShaderParamFloat;
+            cols = 3;
+            break;
+        case GL_FLOAT_VEC4:
+            vecType = kShaderParamFloat;
+            cols = 4;
+            break;
+        case GL_INT:
+            vecType = kShaderParamInt;
+            cols = 1;
+            break;
+        case GL_INT_VEC2:
+            vecType = kShaderParamInt;
+            cols = 2;
+            break;
+        case GL_INT_VEC3:
+            vecType = kShaderParamInt;
+            cols = 3;
+            break;
+        case GL_INT_VEC4:
+            vecType = kShaderParamInt;
+            cols = 4;
+            break;
+        case GL_BOOL:
+            vecType = kShaderParamBool;
+            cols = 1;
+            break;
+        case GL_BOOL_VEC2:
+            vecType = kShaderParamBool;
+            cols = 2;
+            break;
+        case GL_BOOL_VEC3:
+            vecType = kShaderParamBool;
+            cols = 3;
+            break;
+        case GL_BOOL_VEC4:
+            vecType = kShaderParamBool;
+            cols = 4;
+            break;
         case GL_FLOAT_MAT3: matRows = 3; break;
         case GL_FLOAT_MAT4: matRows = 4; break;
         default: break;
@@ -706,7 +745,8 @@ bool GlslGpuProgramGLES::CompileProgram(int fogMode, const std::string& vertexTe
     std::string cacheKey;
     if (gGraphicsCaps.hasProgramBinaryCache)
     {
-        cacheKey = ComputeShaderCacheKey(vertexText, fragmentText, fogMode, gGraphicsCaps.renderer, gGraphicsCaps.glVersion);
+        cacheKey =
+            ComputeShaderCacheKey(vertexText, fragmentText, fogMode, gGraphicsCaps.renderer, gGraphicsCaps.glVersion);
         uint32_t format = 0;
         std::vector<uint8_t> binary;
         if (ReadShaderCacheFile(cacheKey, format, binary))

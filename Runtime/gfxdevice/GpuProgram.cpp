@@ -14,16 +14,15 @@ void UsedPropertyNames::Add(int nameId, int bytes)
         totalBytes += bytes;
 }
 
-ProgramParameters::ProgramParameters()
-    : m_ValuesSize(0)
-    , m_State(kStateNew)
+ProgramParameters::ProgramParameters() : m_ValuesSize(0), m_State(kStateNew)
 {
 }
 
 bool ProgramParameters::AddBuiltinIfKnown(const char* name, bool matrix, int index, int rowCount, int colCount,
                                           int cbIndex)
 {
-    const int cbNameId = (cbIndex >= 0 && cbIndex < (int)m_ConstantBuffers.size()) ? m_ConstantBuffers[cbIndex].nameId : -1;
+    const int cbNameId =
+        (cbIndex >= 0 && cbIndex < (int)m_ConstantBuffers.size()) ? m_ConstantBuffers[cbIndex].nameId : -1;
     if (matrix)
     {
         const int slot = GetBuiltinInstanceMatrixParamIndex(name);
@@ -185,7 +184,8 @@ uint8_t* WriteValueParams(const DynamicArray<ValueParameter>& params, const Shad
             if (patches && IsPatchableValueSource(source))
             {
                 auto& list = p.colCount == 1 ? patches->floatPatches : patches->vectorPatches;
-                list.push_back({p.nameId, source == kShaderValueNotFound ? nullptr : src, (uint32_t)(buffer - bufferBase)});
+                list.push_back(
+                    {p.nameId, source == kShaderValueNotFound ? nullptr : src, (uint32_t)(buffer - bufferBase)});
             }
             buffer += kValueBufferVectorSize;
         }
@@ -256,8 +256,8 @@ uint8_t* ProgramParameters::PrepareValues(const ShaderValueLookup& sheet, uint8_
         const uint32_t handle = src ? *src : 0;
         std::memcpy(buffer, &handle, 4);
         if (patches && IsPatchableValueSource(source))
-            patches->bufferPatches.push_back({b.nameId, source == kShaderValueNotFound ? nullptr : src,
-                                              (uint32_t)(buffer - bufferBase)});
+            patches->bufferPatches.push_back(
+                {b.nameId, source == kShaderValueNotFound ? nullptr : src, (uint32_t)(buffer - bufferBase)});
         buffer += kValueBufferBufferSize;
     }
     return buffer;
@@ -355,8 +355,7 @@ bool HasPrefix(const char* s, const char* prefix)
 
 ProgramKind ClassifyProgram(const char* s)
 {
-    static const char* const kUnusable[] = {
-        "!!ARBvp1.0", "3.0-!!ARBvp1.0", "!!ARBfp1.0", "3.0-!!ARBfp1.0", "!!GLSL"};
+    static const char* const kUnusable[] = {"!!ARBvp1.0", "3.0-!!ARBvp1.0", "!!ARBfp1.0", "3.0-!!ARBfp1.0", "!!GLSL"};
     for (const char* p : kUnusable)
         if (HasPrefix(s, p))
             return kKindUnusable;
@@ -367,10 +366,11 @@ ProgramKind ClassifyProgram(const char* s)
     if (HasPrefix(s, "!!ATIfs1.0"))
         return kKindATIfs;
     static const char* const kOtherApis[] = {
-        "vs_1_1", "vs_2_0", "vs_3_0", "ps_2_0", "ps_3_0", "vs_4_0_level_9", "ps_4_0_level_9", "vs_dx11", "vs_4_0",
-        "vs_5_0", "ps_dx11", "ps_4_0", "ps_5_0", "gs_4_0", "gs_5_0", "hs_5_0", "ds_5_0", "vs_360", "ps_360",
-        "sce_vp_rsx", "sce_fp_rsx", "agal_vs", "agal_ps", "sce_vp_psp2", "sce_fp_psp2", "sce_vs", "sce_ps",
-        "sce_hs", "sce_ds", "sce_gs"};
+        "vs_1_1",         "vs_2_0",     "vs_3_0",     "ps_2_0",  "ps_3_0",  "vs_4_0_level_9",
+        "ps_4_0_level_9", "vs_dx11",    "vs_4_0",     "vs_5_0",  "ps_dx11", "ps_4_0",
+        "ps_5_0",         "gs_4_0",     "gs_5_0",     "hs_5_0",  "ds_5_0",  "vs_360",
+        "ps_360",         "sce_vp_rsx", "sce_fp_rsx", "agal_vs", "agal_ps", "sce_vp_psp2",
+        "sce_fp_psp2",    "sce_vs",     "sce_ps",     "sce_hs",  "sce_ds",  "sce_gs"};
     for (const char* p : kOtherApis)
         if (HasPrefix(s, p))
             return kKindUnusable;
@@ -390,9 +390,7 @@ bool IsGpuProgramUsable(const char* source, int rendererType)
     {
     case kKindGLES3: return rendererType == kGfxRendererOpenGLES30;
     case kKindGLES: return rendererType == kGfxRendererOpenGLES20 || rendererType == kGfxRendererOpenGLES20Desktop;
-    case kKindATIfs:
-        ConsolePrintf("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
-        return false;
+    case kKindATIfs: ConsolePrintf("@TODO: found ATIfs1.0 shader; those are not supported anymore\n"); return false;
     case kKindMetal: return rendererType == kGfxRendererMetal;
     case kKindOther: return true;
     default: return false;
@@ -411,14 +409,10 @@ GpuProgram* CreateGpuProgramForRenderer(const std::string& source, CreateGpuProg
         if (rendererType != kGfxRendererOpenGLES20 && rendererType != kGfxRendererOpenGLES20Desktop)
             return nullptr;
         return GlslGpuProgramGLES::Create(source.substr(6), output);
-    case kKindATIfs:
-        ConsolePrintf("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
-        return nullptr;
+    case kKindATIfs: ConsolePrintf("@TODO: found ATIfs1.0 shader; those are not supported anymore\n"); return nullptr;
     case kKindMetal: // no Metal on this platform
-    case kKindUnusable:
-        return nullptr;
-    case kKindOther:
-        break;
+    case kKindUnusable: return nullptr;
+    case kKindOther: break;
     }
     if (source == "!!error")
     {

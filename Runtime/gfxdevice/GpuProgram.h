@@ -134,7 +134,11 @@ public:
     uint8_t* PrepareValues(const ShaderValueLookup& sheet, uint8_t* buffer, const uint8_t* bufferBase,
                            ValuePatchList* patches, bool* outMissingTextures);
 
-    DynamicArray<ValueParameter>& GetValueParams() { ReadyIfChanged(); return m_ValueParams; }
+    DynamicArray<ValueParameter>& GetValueParams()
+    {
+        ReadyIfChanged();
+        return m_ValueParams;
+    }
     const DynamicArray<ValueParameter>& GetValueParamsRaw() const { return m_ValueParams; }
     const std::vector<TextureParameter>& GetTextureParams() const { return m_TextureParams; }
     const DynamicArray<BufferParameter>& GetBufferParams() const { return m_BufferParams; }

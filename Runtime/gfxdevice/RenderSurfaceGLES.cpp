@@ -51,17 +51,50 @@ bool GetRenderTextureGLFormat(int rtFormat, bool srgb, GLenum& format, GLenum& t
 {
     switch (rtFormat)
     {
-    case 0: format = srgb ? GL_SRGB_ALPHA_EXT : GL_RGBA; type = GL_UNSIGNED_BYTE; return true;
-    case 2: format = GL_RGBA; type = (GLenum)gGraphicsCaps.halfFloatType; return true;
-    case 4: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; return true;
-    case 5: format = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; return true;
-    case 6: format = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; return true;
-    case 11: format = GL_RGBA; type = GL_FLOAT; return true;
-    case 12: format = GL_RG_EXT; type = GL_FLOAT; return true;
-    case 13: format = GL_RG_EXT; type = (GLenum)gGraphicsCaps.halfFloatType; return true;
-    case 14: format = GL_RED_EXT; type = GL_FLOAT; return true;
-    case 15: format = GL_RED_EXT; type = (GLenum)gGraphicsCaps.halfFloatType; return true;
-    case 16: format = GL_RED_EXT; type = GL_UNSIGNED_BYTE; return true;
+    case 0:
+        format = srgb ? GL_SRGB_ALPHA_EXT : GL_RGBA;
+        type = GL_UNSIGNED_BYTE;
+        return true;
+    case 2:
+        format = GL_RGBA;
+        type = (GLenum)gGraphicsCaps.halfFloatType;
+        return true;
+    case 4:
+        format = GL_RGB;
+        type = GL_UNSIGNED_SHORT_5_6_5;
+        return true;
+    case 5:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_4_4_4_4;
+        return true;
+    case 6:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_5_5_5_1;
+        return true;
+    case 11:
+        format = GL_RGBA;
+        type = GL_FLOAT;
+        return true;
+    case 12:
+        format = GL_RG_EXT;
+        type = GL_FLOAT;
+        return true;
+    case 13:
+        format = GL_RG_EXT;
+        type = (GLenum)gGraphicsCaps.halfFloatType;
+        return true;
+    case 14:
+        format = GL_RED_EXT;
+        type = GL_FLOAT;
+        return true;
+    case 15:
+        format = GL_RED_EXT;
+        type = (GLenum)gGraphicsCaps.halfFloatType;
+        return true;
+    case 16:
+        format = GL_RED_EXT;
+        type = GL_UNSIGNED_BYTE;
+        return true;
     default: return false;
     }
 }
@@ -79,8 +112,7 @@ int RenderTextureFormatFromBits(int r, int g, int b, int a)
     return 0;
 }
 
-RenderTargetsGLES20::RenderTargetsGLES20(GfxDeviceGLES& device)
-    : m_Device(device)
+RenderTargetsGLES20::RenderTargetsGLES20(GfxDeviceGLES& device) : m_Device(device)
 {
     m_DefaultColor.colorSurface = 1;
     m_DefaultColor.backBuffer = 1;
@@ -557,7 +589,8 @@ void RenderTargetsGLES20::ResolveColorSurface(RenderSurfaceGLES20* source, Rende
         WarningString("RenderTexture: Resolving non-color surfaces.");
         return;
     }
-    const GLuint texture = destination->textureID ? (GLuint)m_Device.GetNativeTexturePointer(destination->textureID) : 0;
+    const GLuint texture =
+        destination->textureID ? (GLuint)m_Device.GetNativeTexturePointer(destination->textureID) : 0;
     if (!source->renderBuffer || !texture)
     {
         WarningString("RenderTexture: Resolving NULL buffers.");
@@ -571,8 +604,8 @@ RenderSurfaceGLES20* RenderTargetsGLES20::ResolveToTemporary()
     RenderSurfaceGLES20* c = m_Current.color[0];
     if (!c || c->samples <= 1 || !gGraphicsCaps.hasAppleMultisample)
         return nullptr;
-    RenderSurfaceGLES20* temp =
-        CreateColorSurface(m_Device.CreateTextureID(), 0, c->width, c->height, 2, 0, c->backBuffer ? m_BackBufferFormat : c->format, 1);
+    RenderSurfaceGLES20* temp = CreateColorSurface(m_Device.CreateTextureID(), 0, c->width, c->height, 2, 0,
+                                                   c->backBuffer ? m_BackBufferFormat : c->format, 1);
     if (!temp)
         return nullptr;
     ResolveInto(temp);
@@ -589,11 +622,11 @@ bool RenderTargetsGLES20::ReadbackImage(uint8_t* pixels, int imageWidth, int ima
     int bpp = 0;
     switch (format)
     {
-    case 1: bpp = 1; break;  // Alpha8
-    case 3: bpp = 3; break;  // RGB24
-    case 4: bpp = 4; break;  // RGBA32
-    case 5: bpp = 4; break;  // ARGB32
-    case 7: bpp = 2; break;  // RGB565
+    case 1: bpp = 1; break; // Alpha8
+    case 3: bpp = 3; break; // RGB24
+    case 4: bpp = 4; break; // RGBA32
+    case 5: bpp = 4; break; // ARGB32
+    case 7: bpp = 2; break; // RGB565
     default: return false;
     }
     if (!pixels || width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > imageWidth ||

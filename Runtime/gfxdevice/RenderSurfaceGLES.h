@@ -45,7 +45,7 @@ class RenderSurfaceGLES20 : public RenderSurfaceBase
 {
 public:
     GLuint renderBuffer = 0;
-    int format = 0; // render-texture format, or depth format for depth surfaces
+    int format = 0;    // render-texture format, or depth format for depth surfaces
     int dimension = 2; // colour surfaces; 4 for cube maps
     uint8_t packedDepthStencil = 0;
 };
@@ -80,16 +80,15 @@ public:
     RenderSurfaceGLES20* CreateDepthSurface(TextureID texture, GLuint renderBuffer, int width, int height,
                                             uint32_t flags, int depthFormat, int samples);
     void DestroySurface(RenderSurfaceGLES20* surface);
-    bool SetRenderTargets(int count, RenderSurfaceGLES20** colors, RenderSurfaceGLES20* depth, int mipLevel,
-                          int face);
+    bool SetRenderTargets(int count, RenderSurfaceGLES20** colors, RenderSurfaceGLES20* depth, int mipLevel, int face);
     void ResolveColorSurface(RenderSurfaceGLES20* source, RenderSurfaceGLES20* destination);
     void DiscardContents(RenderSurfaceGLES20* surface);
     RenderSurfaceGLES20* GetActiveColor() const { return m_Current.color[0]; }
     RenderSurfaceGLES20* GetActiveDepth() const { return m_Current.depth; }
     void BindCurrentTarget();
     bool IsBound() const { return m_Bound; }
-    bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
-                       int bottom, int width, int height, int destX, int destY);
+    bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left, int bottom,
+                       int width, int height, int destX, int destY);
     void GrabIntoRenderTexture(RenderSurfaceGLES20* color, int x, int y, int width, int height);
     void FrameStart(bool clear);
     void FrameEnd();

@@ -45,8 +45,9 @@ RenderSurfaceGLES30::RenderSurfaceGLES30(int kind_, TextureID texture, int width
 GLenum GetColorInternalFormatGLES30(int format)
 {
     static const GLenum kTable[20] = {
-        GL_RGBA8, 0, GL_RGBA16F, 0, GL_RGB565, GL_RGBA4, GL_RGB5_A1, GL_RGBA8, GL_RGB10_A2, GL_R11F_G11F_B10F,
-        GL_RGBA8, GL_RGBA32F, GL_RG32F, GL_RG16F, GL_R32F, GL_R16F, GL_R8, GL_RGBA32I, GL_RG32I, GL_R32I,
+        GL_RGBA8,          0,        GL_RGBA16F, 0,        GL_RGB565, GL_RGBA4, GL_RGB5_A1, GL_RGBA8, GL_RGB10_A2,
+        GL_R11F_G11F_B10F, GL_RGBA8, GL_RGBA32F, GL_RG32F, GL_RG16F,  GL_R32F,  GL_R16F,    GL_R8,    GL_RGBA32I,
+        GL_RG32I,          GL_R32I,
     };
     if (format < 0 || format > 19)
         return GL_RGBA8;
@@ -72,30 +73,104 @@ void GetFormatAndTypeGLES30(GLenum internal, GLenum& format, GLenum& type)
 {
     switch (internal)
     {
-    case GL_RGBA8: case GL_SRGB8_ALPHA8: format = GL_RGBA; type = GL_UNSIGNED_BYTE; break;
-    case GL_RGB8: case GL_SRGB8: format = GL_RGB; type = GL_UNSIGNED_BYTE; break;
-    case GL_RGBA4: format = GL_RGBA; type = GL_UNSIGNED_SHORT_4_4_4_4; break;
-    case GL_RGB5_A1: format = GL_RGBA; type = GL_UNSIGNED_SHORT_5_5_5_1; break;
-    case GL_RGB565: format = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
-    case GL_RGB10_A2: format = GL_RGBA; type = GL_UNSIGNED_INT_2_10_10_10_REV; break;
-    case GL_R11F_G11F_B10F: format = GL_RGB; type = GL_UNSIGNED_INT_10F_11F_11F_REV; break;
-    case GL_RGBA16F: format = GL_RGBA; type = GL_HALF_FLOAT; break;
-    case GL_RG16F: format = GL_RG; type = GL_HALF_FLOAT; break;
-    case GL_R16F: format = GL_RED; type = GL_HALF_FLOAT; break;
-    case GL_RGBA32F: format = GL_RGBA; type = GL_FLOAT; break;
-    case GL_RG32F: format = GL_RG; type = GL_FLOAT; break;
-    case GL_R32F: format = GL_RED; type = GL_FLOAT; break;
-    case GL_R8: format = GL_RED; type = GL_UNSIGNED_BYTE; break;
-    case GL_RG8: format = GL_RG; type = GL_UNSIGNED_BYTE; break;
-    case GL_RGBA32I: format = GL_RGBA_INTEGER; type = GL_INT; break;
-    case GL_RG32I: format = GL_RG_INTEGER; type = GL_INT; break;
-    case GL_R32I: format = GL_RED_INTEGER; type = GL_INT; break;
-    case GL_DEPTH_COMPONENT16: format = GL_DEPTH_COMPONENT; type = GL_UNSIGNED_SHORT; break;
-    case GL_DEPTH_COMPONENT24: format = GL_DEPTH_COMPONENT; type = GL_UNSIGNED_INT; break;
-    case GL_DEPTH_COMPONENT32F: format = GL_DEPTH_COMPONENT; type = GL_FLOAT; break;
-    case GL_DEPTH24_STENCIL8: format = GL_DEPTH_STENCIL; type = GL_UNSIGNED_INT_24_8; break;
-    case GL_DEPTH32F_STENCIL8: format = GL_DEPTH_STENCIL; type = GL_FLOAT_32_UNSIGNED_INT_24_8_REV; break;
-    default: format = GL_RGBA; type = GL_UNSIGNED_BYTE; break;
+    case GL_RGBA8:
+    case GL_SRGB8_ALPHA8:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case GL_RGB8:
+    case GL_SRGB8:
+        format = GL_RGB;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case GL_RGBA4:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_4_4_4_4;
+        break;
+    case GL_RGB5_A1:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_SHORT_5_5_5_1;
+        break;
+    case GL_RGB565:
+        format = GL_RGB;
+        type = GL_UNSIGNED_SHORT_5_6_5;
+        break;
+    case GL_RGB10_A2:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_INT_2_10_10_10_REV;
+        break;
+    case GL_R11F_G11F_B10F:
+        format = GL_RGB;
+        type = GL_UNSIGNED_INT_10F_11F_11F_REV;
+        break;
+    case GL_RGBA16F:
+        format = GL_RGBA;
+        type = GL_HALF_FLOAT;
+        break;
+    case GL_RG16F:
+        format = GL_RG;
+        type = GL_HALF_FLOAT;
+        break;
+    case GL_R16F:
+        format = GL_RED;
+        type = GL_HALF_FLOAT;
+        break;
+    case GL_RGBA32F:
+        format = GL_RGBA;
+        type = GL_FLOAT;
+        break;
+    case GL_RG32F:
+        format = GL_RG;
+        type = GL_FLOAT;
+        break;
+    case GL_R32F:
+        format = GL_RED;
+        type = GL_FLOAT;
+        break;
+    case GL_R8:
+        format = GL_RED;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case GL_RG8:
+        format = GL_RG;
+        type = GL_UNSIGNED_BYTE;
+        break;
+    case GL_RGBA32I:
+        format = GL_RGBA_INTEGER;
+        type = GL_INT;
+        break;
+    case GL_RG32I:
+        format = GL_RG_INTEGER;
+        type = GL_INT;
+        break;
+    case GL_R32I:
+        format = GL_RED_INTEGER;
+        type = GL_INT;
+        break;
+    case GL_DEPTH_COMPONENT16:
+        format = GL_DEPTH_COMPONENT;
+        type = GL_UNSIGNED_SHORT;
+        break;
+    case GL_DEPTH_COMPONENT24:
+        format = GL_DEPTH_COMPONENT;
+        type = GL_UNSIGNED_INT;
+        break;
+    case GL_DEPTH_COMPONENT32F:
+        format = GL_DEPTH_COMPONENT;
+        type = GL_FLOAT;
+        break;
+    case GL_DEPTH24_STENCIL8:
+        format = GL_DEPTH_STENCIL;
+        type = GL_UNSIGNED_INT_24_8;
+        break;
+    case GL_DEPTH32F_STENCIL8:
+        format = GL_DEPTH_STENCIL;
+        type = GL_FLOAT_32_UNSIGNED_INT_24_8_REV;
+        break;
+    default:
+        format = GL_RGBA;
+        type = GL_UNSIGNED_BYTE;
+        break;
     }
 }
 
@@ -131,8 +206,7 @@ const char* GetFramebufferStatusName(GLenum status)
 
 RenderTexture2DGLES30::RenderTexture2DGLES30(GfxDevice& device, TextureID texture, GLenum internal, int w, int h,
                                              bool wrapOnly)
-    : RenderSurfaceGLES30(kSurfaceTexture2D, texture, w, h, 1)
-    , m_Device(device)
+    : RenderSurfaceGLES30(kSurfaceTexture2D, texture, w, h, 1), m_Device(device)
 {
     internalFormat = internal;
     m_Name = GetOrCreateGLTextureName(device, texture);
@@ -189,8 +263,7 @@ void RenderTextureCubeGLES30::AttachAsDepth(int face)
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, target, m_Name, 0);
 }
 
-RenderBufferGLES30::RenderBufferGLES30(TextureID texture, GLenum internal, int w, int h, int samples_,
-                                       GLuint existing)
+RenderBufferGLES30::RenderBufferGLES30(TextureID texture, GLenum internal, int w, int h, int samples_, GLuint existing)
     : RenderSurfaceGLES30(kSurfaceRenderBuffer, texture, w, h, samples_)
 {
     internalFormat = internal;
@@ -446,11 +519,17 @@ bool IsScreenshotFormat(GLenum f)
 {
     switch (f)
     {
-    case GL_RGB8: case GL_RGBA4: case GL_RGB5_A1: case GL_RGBA8: case GL_RGB10_A2:
-    case GL_R8: case GL_RG8: case GL_SRGB8: case GL_SRGB8_ALPHA8: case GL_RGB565:
-        return true;
-    default:
-        return false;
+    case GL_RGB8:
+    case GL_RGBA4:
+    case GL_RGB5_A1:
+    case GL_RGBA8:
+    case GL_RGB10_A2:
+    case GL_R8:
+    case GL_RG8:
+    case GL_SRGB8:
+    case GL_SRGB8_ALPHA8:
+    case GL_RGB565: return true;
+    default: return false;
     }
 }
 
@@ -545,8 +624,8 @@ bool CaptureScreenshotGLES30(RenderTargetStateGLES30& state, int x, int y, int w
     return true;
 }
 
-bool ReadbackImageGLES30(RenderTargetStateGLES30& state, uint8_t* pixels, int imageWidth, int imageHeight,
-                         int rowBytes, int format, int left, int bottom, int width, int height, int destX, int destY)
+bool ReadbackImageGLES30(RenderTargetStateGLES30& state, uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes,
+                         int format, int left, int bottom, int width, int height, int destX, int destY)
 {
     // Read-back must stay inside the image: a bad rectangle would write past it.
     if (!pixels || width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > imageWidth ||
@@ -563,11 +642,10 @@ bool ReadbackImageGLES30(RenderTargetStateGLES30& state, uint8_t* pixels, int im
     {
     case 1: bpp = 1; break;
     case 3: bpp = 3; break;
-    case 4: case 5: bpp = 4; break;
+    case 4:
+    case 5: bpp = 4; break;
     case 7: bpp = 2; break;
-    default:
-        ErrorString(FormatString("Reading back into texture format %d is not supported", format));
-        return false;
+    default: ErrorString(FormatString("Reading back into texture format %d is not supported", format)); return false;
     }
     if (rowBytes < imageWidth * bpp)
         return false;
@@ -597,8 +675,8 @@ void ResolveColorSurfaceGLES30(RenderTargetStateGLES30& state, RenderSurfaceGLES
         state.cache->BindBackBuffer();
 }
 
-void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& state, RenderSurfaceGLES30* color,
-                                 int x, int y, int width, int height)
+void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& state, RenderSurfaceGLES30* color, int x,
+                                 int y, int width, int height)
 {
     if (!color)
         return;
@@ -651,8 +729,8 @@ void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& sta
         sourceFormat = state.backBufferFormat;
         sourceWidth = x + width;
         sourceHeight = y + height;
-        sourceName = state.cache->GetBackBuffer() ? state.cache->GetBackBuffer()->name
-                                                  : GetRenderingSurfaceFramebuffer();
+        sourceName =
+            state.cache->GetBackBuffer() ? state.cache->GetBackBuffer()->name : GetRenderingSurfaceFramebuffer();
         readBuffer = sourceName ? GL_COLOR_ATTACHMENT0 : GL_BACK;
     }
 

@@ -39,8 +39,7 @@ class RenderTexture2DGLES30 : public RenderSurfaceGLES30
 {
 public:
     // wrapOnly: the texture exists (the shell's back buffer); give it no storage.
-    RenderTexture2DGLES30(GfxDevice& device, TextureID texture, GLenum internal, int width, int height,
-                          bool wrapOnly);
+    RenderTexture2DGLES30(GfxDevice& device, TextureID texture, GLenum internal, int width, int height, bool wrapOnly);
     ~RenderTexture2DGLES30() override;
     void AttachAsColor(int index, int face) override;
     void AttachAsDepth(int face) override;
@@ -167,10 +166,10 @@ struct RenderTargetStateGLES30
 };
 
 bool CaptureScreenshotGLES30(RenderTargetStateGLES30& state, int x, int y, int width, int height, uint8_t* rgba32);
-bool ReadbackImageGLES30(RenderTargetStateGLES30& state, uint8_t* pixels, int imageWidth, int imageHeight,
-                         int rowBytes, int format, int left, int bottom, int width, int height, int destX, int destY);
-void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& state, RenderSurfaceGLES30* color,
-                                 int x, int y, int width, int height);
+bool ReadbackImageGLES30(RenderTargetStateGLES30& state, uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes,
+                         int format, int left, int bottom, int width, int height, int destX, int destY);
+void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& state, RenderSurfaceGLES30* color, int x,
+                                 int y, int width, int height);
 // Blits colour from source's single-colour framebuffer to destination's.
 void ResolveColorSurfaceGLES30(RenderTargetStateGLES30& state, RenderSurfaceGLES30* source,
                                RenderSurfaceGLES30* destination);

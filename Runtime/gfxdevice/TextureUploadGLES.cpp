@@ -87,15 +87,24 @@ int BytesPerPixel(int format)
     switch (format)
     {
     case 1: return 1;
-    case 2: case 7: case 9: case 13: return 2;
-    case 3: case 8: return 3;
-    case 4: case 5: case 14: return 4;
+    case 2:
+    case 7:
+    case 9:
+    case 13: return 2;
+    case 3:
+    case 8: return 3;
+    case 4:
+    case 5:
+    case 14: return 4;
     case 6: return 16;
     default: return 0;
     }
 }
 
-bool IsPVRTC(int format) { return format >= 30 && format <= 33; }
+bool IsPVRTC(int format)
+{
+    return format >= 30 && format <= 33;
+}
 
 void ReportFormatNotSupported(int format)
 {
@@ -112,7 +121,10 @@ bool ConvertBuiltin(const uint8_t* src, int srcFormat, uint8_t* dst, int dstForm
     {
         for (size_t i = 0; i < pixels; ++i, src += 4, dst += 4)
         {
-            dst[0] = src[1]; dst[1] = src[2]; dst[2] = src[3]; dst[3] = src[0];
+            dst[0] = src[1];
+            dst[1] = src[2];
+            dst[2] = src[3];
+            dst[3] = src[0];
         }
         return true;
     }
@@ -120,7 +132,9 @@ bool ConvertBuiltin(const uint8_t* src, int srcFormat, uint8_t* dst, int dstForm
     {
         for (size_t i = 0; i < pixels; ++i, src += 3, dst += 3)
         {
-            dst[0] = src[2]; dst[1] = src[1]; dst[2] = src[0];
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
         }
         return true;
     }
@@ -144,8 +158,7 @@ void ConvertLevel(const uint8_t* src, int srcFormat, uint8_t* dst, int dstFormat
 void DecompressLevel(int format, const uint8_t* src, int width, int height, int level, uint8_t* dst, int dstWidth,
                      int dstHeight)
 {
-    if (g_Hooks.decompressImage &&
-        g_Hooks.decompressImage(format, width, height, level, src, dstWidth, dstHeight, dst))
+    if (g_Hooks.decompressImage && g_Hooks.decompressImage(format, width, height, level, src, dstWidth, dstHeight, dst))
         return;
     std::memset(dst, 0, (size_t)dstWidth * (size_t)dstHeight * 4);
     char text[96];
@@ -298,10 +311,16 @@ int CompressedLevelSizeGLES2(int format, int width, int height)
     const int blocks = ((width + 3) / 4) * ((height + 3) / 4);
     switch (format)
     {
-    case 10: case 34: case 35: return blocks * 8;
-    case 11: case 12: case 36: return blocks * 16;
-    case 30: case 31: return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
-    case 32: case 33: return (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8;
+    case 10:
+    case 34:
+    case 35: return blocks * 8;
+    case 11:
+    case 12:
+    case 36: return blocks * 16;
+    case 30:
+    case 31: return (std::max(width, 16) * 2 * std::max(height, 8) + 7) / 8;
+    case 32:
+    case 33: return (std::max(width, 8) * 4 * std::max(height, 8) + 7) / 8;
     default: return 0;
     }
 }
@@ -336,9 +355,23 @@ void BlitRGBA32Rows(const uint8_t* rgba, int width, int height, uint8_t* destina
             switch (format)
             {
             case 1: *d++ = s[3]; break;
-            case 3: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d += 3; break;
-            case 4: std::memcpy(d, s, 4); d += 4; break;
-            case 5: d[0] = s[3]; d[1] = s[0]; d[2] = s[1]; d[3] = s[2]; d += 4; break;
+            case 3:
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d += 3;
+                break;
+            case 4:
+                std::memcpy(d, s, 4);
+                d += 4;
+                break;
+            case 5:
+                d[0] = s[3];
+                d[1] = s[0];
+                d[2] = s[1];
+                d[3] = s[2];
+                d += 4;
+                break;
             case 7:
             {
                 const uint16_t v = (uint16_t)(((s[0] >> 3) << 11) | ((s[1] >> 2) << 5) | (s[2] >> 3));
@@ -413,8 +446,8 @@ void UploadTexture2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* d
     RegisterAllocation(TextureKey(texture), offset, nullptr, __FILE__, __LINE__);
 }
 
-void UploadTextureSubData2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                                 int mipLevel, int x, int y, int width, int height, int format, int colorSpace)
+void UploadTextureSubData2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                 int x, int y, int width, int height, int format, int colorSpace)
 {
     const TextureUploadChoice choice = ChooseTextureUploadFormatGLES2(format);
     if (device.GetNativeTexturePointer(texture) == 0 || !data || width <= 0 || height <= 0)
@@ -447,8 +480,8 @@ void UploadTextureSubData2DGLES2(GfxDevice& device, TextureID texture, const uin
     glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, glFormat, row.type, pixels);
 }
 
-void UploadTextureCubeGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                            int faceDataSize, int size, int format, int mipCount, int colorSpace)
+void UploadTextureCubeGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                            int size, int format, int mipCount, int colorSpace)
 {
     const TextureUploadChoice choice = ChooseTextureUploadFormatGLES2(format);
     if (!data || size <= 0 || faceDataSize <= 0 || (int64_t)faceDataSize * 6 > dataSize)

@@ -24,8 +24,8 @@ struct TextureImageHooks
                          int width, int height) = nullptr;
     // Decodes one compressed level into RGBA32 rows destinationWidth × 4 bytes
     // apart; false without writing when the format has no decoder.
-    bool (*decompressImage)(int format, int width, int height, int mipLevel, const void* source,
-                            int destinationWidth, int destinationHeight, void* destination) = nullptr;
+    bool (*decompressImage)(int format, int width, int height, int mipLevel, const void* source, int destinationWidth,
+                            int destinationHeight, void* destination) = nullptr;
 };
 void SetTextureImageHooks(const TextureImageHooks& hooks);
 const TextureImageHooks& GetTextureImageHooks();
@@ -71,7 +71,7 @@ GLuint GetOrCreateGLTextureName(GfxDevice& device, TextureID texture);
 // The three uploads of the OpenGL ES 2.0 device.
 void UploadTexture2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int width,
                           int height, int format, int mipCount, int skipMipLevels, int colorSpace);
-void UploadTextureSubData2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                                 int mipLevel, int x, int y, int width, int height, int format, int colorSpace);
-void UploadTextureCubeGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                            int faceDataSize, int size, int format, int mipCount, int colorSpace);
+void UploadTextureSubData2DGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                 int x, int y, int width, int height, int format, int colorSpace);
+void UploadTextureCubeGLES2(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                            int size, int format, int mipCount, int colorSpace);

@@ -48,8 +48,8 @@ TextureUploadRowGLES30 MakeRow(int f)
     }
     if (f >= 48 && f <= 59)
     {
-        static const GLenum kASTC[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
-                                        GL_COMPRESSED_RGBA_ASTC_6x6_KHR, GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
+        static const GLenum kASTC[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR,   GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
+                                        GL_COMPRESSED_RGBA_ASTC_6x6_KHR,   GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
                                         GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
         return {C, kASTC[(f - 48) % 6], 0, 0, 0, 0};
     }
@@ -241,8 +241,8 @@ void UploadTexture2DGLES30(GfxDevice& device, TextureID texture, int dimension, 
     const int skip = std::clamp(skipMipLevels, 0, mipCount - 1);
     size_t offset = 0;
     for (int level = 0; level < skip; ++level)
-        offset += (size_t)std::max(TextureLevelSizeGLES30(std::max(width >> level, 1), std::max(height >> level, 1),
-                                                          format), 0);
+        offset += (size_t)std::max(
+            TextureLevelSizeGLES30(std::max(width >> level, 1), std::max(height >> level, 1), format), 0);
     const size_t available = (size_t)std::max(dataSize, 0);
     if (offset > available)
     {
@@ -258,8 +258,8 @@ void UploadTexture2DGLES30(GfxDevice& device, TextureID texture, int dimension, 
     RegisterAllocation(TextureKey(texture), (size_t)std::max<int64_t>(bytes, 0), nullptr, __FILE__, __LINE__);
 }
 
-void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                             int faceDataSize, int size, int format, int mipCount, int colorSpace)
+void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                             int size, int format, int mipCount, int colorSpace)
 {
     if (!ValidFormat(format) || size <= 0 || mipCount < 1)
         return;
@@ -275,9 +275,9 @@ void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t
     int64_t total = 0;
     for (int face = 0; face < 6; ++face)
     {
-        const int64_t bytes = UploadLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, path, format,
-                                           colorSpace == 1 || colorSpace == 2, size, size, mipCount,
-                                           data + (size_t)face * faceDataSize, (size_t)faceDataSize);
+        const int64_t bytes =
+            UploadLevels(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, path, format, colorSpace == 1 || colorSpace == 2, size,
+                         size, mipCount, data + (size_t)face * faceDataSize, (size_t)faceDataSize);
         if (bytes < 0)
             break;
         total += bytes;
@@ -287,8 +287,8 @@ void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t
     RegisterAllocation(TextureKey(texture), (size_t)total, nullptr, __FILE__, __LINE__);
 }
 
-void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                                  int mipLevel, int x, int y, int width, int height, int format)
+void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                  int x, int y, int width, int height, int format)
 {
     if (!ValidFormat(format) || !data || width <= 0 || height <= 0)
         return;
@@ -311,8 +311,8 @@ void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const ui
         const int rw = RoundUp4(width), rh = RoundUp4(height);
         std::vector<uint8_t> buffer((size_t)rw * rh * 4, 0);
         const TextureImageHooks& hooks = GetTextureImageHooks();
-        if (!hooks.decompressImage || !hooks.decompressImage(format, width, height, mipLevel, data, rw, rh,
-                                                             buffer.data()))
+        if (!hooks.decompressImage ||
+            !hooks.decompressImage(format, width, height, mipLevel, data, rw, rh, buffer.data()))
             ErrorString("Decompressing texture data failed!");
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rw);
         glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
@@ -322,8 +322,7 @@ void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const ui
     if (row.kind == kUploadConvert)
     {
         const TextureUploadRowGLES30& to = GetTextureUploadRowGLES30(row.convertTo);
-        std::vector<uint8_t> buffer((size_t)std::max(TextureLevelSizeGLES30(width, height, row.convertTo), 0) + 16,
-                                    0);
+        std::vector<uint8_t> buffer((size_t)std::max(TextureLevelSizeGLES30(width, height, row.convertTo), 0) + 16, 0);
         ConvertTextureImageGLES(data, format, buffer.data(), row.convertTo, width, height);
         glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, to.format, to.type, buffer.data());
         return;
@@ -365,8 +364,7 @@ void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* 
                 const size_t outSlice = (size_t)std::max(TextureLevelSizeGLES30(w, h, row.convertTo), 0);
                 buffer.assign(outSlice * d, 0);
                 for (int z = 0; z < d; ++z)
-                    ConvertTextureImageGLES(src + slice * z, format, buffer.data() + outSlice * z, row.convertTo, w,
-                                            h);
+                    ConvertTextureImageGLES(src + slice * z, format, buffer.data() + outSlice * z, row.convertTo, w, h);
                 src = buffer.data();
                 bytes += (int64_t)(outSlice * d);
             }

@@ -45,9 +45,9 @@ int ChooseTexturePathGLES30(int format);
 
 void UploadTexture2DGLES30(GfxDevice& device, TextureID texture, int dimension, const uint8_t* data, int dataSize,
                            int width, int height, int format, int mipCount, int skipMipLevels, int colorSpace);
-void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                                  int mipLevel, int x, int y, int width, int height, int format);
-void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
-                             int faceDataSize, int size, int format, int mipCount, int colorSpace);
+void UploadTextureSubData2DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                  int x, int y, int width, int height, int format);
+void UploadTextureCubeGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                             int size, int format, int mipCount, int colorSpace);
 void UploadTexture3DGLES30(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize, int width,
                            int height, int depth, int format, int mipCount);

@@ -67,10 +67,7 @@ public:
         return m_Data.data();
     }
     void Unlock() override {}
-    void Bind(GLint location) override
-    {
-        glUniform4fv(location, (GLsizei)(m_Data.size() / 4), m_Data.data());
-    }
+    void Bind(GLint location) override { glUniform4fv(location, (GLsizei)(m_Data.size() / 4), m_Data.data()); }
     void Release() override {}
     bool CanHandle(int boneCount) const override { return UniformTFMethodCanHandle(boneCount); }
 
@@ -117,10 +114,7 @@ public:
         m_Mapped = nullptr;
         m_Buffer->RecordUpdate();
     }
-    void Bind(GLint) override
-    {
-        glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer ? m_Buffer->GetBuffer() : 0);
-    }
+    void Bind(GLint) override { glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer ? m_Buffer->GetBuffer() : 0); }
     void Release() override
     {
         if (!m_Buffer)
@@ -222,8 +216,9 @@ TFProgramRecord* BuildProgram(uint32_t mask, int bonesPerVertex, int methodKind,
 {
     if (!g_FragmentShader)
     {
-        g_FragmentShader = CompileShader(GL_FRAGMENT_SHADER, kFragmentShaderText,
-                                         "ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s");
+        g_FragmentShader =
+            CompileShader(GL_FRAGMENT_SHADER, kFragmentShaderText,
+                          "ERROR: Unable to compile Transform Feedback fragment shader!\n Error log:\n%s");
         if (!g_FragmentShader)
             return nullptr;
     }
@@ -592,8 +587,7 @@ void TransformFeedbackSkinningInfo::SetUpProgramAndVertexArray()
     if (m_Program->boneIndicesLocation >= 0)
     {
         glEnableVertexAttribArray((GLuint)m_Program->boneIndicesLocation);
-        glVertexAttribIPointer((GLuint)m_Program->boneIndicesLocation, indexCount, GL_INT, stride,
-                               (const void*)offset);
+        glVertexAttribIPointer((GLuint)m_Program->boneIndicesLocation, indexCount, GL_INT, stride, (const void*)offset);
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

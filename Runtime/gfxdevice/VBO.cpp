@@ -21,8 +21,12 @@ void ExpandQuadsToTriangles(const uint16_t* quads, int quadCount, uint16_t* tria
     {
         const uint16_t* s = quads + q * 4;
         uint16_t* d = triangles + q * 6;
-        d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
-        d[3] = s[0]; d[4] = s[2]; d[5] = s[3];
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = s[0];
+        d[4] = s[2];
+        d[5] = s[3];
     }
 }
 

@@ -188,7 +188,10 @@ public:
     void BufferAllVertexData(const VertexBufferData& data);
     void BufferAccessibleVertexData(const VertexBufferData& data);
     void FreeVertexBuffer();
-    uint8_t* GetStreamPointer(int stream) const { return m_VertexData ? m_VertexData + m_BufferedStreams[stream].offset : nullptr; }
+    uint8_t* GetStreamPointer(int stream) const
+    {
+        return m_VertexData ? m_VertexData + m_BufferedStreams[stream].offset : nullptr;
+    }
     void GetChannelDataAndStrides(uint8_t* pointers[kShaderChannelCount], int strides[kShaderChannelCount]) const;
     void GetChannelOffsetsAndStrides(size_t offsets[kShaderChannelCount], int strides[kShaderChannelCount]) const;
 

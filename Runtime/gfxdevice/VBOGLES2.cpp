@@ -45,9 +45,9 @@ GfxDeviceGLES& DeviceGLES()
 }
 
 // Channel feeding the target, per the natural wiring of missing channels.
-const int kTargetOfChannel[kShaderChannelCount] = {kVertexCompVertex, kVertexCompNormal, kVertexCompColor,
-                                                   kVertexCompTexCoord0, kVertexCompTexCoord0 + 1,
-                                                   kVertexCompTexCoord0 + 2};
+const int kTargetOfChannel[kShaderChannelCount] = {kVertexCompVertex,        kVertexCompNormal,
+                                                   kVertexCompColor,         kVertexCompTexCoord0,
+                                                   kVertexCompTexCoord0 + 1, kVertexCompTexCoord0 + 2};
 
 int LocationOfTarget(int target)
 {
@@ -396,9 +396,9 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, int stream)
         glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
         uint8_t* p = nullptr;
         if (gGraphicsCaps.hasMapBufferRange && gGLES->mapBufferRange)
-            p = (uint8_t*)gGLES->mapBufferRange(GL_ARRAY_BUFFER, (GLintptr)offset, (GLsizeiptr)length,
-                                                GL_MAP_WRITE_BIT |
-                                                    (whole ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT));
+            p = (uint8_t*)gGLES->mapBufferRange(
+                GL_ARRAY_BUFFER, (GLintptr)offset, (GLsizeiptr)length,
+                GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT));
         else
         {
             p = (uint8_t*)gGLES->mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
@@ -475,8 +475,8 @@ void GLES2VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int 
     DrawInternal(bindings, vb, m_IndexBuffer, indices, indexCount, topology, vertexCount);
 }
 
-void GLES2VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
-                                 int topology, int, int, int vertexCount)
+void GLES2VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
+                                 int, int, int vertexCount)
 {
     if (!indices || indexCount <= 0)
         return;
@@ -593,7 +593,8 @@ bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxInd
     m_RenderMode = renderMode;
     m_LastChunkShaderChannelMask = channelMask;
     m_LastChunkStride = (uint32_t)ComputeDefaultStride(channelMask);
-    const size_t vertexBytes = ((size_t)m_LastChunkStride * (size_t)(maxVertices ? maxVertices : 8) + 1023) & ~(size_t)1023;
+    const size_t vertexBytes =
+        ((size_t)m_LastChunkStride * (size_t)(maxVertices ? maxVertices : 8) + 1023) & ~(size_t)1023;
     *outVertices = Grow(m_VertexBuffer, m_VertexCapacity, vertexBytes);
     if (maxIndices > 0 && renderMode != kDrawTriangleStrip && renderMode != kDrawQuads && outIndices)
     {
@@ -638,8 +639,12 @@ GLuint DynamicGLES2VBO::QuadIndexBuffer()
         {
             const uint16_t v = (uint16_t)(k * 4);
             uint16_t* d = m_QuadTable + k * 6;
-            d[0] = v + 1; d[1] = v + 2; d[2] = v;
-            d[3] = v + 2; d[4] = v + 3; d[5] = v;
+            d[0] = v + 1;
+            d[1] = v + 2;
+            d[2] = v;
+            d[3] = v + 2;
+            d[4] = v + 3;
+            d[5] = v;
         }
     }
     glGenBuffers(1, &m_QuadIndexBuffer);

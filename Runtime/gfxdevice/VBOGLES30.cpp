@@ -41,7 +41,6 @@ GLenum TypeOfFormat(int format)
     }
 }
 
-
 // Where each vertex channel of a draw comes from.
 struct ChannelSources
 {
@@ -235,8 +234,8 @@ void GLES3VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int 
     b->Release();
 }
 
-void GLES3VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
-                                 int topology, int, int, int vertexCount)
+void GLES3VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
+                                 int, int, int vertexCount)
 {
     if (!indices || indexCount <= 0)
         return;
@@ -266,8 +265,7 @@ void GLES3VBO::DrawInternal(const ChannelBindings& bindings, GLuint indexBuffer,
         sources.buffer[c] = b->GetBuffer();
         sources.offset[c] = info.offset;
         sources.format[c] = info.format;
-        sources.components[c] =
-            info.format == kChannelFormatColor ? 4 : (uint8_t)std::clamp<int>(info.dimension, 1, 4);
+        sources.components[c] = info.format == kChannelFormatColor ? 4 : (uint8_t)std::clamp<int>(info.dimension, 1, 4);
         sources.stride[c] = (uint16_t)st.stride;
     }
     const AttribSetup setup = BuildAttribSetup(device, bindings, sources);
@@ -521,7 +519,12 @@ GLuint DynamicGLES3VBO::QuadIndexBuffer(int vertices)
     {
         const uint16_t v = (uint16_t)(q * 4);
         uint16_t* p = &table[(size_t)q * 6];
-        p[0] = v + 1; p[1] = v + 2; p[2] = v; p[3] = v + 2; p[4] = v + 3; p[5] = v;
+        p[0] = v + 1;
+        p[1] = v + 2;
+        p[2] = v;
+        p[3] = v + 2;
+        p[4] = v + 3;
+        p[5] = v;
     }
     if (m_QuadIndexBuffer && m_QuadIndexBuffer->IsInUse())
     {

@@ -7,8 +7,14 @@
 
 namespace
 {
-int HighBitOf(uint32_t mask) { return mask ? 31 - __builtin_clz(mask) : 0; }
-int LowBitOf(uint32_t mask) { return mask ? __builtin_ctz(mask) : 0; }
+int HighBitOf(uint32_t mask)
+{
+    return mask ? 31 - __builtin_clz(mask) : 0;
+}
+int LowBitOf(uint32_t mask)
+{
+    return mask ? __builtin_ctz(mask) : 0;
+}
 
 struct GreyWeights
 {
@@ -391,8 +397,7 @@ void SetupFilter(PixelConverter& c, const PixelFormat& f)
 
 bool SetupConverter(PixelConverter& c, const PixelFormat& d, const PixelFormat& s, int type)
 {
-    if (d.GetBitsPerPixel() > 32 || s.GetBitsPerPixel() > 32 || d.GetBytesPerPixel() < 1 ||
-        s.GetBytesPerPixel() < 1)
+    if (d.GetBitsPerPixel() > 32 || s.GetBitsPerPixel() > 32 || d.GetBytesPerPixel() < 1 || s.GetBytesPerPixel() < 1)
         return false;
     c.destination = d;
     c.source = s;
@@ -490,7 +495,7 @@ void CopyRows(const Bitmap& d, const Bitmap& s)
     for (int y = 0; y < rows; ++y)
         std::memmove(d.data + size_t(y) * d.pitch, s.data + size_t(y) * s.pitch, bytes);
 }
-}
+} // namespace
 
 void InitPixelFormat(PixelFormat& f, int bits, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha,
                      uint32_t extraFlags)
@@ -664,8 +669,7 @@ void BlitAt(const Bitmap& d, int x, int y, const Bitmap& s)
         return;
     const int sbpp = std::max(s.format.GetBytesPerPixel(), 1);
     const int dbpp = std::max(d.format.GetBytesPerPixel(), 1);
-    Bitmap sv(r.width, r.height, s.pitch, s.format,
-              s.data + size_t(r.y - y) * s.pitch + size_t(r.x - x) * sbpp);
+    Bitmap sv(r.width, r.height, s.pitch, s.format, s.data + size_t(r.y - y) * s.pitch + size_t(r.x - x) * sbpp);
     Bitmap dv(r.width, r.height, d.pitch, d.format, d.data + size_t(r.y) * d.pitch + size_t(r.x) * dbpp);
     Blit(dv, sv, kBlitCopy);
 }
@@ -687,14 +691,16 @@ void ClearBitmap(const Bitmap& b, uint32_t color, int channels)
     if (f.IsGrey())
     {
         const int lum = GreyLuminance(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
-        value = MakeChannel(0xFF, f.blueMask).Apply(uint32_t(lum)) | MakeChannel(argb.alphaMask, f.alphaMask).Apply(color);
+        value =
+            MakeChannel(0xFF, f.blueMask).Apply(uint32_t(lum)) | MakeChannel(argb.alphaMask, f.alphaMask).Apply(color);
         if (channels & kClearColorChannels)
             writeMask |= f.blueMask;
     }
     else
     {
-        value = MakeChannel(argb.redMask, f.redMask).Apply(color) | MakeChannel(argb.greenMask, f.greenMask).Apply(color) |
-                MakeChannel(argb.blueMask, f.blueMask).Apply(color) | MakeChannel(argb.alphaMask, f.alphaMask).Apply(color);
+        value =
+            MakeChannel(argb.redMask, f.redMask).Apply(color) | MakeChannel(argb.greenMask, f.greenMask).Apply(color) |
+            MakeChannel(argb.blueMask, f.blueMask).Apply(color) | MakeChannel(argb.alphaMask, f.alphaMask).Apply(color);
         if (channels & kClearColorChannels)
             writeMask |= f.redMask | f.greenMask | f.blueMask;
     }

@@ -18,7 +18,13 @@ enum PixelFormatFlags : uint32_t
 };
 
 // Channel order of the derived per-channel bytes.
-enum { kPixelChannelBlue = 0, kPixelChannelGreen = 1, kPixelChannelRed = 2, kPixelChannelAlpha = 3 };
+enum
+{
+    kPixelChannelBlue = 0,
+    kPixelChannelGreen = 1,
+    kPixelChannelRed = 2,
+    kPixelChannelAlpha = 3
+};
 
 struct PixelFormat
 {
@@ -82,9 +88,9 @@ struct Bitmap
 
 enum BlitMode
 {
-    kBlitCopy = 0,         // no scaling: the overlapping top-left region
-    kBlitPointScale = 1,   // point sampling to the destination size
-    kBlitFilterScale = 2,  // filtered scaling between equal layouts
+    kBlitCopy = 0,        // no scaling: the overlapping top-left region
+    kBlitPointScale = 1,  // point sampling to the destination size
+    kBlitFilterScale = 2, // filtered scaling between equal layouts
 };
 
 void Blit(const Bitmap& destination, const Bitmap& source, int mode);

@@ -18,8 +18,8 @@ namespace
 struct BuiltinState
 {
     bool initialized = false;
-    int white = 0, black = 0, red = 0, grey = 0, greyRamp = 0, bump = 0, attenuation = 0, halo = 0,
-        randomRotation = 0, ditherMask = 0, default2D = 0, default3D = 0, defaultCube = 0;
+    int white = 0, black = 0, red = 0, grey = 0, greyRamp = 0, bump = 0, attenuation = 0, halo = 0, randomRotation = 0,
+        ditherMask = 0, default2D = 0, default3D = 0, defaultCube = 0;
     TextureID defaults[6] = {};
 };
 BuiltinState g_State;
@@ -38,11 +38,15 @@ struct Xorshift128
     }
 };
 
-uint8_t Quantize(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Quantize(float v)
+{
+    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 constexpr int kHideAndDontSave = 13;
 
-template<class T> T* MakeBuiltin()
+template<class T>
+T* MakeBuiltin()
 {
     T* t = NewObjectFromCode<T>(kMemTexture);
     t->FinishLoad(kFinishLoadCreated);
@@ -50,8 +54,8 @@ template<class T> T* MakeBuiltin()
     return t;
 }
 
-template<class Fn> Texture2D* Make2D(int width, int height, TextureFormat format, bool mips, Fn&& fill,
-                                     bool clamp = false)
+template<class Fn>
+Texture2D* Make2D(int width, int height, TextureFormat format, bool mips, Fn&& fill, bool clamp = false)
 {
     Texture2D* t = MakeBuiltin<Texture2D>();
     t->InitTexture(width, height, format, mips ? Texture2D::kMipmapMask : 0, 1);
@@ -87,8 +91,12 @@ void BindSlot(const char* slot, Texture* texture)
         .SetTexture(texture ? texture->GetTextureID() : 0, texture ? texture->GetDimension() : 2, texture, nullptr);
 }
 
-template<class T> T* Resolve(int id) { return id ? dynamic_cast<T*>(FindObjectByInstanceID(id)) : nullptr; }
+template<class T>
+T* Resolve(int id)
+{
+    return id ? dynamic_cast<T*>(FindObjectByInstanceID(id)) : nullptr;
 }
+} // namespace
 
 float BuiltinAttenuation(float f)
 {
@@ -117,9 +125,10 @@ uint8_t BuiltinDitherMask(int j, int z)
 
 void CleanupBuiltinTextures()
 {
-    const int ids[] = {g_State.white, g_State.black, g_State.red, g_State.grey, g_State.greyRamp, g_State.bump,
-                       g_State.attenuation, g_State.halo, g_State.randomRotation, g_State.ditherMask,
-                       g_State.default2D, g_State.default3D, g_State.defaultCube};
+    const int ids[] = {g_State.white,          g_State.black,      g_State.red,         g_State.grey,
+                       g_State.greyRamp,       g_State.bump,       g_State.attenuation, g_State.halo,
+                       g_State.randomRotation, g_State.ditherMask, g_State.default2D,   g_State.default3D,
+                       g_State.defaultCube};
     for (int id : ids)
         if (Object* object = id ? FindObjectByInstanceID(id) : nullptr)
             DestroySingleObject(object);
@@ -137,8 +146,7 @@ void InitializeBuiltinTextures()
     g_State.black = Make2D(4, 4, kTexFormatRGBA32, false, Solid(0, 0, 0, 0))->GetInstanceID();
     Xorshift128 random;
     g_State.randomRotation = Make2D(16, 16, kTexFormatRGBA32, false, [&](uint8_t* p, int, int, int, int) {
-                                 const float angle =
-                                     2.0f * 3.14159265f * float(random.Next() & 0x7FFFFFu) / 8388607.0f;
+                                 const float angle = 2.0f * 3.14159265f * float(random.Next() & 0x7FFFFFu) / 8388607.0f;
                                  const float c = std::cos(angle), s = std::sin(angle);
                                  p[0] = Quantize(0.5f * c + 0.5f);
                                  p[1] = Quantize(0.5f - 0.5f * s);
@@ -225,12 +233,30 @@ void InitializeBuiltinTextures()
     BindSlot("kavra_RandomRotation16", GetRandomRotationTexture());
 }
 
-Texture2D* GetWhiteTexture() { return Resolve<Texture2D>(g_State.white); }
-Texture2D* GetBlackTexture() { return Resolve<Texture2D>(g_State.black); }
-Texture2D* GetAttenuationTexture() { return Resolve<Texture2D>(g_State.attenuation); }
-Texture2D* GetHaloTexture() { return Resolve<Texture2D>(g_State.halo); }
-Texture2D* GetRandomRotationTexture() { return Resolve<Texture2D>(g_State.randomRotation); }
-Texture3D* GetDitherMaskTexture() { return Resolve<Texture3D>(g_State.ditherMask); }
+Texture2D* GetWhiteTexture()
+{
+    return Resolve<Texture2D>(g_State.white);
+}
+Texture2D* GetBlackTexture()
+{
+    return Resolve<Texture2D>(g_State.black);
+}
+Texture2D* GetAttenuationTexture()
+{
+    return Resolve<Texture2D>(g_State.attenuation);
+}
+Texture2D* GetHaloTexture()
+{
+    return Resolve<Texture2D>(g_State.halo);
+}
+Texture2D* GetRandomRotationTexture()
+{
+    return Resolve<Texture2D>(g_State.randomRotation);
+}
+Texture3D* GetDitherMaskTexture()
+{
+    return Resolve<Texture3D>(g_State.ditherMask);
+}
 
 TextureID GetBlackTextureID()
 {

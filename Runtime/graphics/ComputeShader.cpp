@@ -6,12 +6,14 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 
-ComputeShader::ComputeShader(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
+ComputeShader::ComputeShader(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
 }
 
-ComputeShader::~ComputeShader() { DestroyRuntimeData(); }
+ComputeShader::~ComputeShader()
+{
+    DestroyRuntimeData();
+}
 
 void ComputeShader::FinishLoad(int mode)
 {
@@ -174,9 +176,7 @@ void ComputeShader::Dispatch(int kernel, int x, int y, int z)
 }
 
 ComputeBuffer::ComputeBuffer(int count, int stride, uint32_t typeFlags)
-    : m_Count(count)
-    , m_Stride(stride)
-    , m_TypeFlags(typeFlags)
+    : m_Count(count), m_Stride(stride), m_TypeFlags(typeFlags)
 {
     if (IsGfxDevice())
         m_Buffer = GetGfxDevice().CreateComputeBufferID();
@@ -226,6 +226,6 @@ void RegisterComputeShaderClasses()
         return;
     registered = true;
     EnsureComputeShaderTransferRegistered();
-    RegisterClassCallbacks(kClassComputeShader, [] { RegisterObjectClass<ComputeShader>(); }, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(
+        kClassComputeShader, [] { RegisterObjectClass<ComputeShader>(); }, nullptr, nullptr, nullptr);
 }

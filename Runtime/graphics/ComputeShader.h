@@ -12,14 +12,18 @@
 #include "Runtime/objects/Transfer.h"
 #include "Runtime/shaders/FastPropertyName.h"
 
-enum { kClassComputeShader = 72 };
+enum
+{
+    kClassComputeShader = 72
+};
 
 struct ComputeShaderResource
 {
     FastPropertyName name;
     int bindPoint = 0;
     static const char* GetTypeString() { return "ComputeShaderResource"; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(bindPoint, "bindPoint");
@@ -31,7 +35,8 @@ struct ComputeShaderBuiltinSampler
     int sampler = 0;
     int bindPoint = 0;
     static const char* GetTypeString() { return "ComputeShaderBuiltinSampler"; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         transfer.Transfer(sampler, "sampler");
         transfer.Transfer(bindPoint, "bindPoint");
@@ -47,7 +52,8 @@ struct ComputeShaderParam
     int rowCount = 0;
     int colCount = 0;
     static const char* GetTypeString() { return "ComputeShaderParam"; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(type, "type");
@@ -64,7 +70,8 @@ struct ComputeShaderCB
     int byteSize = 0;
     std::vector<ComputeShaderParam> params;
     static const char* GetTypeString() { return "ComputeShaderCB"; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(byteSize, "byteSize");
@@ -82,7 +89,8 @@ struct ComputeShaderKernel
     std::vector<ComputeShaderResource> outBuffers;
     std::vector<uint8_t> code;
     static const char* GetTypeString() { return "ComputeShaderKernel"; }
-    template<class T> void Transfer(T& transfer)
+    template<class T>
+    void Transfer(T& transfer)
     {
         transfer.Transfer(name, "name");
         transfer.Transfer(cbs, "cbs");

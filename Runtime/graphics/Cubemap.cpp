@@ -45,7 +45,7 @@ float BlendWeight(int mode, float k)
 {
     return (mode == 2 || mode == 4) ? 3.0f * k * k - 2.0f * k * k * k : k;
 }
-}
+} // namespace
 
 void FixupCubemapEdges(float* faces[6], int size, int channels, int mode, int width)
 {
@@ -126,9 +126,7 @@ void FixupCubemapEdges(float* faces[6], int size, int channels, int mode, int wi
     }
 }
 
-Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode)
-    : Texture2D(label, mode)
-    , m_SourceTextures(6)
+Cubemap::Cubemap(MemoryLabel label, ObjectCreationMode mode) : Texture2D(label, mode), m_SourceTextures(6)
 {
 }
 
@@ -165,8 +163,8 @@ void Cubemap::UploadTexture(bool forceFullUpload)
     {
         const int colorSpace = GetActiveColorSpace() == kLinearColorSpace ? m_ColorSpace : 0;
         const uint32_t uploadFlags = (forceFullUpload || !m_TextureUploaded) ? 1u : 0u;
-        GetGfxDevice().UploadTextureCube(m_TexID, m_TexData, m_CompleteImageSize * 6, m_CompleteImageSize,
-                                         GetGLWidth(), m_TextureFormat, CountMipmaps(), uploadFlags, colorSpace);
+        GetGfxDevice().UploadTextureCube(m_TexID, m_TexData, m_CompleteImageSize * 6, m_CompleteImageSize, GetGLWidth(),
+                                         m_TextureFormat, CountMipmaps(), uploadFlags, colorSpace);
     }
     RecordTextureID(m_TexID, this);
     m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -247,5 +245,6 @@ void RegisterCubemapClasses()
         return;
     registered = true;
     EnsureCubemapTransferRegistered();
-    RegisterClassCallbacks(kClassCubemap, [] { RegisterObjectClass<Cubemap>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassCubemap, [] { RegisterObjectClass<Cubemap>(); }, nullptr, nullptr, nullptr);
 }

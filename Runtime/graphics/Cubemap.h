@@ -7,7 +7,10 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/ObjectRef.h"
 
-enum { kClassCubemap = 89 };
+enum
+{
+    kClassCubemap = 89
+};
 
 class Cubemap : public Texture2D
 {

@@ -16,20 +16,41 @@ const int kETCDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 
 const int kEACModifiers[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
 
-inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-inline uint32_t Bits(uint64_t block, int high, int count) { return uint32_t(block >> (high - count + 1)) & ((1u << count) - 1); }
-inline int Extend4(uint32_t v) { return int(v * 17); }
-inline int Extend5(uint32_t v) { return int((v << 3) | (v >> 2)); }
-inline int Extend6(uint32_t v) { return int((v << 2) | (v >> 4)); }
-inline int Extend7(uint32_t v) { return int((v << 1) | (v >> 6)); }
-inline int SignExtend3(uint32_t v) { return (v & 4) ? int(v) - 8 : int(v); }
+inline uint8_t Clamp255(int v)
+{
+    return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+inline uint32_t Bits(uint64_t block, int high, int count)
+{
+    return uint32_t(block >> (high - count + 1)) & ((1u << count) - 1);
+}
+inline int Extend4(uint32_t v)
+{
+    return int(v * 17);
+}
+inline int Extend5(uint32_t v)
+{
+    return int((v << 3) | (v >> 2));
+}
+inline int Extend6(uint32_t v)
+{
+    return int((v << 2) | (v >> 4));
+}
+inline int Extend7(uint32_t v)
+{
+    return int((v << 1) | (v >> 6));
+}
+inline int SignExtend3(uint32_t v)
+{
+    return (v & 4) ? int(v) - 8 : int(v);
+}
 
 uint64_t ReadBigEndian64(const uint8_t* p)
 {
@@ -180,7 +201,7 @@ void DecodeETC2Image(uint8_t* destination, const uint8_t* source, int sourceWidt
             StoreDecodedBlock(destination, destinationWidth, destinationHeight, bx, by, pixels);
         }
 }
-}
+} // namespace
 
 void DecodeETCColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bool punchThrough)
 {
@@ -240,8 +261,8 @@ void DecodeETCColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, boo
         }
 }
 
-void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight,
-                   int destinationWidth, int destinationHeight)
+void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight, int destinationWidth,
+                   int destinationHeight)
 {
     DecodeETC2Image<kETCRGB>(destination, source, sourceWidth, sourceHeight, destinationWidth, destinationHeight);
 }

@@ -11,7 +11,8 @@
 
 namespace
 {
-const char* kUnsupportedReadMessage = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
+const char* kUnsupportedReadMessage =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT";
 const char* kUnsupportedWriteMessage = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 
 inline uint16_t PackRGB565(const ColorRGBAf& c)
@@ -36,9 +37,7 @@ bool StorePixelColor(uint8_t* p, TextureFormat format, const ColorRGBAf& c)
 {
     switch (format)
     {
-    case kTexFormatAlpha8:
-        p[0] = NormalizedToByte(c.a);
-        return true;
+    case kTexFormatAlpha8: p[0] = NormalizedToByte(c.a); return true;
     case kTexFormatRGB24:
         p[0] = NormalizedToByte(c.r);
         p[1] = NormalizedToByte(c.g);
@@ -62,8 +61,7 @@ bool StorePixelColor(uint8_t* p, TextureFormat format, const ColorRGBAf& c)
         std::memcpy(p, &w, 2);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -97,8 +95,7 @@ bool LoadPixelColor(const uint8_t* p, TextureFormat format, bool allow4444, bool
             out = ColorRGBA32(hh, hl, lh, ll);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -131,7 +128,7 @@ int FloorToInt(float v)
 {
     return v >= 0.0f ? int(v) : int(v - 0.99999994f);
 }
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 ImageRef::ImageRef(int width, int height, int rowBytes, TextureFormat format, void* data)
@@ -438,7 +435,8 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, Tex
             {
                 const int wx = WrapOrClampCoordinate(tx, width, clamp), wy = WrapOrClampCoordinate(ty, height, clamp);
                 ColorRGBA32 b;
-                LoadPixelColor(data + (size_t(wy) * width + wx) * size_t(GetBytesPerPixel(format)), format, false, false, b);
+                LoadPixelColor(data + (size_t(wy) * width + wx) * size_t(GetBytesPerPixel(format)), format, false,
+                               false, b);
                 c[i] = ColorRGBAf(b);
             }
         }

@@ -34,7 +34,9 @@ struct JPEGErrorManager
 }
 
 // Warnings (a truncated file among them) are not printed.
-void OutputMessage(j_common_ptr) {}
+void OutputMessage(j_common_ptr)
+{
+}
 
 // The memory source: the whole file at once; past its end a fake
 // end-of-image marker, so truncated files decode as far as they go.
@@ -44,8 +46,12 @@ struct MemorySource
     JOCTET fakeEOI[2];
 };
 
-void InitSource(j_decompress_ptr) {}
-void TermSource(j_decompress_ptr) {}
+void InitSource(j_decompress_ptr)
+{
+}
+void TermSource(j_decompress_ptr)
+{
+}
 
 boolean FillInputBuffer(j_decompress_ptr cinfo)
 {
@@ -102,7 +108,8 @@ bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size)
     InstallMemorySource(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
     // Refuse oversized images before the decoder allocates for them.
-    if (cinfo.image_width > unsigned(Texture2D::kMaxTextureSize) || cinfo.image_height > unsigned(Texture2D::kMaxTextureSize))
+    if (cinfo.image_width > unsigned(Texture2D::kMaxTextureSize) ||
+        cinfo.image_height > unsigned(Texture2D::kMaxTextureSize))
         ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, Texture2D::kMaxTextureSize);
     if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)
         cinfo.out_color_space = JCS_RGB;
@@ -114,8 +121,8 @@ bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    JSAMPARRAY scanline = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                     JDIMENSION(rowLength), 1);
+    JSAMPARRAY scanline =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, JDIMENSION(rowLength), 1);
     const int width = int(cinfo.output_width), height = int(cinfo.output_height);
     if (texture.GetDataWidth() != width || texture.GetDataHeight() != height ||
         texture.GetTextureFormat() != kTexFormatRGB24 || !texture.HasPixelData())
@@ -234,7 +241,7 @@ const uint8_t kQuestionMarkRows[8][8] = {
     {0, 0, 0, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 0, 0},
     {0, 1, 1, 0, 0, 1, 1, 0}, {0, 1, 1, 0, 0, 1, 1, 0}, {0, 0, 1, 1, 1, 1, 0, 0}, // row 7 (top)
 };
-}
+} // namespace
 
 const uint8_t* GetQuestionMarkImage()
 {

@@ -36,7 +36,9 @@ void ReadCallback(png_structp png, png_bytep out, png_size_t count)
     png_longjmp(png, 1);
 }
 
-void WarningCallback(png_structp, png_const_charp) {}
+void WarningCallback(png_structp, png_const_charp)
+{
+}
 
 void WriteCallback(png_structp png, png_bytep data, png_size_t count)
 {
@@ -46,7 +48,9 @@ void WriteCallback(png_structp png, png_bytep data, png_size_t count)
     std::memcpy(out->data() + old, data, count);
 }
 
-void FlushCallback(png_structp) {}
+void FlushCallback(png_structp)
+{
+}
 
 bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size)
 {
@@ -137,8 +141,8 @@ bool EncodePNG(const ImageRef& image, bool rgb, bool bgr, DynamicArray<uint8_t>&
     png_set_write_fn(png, &output, WriteCallback, FlushCallback);
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, png_uint_32(image.GetWidth()), png_uint_32(image.GetHeight()), 8,
-                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (bgr)
         png_set_bgr(png);
@@ -148,7 +152,7 @@ bool EncodePNG(const ImageRef& image, bool rgb, bool bgr, DynamicArray<uint8_t>&
     png_destroy_write_struct(&png, &info);
     return true;
 }
-}
+} // namespace
 
 bool LoadPNGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool, uint8_t** temporaryBuffer)
 {

@@ -168,7 +168,9 @@ int ModulationAt(const Modulation& m, int x, int y, bool twoBit)
     if (mode == 0 || ((x ^ y) & 1) == 0)
         return kRep[m.value[y][x]];
     if (mode == 1)
-        return (kRep[m.value[y - 1][x]] + kRep[m.value[y + 1][x]] + kRep[m.value[y][x - 1]] + kRep[m.value[y][x + 1]] + 2) / 4;
+        return (kRep[m.value[y - 1][x]] + kRep[m.value[y + 1][x]] + kRep[m.value[y][x - 1]] + kRep[m.value[y][x + 1]] +
+                2) /
+               4;
     if (mode == 2)
         return (kRep[m.value[y][x - 1]] + kRep[m.value[y][x + 1]] + 1) / 2;
     return (kRep[m.value[y - 1][x]] + kRep[m.value[y + 1][x]] + 1) / 2;
@@ -191,8 +193,11 @@ uint32_t TwiddleBlock(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y
     return twiddled | (rest << (2 * shift));
 }
 
-inline int Wrap(int v, int size) { return ((v % size) + size) % size; }
+inline int Wrap(int v, int size)
+{
+    return ((v % size) + size) % size;
 }
+} // namespace
 
 void DecodePVRTCImage(TextureFormat format, const uint8_t* source, int width, int height, uint8_t* destination,
                       int pitchPixels, int destinationHeight)

@@ -2,8 +2,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 
-Polygon2D::Polygon2D()
-    : m_Paths(kMemDynamicArray)
+Polygon2D::Polygon2D() : m_Paths(kMemDynamicArray)
 {
     Reset();
 }

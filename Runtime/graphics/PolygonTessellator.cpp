@@ -15,8 +15,14 @@ struct TessState
 };
 
 // Vertex data are point indices plus one, so that none is null.
-void* IndexToData(size_t index) { return reinterpret_cast<void*>(uintptr_t(index + 1)); }
-uint32_t DataToIndex(void* data) { return uint32_t(reinterpret_cast<uintptr_t>(data) - 1); }
+void* IndexToData(size_t index)
+{
+    return reinterpret_cast<void*>(uintptr_t(index + 1));
+}
+uint32_t DataToIndex(void* data)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(data) - 1);
+}
 
 void GLAPIENTRY OnVertex(void* vertex, void* user)
 {
@@ -24,17 +30,22 @@ void GLAPIENTRY OnVertex(void* vertex, void* user)
 }
 
 // Registering an edge-flag callback makes GLU emit plain triangles only.
-void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
+void GLAPIENTRY OnEdgeFlag(GLboolean, void*)
+{
+}
 
-void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user)
+void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user)
 {
     TessState* state = static_cast<TessState*>(user);
     state->points->push_back(Vector2f(float(coords[0]), float(coords[1])));
     *out = IndexToData(state->points->size() - 1);
 }
 
-void GLAPIENTRY OnError(GLenum, void* user) { static_cast<TessState*>(user)->failed = true; }
+void GLAPIENTRY OnError(GLenum, void* user)
+{
+    static_cast<TessState*>(user)->failed = true;
 }
+} // namespace
 
 bool PolygonTessellator::Triangulate(const Polygon2D& paths, DynamicArray<Vector2f>& points,
                                      DynamicArray<uint32_t>& indices)

@@ -25,10 +25,16 @@ std::list<RenderTexture*>& AllRenderTextures()
     return list;
 }
 
-bool IsPOT(int v) { return v > 0 && IsPowerOfTwo(uint32_t(v)); }
-
-int ClampAntiAliasing(int aa) { return std::clamp(aa, 1, 8); }
+bool IsPOT(int v)
+{
+    return v > 0 && IsPowerOfTwo(uint32_t(v));
 }
+
+int ClampAntiAliasing(int aa)
+{
+    return std::clamp(aa, 1, 8);
+}
+} // namespace
 
 int GetRenderTextureColorBytes(int format)
 {
@@ -41,10 +47,12 @@ int GetRenderTextureDepthBytes(int depthFormat)
     return depthFormat == 1 ? 2 : depthFormat == 2 ? 4 : 0;
 }
 
-void SetBackBufferViewportHook(BackBufferViewportHook hook) { g_BackBufferViewport = hook; }
+void SetBackBufferViewportHook(BackBufferViewportHook hook)
+{
+    g_BackBufferViewport = hook;
+}
 
-RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode)
+RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     m_SecondaryTexID = TextureCreateID();
     m_TextureSettings.m_WrapMode = kTexWrapClamp;
@@ -70,7 +78,10 @@ void RenderTexture::Unlink()
     m_Linked = false;
 }
 
-bool RenderTexture::IsEnabled() { return gGraphicsCaps.hasRenderToTexture && g_RenderTexturesEnabled; }
+bool RenderTexture::IsEnabled()
+{
+    return gGraphicsCaps.hasRenderToTexture && g_RenderTexturesEnabled;
+}
 
 void RenderTexture::SetEnabled(bool enabled)
 {
@@ -88,7 +99,10 @@ RenderTexture* RenderTexture::GetActive()
     return IsGfxDevice() ? GetGfxDevice().GetActiveRenderTexture() : nullptr;
 }
 
-int64_t RenderTexture::GetTotalRenderTextureMemory() { return g_RenderTextureMemory; }
+int64_t RenderTexture::GetTotalRenderTextureMemory()
+{
+    return g_RenderTextureMemory;
+}
 
 bool RenderTexture::IsDepthOnly() const
 {
@@ -164,8 +178,7 @@ bool RenderTexture::Create()
     int samples = 1;
     if (m_Dimension == kRTDimension2D && caps.hasMultiSample)
         samples = ClampAntiAliasing(m_AntiAliasing);
-    const bool mipChain = m_MipMap && caps.hasRenderTextureMipMaps && IsPOT(m_Width) && IsPOT(m_Height) &&
-                          samples < 2;
+    const bool mipChain = m_MipMap && caps.hasRenderTextureMipMaps && IsPOT(m_Width) && IsPOT(m_Height) && samples < 2;
     const bool separateResolve = samples >= 2 && !caps.hasMultiSampleAutoResolve;
 
     TextureID colorTex = depthOnly || separateResolve ? 0 : m_TexID;
@@ -202,8 +215,8 @@ bool RenderTexture::Create()
         depthFlags |= 0x20;
     if (depthTex == 0 && m_DepthFormat == 0)
         depthFlags |= 0x40;
-    m_DepthHandle = device.CreateRenderDepthSurface(depthTex, m_Width, m_Height, samples, m_Dimension, m_DepthFormat,
-                                                    depthFlags);
+    m_DepthHandle =
+        device.CreateRenderDepthSurface(depthTex, m_Width, m_Height, samples, m_Dimension, m_DepthFormat, depthFlags);
     if (m_ColorHandle == nullptr || m_DepthHandle == nullptr)
     {
         ErrorString("RenderTexture.Create failed");
@@ -660,6 +673,6 @@ void RegisterRenderTextureClasses()
         return;
     registered = true;
     EnsureRenderTextureTransferRegistered();
-    RegisterClassCallbacks(kClassRenderTexture, [] { RegisterObjectClass<RenderTexture>(); }, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(
+        kClassRenderTexture, [] { RegisterObjectClass<RenderTexture>(); }, nullptr, nullptr, nullptr);
 }

@@ -7,9 +7,22 @@
 
 #include "Runtime/graphics/Texture.h"
 
-enum { kClassRenderTexture = 84 };
-enum { kRTDimension2D = 2, kRTDimension3D = 3, kRTDimensionCube = 4 };
-enum { kRTFormatDefault = 7, kRTFormatDefaultHDR = 9, kRTFormatValueCount = 21 };
+enum
+{
+    kClassRenderTexture = 84
+};
+enum
+{
+    kRTDimension2D = 2,
+    kRTDimension3D = 3,
+    kRTDimensionCube = 4
+};
+enum
+{
+    kRTFormatDefault = 7,
+    kRTFormatDefaultHDR = 9,
+    kRTFormatValueCount = 21
+};
 
 class RenderTexture : public Texture
 {

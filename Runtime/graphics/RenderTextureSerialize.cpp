@@ -6,28 +6,38 @@
 
 IMPLEMENT_OBJECT_SERIALIZE(RenderTexture)
 
-void EnsureRenderTextureTransferRegistered() {}
+void EnsureRenderTextureTransferRegistered()
+{
+}
 
 #include "Runtime/graphics/Cubemap.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(Cubemap)
 
-void EnsureCubemapTransferRegistered() {}
+void EnsureCubemapTransferRegistered()
+{
+}
 
 #include "Runtime/graphics/Texture3D.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(Texture3D)
 
-void EnsureTexture3DTransferRegistered() {}
+void EnsureTexture3DTransferRegistered()
+{
+}
 
 #include "Runtime/graphics/ComputeShader.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(ComputeShader)
 
-void EnsureComputeShaderTransferRegistered() {}
+void EnsureComputeShaderTransferRegistered()
+{
+}
 
 #include "Runtime/graphics/SparseTexture.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(SparseTexture)
 
-void EnsureSparseTextureTransferRegistered() {}
+void EnsureSparseTextureTransferRegistered()
+{
+}

@@ -9,12 +9,14 @@
 #include "Runtime/graphics/TextureDeviceCalls.h"
 #include "Runtime/shaders/KavraPropertySheet.h"
 
-SparseTexture::SparseTexture(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode)
+SparseTexture::SparseTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
 }
 
-SparseTexture::~SparseTexture() { DeleteDeviceTexture(); }
+SparseTexture::~SparseTexture()
+{
+    DeleteDeviceTexture();
+}
 
 void SparseTexture::DeleteDeviceTexture()
 {
@@ -29,7 +31,10 @@ void SparseTexture::CleanupBeforeDestroy()
     Texture::CleanupBeforeDestroy();
 }
 
-void SparseTexture::UnloadFromDevice(bool) { DeleteDeviceTexture(); }
+void SparseTexture::UnloadFromDevice(bool)
+{
+    DeleteDeviceTexture();
+}
 
 bool SparseTexture::Create(int width, int height, TextureFormat format, int mipCount, bool linear)
 {
@@ -162,6 +167,6 @@ void RegisterSparseTextureClasses()
         return;
     registered = true;
     EnsureSparseTextureTransferRegistered();
-    RegisterClassCallbacks(kClassSparseTexture, [] { RegisterObjectClass<SparseTexture>(); }, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(
+        kClassSparseTexture, [] { RegisterObjectClass<SparseTexture>(); }, nullptr, nullptr, nullptr);
 }

@@ -8,7 +8,10 @@
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/TextureFormat.h"
 
-enum { kClassSparseTexture = 171 };
+enum
+{
+    kClassSparseTexture = 171
+};
 
 class SparseTexture : public Texture
 {

@@ -17,8 +17,11 @@ namespace
 const float kMinTightMeshSize = 32.0f;
 const unsigned kMaxGeneratorExtrude = 32;
 
-bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(int v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
 }
+} // namespace
 
 SpriteUser::~SpriteUser()
 {
@@ -26,7 +29,9 @@ SpriteUser::~SpriteUser()
         m_Sprite->RemoveUser(*this);
 }
 
-Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
 
 Sprite::~Sprite()
 {
@@ -92,7 +97,7 @@ void Sprite::ValidateMesh()
     if (valid)
         return;
     ErrorStringWithID("Sprite mesh data is corrupt: its indices do not match its vertices. The mesh is dropped.",
-                       GetInstanceID());
+                      GetInstanceID());
     m_RD.vertices.clear();
     m_RD.indices.clear();
 }
@@ -151,7 +156,7 @@ void Sprite::RecomputeUVs()
     {
         Texture2D* texture = m_RD.texture;
         if (texture == nullptr)
-            return;   // stays dirty: a later FinishLoad retries
+            return; // stays dirty: a later FinishLoad retries
         int width = texture->GetDataWidth(), height = texture->GetDataHeight();
         if (texture->GetDimension() == kTexDim2D && !(IsPowerOfTwo(width) && IsPowerOfTwo(height)) &&
             !texture->CanUploadNonPowerOfTwo())
@@ -314,9 +319,8 @@ void GenerateOutlinePaths(const Sprite& sprite, float detail, uint8_t alphaToler
                           Polygon2D& paths, int extrude)
 {
     const unsigned e = extrude < 0 ? sprite.GetExtrude() : unsigned(extrude);
-    GenerateSpriteMesh(sprite.GetRenderData().texture, sprite.GetPixelsToUnits(), sprite.GetRect(),
-                       sprite.GetOffset(), detail, alphaTolerance, holeDetection, e, 1, &paths, nullptr, nullptr,
-                       nullptr, nullptr);
+    GenerateSpriteMesh(sprite.GetRenderData().texture, sprite.GetPixelsToUnits(), sprite.GetRect(), sprite.GetOffset(),
+                       detail, alphaTolerance, holeDetection, e, 1, &paths, nullptr, nullptr, nullptr, nullptr);
 }
 
 void MarkAllSpritesUVDirty()
@@ -334,7 +338,8 @@ void RegisterSpriteClasses()
         return;
     registered = true;
     EnsureSpriteTransferRegistered();
-    RegisterClassCallbacks(kClassSprite, [] { RegisterObjectClass<Sprite>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassSprite, [] { RegisterObjectClass<Sprite>(); }, nullptr, nullptr, nullptr);
 }
 
 Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
@@ -367,8 +372,7 @@ const char* GetSpritePropertyError(const SpriteRenderData& rd, SpriteScriptPrope
     switch (property)
     {
     case kSpritePropertyPackingMode:
-    case kSpritePropertyPackingRotation:
-        return rd.IsPacked() ? nullptr : "Sprite is not packed.";
+    case kSpritePropertyPackingRotation: return rd.IsPacked() ? nullptr : "Sprite is not packed.";
     case kSpritePropertyTextureRect:
         return rd.HasValidTextureRect() ? nullptr : "Sprite is not rectangle-packed. TextureRect is invalid.";
     case kSpritePropertyTextureRectOffset:

@@ -17,7 +17,10 @@
 #include "Runtime/graphics/Polygon2D.h"
 #include "Runtime/graphics/Texture2D.h"
 
-enum { kClassSprite = 213 };
+enum
+{
+    kClassSprite = 213
+};
 
 enum SpriteMeshType
 {
@@ -43,7 +46,8 @@ struct SpriteVertex
     Vector2f uv;
 
     static const char* GetTypeString() { return "SpriteVertex"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TransferSetVersionIfSupported(transfer, 2);
         transfer.Transfer(pos, "pos");
@@ -63,11 +67,15 @@ struct SpriteRenderData
     Vector4f uvTransform{1, 0, 1, 0};
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     bool IsPacked() const { return (settingsRaw & kSpriteSettingPacked) != 0; }
     bool IsRectanglePacked() const { return (settingsRaw & kSpriteSettingRectanglePacking) != 0; }
-    int GetPackingRotation() const { return int((settingsRaw & kSpriteSettingRotationMask) >> kSpriteSettingRotationShift); }
+    int GetPackingRotation() const
+    {
+        return int((settingsRaw & kSpriteSettingRotationMask) >> kSpriteSettingRotationShift);
+    }
     // Whether textureRect is meaningful (not a tightly packed atlas entry).
     bool HasValidTextureRect() const { return !IsPacked() || IsRectanglePacked(); }
 };
@@ -78,7 +86,10 @@ class Sprite;
 class SpriteUser
 {
 public:
-    enum { kSpriteGoingAway = 0 };
+    enum
+    {
+        kSpriteGoingAway = 0
+    };
     virtual ~SpriteUser();
     virtual void OnSpriteEvent(Sprite* sprite, int kind) = 0;
     Sprite* GetUsedSprite() const { return m_Sprite; }
@@ -102,8 +113,8 @@ public:
     size_t RuntimeMemorySize() const override;
 
     // Run-time construction (Sprite.Create). pivot is normalised.
-    void Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
-                    unsigned extrude, SpriteMeshType meshType, const Vector4f& border);
+    void Initialize(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, unsigned extrude,
+                    SpriteMeshType meshType, const Vector4f& border);
     // Derives the vertex UVs when they are dirty; stays dirty without a texture.
     void RecomputeUVs();
 
@@ -125,7 +136,11 @@ public:
 
     // The sprite renderer marks a draw that reads the vertices directly;
     // destruction waits for it.
-    void SetCPUFence(int fence) { m_CPUFence = fence; m_HasCPUFence = true; }
+    void SetCPUFence(int fence)
+    {
+        m_CPUFence = fence;
+        m_HasCPUFence = true;
+    }
 
     void AddUser(SpriteUser& user);
     void RemoveUser(SpriteUser& user);
@@ -152,10 +167,10 @@ void GenerateQuadMesh(SpriteRenderData& rd, const Rectf& rect, const Vector2f& o
 // Traces the opaque pixels of the texture's rectangle and converts the
 // result to sprite units. Null outputs are not produced; with no texture or
 // unreadable pixels nothing is written.
-void GenerateSpriteMesh(const PPtr<Texture2D>& texture, float pixelsToUnits, const Rectf& rect,
-                        const Vector2f& offset, float detail, uint8_t alphaTolerance, bool holeDetection,
-                        unsigned extrude, int flags, Polygon2D* paths, DynamicArray<SpriteVertex>* vertices,
-                        DynamicArray<UInt16>* indices, Rectf* coveredRect, Vector4f* uvTransform);
+void GenerateSpriteMesh(const PPtr<Texture2D>& texture, float pixelsToUnits, const Rectf& rect, const Vector2f& offset,
+                        float detail, uint8_t alphaTolerance, bool holeDetection, unsigned extrude, int flags,
+                        Polygon2D* paths, DynamicArray<SpriteVertex>* vertices, DynamicArray<UInt16>* indices,
+                        Rectf* coveredRect, Vector4f* uvTransform);
 
 // Outline paths of a sprite (2D colliders, polygon paths); a negative
 // extrude uses the sprite's own.

@@ -72,7 +72,7 @@ float ComputeAutoTolerance(const std::vector<OutlinePath>& paths, float area)
         return 0;
     return std::clamp(1.0f - 0.00040690103f * area / n, 0.0f, 1.0f);
 }
-}
+} // namespace
 
 void OutlineMask::Build(const ColorRGBA32* pixels, int width, int height, uint8_t alphaTolerance, unsigned extrude)
 {
@@ -284,8 +284,8 @@ bool OutlinePath::CollapseCheapestVertex()
             const Vector2f nMoved(nx.x + t * nx.nx, nx.y + t * nx.ny);
             const OutlineVertex& p2 = At(i - 2);
             const OutlineVertex& n2 = At(i + 2);
-            if (SegmentCrossesPath(*this, Vector2f(p2.x, p2.y), pMoved) ||
-                SegmentCrossesPath(*this, pMoved, nMoved) || SegmentCrossesPath(*this, nMoved, Vector2f(n2.x, n2.y)))
+            if (SegmentCrossesPath(*this, Vector2f(p2.x, p2.y), pMoved) || SegmentCrossesPath(*this, pMoved, nMoved) ||
+                SegmentCrossesPath(*this, nMoved, Vector2f(n2.x, n2.y)))
             {
                 c.cost = -1;
                 continue;
@@ -483,8 +483,8 @@ void OutlinePath::SimplifyBySubdivision(int target)
         float bestDistance = -1;
         for (int k = 0; k < n; ++k)
         {
-            const float d = Length(source[size_t(k)].x - source[size_t(from)].x,
-                                   source[size_t(k)].y - source[size_t(from)].y);
+            const float d =
+                Length(source[size_t(k)].x - source[size_t(from)].x, source[size_t(k)].y - source[size_t(from)].y);
             if (d >= bestDistance)
             {
                 bestDistance = d;
@@ -616,7 +616,7 @@ OutlineVertex ClipEdgePoint(const OutlineVertex& a, const OutlineVertex& b, bool
     }
     return v;
 }
-}
+} // namespace
 
 void OutlinePath::ClipToBounds()
 {
@@ -660,8 +660,8 @@ void RemoveCollinearPoints(std::vector<Vector2f>& points)
 }
 
 SpriteOutlineGenerator::SpriteOutlineGenerator(const ColorRGBA32* pixels, int width, int height, float tolerance,
-                                               uint8_t alphaTolerance, bool holeDetection, unsigned extrude,
-                                               float bias, int mode)
+                                               uint8_t alphaTolerance, bool holeDetection, unsigned extrude, float bias,
+                                               int mode)
 {
     MakeShape(pixels, width, height, tolerance, alphaTolerance, holeDetection, extrude, bias, mode);
 }

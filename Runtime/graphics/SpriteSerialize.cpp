@@ -9,7 +9,9 @@ IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 
 // Referenced by the class registration so that the static library keeps
 // this file in every program that uses sprites.
-void EnsureSpriteTransferRegistered() {}
+void EnsureSpriteTransferRegistered()
+{
+}
 
 void TransferSpriteVertices(BinaryObjectReader& reader, DynamicArray<SpriteVertex>& vertices)
 {

@@ -18,12 +18,21 @@ RenderTexture* FindTexture(int instanceID)
     return dynamic_cast<RenderTexture*>(FindObjectByInstanceID(instanceID));
 }
 
-bool IsPOT(int v) { return v > 0 && IsPowerOfTwo(uint32_t(v)); }
+bool IsPOT(int v)
+{
+    return v > 0 && IsPowerOfTwo(uint32_t(v));
+}
+} // namespace
+
+void SetCurrentCameraPixelSizeHook(CurrentCameraPixelSizeHook hook)
+{
+    g_CameraSize = hook;
 }
 
-void SetCurrentCameraPixelSizeHook(CurrentCameraPixelSizeHook hook) { g_CameraSize = hook; }
-
-int DepthFormatFromDepthBits(int depthBits) { return depthBits <= 0 ? 0 : depthBits <= 16 ? 1 : 2; }
+int DepthFormatFromDepthBits(int depthBits)
+{
+    return depthBits <= 0 ? 0 : depthBits <= 16 ? 1 : 2;
+}
 
 void CreateTemporaryRenderTexturePool()
 {
@@ -49,8 +58,8 @@ TemporaryRenderTexturePool& GetTemporaryRenderTexturePool()
     return *g_Pool;
 }
 
-RenderTexture* TemporaryRenderTexturePool::Get(int width, int height, int depthFormat, int colorFormat,
-                                               uint32_t flags, int readWrite, int antiAliasing)
+RenderTexture* TemporaryRenderTexturePool::Get(int width, int height, int depthFormat, int colorFormat, uint32_t flags,
+                                               int readWrite, int antiAliasing)
 {
     const bool device = IsGfxDevice();
     if (colorFormat == kRTFormatDefault && device)

@@ -18,7 +18,12 @@ public:
         kFlagDisposableContents = 2,
         kFlagPoolDepth = 4,
     };
-    enum { kReadWriteDefault = 0, kReadWriteLinear = 1, kReadWriteSRGB = 2 };
+    enum
+    {
+        kReadWriteDefault = 0,
+        kReadWriteLinear = 1,
+        kReadWriteSRGB = 2
+    };
 
     ~TemporaryRenderTexturePool() { DestroyAll(); }
 

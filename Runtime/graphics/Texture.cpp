@@ -38,7 +38,7 @@ void NotifyReloadHooks(bool unload, bool load)
     if (hooks.markAllSpritesUVDirty)
         hooks.markAllSpritesUVDirty();
 }
-}
+} // namespace
 
 void GLTextureSettings::CheckConsistency()
 {
@@ -51,8 +51,7 @@ void SetTextureReloadHooks(const TextureReloadHooks& hooks)
     Globals().hooks = hooks;
 }
 
-Texture::Texture(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
+Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     m_TexID = TextureCreateID();
 }

@@ -12,10 +12,24 @@
 
 class ImageRef;
 
-enum { kClassTexture = 27, kClassTexture2D = 28, kClassProceduralTexture = 186 };
+enum
+{
+    kClassTexture = 27,
+    kClassTexture2D = 28,
+    kClassProceduralTexture = 186
+};
 
-enum TextureFilterMode { kTexFilterNearest = 0, kTexFilterBilinear = 1, kTexFilterTrilinear = 2 };
-enum TextureWrapMode { kTexWrapRepeat = 0, kTexWrapClamp = 1 };
+enum TextureFilterMode
+{
+    kTexFilterNearest = 0,
+    kTexFilterBilinear = 1,
+    kTexFilterTrilinear = 2
+};
+enum TextureWrapMode
+{
+    kTexWrapRepeat = 0,
+    kTexWrapClamp = 1
+};
 
 struct GLTextureSettings
 {
@@ -25,7 +39,8 @@ struct GLTextureSettings
     int m_WrapMode = kTexWrapRepeat;
 
     static const char* GetTypeString() { return "GLTextureSettings"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_FilterMode, "m_FilterMode");
         transfer.Transfer(m_Aniso, "m_Aniso");
@@ -88,7 +103,11 @@ public:
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
     GLTextureSettings& GetSettings() { return m_TextureSettings; }
     void SetUVScale(float x, float y);
-    void SetTexelSize(float x, float y) { m_TexelSizeX = x; m_TexelSizeY = y; }
+    void SetTexelSize(float x, float y)
+    {
+        m_TexelSizeX = x;
+        m_TexelSizeY = y;
+    }
     TextureID GetUnscaledTextureID() const { return m_TexID; }
 
     intptr_t GetNativeTexturePtr() const;

@@ -26,7 +26,10 @@ namespace
 {
 const char* kUnsupportedWriteMessage = "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8";
 
-bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool IsPow2(int v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
+}
 
 int NextPow2(int v)
 {
@@ -47,7 +50,10 @@ int FloorLog2(int v)
     return r;
 }
 
-int RoundUp(int v, int multiple) { return ((v + multiple - 1) / multiple) * multiple; }
+int RoundUp(int v, int multiple)
+{
+    return ((v + multiple - 1) / multiple) * multiple;
+}
 
 // The upload queue of textures read on the loading thread.
 struct UploadQueue
@@ -66,8 +72,8 @@ UploadQueue& GetUploadQueue()
 struct UploadImage
 {
     uint8_t* data = nullptr;
-    int size = 0;       // bytes of all images
-    int imageSize = 0;  // bytes of one image
+    int size = 0;      // bytes of all images
+    int imageSize = 0; // bytes of one image
     int width = 0;
     int height = 0;
     TextureFormat format = 0;
@@ -97,10 +103,9 @@ struct UploadImage
         return data + size_t(image) * imageSize + size_t(ComputeMipChainSize(width, height, format, level));
     }
 };
-}
+} // namespace
 
-Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode)
+Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     m_UnscaledTexID = TextureCreateID();
 }
@@ -142,8 +147,8 @@ MemoryLabel Texture2D::PixelDataLabel() const
 
 uint8_t* Texture2D::AllocatePixelData(size_t bytes)
 {
-    return static_cast<uint8_t*>(MallocWithLabel(bytes, 32, PixelDataLabel(), kAllocateOptionReturnNullIfOutOfMemory,
-                                                 __FILE__, __LINE__));
+    return static_cast<uint8_t*>(
+        MallocWithLabel(bytes, 32, PixelDataLabel(), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
 }
 
 void Texture2D::FreePixelData()
@@ -250,9 +255,9 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, uint32_
     }
     if (imageCount < 0)
         return false;
-    const int64_t imageSize = (flags & kMipmapMask) ? ComputeMipChainSize64(width, height, format,
-                                                                            CalculateMipMapCount3D(width, height, 1))
-                                                    : ComputeImageSize64(width, height, format);
+    const int64_t imageSize =
+        (flags & kMipmapMask) ? ComputeMipChainSize64(width, height, format, CalculateMipMapCount3D(width, height, 1))
+                              : ComputeImageSize64(width, height, format);
     const int64_t total = imageSize * imageCount;
     const int64_t withSpare = total + GetBytesPerPixel(format);
     if (imageSize > INT32_MAX || total > INT32_MAX || withSpare > INT32_MAX)
@@ -322,8 +327,8 @@ bool Texture2D::ExtractImage(ImageRef* image, bool scale, int imageIndex) const
         ErrorString("Texture is not accessible.");
         return false;
     }
-    const int s = std::max({0, FloorLog2(m_Width) - FloorLog2(image->GetWidth()),
-                            FloorLog2(m_Height) - FloorLog2(image->GetHeight())});
+    const int s = std::max(
+        {0, FloorLog2(m_Width) - FloorLog2(image->GetWidth()), FloorLog2(m_Height) - FloorLog2(image->GetHeight())});
     // Never past the levels the data holds.
     const int level = std::min({m_MipMap ? CountMipmaps() - 1 : 0, s, DataMipCount() - 1});
     const int lw = std::max(m_Width >> level, 1), lh = std::max(m_Height >> level, 1);
@@ -345,10 +350,10 @@ bool Texture2D::ExtractImage(ImageRef* image, bool scale, int imageIndex) const
     const int dw = std::max(RoundUp(lw, 4), 4), dh = std::max(RoundUp(lh, 4), 4);
     Image decoded(dw, dh, kTexFormatRGBA32);
     std::memset(decoded.GetImageData(), 0, size_t(dw) * dh * 4);
-    const bool ok = levelData != nullptr &&
-                    GetDecompressSourceSize(m_TextureFormat, lw, lh) <= m_TexDataBytes - size_t(levelData - m_TexData) &&
-                    DecompressNativeTextureFormat(m_TextureFormat, lw, lh, level, levelData, dw, dh,
-                                                  decoded.GetImageData());
+    const bool ok =
+        levelData != nullptr &&
+        GetDecompressSourceSize(m_TextureFormat, lw, lh) <= m_TexDataBytes - size_t(levelData - m_TexData) &&
+        DecompressNativeTextureFormat(m_TextureFormat, lw, lh, level, levelData, dw, dh, decoded.GetImageData());
     // A level that cannot be decoded still gives defined (transparent black) pixels.
     const ImageRef sub = GetSubImage(decoded, 0, 0, lw, lh);
     if (scale)
@@ -461,8 +466,8 @@ void Texture2D::UploadTexture(bool forceFullUpload)
     uint32_t flags = (forceFullUpload || !m_TextureUploaded) ? kUploadTextureDontUseSubImage : 0;
     if (m_InitFlags & kOSDrawingCompatible)
         flags |= kUploadTextureOSDrawingCompatible;
-    TextureUpload2D(m_TexID, GetDimension(), main.data, main.size, main.width, main.height, main.format, levels,
-                    flags, skipped, m_UsageMode, colorSpace);
+    TextureUpload2D(m_TexID, GetDimension(), main.data, main.size, main.width, main.height, main.format, levels, flags,
+                    skipped, m_UsageMode, colorSpace);
     RecordTextureID(m_TexID, this);
     ApplySettingsTo(m_TexID);
     m_TextureUploaded = true;
@@ -581,13 +586,15 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
         return;
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("SetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("SetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
         return;
     }
     ImageRef ref;
     if (!GetImageRef(image, 0, &ref))
     {
-        ErrorString(IsCompressedTextureFormat(m_TextureFormat) ? kUnsupportedWriteMessage : "Unable to retrieve image reference");
+        ErrorString(IsCompressedTextureFormat(m_TextureFormat) ? kUnsupportedWriteMessage
+                                                               : "Unable to retrieve image reference");
         return;
     }
     SetImagePixel(ref, x, y, m_TextureSettings.m_WrapMode == kTexWrapClamp, color);
@@ -600,7 +607,8 @@ ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
         return white;
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("GetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("GetPixel called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
         return white;
     }
     return ColorRGBAf(GetImagePixel(LevelData(image, 0), m_Width, m_Height, m_TextureFormat,
@@ -614,8 +622,9 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
         return white;
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d",
-                                 m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("GetPixelBilinear called on an undefined image (valid values are 0 - %d", m_ImageCount - 1)
+                .c_str());
         return white;
     }
     return GetImagePixelBilinear(LevelData(image, 0), m_Width, m_Height, m_TextureFormat,
@@ -636,11 +645,13 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int col
     }
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("SetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("SetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
         return;
     }
     SetImagePixels(const_cast<uint8_t*>(LevelData(image, mipLevel)), std::max(m_Width >> mipLevel, 1),
-                   std::max(m_Height >> mipLevel, 1), m_TextureFormat, x, y, blockWidth, blockHeight, colorCount, colors);
+                   std::max(m_Height >> mipLevel, 1), m_TextureFormat, x, y, blockWidth, blockHeight, colorCount,
+                   colors);
 }
 
 bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* output,
@@ -657,11 +668,12 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
     }
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("GetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("GetPixels called on an undefined image (valid values are 0 - %d", m_ImageCount - 1).c_str());
         return false;
     }
-    return GetImagePixels(LevelData(image, mipLevel), std::max(m_Width >> mipLevel, 1), std::max(m_Height >> mipLevel, 1),
-                          m_TextureFormat, x, y, blockWidth, blockHeight, output);
+    return GetImagePixels(LevelData(image, mipLevel), std::max(m_Width >> mipLevel, 1),
+                          std::max(m_Height >> mipLevel, 1), m_TextureFormat, x, y, blockWidth, blockHeight, output);
 }
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* output) const
@@ -684,8 +696,9 @@ bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* output) const
     Image decoded(dw, dh, kTexFormatRGBA32);
     std::memset(decoded.GetImageData(), 0, size_t(dw) * dh * 4);
     const size_t available = m_TexDataBytes - size_t(level - m_TexData);
-    const bool ok = GetDecompressSourceSize(m_TextureFormat, lw, lh) <= available &&
-                    DecompressNativeTextureFormat(m_TextureFormat, lw, lh, mipLevel, level, dw, dh, decoded.GetImageData());
+    const bool ok =
+        GetDecompressSourceSize(m_TextureFormat, lw, lh) <= available &&
+        DecompressNativeTextureFormat(m_TextureFormat, lw, lh, mipLevel, level, dw, dh, decoded.GetImageData());
     BlitImage(destination, GetSubImage(decoded, 0, 0, lw, lh), kBlitCopy);
     return ok;
 }
@@ -696,8 +709,9 @@ void Texture2D::SetPixels32(int mipLevel, const ColorRGBA32* colors, int colorCo
     if (!GetImageRef(0, mipLevel, &level) || colors == nullptr ||
         int64_t(colorCount) != int64_t(level.GetWidth()) * level.GetHeight())
         return;
-    BlitImage(level, ImageRef(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
-                              const_cast<ColorRGBA32*>(colors)),
+    BlitImage(level,
+              ImageRef(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
+                       const_cast<ColorRGBA32*>(colors)),
               kBlitCopy);
 }
 
@@ -718,11 +732,13 @@ void Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
         ErrorString("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     if (image < 0 || image >= m_ImageCount)
     {
-        ErrorString(FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", image,
-                                 m_ImageCount - 1).c_str());
+        ErrorString(
+            FormatString("ReadPixels called on undefined image %d (valid values are 0 - %d", image, m_ImageCount - 1)
+                .c_str());
         return;
     }
-    if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 && m_TextureFormat != kTexFormatAlpha8)
+    if (m_TextureFormat != kTexFormatRGB24 && m_TextureFormat != kTexFormatARGB32 &&
+        m_TextureFormat != kTexFormatAlpha8)
     {
         ErrorString("Unsupported image format - the texture needs to be ARGB32 or RGB24");
         return;
@@ -816,7 +832,8 @@ bool Texture2D::Compress(bool)
     {
         ErrorString(FormatString("Texture '%s' is not readable, Compress will not work. You can make the texture "
                                  "readable in the Texture Import Settings.",
-                                 GetName()).c_str());
+                                 GetName())
+                        .c_str());
         return false;
     }
     return true;
@@ -867,8 +884,8 @@ int DeviceComputeImageSize(int width, int height, int format)
     return ComputeImageSize(width, height, TextureFormat(format));
 }
 
-bool DeviceConvertImage(const uint8_t* source, int sourceFormat, uint8_t* destination, int destinationFormat,
-                        int width, int height)
+bool DeviceConvertImage(const uint8_t* source, int sourceFormat, uint8_t* destination, int destinationFormat, int width,
+                        int height)
 {
     const TextureFormat from = TextureFormat(sourceFormat);
     const TextureFormat to = TextureFormat(destinationFormat);
@@ -880,13 +897,13 @@ bool DeviceConvertImage(const uint8_t* source, int sourceFormat, uint8_t* destin
     return true;
 }
 
-bool DeviceDecompressImage(int format, int width, int height, int mipLevel, const void* source,
-                           int destinationWidth, int destinationHeight, void* destination)
+bool DeviceDecompressImage(int format, int width, int height, int mipLevel, const void* source, int destinationWidth,
+                           int destinationHeight, void* destination)
 {
-    return DecompressNativeTextureFormat(TextureFormat(format), width, height, mipLevel, source,
-                                         destinationWidth, destinationHeight, destination);
+    return DecompressNativeTextureFormat(TextureFormat(format), width, height, mipLevel, source, destinationWidth,
+                                         destinationHeight, destination);
 }
-}
+} // namespace
 
 void InstallTextureImageHooks()
 {
@@ -916,8 +933,10 @@ void RegisterTextureClasses()
     SetShaderTextureResolver(&ResolveShaderTexture);
     InstallTextureImageHooks();
     EnsureTextureTransferRegistered();
-    RegisterClassCallbacks(kClassTexture, [] { RegisterObjectClass<Texture>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(kClassTexture2D, [] { RegisterObjectClass<Texture2D>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassTexture, [] { RegisterObjectClass<Texture>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassTexture2D, [] { RegisterObjectClass<Texture2D>(); }, nullptr, nullptr, nullptr);
     RegisterRenderTextureClasses();
     RegisterCubemapClasses();
     RegisterTexture3DClasses();

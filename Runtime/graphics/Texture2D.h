@@ -41,7 +41,10 @@ public:
 
     // Texture overrides.
     int GetDimension() const override { return m_TextureDimension; }
-    bool ExtractImage(ImageRef* image, int imageIndex = 0) const override { return ExtractImage(image, true, imageIndex); }
+    bool ExtractImage(ImageRef* image, int imageIndex = 0) const override
+    {
+        return ExtractImage(image, true, imageIndex);
+    }
     bool ExtractImage(ImageRef* image, bool scale, int imageIndex) const;
     uint32_t GetTextureID() const override { return m_UnscaledTextureUploaded ? m_UnscaledTexID : m_TexID; }
     int GetDataWidth() const override { return m_Width; }
@@ -91,8 +94,14 @@ public:
     TextureFormat GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
-    uint8_t* GetRawImageData(int image = 0) { return m_TexData ? m_TexData + size_t(image) * m_CompleteImageSize : nullptr; }
-    const uint8_t* GetRawImageData(int image = 0) const { return m_TexData ? m_TexData + size_t(image) * m_CompleteImageSize : nullptr; }
+    uint8_t* GetRawImageData(int image = 0)
+    {
+        return m_TexData ? m_TexData + size_t(image) * m_CompleteImageSize : nullptr;
+    }
+    const uint8_t* GetRawImageData(int image = 0) const
+    {
+        return m_TexData ? m_TexData + size_t(image) * m_CompleteImageSize : nullptr;
+    }
     bool HasPixelData() const { return m_TexData != nullptr; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }

@@ -21,8 +21,7 @@ uint64_t ComputeTexture3DDataSize(int width, int height, int depth, TextureForma
     return total;
 }
 
-Texture3D::Texture3D(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode)
+Texture3D::Texture3D(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
 }
 
@@ -159,7 +158,10 @@ void Texture3D::FinishLoad(int mode)
     UploadTexture(false);
 }
 
-void Texture3D::UnloadFromDevice(bool) { ReleaseDeviceTexture(); }
+void Texture3D::UnloadFromDevice(bool)
+{
+    ReleaseDeviceTexture();
+}
 
 bool Texture3D::ExtractImage(ImageRef* image, int) const
 {
@@ -216,5 +218,6 @@ void RegisterTexture3DClasses()
         return;
     registered = true;
     EnsureTexture3DTransferRegistered();
-    RegisterClassCallbacks(kClassTexture3D, [] { RegisterObjectClass<Texture3D>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassTexture3D, [] { RegisterObjectClass<Texture3D>(); }, nullptr, nullptr, nullptr);
 }

@@ -8,7 +8,10 @@
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/TextureFormat.h"
 
-enum { kClassTexture3D = 117 };
+enum
+{
+    kClassTexture3D = 117
+};
 
 class Texture3D : public Texture
 {
@@ -86,11 +89,10 @@ void Texture3D::Transfer(TransferFunction& transfer)
         FreeData();
         ReleaseDeviceTexture();
         // Sizes that do not describe the block read are refused whole.
-        const bool valid = m_Width > 0 && m_Height > 0 && m_Depth > 0 && m_Width <= 1024 && m_Height <= 1024 &&
-                           m_Depth <= 1024 && IsValidTextureFormat(TextureFormat(m_Format)) && m_Format <= 9 &&
-                           bytes == m_DataSize &&
-                           bytes >= ComputeTexture3DDataSize(m_Width, m_Height, m_Depth, TextureFormat(m_Format),
-                                                             m_MipMap);
+        const bool valid =
+            m_Width > 0 && m_Height > 0 && m_Depth > 0 && m_Width <= 1024 && m_Height <= 1024 && m_Depth <= 1024 &&
+            IsValidTextureFormat(TextureFormat(m_Format)) && m_Format <= 9 && bytes == m_DataSize &&
+            bytes >= ComputeTexture3DDataSize(m_Width, m_Height, m_Depth, TextureFormat(m_Format), m_MipMap);
         uint8_t* data = bytes ? Allocate(bytes) : nullptr;
         transfer.TransferTypelessData(bytes, data);
         if (!valid || data == nullptr)

@@ -5,7 +5,10 @@
 
 namespace
 {
-inline uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t Read16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
 void Expand565(uint16_t c, uint8_t* out)
 {
@@ -39,8 +42,8 @@ void DecodeDXTColors(const uint8_t* block, bool allowTransparent, uint8_t out[16
         palette[2][3] = 255;
         palette[3][0] = palette[3][1] = palette[3][2] = palette[3][3] = 0;
     }
-    const uint32_t indices = uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) |
-                             (uint32_t(block[7]) << 24);
+    const uint32_t indices =
+        uint32_t(block[4]) | (uint32_t(block[5]) << 8) | (uint32_t(block[6]) << 16) | (uint32_t(block[7]) << 24);
     for (int i = 0; i < 16; ++i)
         std::memcpy(out[i], palette[(indices >> (2 * i)) & 3], 4);
 }
@@ -65,7 +68,7 @@ void DecodeDXT5Alpha(const uint8_t* block, uint8_t out[16][4])
     for (int i = 0; i < 16; ++i)
         out[i][3] = uint8_t(palette[(bits >> (3 * i)) & 7]);
 }
-}
+} // namespace
 
 void StoreDecodedBlock(uint8_t* destination, int destinationWidth, int destinationHeight, int blockX, int blockY,
                        const uint8_t pixels[16][4])
@@ -93,22 +96,17 @@ size_t GetDecompressSourceSize(TextureFormat format, int width, int height)
     switch (format)
     {
     case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2:
-        return size_t(std::max(2, width / 8)) * size_t(std::max(2, height / 4)) * 8;
+    case kTexFormatPVRTC_RGBA2: return size_t(std::max(2, width / 8)) * size_t(std::max(2, height / 4)) * 8;
     case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4:
-        return size_t(std::max(2, width / 4)) * size_t(std::max(2, height / 4)) * 8;
+    case kTexFormatPVRTC_RGBA4: return size_t(std::max(2, width / 4)) * size_t(std::max(2, height / 4)) * 8;
     case kTexFormatDXT1:
     case kTexFormatETC_RGB4:
     case kTexFormatETC2_RGB:
-    case kTexFormatETC2_RGBA1:
-        return blocks4x4 * 8;
+    case kTexFormatETC2_RGBA1: return blocks4x4 * 8;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-    case kTexFormatETC2_RGBA8:
-        return blocks4x4 * 16;
-    default:
-        return 0;
+    case kTexFormatETC2_RGBA8: return blocks4x4 * 16;
+    default: return 0;
     }
 }
 
@@ -153,17 +151,10 @@ bool DecompressPVRTCAndETC2(TextureFormat format, int width, int height, const v
     case kTexFormatPVRTC_RGBA4:
         DecodePVRTCImage(format, src, width, height, dst, pitchPixels, destinationHeight);
         return true;
-    case kTexFormatETC2_RGB:
-        DecodeETC2RGB(dst, src, width, height, pitchPixels, destinationHeight);
-        return true;
-    case kTexFormatETC2_RGBA1:
-        DecodeETC2RGBA1(dst, src, width, height, pitchPixels, destinationHeight);
-        return true;
-    case kTexFormatETC2_RGBA8:
-        DecodeETC2RGBA8(dst, src, width, height, pitchPixels, destinationHeight);
-        return true;
-    default:
-        return false;
+    case kTexFormatETC2_RGB: DecodeETC2RGB(dst, src, width, height, pitchPixels, destinationHeight); return true;
+    case kTexFormatETC2_RGBA1: DecodeETC2RGBA1(dst, src, width, height, pitchPixels, destinationHeight); return true;
+    case kTexFormatETC2_RGBA8: DecodeETC2RGBA8(dst, src, width, height, pitchPixels, destinationHeight); return true;
+    default: return false;
     }
 }
 

@@ -24,8 +24,8 @@ void StoreDecodedBlock(uint8_t* destination, int destinationWidth, int destinati
 // Each walks ceil(source size / 4) blocks a direction and writes a block's
 // pixel only when it lies inside the destination size. Destination rows are
 // destination width × 4 bytes.
-void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight,
-                   int destinationWidth, int destinationHeight);
+void DecodeETC2RGB(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight, int destinationWidth,
+                   int destinationHeight);
 void DecodeETC2RGBA1(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight,
                      int destinationWidth, int destinationHeight);
 void DecodeETC2RGBA8(uint8_t* destination, const uint8_t* source, int sourceWidth, int sourceHeight,

@@ -9,7 +9,7 @@ namespace
 // Identifiers handed out while no device exists; far above the device's
 // sequence so that the two never meet.
 std::atomic<uint32_t> g_DevicelessTextureID{0x80000000u};
-}
+} // namespace
 
 TextureID TextureCreateID()
 {

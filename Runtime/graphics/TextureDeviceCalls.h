@@ -11,7 +11,7 @@
 enum TextureUploadFlags
 {
     kUploadTextureDefault = 0,
-    kUploadTextureDontUseSubImage = 1,   // (re)create the storage
+    kUploadTextureDontUseSubImage = 1, // (re)create the storage
     kUploadTextureOSDrawingCompatible = 2,
 };
 

@@ -6,14 +6,17 @@ namespace
 {
 const int kBytesPerPixel[kTexFormatTotalCount] = {
     0, 1, 2, 3, 4, 4, 16, 2, 3, 2, // 0-9
-    0, 0, 0, 2, 4, 0, 0, 0, 0, 0,  // 10-19
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 50-59
+    0, 0, 0, 2, 4, 0, 0,  0, 0, 0, // 10-19
+    0, 0, 0, 0, 0, 0, 0,  0, 0, 0, // 20-29
+    0, 0, 0, 0, 0, 0, 0,  0, 0, 0, // 30-39
+    0, 0, 0, 0, 0, 0, 0,  0, 0, 0, // 40-49
+    0, 0, 0, 0, 0, 0, 0,  0, 0, 0, // 50-59
 };
 
-bool InRange(TextureFormat f, int lo, int hi) { return f >= lo && f <= hi; }
+bool InRange(TextureFormat f, int lo, int hi)
+{
+    return f >= lo && f <= hi;
+}
 
 bool Is4x4BlockFormat(TextureFormat f)
 {
@@ -36,12 +39,24 @@ int HighestBit(int value)
     static const int kHighBit[16] = {-1, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
     unsigned v = static_cast<unsigned>(value);
     int base = 0;
-    if (v & 0xFFFF0000u) { base += 16; v >>= 16; }
-    if (v & 0xFF00u) { base += 8; v >>= 8; }
-    if (v & 0xF0u) { base += 4; v >>= 4; }
+    if (v & 0xFFFF0000u)
+    {
+        base += 16;
+        v >>= 16;
+    }
+    if (v & 0xFF00u)
+    {
+        base += 8;
+        v >>= 8;
+    }
+    if (v & 0xF0u)
+    {
+        base += 4;
+        v >>= 4;
+    }
     return base + kHighBit[v];
 }
-}
+} // namespace
 
 int GetBytesPerPixel(TextureFormat format)
 {
@@ -94,10 +109,8 @@ int GetCompressedBlockBytes(TextureFormat f)
     case kTexFormatEAC_R:
     case kTexFormatEAC_R_SIGNED:
     case kTexFormatETC2_RGB:
-    case kTexFormatETC2_RGBA1:
-        return 8;
-    default:
-        return 16;
+    case kTexFormatETC2_RGBA1: return 8;
+    default: return 16;
     }
 }
 
@@ -108,34 +121,26 @@ int64_t ComputeImageSize64(int64_t w, int64_t h, TextureFormat f)
     switch (f)
     {
     case kTexFormatDXT1:
-    case kTexFormatATC_RGB4:
-        return ((w + 3) / 4) * ((h + 3) / 4) * 8;
+    case kTexFormatATC_RGB4: return ((w + 3) / 4) * ((h + 3) / 4) * 8;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
-    case kTexFormatATC_RGBA8:
-        return ((w + 3) / 4) * ((h + 3) / 4) * 16;
+    case kTexFormatATC_RGBA8: return ((w + 3) / 4) * ((h + 3) / 4) * 16;
     case kTexFormatPVRTC_RGB2:
-    case kTexFormatPVRTC_RGBA2:
-        return (std::max<int64_t>(w, 16) * 2 * std::max<int64_t>(h, 8) + 7) / 8;
+    case kTexFormatPVRTC_RGBA2: return (std::max<int64_t>(w, 16) * 2 * std::max<int64_t>(h, 8) + 7) / 8;
     case kTexFormatPVRTC_RGB4:
-    case kTexFormatPVRTC_RGBA4:
-        return (std::max<int64_t>(w, 8) * 4 * std::max<int64_t>(h, 8) + 7) / 8;
+    case kTexFormatPVRTC_RGBA4: return (std::max<int64_t>(w, 8) * 4 * std::max<int64_t>(h, 8) + 7) / 8;
     case kTexFormatETC_RGB4:
     case kTexFormatEAC_R:
     case kTexFormatEAC_R_SIGNED:
     case kTexFormatETC2_RGB:
-    case kTexFormatETC2_RGBA1:
-        return (std::max<int64_t>(w, 4) * 4 * std::max<int64_t>(h, 4) + 7) / 8;
+    case kTexFormatETC2_RGBA1: return (std::max<int64_t>(w, 4) * 4 * std::max<int64_t>(h, 4) + 7) / 8;
     case kTexFormatEAC_RG:
     case kTexFormatEAC_RG_SIGNED:
-    case kTexFormatETC2_RGBA8:
-        return std::max<int64_t>(w, 4) * std::max<int64_t>(h, 4);
+    case kTexFormatETC2_RGBA8: return std::max<int64_t>(w, 4) * std::max<int64_t>(h, 4);
     case kTexFormatOpaque38:
     case kTexFormatOpaque39:
-    case kTexFormatOpaque40:
-        return 0;
-    default:
-        break;
+    case kTexFormatOpaque40: return 0;
+    default: break;
     }
     if (int edge = ASTCBlockEdge(f))
         return ((w + edge - 1) / edge) * ((h + edge - 1) / edge) * 16;

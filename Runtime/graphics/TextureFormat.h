@@ -62,9 +62,18 @@ bool IsValidTextureFormat(TextureFormat format);
 bool IsCompressedTextureFormat(TextureFormat format);
 // The uncompressed layouts that image references and the blitter handle.
 bool IsImageRefFormat(TextureFormat format);
-inline bool IsAnyDXTFormat(TextureFormat f) { return f >= kTexFormatDXT1 && f <= kTexFormatDXT5; }
-inline bool IsPVRTCFormat(TextureFormat f) { return f >= kTexFormatPVRTC_RGB2 && f <= kTexFormatPVRTC_RGBA4; }
-inline bool IsETC2Format(TextureFormat f) { return f >= kTexFormatETC2_RGB && f <= kTexFormatETC2_RGBA8; }
+inline bool IsAnyDXTFormat(TextureFormat f)
+{
+    return f >= kTexFormatDXT1 && f <= kTexFormatDXT5;
+}
+inline bool IsPVRTCFormat(TextureFormat f)
+{
+    return f >= kTexFormatPVRTC_RGB2 && f <= kTexFormatPVRTC_RGBA4;
+}
+inline bool IsETC2Format(TextureFormat f)
+{
+    return f >= kTexFormatETC2_RGB && f <= kTexFormatETC2_RGBA8;
+}
 
 int GetTextureSizeMultiple(TextureFormat format);
 int GetMinimumTextureSize(TextureFormat format);

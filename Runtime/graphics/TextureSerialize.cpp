@@ -8,4 +8,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 
 // Referenced by the class registration so that the static library keeps
 // this file (and its registration) in every program that uses textures.
-void EnsureTextureTransferRegistered() {}
+void EnsureTextureTransferRegistered()
+{
+}

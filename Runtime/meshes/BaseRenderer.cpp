@@ -17,8 +17,7 @@ namespace
 int g_LODFadeKeyword = -1;
 }
 
-BaseRenderer::BaseRenderer(RendererType type)
-    : m_LightmapTilingOffset(1, 1, 0, 0), m_RendererType((UInt8)type)
+BaseRenderer::BaseRenderer(RendererType type) : m_LightmapTilingOffset(1, 1, 0, 0), m_RendererType((UInt8)type)
 {
 }
 

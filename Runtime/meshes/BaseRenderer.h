@@ -13,7 +13,10 @@ struct ChannelBindings;
 class GfxDevice;
 class MaterialPropertyBlock;
 class Shader;
-namespace Kavra { class Material; }
+namespace Kavra
+{
+class Material;
+}
 
 enum RendererType
 {

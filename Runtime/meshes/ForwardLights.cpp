@@ -18,8 +18,8 @@
 
 namespace
 {
-const float kSHAmbientScale = 3.5449077f;   // 2 sqrt(pi)
-const float kSHLightScale = 2.956793f;      // 16 pi / 17
+const float kSHAmbientScale = 3.5449077f; // 2 sqrt(pi)
+const float kSHLightScale = 2.956793f;    // 16 pi / 17
 
 struct BuiltinIndices
 {
@@ -139,8 +139,14 @@ void AddLightToSH(const ForwardLightsObject& object, const Light& light, float* 
     }
     const ColorRGBAf c = LinearColor(light.GetColor()) * intensity;
     const float x = dir.x, y = dir.y, z = dir.z;
-    const float basis[9] = {0.282095f, -0.488603f * y, 0.488603f * z, -0.488603f * x, 1.092548f * x * y,
-                            -1.092548f * y * z, 0.946175f * (z * z - 1.0f / 3.0f), -1.092548f * x * z,
+    const float basis[9] = {0.282095f,
+                            -0.488603f * y,
+                            0.488603f * z,
+                            -0.488603f * x,
+                            1.092548f * x * y,
+                            -1.092548f * y * z,
+                            0.946175f * (z * z - 1.0f / 3.0f),
+                            -1.092548f * x * z,
                             0.546274f * (x * x - y * y)};
     const float rgb[3] = {c.r, c.g, c.b};
     for (int k = 0; k < 9; ++k)
@@ -202,8 +208,8 @@ void SelectForwardLights(DynamicArray<UInt8>& buffer, const int* lightIndices, i
             const bool realtimeOnLightmapped = lightmapped && r.lightmappingMode == kLightmappingRealtimeOnly;
             if (i == 0 && lights.hasMainLight && header.mainLight && !realtimeOnLightmapped)
                 continue;
-            if (!header.mainLight && r.type == kLightDirectional && mode != kLightRenderModeNotImportant && !r.hasCookie &&
-                !realtimeOnLightmapped)
+            if (!header.mainLight && r.type == kLightDirectional && mode != kLightRenderModeNotImportant &&
+                !r.hasCookie && !realtimeOnLightmapped)
             {
                 header.mainLight = &r;
                 continue;
@@ -270,7 +276,8 @@ void SelectVertexLitLights(DynamicArray<UInt8>& buffer, const int* lightIndices,
     DynamicArray<ScoredLight> scored;
     ScoreAndSortLights(scored, lightIndices, count, lights, object.worldCenter);
     const int n = std::min({(int)scored.size(), (int)kMaxVertexLitLights, DeviceLightLimit()});
-    VertexLightsBlock* block = AppendBytes<VertexLightsBlock>(buffer, sizeof(VertexLightsBlock) + sizeof(ActiveLight*) * n);
+    VertexLightsBlock* block =
+        AppendBytes<VertexLightsBlock>(buffer, sizeof(VertexLightsBlock) + sizeof(ActiveLight*) * n);
     block->lightCount = n;
     const ActiveLight** out = reinterpret_cast<const ActiveLight**>(block + 1);
     for (int i = 0; i < n; ++i)
@@ -321,8 +328,7 @@ void ComputeLightMatrix(const Light& light, Matrix4x4f& out)
         out = p * scale * w;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -15,24 +15,29 @@ class GfxDevice;
 class Light;
 struct BuiltinShaderParamValues;
 
-enum { kMaxForwardVertexLights = 4, kMaxVertexLitLights = 8, kSHCoefficientFloats = 27 };
+enum
+{
+    kMaxForwardVertexLights = 4,
+    kMaxVertexLitLights = 8,
+    kSHCoefficientFloats = 27
+};
 
 // One object's lights; the P + V light pointers follow it in the buffer.
 struct ForwardLightsBlock
 {
     float sh[kSHCoefficientFloats];
     const ActiveLight* mainLight;
-    int addLightCount;      // P: drawn in additive passes
-    int vertexLightCount;   // V: per vertex in the base pass
+    int addLightCount;    // P: drawn in additive passes
+    int vertexLightCount; // V: per vertex in the base pass
     float lastAddLightBlend;
     float lastVertexLightBlend;
 
-    const ActiveLight* const* GetLights() const
-    {
-        return reinterpret_cast<const ActiveLight* const*>(this + 1);
-    }
+    const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
     const ActiveLight* const* GetVertexLights() const { return GetLights() + addLightCount; }
-    size_t GetByteSize() const { return sizeof(ForwardLightsBlock) + sizeof(ActiveLight*) * (addLightCount + vertexLightCount); }
+    size_t GetByteSize() const
+    {
+        return sizeof(ForwardLightsBlock) + sizeof(ActiveLight*) * (addLightCount + vertexLightCount);
+    }
 };
 
 // A vertex-lit object's lights: a count and the pointers after it.
@@ -46,8 +51,8 @@ struct alignas(alignof(void*)) VertexLightsBlock
 // What the forward loop knows of the object.
 struct ForwardLightsObject
 {
-    Vector3f worldCenter = Vector3f::zero;   // world bounds centre
-    Vector3f localExtents = Vector3f::zero;  // local bounds extents
+    Vector3f worldCenter = Vector3f::zero;  // world bounds centre
+    Vector3f localExtents = Vector3f::zero; // local bounds extents
     float invScale = 1.0f;
     BaseRenderer* renderer = nullptr;
     int layer = 0;
@@ -90,12 +95,18 @@ inline void FindVertexLightsForObject(DynamicArray<UInt8>& buffer, const int* li
 
 // Shader constants.
 void SetSHConstants(const float sh[kSHCoefficientFloats], BuiltinShaderParamValues& params);
-inline void SetupSHConstants(const float sh[kSHCoefficientFloats], BuiltinShaderParamValues& params) { SetSHConstants(sh, params); }
+inline void SetupSHConstants(const float sh[kSHCoefficientFloats], BuiltinShaderParamValues& params)
+{
+    SetSHConstants(sh, params);
+}
 void SetupForwardBaseLights(GfxDevice& device, const ForwardLightsBlock& block);
 void SetupForwardAddLight(GfxDevice& device, const Light& light, float weight);
 // The device's fixed-function lights for VERTEX passes, each scaled by its fade.
 void SetupVertexLitLights(GfxDevice& device, int count, const ActiveLight* const* lights);
-inline void SetupVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights) { SetupVertexLitLights(device, count, lights); }
+inline void SetupVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights)
+{
+    SetupVertexLitLights(device, count, lights);
+}
 
 // Clears keywords 0-4 of the global set and sets the light's.
 void SetLightKeyword(const Light& light);

@@ -35,7 +35,9 @@ struct Description
 };
 } // namespace
 
-LODGroup::LODGroup(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode) {}
+LODGroup::LODGroup(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
+{
+}
 
 LODGroup::~LODGroup()
 {
@@ -92,7 +94,8 @@ void LODGroup::Deactivate(int operation)
 Vector3f LODGroup::GetWorldReferencePoint() const
 {
     Kavra::GameObject* go = GetGameObjectPtr();
-    return go && go->GetTransformPtr() ? go->GetTransform().TransformPoint(m_LocalReferencePoint) : m_LocalReferencePoint;
+    return go && go->GetTransformPtr() ? go->GetTransform().TransformPoint(m_LocalReferencePoint)
+                                       : m_LocalReferencePoint;
 }
 
 float LODGroup::GetWorldSpaceScale() const
@@ -109,7 +112,8 @@ void LODGroup::Register()
     if (m_Enabled)
     {
         Description d(m_LODs, m_ScreenRelativeTransitionHeight);
-        m_RecordIndex = GetLODGroupManager().AddGroup(this, d.desc, GetWorldReferencePoint(), GetWorldSpaceScale() * m_Size);
+        m_RecordIndex =
+            GetLODGroupManager().AddGroup(this, d.desc, GetWorldReferencePoint(), GetWorldSpaceScale() * m_Size);
     }
     else
         m_RecordIndex = 0;
@@ -179,7 +183,8 @@ void LODGroup::OnTransformChanged(int mask)
     if (mask & kScaleChanged)
     {
         Description d(m_LODs, m_ScreenRelativeTransitionHeight);
-        GetLODGroupManager().UpdateGroup(m_RecordIndex, d.desc, GetWorldReferencePoint(), GetWorldSpaceScale() * m_Size);
+        GetLODGroupManager().UpdateGroup(m_RecordIndex, d.desc, GetWorldReferencePoint(),
+                                         GetWorldSpaceScale() * m_Size);
     }
     else
         GetLODGroupManager().SetReferencePoint(m_RecordIndex, GetWorldReferencePoint());

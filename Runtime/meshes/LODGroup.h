@@ -17,7 +17,11 @@ struct LODRenderer
 {
     PPtr<Renderer> renderer;
     static const char* GetTypeString() { return "LODRenderer"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { TRANSFER(renderer); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(renderer);
+    }
 };
 
 struct LOD
@@ -25,7 +29,8 @@ struct LOD
     float screenRelativeHeight = 0.0f;
     std::vector<LODRenderer> renderers;
     static const char* GetTypeString() { return "LOD"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(screenRelativeHeight);
         TRANSFER(renderers);

@@ -9,7 +9,7 @@ namespace
 {
 LodSelection* g_LodSelection = nullptr;
 const float kPi = 3.14159265358979323846f;
-}
+} // namespace
 
 LodSelection::LodSelection()
 {
@@ -17,7 +17,8 @@ LodSelection::LodSelection()
     m_Records.push_back(LODGroupRecord());
 }
 
-int LodSelection::AddGroup(void* group, const LODGroupDescription& desc, const Vector3f& worldReferencePoint, float worldSize)
+int LodSelection::AddGroup(void* group, const LODGroupDescription& desc, const Vector3f& worldReferencePoint,
+                           float worldSize)
 {
     const int index = (int)m_Records.size();
     m_Records.push_back(LODGroupRecord());

@@ -8,7 +8,10 @@
 
 struct CullingInput;
 
-enum { kMaximumLODLevels = 8 };
+enum
+{
+    kMaximumLODLevels = 8
+};
 
 struct LODGroupRecord
 {
@@ -17,7 +20,7 @@ struct LODGroupRecord
     float distances[kMaximumLODLevels] = {};
     SInt32 lodCount = 0;
     float fadeDistance = 0.0f;
-    void* group = nullptr;   // the owner; opaque to the selection
+    void* group = nullptr; // the owner; opaque to the selection
     SInt32 forcedLODMask = 0;
 };
 
@@ -38,7 +41,8 @@ public:
 
     // Returns the new record's index.
     int AddGroup(void* group, const LODGroupDescription& desc, const Vector3f& worldReferencePoint, float worldSize);
-    void UpdateGroup(int recordIndex, const LODGroupDescription& desc, const Vector3f& worldReferencePoint, float worldSize);
+    void UpdateGroup(int recordIndex, const LODGroupDescription& desc, const Vector3f& worldReferencePoint,
+                     float worldSize);
     void SetReferencePoint(int recordIndex, const Vector3f& worldReferencePoint);
     // Moves the last record into the freed slot; returns the group whose
     // record index became recordIndex (null when none moved).

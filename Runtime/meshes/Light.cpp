@@ -244,8 +244,7 @@ void Light::Precalc()
         m_KeywordIndex = kLightKeywordSpot;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     ColorRGBAf c = m_Color;
     if (GetActiveColorSpace() == kLinearColorSpace)
@@ -405,30 +404,43 @@ void Light::ComputeVertexLight(GfxVertexLight& out)
     switch (m_Type)
     {
     case kLightSpot:
-        out.position[0] = m_WorldPosition.x; out.position[1] = m_WorldPosition.y; out.position[2] = m_WorldPosition.z;
+        out.position[0] = m_WorldPosition.x;
+        out.position[1] = m_WorldPosition.y;
+        out.position[2] = m_WorldPosition.z;
         out.position[3] = 1.0f;
-        out.spotDirection[0] = forward.x; out.spotDirection[1] = forward.y; out.spotDirection[2] = forward.z;
+        out.spotDirection[0] = forward.x;
+        out.spotDirection[1] = forward.y;
+        out.spotDirection[2] = forward.z;
         out.spotDirection[3] = 0.0f;
         out.spotAngle = m_SpotAngle;
         out.quadAtten = QuadraticAttenuationForRange(m_Range);
         break;
     case kLightDirectional:
-        out.position[0] = forward.x; out.position[1] = forward.y; out.position[2] = forward.z; out.position[3] = 0.0f;
-        out.spotDirection[0] = 1.0f; out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
+        out.position[0] = forward.x;
+        out.position[1] = forward.y;
+        out.position[2] = forward.z;
+        out.position[3] = 0.0f;
+        out.spotDirection[0] = 1.0f;
+        out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
         out.quadAtten = 0.0f;
         out.spotAngle = -1.0f;
         break;
     case kLightPoint:
-        out.position[0] = m_WorldPosition.x; out.position[1] = m_WorldPosition.y; out.position[2] = m_WorldPosition.z;
+        out.position[0] = m_WorldPosition.x;
+        out.position[1] = m_WorldPosition.y;
+        out.position[2] = m_WorldPosition.z;
         out.position[3] = 1.0f;
-        out.spotDirection[0] = 1.0f; out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
+        out.spotDirection[0] = 1.0f;
+        out.spotDirection[1] = out.spotDirection[2] = out.spotDirection[3] = 0.0f;
         out.quadAtten = QuadraticAttenuationForRange(m_Range);
         out.spotAngle = -1.0f;
         break;
-    default:
-        break;
+    default: break;
     }
-    out.color[0] = m_FinalColor.r; out.color[1] = m_FinalColor.g; out.color[2] = m_FinalColor.b; out.color[3] = m_FinalColor.a;
+    out.color[0] = m_FinalColor.r;
+    out.color[1] = m_FinalColor.g;
+    out.color[2] = m_FinalColor.b;
+    out.color[3] = m_FinalColor.a;
     out.range = m_Range;
 }
 

@@ -70,14 +70,16 @@ struct ShadowSettings
     float m_SoftnessFade = 1.0f;
 
     static const char* GetTypeString() { return "ShadowSettings"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 struct LightBitField
 {
     UInt32 m_Bits = 0xFFFFFFFFu;
     static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Bits, "m_Bits");
     }
@@ -256,7 +258,8 @@ public:
     size_t GetLightCount() const;
     // In list order; layer 32 or more matches nothing.
     void GetLights(int type, int layer, std::vector<Light*>& out) const;
-    template<class Fn> void ForEach(Fn&& fn) const
+    template<class Fn>
+    void ForEach(Fn&& fn) const
     {
         for (LightListNode* n = m_Root.next; n != &m_Root; n = n->next)
             fn(*n->light);
@@ -275,8 +278,9 @@ LightRegistry& GetLightRegistry();
 // these hooks. A null hook means no halos (or flares).
 struct LightHaloFlareHooks
 {
-    int (*addHalo)() = nullptr;   // 0: none
-    void (*updateHalo)(int handle, const Vector3f& position, const ColorRGBA32& color, float size, UInt32 layerMask) = nullptr;
+    int (*addHalo)() = nullptr; // 0: none
+    void (*updateHalo)(int handle, const Vector3f& position, const ColorRGBA32& color, float size,
+                       UInt32 layerMask) = nullptr;
     void (*deleteHalo)(int handle) = nullptr;
     // -1: none
     int (*addFlare)() = nullptr;

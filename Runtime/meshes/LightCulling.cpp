@@ -222,7 +222,8 @@ bool IsPointLightCulledForObject(const Light& light, const AABB& localBounds, co
     if (rendererType == 4)
         return false;
     const Vector3f d = light.GetWorldPosition() - objectMatrix.GetPosition();
-    const Vector3f local(Dot(objectMatrix.GetAxisX(), d), Dot(objectMatrix.GetAxisY(), d), Dot(objectMatrix.GetAxisZ(), d));
+    const Vector3f local(Dot(objectMatrix.GetAxisX(), d), Dot(objectMatrix.GetAxisY(), d),
+                         Dot(objectMatrix.GetAxisZ(), d));
     const Vector3f center = local * (invScale * invScale);
     const float radius = light.GetRange() * invScale;
     return localBounds.SqrDistance(center) > radius * radius;
@@ -271,7 +272,8 @@ bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
     if (data.useStableSphere)
     {
         const float r2 = data.stableSphereRadius * data.stableSphereRadius;
-        return SqrMagnitude(bounds.m_Center - data.stableSphereCenter) < r2 || bounds.SqrDistance(data.stableSphereCenter) <= r2;
+        return SqrMagnitude(bounds.m_Center - data.stableSphereCenter) < r2 ||
+               bounds.SqrDistance(data.stableSphereCenter) <= r2;
     }
     // Not wholly beyond the plane at the shadow distance.
     const Plane far(-data.viewDir, Dot(data.viewDir, data.eyePos) + data.shadowDistance);

@@ -14,14 +14,14 @@ struct SceneCullingInput;
 struct ActiveLight
 {
     Light* light = nullptr;
-    UInt8 hasShadows = 0;          // in shadow range; directional records start with 1
-    UInt8 visible = 0;             // lights on-screen pixels; 0 for offscreen records
-    int lightmappingMode = 0;      // effective mode: 2 area, m_Lightmapping when baked, else 0
+    UInt8 hasShadows = 0;     // in shadow range; directional records start with 1
+    UInt8 visible = 0;        // lights on-screen pixels; 0 for offscreen records
+    int lightmappingMode = 0; // effective mode: 2 area, m_Lightmapping when baked, else 0
     UInt32 cullingMask = 0;
     UInt8 crossesNear = 0;
     UInt8 crossesFar = 0;
-    AABB bounds = AABB::zero;      // directional: extents +infinity
-    Rectf screenRect;              // viewport units; directional (0, 0, 1, 1)
+    AABB bounds = AABB::zero; // directional: extents +infinity
+    Rectf screenRect;         // viewport units; directional (0, 0, 1, 1)
     UInt8 hasCookie = 0;
     int renderMode = 0;
     int type = 0;
@@ -53,8 +53,8 @@ struct ShadowCullData
     Vector3f viewDir = Vector3f(0, 0, -1);
     float nearClip = 0.3f;
     float farClip = 1000.0f;
-    float projectionNear = 0.3f;   // where screen rectangles are clipped
-    float shadowDistance = 0.0f;   // the quality level's, limited by the far plane
+    float projectionNear = 0.3f; // where screen rectangles are clipped
+    float shadowDistance = 0.0f; // the quality level's, limited by the far plane
     UInt32 cullingMask = 0xFFFFFFFFu;
     Matrix4x4f worldToClip;
     bool useStableSphere = false;

@@ -42,9 +42,7 @@ void AppendTriangles(std::vector<UInt32>& out, const UInt16* idx, UInt32 count, 
 {
     switch (topology)
     {
-    case kPrimitiveTopologyTriangles:
-        out.insert(out.end(), idx, idx + count);
-        break;
+    case kPrimitiveTopologyTriangles: out.insert(out.end(), idx, idx + count); break;
     case kPrimitiveTopologyQuads:
         for (UInt32 q = 0; q + 3 < count; q += 4)
         {
@@ -64,8 +62,7 @@ void AppendTriangles(std::vector<UInt32>& out, const UInt16* idx, UInt32 count, 
                 out.insert(out.end(), {a, b, c});
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -240,7 +237,8 @@ void Mesh::InitChannelsToDefault(UInt32 begin, UInt32 count, UInt32 channels)
             vd.MakeChannelIterator<Vector2f>(kVertexChannelUV0)[v] = Vector2f(0, 0);
         if (channels & kVertexChannelMaskUV1)
             vd.MakeChannelIterator<Vector2f>(kVertexChannelUV1)[v] =
-                vd.HasChannel(kVertexChannelUV0) ? vd.MakeChannelIterator<Vector2f>(kVertexChannelUV0)[v] : Vector2f(0, 0);
+                vd.HasChannel(kVertexChannelUV0) ? vd.MakeChannelIterator<Vector2f>(kVertexChannelUV0)[v]
+                                                 : Vector2f(0, 0);
         if (channels & kVertexChannelMaskTangent)
             vd.MakeChannelIterator<Vector4f>(kVertexChannelTangent)[v] = Vector4f(0, 0, 0, 0);
     }
@@ -262,7 +260,8 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
         for (size_t i = 0; i < GetTotalIndexCount(); ++i)
             if (idx[i] >= count)
             {
-                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the triangles array.");
+                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                            "referenced by the triangles array.");
                 return;
             }
     }
@@ -315,9 +314,18 @@ bool Mesh::SetChannel(int channel, const T* data, size_t count, const char* name
     return true;
 }
 
-void Mesh::SetNormals(const Vector3f* normals, size_t count) { SetChannel(kVertexChannelNormal, normals, count, "normals"); }
-void Mesh::SetTangents(const Vector4f* tangents, size_t count) { SetChannel(kVertexChannelTangent, tangents, count, "tangents"); }
-void Mesh::SetColors32(const ColorRGBA32* colors, size_t count) { SetChannel(kVertexChannelColor, colors, count, "colors"); }
+void Mesh::SetNormals(const Vector3f* normals, size_t count)
+{
+    SetChannel(kVertexChannelNormal, normals, count, "normals");
+}
+void Mesh::SetTangents(const Vector4f* tangents, size_t count)
+{
+    SetChannel(kVertexChannelTangent, tangents, count, "tangents");
+}
+void Mesh::SetColors32(const ColorRGBA32* colors, size_t count)
+{
+    SetChannel(kVertexChannelColor, colors, count, "colors");
+}
 
 void Mesh::SetUv(int uvIndex, const Vector2f* uvs, size_t count)
 {
@@ -370,7 +378,8 @@ void Mesh::GetColors32(ColorRGBA32* out) const
 
 void Mesh::GetUv(int uvIndex, Vector2f* out) const
 {
-    StrideIterator<Vector2f> it = m_VertexData.MakeChannelIterator<Vector2f>(uvIndex == 1 ? kVertexChannelUV1 : kVertexChannelUV0);
+    StrideIterator<Vector2f> it =
+        m_VertexData.MakeChannelIterator<Vector2f>(uvIndex == 1 ? kVertexChannelUV1 : kVertexChannelUV0);
     if (!it.IsNull())
         for (UInt32 i = 0; i < GetVertexCount(); ++i)
             out[i] = it[i];
@@ -534,7 +543,7 @@ bool Mesh::SetIndices(const void* indices, size_t count, size_t submesh, int top
         UInt16* dst = reinterpret_cast<UInt16*>(m_IndexBuffer.data() + sm.firstByte);
         for (size_t i = 0; i < count; ++i)
             dst[i] = (options & kIndicesAre16Bit) ? static_cast<const UInt16*>(indices)[i]
-                                                  : (UInt16)static_cast<const UInt32*>(indices)[i];
+                                                  : (UInt16) static_cast<const UInt32*>(indices)[i];
     }
     if (options & kIndicesWholeVertexRange)
     {
@@ -557,7 +566,8 @@ bool Mesh::SetIndices(const void* indices, size_t count, size_t submesh, int top
 
 const UInt16* Mesh::GetSubMeshIndices16(size_t submesh) const
 {
-    if (m_IndexBuffer.size() == 0 || submesh >= m_SubMeshes.size() || m_SubMeshes[submesh].firstByte >= m_IndexBuffer.size())
+    if (m_IndexBuffer.size() == 0 || submesh >= m_SubMeshes.size() ||
+        m_SubMeshes[submesh].firstByte >= m_IndexBuffer.size())
         return nullptr;
     return reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + m_SubMeshes[submesh].firstByte);
 }
@@ -766,7 +776,8 @@ void Mesh::ValidateAfterRead()
         ok = idx[i] < GetVertexCount();
     if (!ok)
     {
-        ErrorString("Mesh '" + std::string(GetName()) + "' has submeshes or indices outside its data; its triangles were dropped.");
+        ErrorString("Mesh '" + std::string(GetName()) +
+                    "' has submeshes or indices outside its data; its triangles were dropped.");
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
     }

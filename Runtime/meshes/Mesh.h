@@ -19,7 +19,10 @@
 
 struct Quaternionf;
 
-enum { kMaxVertexStreamsInMesh = 4 };
+enum
+{
+    kMaxVertexStreamsInMesh = 4
+};
 
 // Which channels go into which stream (one mask per stream).
 struct VertexStreamsLayout
@@ -30,7 +33,11 @@ struct VertexStreamsLayout
 // Per channel its format and dimension.
 struct VertexChannelsLayout
 {
-    struct Channel { UInt8 format; UInt8 dimension; };
+    struct Channel
+    {
+        UInt8 format;
+        UInt8 dimension;
+    };
     Channel channels[kVertexChannelCount];
 };
 
@@ -50,7 +57,11 @@ public:
     StrideIterator(void* p, int stride) : m_Pointer(static_cast<UInt8*>(p)), m_Stride(stride) {}
     T& operator*() const { return *reinterpret_cast<T*>(m_Pointer); }
     T& operator[](size_t i) const { return *reinterpret_cast<T*>(m_Pointer + i * m_Stride); }
-    StrideIterator& operator++() { m_Pointer += m_Stride; return *this; }
+    StrideIterator& operator++()
+    {
+        m_Pointer += m_Stride;
+        return *this;
+    }
     bool IsNull() const { return m_Pointer == nullptr; }
     UInt8* GetPointer() const { return m_Pointer; }
     int GetStride() const { return m_Stride; }
@@ -90,7 +101,8 @@ public:
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
     const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
     // Null begin for an absent channel.
-    template<class T> StrideIterator<T> MakeChannelIterator(int channel) const
+    template<class T>
+    StrideIterator<T> MakeChannelIterator(int channel) const
     {
         const ChannelInfo& c = m_Channels[channel];
         if (c.dimension == 0 || m_Data == nullptr)
@@ -110,7 +122,8 @@ public:
     static UInt8* AllocateForReading(UInt32 byteCount);
 
     static const char* GetTypeString() { return "VertexData"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     ChannelInfo m_Channels[kVertexChannelCount] = {};
@@ -127,7 +140,8 @@ struct SerializedChannelInfo
 {
     UInt8 stream = 0, offset = 0, format = 0, dimension = 0;
     static const char* GetTypeString() { return "ChannelInfo"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(stream);
         TRANSFER(offset);
@@ -142,7 +156,8 @@ struct SerializedStreamInfo
     UInt8 stride = 0, dividerOp = 0;
     UInt16 frequency = 0;
     static const char* GetTypeString() { return "StreamInfo"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(channelMask);
         TRANSFER(offset);
@@ -163,7 +178,8 @@ void VertexData::Transfer(TransferFunction& transfer)
     for (int c = 0; c < kVertexChannelCount; ++c)
         channels[c] = {m_Channels[c].stream, m_Channels[c].offset, m_Channels[c].format, m_Channels[c].dimension};
     for (int s = 0; s < kMaxVertexStreamsInMesh; ++s)
-        streams[s] = {m_Streams[s].channelMask, m_Streams[s].offset, m_Streams[s].stride, m_Streams[s].dividerOp, m_Streams[s].frequency};
+        streams[s] = {m_Streams[s].channelMask, m_Streams[s].offset, m_Streams[s].stride, m_Streams[s].dividerOp,
+                      m_Streams[s].frequency};
     transfer.Transfer(channels, "m_Channels", kHideInEditorMask);
     transfer.Transfer(streams, "m_Streams", kHideInEditorMask);
     UInt32 bytes = m_Data ? m_DataSize : 0;
@@ -217,7 +233,8 @@ struct SubMesh
     AABB localAABB = AABB::zero;
 
     static const char* GetTypeString() { return "SubMesh"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         TRANSFER(firstByte);
@@ -280,7 +297,10 @@ public:
     void Notify(int kind);
 
 private:
-    struct Sentinel : MeshObjectUser { void OnMeshObjectDeleted() override {} };
+    struct Sentinel : MeshObjectUser
+    {
+        void OnMeshObjectDeleted() override {}
+    };
     Sentinel m_Root;
 };
 
@@ -301,7 +321,10 @@ public:
     // Returns the channel bits that were added.
     UInt32 ResizeVertices(UInt32 count, UInt32 channels, const VertexStreamsLayout& streams,
                           const VertexChannelsLayout& layout);
-    UInt32 ResizeVertices(UInt32 count, UInt32 channels) { return ResizeVertices(count, channels, GetStreamsLayout(), GetChannelsLayout()); }
+    UInt32 ResizeVertices(UInt32 count, UInt32 channels)
+    {
+        return ResizeVertices(count, channels, GetStreamsLayout(), GetChannelsLayout());
+    }
 
     // Vertex channels (ignored when the stream is compressed).
     void SetVertices(const Vector3f* positions, size_t count);
@@ -378,7 +401,8 @@ private:
     void RecalculateSubMeshBounds(size_t submesh);
     void InitChannelsToDefault(UInt32 begin, UInt32 count, UInt32 channels);
     void FreeVBO();
-    template<class T> bool SetChannel(int channel, const T* data, size_t count, const char* name);
+    template<class T>
+    bool SetChannel(int channel, const T* data, size_t count, const char* name);
 
     VertexData m_VertexData;
     UInt8 m_MeshCompression = 0;

@@ -52,7 +52,8 @@ void RegisterMeshClasses()
         return;
     registered = true;
     RegisterClassCallbacks(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(MeshRenderer::kClassID, &RegisterRendererClasses, &InitSceneTables, nullptr, &CleanupSceneTables);
+    RegisterClassCallbacks(MeshRenderer::kClassID, &RegisterRendererClasses, &InitSceneTables, nullptr,
+                           &CleanupSceneTables);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, nullptr, nullptr, nullptr);

@@ -53,7 +53,9 @@ ColorRGBAf ToActiveColorSpace(const ColorRGBAf& c)
 }
 } // namespace
 
-RenderSettings::RenderSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+RenderSettings::RenderSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode)
+{
+}
 
 RenderSettings::~RenderSettings()
 {

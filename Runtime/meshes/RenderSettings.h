@@ -8,7 +8,10 @@
 
 class GfxDevice;
 class Texture2D;
-namespace Kavra { class Material; }
+namespace Kavra
+{
+class Material;
+}
 
 class RenderSettings : public LevelGameManager
 {
@@ -37,23 +40,59 @@ public:
     ColorRGBAf GetAmbientLightInActiveColorSpace() const;
     void SetAmbientLight(const ColorRGBAf& c) { m_AmbientLight = c; }
     bool GetUseFog() const { return m_Fog; }
-    void SetUseFog(bool fog) { m_Fog = fog; ApplyFog(); }
+    void SetUseFog(bool fog)
+    {
+        m_Fog = fog;
+        ApplyFog();
+    }
     int GetFogMode() const { return m_FogMode; }
-    void SetFogMode(int mode) { m_FogMode = mode; ApplyFog(); }
+    void SetFogMode(int mode)
+    {
+        m_FogMode = mode;
+        ApplyFog();
+    }
     const ColorRGBAf& GetFogColor() const { return m_FogColor; }
-    void SetFogColor(const ColorRGBAf& c) { m_FogColor = c; ApplyFog(); }
+    void SetFogColor(const ColorRGBAf& c)
+    {
+        m_FogColor = c;
+        ApplyFog();
+    }
     float GetFogDensity() const { return m_FogDensity; }
-    void SetFogDensity(float d) { m_FogDensity = d; ApplyFog(); }
+    void SetFogDensity(float d)
+    {
+        m_FogDensity = d;
+        ApplyFog();
+    }
     float GetLinearFogStart() const { return m_LinearFogStart; }
-    void SetLinearFogStart(float v) { m_LinearFogStart = v; ApplyFog(); }
+    void SetLinearFogStart(float v)
+    {
+        m_LinearFogStart = v;
+        ApplyFog();
+    }
     float GetLinearFogEnd() const { return m_LinearFogEnd; }
-    void SetLinearFogEnd(float v) { m_LinearFogEnd = v; ApplyFog(); }
+    void SetLinearFogEnd(float v)
+    {
+        m_LinearFogEnd = v;
+        ApplyFog();
+    }
     float GetHaloStrength() const { return m_HaloStrength; }
-    void SetHaloStrength(float v) { m_HaloStrength = v; UpdateAllLights(); }
+    void SetHaloStrength(float v)
+    {
+        m_HaloStrength = v;
+        UpdateAllLights();
+    }
     float GetFlareStrength() const { return m_FlareStrength; }
-    void SetFlareStrength(float v) { m_FlareStrength = v; UpdateAllLights(); }
+    void SetFlareStrength(float v)
+    {
+        m_FlareStrength = v;
+        UpdateAllLights();
+    }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
-    void SetFlareFadeSpeed(float v) { m_FlareFadeSpeed = v; UpdateAllLights(); }
+    void SetFlareFadeSpeed(float v)
+    {
+        m_FlareFadeSpeed = v;
+        UpdateAllLights();
+    }
     Kavra::Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Kavra::Material* material);
     Texture2D* GetHaloTexture() const;

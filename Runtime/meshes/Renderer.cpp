@@ -440,7 +440,9 @@ void Renderer::UpdateSortingKey()
 // ---------------------------------------------------------------------------
 // MeshRenderer.
 
-MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode)
+{
+}
 
 MeshRenderer::~MeshRenderer()
 {
@@ -616,7 +618,9 @@ void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
 // ---------------------------------------------------------------------------
 // MeshFilter.
 
-MeshFilter::MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode) {}
+MeshFilter::MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
+{
+}
 
 MeshFilter::~MeshFilter() = default;
 

@@ -8,9 +8,10 @@
 void VisibleIndexList::Create(int capacity)
 {
     Release();
-    indices = capacity > 0 ? static_cast<int*>(MallocWithLabel(ArrayByteSize((size_t)capacity, sizeof(int)), kDefaultMemoryAlignment,
-                                                                kMemTempAlloc, 0, __FILE__, __LINE__))
-                           : nullptr;
+    indices = capacity > 0
+                  ? static_cast<int*>(MallocWithLabel(ArrayByteSize((size_t)capacity, sizeof(int)),
+                                                      kDefaultMemoryAlignment, kMemTempAlloc, 0, __FILE__, __LINE__))
+                  : nullptr;
     size = 0;
     reservedSize = capacity > 0 ? capacity : 0;
 }
@@ -70,19 +71,18 @@ bool IsSceneNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCu
     const float d = c.layerCullDistances[node.layer];
     switch (c.layerCullMode)
     {
-    case kLayerCullSpherical:
-        return d == 0.0f || SqrMagnitude(bounds.m_Center - c.position) <= d * d;
+    case kLayerCullSpherical: return d == 0.0f || SqrMagnitude(bounds.m_Center - c.position) <= d * d;
     case kLayerCullPlanar:
     {
         const Plane far(c.cullingPlanes[5].normal, d);
         return !IsAABBOutsidePlane(bounds, far);
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
-void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds, const SceneCullingInput& input)
+void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds,
+                        const SceneCullingInput& input)
 {
     int kept = 0;
     for (int i = 0; i < list.size; ++i)

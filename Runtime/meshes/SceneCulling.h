@@ -75,7 +75,7 @@ struct SceneCullingInput
 {
     CullingInput cullingInput;
     RendererSet renderers[kRendererSetCount];
-    const UInt8* lodSelection = nullptr;   // per LOD group: mask of visible levels
+    const UInt8* lodSelection = nullptr; // per LOD group: mask of visible levels
     int lodGroupCount = 0;
     bool hasOcclusion = false;
     bool occlusionForLights = false;
@@ -102,7 +102,8 @@ bool IsAABBInsidePlanes(const AABB& bounds, const Plane* planes, int planeCount)
 // selection, and the layer cull distance.
 bool IsSceneNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingInput& input);
 // Keeps, in order, the indices whose node passes IsSceneNodeVisible.
-void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds, const SceneCullingInput& input);
+void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds,
+                        const SceneCullingInput& input);
 // Frustum culling of the five sets into the lists (which must be created).
 void CullRendererSets(const SceneCullingInput& input, VisibleIndexList lists[kRendererSetCount]);
 // Occlusion data never exists here: clears the flags and frustum-culls.

@@ -13,18 +13,21 @@ struct VisibleIndexList;
 
 // A renderer's place in the scene; -1 for none.
 typedef int SceneHandle;
-enum { kInvalidSceneHandle = -1 };
+enum
+{
+    kInvalidSceneHandle = -1
+};
 
 struct SceneNode
 {
-    BaseRenderer* renderer = nullptr;   // null for a static placeholder
+    BaseRenderer* renderer = nullptr; // null for a static placeholder
     UInt32 layer = 0;
     SInt32 staticObjectIndex = -1;
-    UInt32 lodGroupIndex = 0;            // 0: no LOD group
-    UInt32 lodMask = 0;                  // 0: drawn at every LOD level
-    bool needsCullCallback = false;      // the game object wants "OnWillRenderObject"
-    bool boundsDirty = false;            // queued in the dirty list
-    bool pendingRemoval = false;         // removed while callbacks ran: never visible
+    UInt32 lodGroupIndex = 0;       // 0: no LOD group
+    UInt32 lodMask = 0;             // 0: drawn at every LOD level
+    bool needsCullCallback = false; // the game object wants "OnWillRenderObject"
+    bool boundsDirty = false;       // queued in the dirty list
+    bool pendingRemoval = false;    // removed while callbacks ran: never visible
 };
 
 // Visibility byte of a node.
@@ -136,4 +139,3 @@ void DestroySceneNodeRegistry();
 // Null before CreateSceneNodeRegistry.
 SceneNodeRegistry* GetSceneNodeRegistryPtr();
 SceneNodeRegistry& GetSceneNodeRegistry();
-

@@ -19,9 +19,9 @@ struct ShadowKeywords
 const ShadowKeywords& Keywords()
 {
     static const ShadowKeywords k = {
-        GetShaderKeywordIndex("SHADOWS_OFF"),  GetShaderKeywordIndex("SHADOWS_DEPTH"),
+        GetShaderKeywordIndex("SHADOWS_OFF"),    GetShaderKeywordIndex("SHADOWS_DEPTH"),
         GetShaderKeywordIndex("SHADOWS_SCREEN"), GetShaderKeywordIndex("SHADOWS_CUBE"),
-        GetShaderKeywordIndex("SHADOWS_SOFT"), GetShaderKeywordIndex("SHADOWS_SPLIT_SPHERES"),
+        GetShaderKeywordIndex("SHADOWS_SOFT"),   GetShaderKeywordIndex("SHADOWS_SPLIT_SPHERES"),
         GetShaderKeywordIndex("SHADOWS_NATIVE"),
     };
     return k;

@@ -7,7 +7,11 @@
 #include "Runtime/objects/ObjectRef.h"
 #include "Runtime/objects/Transfer.h"
 
-namespace Kavra { class Material; class GameObject; }
+namespace Kavra
+{
+class Material;
+class GameObject;
+} // namespace Kavra
 
 class Skybox : public Behaviour
 {

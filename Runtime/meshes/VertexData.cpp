@@ -164,8 +164,8 @@ void VertexData::GetVertexBufferData(VertexBufferData& out) const
     out.vertexCount = (int)m_VertexCount;
 }
 
-void VertexData::ReadFromParts(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels, int channelCount,
-                               const StreamInfo* streams, int streamCount)
+void VertexData::ReadFromParts(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels,
+                               int channelCount, const StreamInfo* streams, int streamCount)
 {
     Deallocate();
     if (channelCount == kVertexChannelCount)

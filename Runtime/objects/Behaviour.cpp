@@ -106,7 +106,8 @@ void BaseBehaviourManager::IntegratePending()
 {
     if (m_HasHoles)
     {
-        m_List.erase(std::remove_if(m_List.begin(), m_List.end(), [](const Entry& e) { return e.node == nullptr; }), m_List.end());
+        m_List.erase(std::remove_if(m_List.begin(), m_List.end(), [](const Entry& e) { return e.node == nullptr; }),
+                     m_List.end());
         m_HasHoles = false;
     }
     for (const Entry& p : m_Pending)
@@ -114,7 +115,8 @@ void BaseBehaviourManager::IntegratePending()
         if (p.node == nullptr)
             continue;
         // After every member of the same or a lower order.
-        auto it = std::upper_bound(m_List.begin(), m_List.end(), p.order, [](int order, const Entry& e) { return order < e.order; });
+        auto it = std::upper_bound(m_List.begin(), m_List.end(), p.order,
+                                   [](int order, const Entry& e) { return order < e.order; });
         m_List.insert(it, p);
     }
     m_Pending.clear();
@@ -137,7 +139,8 @@ void BaseBehaviourManager::CommonUpdate()
     --m_IterationDepth;
     if (m_IterationDepth == 0 && m_HasHoles)
     {
-        m_List.erase(std::remove_if(m_List.begin(), m_List.end(), [](const Entry& e) { return e.node == nullptr; }), m_List.end());
+        m_List.erase(std::remove_if(m_List.begin(), m_List.end(), [](const Entry& e) { return e.node == nullptr; }),
+                     m_List.end());
         m_HasHoles = false;
     }
 }
@@ -152,7 +155,8 @@ std::vector<Behaviour*> BaseBehaviourManager::GetMembers() const
     {
         if (p.node == nullptr)
             continue;
-        auto it = std::upper_bound(all.begin(), all.end(), p.order, [](int order, const Entry& e) { return order < e.order; });
+        auto it = std::upper_bound(all.begin(), all.end(), p.order,
+                                   [](int order, const Entry& e) { return order < e.order; });
         all.insert(it, p);
     }
     std::vector<Behaviour*> out;
@@ -172,10 +176,22 @@ bool BaseBehaviourManager::IsEmpty() const
     return true;
 }
 
-void BehaviourManager::Update() { CommonUpdate<&Behaviour::Update>(); }
-void FixedBehaviourManager::Update() { CommonUpdate<&Behaviour::FixedUpdate>(); }
-void LateBehaviourManager::Update() { CommonUpdate<&Behaviour::LateUpdate>(); }
-void UpdateManager::Update() { CommonUpdate<&Behaviour::Update>(); }
+void BehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::Update>();
+}
+void FixedBehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::FixedUpdate>();
+}
+void LateBehaviourManager::Update()
+{
+    CommonUpdate<&Behaviour::LateUpdate>();
+}
+void UpdateManager::Update()
+{
+    CommonUpdate<&Behaviour::Update>();
+}
 
 BaseBehaviourManager& GetBehaviourManager()
 {

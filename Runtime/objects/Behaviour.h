@@ -82,7 +82,8 @@ public:
     bool IsEmpty() const;
 
 protected:
-    template<void (Behaviour::*Method)()> void CommonUpdate();
+    template<void (Behaviour::*Method)()>
+    void CommonUpdate();
 
 private:
     struct Entry

@@ -8,20 +8,47 @@
 
 namespace
 {
-void RegisterObject() { RegisterObjectClass<Object>(); }
-void RegisterGameObject() { RegisterObjectClass<Kavra::GameObject>(); }
-void RegisterComponent() { RegisterObjectClass<Kavra::Component>(); }
-void RegisterLevelGameManager() { RegisterObjectClass<LevelGameManager>(); }
+void RegisterObject()
+{
+    RegisterObjectClass<Object>();
+}
+void RegisterGameObject()
+{
+    RegisterObjectClass<Kavra::GameObject>();
+}
+void RegisterComponent()
+{
+    RegisterObjectClass<Kavra::Component>();
+}
+void RegisterLevelGameManager()
+{
+    RegisterObjectClass<LevelGameManager>();
+}
 void RegisterTransform()
 {
     RegisterObjectClass<Transform>();
     RegisterSingleInstanceComponent(kClassTransform);
 }
-void RegisterGlobalGameManager() { RegisterObjectClass<GlobalGameManager>(); }
-void RegisterBehaviour() { RegisterObjectClass<Behaviour>(); }
-void RegisterGameManager() { RegisterObjectClass<GameManager>(); }
-void RegisterTagManager() { RegisterObjectClass<TagManager>(); }
-void RegisterNamedObject() { RegisterObjectClass<NamedObject>(); }
+void RegisterGlobalGameManager()
+{
+    RegisterObjectClass<GlobalGameManager>();
+}
+void RegisterBehaviour()
+{
+    RegisterObjectClass<Behaviour>();
+}
+void RegisterGameManager()
+{
+    RegisterObjectClass<GameManager>();
+}
+void RegisterTagManager()
+{
+    RegisterObjectClass<TagManager>();
+}
+void RegisterNamedObject()
+{
+    RegisterObjectClass<NamedObject>();
+}
 } // namespace
 
 void RegisterEngineClasses()

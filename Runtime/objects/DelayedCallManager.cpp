@@ -18,12 +18,21 @@ int DelayedCallManager::GetFrame() const
     return m_FrameSource ? m_FrameSource() : 0;
 }
 
-void DelayedCallManager::CallDelayed(Callback callback, Object* object, float delay, void* userData, float repeatRate, CleanupFn cleanup, int mode)
+void DelayedCallManager::CallDelayed(Callback callback, Object* object, float delay, void* userData, float repeatRate,
+                                     CleanupFn cleanup, int mode)
 {
     const double now = GetTime();
     const double due = delay == 0.0f ? now - 1.0 : now + delay;
-    Call call{callback, object ? object->GetInstanceID() : 0, object != nullptr, userData, repeatRate, cleanup, mode, GetFrame(),
-              m_NextSequence++, 0};
+    Call call{callback,
+              object ? object->GetInstanceID() : 0,
+              object != nullptr,
+              userData,
+              repeatRate,
+              cleanup,
+              mode,
+              GetFrame(),
+              m_NextSequence++,
+              0};
     m_Calls.emplace(due, call);
 }
 

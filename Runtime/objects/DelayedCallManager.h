@@ -15,17 +15,18 @@ public:
     // Mode bits (the passes that run an entry).
     enum
     {
-        kRunFixedFrameRate = 1,          // each fixed step
-        kRunDynamicFrameRate = 2,        // after Update and after LateUpdate
-        kRunStartupFrame = 4,            // frame start
-        kWaitForNextFrame = 8,           // not before the next frame
-        kAfterLoadingCompleted = 16,     // after a level load
+        kRunFixedFrameRate = 1,      // each fixed step
+        kRunDynamicFrameRate = 2,    // after Update and after LateUpdate
+        kRunStartupFrame = 4,        // frame start
+        kWaitForNextFrame = 8,       // not before the next frame
+        kAfterLoadingCompleted = 16, // after a level load
         kEndOfFrame = 32,
     };
 
     // Due at now + delay (now - 1 for a delay of exactly 0). A repeat rate
     // above 0 reschedules the entry before each call.
-    void CallDelayed(Callback callback, Object* object, float delay, void* userData, float repeatRate, CleanupFn cleanup, int mode);
+    void CallDelayed(Callback callback, Object* object, float delay, void* userData, float repeatRate,
+                     CleanupFn cleanup, int mode);
     // Runs every due entry whose mode shares a bit with the mask and whose
     // object (when it had one) still exists.
     void Update(int modeMask);

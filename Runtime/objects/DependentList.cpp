@@ -86,7 +86,8 @@ void DependentList::Clear()
 Object* DependentList::GetDependantOwner(size_t index) const
 {
     const Entry& e = m_Entries[index];
-    return e.backIndex < 0 ? static_cast<DependentNode*>(e.other)->GetOwner() : static_cast<DependentList*>(e.other)->GetOwner();
+    return e.backIndex < 0 ? static_cast<DependentNode*>(e.other)->GetOwner()
+                           : static_cast<DependentList*>(e.other)->GetOwner();
 }
 
 void DependentList::SendMessageToAll(const MessageIdentifier& message, MessageData& data)

@@ -55,7 +55,7 @@ private:
     friend class DependentNode;
     struct Entry
     {
-        void* other;      // DependentList* (backIndex >= 0) or DependentNode*
+        void* other; // DependentList* (backIndex >= 0) or DependentNode*
         int backIndex;
     };
     void RemoveAt(int index);

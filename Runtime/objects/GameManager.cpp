@@ -10,10 +10,11 @@ namespace
 Object* g_Managers[kManagerCount] = {};
 
 const char* const kManagerSlotNames[kManagerCount] = {
-    "PlayerSettings", "InputManager", "TagManager", "AudioManager", "ScriptMapper", "MonoManager",
-    "GraphicsSettings", "TimeManager", "DelayedCallManager", "PhysicsManager", "BuildSettings",
-    "QualitySettings", "ResourceManager", "NetworkManager", "MasterServerInterface", "NavMeshLayers",
-    "Physics2DSettings", "SceneSettings", "RenderSettings", "HaloManager", "LightmapSettings", "NavMeshSettings",
+    "PlayerSettings",   "InputManager",      "TagManager",      "AudioManager",       "ScriptMapper",
+    "MonoManager",      "GraphicsSettings",  "TimeManager",     "DelayedCallManager", "PhysicsManager",
+    "BuildSettings",    "QualitySettings",   "ResourceManager", "NetworkManager",     "MasterServerInterface",
+    "NavMeshLayers",    "Physics2DSettings", "SceneSettings",   "RenderSettings",     "HaloManager",
+    "LightmapSettings", "NavMeshSettings",
 };
 
 bool ValidSlot(int slot)
@@ -56,7 +57,8 @@ Object* GetManagerByIndex(int slot)
 {
     Object* manager = GetManagerByIndexOrNull(slot);
     if (manager == nullptr)
-        ErrorString(std::string("Manager slot ") + std::to_string(slot) + " (" + GetManagerSlotClassName(slot) + ") is empty.");
+        ErrorString(std::string("Manager slot ") + std::to_string(slot) + " (" + GetManagerSlotClassName(slot) +
+                    ") is empty.");
     return manager;
 }
 

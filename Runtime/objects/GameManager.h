@@ -34,9 +34,21 @@ public:
     ~LevelGameManager() override;
 };
 
-template<class TransferFunction> void GameManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
-template<class TransferFunction> void GlobalGameManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
-template<class TransferFunction> void LevelGameManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template<class TransferFunction>
+void GameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 enum ManagerSlots
 {
@@ -45,7 +57,7 @@ enum ManagerSlots
     kTagManager = 2,
     kAudioManager = 3,
     kScriptMapper = 4,
-    kMonoManager = 5,          // the scripting manager
+    kMonoManager = 5, // the scripting manager
     kGraphicsSettings = 6,
     kTimeManager = 7,
     kDelayedCallManager = 8,
@@ -57,7 +69,7 @@ enum ManagerSlots
     kMasterServerInterface = 14,
     kNavMeshLayers = 15,
     kPhysics2DSettings = 16,
-    kSceneSettings = 17,       // 17-21 hold level managers
+    kSceneSettings = 17, // 17-21 hold level managers
     kRenderSettings = 18,
     kHaloManager = 19,
     kLightmapSettings = 20,
@@ -101,12 +113,12 @@ private:
 
 enum GlobalCallbackListIndex
 {
-    kCallbacksDidLoadLevel = 0,            // after a level load
-    kCallbacksClearAnimationScripts = 1,   // the animation registry clears its script table
-    kCallbacksLevelCleanup = 2,            // after the old level's objects were destroyed
+    kCallbacksDidLoadLevel = 0,          // after a level load
+    kCallbacksClearAnimationScripts = 1, // the animation registry clears its script table
+    kCallbacksLevelCleanup = 2,          // after the old level's objects were destroyed
     kCallbacksList3 = 3,
     kCallbacksList4 = 4,
-    kCallbacksGraphicsStarted = 5,         // end of graphics start-up
+    kCallbacksGraphicsStarted = 5, // end of graphics start-up
     kGlobalCallbackListCount = 6,
 };
 

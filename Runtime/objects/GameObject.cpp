@@ -199,7 +199,8 @@ void GameObject::RemoveComponentAtIndex(int index)
 void GameObject::ForgetComponentAddress(const Component* component)
 {
     const LazyObjectRef word = reinterpret_cast<LazyObjectRef>(static_cast<const Object*>(component));
-    m_Component.erase(std::remove_if(m_Component.begin(), m_Component.end(), [word](const ComponentPair& p) { return p.second.GetWord() == word; }),
+    m_Component.erase(std::remove_if(m_Component.begin(), m_Component.end(),
+                                     [word](const ComponentPair& p) { return p.second.GetWord() == word; }),
                       m_Component.end());
 }
 
@@ -306,7 +307,8 @@ void GameObject::SetLayer(unsigned layer)
 {
     if (layer >= 32)
     {
-        ErrorStringWithID("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+        ErrorStringWithID("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                          GetInstanceID());
         return;
     }
     m_Layer = layer;

@@ -16,8 +16,8 @@ class Behaviour;
 enum DeactivateOperation
 {
     kNormalDeactivate = 0,
-    kDeprecatedDeactivateToggleForLevelLoad = 1,   // skipped by audio and animation
-    kWillDestroySingleComponentDeactivate = 2,     // an active component is about to be destroyed
+    kDeprecatedDeactivateToggleForLevelLoad = 1, // skipped by audio and animation
+    kWillDestroySingleComponentDeactivate = 2,   // an active component is about to be destroyed
 };
 
 std::string TagToNameForTransfer(unsigned tag);
@@ -59,13 +59,22 @@ public:
 
     Transform& GetTransform() const;
     Transform* QueryTransform() const;
-    template<class T> T* QueryComponent() const;
+    template<class T>
+    T* QueryComponent() const;
     Component* QueryComponentByClassID(int classID) const;
 
     // Every handling component of the game object, scripts included.
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
-    void SendMessage(const MessageIdentifier& message) { MessageData d; SendMessageAny(message, d); }
-    void SendMessage(const MessageIdentifier& message, int value) { MessageData d = MessageData::Int(value); SendMessageAny(message, d); }
+    void SendMessage(const MessageIdentifier& message)
+    {
+        MessageData d;
+        SendMessageAny(message, d);
+    }
+    void SendMessage(const MessageIdentifier& message, int value)
+    {
+        MessageData d = MessageData::Int(value);
+        SendMessageAny(message, d);
+    }
     // Only this component's own handler.
     void SendMessageToComponent(const MessageIdentifier& message, MessageData& data);
 
@@ -76,8 +85,8 @@ private:
 // Message-mask bits of a game object.
 enum GameObjectMessageMask : uint32_t
 {
-    kWantsWillRenderObject = 1u << 4,    // "OnWillRenderObject" (renderers copy it into needsCullCallback)
-    kWantsDidVelocityChange = 0x20,      // "OnDidVelocityChange"
+    kWantsWillRenderObject = 1u << 4, // "OnWillRenderObject" (renderers copy it into needsCullCallback)
+    kWantsDidVelocityChange = 0x20,   // "OnDidVelocityChange"
     kWantsAnimatorMove = 0x40,
     kWantsAnimatorIK = 0x80,
 };
@@ -110,7 +119,11 @@ public:
     int GetComponentIndex(const Component* component) const;
     // The first component derived from the class.
     Component* QueryComponent(int classID) const;
-    template<class T> T* QueryComponent() const { return static_cast<T*>(QueryComponent(T::GetClassIDStatic())); }
+    template<class T>
+    T* QueryComponent() const
+    {
+        return static_cast<T*>(QueryComponent(T::GetClassIDStatic()));
+    }
     Component* FindComponentExactClass(int classID) const;
     // Transform (4) or RectTransform (224).
     Transform* GetTransformPtr() const;
@@ -150,11 +163,19 @@ public:
     uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
     void SetSupportedMessagesDirty();
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
-    void SendMessage(const MessageIdentifier& message) { MessageData d; SendMessageAny(message, d); }
+    void SendMessage(const MessageIdentifier& message)
+    {
+        MessageData d;
+        SendMessageAny(message, d);
+    }
     bool WillHandleMessage(const MessageIdentifier& message) const;
 
     // Test and loading support: sets the own flag without activation.
-    void SetActiveFlagDirect(bool active) { m_IsActive = active; InvalidateActiveCache(); }
+    void SetActiveFlagDirect(bool active)
+    {
+        m_IsActive = active;
+        InvalidateActiveCache();
+    }
 
     // Joins or leaves the tag manager's active lists to match IsActive.
     void UpdateActiveGameObjectLists();
@@ -249,4 +270,5 @@ Kavra::Component* FindComponentInParentsExactClass(Kavra::GameObject& go, int cl
 // Depth first, active or not.
 void GetComponentsInChildrenExactClass(Kavra::GameObject& go, int classID, std::vector<Kavra::Component*>& out);
 // Derived classes included.
-void CollectComponentsInChildren(Kavra::GameObject& go, bool includeInactive, int classID, std::vector<Kavra::Component*>& out);
+void CollectComponentsInChildren(Kavra::GameObject& go, bool includeInactive, int classID,
+                                 std::vector<Kavra::Component*>& out);

@@ -120,7 +120,8 @@ bool DestroyGameObjectHierarchy(GameObject& root)
         return false;
     if (IsGameObjectSubtreeActivating(root))
     {
-        ErrorStringWithID("Cannot destroy GameObject while it is being activated or deactivated.", root.GetInstanceID());
+        ErrorStringWithID("Cannot destroy GameObject while it is being activated or deactivated.",
+                          root.GetInstanceID());
         return false;
     }
     std::vector<int> gameObjects;
@@ -146,7 +147,8 @@ bool DestroyGameObjectHierarchy(GameObject& root)
         {
             auto& siblings = parent->GetChildrenInternalMutable();
             const int tid = t->GetInstanceID();
-            siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [tid](const LazyPPtr<Transform>& c) { return c.GetInstanceID() == tid; }),
+            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                          [tid](const LazyPPtr<Transform>& c) { return c.GetInstanceID() == tid; }),
                            siblings.end());
             t->SetParentInternal(nullptr);
             if (GameObject* parentGO = parent->GetGameObjectPtr(); parentGO && !parentGO->IsDestroying())
@@ -176,9 +178,11 @@ bool DestroyComponent(Component& component, bool forced)
     const int classID = component.GetClassID();
     if (classID == kClassTransform || classID == kClassRectTransform)
     {
-        ErrorStringWithID(Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
-                                 component.GetClassName(), go->GetName()),
-                          component.GetInstanceID());
+        ErrorStringWithID(
+            Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' "
+                   "on the game object instead. Destroying the transform component is not allowed.",
+                   component.GetClassName(), go->GetName()),
+            component.GetInstanceID());
         return false;
     }
     if (!forced)
@@ -202,7 +206,8 @@ bool DestroyComponent(Component& component, bool forced)
                 }
                 if (!satisfiedElsewhere)
                 {
-                    ErrorStringWithID(Format("Can't remove %s because %s depends on it", component.GetClassName(), other->GetClassName()),
+                    ErrorStringWithID(Format("Can't remove %s because %s depends on it", component.GetClassName(),
+                                             other->GetClassName()),
                                       component.GetInstanceID());
                     return false;
                 }
@@ -234,7 +239,8 @@ Component* CreateComponentOfClass(int classID, std::string* error)
     const char* name = record ? record->name.c_str() : "";
     if (record == nullptr)
     {
-        SetError(error, Format("Can't add component because class '%s' doesn't exist!", std::to_string(classID).c_str()));
+        SetError(error,
+                 Format("Can't add component because class '%s' doesn't exist!", std::to_string(classID).c_str()));
         return nullptr;
     }
     if (!ClassDerivesFrom(classID, kClassComponent))
@@ -264,7 +270,9 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, st
         const int existing = go.GetComponentClassIDAtIndex(i);
         if (ConflictsWith(classID, existing) || ConflictsWith(existing, classID))
         {
-            SetError(error, Format("Can't add component '%s' because it conflicts with the existing '%s' derived component!", className, ClassNameOf(existing)));
+            SetError(error,
+                     Format("Can't add component '%s' because it conflicts with the existing '%s' derived component!",
+                            className, ClassNameOf(existing)));
             return nullptr;
         }
     }
@@ -272,7 +280,8 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, st
     {
         if (ClassDerivesFrom(classID, single) && go.QueryComponent(single) != nullptr)
         {
-            SetError(error, Format("Can't add component '%s' because a game object can only have one %s.", className, ClassNameOf(single)));
+            SetError(error, Format("Can't add component '%s' because a game object can only have one %s.", className,
+                                   ClassNameOf(single)));
             return nullptr;
         }
     }
@@ -284,7 +293,9 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, st
         const ClassRecord* record = FindClassRecord(required);
         if (record == nullptr || record->factory == nullptr)
         {
-            SetError(error, Format("Can't add component '%s' because it requires a '%s' component, which cannot be added automatically.", className, ClassNameOf(required)));
+            SetError(error, Format("Can't add component '%s' because it requires a '%s' component, which cannot be "
+                                   "added automatically.",
+                                   className, ClassNameOf(required)));
             return nullptr;
         }
         if (AddComponentRecursive(go, required, nullptr, error, depth + 1) == nullptr)
@@ -315,12 +326,15 @@ bool DestroyObjectImmediate(Object* object, bool forced)
         return false;
     if (ClassDerivesFrom(object->GetClassID(), kClassAssetBundle))
     {
-        ErrorStringWithID("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.", object->GetInstanceID());
+        ErrorStringWithID("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy "
+                          "an asset bundle.",
+                          object->GetInstanceID());
         return false;
     }
     if (g_ImmediateDestroyForbidden)
     {
-        ErrorStringWithID("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+        ErrorStringWithID("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                          "animation event callbacks or OnValidate. You must use Destroy instead.",
                           object->GetInstanceID());
         return false;
     }
@@ -347,10 +361,12 @@ void DestroyObjectDelayed(Object* object, float delay)
     if (object == nullptr)
         return;
     GetDelayedCallManager().CallDelayed(&DestroyDelayedCallback, object, delay, nullptr, 0.0f, nullptr,
-                                        DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
+                                        DelayedCallManager::kRunFixedFrameRate |
+                                            DelayedCallManager::kRunDynamicFrameRate);
 }
 
-GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags, const std::vector<int>& classIDs)
+GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
+                                           const std::vector<int>& classIDs)
 {
     Object* object = CreateObjectByClassID(kClassGameObject);
     if (object == nullptr)
@@ -385,7 +401,8 @@ GameObject* CreateGameObject(const char* name)
     return CreateGameObjectWithComponents(name, true, 0, {});
 }
 
-GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName, ...)
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName,
+                                          ...)
 {
     std::vector<int> classIDs;
     va_list args;

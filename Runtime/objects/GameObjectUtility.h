@@ -22,16 +22,23 @@ void DestroyObjectDelayed(Object* object, float delay);
 Kavra::GameObject* CreateGameObject(const char* name);
 // Component class names follow, ended by nullptr; the Transform is added
 // when none is named.
-Kavra::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName, ...);
-Kavra::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags, const std::vector<int>& classIDs);
+Kavra::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                                 const char* componentName, ...);
+Kavra::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
+                                                  const std::vector<int>& classIDs);
 
 // Adds a component and the ones it requires. Null with the reason in error.
 Kavra::Component* AddComponent(Kavra::GameObject& go, int classID, std::string* error = nullptr);
 // script: the script of a script component (handed to the scripting hook).
-Kavra::Component* AddComponentWithClassID(Kavra::GameObject& go, int classID, Object* script, std::string* error = nullptr);
+Kavra::Component* AddComponentWithClassID(Kavra::GameObject& go, int classID, Object* script,
+                                          std::string* error = nullptr);
 // Strips a leading "KavraEngine.".
 Kavra::Component* AddComponentByName(Kavra::GameObject& go, const char* name, std::string* error = nullptr);
-template<class T> T* AddComponent(Kavra::GameObject& go) { return static_cast<T*>(AddComponent(go, T::GetClassIDStatic())); }
+template<class T>
+T* AddComponent(Kavra::GameObject& go)
+{
+    return static_cast<T*>(AddComponent(go, T::GetClassIDStatic()));
+}
 
 // Script classes by name and script set-up, filled by the scripting area.
 struct ComponentScriptingHooks

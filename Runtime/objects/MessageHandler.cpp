@@ -32,8 +32,10 @@ std::unique_ptr<MessageTable>& TableStorage()
 }
 } // namespace
 
-MessageIdentifier::MessageIdentifier(const char* name, int options_, int parameterKind_, const char* scriptParameterClassName_)
-    : messageName(name), scriptParameterClassName(scriptParameterClassName_), parameterKind(parameterKind_), options(options_)
+MessageIdentifier::MessageIdentifier(const char* name, int options_, int parameterKind_,
+                                     const char* scriptParameterClassName_)
+    : messageName(name), scriptParameterClassName(scriptParameterClassName_), parameterKind(parameterKind_),
+      options(options_)
 {
     messageID = static_cast<int>(Identifiers().size());
     Identifiers().push_back(this);
@@ -91,7 +93,8 @@ bool MessageTable::WillHandle(Object* receiver, const MessageIdentifier& message
     return e->canHandle == nullptr || e->canHandle(receiver, message);
 }
 
-void MessageTable::HandleMessage(Object* receiver, int classID, const MessageIdentifier& message, MessageData& data) const
+void MessageTable::HandleMessage(Object* receiver, int classID, const MessageIdentifier& message,
+                                 MessageData& data) const
 {
     const Entry* e = Find(classID, message.messageID);
     if (e != nullptr && IsMessageEnabled(classID, message.messageID))
@@ -146,7 +149,8 @@ void BuildMessageTable()
                     it = registered.find({r->classID, -1});
                 if (it != registered.end())
                 {
-                    table.m_Entries[static_cast<size_t>(messageID) * classCount + classID] = {it->second.handler, it->second.canHandle};
+                    table.m_Entries[static_cast<size_t>(messageID) * classCount + classID] = {it->second.handler,
+                                                                                              it->second.canHandle};
                     break;
                 }
             }
@@ -186,11 +190,13 @@ MessageIdentifier kLayersChanged("OnLayersChanged");
 MessageIdentifier kParticleCollision("OnParticleCollision", MI::kSendToScripts, kClassGameObject, "GameObject");
 MessageIdentifier kDidAddComponent("OnDidAddComponent", MI::kNoOptions, kClassComponent);
 MessageIdentifier kCanvasHierarchyChanged("OnCanvasHierarchyChanged", MI::kSendToScripts);
-MessageIdentifier kRectTransformDimensionsChange("OnRectTransformDimensionsChange", MI::kSendToScripts | MI::kDontSendToDisabled);
+MessageIdentifier kRectTransformDimensionsChange("OnRectTransformDimensionsChange",
+                                                 MI::kSendToScripts | MI::kDontSendToDisabled);
 MessageIdentifier kCanvasGroupChanged("OnCanvasGroupChanged", MI::kSendToScripts | MI::kDontSendToDisabled);
 MessageIdentifier kTransformParentChanged("OnTransformParentChanged", MI::kSendToScripts | MI::kDontSendToDisabled);
 MessageIdentifier kTransformChildrenChanged("OnTransformChildrenChanged", MI::kSendToScripts | MI::kDontSendToDisabled);
-MessageIdentifier kBeforeTransformParentChanged("OnBeforeTransformParentChanged", MI::kSendToScripts | MI::kDontSendToDisabled);
+MessageIdentifier kBeforeTransformParentChanged("OnBeforeTransformParentChanged",
+                                                MI::kSendToScripts | MI::kDontSendToDisabled);
 MessageIdentifier kDidApplyAnimationProperties("OnDidApplyAnimationProperties", MI::kSendToScripts);
 MessageIdentifier kRectTransformRemoved("OnRectTransformRemoved", MI::kSendToScripts);
 MessageIdentifier kDidModifyMotion("OnDidModifyMotion");
@@ -208,12 +214,16 @@ MessageIdentifier kEnterTrigger("OnTriggerEnter", MI::kSendToScripts, 56, "Colli
 MessageIdentifier kStayTrigger("OnTriggerStay", MI::kSendToScripts, 56, "Collider");
 MessageIdentifier kExitTrigger("OnTriggerExit", MI::kSendToScripts, 56, "Collider");
 MessageIdentifier kJointBreak("OnJointBreak", MI::kSendToScripts, kMessageFloatParameter);
-MessageIdentifier kEnterContact2D("OnCollisionEnter2D", MI::kSendToScripts, kMessageCollision2DParameter, "Collision2D");
+MessageIdentifier kEnterContact2D("OnCollisionEnter2D", MI::kSendToScripts, kMessageCollision2DParameter,
+                                  "Collision2D");
 MessageIdentifier kStayContact2D("OnCollisionStay2D", MI::kSendToScripts, kMessageCollision2DParameter, "Collision2D");
 MessageIdentifier kExitContact2D("OnCollisionExit2D", MI::kSendToScripts, kMessageCollision2DParameter, "Collision2D");
 MessageIdentifier kEnterTrigger2D("OnTriggerEnter2D", MI::kSendToScripts, 53, "Collider2D");
 MessageIdentifier kStayTrigger2D("OnTriggerStay2D", MI::kSendToScripts, 53, "Collider2D");
 MessageIdentifier kExitTrigger2D("OnTriggerExit2D", MI::kSendToScripts, 53, "Collider2D");
-MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MI::kSendToScripts, kMessageAnyScriptingObject, "ControllerColliderHit");
-MessageIdentifier kSerializeNetworkView("OnSerializeNetworkView", MI::kSendToScripts, kMessageAnyScriptingObject, "BitStream");
-MessageIdentifier kNetworkInstantiate("OnNetworkInstantiate", MI::kSendToScripts, kMessageAnyScriptingObject, "NetworkMessageInfo");
+MessageIdentifier kControllerColliderHit("OnControllerColliderHit", MI::kSendToScripts, kMessageAnyScriptingObject,
+                                         "ControllerColliderHit");
+MessageIdentifier kSerializeNetworkView("OnSerializeNetworkView", MI::kSendToScripts, kMessageAnyScriptingObject,
+                                        "BitStream");
+MessageIdentifier kNetworkInstantiate("OnNetworkInstantiate", MI::kSendToScripts, kMessageAnyScriptingObject,
+                                      "NetworkMessageInfo");

@@ -52,8 +52,20 @@ struct MessageData
     void* scriptingObject = nullptr;
 
     MessageData() = default;
-    static MessageData Int(int value) { MessageData d; d.kind = kMessageIntParameter; d.word = value; return d; }
-    static MessageData Bool(bool value) { MessageData d; d.kind = kMessageBoolParameter; d.word = value ? 1 : 0; return d; }
+    static MessageData Int(int value)
+    {
+        MessageData d;
+        d.kind = kMessageIntParameter;
+        d.word = value;
+        return d;
+    }
+    static MessageData Bool(bool value)
+    {
+        MessageData d;
+        d.kind = kMessageBoolParameter;
+        d.word = value ? 1 : 0;
+        return d;
+    }
     static MessageData Float(float value)
     {
         MessageData d;
@@ -63,7 +75,13 @@ struct MessageData
         d.word = static_cast<intptr_t>(bits);
         return d;
     }
-    static MessageData Pointer(void* p, int kind) { MessageData d; d.kind = kind; d.word = reinterpret_cast<intptr_t>(p); return d; }
+    static MessageData Pointer(void* p, int kind)
+    {
+        MessageData d;
+        d.kind = kind;
+        d.word = reinterpret_cast<intptr_t>(p);
+        return d;
+    }
 
     int GetInt() const { return static_cast<int>(word); }
     bool GetBool() const { return word != 0; }
@@ -74,7 +92,11 @@ struct MessageData
         std::memcpy(&f, &bits, 4);
         return f;
     }
-    template<class T> T* GetPointer() const { return reinterpret_cast<T*>(word); }
+    template<class T>
+    T* GetPointer() const
+    {
+        return reinterpret_cast<T*>(word);
+    }
 };
 
 typedef void (*MessageHandlerFn)(Object* receiver, const MessageIdentifier& message, MessageData& data);
@@ -86,7 +108,8 @@ const MessageIdentifier* GetMessageIdentifier(int messageID);
 const MessageIdentifier* FindMessageIdentifier(const char* name);
 
 // Before BuildMessageTable.
-void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFn handler, int parameterKind = -1);
+void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFn handler,
+                            int parameterKind = -1);
 void RegisterAllMessagesHandler(int classID, MessageHandlerFn handler, CanHandleMessageFn canHandle);
 
 class MessageTable
@@ -111,7 +134,7 @@ private:
         CanHandleMessageFn canHandle = nullptr;
     };
     const Entry* Find(int classID, int messageID) const;
-    std::vector<Entry> m_Entries;     // messageID * classCount + classID
+    std::vector<Entry> m_Entries; // messageID * classCount + classID
     std::vector<bool> m_Enabled;
     int m_ClassCount = 0;
     int m_MessageCount = 0;
@@ -123,12 +146,12 @@ void DestroyMessageTable();
 MessageTable& GetMessageTable();
 
 // The engine's built-in messages.
-extern MessageIdentifier kTransformChanged;              // "OnTransformChanged" (int mask)
-extern MessageIdentifier kLevelWasLoaded;                // int
-extern MessageIdentifier kApplicationPause;              // bool
-extern MessageIdentifier kApplicationFocus;              // bool
+extern MessageIdentifier kTransformChanged; // "OnTransformChanged" (int mask)
+extern MessageIdentifier kLevelWasLoaded;   // int
+extern MessageIdentifier kApplicationPause; // bool
+extern MessageIdentifier kApplicationFocus; // bool
 extern MessageIdentifier kApplicationQuit;
-extern MessageIdentifier kShiftLightmapIndex;            // int
+extern MessageIdentifier kShiftLightmapIndex; // int
 extern MessageIdentifier kPreCull;
 extern MessageIdentifier kPreRender;
 extern MessageIdentifier kPostRender;
@@ -137,10 +160,10 @@ extern MessageIdentifier kBecameVisible;
 extern MessageIdentifier kBecameInvisible;
 extern MessageIdentifier kDidModifyMesh;
 extern MessageIdentifier kDidModifyBounds;
-extern MessageIdentifier kDidDeleteMesh;                 // Mesh
+extern MessageIdentifier kDidDeleteMesh; // Mesh
 extern MessageIdentifier kLayersChanged;
-extern MessageIdentifier kParticleCollision;             // GameObject
-extern MessageIdentifier kDidAddComponent;               // Component
+extern MessageIdentifier kParticleCollision; // GameObject
+extern MessageIdentifier kDidAddComponent;   // Component
 extern MessageIdentifier kCanvasHierarchyChanged;
 extern MessageIdentifier kRectTransformDimensionsChange;
 extern MessageIdentifier kCanvasGroupChanged;
@@ -153,21 +176,21 @@ extern MessageIdentifier kDidModifyMotion;
 extern MessageIdentifier kDidModifyAnimatorController;
 extern MessageIdentifier kDidModifyRigmon;
 extern MessageIdentifier kAnimatorMove;
-extern MessageIdentifier kAnimatorMoveBuiltin;           // root-motion record
-extern MessageIdentifier kAnimatorIK;                    // int
-extern MessageIdentifier kDidVelocityChange;             // Vector3f
-extern MessageIdentifier kTerrainChanged;                // int, "TerrainChangedFlags"
-extern MessageIdentifier kEnterContact;                  // "OnCollisionEnter"
+extern MessageIdentifier kAnimatorMoveBuiltin; // root-motion record
+extern MessageIdentifier kAnimatorIK;          // int
+extern MessageIdentifier kDidVelocityChange;   // Vector3f
+extern MessageIdentifier kTerrainChanged;      // int, "TerrainChangedFlags"
+extern MessageIdentifier kEnterContact;        // "OnCollisionEnter"
 extern MessageIdentifier kStayContact;
 extern MessageIdentifier kExitContact;
-extern MessageIdentifier kEnterTrigger;                  // Collider
+extern MessageIdentifier kEnterTrigger; // Collider
 extern MessageIdentifier kStayTrigger;
 extern MessageIdentifier kExitTrigger;
-extern MessageIdentifier kJointBreak;                    // float
+extern MessageIdentifier kJointBreak; // float
 extern MessageIdentifier kEnterContact2D;
 extern MessageIdentifier kStayContact2D;
 extern MessageIdentifier kExitContact2D;
-extern MessageIdentifier kEnterTrigger2D;                // Collider2D
+extern MessageIdentifier kEnterTrigger2D; // Collider2D
 extern MessageIdentifier kStayTrigger2D;
 extern MessageIdentifier kExitTrigger2D;
 extern MessageIdentifier kControllerColliderHit;

@@ -290,7 +290,8 @@ void Object::TypeTreeTransfer(TypeTreeBuilder& transfer)
 // ---------------------------------------------------------------------------
 // Class registry
 
-void RegisterClassRecord(int classID, int baseClassID, const char* name, int objectSize, ObjectFactoryFn factory, bool isAbstract)
+void RegisterClassRecord(int classID, int baseClassID, const char* name, int objectSize, ObjectFactoryFn factory,
+                         bool isAbstract)
 {
     ClassRegistry& registry = Registry();
     if (!ValidClassID(classID) || registry.records[classID])
@@ -306,7 +307,8 @@ void RegisterClassRecord(int classID, int baseClassID, const char* name, int obj
         record->base = registry.records[baseClassID].get();
         if (record->base == nullptr)
         {
-            std::string message = "Class " + record->name + " is registered before its base class " + std::to_string(baseClassID) + ".";
+            std::string message =
+                "Class " + record->name + " is registered before its base class " + std::to_string(baseClassID) + ".";
             ErrorString(message);
         }
     }
@@ -328,7 +330,8 @@ bool ClassDerivesFrom(int classID, int baseClassID)
     if (classID == baseClassID)
         return true;
     ClassRegistry& registry = Registry();
-    if (registry.matrixValid && classID >= 0 && baseClassID >= 0 && classID < registry.matrixCount && baseClassID < registry.matrixCount)
+    if (registry.matrixValid && classID >= 0 && baseClassID >= 0 && classID < registry.matrixCount &&
+        baseClassID < registry.matrixCount)
     {
         const size_t bit = static_cast<size_t>(classID) * registry.matrixCount + baseClassID;
         return (registry.matrix[bit >> 6] >> (bit & 63)) & 1;
@@ -413,13 +416,15 @@ void ResetClassRegistryForTests()
     g_ModuleClassStepsRun = false;
 }
 
-void RegisterClassCallbacks(int classID, ClassCallbackFn registerClass, ClassCallbackFn init, ClassCallbackFn postInit, ClassCallbackFn cleanup)
+void RegisterClassCallbacks(int classID, ClassCallbackFn registerClass, ClassCallbackFn init, ClassCallbackFn postInit,
+                            ClassCallbackFn cleanup)
 {
     auto& table = CallbackTable();
     if (table.count(classID) != 0)
     {
         char message[128];
-        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique", classID);
+        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
+                      classID);
         ErrorString(message);
         return;
     }
@@ -646,14 +651,9 @@ Object* CreateObjectByClassID(int classID, int instanceID, MemoryLabel label, Ob
     object->SetInstanceIDDirect(instanceID != 0 ? instanceID : AllocateRuntimeInstanceID());
     switch (mode)
     {
-    case kCreateObjectDefault:
-        RegisterObjectWithIDLocked(object);
-        break;
-    case kCreateObjectDefaultNoLock:
-        RegisterObjectWithID(object);
-        break;
-    case kCreateObjectFromNonMainThread:
-        break;
+    case kCreateObjectDefault: RegisterObjectWithIDLocked(object); break;
+    case kCreateObjectDefaultNoLock: RegisterObjectWithID(object); break;
+    case kCreateObjectFromNonMainThread: break;
     }
     return object;
 }

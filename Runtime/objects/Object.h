@@ -18,20 +18,20 @@ class Mutex;
 // How CreateObjectByClassID registers what it makes.
 enum ObjectCreationMode
 {
-    kCreateObjectDefault = 0,              // registered under the object lock
-    kCreateObjectFromNonMainThread = 1,    // not registered (loading thread)
-    kCreateObjectDefaultNoLock = 2,        // registered; the caller holds the lock
+    kCreateObjectDefault = 0,           // registered under the object lock
+    kCreateObjectFromNonMainThread = 1, // not registered (loading thread)
+    kCreateObjectDefaultNoLock = 2,     // registered; the caller holds the lock
 };
 
 // FinishLoad mode bits; the mode passes through unchanged to base classes.
 enum FinishLoadMode
 {
-    kFinishLoadDefault = 0,        // created or reset
-    kFinishLoadFromFile = 0x1,     // read on the calling thread
-    kFinishLoadThreaded = 0x2,     // read on the loading thread, after ThreadAwake
-    kFinishLoadCreated = 0x4,      // made from code, copied or instantiated
-    kFinishLoadActivation = 0x8,   // the game object became active
-    kFinishLoadAnimated = 0x10,    // fields written by animation
+    kFinishLoadDefault = 0,      // created or reset
+    kFinishLoadFromFile = 0x1,   // read on the calling thread
+    kFinishLoadThreaded = 0x2,   // read on the loading thread, after ThreadAwake
+    kFinishLoadCreated = 0x4,    // made from code, copied or instantiated
+    kFinishLoadActivation = 0x8, // the game object became active
+    kFinishLoadAnimated = 0x10,  // fields written by animation
 };
 
 // Hide flags (bits 15-18 of the flags word).
@@ -40,9 +40,9 @@ enum HideFlags
     kHideFlagsNone = 0,
     kHideInHierarchy = 1,
     kHideInInspector = 2,
-    kDontSave = 4,          // also the keep-alive mark of a level load
+    kDontSave = 4, // also the keep-alive mark of a level load
     kNotEditable = 8,
-    kHideAndDontSave = kHideInHierarchy | kDontSave | kNotEditable,   // 13
+    kHideAndDontSave = kHideInHierarchy | kDontSave | kNotEditable, // 13
 };
 
 // Event codes of Object::InvokeEvent.
@@ -71,7 +71,7 @@ enum
     kClassNamedObject = 130,
     kClassAssetBundle = 142,
     kClassRectTransform = 224,
-    kLargestClassID = 4095,   // 12 bits in the flags word
+    kLargestClassID = 4095, // 12 bits in the flags word
 };
 
 typedef Object* (*ObjectFactoryFn)(MemoryLabel label, ObjectCreationMode mode);
@@ -79,7 +79,7 @@ typedef Object* (*ObjectFactoryFn)(MemoryLabel label, ObjectCreationMode mode);
 struct ClassRecord
 {
     const ClassRecord* base = nullptr;
-    ObjectFactoryFn factory = nullptr;   // null: cannot be created (abstract)
+    ObjectFactoryFn factory = nullptr; // null: cannot be created (abstract)
     std::string name;
     int classID = -1;
     int objectSize = 0;
@@ -90,18 +90,29 @@ struct ClassRecord
 //     DECLARE_OBJECT_CLASS(Transform, Kavra::Component, 4)
 // Every object class has the constructor (MemoryLabel, ObjectCreationMode).
 #define DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, Name, Abstract) \
-public: \
-    typedef BaseClass Super; \
-    static constexpr int kClassID = ID; \
-    static constexpr bool kIsAbstractClass = Abstract; \
-    static int GetClassIDStatic() { return ID; } \
-    static const char* GetClassStringStatic() { return Name; } \
-    int ClassIDOf() const override { return ID; }
+public:                                                                 \
+    typedef BaseClass Super;                                            \
+    static constexpr int kClassID = ID;                                 \
+    static constexpr bool kIsAbstractClass = Abstract;                  \
+    static int GetClassIDStatic()                                       \
+    {                                                                   \
+        return ID;                                                      \
+    }                                                                   \
+    static const char* GetClassStringStatic()                           \
+    {                                                                   \
+        return Name;                                                    \
+    }                                                                   \
+    int ClassIDOf() const override                                      \
+    {                                                                   \
+        return ID;                                                      \
+    }
 
-#define DECLARE_OBJECT_CLASS_NAMED(Class, BaseClass, ID, Name) DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, Name, false)
+#define DECLARE_OBJECT_CLASS_NAMED(Class, BaseClass, ID, Name) \
+    DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, Name, false)
 #define DECLARE_OBJECT_CLASS(Class, BaseClass, ID) DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, #Class, false)
 // Registered without a factory: CreateObjectByClassID gives null.
-#define DECLARE_ABSTRACT_OBJECT_CLASS(Class, BaseClass, ID) DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, #Class, true)
+#define DECLARE_ABSTRACT_OBJECT_CLASS(Class, BaseClass, ID) \
+    DECLARE_OBJECT_CLASS_IMPL(Class, BaseClass, ID, #Class, true)
 
 class Object
 {
@@ -112,7 +123,10 @@ public:
     static int GetClassIDStatic() { return kClassObject; }
     static const char* GetClassStringStatic() { return "Object"; }
     static const char* GetTypeString() { return "Object"; }
-    template<class TransferFunction> void Transfer(TransferFunction&) {}
+    template<class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     Object(MemoryLabel label, ObjectCreationMode mode);
     Object(const Object&) = delete;
@@ -155,7 +169,11 @@ public:
     bool IsAnimatedTransformMarked() const { return (m_Flags & kAnimatedMarkBit) != 0; }
     void SetAnimatedTransformMark(bool on);
     bool IsDerivedFrom(int classID) const;
-    template<class T> bool Is() const { return IsDerivedFrom(T::GetClassIDStatic()); }
+    template<class T>
+    bool Is() const
+    {
+        return IsDerivedFrom(T::GetClassIDStatic());
+    }
     const char* GetClassName() const;
     uint32_t GetFlagsWord() const { return m_Flags; }
 
@@ -174,11 +192,11 @@ public:
     void SetClassIDInFlags(int classID);
 
 private:
-    static constexpr uint32_t kLabelMask = 0x1FFF;          // bits 0-12
+    static constexpr uint32_t kLabelMask = 0x1FFF; // bits 0-12
     static constexpr uint32_t kAnimatedMarkBit = 1u << 14;
-    static constexpr int kHideFlagsShift = 15;              // bits 15-18
+    static constexpr int kHideFlagsShift = 15; // bits 15-18
     static constexpr uint32_t kPersistentBit = 1u << 19;
-    static constexpr int kClassIDShift = 20;                // bits 20-31
+    static constexpr int kClassIDShift = 20; // bits 20-31
 
     struct EventEntry
     {
@@ -195,14 +213,21 @@ private:
 
 // ---------------------------------------------------------------------------
 // Class registry.
-void RegisterClassRecord(int classID, int baseClassID, const char* name, int objectSize, ObjectFactoryFn factory, bool isAbstract);
+void RegisterClassRecord(int classID, int baseClassID, const char* name, int objectSize, ObjectFactoryFn factory,
+                         bool isAbstract);
 const ClassRecord* FindClassRecord(int classID);
 // True when the class is the base or derives from it.
 bool ClassDerivesFrom(int classID, int baseClassID);
-inline bool IsDerivedFrom(int classID, int baseClassID) { return ClassDerivesFrom(classID, baseClassID); }
+inline bool IsDerivedFrom(int classID, int baseClassID)
+{
+    return ClassDerivesFrom(classID, baseClassID);
+}
 // "" when unknown.
 const char* ClassNameOf(int classID);
-inline const char* GetClassName(const Object* object) { return object ? object->GetClassName() : ""; }
+inline const char* GetClassName(const Object* object)
+{
+    return object ? object->GetClassName() : "";
+}
 // -1 when no class has that name.
 int ClassIDFromName(const char* name);
 int BaseClassIDOf(int classID);
@@ -230,7 +255,8 @@ void RegisterObjectClass()
         ObjectFactoryFn factory = nullptr;
         if constexpr (!T::kIsAbstractClass && !std::is_abstract_v<T>)
             factory = &ProduceObject<T>;
-        RegisterClassRecord(T::GetClassIDStatic(), T::Super::GetClassIDStatic(), T::GetClassStringStatic(), sizeof(T), factory, factory == nullptr);
+        RegisterClassRecord(T::GetClassIDStatic(), T::Super::GetClassIDStatic(), T::GetClassStringStatic(), sizeof(T),
+                            factory, factory == nullptr);
     }
     else
     {
@@ -240,7 +266,8 @@ void RegisterObjectClass()
 
 // Class callbacks: register (required), init, post-init and cleanup (may be null).
 typedef void (*ClassCallbackFn)();
-void RegisterClassCallbacks(int classID, ClassCallbackFn registerClass, ClassCallbackFn init, ClassCallbackFn postInit, ClassCallbackFn cleanup);
+void RegisterClassCallbacks(int classID, ClassCallbackFn registerClass, ClassCallbackFn init, ClassCallbackFn postInit,
+                            ClassCallbackFn cleanup);
 // Registers this area's classes' callbacks and runs the built-in modules'
 // class steps. Then InitAllClassRecords runs every register callback.
 void RegisterEngineClasses();
@@ -251,14 +278,17 @@ void RunClassCleanupCallbacks();
 
 struct ModuleRegistration
 {
-    void (*registerClasses)() = nullptr;   // before any object exists
-    void (*initialize)() = nullptr;        // the second step
+    void (*registerClasses)() = nullptr; // before any object exists
+    void (*initialize)() = nullptr;      // the second step
 };
 // Before RegisterEngineClasses the class step waits for it; afterwards it runs at once.
 void AddModuleRegistration(const ModuleRegistration& module);
 // Runs the class steps of the modules added so far (once; RegisterEngineClasses calls it).
 void RunModuleClassRegistrations();
-inline void RegisterModuleClasses(const ModuleRegistration& module) { AddModuleRegistration(module); }
+inline void RegisterModuleClasses(const ModuleRegistration& module)
+{
+    AddModuleRegistration(module);
+}
 // Hook for the built-in module list (set by the player).
 void SetBuiltinModuleRegistrationsHook(void (*hook)());
 void AddBuiltinModuleRegistrations();
@@ -292,7 +322,10 @@ void UnregisterObject(Object* object);
 // Never loads.
 Object* FindObjectByInstanceID(int instanceID);
 Object* FindObjectByInstanceIDUnlocked(int instanceID);
-inline Object* FindObjectByInstanceIDLocked(int instanceID) { return FindObjectByInstanceID(instanceID); }
+inline Object* FindObjectByInstanceIDLocked(int instanceID)
+{
+    return FindObjectByInstanceID(instanceID);
+}
 size_t GetLoadedObjectCount();
 typedef std::unordered_map<int, Object*> InstanceIDMap;
 // The map itself, for callers that hold the lock (or accept a racy read).
@@ -306,7 +339,8 @@ void RemoveObjectDestroyedHook(ObjectDestroyedHook hook);
 // Every object in memory that derives from the class; returns the count.
 size_t FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted = false);
 size_t FindObjectsOfClass(int classID, std::vector<Object*>* out);
-template<class T> size_t FindObjectsOfType(std::vector<T*>& out)
+template<class T>
+size_t FindObjectsOfType(std::vector<T*>& out)
 {
     std::vector<Object*> objects;
     FindObjectsOfClass(T::GetClassIDStatic(), &objects);
@@ -320,7 +354,10 @@ template<class T> size_t FindObjectsOfType(std::vector<T*>& out)
 // Creation.
 // Null when the class is unknown or abstract.
 Object* CreateObjectByClassID(int classID, int instanceID, MemoryLabel label, ObjectCreationMode mode);
-inline Object* CreateObjectByClassID(int classID) { return CreateObjectByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault); }
+inline Object* CreateObjectByClassID(int classID)
+{
+    return CreateObjectByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
+}
 // ResetToDefaults, ResetForContext, FinishLoad(0).
 void ResetNewObject(Object* object);
 
@@ -375,14 +412,23 @@ struct FileReference
 // (0, 0) for 0 or an object in no file.
 FileReference InstanceIDToFileReference(int instanceID);
 int FileReferenceToInstanceID(const FileReference& reference);
-inline int FileReferenceToInstanceID(int fileID, int pathID) { return FileReferenceToInstanceID(FileReference{fileID, pathID}); }
+inline int FileReferenceToInstanceID(int fileID, int pathID)
+{
+    return FileReferenceToInstanceID(FileReference{fileID, pathID});
+}
 
 // The map, else the persistent manager; null when there is none.
 Object* DereferenceInstanceID(int instanceID);
 // Main thread: DereferenceInstanceID; elsewhere the map under the lock, else a threaded read.
 Object* LookupObjectByInstanceIDThreaded(int instanceID);
-inline Object* InstanceIDToObject(int instanceID) { return DereferenceInstanceID(instanceID); }
-inline Object* ResolveReference(int instanceID) { return DereferenceInstanceID(instanceID); }
+inline Object* InstanceIDToObject(int instanceID)
+{
+    return DereferenceInstanceID(instanceID);
+}
+inline Object* ResolveReference(int instanceID)
+{
+    return DereferenceInstanceID(instanceID);
+}
 
 // ---------------------------------------------------------------------------
 // Managed wrapper binding, filled by the scripting area. Objects keep only
@@ -407,7 +453,11 @@ bool IsManagedObjectAlive(const Object* cachedObject, int instanceID);
 
 // ---------------------------------------------------------------------------
 // Cast helpers.
-namespace Kavra { class GameObject; class Component; }
+namespace Kavra
+{
+class GameObject;
+class Component;
+} // namespace Kavra
 Kavra::GameObject* CastToGameObject(Object* object);
 Kavra::Component* CastToComponent(Object* object);
 Object* AsMonoBehaviour(Object* object);

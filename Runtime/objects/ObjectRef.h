@@ -38,8 +38,7 @@ public:
     explicit PPtr(int instanceID) : m_InstanceID(instanceID) {}
     PPtr(const T* object) : m_InstanceID(object ? static_cast<const Object*>(object)->GetInstanceID() : 0) {}
     template<class U>
-        requires std::is_base_of_v<T, U>
-    PPtr(const PPtr<U>& other) : m_InstanceID(other.GetInstanceID()) {}
+    requires std::is_base_of_v<T, U> PPtr(const PPtr<U>& other) : m_InstanceID(other.GetInstanceID()) {}
 
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
@@ -60,7 +59,11 @@ public:
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
     friend bool operator<(const PPtr& a, const PPtr& b) { return a.m_InstanceID < b.m_InstanceID; }
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(*this); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(*this);
+    }
 
 private:
     int m_InstanceID = 0;
@@ -123,7 +126,11 @@ public:
     operator T*() const { return Get(); }
     bool IsNull() const { return m_Word == 0; }
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(*this); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(*this);
+    }
 
 private:
     mutable LazyObjectRef m_Word = 0;

@@ -8,7 +8,8 @@
 
 namespace
 {
-const char* const kBuiltinTags[] = {"Untagged", "Respawn", "Finish", "EditorOnly", "", "MainCamera", "Player", "GameController"};
+const char* const kBuiltinTags[] = {"Untagged", "Respawn",    "Finish", "EditorOnly",
+                                    "",         "MainCamera", "Player", "GameController"};
 constexpr int kBuiltinTagCount = 8;
 const char* const kBuiltinLayers[] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", ""};
 constexpr int kLayerCount = 32;
@@ -264,7 +265,8 @@ Kavra::Component* FindMainCamera()
         if (go->GetTag() != kMainCameraTag)
             continue;
         Kavra::Component* camera = go->QueryComponent(kCameraClassID);
-        if (camera != nullptr && (!camera->IsDerivedFrom(kClassBehaviour) || static_cast<Behaviour*>(camera)->GetEnabled()))
+        if (camera != nullptr &&
+            (!camera->IsDerivedFrom(kClassBehaviour) || static_cast<Behaviour*>(camera)->GetEnabled()))
             return camera;
     }
     return nullptr;
@@ -280,7 +282,8 @@ Transform* FindGameObjectByPath(const char* path)
     const char* slash = std::strchr(path, '/');
     const std::string first = slash ? std::string(path, slash - path) : std::string(path);
     const char* rest = slash ? slash + 1 : nullptr;
-    for (const std::list<Kavra::GameObject*>* list : {&GetActiveGameObjectLists().tagged, &GetActiveGameObjectLists().untagged})
+    for (const std::list<Kavra::GameObject*>* list :
+         {&GetActiveGameObjectLists().tagged, &GetActiveGameObjectLists().untagged})
     {
         for (Kavra::GameObject* go : *list)
         {

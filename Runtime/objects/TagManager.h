@@ -28,7 +28,8 @@ struct SortingLayerEntry
     unsigned uniqueID = 0;
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(name);
         TRANSFER(userID);
@@ -64,8 +65,8 @@ public:
     int GetDefaultSortingLayerIndex() const;
 
 private:
-    std::vector<std::string> m_Tags;      // user tags from kFirstUserTag
-    std::vector<std::string> m_Layers;    // 32 names
+    std::vector<std::string> m_Tags;   // user tags from kFirstUserTag
+    std::vector<std::string> m_Layers; // 32 names
     std::vector<SortingLayerEntry> m_SortingLayers;
 };
 
@@ -89,13 +90,13 @@ std::string LayerToName(int layer);
 int NameToLayer(const std::string& name);
 
 // Sorting layers.
-int GetSortingLayerIDFromName(const std::string& name);           // 0 when empty or unknown
-int GetSortingLayerIndexFromID(int uniqueID);                     // relative to the default; 0
-std::string GetSortingLayerNameFromID(int uniqueID);              // "Default" for 0, "<unknown layer>"
+int GetSortingLayerIDFromName(const std::string& name); // 0 when empty or unknown
+int GetSortingLayerIndexFromID(int uniqueID);           // relative to the default; 0
+std::string GetSortingLayerNameFromID(int uniqueID);    // "Default" for 0, "<unknown layer>"
 bool IsValidSortingLayerID(int uniqueID);
-std::string GetSortingLayerNameFromIndex(int index);              // ""
-int GetSortingLayerUserIDFromIndex(int index);                    // 0
-int GetSortingLayerUniqueIDFromUserID(int userID);                // 0
+std::string GetSortingLayerNameFromIndex(int index); // ""
+int GetSortingLayerUserIDFromIndex(int index);       // 0
+int GetSortingLayerUniqueIDFromUserID(int userID);   // 0
 int GetSortingLayerIndexFromName(const std::string& name);
 
 // Active game objects, tagged and untagged.

@@ -39,7 +39,6 @@
 
 #include "Runtime/foundation/Types.h"
 
-
 class Object;
 class BinaryObjectWriter;
 class BinaryObjectReader;
@@ -50,14 +49,14 @@ class TypeTreeBuilder;
 enum TransferInstructionFlags : uint32_t
 {
     kNoTransferInstructionFlags = 0,
-    kReadWriteFromSerializedFile = 0x1,     // PPtrs as (m_FileID, m_PathID) file references
-    kBuildTypeTreeSkipIndex = 0x20,         // builder: metaflag 0x1000 nodes get index -1
-    kSerializedFileReadFlag = 0x100,        // set by the serialized-file reader; nothing tests it
-    kSwapEndianess = 0x200,                 // data in the other byte order
-    kUnloadCollectorFlag = 0x2000,          // set by the unused-asset collector
-    kIsCloningObject = 0x4000,              // in-memory copy: hierarchy links are left out
-    kThreadedSerialization = 0x800000,      // read on the loading thread
-    kBuiltinResourcesFile = 0x1000000,      // built-in resources: no version check, all hide flags
+    kReadWriteFromSerializedFile = 0x1, // PPtrs as (m_FileID, m_PathID) file references
+    kBuildTypeTreeSkipIndex = 0x20,     // builder: metaflag 0x1000 nodes get index -1
+    kSerializedFileReadFlag = 0x100,    // set by the serialized-file reader; nothing tests it
+    kSwapEndianess = 0x200,             // data in the other byte order
+    kUnloadCollectorFlag = 0x2000,      // set by the unused-asset collector
+    kIsCloningObject = 0x4000,          // in-memory copy: hierarchy links are left out
+    kThreadedSerialization = 0x800000,  // read on the loading thread
+    kBuiltinResourcesFile = 0x1000000,  // built-in resources: no version check, all hide flags
     kUnloadCollectorFlag2 = 0x2000000,
 };
 
@@ -67,20 +66,21 @@ enum TransferMetaFlags : uint32_t
     kNoTransferFlags = 0,
     kHideInEditorMask = 0x1,
     kNotEditableMask = 0x10,
-    kStrongPPtrMask = 0x40,                 // ID collection follows this reference
-    kAnimatableBoolMask = 0x100,            // a UInt8 that animation treats as a bool
+    kStrongPPtrMask = 0x40,      // ID collection follows this reference
+    kAnimatableBoolMask = 0x100, // a UInt8 that animation treats as a bool
     kDebugPropertyMask = 0x800,
-    kIgnoreWithInspectorUndoMask = 0x1000,  // see kBuildTypeTreeSkipIndex
-    kAlignBytesFlag = 0x4000,               // builder only: align after this node
-    kAnyChildUsesAlignBytesFlag = 0x8000,   // builder only: a child aligns
-    kHierarchyLinkMask = 0x10000,           // component owner and transform links
-    kTransferMathStructureMask = 0x200000,  // added by math structures (Vector3f, ...)
+    kIgnoreWithInspectorUndoMask = 0x1000, // see kBuildTypeTreeSkipIndex
+    kAlignBytesFlag = 0x4000,              // builder only: align after this node
+    kAnyChildUsesAlignBytesFlag = 0x8000,  // builder only: a child aligns
+    kHierarchyLinkMask = 0x10000,          // component owner and transform links
+    kTransferMathStructureMask = 0x200000, // added by math structures (Vector3f, ...)
     kTransferFlag400000 = 0x400000,
     kTransferFlag800000 = 0x800000,
 };
 
 // Component "m_GameObject" and Transform "m_Children".
-inline constexpr uint32_t kOwnerReferenceMetaFlags = kHierarchyLinkMask | kStrongPPtrMask | kHideInEditorMask; // 0x10041
+inline constexpr uint32_t kOwnerReferenceMetaFlags =
+    kHierarchyLinkMask | kStrongPPtrMask | kHideInEditorMask; // 0x10041
 // Transform "m_Father": not followed by ID collection.
 inline constexpr uint32_t kParentReferenceMetaFlags = kHierarchyLinkMask | kHideInEditorMask; // 0x10001
 
@@ -111,7 +111,10 @@ struct SerializeTraits
             return false;
     }
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 template<class T, const char* (*Name)()>
@@ -121,12 +124,24 @@ struct BasicSerializeTraits
     static constexpr bool IsBasicType() { return true; }
     static constexpr bool AllowTransferOptimization() { return true; }
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { transfer.TransferBasicData(data); }
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferBasicData(data);
+    }
 };
 
-#define KAVRA_BASIC_SERIALIZE_TRAITS(Type, Tag, Name) \
-    namespace transfer_detail { inline const char* TypeName_##Tag() { return Name; } } \
-    template<> struct SerializeTraits<Type> : BasicSerializeTraits<Type, transfer_detail::TypeName_##Tag> {};
+#define KAVRA_BASIC_SERIALIZE_TRAITS(Type, Tag, Name)                                          \
+    namespace transfer_detail                                                                  \
+    {                                                                                          \
+    inline const char* TypeName_##Tag()                                                        \
+    {                                                                                          \
+        return Name;                                                                           \
+    }                                                                                          \
+    }                                                                                          \
+    template<>                                                                                 \
+    struct SerializeTraits<Type> : BasicSerializeTraits<Type, transfer_detail::TypeName_##Tag> \
+    {                                                                                          \
+    };
 
 KAVRA_BASIC_SERIALIZE_TRAITS(int, int, "int")
 KAVRA_BASIC_SERIALIZE_TRAITS(unsigned int, uint, "unsigned int")
@@ -146,7 +161,7 @@ KAVRA_BASIC_SERIALIZE_TRAITS(signed char, schar, "SInt8")
 
 // Enumerations are stored as a 4-byte "int".
 template<class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct SerializeTraits<T>
 {
     static const char* GetTypeString() { return "int"; }
@@ -179,10 +194,15 @@ struct SerializeTraits<std::basic_string<char, Traits, Alloc>>
 };
 
 template<class T>
-concept TransferStringType = requires { typename T::traits_type; } && std::same_as<typename T::value_type, char>;
+concept TransferStringType = requires
+{
+    typename T::traits_type;
+}
+&&std::same_as<typename T::value_type, char>;
 
 template<class T>
-concept TransferMapType = requires(T& c) {
+concept TransferMapType = requires(T& c)
+{
     typename T::key_type;
     typename T::mapped_type;
     c.size();
@@ -191,7 +211,8 @@ concept TransferMapType = requires(T& c) {
 
 // Sequences: std::vector, DynamicArray and anything shaped like them.
 template<class T>
-concept TransferSequenceType = !TransferStringType<T> && !TransferMapType<T> && requires(T& c) {
+concept TransferSequenceType = !TransferStringType<T> && !TransferMapType<T> && requires(T & c)
+{
     typename T::value_type;
     c.size();
     c.resize(std::size_t(0));
@@ -200,7 +221,7 @@ concept TransferSequenceType = !TransferStringType<T> && !TransferMapType<T> && 
 };
 
 template<class T>
-    requires TransferSequenceType<T>
+requires TransferSequenceType<T>
 struct SerializeTraits<T>
 {
     typedef typename T::value_type element_type;
@@ -218,14 +239,17 @@ struct SerializeTraits<T>
 };
 
 template<class T>
-    requires TransferMapType<T>
+requires TransferMapType<T>
 struct SerializeTraits<T>
 {
     static const char* GetTypeString() { return "map"; }
     static constexpr bool IsBasicType() { return false; }
     static constexpr bool AllowTransferOptimization() { return false; }
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data);
+    }
 };
 
 template<class First, class Second>
@@ -245,21 +269,27 @@ struct SerializeTraits<std::pair<First, Second>>
 // Object references (PPtr<T>, LazyPPtr<T>, see ObjectRef.h) mark themselves
 // with kIsTransferPPtr and expose GetInstanceID/SetInstanceID.
 template<class T>
-concept TransferPPtrType = requires(T& p, const T& cp) {
+concept TransferPPtrType = requires(T& p, const T& cp)
+{
     requires T::kIsTransferPPtr;
-    { cp.GetInstanceID() } -> std::convertible_to<int>;
+    {
+        cp.GetInstanceID()
+        } -> std::convertible_to<int>;
     p.SetInstanceID(0);
 };
 
 template<class T>
-    requires TransferPPtrType<T>
+requires TransferPPtrType<T>
 struct SerializeTraits<T>
 {
     static const char* GetTypeString() { return T::GetTypeString(); }
     static constexpr bool IsBasicType() { return false; }
     static constexpr bool AllowTransferOptimization() { return false; }
     template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { transfer.TransferPPtr(data); }
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(data);
+    }
 };
 
 // A fixed-size C array is a sequence of its elements without a count ("vector"
@@ -271,12 +301,17 @@ struct TransferConceptProbe
 {
     int a = 0;
     static const char* GetTypeString() { return "TransferConceptProbe"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { TRANSFER(a); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(a);
+    }
 };
 
 template<class T>
 concept TransferBackEnd = requires(T& t, const T& ct, int& i, std::string& s, std::vector<int>& v,
-                                   std::map<int, int>& m, TransferConceptProbe& probe, void* p) {
+                                   std::map<int, int>& m, TransferConceptProbe& probe, void* p)
+{
     t.Transfer(i, "i");
     t.Transfer(i, "i", 0u);
     t.Transfer(s, "s");
@@ -290,11 +325,21 @@ concept TransferBackEnd = requires(T& t, const T& ct, int& i, std::string& s, st
     t.TransferTypelessData(0u, p);
     t.AddMetaFlag(0u);
     t.SetVersion(1);
-    { ct.GetFlags() } -> std::convertible_to<uint32_t>;
-    { ct.IsReading() } -> std::convertible_to<bool>;
-    { ct.IsWriting() } -> std::convertible_to<bool>;
-    { ct.IsRemapPPtrTransfer() } -> std::convertible_to<bool>;
-    { ct.IsTypeTreeBuilder() } -> std::convertible_to<bool>;
+    {
+        ct.GetFlags()
+        } -> std::convertible_to<uint32_t>;
+    {
+        ct.IsReading()
+        } -> std::convertible_to<bool>;
+    {
+        ct.IsWriting()
+        } -> std::convertible_to<bool>;
+    {
+        ct.IsRemapPPtrTransfer()
+        } -> std::convertible_to<bool>;
+    {
+        ct.IsTypeTreeBuilder()
+        } -> std::convertible_to<bool>;
 };
 
 // ---------------------------------------------------------------------------
@@ -326,7 +371,8 @@ const ObjectTransferFunctions* FindObjectTransferFunctions(int classID);
 
 // The type-tree root of an object: node "Base" typed with the object's own
 // class name, which may be a subclass without a transfer of its own.
-namespace transfer_detail {
+namespace transfer_detail
+{
 inline thread_local const char* t_ObjectRootTypeName = "";
 }
 template<class C>
@@ -341,36 +387,44 @@ struct SerializeTraits<ObjectTransferRoot<C>>
     static constexpr bool IsBasicType() { return false; }
     static constexpr bool AllowTransferOptimization() { return false; }
     template<class TransferFunction>
-    static void Transfer(ObjectTransferRoot<C>& data, TransferFunction& transfer) { data.object.Transfer(transfer); }
+    static void Transfer(ObjectTransferRoot<C>& data, TransferFunction& transfer)
+    {
+        data.object.Transfer(transfer);
+    }
 };
 const char* ObjectClassNameForTransfer(const Object& object);
 
 #define DECLARE_OBJECT_SERIALIZE(Class) \
-public: \
-    static const char* GetTypeString() { return GetClassStringStatic(); } \
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+public:                                 \
+    static const char* GetTypeString()  \
+    {                                   \
+        return GetClassStringStatic();  \
+    }                                   \
+    template<class TransferFunction>    \
+    void Transfer(TransferFunction& transfer);
 
-#define IMPLEMENT_OBJECT_SERIALIZE(Class) \
-    template void Class::Transfer<BinaryObjectWriter>(BinaryObjectWriter&); \
-    template void Class::Transfer<BinaryObjectReader>(BinaryObjectReader&); \
-    template void Class::Transfer<ReferenceRemapper>(ReferenceRemapper&); \
-    template void Class::Transfer<TypeTreeBuilder>(TypeTreeBuilder&); \
-    namespace { \
-    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __LINE__) = [] { \
-        ObjectTransferFunctions f; \
+#define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                       \
+    template void Class::Transfer<BinaryObjectWriter>(BinaryObjectWriter&);                     \
+    template void Class::Transfer<BinaryObjectReader>(BinaryObjectReader&);                     \
+    template void Class::Transfer<ReferenceRemapper>(ReferenceRemapper&);                       \
+    template void Class::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);                           \
+    namespace                                                                                   \
+    {                                                                                           \
+    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __LINE__) = [] {   \
+        ObjectTransferFunctions f;                                                              \
         f.write = [](Object& o, BinaryObjectWriter& t) { static_cast<Class&>(o).Transfer(t); }; \
-        f.read = [](Object& o, BinaryObjectReader& t) { static_cast<Class&>(o).Transfer(t); }; \
-        f.remap = [](Object& o, ReferenceRemapper& t) { static_cast<Class&>(o).Transfer(t); }; \
-        f.typeTree = [](Object& o, TypeTreeBuilder& t) { \
-            const char* previous = transfer_detail::t_ObjectRootTypeName; \
-            transfer_detail::t_ObjectRootTypeName = ObjectClassNameForTransfer(o); \
-            ObjectTransferRoot<Class> root{static_cast<Class&>(o)}; \
-            t.Transfer(root, "Base"); \
-            transfer_detail::t_ObjectRootTypeName = previous; \
-        }; \
-        RegisterObjectTransferFunctions(Class::GetClassIDStatic(), f); \
-        return true; \
-    }(); \
+        f.read = [](Object& o, BinaryObjectReader& t) { static_cast<Class&>(o).Transfer(t); };  \
+        f.remap = [](Object& o, ReferenceRemapper& t) { static_cast<Class&>(o).Transfer(t); };  \
+        f.typeTree = [](Object& o, TypeTreeBuilder& t) {                                        \
+            const char* previous = transfer_detail::t_ObjectRootTypeName;                       \
+            transfer_detail::t_ObjectRootTypeName = ObjectClassNameForTransfer(o);              \
+            ObjectTransferRoot<Class> root{static_cast<Class&>(o)};                             \
+            t.Transfer(root, "Base");                                                           \
+            transfer_detail::t_ObjectRootTypeName = previous;                                   \
+        };                                                                                      \
+        RegisterObjectTransferFunctions(Class::GetClassIDStatic(), f);                          \
+        return true;                                                                            \
+    }();                                                                                        \
     }
 
 #define KAVRA_TRANSFER_CONCAT_INNER(a, b) a##b

@@ -50,7 +50,8 @@ Transform::~Transform()
     if (Transform* father = m_Father.FindInMemory())
     {
         TransformList& siblings = father->m_Children;
-        siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [self](const LazyPPtr<Transform>& c) { return c.GetWord() == self; }),
+        siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [self](const LazyPPtr<Transform>& c) { return c.GetWord() == self; }),
                        siblings.end());
     }
     for (LazyPPtr<Transform>& child : m_Children)
@@ -90,7 +91,9 @@ void Transform::CheckConsistency()
         Transform* next = t->m_Father.Get();
         if (next != nullptr && visited.count(next) != 0)
         {
-            ErrorStringWithID(std::string("The parent chain of '") + t->GetName() + "' loops; the parent link was dropped.", t->GetInstanceID());
+            ErrorStringWithID(std::string("The parent chain of '") + t->GetName() +
+                                  "' loops; the parent link was dropped.",
+                              t->GetInstanceID());
             t->RemoveFromParentChildren();
             break;
         }
@@ -117,7 +120,8 @@ void Transform::CheckConsistency()
     m_Children.erase(std::remove_if(m_Children.begin(), m_Children.end(),
                                     [this](const LazyPPtr<Transform>& c) {
                                         Transform* t = c.Get();
-                                        return t == nullptr || t == this || t->m_Father.GetInstanceID() != GetInstanceID();
+                                        return t == nullptr || t == this ||
+                                               t->m_Father.GetInstanceID() != GetInstanceID();
                                     }),
                      m_Children.end());
     m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
@@ -157,7 +161,8 @@ void Transform::RemoveFromParentChildren()
         return;
     TransformList& siblings = parent->m_Children;
     const int id = GetInstanceID();
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [id](const LazyPPtr<Transform>& c) { return c.GetInstanceID() == id; }),
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                  [id](const LazyPPtr<Transform>& c) { return c.GetInstanceID() == id; }),
                    siblings.end());
     m_Father = LazyPPtr<Transform>();
 }
@@ -173,9 +178,11 @@ bool Transform::SetParent(Transform* newParent, int mode)
         return false;
     if (newParent != nullptr && newParent->IsChildOf(*this))
         return false;
-    if ((oldParentGO && oldParentGO->IsActivating()) || (newParentGO && newParentGO->IsActivating()) || (go && go->IsActivating()))
+    if ((oldParentGO && oldParentGO->IsActivating()) || (newParentGO && newParentGO->IsActivating()) ||
+        (go && go->IsActivating()))
     {
-        ErrorStringWithID("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
+        ErrorStringWithID("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                          GetInstanceID());
         return false;
     }
     if (newParent == oldParent)
@@ -396,7 +403,8 @@ void Transform::RecalculateScaleKind()
 {
     const Vector3f& s = m_LocalScale;
     int kind;
-    if (CompareApproximately(s.x, 1.0f, 1e-4f) && CompareApproximately(s.y, 1.0f, 1e-4f) && CompareApproximately(s.z, 1.0f, 1e-4f))
+    if (CompareApproximately(s.x, 1.0f, 1e-4f) && CompareApproximately(s.y, 1.0f, 1e-4f) &&
+        CompareApproximately(s.z, 1.0f, 1e-4f))
         kind = kNoScaleTransform;
     else if (CompareApproximately(s.x, s.y, 1e-4f) && CompareApproximately(s.y, s.z, 1e-4f))
         kind = kUniformScaleTransform;

@@ -18,13 +18,13 @@ enum TransformChangeMask
     kParentingChanged = 0x20,
     kPositionSetByLayout = 0x40,
     kSiblingOrderChanged = 0x80,
-    kScaleChangeMask = kPositionChanged | kRotationChanged | kScaleChanged,   // 0xB
+    kScaleChangeMask = kPositionChanged | kRotationChanged | kScaleChanged, // 0xB
 };
 
 // SetParent modes.
 enum SetParentMode
 {
-    kSetParentKeepLocalDefault = 0,   // treated as kKeepLocal
+    kSetParentKeepLocalDefault = 0, // treated as kKeepLocal
     kWorldPositionStays = 1,
     kLocalPositionStays = 2,
 };
@@ -55,7 +55,10 @@ public:
     // Refused (false) while either game object is destroyed or the parents
     // are being (de)activated, or when the parent is this or below it.
     bool SetParent(Transform* parent, int mode = kWorldPositionStays);
-    bool SetParent(Transform* parent, bool worldPositionStays) { return SetParent(parent, worldPositionStays ? kWorldPositionStays : kLocalPositionStays); }
+    bool SetParent(Transform* parent, bool worldPositionStays)
+    {
+        return SetParent(parent, worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
+    }
     // Follows a "/"-separated path of child names.
     Transform* Find(const char* path);
     // Byte-wise name match, itself first, depth first.
@@ -128,7 +131,11 @@ public:
     // Sends a message to every game object of the subtree.
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
     void BroadcastMessage(const MessageIdentifier& message, MessageData& data) { BroadcastMessageAny(message, data); }
-    void BroadcastMessage(const MessageIdentifier& message) { MessageData d; BroadcastMessageAny(message, d); }
+    void BroadcastMessage(const MessageIdentifier& message)
+    {
+        MessageData d;
+        BroadcastMessageAny(message, d);
+    }
 
     // Hierarchy internals used by cloning and loading.
     TransformList& GetChildrenInternalMutable() { return m_Children; }

@@ -34,7 +34,8 @@ AssetBundle::~AssetBundle()
 
 void AssetBundle::RegisterClass()
 {
-    RegisterClassCallbacks(kClassID, [] { RegisterObjectClass<AssetBundle>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassID, [] { RegisterObjectClass<AssetBundle>(); }, nullptr, nullptr, nullptr);
 }
 
 void AssetBundle::SetSourceStream(KavraWebStream* stream)
@@ -84,8 +85,8 @@ void AssetBundle::LoadAll(const AssetTypeQuery& type, std::vector<Object*>& out)
     CollectAssetsOfType(m_Container.begin(), m_Container.end(), type, out, false);
 }
 
-void AssetBundle::CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last, const AssetTypeQuery& type,
-                                      std::vector<Object*>& out, bool stopAtFirst)
+void AssetBundle::CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last,
+                                      const AssetTypeQuery& type, std::vector<Object*>& out, bool stopAtFirst)
 {
     for (auto it = first; it != last; ++it)
     {
@@ -175,7 +176,8 @@ PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, const std:
         done->SetProgress(1.0f);
         return done;
     }
-    PreloadLevelOperation* operation = new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadAssetBundleAsset, false);
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadAssetBundleAsset, false);
     for (SInt32 id : ids)
         operation->GetPreloadInstanceIDs().push_back(id);
     GetPreloadManager().AddToQueue(operation);
@@ -206,7 +208,8 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     std::vector<AssetBundleFileEntry>* fileList = nullptr;
     KavraWebStream* stream = bundle.GetSourceStream();
     FileStream* fileStream = stream != nullptr ? stream->GetFileStream() : nullptr;
-    if (fileStream != nullptr && (fileStream->GetKind() == kCompressedFileStreamMemory || fileStream->GetKind() == kUncompressedFileStream))
+    if (fileStream != nullptr &&
+        (fileStream->GetKind() == kCompressedFileStreamMemory || fileStream->GetKind() == kUncompressedFileStream))
     {
         for (const FileStreamEntry& entry : fileStream->GetEntries())
             paths.push_back(entry.name);

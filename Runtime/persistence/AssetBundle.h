@@ -22,7 +22,8 @@ struct AssetInfo
     PPtr<Object> asset;
 
     static const char* GetTypeString() { return "AssetInfo"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(preloadIndex);
         TRANSFER(preloadSize);
@@ -38,7 +39,8 @@ struct AssetBundleScriptInfo
     UInt32 hash = 0;
 
     static const char* GetTypeString() { return "AssetBundleScriptInfo"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(className);
         TRANSFER(nameSpace);
@@ -49,8 +51,8 @@ struct AssetBundleScriptInfo
 
 struct AssetBundleFileEntry
 {
-    std::string name;   // the path registered with the persistent manager
-    SInt32 offset = 0;  // where the file starts inside the bundle file
+    std::string name;  // the path registered with the persistent manager
+    SInt32 offset = 0; // where the file starts inside the bundle file
     SInt32 size = 0;
 };
 
@@ -102,8 +104,8 @@ public:
     Range GetAll() const { return Range(m_Container.begin(), m_Container.end()); }
     Object* Load(const std::string& name, const AssetTypeQuery& type);
     void LoadAll(const AssetTypeQuery& type, std::vector<Object*>& out);
-    void CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last, const AssetTypeQuery& type,
-                             std::vector<Object*>& out, bool stopAtFirst);
+    void CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last,
+                             const AssetTypeQuery& type, std::vector<Object*>& out, bool stopAtFirst);
     // Loads the slice's objects; elements outside the preload table are skipped.
     void PreloadEntry(const AssetInfo& info) const;
     Object* GetMainAsset();

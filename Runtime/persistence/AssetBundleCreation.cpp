@@ -13,14 +13,16 @@
 #include "Runtime/persistence/WWW.h"
 #include "Runtime/persistence/WebStreamFile.h"
 
-namespace {
+namespace
+{
 
 AssetBundleCompatibilityHooks g_CompatibilityHooks;
 
 constexpr UInt32 kBundleHeaderPrefixSize = 43;
 constexpr UInt32 kBundleHeaderPrefixMax = 256;
 constexpr const char* kNotAValidBundle = "The kavra3d file is not a valid asset bundle.";
-constexpr const char* kWrongVersionOrTarget = "The asset bundle '%s' can't be loaded because it was not built with the right version or build target.";
+constexpr const char* kWrongVersionOrTarget =
+    "The asset bundle '%s' can't be loaded because it was not built with the right version or build target.";
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -33,9 +35,9 @@ bool CheckBundleBytes(const UInt8* data, size_t length)
     KavraWebStreamHeader header;
     switch (ParseKavraWebStreamHeader(data, data + length, header))
     {
-        case kWebStreamHeaderComplete: return true;
-        case kWebStreamHeaderNeedsMoreData: ErrorString("Asset bundle is incomplete"); return false;
-        default: ErrorString("Error parsing asset bundle"); return false;
+    case kWebStreamHeaderComplete: return true;
+    case kWebStreamHeaderNeedsMoreData: ErrorString("Asset bundle is incomplete"); return false;
+    default: ErrorString("Error parsing asset bundle"); return false;
     }
 }
 
@@ -81,7 +83,8 @@ bool IsAcceptedBundleDirectory(const std::vector<std::string>& names, bool fromS
     if (names.empty())
         return false;
     const std::string& first = names[0];
-    bool accepted = StartsWith(first, "BuildPlayer-") || StartsWith(first, "CustomAssetBundle") || StartsWith(first, "CAB");
+    bool accepted =
+        StartsWith(first, "BuildPlayer-") || StartsWith(first, "CustomAssetBundle") || StartsWith(first, "CAB");
     if (!accepted && fromStream && names.size() > 1)
         accepted = StartsWith(names[1], "BuildPlayer-");
     if (!accepted)
@@ -209,7 +212,8 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::stri
         {
             if (manager.IsSerializedFileOpen(file))
             {
-                ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the same files are already loaded",
+                ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
+                                         "same files are already loaded",
                                          name.c_str()));
                 return nullptr;
             }
@@ -231,7 +235,8 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::stri
 }
 
 // ---------------------------------------------------------------------------
-bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end, UInt32 baseOffset)
+bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
+                              UInt32 baseOffset)
 {
     const UInt8* cursor = begin;
     UInt32 count = 0;
@@ -243,7 +248,8 @@ bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UIn
     {
         AssetBundleFileEntry entry;
         UInt32 offset = 0, size = 0;
-        if (!ReadHeaderString(cursor, end, entry.name) || !ReadBigEndianUInt32(cursor, end, offset) || !ReadBigEndianUInt32(cursor, end, size))
+        if (!ReadHeaderString(cursor, end, entry.name) || !ReadBigEndianUInt32(cursor, end, offset) ||
+            !ReadBigEndianUInt32(cursor, end, size))
             return false;
         const UInt64 absolute = static_cast<UInt64>(offset) + baseOffset;
         // Offsets are handed on as signed 32-bit values: larger ones are corrupt.
@@ -275,16 +281,17 @@ bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vect
         return false;
     if (signature != "KavraRaw")
     {
-        ErrorString(FormatString("This asset bundle was not created with UncompressedAssetBundle flag, expected id 'KavraRaw', got '%s'",
-                                 signature.c_str()));
+        ErrorString(FormatString(
+            "This asset bundle was not created with UncompressedAssetBundle flag, expected id 'KavraRaw', got '%s'",
+            signature.c_str()));
         return false;
     }
     UInt32 formatVersion = 0, reserved = 0, headerSize = 0, requiredLevels = 0, levelCount = 0;
     std::string versionA, versionB;
     if (!ReadBigEndianUInt32(cursor, prefixEnd, formatVersion) || !ReadHeaderString(cursor, prefixEnd, versionA) ||
         !ReadHeaderString(cursor, prefixEnd, versionB) || !ReadBigEndianUInt32(cursor, prefixEnd, reserved) ||
-        !ReadBigEndianUInt32(cursor, prefixEnd, headerSize) || !ReadBigEndianUInt32(cursor, prefixEnd, requiredLevels) ||
-        !ReadBigEndianUInt32(cursor, prefixEnd, levelCount))
+        !ReadBigEndianUInt32(cursor, prefixEnd, headerSize) ||
+        !ReadBigEndianUInt32(cursor, prefixEnd, requiredLevels) || !ReadBigEndianUInt32(cursor, prefixEnd, levelCount))
         return false;
     // The level table starts where the level count ends, whatever the
     // lengths of the version strings; buffers never exceed the file.
@@ -307,7 +314,8 @@ bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vect
         directory.resize(directorySize);
         directoryRead = source.readAt(source.context, headerSize, directory.data(), directorySize) == directorySize;
     }
-    if (!directoryRead || !ReadAssetBundleDirectory(list, directory.data(), directory.data() + directory.size(), headerSize))
+    if (!directoryRead ||
+        !ReadAssetBundleDirectory(list, directory.data(), directory.data() + directory.size(), headerSize))
     {
         ErrorString("Failed to parsed asset bundle header");
         list.clear();
@@ -352,7 +360,8 @@ AssetBundle* CreateAssetBundleFromFile(const std::string& path)
         {
             if (manager.IsSerializedFileOpen(name))
             {
-                ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the same files are already loaded.",
+                ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
+                                         "same files are already loaded.",
                                          path.c_str()));
                 delete list;
                 return nullptr;
@@ -375,8 +384,9 @@ AssetBundle* CreateAssetBundleFromFile(const std::string& path)
 }
 
 // ---------------------------------------------------------------------------
-AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath, std::vector<AssetBundleFileEntry>* fileList,
-                                     KavraWebStream* stream, bool checkCompatibility)
+AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath,
+                                     std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
+                                     bool checkCompatibility)
 {
     PersistentManager& manager = GetPersistentManager();
     SInt32 localIdentifier = 0;
@@ -426,42 +436,51 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
             continue;
         if (running != info.hash)
         {
-            WarningString(FormatString("AssetBundle loading failed because the %s script serialization hash does not match. Supported: %08x, loading: %08x\n",
+            WarningString(FormatString("AssetBundle loading failed because the %s script serialization hash does not "
+                                       "match. Supported: %08x, loading: %08x\n",
                                        ScriptFullName(info).c_str(), running, info.hash));
             scriptFailure = true;
         }
     }
     if (scriptFailure)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not compatible with the currently "
+        error = FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not "
+                             "compatible with the currently "
                              "loaded ones. Rebuild the AssetBundle to fix this error.",
-                             name.c_str()).c_str();
+                             name.c_str())
+                    .c_str();
         return false;
     }
 
     bool classFailure = false;
     for (const auto& [classID, hash] : bundle.m_ClassCompatibility)
     {
-        const UInt32 supported = g_CompatibilityHooks.runtimeClassHash != nullptr ? g_CompatibilityHooks.runtimeClassHash(classID) : 0;
+        const UInt32 supported =
+            g_CompatibilityHooks.runtimeClassHash != nullptr ? g_CompatibilityHooks.runtimeClassHash(classID) : 0;
         if (supported != 0 && supported != hash)
         {
-            WarningString(FormatString("AssetBundle loading failed because the %s class serialization hash does not match. Supported: %08x, loading: %08x\n",
+            WarningString(FormatString("AssetBundle loading failed because the %s class serialization hash does not "
+                                       "match. Supported: %08x, loading: %08x\n",
                                        ClassNameOf(classID), supported, hash));
             classFailure = true;
         }
     }
     if (classFailure)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of incompatible version. Rebuild the "
+        error = FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
+                             "incompatible version. Rebuild the "
                              "AssetBundle to fix this error.",
-                             name.c_str()).c_str();
+                             name.c_str())
+                    .c_str();
         return false;
     }
     if (bundle.m_RuntimeCompatibility == 0)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer version of the Kavra runtime. "
+        error = FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
+                             "version of the Kavra runtime. "
                              "Rebuild the AssetBundle to fix this error.",
-                             name.c_str()).c_str();
+                             name.c_str())
+                    .c_str();
         return false;
     }
     return true;

@@ -16,7 +16,8 @@ class KavraWebStream;
 struct AssetBundleCompatibilityHooks
 {
     // The running script's serialized-layout hash; false when there is no such script.
-    bool (*findScriptHash)(const std::string& className, const std::string& nameSpace, const std::string& assemblyName, UInt32& hash) = nullptr;
+    bool (*findScriptHash)(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                           UInt32& hash) = nullptr;
     // The layout hash the build recorded for the class; 0 when not recorded.
     UInt32 (*runtimeClassHash)(int classID) = nullptr;
 };
@@ -65,9 +66,11 @@ struct AssetBundleFileSource
 // The header and directory of an uncompressed bundle file (offsets made
 // absolute). False on failure, with the error logged where there is one.
 bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vector<AssetBundleFileEntry>& list);
-bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end, UInt32 baseOffset);
-AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath, std::vector<AssetBundleFileEntry>* fileList,
-                                     KavraWebStream* stream, bool checkCompatibility);
+bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
+                              UInt32 baseOffset);
+AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath,
+                                     std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
+                                     bool checkCompatibility);
 bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, std::string& error);
 
 // The directory names a bundle may register: an accepted prefix on the first

@@ -19,7 +19,8 @@ void AsyncOperation::Release()
         delete this;
 }
 
-void AsyncOperation::SetCompletionCallback(CompletionCallback callback, Object* waitingObject, void* userData, CleanupFn cleanup)
+void AsyncOperation::SetCompletionCallback(CompletionCallback callback, Object* waitingObject, void* userData,
+                                           CleanupFn cleanup)
 {
     m_Callback = callback;
     m_WaitingObject = waitingObject ? waitingObject->GetInstanceID() : 0;

@@ -7,11 +7,15 @@
 #include "Runtime/persistence/CachedReader.h"
 #include "Runtime/persistence/FileReferenceResolver.h"
 
-namespace persistence_detail {
+namespace persistence_detail
+{
 
 template<class C>
-concept ContiguousBytesContainer = requires(C& c) {
-    { c.data() } -> std::convertible_to<const void*>;
+concept ContiguousBytesContainer = requires(C& c)
+{
+    {
+        c.data()
+        } -> std::convertible_to<const void*>;
 };
 
 // Fewest stream bytes one element can occupy; bounds an element count read
@@ -32,12 +36,10 @@ constexpr size_t MinimalSerializedSize()
 } // namespace persistence_detail
 
 // Reads an object's fields back from its byte window.
-class BinaryObjectReader {
+class BinaryObjectReader
+{
 public:
-    explicit BinaryObjectReader(UInt32 flags)
-        : m_Flags(flags)
-    {
-    }
+    explicit BinaryObjectReader(UInt32 flags) : m_Flags(flags) {}
 
     BlockCachedReader& GetCachedReader() { return m_Cache; }
     void SetReferenceResolver(FileReferenceResolver* resolver) { m_Resolver = resolver; }
@@ -51,13 +53,16 @@ public:
     template<class T>
     void TransferBasicData(T& data)
     {
-        if constexpr (std::is_same_v<T, bool>) {
+        if constexpr (std::is_same_v<T, bool>)
+        {
             // Any stored byte other than 0 reads as true; a bool never holds
             // another bit pattern.
             UInt8 value = 0;
             m_Cache.ReadValue(value);
             data = value != 0;
-        } else {
+        }
+        else
+        {
             m_Cache.ReadValue(data);
         }
     }
@@ -68,20 +73,26 @@ public:
         typedef typename C::value_type E;
         SInt32 count = 0;
         m_Cache.ReadValue(count);
-        if (m_Cache.GetActiveResourceImage() != nullptr && SerializeTraits<E>::AllowTransferOptimization()) {
+        if (m_Cache.GetActiveResourceImage() != nullptr && SerializeTraits<E>::AllowTransferOptimization())
+        {
             ReadArrayFromResourceImage(c, count);
             return;
         }
-        if (!CheckElementCount(count, persistence_detail::MinimalSerializedSize<E>())) {
+        if (!CheckElementCount(count, persistence_detail::MinimalSerializedSize<E>()))
+        {
             c.clear();
             return;
         }
         c.resize(static_cast<size_t>(count));
-        if constexpr (SerializeTraits<E>::AllowTransferOptimization() && persistence_detail::ContiguousBytesContainer<C> &&
-                      !std::is_same_v<E, bool>) {
+        if constexpr (SerializeTraits<E>::AllowTransferOptimization() &&
+                      persistence_detail::ContiguousBytesContainer<C> && !std::is_same_v<E, bool>)
+        {
             if (count > 0)
-                m_Cache.ReadBlocks(const_cast<void*>(static_cast<const void*>(c.data())), static_cast<size_t>(count) * sizeof(E));
-        } else {
+                m_Cache.ReadBlocks(const_cast<void*>(static_cast<const void*>(c.data())),
+                                   static_cast<size_t>(count) * sizeof(E));
+        }
+        else
+        {
             for (auto& element : c)
                 Transfer(element, "data");
         }
@@ -95,9 +106,11 @@ public:
         SInt32 count = 0;
         m_Cache.ReadValue(count);
         c.clear();
-        if (!CheckElementCount(count, persistence_detail::MinimalSerializedSize<K>() + persistence_detail::MinimalSerializedSize<V>()))
+        if (!CheckElementCount(count, persistence_detail::MinimalSerializedSize<K>() +
+                                          persistence_detail::MinimalSerializedSize<V>()))
             return;
-        for (SInt32 i = 0; i < count; ++i) {
+        for (SInt32 i = 0; i < count; ++i)
+        {
             std::pair<K, V> p{};
             Transfer(p, "data");
             c.insert(std::move(p));
@@ -111,10 +124,14 @@ public:
         SInt32 pathID = 0;
         m_Cache.ReadValue(fileID);
         m_Cache.ReadValue(pathID);
-        if (m_Flags & kReadWriteFromSerializedFile) {
-            const SInt32 id = m_Resolver ? m_Resolver->FileReferenceToInstanceID(fileID, pathID) : ::FileReferenceToInstanceID(fileID, pathID);
+        if (m_Flags & kReadWriteFromSerializedFile)
+        {
+            const SInt32 id = m_Resolver ? m_Resolver->FileReferenceToInstanceID(fileID, pathID)
+                                         : ::FileReferenceToInstanceID(fileID, pathID);
             ref.SetInstanceID(id);
-        } else {
+        }
+        else
+        {
             ref.SetInstanceID(fileID);
         }
     }
@@ -157,12 +174,14 @@ private:
     // window, reports the corruption and fails the reader.
     bool CheckElementCount(SInt32 count, size_t minimalElementSize)
     {
-        if (count < 0) {
+        if (count < 0)
+        {
             m_Cache.FailRead(static_cast<size_t>(0xFFFFFFFFu));
             return false;
         }
         const UInt64 needed = static_cast<UInt64>(count) * minimalElementSize;
-        if (needed > m_Cache.BytesLeftInWindow()) {
+        if (needed > m_Cache.BytesLeftInWindow())
+        {
             m_Cache.FailRead(static_cast<size_t>(needed));
             return false;
         }
@@ -183,10 +202,14 @@ private:
         if (source == nullptr)
             return;
         c.resize(static_cast<size_t>(count));
-        if constexpr (persistence_detail::ContiguousBytesContainer<C> && !std::is_same_v<E, bool>) {
+        if constexpr (persistence_detail::ContiguousBytesContainer<C> && !std::is_same_v<E, bool>)
+        {
             if (count > 0)
-                std::memcpy(const_cast<void*>(static_cast<const void*>(c.data())), source, static_cast<size_t>(count) * sizeof(E));
-        } else {
+                std::memcpy(const_cast<void*>(static_cast<const void*>(c.data())), source,
+                            static_cast<size_t>(count) * sizeof(E));
+        }
+        else
+        {
             size_t i = 0;
             for (auto& element : c)
                 std::memcpy(&element, source + sizeof(E) * i++, sizeof(E));

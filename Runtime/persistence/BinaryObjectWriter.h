@@ -8,11 +8,11 @@
 #include "Runtime/persistence/FileReferenceResolver.h"
 
 // Writes an object's fields to a byte stream in transfer order.
-class BinaryObjectWriter {
+class BinaryObjectWriter
+{
 public:
     explicit BinaryObjectWriter(UInt32 flags, SInt32 targetPlatform = -2)
-        : m_Flags(flags)
-        , m_TargetPlatform(targetPlatform)
+        : m_Flags(flags), m_TargetPlatform(targetPlatform)
     {
     }
 
@@ -40,11 +40,14 @@ public:
         typedef typename C::value_type E;
         SInt32 count = static_cast<SInt32>(c.size());
         m_Cache.WriteValue(count);
-        if constexpr (SerializeTraits<E>::AllowTransferOptimization() && persistence_detail::ContiguousBytesContainer<C> &&
-                      !std::is_same_v<E, bool>) {
+        if constexpr (SerializeTraits<E>::AllowTransferOptimization() &&
+                      persistence_detail::ContiguousBytesContainer<C> && !std::is_same_v<E, bool>)
+        {
             if (count > 0)
                 m_Cache.WriteBlocks(static_cast<const void*>(c.data()), static_cast<size_t>(count) * sizeof(E));
-        } else {
+        }
+        else
+        {
             for (auto& element : c)
                 Transfer(const_cast<E&>(element), "data");
         }
@@ -57,7 +60,8 @@ public:
         typedef typename C::mapped_type V;
         SInt32 count = static_cast<SInt32>(c.size());
         m_Cache.WriteValue(count);
-        for (auto& entry : c) {
+        for (auto& entry : c)
+        {
             std::pair<K, V> p(entry.first, entry.second);
             Transfer(p, "data");
         }
@@ -69,15 +73,19 @@ public:
         SInt32 fileID = 0;
         SInt32 pathID = 0;
         const SInt32 id = ref.GetInstanceID();
-        if (m_Flags & kReadWriteFromSerializedFile) {
+        if (m_Flags & kReadWriteFromSerializedFile)
+        {
             if (m_Resolver)
                 m_Resolver->InstanceIDToFileReference(id, fileID, pathID);
-            else {
+            else
+            {
                 const FileReference reference = ::InstanceIDToFileReference(id);
                 fileID = reference.m_FileID;
                 pathID = reference.m_PathID;
             }
-        } else {
+        }
+        else
+        {
             fileID = id;
         }
         m_Cache.WriteValue(fileID);

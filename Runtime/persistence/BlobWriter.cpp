@@ -4,9 +4,13 @@
 
 #include "Runtime/persistence/PersistenceLog.h"
 
-namespace {
+namespace
+{
 
-size_t AlignUp(size_t v, size_t a) { return a ? (v + a - 1) & ~(a - 1) : v; }
+size_t AlignUp(size_t v, size_t a)
+{
+    return a ? (v + a - 1) & ~(a - 1) : v;
+}
 
 UInt32 Swap32(UInt32 v)
 {
@@ -21,11 +25,8 @@ bool TargetHasWidePointers(SInt32 target)
 } // namespace
 
 BlobWriter::BlobWriter(DynamicArray<UInt8>& output, UInt32 flags, SInt32 targetPlatform)
-    : m_Flags(flags)
-    , m_Output(&output)
-    , m_TargetPlatform(targetPlatform)
-    , m_WidePointers(TargetHasWidePointers(targetPlatform))
-    , m_Swap((flags & 0x200) != 0)
+    : m_Flags(flags), m_Output(&output), m_TargetPlatform(targetPlatform),
+      m_WidePointers(TargetHasWidePointers(targetPlatform)), m_Swap((flags & 0x200) != 0)
 {
 }
 
@@ -53,12 +54,14 @@ void BlobWriter::AlignCursor(size_t alignment)
 
 void BlobWriter::WriteBytes(const void* bytes, size_t n)
 {
-    if (m_Blocks.empty()) {
+    if (m_Blocks.empty())
+    {
         ReportPersistenceError("BlobWriter: a value was written without a block.");
         return;
     }
     BlobBlock& block = m_Blocks.back();
-    if (static_cast<size_t>(block.cursor) + n > block.size) {
+    if (static_cast<size_t>(block.cursor) + n > block.size)
+    {
         // A structure describing more bytes than its size would overwrite
         // the next block.
         ReportPersistenceError("BlobWriter: a value does not fit in its block.");
@@ -70,19 +73,24 @@ void BlobWriter::WriteBytes(const void* bytes, size_t n)
 
 void BlobWriter::WritePointerValue(size_t position, UInt32 low, UInt32 high)
 {
-    if (position + (m_WidePointers ? 8 : 4) > m_Output->size()) {
+    if (position + (m_WidePointers ? 8 : 4) > m_Output->size())
+    {
         ReportPersistenceError("BlobWriter: a pointer slot lies outside the blob.");
         return;
     }
     UInt8* p = m_Output->data() + position;
-    if (m_WidePointers) {
+    if (m_WidePointers)
+    {
         UInt32 words[2] = {low, high};
-        if (m_Swap) {
+        if (m_Swap)
+        {
             words[0] = Swap32(high);
             words[1] = Swap32(low);
         }
         std::memcpy(p, words, 8);
-    } else {
+    }
+    else
+    {
         const UInt32 v = m_Swap ? Swap32(low) : low;
         std::memcpy(p, &v, 4);
     }
@@ -91,13 +99,15 @@ void BlobWriter::WritePointerValue(size_t position, UInt32 low, UInt32 high)
 void BlobWriter::TransferOffsetPointer(bool nonNull, BlobReduceCopyData* reduce, size_t alignment)
 {
     m_Push = nonNull;
-    if (m_Blocks.empty()) {
+    if (m_Blocks.empty())
+    {
         ReportPersistenceError("BlobWriter: an offset pointer was written without a block.");
         return;
     }
     BlobBlock& block = m_Blocks.back();
     const size_t slotSize = PointerSlotSize();
-    if (static_cast<size_t>(block.cursor) + slotSize > block.size) {
+    if (static_cast<size_t>(block.cursor) + slotSize > block.size)
+    {
         ReportPersistenceError("BlobWriter: a value does not fit in its block.");
         m_Push = false;
         return;
@@ -106,9 +116,11 @@ void BlobWriter::TransferOffsetPointer(bool nonNull, BlobReduceCopyData* reduce,
     const size_t slot = static_cast<size_t>(block.offset) + block.cursor;
     const UInt32 distance = nonNull ? static_cast<UInt32>(target - slot) : 0;
     WritePointerValue(slot, distance, 0);
-    if (reduce) {
+    if (reduce)
+    {
         if (nonNull)
-            *reduce = BlobReduceCopyData{static_cast<UInt32>(slot), static_cast<UInt32>(target), static_cast<UInt32>(m_Output->size())};
+            *reduce = BlobReduceCopyData{static_cast<UInt32>(slot), static_cast<UInt32>(target),
+                                         static_cast<UInt32>(m_Output->size())};
         else
             *reduce = BlobReduceCopyData{0xFFFFF, 0xFFFFF, 0xFFFFF};
     }
@@ -124,8 +136,10 @@ void BlobWriter::ReduceCopy(const BlobReduceCopyData& reduce, size_t alignment)
         return;
     const size_t length = size - reduce.target;
     const UInt8* bytes = m_Output->data();
-    for (size_t candidate = 0; candidate < reduce.target; candidate += alignment) {
-        if (std::memcmp(bytes + candidate, bytes + reduce.target, length) == 0) {
+    for (size_t candidate = 0; candidate < reduce.target; candidate += alignment)
+    {
+        if (std::memcmp(bytes + candidate, bytes + reduce.target, length) == 0)
+        {
             WritePointerValue(reduce.slot, static_cast<UInt32>(candidate - reduce.slot), 0);
             m_Output->resize_initialized(reduce.arraySize);
             return;

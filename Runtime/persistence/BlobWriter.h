@@ -7,7 +7,8 @@
 #include "Runtime/foundation/Types.h"
 
 // Where an offset pointer was written, for ReduceCopy.
-struct BlobReduceCopyData {
+struct BlobReduceCopyData
+{
     UInt32 slot = 0;
     UInt32 target = 0;
     UInt32 arraySize = 0;
@@ -16,7 +17,8 @@ struct BlobReduceCopyData {
 // Lays out a graph of plain structures linked by offset pointers (distance
 // from the pointer slot to its target) in one relocatable byte array, each
 // pointed-to block after its parent, depth first.
-class BlobWriter {
+class BlobWriter
+{
 public:
     BlobWriter(DynamicArray<UInt8>& output, UInt32 flags, SInt32 targetPlatform);
 
@@ -61,7 +63,8 @@ public:
     void Align() {}
 
 private:
-    struct BlobBlock {
+    struct BlobBlock
+    {
         UInt32 offset;
         UInt32 cursor;
         const void* source;

@@ -32,7 +32,8 @@ void CacheReaderBase::ReadThroughBlocks(void* destination, size_t position, size
     UInt8* out = static_cast<UInt8*>(destination);
     const size_t blockSize = GetCacheSize();
     const size_t end = position + size;
-    for (size_t block = position / blockSize; block <= (end - 1) / blockSize; ++block) {
+    for (size_t block = position / blockSize; block <= (end - 1) / blockSize; ++block)
+    {
         UInt8* begin = nullptr;
         UInt8* blockEnd = nullptr;
         LockCacheBlock(static_cast<int>(block), &begin, &blockEnd);
@@ -41,13 +42,17 @@ void CacheReaderBase::ReadThroughBlocks(void* destination, size_t position, size
         const size_t to = std::min(end, blockStart + blockSize);
         const size_t valid = begin ? static_cast<size_t>(blockEnd - begin) : 0;
         // Bytes the block does not hold (past the source's end) read as zero.
-        for (size_t p = from; p < to;) {
+        for (size_t p = from; p < to;)
+        {
             const size_t inBlock = p - blockStart;
-            if (inBlock < valid) {
+            if (inBlock < valid)
+            {
                 const size_t take = std::min(to, blockStart + valid) - p;
                 std::memcpy(out + (p - position), begin + inBlock, take);
                 p += take;
-            } else {
+            }
+            else
+            {
                 std::memset(out + (p - position), 0, to - p);
                 p = to;
             }
@@ -59,16 +64,15 @@ void CacheReaderBase::ReadThroughBlocks(void* destination, size_t position, size
 // Memory blocks --------------------------------------------------------
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(UInt8** blocks, UInt32 length, UInt32 blockSize)
-    : m_Blocks(blocks)
-    , m_Length(length)
-    , m_BlockSize(blockSize)
+    : m_Blocks(blocks), m_Length(length), m_BlockSize(blockSize)
 {
 }
 
 void MemoryCacherReadBlocks::LockCacheBlock(int block, UInt8** begin, UInt8** end)
 {
     const size_t start = static_cast<size_t>(block) * m_BlockSize;
-    if (block < 0 || start >= m_Length) {
+    if (block < 0 || start >= m_Length)
+    {
         *begin = *end = nullptr;
         return;
     }
@@ -83,16 +87,13 @@ void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size
 
 // File -----------------------------------------------------------------
 
-
 FileCacherRead::FileCacherRead(const std::string& path, UInt32 blockSize, UInt32 maxBlocks)
-    : m_BlockSize(blockSize)
-    , m_MaxBlocks(maxBlocks)
-    , m_FileSize(0)
-    , m_Path(MakeAbsolutePath(path).str())
+    : m_BlockSize(blockSize), m_MaxBlocks(maxBlocks), m_FileSize(0), m_Path(MakeAbsolutePath(path).str())
 {
     m_LastBlock = m_Blocks.end();
     m_Fd = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_Fd < 0) {
+    if (m_Fd < 0)
+    {
         ReportPersistenceError("Could not open file " + m_Path + " for read");
         return;
     }
@@ -115,8 +116,10 @@ bool FileCacherRead::ReadAt(size_t position, void* destination, size_t size)
 {
     UInt8* out = static_cast<UInt8*>(destination);
     size_t done = 0;
-    if (m_Fd >= 0) {
-        while (done < size) {
+    if (m_Fd >= 0)
+    {
+        while (done < size)
+        {
             const ssize_t r = ::pread(m_Fd, out + done, size - done, static_cast<off_t>(position + done));
             if (r < 0 && errno == EINTR)
                 continue;
@@ -133,7 +136,8 @@ bool FileCacherRead::ReadAt(size_t position, void* destination, size_t size)
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
-    if (position > m_FileSize || m_FileSize - position < size) {
+    if (position > m_FileSize || m_FileSize - position < size)
+    {
         LogReport("m_FileSize - position < size", 0, "", 0, kLogModeFatal, 0, 0);
         const size_t available = position < m_FileSize ? m_FileSize - position : 0;
         ReadAt(position, destination, available);
@@ -146,7 +150,8 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 bool FileCacherRead::EvictBlock()
 {
     auto victim = m_Blocks.end();
-    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it) {
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    {
         if (it->second.lockCount != 0)
             continue;
         if (victim == m_Blocks.end() || it->second.lastUsed < victim->second.lastUsed)
@@ -167,7 +172,8 @@ void FileCacherRead::LockCacheBlock(int block, UInt8** begin, UInt8** end)
     auto it = m_LastBlock != m_Blocks.end() && m_LastBlock->first == block ? m_LastBlock : m_Blocks.find(block);
     const size_t blockStart = static_cast<size_t>(block) * m_BlockSize;
     const size_t valid = blockStart < m_FileSize ? std::min<size_t>(m_BlockSize, m_FileSize - blockStart) : 0;
-    if (it == m_Blocks.end()) {
+    if (it == m_Blocks.end())
+    {
         if (m_Blocks.size() >= m_MaxBlocks)
             EvictBlock();
         CachedFileBlock entry;
@@ -198,8 +204,7 @@ void FileCacherRead::UnlockCacheBlock(int block)
 
 // Resource images ------------------------------------------------------
 
-ResourceImage::ResourceImage(const std::string& imagePath, bool streamed)
-    : path(imagePath)
+ResourceImage::ResourceImage(const std::string& imagePath, bool streamed) : path(imagePath)
 {
     if (streamed)
         return;

@@ -8,7 +8,8 @@
 
 // A source of bytes presented as equal-sized blocks that are locked while
 // a reader walks them.
-class CacheReaderBase {
+class CacheReaderBase
+{
 public:
     virtual ~CacheReaderBase() {}
     // Copies `size` bytes at `position`; bytes past the source's end read as zero.
@@ -26,7 +27,8 @@ public:
     void ReadThroughBlocks(void* destination, size_t position, size_t size);
 };
 
-class CacheWriterBase {
+class CacheWriterBase
+{
 public:
     virtual ~CacheWriterBase() {}
     virtual bool CompleteWriting(size_t size) = 0;
@@ -40,7 +42,8 @@ public:
 };
 
 // Data already in memory as an array of equal blocks (not owned).
-class MemoryCacherReadBlocks : public CacheReaderBase {
+class MemoryCacherReadBlocks : public CacheReaderBase
+{
 public:
     MemoryCacherReadBlocks(UInt8** blocks, UInt32 length, UInt32 blockSize);
     void DirectRead(void* destination, size_t position, size_t size) override;
@@ -58,7 +61,8 @@ private:
 };
 
 // A file behind a least-recently-used cache of blocks.
-class FileCacherRead : public CacheReaderBase {
+class FileCacherRead : public CacheReaderBase
+{
 public:
     FileCacherRead(const std::string& path, UInt32 blockSize, UInt32 maxBlocks);
     ~FileCacherRead() override;
@@ -75,7 +79,8 @@ public:
     bool ReadAt(size_t position, void* destination, size_t size);
 
 private:
-    struct CachedFileBlock {
+    struct CachedFileBlock
+    {
         UInt8* data;
         int block;
         int lockCount;
@@ -95,7 +100,8 @@ private:
 
 // A bulk-data companion file of a serialized file, read whole into memory
 // (or, for the streamed kind, only named).
-struct ResourceImage {
+struct ResourceImage
+{
     ResourceImage(const std::string& path, bool streamed);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;
@@ -106,13 +112,21 @@ struct ResourceImage {
     std::string path;
 };
 
-enum ResourceImageKind { kResourceImageGPU = 0, kResourceImageNormal = 1, kResourceImageStreamed = 2, kResourceImageCount = 3 };
+enum ResourceImageKind
+{
+    kResourceImageGPU = 0,
+    kResourceImageNormal = 1,
+    kResourceImageStreamed = 2,
+    kResourceImageCount = 3
+};
 
-struct ResourceImageSet {
+struct ResourceImageSet
+{
     ResourceImage* images[kResourceImageCount] = {nullptr, nullptr, nullptr};
 };
 
-struct ResourceImageReference {
+struct ResourceImageReference
+{
     SInt32 offset = 0;
     SInt32 size = 0;
     std::string path;

@@ -15,7 +15,8 @@
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/WebStreamFile.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kCRCPiece = 65536;
 
@@ -23,7 +24,8 @@ UInt32 ComputeFilesCRC(const std::string& folder, const std::vector<std::string>
 {
     std::unique_ptr<UInt8[]> buffer(new UInt8[kCRCPiece]);
     UInt32 reg = CRC32Begin();
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         const std::string path(JoinPath(folder, name));
         FILE* file = std::fopen(path.c_str(), "rb");
         if (file == nullptr)
@@ -64,7 +66,8 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
     // An entry without files (a stream with an empty directory, or an edited
     // "__info") holds no bundle to load.
     if (result.folder.empty() || !ReadCacheEntryInfo(result.folder, info, true) || info.names.empty() ||
-        (!info.url.empty() && info.url != url)) {
+        (!info.url.empty() && info.url != url))
+    {
         result.error = "Could not read __info file.";
         return false;
     }
@@ -73,12 +76,17 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
     WriteCacheEntryInfo(result.folder, info.names, now, info.url.empty() ? url : info.url);
     cache.Touch(result.folder, now);
 
-    if (crc != 0) {
+    if (crc != 0)
+    {
         const UInt32 calculated = ComputeFilesCRC(result.folder, info.names);
-        if (calculated != crc) {
+        if (calculated != crc)
+        {
             RemovePathRecursive(result.folder);
-            result.error = FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle",
-                                        crc, calculated).c_str();
+            result.error =
+                FormatString(
+                    "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle",
+                    crc, calculated)
+                    .c_str();
             return false;
         }
     }
@@ -86,13 +94,21 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
     PersistentManager& pm = GetPersistentManager();
     PersistentManagerAutoLock lock(pm);
     std::vector<std::string> registered;
-    for (const std::string& name : info.names) {
-        if (pm.IsSerializedFileOpen(name)) {
-            result.error = "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.";
+    for (const std::string& name : info.names)
+    {
+        if (pm.IsSerializedFileOpen(name))
+        {
+            result.error =
+                "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.";
             result.fileAlreadyLoaded = true;
-        } else if (!IsAcceptableBundleFileName(name) || !pm.LoadExternalStream(name, std::string(JoinPath(result.folder, name)))) {
+        }
+        else if (!IsAcceptableBundleFileName(name) ||
+                 !pm.LoadExternalStream(name, std::string(JoinPath(result.folder, name))))
+        {
             result.error = "Cannot load cached AssetBundle.";
-        } else {
+        }
+        else
+        {
             registered.push_back(name);
             continue;
         }
@@ -133,7 +149,8 @@ void AsyncCachedKavraWebStream::Perform()
     }
     if (m_Bundle == nullptr)
     {
-        m_Bundle = static_cast<AssetBundle*>(CreateObjectByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+        m_Bundle = static_cast<AssetBundle*>(
+            CreateObjectByClassID(kClassAssetBundle, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
         if (m_Bundle != nullptr)
         {
             // Registered with its ID on the main thread.
@@ -202,7 +219,8 @@ void WWWCached::ReleaseCacheLoad()
     m_CacheLoad = nullptr;
 }
 
-namespace {
+namespace
+{
 constexpr const char* kDataAccessError = "WWWCached data can only be accessed using the assetBundle property!";
 }
 
@@ -260,7 +278,9 @@ bool WWWCached::HasDownloaded()
 {
     if (const char* error = GetError())
     {
-        ErrorString(FormatString("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
+        ErrorString(FormatString(
+            "You are trying to load data from a www stream which had the following error when downloading.\n%s",
+            error));
         return false;
     }
     return m_Download != nullptr ? m_Download->HasDownloaded() : true;

@@ -35,7 +35,10 @@ class AssetBundle;
 class AsyncCachedKavraWebStream : public PreloadManagerOperation
 {
 public:
-    AsyncCachedKavraWebStream(const std::string& url, int version, UInt32 crc) : m_URL(url), m_Version(version), m_CRC(crc) {}
+    AsyncCachedKavraWebStream(const std::string& url, int version, UInt32 crc)
+        : m_URL(url), m_Version(version), m_CRC(crc)
+    {
+    }
 
     void Perform() override;
     void IntegrateMainThread() override;
@@ -99,4 +102,3 @@ private:
     AsyncCachedKavraWebStream* m_CacheLoad = nullptr;
     bool m_BundleTaken = false;
 };
-

@@ -14,7 +14,8 @@ void BlockCachedReader::LockBlock(int block)
 {
     m_Cacher->LockCacheBlock(block, &m_Begin, &m_End);
     m_Block = block;
-    if (m_Begin == nullptr) {
+    if (m_Begin == nullptr)
+    {
         m_End = nullptr;
         return;
     }
@@ -83,7 +84,8 @@ void BlockCachedReader::SetPosition(size_t position)
     if (m_Failed)
         return;
     const int block = static_cast<int>(position / m_CacheSize);
-    if (block != m_Block) {
+    if (block != m_Block)
+    {
         if (m_Block != -1)
             UnlockBlock();
         LockBlock(block);
@@ -95,14 +97,17 @@ void BlockCachedReader::Read(void* destination, size_t n)
 {
     UInt8* out = static_cast<UInt8*>(destination);
     size_t position = GetPosition();
-    if (!CheckBounds(position, n)) {
+    if (!CheckBounds(position, n))
+    {
         std::memset(out, 0, n);
         return;
     }
-    while (n > 0) {
+    while (n > 0)
+    {
         SetPosition(position);
         const size_t available = m_End > m_Current ? static_cast<size_t>(m_End - m_Current) : 0;
-        if (available == 0) {
+        if (available == 0)
+        {
             // Only possible when the cacher hands out fewer bytes than its
             // length promised; never copy from outside the block.
             std::memset(out, 0, n);
@@ -120,20 +125,23 @@ void BlockCachedReader::Read(void* destination, size_t n)
 
 void BlockCachedReader::ReadBlocks(void* destination, size_t n)
 {
-    if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= n)) {
+    if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= n))
+    {
         std::memcpy(destination, m_Current, n);
         m_Current += n;
         return;
     }
     UInt8* out = static_cast<UInt8*>(destination);
     const size_t position = GetPosition();
-    if (!CheckBounds(position, n)) {
+    if (!CheckBounds(position, n))
+    {
         std::memset(out, 0, n);
         return;
     }
     size_t done = 0;
     // Finish the current block first.
-    if (position % m_CacheSize != 0) {
+    if (position % m_CacheSize != 0)
+    {
         const size_t head = std::min(m_CacheSize - position % m_CacheSize, n);
         Read(out, head);
         done = head;
@@ -143,13 +151,15 @@ void BlockCachedReader::ReadBlocks(void* destination, size_t n)
     const size_t fileSize = m_Cacher->GetFileSize();
     const size_t limit = std::min(fileSize, position + n);
     const size_t wholeBlocks = limit > p ? (limit - p) / m_CacheSize : 0;
-    if (wholeBlocks >= 1) {
+    if (wholeBlocks >= 1)
+    {
         const size_t bytes = wholeBlocks * m_CacheSize;
         m_Cacher->DirectRead(out + done, p, bytes);
         m_Current += bytes;
         done += bytes;
     }
-    while (done < n) {
+    while (done < n)
+    {
         const size_t piece = std::min(m_CacheSize, n - done);
         Read(out + done, piece);
         done += piece;
@@ -165,12 +175,14 @@ void BlockCachedReader::Skip(size_t n)
 
 const UInt8* BlockCachedReader::FetchResourceImageData(size_t offset, size_t size)
 {
-    if (m_ActiveResourceImage == nullptr || m_ActiveResourceImage->data == nullptr) {
+    if (m_ActiveResourceImage == nullptr || m_ActiveResourceImage->data == nullptr)
+    {
         ReportPersistenceError("Resource image for '" + m_Cacher->GetPathName() + "' couldn't be loaded!");
         return nullptr;
     }
     const UInt64 end = static_cast<UInt64>(offset) + static_cast<UInt64>(size);
-    if (end > m_ActiveResourceImage->size || end < offset) {
+    if (end > m_ActiveResourceImage->size || end < offset)
+    {
         ReportPersistenceError("Resource image for '" + m_Cacher->GetPathName() + "' is out of bounds!");
         return nullptr;
     }
@@ -198,7 +210,8 @@ void BlockCachedWriter::SetPosition(size_t position)
 {
     const size_t cacheSize = m_Cacher->GetCacheSize();
     const int block = static_cast<int>(position / cacheSize);
-    if (block != m_Block) {
+    if (block != m_Block)
+    {
         m_Cacher->UnlockCacheBlock(m_Block);
         m_Block = block;
         m_Cacher->LockCacheBlock(block, &m_Begin, &m_End);
@@ -210,7 +223,8 @@ void BlockCachedWriter::Write(const void* source, size_t n)
 {
     const UInt8* in = static_cast<const UInt8*>(source);
     size_t position = GetPosition();
-    while (n > 0) {
+    while (n > 0)
+    {
         const size_t available = m_End > m_Current ? static_cast<size_t>(m_End - m_Current) : 0;
         const size_t take = std::min(available, n);
         std::memcpy(m_Current, in, take);
@@ -224,7 +238,8 @@ void BlockCachedWriter::Write(const void* source, size_t n)
 
 void BlockCachedWriter::WriteBlocks(const void* source, size_t n)
 {
-    if (KAVRA_LIKELY(m_Current + n < m_End)) {
+    if (KAVRA_LIKELY(m_Current + n < m_End))
+    {
         std::memcpy(m_Current, source, n);
         m_Current += n;
         return;

@@ -6,7 +6,8 @@
 // Walks one cacher with a current pointer into the locked block. Reads must
 // stay inside the window [start, end) (one object's bytes); anything outside
 // reports the file as corrupted, sets the failed flag and reads as zeros.
-class BlockCachedReader {
+class BlockCachedReader
+{
 public:
     BlockCachedReader() = default;
     ~BlockCachedReader();
@@ -18,12 +19,18 @@ public:
     size_t End();
 
     void SetResourceImages(const ResourceImageSet& set) { m_ResourceImages = set; }
-    void SetActiveResourceImage(int kind) { m_ActiveResourceImage = kind >= 0 && kind < kResourceImageCount ? m_ResourceImages.images[kind] : nullptr; }
+    void SetActiveResourceImage(int kind)
+    {
+        m_ActiveResourceImage = kind >= 0 && kind < kResourceImageCount ? m_ResourceImages.images[kind] : nullptr;
+    }
     void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
     ResourceImage* GetActiveResourceImage() const { return m_ActiveResourceImage; }
 
     void SetPosition(size_t position);
-    size_t GetPosition() const { return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_CacheSize; }
+    size_t GetPosition() const
+    {
+        return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_CacheSize;
+    }
     size_t GetWindowEnd() const { return m_WindowEnd; }
     // Bytes between the current position and the window end (0 past it).
     size_t BytesLeftInWindow() const
@@ -50,10 +57,13 @@ public:
     template<class T>
     inline void ReadValue(T& data)
     {
-        if (KAVRA_LIKELY(m_Current + sizeof(T) <= m_End)) {
+        if (KAVRA_LIKELY(m_Current + sizeof(T) <= m_End))
+        {
             std::memcpy(&data, m_Current, sizeof(T));
             m_Current += sizeof(T);
-        } else {
+        }
+        else
+        {
             Read(&data, sizeof(T));
         }
     }
@@ -92,7 +102,8 @@ private:
     ResourceImageSet m_ResourceImages;
 };
 
-class BlockCachedWriter {
+class BlockCachedWriter
+{
 public:
     BlockCachedWriter() = default;
     BlockCachedWriter(const BlockCachedWriter&) = delete;
@@ -102,7 +113,10 @@ public:
     // Unlocks the block and fixes the final size.
     bool CompleteWriting();
 
-    size_t GetPosition() const { return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_Cacher->GetCacheSize(); }
+    size_t GetPosition() const
+    {
+        return static_cast<size_t>(m_Current - m_Begin) + static_cast<size_t>(m_Block) * m_Cacher->GetCacheSize();
+    }
     void SetPosition(size_t position);
 
     void Write(const void* source, size_t n);
@@ -111,10 +125,13 @@ public:
     template<class T>
     inline void WriteValue(const T& data)
     {
-        if (KAVRA_LIKELY(m_Current + sizeof(T) < m_End)) {
+        if (KAVRA_LIKELY(m_Current + sizeof(T) < m_End))
+        {
             std::memcpy(m_Current, &data, sizeof(T));
             m_Current += sizeof(T);
-        } else {
+        }
+        else
+        {
             Write(&data, sizeof(T));
         }
     }

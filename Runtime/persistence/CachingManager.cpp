@@ -20,7 +20,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const char kInfoFileName[] = "__info";
 const char kLockFileName[] = "__lock";
@@ -30,7 +31,8 @@ std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -54,7 +56,8 @@ bool ParseInt(const std::string& text, long long& out)
 // briefly hold the file.
 FILE* OpenForWritingWithRetry(const std::string& path)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
         if (FILE* file = std::fopen(path.c_str(), "wb"))
             return file;
         if (attempt < 4)
@@ -78,7 +81,8 @@ UInt64 GetDirectorySize(const std::string& path)
 {
     UInt64 size = 0;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    {
         std::error_code sizeError;
         if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError))
             size += it->file_size(sizeError);
@@ -107,7 +111,8 @@ std::string SHA1HexDigest(const std::string& text)
     sha1_digest(&context, SHA1_DIGEST_SIZE, digest);
     static const char hex[] = "0123456789abcdef";
     std::string out;
-    for (uint8_t byte : digest) {
+    for (uint8_t byte : digest)
+    {
         out.push_back(hex[byte >> 4]);
         out.push_back(hex[byte & 15]);
     }
@@ -181,7 +186,8 @@ bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wa
         return true;
     if (lines.size() < 4 || static_cast<long long>(lines.size() - 3) < count)
         return false;
-    for (long long i = 0; i < count; ++i) {
+    for (long long i = 0; i < count; ++i)
+    {
         // Names become paths inside the entry folder.
         if (!IsSafeCacheFileName(lines[3 + i]))
             return false;
@@ -192,7 +198,8 @@ bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wa
     return true;
 }
 
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time, const std::string& url)
+size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time,
+                           const std::string& url)
 {
     std::string text = FormatString("%i\n%i\n%i\n", -1, time, static_cast<int>(names.size())).c_str();
     for (const std::string& name : names)
@@ -213,7 +220,8 @@ bool IsPathInUse(const std::string& path)
         return IsFileLocked(path);
     if (!fs::is_directory(status))
         return false;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && !it->is_symlink(typeError) && IsFileLocked(it->path().string()))
             return true;
@@ -223,10 +231,13 @@ bool IsPathInUse(const std::string& path)
 
 void ExcludeFromBackup(const std::string& path, bool exclude)
 {
-    if (exclude) {
+    if (exclude)
+    {
         const char value = 1;
         ::setxattr(path.c_str(), kBackupAttribute, &value, 1, 0);
-    } else {
+    }
+    else
+    {
         ::removexattr(path.c_str(), kBackupAttribute);
     }
 }
@@ -270,7 +281,8 @@ void DownloadCache::Open(const std::string& name, bool scan)
     m_Name = name;
     m_ExpirationTime = GetCacheTimeNow() + m_ExpirationDelay;
     ReadInfo();
-    if (scan) {
+    if (scan)
+    {
         m_Ready = false;
         {
             Mutex::AutoLock lock(m_Mutex);
@@ -279,7 +291,9 @@ void DownloadCache::Open(const std::string& name, bool scan)
         }
         m_Scanner.SetName("KavraCacheScan");
         m_Scanner.Start(ScanThread, this);
-    } else {
+    }
+    else
+    {
         m_Ready = true;
     }
 }
@@ -295,7 +309,8 @@ void* DownloadCache::ScanThread(void* self)
     DownloadCache& cache = *static_cast<DownloadCache*>(self);
     StringSet entries;
     ListDirectory(cache.GetFolder(std::string(), false), entries);
-    for (const EngineString& entry : entries) {
+    for (const EngineString& entry : entries)
+    {
         if (cache.m_Ready)
             break;
         if (DirectoryExists(entry))
@@ -330,8 +345,12 @@ void DownloadCache::WriteInfo(bool renew)
     if (renew)
         m_ExpirationTime = GetCacheTimeNow() + m_ExpirationDelay;
     Mutex::AutoLock lock(m_Mutex);
-    const unsigned long long oldest = m_Index.empty() ? 0 : static_cast<unsigned long long>(static_cast<UInt32>(m_Index.front().time));
-    const std::string text = FormatString("%llu\n%d\n%llu\n", static_cast<unsigned long long>(static_cast<UInt32>(m_ExpirationTime)), 1, oldest).c_str();
+    const unsigned long long oldest =
+        m_Index.empty() ? 0 : static_cast<unsigned long long>(static_cast<UInt32>(m_Index.front().time));
+    const std::string text =
+        FormatString("%llu\n%d\n%llu\n", static_cast<unsigned long long>(static_cast<UInt32>(m_ExpirationTime)), 1,
+                     oldest)
+            .c_str();
     WriteInfoText(std::string(JoinPath(folder, kInfoFileName)), text);
 }
 
@@ -348,14 +367,17 @@ void DownloadCache::AddEntry(const std::string& folder, UInt32 size)
 {
     CacheEntryInfo info;
     const int time = ReadCacheEntryInfo(folder, info, false) ? info.time : 0;
-    if (time >= 1 && time < GetCacheTimeNow() - m_ExpirationDelay) {
+    if (time >= 1 && time < GetCacheTimeNow() - m_ExpirationDelay)
+    {
         RemovePathRecursive(folder);
         return;
     }
     Mutex::AutoLock lock(m_Mutex);
     // A re-download replaces the folder: drop the old record with it.
-    for (auto it = m_Index.begin(); it != m_Index.end(); ++it) {
-        if (it->path == folder) {
+    for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->path == folder)
+        {
             m_UsedSpace -= it->size;
             m_Index.erase(it);
             break;
@@ -369,11 +391,15 @@ bool DownloadCache::MakeRoom(SInt64 size)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt64 maximum = m_MaximumSpace.load();
-    for (auto it = m_Index.begin(); maximum - m_UsedSpace < size && it != m_Index.end();) {
-        if (!DirectoryExists(it->path) || (!IsPathInUse(it->path) && RemovePathRecursive(it->path))) {
+    for (auto it = m_Index.begin(); maximum - m_UsedSpace < size && it != m_Index.end();)
+    {
+        if (!DirectoryExists(it->path) || (!IsPathInUse(it->path) && RemovePathRecursive(it->path)))
+        {
             m_UsedSpace -= it->size;
             it = m_Index.erase(it);
-        } else {
+        }
+        else
+        {
             ++it;
         }
     }
@@ -383,8 +409,10 @@ bool DownloadCache::MakeRoom(SInt64 size)
 void DownloadCache::Touch(const std::string& folder, int time)
 {
     Mutex::AutoLock lock(m_Mutex);
-    for (auto it = m_Index.begin(); it != m_Index.end(); ++it) {
-        if (it->path == folder) {
+    for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
+    {
+        if (it->path == folder)
+        {
             CacheIndexEntry entry = *it;
             entry.time = time;
             m_Index.erase(it);
@@ -397,7 +425,8 @@ void DownloadCache::Touch(const std::string& folder, int time)
 void DownloadCache::SetExpirationDelay(int seconds)
 {
     m_ExpirationDelay = seconds;
-    if (seconds > kMaxCacheExpirationDelay) {
+    if (seconds > kMaxCacheExpirationDelay)
+    {
         ErrorString(FormatString("Cache expiration may not be higher then %d", kMaxCacheExpirationDelay).c_str());
         m_ExpirationDelay = kMaxCacheExpirationDelay;
     }
@@ -419,7 +448,8 @@ bool DownloadCache::Clean()
 // ---------------------------------------------------------------------------
 // Cache list
 
-namespace {
+namespace
+{
 std::vector<DownloadCache*>*& CacheList()
 {
     static std::vector<DownloadCache*>* list = nullptr;
@@ -446,16 +476,20 @@ const std::vector<DownloadCache*>& GetCacheList()
     list = new std::vector<DownloadCache*>();
     StringSet folders;
     ListDirectory(GetCachePath(std::string(), false), folders);
-    for (const EngineString& folder : folders) {
+    for (const EngineString& folder : folders)
+    {
         const std::string name(GetPathFileName(folder));
         if (name == "Temp" || !DirectoryExists(folder))
             continue;
         auto* cache = new DownloadCache();
         cache->Open(name, true);
-        if (cache->GetExpirationTime() < GetCacheTimeNow()) {
+        if (cache->GetExpirationTime() < GetCacheTimeNow())
+        {
             delete cache;
             RemovePathRecursive(folder);
-        } else {
+        }
+        else
+        {
             list->push_back(cache);
         }
     }
@@ -477,7 +511,8 @@ void CleanCacheTempFolders()
 {
     StringSet folders;
     ListDirectory(GetCachePath("Temp", false), folders);
-    for (const EngineString& folder : folders) {
+    for (const EngineString& folder : folders)
+    {
         const std::string lock(JoinPath(folder, kLockFileName));
         if (FileExists(lock) && IsPathInUse(lock))
             continue;
@@ -513,7 +548,8 @@ void CachingManager::SetCurrentCache(const std::string& name, SInt64 maximumSpac
     m_CurrentCache = std::make_unique<DownloadCache>();
     // The name selects a folder under the root.
     const std::string safeName = IsSafeCacheFileName(name) && name != "Temp" ? name : "Shared";
-    if (DirectoryExists(GetCachePath(safeName, false))) {
+    if (DirectoryExists(GetCachePath(safeName, false)))
+    {
         m_CurrentCache->Open(safeName, false);
         m_CurrentCache->WriteInfo(true);
     }
@@ -565,7 +601,8 @@ bool CachingManager::ApplyBackupFlag(const std::string& url, int version, bool e
     return true;
 }
 
-namespace {
+namespace
+{
 CachingManager*& ManagerInstance()
 {
     static CachingManager* manager = nullptr;

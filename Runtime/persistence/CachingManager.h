@@ -41,7 +41,8 @@ struct CacheEntryInfo
 };
 bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wantNames);
 // Byte count written, 0 on failure.
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time, const std::string& url);
+size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time,
+                           const std::string& url);
 // Current time as seconds since 1970 (signed 32-bit).
 int GetCacheTimeNow();
 

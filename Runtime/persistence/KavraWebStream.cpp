@@ -9,7 +9,8 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 
-namespace {
+namespace
+{
 
 constexpr auto kWorkerPoll = std::chrono::milliseconds(50);
 constexpr size_t kPooledBlocks = 4;
@@ -63,10 +64,13 @@ struct WebStreamRegistryAccess
     {
         Mutex::AutoLock lock(Registry().mutex);
         KavraWebStream*& head = Head();
-        if (head == nullptr) {
+        if (head == nullptr)
+        {
             stream->m_Prev = stream->m_Next = stream;
             head = stream;
-        } else {
+        }
+        else
+        {
             stream->m_Next = head;
             stream->m_Prev = head->m_Prev;
             head->m_Prev->m_Next = stream;
@@ -80,9 +84,12 @@ struct WebStreamRegistryAccess
         if (stream->m_Next == nullptr)
             return;
         KavraWebStream*& head = Head();
-        if (stream->m_Next == stream) {
+        if (stream->m_Next == stream)
+        {
             head = nullptr;
-        } else {
+        }
+        else
+        {
             stream->m_Prev->m_Next = stream->m_Next;
             stream->m_Next->m_Prev = stream->m_Prev;
             if (head == stream)
@@ -96,9 +103,11 @@ struct WebStreamRegistryAccess
         Mutex::AutoLock lock(Registry().mutex);
         // UpdateLevels may unlink the stream it updates: collect first.
         std::vector<KavraWebStream*> streams;
-        if (KavraWebStream* head = Head()) {
+        if (KavraWebStream* head = Head())
+        {
             KavraWebStream* s = head;
-            do {
+            do
+            {
                 streams.push_back(s);
                 s = s->m_Next;
             } while (s != head);
@@ -113,12 +122,14 @@ struct WebStreamRegistryAccess
         std::vector<KavraWebStream*> streams;
         {
             Mutex::AutoLock lock(Registry().mutex);
-            while (KavraWebStream* head = Head()) {
+            while (KavraWebStream* head = Head())
+            {
                 streams.push_back(head);
                 Unlink(head);
             }
         }
-        for (KavraWebStream* stream : streams) {
+        for (KavraWebStream* stream : streams)
+        {
             stream->m_Quit = true;
             stream->m_PendingChanged.notify_all();
             stream->m_Worker.Join(true);
@@ -126,7 +137,8 @@ struct WebStreamRegistryAccess
     }
 };
 
-namespace {
+namespace
+{
 void CleanupWebStreams()
 {
     WebStreamRegistryAccess::Cleanup();
@@ -147,9 +159,7 @@ int GetRegisteredWebStreamCount()
 }
 
 KavraWebStream::KavraWebStream(const char* cacheName, int cacheVersion, UInt32 expectedCRC)
-    : m_CacheName(cacheName != nullptr ? cacheName : "")
-    , m_CacheVersion(cacheVersion)
-    , m_ExpectedCRC(expectedCRC)
+    : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion), m_ExpectedCRC(expectedCRC)
 {
     m_Worker.SetName("KavraWebStream");
     WebStreamRegistryAccess::Link(this);
@@ -219,7 +229,8 @@ void KavraWebStream::Fail(const std::string& message)
 
 UInt8* KavraWebStream::AcquireStreamBlock()
 {
-    while (m_PendingBlockCount.fetch_add(1) + 1 > kWebStreamMaxPendingBlocks) {
+    while (m_PendingBlockCount.fetch_add(1) + 1 > kWebStreamMaxPendingBlocks)
+    {
         m_PendingBlockCount.fetch_sub(1);
         if (m_Error || m_Quit)
             return nullptr;
@@ -229,7 +240,8 @@ UInt8* KavraWebStream::AcquireStreamBlock()
     {
         WebStreamBlockPool& pool = BlockPool();
         std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.freeBlocks.empty()) {
+        if (!pool.freeBlocks.empty())
+        {
             UInt8* block = pool.freeBlocks.back();
             pool.freeBlocks.pop_back();
             return block;
@@ -248,7 +260,8 @@ void KavraWebStream::ReleaseStreamBlock(UInt8* block)
     {
         WebStreamBlockPool& pool = BlockPool();
         std::lock_guard<std::mutex> lock(pool.mutex);
-        if (pool.freeBlocks.size() < kPooledBlocks) {
+        if (pool.freeBlocks.size() < kPooledBlocks)
+        {
             pool.freeBlocks.push_back(block);
             block = nullptr;
         }
@@ -260,18 +273,21 @@ void KavraWebStream::ReleaseStreamBlock(UInt8* block)
 
 void KavraWebStream::FeedData(const UInt8* bytes, size_t length, bool last)
 {
-    while (length > 0) {
+    while (length > 0)
+    {
         UInt8* block = nullptr;
         UInt32 fill = 0;
         {
             std::unique_lock<std::mutex> lock(m_PendingMutex);
-            if (!m_PendingBlocks.empty() && m_PendingBlocks.back().first < kWebStreamFeedBlockSize) {
+            if (!m_PendingBlocks.empty() && m_PendingBlocks.back().first < kWebStreamFeedBlockSize)
+            {
                 fill = m_PendingBlocks.back().first;
                 block = m_PendingBlocks.back().second;
                 m_PendingBlocks.pop_back();
             }
         }
-        if (block == nullptr) {
+        if (block == nullptr)
+        {
             block = AcquireStreamBlock();
             if (block == nullptr)
                 break;
@@ -286,7 +302,8 @@ void KavraWebStream::FeedData(const UInt8* bytes, size_t length, bool last)
         }
         m_PendingChanged.notify_all();
     }
-    if (last) {
+    if (last)
+    {
         m_DownloadComplete = true;
         m_PendingChanged.notify_all();
     }
@@ -300,17 +317,22 @@ void* KavraWebStream::DecompressionThread(void* self)
 
 void KavraWebStream::RunWorker()
 {
-    while (!m_Quit) {
+    while (!m_Quit)
+    {
         const bool complete = m_DownloadComplete;
         std::unique_lock<std::mutex> lock(m_PendingMutex);
-        if (m_PendingBlocks.empty()) {
-            if (complete) {
+        if (m_PendingBlocks.empty())
+        {
+            if (complete)
+            {
                 lock.unlock();
                 if (CheckLength())
                     Finish();
                 return;
             }
-        } else if (m_PendingBlocks.front().first == kWebStreamFeedBlockSize || complete) {
+        }
+        else if (m_PendingBlocks.front().first == kWebStreamFeedBlockSize || complete)
+        {
             const auto node = m_PendingBlocks.front();
             m_PendingBlocks.pop_front();
             lock.unlock();
@@ -330,7 +352,8 @@ void KavraWebStream::RunWorker()
 bool KavraWebStream::ParseHeader(const UInt8*& block, UInt32& length)
 {
     KavraWebStreamHeader header;
-    if (ParseKavraWebStreamHeader(block, block + length, header) != kWebStreamHeaderComplete) {
+    if (ParseKavraWebStreamHeader(block, block + length, header) != kWebStreamHeaderComplete)
+    {
         Fail("Invalid Kavra Web File (Can't parse header).");
         m_Quit = true;
         return false;
@@ -350,13 +373,15 @@ void KavraWebStream::CreateFileStream()
     std::unique_ptr<FileStream> stream;
     if (!m_CacheName.empty())
         stream = CreateDiskCacheFileStream(m_Header.compressed, m_CacheName, m_CacheVersion);
-    if (!stream) {
+    if (!stream)
+    {
         if (m_Header.compressed)
             stream = std::make_unique<CompressedFileStreamMemory>();
         else
             stream = std::make_unique<UncompressedFileStream>();
     }
-    if (!m_Header.compressed) {
+    if (!m_Header.compressed)
+    {
         UInt32 total = 0;
         if (!GetUncompressedPayloadSize(m_Header, total))
             stream->SetError("Invalid Kavra Web File (Can't parse header).");
@@ -372,17 +397,20 @@ bool KavraWebStream::ProcessBlock(const UInt8* block, UInt32 length)
     if (!m_HeaderParsed && !ParseHeader(block, length))
         return false;
     bool created = false;
-    if (!m_FileStream) {
+    if (!m_FileStream)
+    {
         CreateFileStream();
         created = true;
     }
     m_FileStream->Process(block, length);
-    if (!m_FileStream->HasError()) {
+    if (!m_FileStream->HasError())
+    {
         m_BytesReceived += length;
         return true;
     }
     // A cache that cannot take the first block: go on without caching.
-    if (created && !m_CacheName.empty()) {
+    if (created && !m_CacheName.empty())
+    {
         m_FileStream->Cancel();
         {
             Mutex::AutoLock lock(Registry().mutex);
@@ -391,7 +419,8 @@ bool KavraWebStream::ProcessBlock(const UInt8* block, UInt32 length)
         }
         CreateFileStream();
         m_FileStream->Process(block, length);
-        if (!m_FileStream->HasError()) {
+        if (!m_FileStream->HasError())
+        {
             m_BytesReceived += length;
             return true;
         }
@@ -438,10 +467,13 @@ void KavraWebStream::UpdateLevels()
     if (n == loaded)
         return;
     const int kind = m_FileStream->GetKind();
-    if (kind == kCompressedFileStreamMemory || kind == kUncompressedFileStream) {
+    if (kind == kCompressedFileStreamMemory || kind == kUncompressedFileStream)
+    {
         if (!m_FileStream->ReadDirectoryFromFirstBlock(true))
             return;
-    } else if (!m_Finished) {
+    }
+    else if (!m_Finished)
+    {
         return;
     }
     m_LevelsLoaded = n;
@@ -468,7 +500,8 @@ bool KavraWebStream::IsDone()
 float KavraWebStream::GetProgressForLevel(int level)
 {
     const int levelCount = m_HeaderParsed ? static_cast<int>(m_Header.levels.size()) : 0;
-    if (level < 0 || level >= levelCount) {
+    if (level < 0 || level >= levelCount)
+    {
         ErrorString("GetProgressForLevel level index is out of range");
         return 0.0f;
     }

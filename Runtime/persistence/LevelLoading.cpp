@@ -47,7 +47,8 @@ std::string LevelName(int index)
 
 std::string LevelFileName(int index)
 {
-    return g_Hooks.getLevelFileName && index >= 0 && index < LevelCount() ? g_Hooks.getLevelFileName(index) : std::string();
+    return g_Hooks.getLevelFileName && index >= 0 && index < LevelCount() ? g_Hooks.getLevelFileName(index)
+                                                                          : std::string();
 }
 
 // The managers of slots and queue 0, so the slots can be rebuilt.
@@ -162,7 +163,8 @@ bool CanStreamedLevelBeLoaded(const std::string& name)
     return (g_Hooks.getLevelIndexByName && g_Hooks.getLevelIndexByName(name) != -1) || IsStreamedLevelAvailable(name);
 }
 
-bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath, int& levelIndex)
+bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath,
+                      int& levelIndex)
 {
     levelPath.clear();
     sharedAssetsPath.clear();
@@ -201,8 +203,8 @@ PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool a
     int levelIndex = -1;
     if (!GetLevelPathName(name, index, levelPath, sharedAssetsPath, levelIndex))
         return nullptr;
-    return CreatePreloadLevelOperation(levelPath, sharedAssetsPath, levelIndex, additive ? kLoadLevelAdditive : kLoadLevel,
-                                       mustCompleteNextFrame);
+    return CreatePreloadLevelOperation(levelPath, sharedAssetsPath, levelIndex,
+                                       additive ? kLoadLevelAdditive : kLoadLevel, mustCompleteNextFrame);
 }
 
 void UnloadCurrentLevel()
@@ -327,10 +329,13 @@ void MergeLoadedLightmaps(PostLoadQueue& queue)
                 const int loadedMode = g_Hooks.getLightmapsMode(loaded);
                 if (currentMode != loadedMode)
                 {
-                    auto name = [](int mode) { return g_Hooks.getLightmapsModeName ? g_Hooks.getLightmapsModeName(mode) : ""; };
+                    auto name = [](int mode) {
+                        return g_Hooks.getLightmapsModeName ? g_Hooks.getLightmapsModeName(mode) : "";
+                    };
                     char message[512];
                     std::snprintf(message, sizeof(message),
-                                  "The loaded level has a different lightmaps mode than the current one. Current: %s. Loaded: %s. Will use: %s.",
+                                  "The loaded level has a different lightmaps mode than the current one. Current: %s. "
+                                  "Loaded: %s. Will use: %s.",
                                   name(currentMode), name(loadedMode), name(currentMode));
                     WarningString(message);
                 }

@@ -58,7 +58,7 @@ LevelLoadingHooks& GetLevelLoadingHooks();
 struct LoadedLevelState
 {
     int loadedLevelIndex = -1;
-    DynamicArray<SInt32> dontDestroyOnLoad;   // label DynamicArray
+    DynamicArray<SInt32> dontDestroyOnLoad; // label DynamicArray
     bool hasStreamedLevelName = false;
     std::string loadedLevelName;
     std::string pendingStreamedLevelName;
@@ -75,7 +75,8 @@ bool CanStreamedLevelBeLoaded(const std::string& name);
 
 // Level index -1 loads by name. False, with an error, when the level is not
 // in the build.
-bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath, int& levelIndex);
+bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath,
+                      int& levelIndex);
 
 // Queues the background load of a level (by name when index is -1); null
 // when the level is not in the build. The caller holds the first reference.

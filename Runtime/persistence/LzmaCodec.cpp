@@ -2,7 +2,8 @@
 
 #include <new>
 
-extern "C" {
+extern "C"
+{
 #include <lzma/LzmaDec.h>
 #include <lzma/LzmaEnc.h>
 }
@@ -15,14 +16,27 @@ struct LzmaDecoderState
     CLzmaDec decoder;
 };
 
-namespace {
+namespace
+{
 
-void* DecoderAlloc(void*, size_t size) { return LzmaStreamAlloc(size); }
-void DecoderFree(void*, void* address) { LzmaStreamFree(address); }
+void* DecoderAlloc(void*, size_t size)
+{
+    return LzmaStreamAlloc(size);
+}
+void DecoderFree(void*, void* address)
+{
+    LzmaStreamFree(address);
+}
 ISzAlloc s_DecoderAllocator = {DecoderAlloc, DecoderFree};
 
-void* EncoderAlloc(void*, size_t size) { return size ? ::operator new(size, std::nothrow) : nullptr; }
-void EncoderFree(void*, void* address) { ::operator delete(address); }
+void* EncoderAlloc(void*, size_t size)
+{
+    return size ? ::operator new(size, std::nothrow) : nullptr;
+}
+void EncoderFree(void*, void* address)
+{
+    ::operator delete(address);
+}
 
 } // namespace
 
@@ -34,7 +48,8 @@ int LzmaDecoderCreate(const unsigned char* props, LzmaDecoderState** state)
         return SZ_ERROR_MEM;
     LzmaDec_Construct(&created->decoder);
     const SRes result = LzmaDec_Allocate(&created->decoder, props, LZMA_PROPS_SIZE, &s_DecoderAllocator);
-    if (result != SZ_OK) {
+    if (result != SZ_OK)
+    {
         delete created;
         return result;
     }
@@ -57,8 +72,8 @@ int LzmaDecoderDecode(LzmaDecoderState* state, unsigned char* dest, size_t* dest
     SizeT out = *destLength;
     SizeT in = *srcLength;
     ELzmaStatus status;
-    const SRes result =
-        LzmaDec_DecodeToBuf(&state->decoder, dest, &out, src, &in, finishEnd ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+    const SRes result = LzmaDec_DecodeToBuf(&state->decoder, dest, &out, src, &in,
+                                            finishEnd ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
     *destLength = out;
     *srcLength = in;
     return result;
@@ -74,7 +89,8 @@ int LzmaEncodeBuffer(unsigned char* dest, size_t* destLength, const unsigned cha
     SizeT propsSize = LZMA_PROPS_SIZE;
     SizeT out = *destLength;
     ISzAlloc alloc = {EncoderAlloc, EncoderFree};
-    const SRes result = LzmaEncode(dest, &out, src, srcLength, &encoderProps, props, &propsSize, 0, nullptr, &alloc, &alloc);
+    const SRes result =
+        LzmaEncode(dest, &out, src, srcLength, &encoderProps, props, &propsSize, 0, nullptr, &alloc, &alloc);
     *destLength = out;
     return result == SZ_OK && propsSize != LZMA_PROPS_SIZE ? SZ_ERROR_PARAM : result;
 }

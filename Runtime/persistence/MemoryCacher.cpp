@@ -16,7 +16,8 @@ void MemoryCacheReader::LockCacheBlock(int block, UInt8** begin, UInt8** end)
 {
     ++m_LockCount;
     const size_t start = static_cast<size_t>(block) * kBlockSize;
-    if (block < 0 || start >= m_Array->size()) {
+    if (block < 0 || start >= m_Array->size())
+    {
         *begin = *end = nullptr;
         return;
     }
@@ -28,7 +29,8 @@ void MemoryCacheWriter::LockCacheBlock(int block, UInt8** begin, UInt8** end)
 {
     ++m_LockCount;
     const size_t needed = (static_cast<size_t>(block) + 1) * kBlockSize;
-    if (m_Array->size() < needed) {
+    if (m_Array->size() < needed)
+    {
         if (m_Array->capacity() < needed)
             m_Array->reserve(std::max(needed, m_Array->capacity() * 2));
         m_Array->resize_uninitialized(needed);

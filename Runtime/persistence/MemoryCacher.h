@@ -3,12 +3,10 @@
 #include "Runtime/persistence/CacheReader.h"
 
 // Reads a byte array in place, in 256-byte blocks.
-class MemoryCacheReader : public CacheReaderBase {
+class MemoryCacheReader : public CacheReaderBase
+{
 public:
-    explicit MemoryCacheReader(DynamicArray<UInt8>& array)
-        : m_Array(&array)
-    {
-    }
+    explicit MemoryCacheReader(DynamicArray<UInt8>& array) : m_Array(&array) {}
     void DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
@@ -25,12 +23,10 @@ private:
 };
 
 // Writes into a byte array that grows as blocks are locked.
-class MemoryCacheWriter : public CacheWriterBase {
+class MemoryCacheWriter : public CacheWriterBase
+{
 public:
-    explicit MemoryCacheWriter(DynamicArray<UInt8>& array)
-        : m_Array(&array)
-    {
-    }
+    explicit MemoryCacheWriter(DynamicArray<UInt8>& array) : m_Array(&array) {}
     bool CompleteWriting(size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }

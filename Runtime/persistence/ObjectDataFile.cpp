@@ -12,7 +12,8 @@
 
 const char* const kSerializedFileEngineVersion = "9.1.7q4";
 
-namespace {
+namespace
+{
 
 inline UInt32 ReadBigEndian32(const UInt8* p)
 {
@@ -21,19 +22,16 @@ inline UInt32 ReadBigEndian32(const UInt8* p)
 
 // Bounded reader of the metadata block: every field must lie inside it.
 // Integers are unaligned; swapped files have them in the other byte order.
-class MetadataCursor {
+class MetadataCursor
+{
 public:
-    MetadataCursor(const UInt8* data, size_t size, bool swap)
-        : m_Pos(data)
-        , m_End(data + size)
-        , m_Swap(swap)
-    {
-    }
+    MetadataCursor(const UInt8* data, size_t size, bool swap) : m_Pos(data), m_End(data + size), m_Swap(swap) {}
 
     template<class T>
     bool Read(T& value)
     {
-        if (static_cast<size_t>(m_End - m_Pos) < sizeof(T)) {
+        if (static_cast<size_t>(m_End - m_Pos) < sizeof(T))
+        {
             m_Failed = true;
             value = T();
             return false;
@@ -77,13 +75,16 @@ bool IsVersionStringAccepted(const std::string& version)
     return !version.empty() && version == kSerializedFileEngineVersion;
 }
 
-struct EntryLess {
+struct EntryLess
+{
     bool operator()(const ObjectEntry& e, SInt32 id) const { return e.pathID < id; }
 };
 
 } // namespace
 
-ObjectDataFile::ObjectDataFile() {}
+ObjectDataFile::ObjectDataFile()
+{
+}
 
 ObjectDataFile::~ObjectDataFile()
 {
@@ -95,8 +96,8 @@ std::string ObjectDataFile::GetPathName() const
     return m_Cacher ? m_Cacher->GetPathName() : std::string();
 }
 
-bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize, UInt32 cacheBlockCount,
-                                  UInt32 options, UInt32 baseOffset)
+bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize,
+                                  UInt32 cacheBlockCount, UInt32 options, UInt32 baseOffset)
 {
     m_ResourceImages = images;
     return Open(KAVRA_NEW(FileCacherRead, kMemFile)(path, cacheBlockSize, cacheBlockCount), options, baseOffset);
@@ -105,7 +106,8 @@ bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSe
 bool ObjectDataFile::InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options)
 {
     m_LoadedFromMemory = true;
-    return Open(KAVRA_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, static_cast<UInt32>(kMemoryCacheBlockSize)), options, baseOffset);
+    return Open(KAVRA_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, static_cast<UInt32>(kMemoryCacheBlockSize)),
+                options, baseOffset);
 }
 
 bool ObjectDataFile::Open(CacheReaderBase* cacher, UInt32 options, UInt32 baseOffset)
@@ -140,7 +142,8 @@ bool ObjectDataFile::ReadHeader()
     UInt64 metadataLength;
     UInt64 objectsEnd;
     UInt8 byteOrder;
-    if (version >= 9) {
+    if (version >= 9)
+    {
         if (dataOffset > fileSize)
             return false;
         if (static_cast<UInt64>(kSerializedFileHeaderSize) + metadataSize > fileSize)
@@ -149,7 +152,9 @@ bool ObjectDataFile::ReadHeader()
         metadataLength = metadataSize;
         objectsEnd = fileSize;
         byteOrder = header[16];
-    } else {
+    }
+    else
+    {
         if (metadataSize == 0 || metadataSize > fileSize)
             return false;
         metadataStart = static_cast<UInt64>(fileSize) - metadataSize;
@@ -167,7 +172,8 @@ bool ObjectDataFile::ReadHeader()
     metadata.resize_uninitialized(static_cast<size_t>(metadataLength));
     if (metadataLength)
         m_Cacher->ReadThroughBlocks(metadata.data(), m_BaseOffset + metadataStart, static_cast<size_t>(metadataLength));
-    if (!ParseMetadata(metadata.data(), metadata.size(), version, dataOffset, objectsEnd)) {
+    if (!ParseMetadata(metadata.data(), metadata.size(), version, dataOffset, objectsEnd))
+    {
         ReportPersistenceError("Failed to read file '" + m_Cacher->GetPathName() + "' because it is corrupted.");
         m_Objects.clear();
         m_Externals.clear();
@@ -182,14 +188,18 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
 
     if (version >= 7)
         m_EngineVersion = in.ReadString();
-    if (version >= 8) {
+    if (version >= 8)
+    {
         if (!in.Read(m_TargetPlatform))
             return false;
-        if (m_TargetPlatform != kSerializedFileTargetPlatform) {
+        if (m_TargetPlatform != kSerializedFileTargetPlatform)
+        {
             ReportPersistenceError(
-                "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                "The file can not be loaded because it was created for another build target that is not compatible "
+                "with this platform.\n"
                 "Please make sure to build asset bundles using the build target platform that it is used by.\n"
-                "File's Build target is: " + std::to_string(m_TargetPlatform) + "\n");
+                "File's Build target is: " +
+                std::to_string(m_TargetPlatform) + "\n");
             return false;
         }
     }
@@ -198,7 +208,8 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
     if (!in.Read(typeTreeIndicator))
         return false;
     if (typeTreeIndicator != 0)
-        ReportPersistenceError("Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
+        ReportPersistenceError(
+            "Serialized file contains typetrees but the target can't use them. Will ignore typetrees.");
 
     SInt32 longPathIDs = 0;
     if (version >= 7 && !in.Read(longPathIDs))
@@ -213,13 +224,17 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         return false;
     m_Objects.clear();
     m_Objects.reserve(static_cast<size_t>(objectCount));
-    for (SInt32 i = 0; i < objectCount; ++i) {
+    for (SInt32 i = 0; i < objectCount; ++i)
+    {
         SInt32 pathID = 0;
-        if (longPathIDs) {
+        if (longPathIDs)
+        {
             SInt64 wide = 0;
             in.Read(wide);
             pathID = static_cast<SInt32>(static_cast<UInt64>(wide) & 0xFFFFFFFFu);
-        } else {
+        }
+        else
+        {
             in.Read(pathID);
         }
         SInt32 start = 0, byteSize = 0, typeID = 0;
@@ -249,9 +264,12 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         if (m_Objects[i - 1].pathID >= m_Objects[i].pathID)
             return false;
 
-    if (typeTreeIndicator == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourcesFile) == 0 && !IsVersionStringAccepted(m_EngineVersion)) {
-        ReportPersistenceError("Invalid serialized file version. File: \"" + m_Cacher->GetPathName() + "\". Expected version: " +
-                               kSerializedFileEngineVersion + ". Actual version: " + m_EngineVersion + ".");
+    if (typeTreeIndicator == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourcesFile) == 0 &&
+        !IsVersionStringAccepted(m_EngineVersion))
+    {
+        ReportPersistenceError("Invalid serialized file version. File: \"" + m_Cacher->GetPathName() +
+                               "\". Expected version: " + kSerializedFileEngineVersion +
+                               ". Actual version: " + m_EngineVersion + ".");
         return false;
     }
 
@@ -263,8 +281,10 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         return false;
     m_Externals.clear();
     m_Externals.resize(static_cast<size_t>(externalCount));
-    for (ExternalFileRecord& record : m_Externals) {
-        if (version >= 5) {
+    for (ExternalFileRecord& record : m_Externals)
+    {
+        if (version >= 5)
+        {
             if (version >= 6)
                 in.ReadString();
             for (UInt32& word : record.guid)
@@ -286,7 +306,8 @@ const ObjectEntry* ObjectDataFile::FindEntry(SInt32 pathID) const
 {
     // Files are mostly read in table order: try the entry after the last hit.
     const size_t next = m_LastFound + 1;
-    if (next < m_Objects.size() && m_Objects[next].pathID == pathID) {
+    if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
+    {
         m_LastFound = next;
         return &m_Objects[next];
     }
@@ -311,7 +332,8 @@ int ObjectDataFile::GetClassID(SInt32 pathID) const
 
 void ObjectDataFile::CollectObjectIDs(std::vector<SInt32>& out) const
 {
-    for (const ObjectEntry& entry : m_Objects) {
+    for (const ObjectEntry& entry : m_Objects)
+    {
         if (entry.isDestroyed)
             continue;
         const ClassRecord* record = FindClassRecord(entry.classID);
@@ -328,7 +350,8 @@ SInt32 ObjectDataFile::GetHighestPathID() const
 bool ObjectDataFile::MarkObjectDestroyed(SInt32 pathID)
 {
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID, EntryLess());
-    if (it != m_Objects.end() && it->pathID == pathID) {
+    if (it != m_Objects.end() && it->pathID == pathID)
+    {
         it->isDestroyed = 1;
         return true;
     }
@@ -343,22 +366,27 @@ int ObjectDataFile::AddExternal(const ExternalFileRecord& record)
     return static_cast<int>(m_Externals.size());
 }
 
-void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert, Object*& object)
+void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
+                                Object*& object)
 {
     const ObjectEntry* entry = FindEntry(pathID);
     if (entry == nullptr || entry->isDestroyed || m_Cacher == nullptr)
         return;
 
-    if (object == nullptr) {
-        object = CreateObjectByClassID(entry->classID, instanceID, kMemBaseObject, static_cast<ObjectCreationMode>(creationMode));
-        if (object == nullptr) {
+    if (object == nullptr)
+    {
+        object = CreateObjectByClassID(entry->classID, instanceID, kMemBaseObject,
+                                       static_cast<ObjectCreationMode>(creationMode));
+        if (object == nullptr)
+        {
             ReportPersistenceError("Could not produce class with ID " + std::to_string(entry->classID));
             return;
         }
     }
     object->SetPersistent(persistent);
 
-    if (!m_SwapEndianess) {
+    if (!m_SwapEndianess)
+    {
         UInt32 flags = m_Options | kReadWriteFromSerializedFile;
         if (creationMode == kCreateObjectFromNonMainThread)
             flags |= kThreadedSerialization;
@@ -370,14 +398,18 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
         cache.SetResourceImages(m_ResourceImages);
         object->BinaryReadTransfer(reader);
         const size_t consumed = cache.End() - start;
-        if (consumed != entry->byteSize) {
+        if (consumed != entry->byteSize)
+        {
             if (entry->classID == kClassMonoBehaviour)
-                ReportPersistenceError("A script behaviour has a different serialization layout when loading. (Read " + std::to_string(consumed) +
-                                       " bytes but expected " + std::to_string(entry->byteSize) +
-                                       " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties in any of your scripts?");
+                ReportPersistenceError("A script behaviour has a different serialization layout when loading. (Read " +
+                                       std::to_string(consumed) + " bytes but expected " +
+                                       std::to_string(entry->byteSize) +
+                                       " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
+                                       "in any of your scripts?");
             else
-                ReportPersistenceError(std::string("Mismatched serialization in the builtin class '") + ClassNameOf(entry->classID) + "'. (Read " +
-                                       std::to_string(consumed) + " bytes but expected " + std::to_string(entry->byteSize) + " bytes)");
+                ReportPersistenceError(std::string("Mismatched serialization in the builtin class '") +
+                                       ClassNameOf(entry->classID) + "'. (Read " + std::to_string(consumed) +
+                                       " bytes but expected " + std::to_string(entry->byteSize) + " bytes)");
         }
         if (didConvert)
             *didConvert = false;

@@ -20,16 +20,18 @@ constexpr UInt32 kSerializedFileHeaderSize = 20;
 // Blocks of files opened over memory.
 constexpr size_t kMemoryCacheBlockSize = 102400;
 
-struct ObjectEntry {
+struct ObjectEntry
+{
     SInt32 pathID;
-    UInt32 byteStart;  // absolute: stored start + data offset
+    UInt32 byteStart; // absolute: stored start + data offset
     UInt32 byteSize;
     SInt32 typeID;
     SInt16 classID;
     UInt16 isDestroyed;
 };
 
-struct ExternalFileRecord {
+struct ExternalFileRecord
+{
     std::string path;
     SInt32 type = 0;
     UInt32 guid[4] = {0, 0, 0, 0};
@@ -37,15 +39,16 @@ struct ExternalFileRecord {
 
 // One open serialized object file: its object table, its external file
 // references, and reading single objects through the binary reader.
-class ObjectDataFile {
+class ObjectDataFile
+{
 public:
     ObjectDataFile();
     ~ObjectDataFile();
     ObjectDataFile(const ObjectDataFile&) = delete;
     ObjectDataFile& operator=(const ObjectDataFile&) = delete;
 
-    bool InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize, UInt32 cacheBlockCount,
-                      UInt32 options, UInt32 baseOffset = 0);
+    bool InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize,
+                      UInt32 cacheBlockCount, UInt32 options, UInt32 baseOffset = 0);
     bool InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options);
 
     bool IsAvailable(SInt32 pathID) const;
@@ -61,7 +64,8 @@ public:
     // Reads the object `pathID` into `object`, creating it (with the given
     // instance ID and creation mode) when null. Objects of byte-swapped files
     // are created but not read.
-    void ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert, Object*& object);
+    void ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
+                    Object*& object);
 
     const std::vector<ObjectEntry>& GetObjects() const { return m_Objects; }
     const std::vector<ExternalFileRecord>& GetExternals() const { return m_Externals; }

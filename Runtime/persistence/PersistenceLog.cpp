@@ -12,7 +12,8 @@ void ReportPersistenceError(const std::string& message)
 
 void ReportReadOutOfBounds(const std::string& path, size_t end, const char* comparison, size_t bound)
 {
-    std::string message = "The file '" + path + "' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! ";
+    std::string message =
+        "The file '" + path + "' is corrupted! Remove it and launch kavra again!\n[Position out of bounds! ";
     char numbers[96];
     std::snprintf(numbers, sizeof(numbers), "%zu %s %zu]", end, comparison, bound);
     message += numbers;

@@ -27,9 +27,10 @@ PersistentManager* g_PersistentManager = nullptr;
 // InstanceIDTable
 
 InstanceIDTable::InstanceIDTable()
-    : m_Pool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc)
-    , m_KeyToInstanceID(std::less<StoredObjectKey>(), PoolNodeAllocator<std::pair<const StoredObjectKey, SInt32>>(&m_Pool))
-    , m_InstanceIDToKey(std::less<SInt32>(), PoolNodeAllocator<std::pair<const SInt32, StoredObjectKey>>(&m_Pool))
+    : m_Pool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
+      m_KeyToInstanceID(std::less<StoredObjectKey>(),
+                        PoolNodeAllocator<std::pair<const StoredObjectKey, SInt32>>(&m_Pool)),
+      m_InstanceIDToKey(std::less<SInt32>(), PoolNodeAllocator<std::pair<const SInt32, StoredObjectKey>>(&m_Pool))
 {
 }
 
@@ -135,11 +136,11 @@ void LoadProgress::Step()
 // Files and paths
 
 PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_CacheBlockCount(cacheBlockCount)
-    , m_ListPool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc)
-    , m_IndexPool("RemapperMap pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc)
-    , m_Pending(PoolNodeAllocator<PendingEntry>(&m_ListPool))
-    , m_PendingIndex(std::less<SInt32>(), PoolNodeAllocator<std::pair<const SInt32, PendingList::iterator>>(&m_IndexPool))
+    : m_CacheBlockCount(cacheBlockCount), m_ListPool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
+      m_IndexPool("RemapperMap pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
+      m_Pending(PoolNodeAllocator<PendingEntry>(&m_ListPool)),
+      m_PendingIndex(std::less<SInt32>(),
+                     PoolNodeAllocator<std::pair<const SInt32, PendingList::iterator>>(&m_IndexPool))
 {
 }
 
@@ -254,9 +255,11 @@ ObjectDataFile* PersistentManager::GetSerializedFileByIndex(SInt32 index)
     {
         const EngineString imagePath = AppendExtension(real, kImageExtensions[kind]);
         if (FileExists(imagePath))
-            images.images[kind] = KAVRA_NEW(ResourceImage, kMemSerialization)(std::string(imagePath.data(), imagePath.size()), kind == kResourceImageStreamed);
+            images.images[kind] = KAVRA_NEW(ResourceImage, kMemSerialization)(
+                std::string(imagePath.data(), imagePath.size()), kind == kResourceImageStreamed);
     }
-    if (!file->InitFromFile(real, images, kFileCacheBlockSize, static_cast<UInt32>(m_CacheBlockCount), builtin ? UInt32(kBuiltinResourcesFile) : 0u, 0))
+    if (!file->InitFromFile(real, images, kFileCacheBlockSize, static_cast<UInt32>(m_CacheBlockCount),
+                            builtin ? UInt32(kBuiltinResourcesFile) : 0u, 0))
     {
         DestroyReader(index);
         return nullptr;
@@ -413,7 +416,10 @@ namespace
 {
 struct RemapLess
 {
-    bool operator()(const std::pair<std::string, std::string>& entry, const std::string& path) const { return CompareIgnoreCase(entry.first, path) < 0; }
+    bool operator()(const std::pair<std::string, std::string>& entry, const std::string& path) const
+    {
+        return CompareIgnoreCase(entry.first, path) < 0;
+    }
 };
 } // namespace
 
@@ -446,8 +452,8 @@ std::string PersistentManager::RemapPath(const std::string& path)
 
 bool PersistentManager::IsBuiltinResourcesPath(const std::string& path)
 {
-    return EqualsIgnoreCase(path, "library/kavra default resources") || EqualsIgnoreCase(path, "library/kavra_web_old") ||
-           EqualsIgnoreCase(path, "library/kavra editor resources");
+    return EqualsIgnoreCase(path, "library/kavra default resources") ||
+           EqualsIgnoreCase(path, "library/kavra_web_old") || EqualsIgnoreCase(path, "library/kavra editor resources");
 }
 
 void PersistentManager::InsertStreamPath(const std::string& path)
@@ -477,7 +483,8 @@ bool PersistentManager::LoadMemoryStream(const std::string& path, UInt8** blocks
     return true;
 }
 
-bool PersistentManager::LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset, bool replaceOpen)
+bool PersistentManager::LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options,
+                                               UInt32 offset, bool replaceOpen)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 1);
@@ -492,7 +499,8 @@ bool PersistentManager::LoadExternalStreamImpl(const std::string& path, const st
     if (!FileExists(realPath))
         return false;
     ObjectDataFile* file = KAVRA_NEW(ObjectDataFile, kMemSerialization)();
-    if (!file->InitFromFile(realPath, ResourceImageSet(), kFileCacheBlockSize, static_cast<UInt32>(m_CacheBlockCount), options, offset))
+    if (!file->InitFromFile(realPath, ResourceImageSet(), kFileCacheBlockSize, static_cast<UInt32>(m_CacheBlockCount),
+                            options, offset))
     {
         KAVRA_DELETE(file, kMemSerialization);
         DestroyReader(index);
@@ -515,7 +523,8 @@ bool PersistentManager::LoadExternalStream(const std::string& path, const std::s
     return LoadExternalStreamImpl(path, realPath, kStreamOptions, 0, true);
 }
 
-bool PersistentManager::LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset)
+bool PersistentManager::LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options,
+                                                   UInt32 offset)
 {
     return LoadExternalStreamImpl(path, realPath, options, offset, false);
 }
@@ -557,7 +566,9 @@ void PersistentManager::UnloadUnusedSerializedFiles()
         ClearFileReferenceTables(static_cast<SInt32>(i));
         ++unloaded;
     }
-    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n", unloaded, kept, 0);
+    ConsolePrintf(
+        "Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+        unloaded, kept, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -715,7 +726,8 @@ void PersistentManager::ActivatePendingObject(PendingEntry entry)
 // ---------------------------------------------------------------------------
 // Reading on the loading thread
 
-void PersistentManager::ReadIntoPendingEntry(ObjectDataFile& file, SInt32 localIdentifier, SInt32 instanceID, bool persistent, LoadProgress* progress)
+void PersistentManager::ReadIntoPendingEntry(ObjectDataFile& file, SInt32 localIdentifier, SInt32 instanceID,
+                                             bool persistent, LoadProgress* progress)
 {
     AddPendingEntry(instanceID);
     // Read into a local: the entry's fields are written only under the
@@ -792,7 +804,8 @@ void PersistentManager::ReadObjectsThreaded(const SInt32* instanceIDs, int count
         StoredObjectKey key;
         ObjectDataFile* file = nullptr;
         // An ID listed twice finds itself pending the second time.
-        if (id != 0 && !IsPendingOrLoading(id) && m_Remapper.InstanceIDToStoredObjectKey(id, key) && key.serializedFileIndex != -1)
+        if (id != 0 && !IsPendingOrLoading(id) && m_Remapper.InstanceIDToStoredObjectKey(id, key) &&
+            key.serializedFileIndex != -1)
             file = GetSerializedFileByIndex(key.serializedFileIndex);
         if (file == nullptr)
         {
@@ -807,8 +820,9 @@ void PersistentManager::ReadObjectsThreaded(const SInt32* instanceIDs, int count
     EmptyLoadingNowSet();
 }
 
-bool PersistentManager::ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers, std::vector<SInt32>& instanceIDs, int count,
-                                              bool reserveIDs, LoadProgress* progress)
+bool PersistentManager::ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers,
+                                              std::vector<SInt32>& instanceIDs, int count, bool reserveIDs,
+                                              LoadProgress* progress)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 1);
@@ -841,7 +855,8 @@ bool PersistentManager::ReadWholeFileThreaded(const std::string& path, std::vect
     else
     {
         for (int i = 0; i < count; ++i)
-            instanceIDs[static_cast<size_t>(i)] = m_Remapper.StoredObjectKeyToInstanceID(StoredObjectKey{index, localIdentifiers[static_cast<size_t>(i)]});
+            instanceIDs[static_cast<size_t>(i)] = m_Remapper.StoredObjectKeyToInstanceID(
+                StoredObjectKey{index, localIdentifiers[static_cast<size_t>(i)]});
         FilterLoadedInstanceIDs(instanceIDs.data(), count);
     }
 
@@ -898,7 +913,7 @@ void PersistentManager::IntegratePendingObjects(float budgetSeconds)
         const PendingEntry entry = head;
         m_PendingIndex.erase(entry.instanceID);
         m_Pending.pop_front();
-        ActivatePendingObject(entry);   // releases the lock
+        ActivatePendingObject(entry); // releases the lock
 
         if (!m_ThreadLoadingMutex.TryLock())
             return;

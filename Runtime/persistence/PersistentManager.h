@@ -26,7 +26,7 @@ class PostLoadQueue;
 
 struct StoredObjectKey
 {
-    SInt32 serializedFileIndex = -1;   // -1: none
+    SInt32 serializedFileIndex = -1; // -1: none
     SInt32 localIdentifier = 0;
 
     friend bool operator<(const StoredObjectKey& a, const StoredObjectKey& b)
@@ -70,8 +70,11 @@ public:
 
 private:
     FixedBlockPool m_Pool;
-    std::map<StoredObjectKey, SInt32, std::less<StoredObjectKey>, PoolNodeAllocator<std::pair<const StoredObjectKey, SInt32>>> m_KeyToInstanceID;
-    std::map<SInt32, StoredObjectKey, std::less<SInt32>, PoolNodeAllocator<std::pair<const SInt32, StoredObjectKey>>> m_InstanceIDToKey;
+    std::map<StoredObjectKey, SInt32, std::less<StoredObjectKey>,
+             PoolNodeAllocator<std::pair<const StoredObjectKey, SInt32>>>
+        m_KeyToInstanceID;
+    std::map<SInt32, StoredObjectKey, std::less<SInt32>, PoolNodeAllocator<std::pair<const SInt32, StoredObjectKey>>>
+        m_InstanceIDToKey;
     SInt32 m_HighestInstanceID = 0;
     SInt32 m_ReservedFirst = 0;
     SInt32 m_ReservedLast = 0;
@@ -100,8 +103,8 @@ struct PendingEntry
 // Finish modes passed to FinishLoad by the manager.
 enum
 {
-    kPersistentFinishLoadRead = 1,         // read on the calling thread
-    kPersistentFinishLoadIntegrated = 3,   // read on the loading thread, now integrated
+    kPersistentFinishLoadRead = 1,       // read on the calling thread
+    kPersistentFinishLoadIntegrated = 3, // read on the loading thread, now integrated
 };
 
 class PersistentManager
@@ -145,7 +148,8 @@ public:
 
     bool LoadMemoryStream(const std::string& path, UInt8** blocks, UInt32 size, UInt32 offset);
     bool LoadExternalStream(const std::string& path, const std::string& realPath);
-    bool LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset);
+    bool LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options,
+                                    UInt32 offset);
     void UnloadStream(const std::string& path);
     bool IsStreamLoaded(const std::string& path);
     void UnloadUnusedSerializedFiles();
@@ -160,8 +164,8 @@ public:
     // count -1 reads every object of the file (localIdentifiers is filled);
     // otherwise the first count identifiers. instanceIDs receives their IDs.
     // Returns true when it failed (no such file).
-    bool ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers, std::vector<SInt32>& instanceIDs, int count,
-                               bool reserveIDs, LoadProgress* progress);
+    bool ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers,
+                               std::vector<SInt32>& instanceIDs, int count, bool reserveIDs, LoadProgress* progress);
     void FilterLoadedInstanceIDs(SInt32* instanceIDs, int count);
     Object* FindPendingObject(SInt32 instanceID);
     bool IsPendingOrLoading(SInt32 instanceID);
@@ -186,18 +190,22 @@ protected:
 private:
     typedef std::map<SInt32, SInt32> IndexTable;
     typedef std::list<PendingEntry, PoolNodeAllocator<PendingEntry>> PendingList;
-    typedef std::map<SInt32, PendingList::iterator, std::less<SInt32>, PoolNodeAllocator<std::pair<const SInt32, PendingList::iterator>>> PendingIndex;
+    typedef std::map<SInt32, PendingList::iterator, std::less<SInt32>,
+                     PoolNodeAllocator<std::pair<const SInt32, PendingList::iterator>>>
+        PendingIndex;
 
     void BuildFileReferenceTables(SInt32 index);
     void ClearFileReferenceTables(SInt32 index);
     void DestroyReader(SInt32 index);
-    bool LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset, bool replaceOpen);
+    bool LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset,
+                                bool replaceOpen);
     void InsertStreamPath(const std::string& path);
 
     SInt32 ActiveFile() const { return m_ActiveFileStack.empty() ? -1 : m_ActiveFileStack.back(); }
     PendingEntry& AddPendingEntry(SInt32 instanceID);
     // Reads one object of an open file into a new pending entry.
-    void ReadIntoPendingEntry(ObjectDataFile& file, SInt32 localIdentifier, SInt32 instanceID, bool persistent, LoadProgress* progress);
+    void ReadIntoPendingEntry(ObjectDataFile& file, SInt32 localIdentifier, SInt32 instanceID, bool persistent,
+                              LoadProgress* progress);
     void EmptyLoadingNowSet();
     // The caller holds the persistent manager lock.
     Object* TakeCompletedPendingObject(SInt32 instanceID, bool& wasPending);
@@ -209,7 +217,7 @@ private:
     std::vector<IndexTable> m_GlobalToLocal;
     std::vector<IndexTable> m_LocalToGlobal;
     InstanceIDTable m_Remapper;
-    std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted, case folded
+    std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted, case folded
     std::deque<SInt32> m_ActiveFileStack;
     std::set<std::string> m_StreamPaths;
 
@@ -235,8 +243,8 @@ public:
     std::string PathFromFileIndex(SInt32 index) const override;
 
 private:
-    std::map<std::string, SInt32> m_PathIndex;   // lowercased path -> index
-    std::vector<std::string> m_Paths;            // as first registered
+    std::map<std::string, SInt32> m_PathIndex; // lowercased path -> index
+    std::vector<std::string> m_Paths;          // as first registered
 };
 
 // Creates the singleton (cache block count 2) and installs the object

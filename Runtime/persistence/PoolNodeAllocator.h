@@ -12,15 +12,22 @@ class PoolNodeAllocator
 public:
     typedef T value_type;
 
-    explicit PoolNodeAllocator(FixedBlockPool* pool, MemoryLabel label = kMemPoolAlloc) noexcept : m_Pool(pool), m_Label(label) {}
+    explicit PoolNodeAllocator(FixedBlockPool* pool, MemoryLabel label = kMemPoolAlloc) noexcept
+        : m_Pool(pool), m_Label(label)
+    {
+    }
     template<class U>
-    PoolNodeAllocator(const PoolNodeAllocator<U>& other) noexcept : m_Pool(other.m_Pool), m_Label(other.m_Label) {}
+    PoolNodeAllocator(const PoolNodeAllocator<U>& other) noexcept : m_Pool(other.m_Pool), m_Label(other.m_Label)
+    {
+    }
 
     T* allocate(size_t n)
     {
         if (FromPool(n))
             return static_cast<T*>(m_Pool->Allocate(sizeof(T)));
-        return static_cast<T*>(MallocWithLabel(ArrayByteSize(n, sizeof(T)), alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, m_Label));
+        return static_cast<T*>(
+            MallocWithLabel(ArrayByteSize(n, sizeof(T)),
+                            alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, m_Label));
     }
     void deallocate(T* p, size_t n)
     {
@@ -31,7 +38,10 @@ public:
     }
 
     template<class U>
-    bool operator==(const PoolNodeAllocator<U>& other) const noexcept { return m_Pool == other.m_Pool; }
+    bool operator==(const PoolNodeAllocator<U>& other) const noexcept
+    {
+        return m_Pool == other.m_Pool;
+    }
 
     FixedBlockPool* m_Pool;
     MemoryLabel m_Label;
@@ -39,6 +49,7 @@ public:
 private:
     bool FromPool(size_t n) const
     {
-        return m_Pool != nullptr && n == 1 && sizeof(T) <= m_Pool->GetBlockSize() && alignof(T) <= kDefaultMemoryAlignment;
+        return m_Pool != nullptr && n == 1 && sizeof(T) <= m_Pool->GetBlockSize() &&
+               alignof(T) <= kDefaultMemoryAlignment;
     }
 };

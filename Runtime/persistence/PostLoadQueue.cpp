@@ -20,7 +20,8 @@ ScriptExecutionOrderFn g_ScriptExecutionOrder = nullptr;
 int ScriptExecutionOrderOf(SInt32 instanceID)
 {
     Object* object = DereferenceInstanceID(instanceID);
-    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), kClassMonoBehaviour) || g_ScriptExecutionOrder == nullptr)
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), kClassMonoBehaviour) ||
+        g_ScriptExecutionOrder == nullptr)
         return 0;
     return g_ScriptExecutionOrder(*object);
 }
@@ -91,7 +92,8 @@ void PostLoadQueue::FinishEntries(int queue, int mode)
 void PostLoadQueue::FinishLoadQueue(int queue, int mode)
 {
     DynamicArray<PostLoadEntry>& entries = m_Queues[queue];
-    std::sort(entries.begin(), entries.end(), [](const PostLoadEntry& a, const PostLoadEntry& b) { return a.instanceID < b.instanceID; });
+    std::sort(entries.begin(), entries.end(),
+              [](const PostLoadEntry& a, const PostLoadEntry& b) { return a.instanceID < b.instanceID; });
     FinishEntries(queue, mode);
 }
 

@@ -14,13 +14,15 @@ IMPLEMENT_OBJECT_SERIALIZE(PreloadData)
 
 void PreloadData::RegisterClass()
 {
-    RegisterClassCallbacks(kClassID, [] { RegisterObjectClass<PreloadData>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassID, [] { RegisterObjectClass<PreloadData>(); }, nullptr, nullptr, nullptr);
 }
 
-PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex, int loadMode,
-                                             bool mustCompleteNextFrame)
-    : m_PreloadInstanceIDs(kMemDynamicArray), m_LevelIndex(levelIndex), m_LevelPath(levelPath), m_SharedAssetsPath(sharedAssetsPath),
-      m_LoadMode(loadMode), m_MustCompleteNextFrame(mustCompleteNextFrame), m_Queue(kMemSerialization)
+PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+                                             int levelIndex, int loadMode, bool mustCompleteNextFrame)
+    : m_PreloadInstanceIDs(kMemDynamicArray), m_LevelIndex(levelIndex), m_LevelPath(levelPath),
+      m_SharedAssetsPath(sharedAssetsPath), m_LoadMode(loadMode), m_MustCompleteNextFrame(mustCompleteNextFrame),
+      m_Queue(kMemSerialization)
 {
 }
 
@@ -39,7 +41,8 @@ void PreloadLevelOperation::SelectSceneObjects(const ObjectDataFile& file, int l
         const int classID = file.GetClassID(localID);
         if (ClassDerivesFrom(classID, kClassGlobalGameManager))
             continue;
-        if (ClassDerivesFrom(classID, kClassLevelGameManager) && IsAdditiveLoadMode(loadMode) && classID != kClassLightmapSettings)
+        if (ClassDerivesFrom(classID, kClassLevelGameManager) && IsAdditiveLoadMode(loadMode) &&
+            classID != kClassLightmapSettings)
             continue;
         out.push_back(localID);
     }
@@ -94,7 +97,8 @@ void PreloadLevelOperation::Perform()
         PersistentManagerAutoLock lock(manager);
         std::vector<SInt32> instanceIDs;
         if (!sceneObjects.empty())
-            manager.ReadWholeFileThreaded(m_LevelPath, sceneObjects, instanceIDs, static_cast<int>(sceneObjects.size()), true, &progress);
+            manager.ReadWholeFileThreaded(m_LevelPath, sceneObjects, instanceIDs, static_cast<int>(sceneObjects.size()),
+                                          true, &progress);
         manager.MovePendingObjectsToQueue(m_Queue);
     }
     SetProgress(0.9f);
@@ -106,28 +110,30 @@ void PreloadLevelOperation::IntegrateMainThread()
         hooks.textureUploadStep();
     switch (m_LoadMode)
     {
-        case kLoadLevel: LoadLevel(m_LevelIndex, m_LevelPath, m_Queue); break;
-        case kLoadLevelAdditive:
-        case kLoadLevelAdditiveSecond: LoadLevelAdditive(m_LevelPath, m_Queue); break;
-        case kLoadMainData: LoadMainDataLevel(m_Queue); break;
-        default: break;
+    case kLoadLevel: LoadLevel(m_LevelIndex, m_LevelPath, m_Queue); break;
+    case kLoadLevelAdditive:
+    case kLoadLevelAdditiveSecond: LoadLevelAdditive(m_LevelPath, m_Queue); break;
+    case kLoadMainData: LoadMainDataLevel(m_Queue); break;
+    default: break;
     }
     m_PreloadInstanceIDs.clear_dealloc();
     m_Queue.ClearAll();
     Complete();
 }
 
-PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex,
-                                                   int loadMode, bool mustCompleteNextFrame)
+PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+                                                   int levelIndex, int loadMode, bool mustCompleteNextFrame)
 {
-    PreloadLevelOperation* operation = new PreloadLevelOperation(levelPath, sharedAssetsPath, levelIndex, loadMode, mustCompleteNextFrame);
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(levelPath, sharedAssetsPath, levelIndex, loadMode, mustCompleteNextFrame);
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }
 
 PreloadLevelOperation* CreateCompletedPreloadOperation()
 {
-    PreloadLevelOperation* operation = new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
     operation->Complete();
     return operation;
 }
@@ -143,7 +149,8 @@ PreloadLevelOperation* LoadResourcesAsync(const std::string& path)
     std::set<SInt32> ids;
     for (auto it = range.first; it != range.second; ++it)
         resources->CollectDependencies(it->second.GetInstanceID(), ids);
-    PreloadLevelOperation* operation = new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
     for (SInt32 id : ids)
         operation->GetPreloadInstanceIDs().push_back(id);
     GetPreloadManager().AddToQueue(operation);
@@ -152,7 +159,8 @@ PreloadLevelOperation* LoadResourcesAsync(const std::string& path)
 
 void PreloadStartupLevel()
 {
-    PreloadLevelOperation* operation = CreatePreloadLevelOperation("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    PreloadLevelOperation* operation =
+        CreatePreloadLevelOperation("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
     GetPreloadManager().WaitForAllLoading();
     operation->Release();
 }

@@ -49,12 +49,15 @@ void PreloadData::Transfer(TransferFunction& transfer)
 class PreloadLevelOperation : public PreloadManagerOperation
 {
 public:
-    PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex, int loadMode,
-                          bool mustCompleteNextFrame);
+    PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex,
+                          int loadMode, bool mustCompleteNextFrame);
     ~PreloadLevelOperation() override;
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_acquire); }
-    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_release); }
+    void SetAllowSceneActivation(bool allow) override
+    {
+        m_AllowSceneActivation.store(allow, std::memory_order_release);
+    }
     void Perform() override;
     void IntegrateMainThread() override;
     bool HasIntegrateMainThread() override { return !m_LevelPath.empty(); }
@@ -77,8 +80,8 @@ private:
 };
 
 // Queued; the caller holds the first reference.
-PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex,
-                                                   int loadMode, bool mustCompleteNextFrame);
+PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+                                                   int levelIndex, int loadMode, bool mustCompleteNextFrame);
 // An operation that is done at once and never queued.
 PreloadLevelOperation* CreateCompletedPreloadOperation();
 // The resources stored under the path (all for an empty path) and their

@@ -29,11 +29,11 @@ float GetIntegrationBudgetForPriority(int priority)
 {
     switch (priority)
     {
-        case 0: return 0.002f;
-        case 1: return 0.004f;
-        case 2: return 0.010f;
-        case 4: return 0.050f;
-        default: return 0.004f;
+    case 0: return 0.002f;
+    case 1: return 0.004f;
+    case 2: return 0.010f;
+    case 4: return 0.050f;
+    default: return 0.004f;
     }
 }
 

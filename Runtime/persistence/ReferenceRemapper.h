@@ -5,18 +5,18 @@
 #include "Runtime/objects/Transfer.h"
 
 // Answers the new instance ID for every reference a remapper visits.
-class GenerateIDFunctor {
+class GenerateIDFunctor
+{
 public:
     virtual SInt32 GenerateInstanceID(SInt32 oldInstanceID, UInt32 metaFlags) = 0;
     virtual ~GenerateIDFunctor() {}
 };
 
 // Visits every object reference field; reads no data.
-class ReferenceRemapper {
+class ReferenceRemapper
+{
 public:
-    ReferenceRemapper(UInt32 flags, bool writeBack)
-        : m_Flags(flags)
-        , m_WriteBack(writeBack)
+    ReferenceRemapper(UInt32 flags, bool writeBack) : m_Flags(flags), m_WriteBack(writeBack)
     {
         m_MetaFlagStack.reserve(4);
         m_MetaFlagStack.push_back(0);
@@ -28,9 +28,12 @@ public:
     template<class T>
     void Transfer(T& data, const char*, UInt32 metaFlags = 0)
     {
-        if constexpr (SerializeTraits<T>::IsBasicType() || TransferStringType<T>) {
+        if constexpr (SerializeTraits<T>::IsBasicType() || TransferStringType<T>)
+        {
             return;
-        } else {
+        }
+        else
+        {
             if (metaFlags != 0)
                 PushFlags(metaFlags);
             SerializeTraits<T>::Transfer(data, *this);
@@ -40,16 +43,21 @@ public:
     }
 
     template<class T>
-    void TransferBasicData(T&) {}
+    void TransferBasicData(T&)
+    {
+    }
 
     template<class C>
     void TransferSTLStyleArray(C& c, UInt32 metaFlags = 0)
     {
         typedef typename C::value_type E;
-        if constexpr (SerializeTraits<E>::IsBasicType() || TransferStringType<E>) {
+        if constexpr (SerializeTraits<E>::IsBasicType() || TransferStringType<E>)
+        {
             (void)c;
             (void)metaFlags;
-        } else {
+        }
+        else
+        {
             if (metaFlags != 0)
                 PushFlags(metaFlags);
             for (auto& element : c)
@@ -66,26 +74,33 @@ public:
         typedef typename C::mapped_type V;
         constexpr bool keyHasRefs = !(SerializeTraits<K>::IsBasicType() || TransferStringType<K>);
         constexpr bool valueHasRefs = !(SerializeTraits<V>::IsBasicType() || TransferStringType<V>);
-        if constexpr (keyHasRefs || valueHasRefs) {
+        if constexpr (keyHasRefs || valueHasRefs)
+        {
             if (metaFlags != 0)
                 PushFlags(metaFlags);
-            if constexpr (keyHasRefs) {
+            if constexpr (keyHasRefs)
+            {
                 // Keys are const in place: remap a copy and rebuild the map.
                 C remapped;
-                for (auto& entry : c) {
+                for (auto& entry : c)
+                {
                     std::pair<K, V> p(entry.first, entry.second);
                     Transfer(p, "data");
                     remapped.insert(std::move(p));
                 }
                 if (m_WriteBack)
                     c.swap(remapped);
-            } else {
+            }
+            else
+            {
                 for (auto& entry : c)
                     Transfer(entry.second, "second");
             }
             if (metaFlags != 0)
                 PopFlags();
-        } else {
+        }
+        else
+        {
             (void)c;
             (void)metaFlags;
         }

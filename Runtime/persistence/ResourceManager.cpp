@@ -16,7 +16,8 @@ const char* const kDefaultResourcesPath = "Library/kavra default resources";
 
 void ResourceManager::RegisterClass()
 {
-    RegisterClassCallbacks(kClassID, [] { RegisterObjectClass<ResourceManager>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        kClassID, [] { RegisterObjectClass<ResourceManager>(); }, nullptr, nullptr, nullptr);
 }
 
 ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const
@@ -37,8 +38,9 @@ void ResourceManager::SortDependencies()
 
 const ResourceManager_Dependency* ResourceManager::FindDependencies(SInt32 instanceID) const
 {
-    auto it = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
-                               [](const ResourceManager_Dependency& entry, SInt32 id) { return entry.m_Object.GetInstanceID() < id; });
+    auto it = std::lower_bound(
+        m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
+        [](const ResourceManager_Dependency& entry, SInt32 id) { return entry.m_Object.GetInstanceID() < id; });
     if (it == m_DependentAssets.end() || it->m_Object.GetInstanceID() != instanceID)
         return nullptr;
     return &*it;
@@ -113,7 +115,9 @@ ResourceManager& GetResourceManager()
 ResourceManager* GetResourceManagerPtr()
 {
     Object* manager = GetManagerByIndexOrNull(kResourceManager);
-    return manager != nullptr && manager->IsDerivedFrom(ResourceManager::kClassID) ? static_cast<ResourceManager*>(manager) : nullptr;
+    return manager != nullptr && manager->IsDerivedFrom(ResourceManager::kClassID)
+               ? static_cast<ResourceManager*>(manager)
+               : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -204,8 +208,8 @@ const BuiltinRow kBuiltinRows[] = {
 };
 
 // Names that may be asked for before the table is filled.
-const char* const kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",
-                                   "Normal-Diffuse.shader"};
+const char* const kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "UI/UI-Default.shader",
+                                   "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader"};
 
 bool BuiltinLess(const BuiltinResource& a, const char* name, int classID)
 {
@@ -213,7 +217,8 @@ bool BuiltinLess(const BuiltinResource& a, const char* name, int classID)
     return order < 0 || (order == 0 && a.classID < classID);
 }
 
-RegisterRuntimeInitializeAndCleanup g_DefaultResourcesInitCleanup(&CreateDefaultResourceManager, &DestroyDefaultResourceManager, 0);
+RegisterRuntimeInitializeAndCleanup g_DefaultResourcesInitCleanup(&CreateDefaultResourceManager,
+                                                                  &DestroyDefaultResourceManager, 0);
 } // namespace
 
 void DefaultResourceManager::Initialize()
@@ -254,8 +259,8 @@ Object* DefaultResourceManager::GetResource(int classID, const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    if (!m_FullyAvailable &&
-        std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames), [&](const char* early) { return std::strcmp(early, name) == 0; }))
+    if (!m_FullyAvailable && std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames),
+                                          [&](const char* early) { return std::strcmp(early, name) == 0; }))
         return nullptr;
     const BuiltinResource* entry = Find(name, classID);
     if (entry == nullptr)

@@ -17,7 +17,8 @@ struct ResourceManager_Dependency
     std::vector<PPtr<Object>> m_Dependencies;
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_Object);
         TRANSFER(m_Dependencies);

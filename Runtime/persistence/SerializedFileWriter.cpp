@@ -44,7 +44,8 @@ void WriterReferenceTable::InstanceIDToFileReference(SInt32 instanceID, SInt32& 
     if (it->second.first == m_CurrentFile)
         return;
     auto ext = std::find(m_Externals.begin(), m_Externals.end(), it->second.first);
-    if (ext == m_Externals.end()) {
+    if (ext == m_Externals.end())
+    {
         m_Externals.push_back(it->second.first);
         ext = m_Externals.end() - 1;
     }
@@ -116,7 +117,8 @@ void ReaderReferenceTable::InstanceIDToFileReference(SInt32 instanceID, SInt32& 
     auto it = m_Keys.find(instanceID);
     if (it == m_Keys.end())
         return;
-    if (it->second.first != m_CurrentFile) {
+    if (it->second.first != m_CurrentFile)
+    {
         auto ext = std::find(m_Externals.begin(), m_Externals.end(), it->second.first);
         if (ext == m_Externals.end())
             return;
@@ -127,7 +129,8 @@ void ReaderReferenceTable::InstanceIDToFileReference(SInt32 instanceID, SInt32& 
 
 // Writing ------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 void PutBigEndian32(UInt8* p, UInt32 v)
 {
@@ -151,7 +154,10 @@ void PutString(std::vector<UInt8>& out, const std::string& s)
     out.push_back(0);
 }
 
-size_t AlignUp(size_t v, size_t a) { return (v + a - 1) & ~(a - 1); }
+size_t AlignUp(size_t v, size_t a)
+{
+    return (v + a - 1) & ~(a - 1);
+}
 
 } // namespace
 
@@ -166,11 +172,13 @@ void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resol
     writer.GetCachedWriter().CompleteWriting();
 }
 
-bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references, const std::string& fileName,
-                         std::vector<UInt8>& out)
+bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
+                         const std::string& fileName, std::vector<UInt8>& out)
 {
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i].pathID <= 0 || (i > 0 && objects[i - 1].pathID >= objects[i].pathID)) {
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        if (objects[i].pathID <= 0 || (i > 0 && objects[i - 1].pathID >= objects[i].pathID))
+        {
             ReportPersistenceError("Serialized file '" + fileName + "' needs positive path IDs in ascending order.");
             return false;
         }
@@ -179,9 +187,10 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
 
     // Object data first: writing it collects the external references.
     std::vector<UInt8> data;
-    std::vector<std::pair<UInt32, UInt32>> placement;  // (start relative to data, size)
+    std::vector<std::pair<UInt32, UInt32>> placement; // (start relative to data, size)
     DynamicArray<UInt8> bytes(kMemSerialization);
-    for (const SerializedObjectToWrite& entry : objects) {
+    for (const SerializedObjectToWrite& entry : objects)
+    {
         WriteObjectBytes(*entry.object, kReadWriteFromSerializedFile, &references, bytes);
         const size_t start = AlignUp(data.size(), 16);
         data.resize(start, 0);
@@ -192,10 +201,11 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     std::vector<UInt8> metadata;
     PutString(metadata, kSerializedFileEngineVersion);
     Put<SInt32>(metadata, kSerializedFileTargetPlatform);
-    Put<SInt32>(metadata, 0);  // no type trees
-    Put<SInt32>(metadata, 0);  // 32-bit path IDs
+    Put<SInt32>(metadata, 0); // no type trees
+    Put<SInt32>(metadata, 0); // 32-bit path IDs
     Put<SInt32>(metadata, static_cast<SInt32>(objects.size()));
-    for (size_t i = 0; i < objects.size(); ++i) {
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
         const SInt32 classID = objects[i].object->GetClassID();
         Put<SInt32>(metadata, objects[i].pathID);
         Put<SInt32>(metadata, static_cast<SInt32>(placement[i].first));
@@ -206,7 +216,8 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     }
     const std::vector<std::string>& externals = references.GetExternals();
     Put<SInt32>(metadata, static_cast<SInt32>(externals.size()));
-    for (const std::string& external : externals) {
+    for (const std::string& external : externals)
+    {
         PutString(metadata, "");
         for (int w = 0; w < 4; ++w)
             Put<UInt32>(metadata, 0);
@@ -217,7 +228,8 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
 
     const size_t dataOffset = AlignUp(kSerializedFileHeaderSize + metadata.size(), 16);
     const size_t fileSize = dataOffset + data.size();
-    if (fileSize > 0x7FFFFFFFu) {
+    if (fileSize > 0x7FFFFFFFu)
+    {
         ReportPersistenceError("Serialized file '" + fileName + "' would exceed 2 GB.");
         return false;
     }
@@ -226,20 +238,21 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     PutBigEndian32(out.data() + 4, static_cast<UInt32>(fileSize));
     PutBigEndian32(out.data() + 8, kCurrentSerializeVersion);
     PutBigEndian32(out.data() + 12, static_cast<UInt32>(dataOffset));
-    out[16] = 0;  // little-endian data
+    out[16] = 0; // little-endian data
     std::memcpy(out.data() + kSerializedFileHeaderSize, metadata.data(), metadata.size());
     if (!data.empty())
         std::memcpy(out.data() + dataOffset, data.data(), data.size());
     return true;
 }
 
-bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName, const std::vector<SerializedObjectToWrite>& objects,
-                         WriterReferenceTable& references)
+bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName,
+                         const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references)
 {
     std::vector<UInt8> bytes;
     if (!BuildSerializedFile(objects, references, fileName, bytes))
         return false;
-    if (!WriteBytesToFile(bytes.data(), bytes.size(), diskPath)) {
+    if (!WriteBytesToFile(bytes.data(), bytes.size(), diskPath))
+    {
         ReportPersistenceError("Could not write serialized file '" + diskPath + "'.");
         return false;
     }

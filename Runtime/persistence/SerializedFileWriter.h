@@ -12,7 +12,8 @@ class Object;
 // Where every object that files may refer to is stored: instance ID ->
 // (file path, local ID). While one file is written it hands out file
 // references relative to it, collecting that file's external references.
-class WriterReferenceTable : public FileReferenceResolver {
+class WriterReferenceTable : public FileReferenceResolver
+{
 public:
     void Assign(SInt32 instanceID, const std::string& filePath, SInt32 localID);
     bool Lookup(SInt32 instanceID, std::string& filePath, SInt32& localID) const;
@@ -34,7 +35,8 @@ private:
 // The reading side for tools and tests: gives each (file, local ID) met an
 // instance ID, resolving m_FileID through the externals of the file being
 // read.
-class ReaderReferenceTable : public FileReferenceResolver {
+class ReaderReferenceTable : public FileReferenceResolver
+{
 public:
     // Starts a file; externals are its external paths in file order.
     void BeginFile(const std::string& filePath, const std::vector<std::string>& externals);
@@ -52,7 +54,8 @@ private:
     SInt32 m_HighestID = 0;
 };
 
-struct SerializedObjectToWrite {
+struct SerializedObjectToWrite
+{
     SInt32 pathID;
     Object* object;
 };
@@ -62,11 +65,11 @@ struct SerializedObjectToWrite {
 // bytes 16-aligned. Path IDs must be ascending and positive. `fileName` is
 // the name other files refer to it by (as given to the reference table).
 // Returns false (with an error) when the file cannot be written.
-bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName, const std::vector<SerializedObjectToWrite>& objects,
-                         WriterReferenceTable& references);
+bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName,
+                         const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references);
 // The same into memory.
-bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references, const std::string& fileName,
-                         std::vector<UInt8>& out);
+bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
+                         const std::string& fileName, std::vector<UInt8>& out);
 
 // Serializes one object's fields as the binary writer lays them out.
 void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resolver, DynamicArray<UInt8>& out);

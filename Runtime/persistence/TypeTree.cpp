@@ -4,16 +4,9 @@
 #include <utility>
 
 TypeTree::TypeTree(const TypeTree& other)
-    : m_Father(nullptr)
-    , m_Type(other.m_Type)
-    , m_Name(other.m_Name)
-    , m_ByteSize(other.m_ByteSize)
-    , m_Index(other.m_Index)
-    , m_IsArray(other.m_IsArray)
-    , m_Version(other.m_Version)
-    , m_MetaFlag(other.m_MetaFlag)
-    , m_ByteOffset(other.m_ByteOffset)
-    , m_DirectPtr(other.m_DirectPtr)
+    : m_Father(nullptr), m_Type(other.m_Type), m_Name(other.m_Name), m_ByteSize(other.m_ByteSize),
+      m_Index(other.m_Index), m_IsArray(other.m_IsArray), m_Version(other.m_Version), m_MetaFlag(other.m_MetaFlag),
+      m_ByteOffset(other.m_ByteOffset), m_DirectPtr(other.m_DirectPtr)
 {
     CopyChildrenFrom(other);
 }
@@ -37,7 +30,8 @@ TypeTree& TypeTree::operator=(const TypeTree& other)
 
 void TypeTree::CopyChildrenFrom(const TypeTree& other)
 {
-    for (const TypeTree& child : other.m_Children) {
+    for (const TypeTree& child : other.m_Children)
+    {
         m_Children.push_back(child);
         m_Children.back().m_Father = this;
     }
@@ -62,12 +56,15 @@ const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, const char* path)
 {
     const TypeTree* node = &tree;
     const char* part = path;
-    for (;;) {
+    for (;;)
+    {
         const char* dot = std::strchr(part, '.');
         const size_t len = dot ? static_cast<size_t>(dot - part) : std::strlen(part);
         const TypeTree* found = nullptr;
-        for (const TypeTree& child : node->m_Children) {
-            if (child.m_Name.size() == len && std::memcmp(child.m_Name.data(), part, len) == 0) {
+        for (const TypeTree& child : node->m_Children)
+        {
+            if (child.m_Name.size() == len && std::memcmp(child.m_Name.data(), part, len) == 0)
+            {
                 found = &child;
                 break;
             }
@@ -83,8 +80,8 @@ const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, const char* path)
 
 bool CompareTypeTrees(const TypeTree& a, const TypeTree& b)
 {
-    if (a.m_ByteSize != b.m_ByteSize || a.m_Name != b.m_Name || a.m_Type != b.m_Type ||
-        a.m_Version != b.m_Version || (a.m_MetaFlag & kAlignBytesFlag) != (b.m_MetaFlag & kAlignBytesFlag) ||
+    if (a.m_ByteSize != b.m_ByteSize || a.m_Name != b.m_Name || a.m_Type != b.m_Type || a.m_Version != b.m_Version ||
+        (a.m_MetaFlag & kAlignBytesFlag) != (b.m_MetaFlag & kAlignBytesFlag) ||
         a.m_Children.size() != b.m_Children.size())
         return false;
     auto ia = a.m_Children.begin();
@@ -95,9 +92,11 @@ bool CompareTypeTrees(const TypeTree& a, const TypeTree& b)
     return true;
 }
 
-namespace {
+namespace
+{
 
-struct ConversionKeyLess {
+struct ConversionKeyLess
+{
     bool operator()(const std::pair<const char*, const char*>& a, const std::pair<const char*, const char*>& b) const
     {
         int c = std::strcmp(a.first, b.first);
@@ -171,7 +170,8 @@ const FieldNameSet* GetFieldNameConversions(const char* className, const char* n
 
 // Binary form -------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 const int kMaxTypeTreeDepth = 64;
 const size_t kMinimalNodeBytes = 4 + 4 + 4 * 5 + 4;
@@ -204,7 +204,8 @@ void WriteNode(const TypeTree& node, std::vector<UInt8>& out)
         WriteNode(child, out);
 }
 
-class BlobCursor {
+class BlobCursor
+{
 public:
     BlobCursor(const UInt8* data, size_t size) : m_Pos(data), m_End(data + size) {}
     template<class T>
@@ -243,7 +244,8 @@ bool ReadNode(BlobCursor& in, TypeTree& node, int depth)
     // Every child needs at least one node's worth of bytes.
     if (childCount > in.Left() / kMinimalNodeBytes)
         return false;
-    for (UInt32 i = 0; i < childCount; ++i) {
+    for (UInt32 i = 0; i < childCount; ++i)
+    {
         node.m_Children.emplace_back();
         TypeTree& child = node.m_Children.back();
         child.m_Father = &node;
@@ -264,7 +266,8 @@ bool ReadTypeTreeBlob(const UInt8* data, size_t size, TypeTree& tree)
 {
     tree.Reset();
     BlobCursor in(data, size);
-    if (!ReadNode(in, tree, 0) || in.Left() != 0) {
+    if (!ReadNode(in, tree, 0) || in.Left() != 0)
+    {
         tree.Reset();
         return false;
     }

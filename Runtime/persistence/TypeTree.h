@@ -10,7 +10,8 @@
 
 // One node per serialized field: name, type name, fixed byte size (-1 when
 // variable), flags and children in transfer order.
-class TypeTree {
+class TypeTree
+{
 public:
     typedef std::list<TypeTree> TypeTreeList;
 
@@ -47,7 +48,8 @@ bool CompareTypeTrees(const TypeTree& a, const TypeTree& b);
 
 // Registry of renamed fields: (class name, new name) -> old names. Names are
 // kept as the caller's pointers (static strings).
-struct CStringLess {
+struct CStringLess
+{
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 typedef std::set<const char*, CStringLess> FieldNameSet;

@@ -5,11 +5,14 @@
 void TypeTreeBuilder::BeginNode(const char* name, const char* typeName, const void* data, UInt32 metaFlags)
 {
     TypeTree* node;
-    if (m_Current == nullptr) {
+    if (m_Current == nullptr)
+    {
         node = m_Root;
         node->m_Father = nullptr;
         node->m_MetaFlag = metaFlags;
-    } else {
+    }
+    else
+    {
         m_Current->m_Children.emplace_back();
         node = &m_Current->m_Children.back();
         node->m_Father = m_Current;

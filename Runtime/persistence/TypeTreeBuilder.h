@@ -7,13 +7,11 @@
 class Object;
 
 // Describes the fields of a transfer as a TypeTree.
-class TypeTreeBuilder {
+class TypeTreeBuilder
+{
 public:
     TypeTreeBuilder(UInt32 flags, TypeTree& root, const void* objectBase = nullptr, SInt32 objectSize = 0)
-        : m_Flags(flags)
-        , m_Root(&root)
-        , m_ObjectBase(static_cast<const UInt8*>(objectBase))
-        , m_ObjectSize(objectSize)
+        : m_Flags(flags), m_Root(&root), m_ObjectBase(static_cast<const UInt8*>(objectBase)), m_ObjectSize(objectSize)
     {
     }
 

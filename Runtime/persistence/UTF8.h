@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-enum ConversionResult {
+enum ConversionResult
+{
     kConversionOK = 0,
-    kSourceExhausted = 1,  // the last sequence is incomplete
+    kSourceExhausted = 1, // the last sequence is incomplete
     kTargetExhausted = 2,
     kSourceIllegal = 3,
 };
@@ -15,8 +16,8 @@ enum ConversionResult {
 // *target point past what was converted (at the lead byte of a sequence that
 // stopped the conversion). Lenient mode turns encoded surrogates and code
 // points above U+10FFFF into U+FFFD instead of failing.
-ConversionResult ConvertUTF8ToUTF16(const uint8_t** source, const uint8_t* sourceEnd,
-                                    uint16_t** target, uint16_t* targetEnd, bool lenient);
+ConversionResult ConvertUTF8ToUTF16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t** target,
+                                    uint16_t* targetEnd, bool lenient);
 
 // Lenient conversion into `target`, which must hold at least `byteCount`
 // units. False (and 0 units) only for illegal input; an incomplete last

@@ -25,11 +25,22 @@ bool IsLeafClass(int classID)
 {
     switch (classID)
     {
-        case 27: case 28: case 43: case 78: case 84: case 89: case 94: case 115:
-        case 117: case 142: case 147: case 149: case 150: case 158: case 171:
-            return true;
-        default:
-            return false;
+    case 27:
+    case 28:
+    case 43:
+    case 78:
+    case 84:
+    case 89:
+    case 94:
+    case 115:
+    case 117:
+    case 142:
+    case 147:
+    case 149:
+    case 150:
+    case 158:
+    case 171: return true;
+    default: return false;
     }
 }
 
@@ -61,8 +72,8 @@ class Collector
 {
 public:
     explicit Collector(bool includeScripts)
-        : m_Entries(kMemTempAlloc), m_IDTable(kMemTempAlloc), m_MarkStack(kMemTempAlloc), m_IncludeScripts(includeScripts),
-          m_Functor(*this), m_Remapper(kUnloadTransferFlags, false)
+        : m_Entries(kMemTempAlloc), m_IDTable(kMemTempAlloc), m_MarkStack(kMemTempAlloc),
+          m_IncludeScripts(includeScripts), m_Functor(*this), m_Remapper(kUnloadTransferFlags, false)
     {
         // Instance IDs are always even (−2 is a real run-time ID), so the
         // table's reserved keys are odd.
@@ -73,7 +84,10 @@ public:
 
     int Run();
     void MarkInstanceID(int instanceID);
-    static void MarkFromScripts(int instanceID, void* self) { static_cast<Collector*>(self)->MarkInstanceID(instanceID); }
+    static void MarkFromScripts(int instanceID, void* self)
+    {
+        static_cast<Collector*>(self)->MarkInstanceID(instanceID);
+    }
 
 private:
     void FindLiveObjects();
@@ -143,7 +157,8 @@ void Collector::ChooseRoots()
         if (!persistent && classID == kClassMonoBehaviour)
         {
             root = static_cast<Kavra::Component*>(entry.object)->GetGameObjectInstanceID() != 0 &&
-                   FindObjectByInstanceID(static_cast<Kavra::Component*>(entry.object)->GetGameObjectInstanceID()) != nullptr;
+                   FindObjectByInstanceID(static_cast<Kavra::Component*>(entry.object)->GetGameObjectInstanceID()) !=
+                       nullptr;
             hideFlagTest = !root;
         }
         else if (!persistent && ClassDerivesFrom(classID, kClassComponent))
@@ -223,7 +238,8 @@ void Collector::ProcessObject(int index)
     // The generic walk visits the game object, the script and the script's
     // serialized references of a behaviour as well.
     object.ReferenceRemapTransfer(m_Remapper);
-    if (m_IncludeScripts && m_Liveness != nullptr && object.GetClassID() == kClassMonoBehaviour && g_ScriptingHooks.livenessFromBehaviour)
+    if (m_IncludeScripts && m_Liveness != nullptr && object.GetClassID() == kClassMonoBehaviour &&
+        g_ScriptingHooks.livenessFromBehaviour)
         g_ScriptingHooks.livenessFromBehaviour(object, m_Liveness);
 }
 
@@ -244,7 +260,8 @@ int Collector::Run()
             MarkInstanceID(manager->GetInstanceID());
     if (m_IncludeScripts && g_ScriptingHooks.livenessBegin)
     {
-        m_Liveness = g_ScriptingHooks.livenessBegin(static_cast<int>(m_Entries.size() * 2), &Collector::MarkFromScripts, this);
+        m_Liveness =
+            g_ScriptingHooks.livenessBegin(static_cast<int>(m_Entries.size() * 2), &Collector::MarkFromScripts, this);
         if (m_Liveness != nullptr && g_ScriptingHooks.livenessFromStatics)
             g_ScriptingHooks.livenessFromStatics(m_Liveness);
     }
@@ -260,7 +277,8 @@ int Collector::Run()
     const UInt64 afterMark = GetTicks();
 
     if (GetLoadedObjectCount() != countAtStart)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
 
     DynamicArray<int> unused(kMemDynamicArray);
     DynamicArray<int> behaviours(kMemDynamicArray);
@@ -289,10 +307,13 @@ int Collector::Run()
     const UInt64 end = GetTicks();
 
     const int destroyed = static_cast<int>(countAtStart) - static_cast<int>(countNow);
-    ConsolePrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", destroyed, static_cast<int>(GetLoadedObjectCount()));
-    ConsolePrintf("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
-                  TicksToMilliseconds(end - start), TicksToMilliseconds(afterRoots - start), TicksToMilliseconds(afterMapping - afterRoots),
-                  TicksToMilliseconds(afterMark - afterMapping), TicksToMilliseconds(afterDelete - afterMark));
+    ConsolePrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", destroyed,
+                  static_cast<int>(GetLoadedObjectCount()));
+    ConsolePrintf(
+        "Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+        TicksToMilliseconds(end - start), TicksToMilliseconds(afterRoots - start),
+        TicksToMilliseconds(afterMapping - afterRoots), TicksToMilliseconds(afterMark - afterMapping),
+        TicksToMilliseconds(afterDelete - afterMark));
     return destroyed;
 }
 } // namespace

@@ -9,7 +9,8 @@
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/persistence/KavraWebStream.h"
 
-namespace {
+namespace
+{
 
 DownloadFeeder g_Feeder = nullptr;
 constexpr size_t kReadPiece = 65536;
@@ -81,7 +82,8 @@ bool WWW::IsDone()
 }
 
 // ---------------------------------------------------------------------------
-LocalDownload::LocalDownload(const std::string& url, bool cached, int version, UInt32 crc) : WWW(cached, version, crc), m_URL(url)
+LocalDownload::LocalDownload(const std::string& url, bool cached, int version, UInt32 crc)
+    : WWW(cached, version, crc), m_URL(url)
 {
     m_Reader.SetName("KavraDownload");
     m_Reader.Start(&LocalDownload::ReadThread, this);
@@ -217,7 +219,9 @@ bool LocalDownload::HasDownloaded()
         return false;
     if (const char* error = GetError())
     {
-        ErrorString(FormatString("You are trying to load data from a www stream which had the following error when downloading.\n%s", error));
+        ErrorString(FormatString(
+            "You are trying to load data from a www stream which had the following error when downloading.\n%s",
+            error));
         return false;
     }
     return true;
@@ -231,7 +235,8 @@ void LocalDownload::BlockUntilDone()
         stream->WaitForCompletion();
 }
 
-WWW* CreateWWW(const std::string& url, const UInt8*, size_t, const std::map<std::string, std::string>&, bool cached, int version, UInt32 crc)
+WWW* CreateWWW(const std::string& url, const UInt8*, size_t, const std::map<std::string, std::string>&, bool cached,
+               int version, UInt32 crc)
 {
     return new LocalDownload(url, cached, version, crc);
 }

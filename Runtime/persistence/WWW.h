@@ -120,5 +120,5 @@ private:
 };
 
 // A new download with reference count 1.
-WWW* CreateWWW(const std::string& url, const UInt8* postData, size_t postLength, const std::map<std::string, std::string>& headers, bool cached,
-               int version, UInt32 crc);
+WWW* CreateWWW(const std::string& url, const UInt8* postData, size_t postLength,
+               const std::map<std::string, std::string>& headers, bool cached, int version, UInt32 crc);

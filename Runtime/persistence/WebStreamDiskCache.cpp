@@ -13,15 +13,14 @@
 #include "Runtime/persistence/CachingManager.h"
 #include "Runtime/persistence/KavraWebStream.h"
 
-namespace {
+namespace
+{
 
 // The writing half shared by the compressed and plain disk-cache streams.
 class DiskCacheWriter
 {
 public:
-    DiskCacheWriter(const std::string& url, int version)
-        : m_URL(url)
-        , m_Version(version)
+    DiskCacheWriter(const std::string& url, int version) : m_URL(url), m_Version(version)
     {
         m_TempFolder = CreateCacheTempFolder();
         if (m_TempFolder.empty())
@@ -58,40 +57,47 @@ public:
     std::string WritePiece(const std::vector<FileStreamEntry>& entries, UInt32 p, const UInt8* data, UInt32 n)
     {
         const UInt64 pieceEnd = UInt64(p) + n;
-        for (;;) {
+        for (;;)
+        {
             bool deferred = false;
             bool progressed = false;
-            for (const FileStreamEntry& entry : entries) {
+            for (const FileStreamEntry& entry : entries)
+            {
                 if (entry.end <= p || entry.start >= pieceEnd)
                     continue;
                 const UInt32 from = std::max(p, entry.start);
                 const UInt32 to = static_cast<UInt32>(std::min<UInt64>(pieceEnd, entry.end));
-                if (m_CurrentFile != nullptr && entry.name != m_CurrentName) {
+                if (m_CurrentFile != nullptr && entry.name != m_CurrentName)
+                {
                     deferred = true;
                     continue;
                 }
                 if (m_CurrentFile != nullptr && from < m_CurrentWritten)
                     continue; // already written in an earlier pass
-                if (m_CurrentFile == nullptr) {
+                if (m_CurrentFile == nullptr)
+                {
                     if (IsClosed(entry.name))
                         continue;
                     const std::string path(JoinPath(m_TempFolder, entry.name));
                     m_CurrentFile = std::fopen(path.c_str(), "wb");
-                    if (m_CurrentFile == nullptr) {
+                    if (m_CurrentFile == nullptr)
+                    {
                         m_Error = "Couldn't write to cache file!";
                         continue;
                     }
                     m_CurrentName = entry.name;
                 }
                 if (::fseeko(m_CurrentFile, off_t(from - entry.start), SEEK_SET) != 0 ||
-                    std::fwrite(data + (from - p), 1, to - from, m_CurrentFile) != to - from) {
+                    std::fwrite(data + (from - p), 1, to - from, m_CurrentFile) != to - from)
+                {
                     m_Error = "Couldn't write to cache file!";
                     return m_Error;
                 }
                 m_BytesWritten += to - from;
                 m_CurrentWritten = to;
                 progressed = true;
-                if (to == entry.end) {
+                if (to == entry.end)
+                {
                     std::fclose(m_CurrentFile);
                     m_CurrentFile = nullptr;
                     m_Closed.push_back(m_CurrentName);
@@ -102,7 +108,8 @@ public:
             if (!deferred)
                 break;
             // Overlapping entries would defer each other for ever.
-            if (!progressed) {
+            if (!progressed)
+            {
                 m_Error = "Couldn't write to cache file!";
                 break;
             }
@@ -118,7 +125,8 @@ public:
         DownloadCache& cache = GetCachingManager().GetCurrentCache();
         cache.GetFolder(std::string(), true);
         std::vector<std::string> names;
-        for (const FileStreamEntry& entry : entries) {
+        for (const FileStreamEntry& entry : entries)
+        {
             names.push_back(entry.name);
             // Empty files get no bytes but must exist.
             const std::string path(JoinPath(m_TempFolder, entry.name));
@@ -164,11 +172,13 @@ private:
 
     void CloseFiles()
     {
-        if (m_CurrentFile != nullptr) {
+        if (m_CurrentFile != nullptr)
+        {
             std::fclose(m_CurrentFile);
             m_CurrentFile = nullptr;
         }
-        if (m_LockFile >= 0) {
+        if (m_LockFile >= 0)
+        {
             ::close(m_LockFile);
             m_LockFile = -1;
         }
@@ -195,7 +205,8 @@ public:
 
     void Complete() override
     {
-        if (CheckHeaderArrived()) {
+        if (CheckHeaderArrived())
+        {
             const std::string error = m_Writer.Commit(m_Entries);
             if (!error.empty())
                 SetError(error);
@@ -217,8 +228,10 @@ protected:
     void WriteDecompressed(UInt32 count) override
     {
         const UInt32 p = GetProcessedSize();
-        if (p == 0) {
-            if (!DiskCacheWriter::EnsureSpace(m_ExpectedTotal)) {
+        if (p == 0)
+        {
+            if (!DiskCacheWriter::EnsureSpace(m_ExpectedTotal))
+            {
                 SetError("Not enough space in cache to write file.");
                 return;
             }
@@ -246,26 +259,32 @@ public:
 
     void Process(const UInt8* data, UInt32 length) override
     {
-        while (length > 0 && !HasError()) {
+        while (length > 0 && !HasError())
+        {
             const UInt32 processed = GetProcessedSize();
-            if (processed >= m_ExpectedTotal) {
+            if (processed >= m_ExpectedTotal)
+            {
                 // More than announced: dropped, as the memory stream does.
                 ErrorString(FormatString("Processing more than expected, %d < %d", int(processed + length),
-                                         int(m_ExpectedTotal)).c_str());
+                                         int(m_ExpectedTotal))
+                                .c_str());
                 return;
             }
             const UInt32 piece = std::min({length, kWebStreamOutputWindowSize, m_ExpectedTotal - processed});
-            if (!m_DirectoryRead) {
+            if (!m_DirectoryRead)
+            {
                 if (!ReadDirectory(data, piece))
                     return;
-                if (!DiskCacheWriter::EnsureSpace(m_ExpectedTotal)) {
+                if (!DiskCacheWriter::EnsureSpace(m_ExpectedTotal))
+                {
                     SetError("Not enough space in cache to write file.");
                     return;
                 }
                 m_DirectoryRead = true;
             }
             const std::string error = m_Writer.WritePiece(m_Entries, processed, data, piece);
-            if (!error.empty()) {
+            if (!error.empty())
+            {
                 SetError(error);
                 return;
             }
@@ -303,7 +322,8 @@ private:
 
 std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, const std::string& url, int version)
 {
-    if (compressed) {
+    if (compressed)
+    {
         auto stream = std::make_unique<CompressedFileStreamDiskCache>(url, version);
         if (!stream->HasFolder())
             stream->SetError("Couldn't write to cache file!");

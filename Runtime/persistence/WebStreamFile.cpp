@@ -11,7 +11,8 @@
 
 #include "Runtime/persistence/LzmaCodec.h"
 
-namespace {
+namespace
+{
 
 std::atomic<UInt32> s_SizeLimit{1u << 30};
 
@@ -43,20 +44,29 @@ UInt32 ReadLittleEndianUInt32(const UInt8* p)
 
 } // namespace
 
-void SetWebStreamSizeLimit(UInt32 bytes) { s_SizeLimit.store(bytes); }
-UInt32 GetWebStreamSizeLimit() { return s_SizeLimit.load(); }
+void SetWebStreamSizeLimit(UInt32 bytes)
+{
+    s_SizeLimit.store(bytes);
+}
+UInt32 GetWebStreamSizeLimit()
+{
+    return s_SizeLimit.load();
+}
 
 void* LzmaStreamAlloc(size_t size)
 {
     if (size == 0)
         return nullptr;
-    if (size == kLzmaDictionarySharedSize) {
+    if (size == kLzmaDictionarySharedSize)
+    {
         SharedLzmaDictionary& shared = GetSharedDictionary();
         Mutex::AutoLock lock(shared.mutex);
-        if (!shared.inUse) {
+        if (!shared.inUse)
+        {
             if (shared.buffer == nullptr)
                 shared.buffer = static_cast<UInt8*>(FileAlloc(kLzmaDictionarySharedSize));
-            if (shared.buffer != nullptr) {
+            if (shared.buffer != nullptr)
+            {
                 shared.inUse = true;
                 return shared.buffer;
             }
@@ -75,7 +85,8 @@ void LzmaStreamFree(void* pointer)
     SharedLzmaDictionary& shared = GetSharedDictionary();
     {
         Mutex::AutoLock lock(shared.mutex);
-        if (pointer == shared.buffer) {
+        if (pointer == shared.buffer)
+        {
             shared.inUse = false;
             return;
         }
@@ -87,7 +98,8 @@ void ReleaseSharedLzmaDictionary()
 {
     SharedLzmaDictionary& shared = GetSharedDictionary();
     Mutex::AutoLock lock(shared.mutex);
-    if (shared.buffer != nullptr && !shared.inUse) {
+    if (shared.buffer != nullptr && !shared.inUse)
+    {
         FreeWithLabel(shared.buffer, kMemFile);
         shared.buffer = nullptr;
     }
@@ -145,15 +157,19 @@ int ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStre
     if (levelCount > header.headerSize / 8)
         return kWebStreamHeaderInvalid;
     header.levels.resize_initialized(levelCount);
-    for (UInt32 i = 0; i < levelCount; ++i) {
+    for (UInt32 i = 0; i < levelCount; ++i)
+    {
         if (!ReadBigEndianUInt32(cursor, end, header.levels[i].compressedEnd) ||
             !ReadBigEndianUInt32(cursor, end, header.levels[i].uncompressedEnd))
             return kWebStreamHeaderNeedsMoreData;
     }
 
-    if (header.formatVersion < 2) {
+    if (header.formatVersion < 2)
+    {
         header.completeFileSize = 0;
-    } else {
+    }
+    else
+    {
         if (!ReadBigEndianUInt32(cursor, end, header.completeFileSize))
             return kWebStreamHeaderNeedsMoreData;
         UInt32 directorySize = 0;
@@ -180,7 +196,8 @@ bool FileStreamBlocks::Init(UInt32 total)
     Free();
     m_Count = total / kWebStreamBlockSize + 1;
     m_Blocks = static_cast<UInt8**>(FileAlloc(sizeof(UInt8*) * m_Count));
-    if (m_Blocks == nullptr) {
+    if (m_Blocks == nullptr)
+    {
         m_Count = 0;
         return false;
     }
@@ -190,14 +207,17 @@ bool FileStreamBlocks::Init(UInt32 total)
 
 bool FileStreamBlocks::Write(UInt32 position, const UInt8* data, UInt32 count)
 {
-    while (count > 0) {
+    while (count > 0)
+    {
         const UInt32 block = position / kWebStreamBlockSize;
         const UInt32 offset = position % kWebStreamBlockSize;
         if (block >= m_Count)
             return false;
-        if (m_Blocks[block] == nullptr) {
+        if (m_Blocks[block] == nullptr)
+        {
             m_Blocks[block] = static_cast<UInt8*>(FileAlloc(kWebStreamBlockSize));
-            if (m_Blocks[block] == nullptr) {
+            if (m_Blocks[block] == nullptr)
+            {
                 ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
                 return false;
             }
@@ -225,7 +245,8 @@ void FileStreamBlocks::Free()
 
 void CopyFromBlocks(UInt8* const* blocks, UInt32 start, UInt32 end, UInt8* out)
 {
-    while (start < end) {
+    while (start < end)
+    {
         const UInt32 offset = start % kWebStreamBlockSize;
         const UInt32 piece = std::min(end - start, kWebStreamBlockSize - offset);
         std::memcpy(out, blocks[start / kWebStreamBlockSize] + offset, piece);
@@ -281,7 +302,8 @@ bool FileStream::ReadDirectory(const UInt8* data, UInt32 length, bool reportErro
     UInt32 count = 0;
     bool ok = ReadBigEndianUInt32(cursor, end, count);
     std::string name;
-    for (UInt32 i = 0; ok && i < count; ++i) {
+    for (UInt32 i = 0; ok && i < count; ++i)
+    {
         UInt32 offset = 0, size = 0;
         ok = ReadHeaderString(cursor, end, name) && ReadBigEndianUInt32(cursor, end, offset) &&
              ReadBigEndianUInt32(cursor, end, size);
@@ -291,7 +313,8 @@ bool FileStream::ReadDirectory(const UInt8* data, UInt32 length, bool reportErro
         if (ok)
             AddFile(name, offset, offset + size);
     }
-    if (!ok) {
+    if (!ok)
+    {
         m_Entries.clear();
         if (reportError)
             SetError("Invalid Kavra Web File (Can't read Directory).");
@@ -311,11 +334,13 @@ void FileStream::CheckCRC()
     UInt32 reg = CRC32Begin();
     {
         Mutex::AutoLock lock(m_EntriesMutex);
-        for (const FileStreamEntry& entry : m_Entries) {
+        for (const FileStreamEntry& entry : m_Entries)
+        {
             if (entry.blocks == nullptr)
                 continue;
             UInt32 position = entry.start;
-            while (position < entry.end) {
+            while (position < entry.end)
+            {
                 const UInt32 offset = position % kWebStreamBlockSize;
                 const UInt32 piece = std::min(entry.end - position, kWebStreamBlockSize - offset);
                 reg = CRC32RegisterUpdate(reg, entry.blocks[position / kWebStreamBlockSize] + offset, piece);
@@ -325,11 +350,14 @@ void FileStream::CheckCRC()
     }
     const UInt32 calculated = CRC32End(reg);
     if (calculated != m_ExpectedCRC)
-        SetError(FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
-                              m_ExpectedCRC, calculated).c_str());
+        SetError(
+            FormatString("CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                         m_ExpectedCRC, calculated)
+                .c_str());
 }
 
-namespace {
+namespace
+{
 
 // Shared by the memory streams: the directory sits in the first block.
 bool ReadDirectoryFromBlocks(FileStream& stream, const FileStreamBlocks& blocks, UInt32 processed, bool tentative)
@@ -357,7 +385,8 @@ CompressedFileStream::~CompressedFileStream()
 
 void CompressedFileStream::ReleaseDecoder()
 {
-    if (m_OutputWindow != nullptr) {
+    if (m_OutputWindow != nullptr)
+    {
         FreeWithLabel(m_OutputWindow, kMemFile);
         m_OutputWindow = nullptr;
     }
@@ -368,15 +397,19 @@ void CompressedFileStream::ReleaseDecoder()
 
 bool CompressedFileStream::ReadLzmaHeader(const UInt8*& data, UInt32& length)
 {
-    if (length < kLzmaHeaderSize) {
+    if (length < kLzmaHeaderSize)
+    {
         SetError(FormatString("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).", int(length),
-                              int(kLzmaHeaderSize)).c_str());
+                              int(kLzmaHeaderSize))
+                     .c_str());
         return false;
     }
     m_ExpectedTotal = ReadLittleEndianUInt32(data + 5);
-    if (m_ExpectedTotal > GetWebStreamSizeLimit()) {
+    if (m_ExpectedTotal > GetWebStreamSizeLimit())
+    {
         SetError(FormatString("Invalid Kavra Web File (uncompressed size %u exceeds the limit of %u bytes).",
-                              m_ExpectedTotal, GetWebStreamSizeLimit()).c_str());
+                              m_ExpectedTotal, GetWebStreamSizeLimit())
+                     .c_str());
         return false;
     }
     // The dictionary never needs to be larger than the data it decodes into,
@@ -385,21 +418,26 @@ bool CompressedFileStream::ReadLzmaHeader(const UInt8*& data, UInt32& length)
     std::memcpy(props, data, kLzmaPropsSize);
     const UInt32 declared = ReadLittleEndianUInt32(props + 1);
     const UInt32 needed = std::max<UInt32>(m_ExpectedTotal, 4096);
-    if (declared > needed) {
+    if (declared > needed)
+    {
         props[1] = UInt8(needed);
         props[2] = UInt8(needed >> 8);
         props[3] = UInt8(needed >> 16);
         props[4] = UInt8(needed >> 24);
     }
     const int result = LzmaDecoderCreate(props, &m_Decoder);
-    if (result != kLzmaResultOk) {
-        SetError(FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
-                              result, data[0], data[1], data[2], data[3], data[4]).c_str());
+    if (result != kLzmaResultOk)
+    {
+        SetError(
+            FormatString("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+                         result, data[0], data[1], data[2], data[3], data[4])
+                .c_str());
         return false;
     }
     m_DecoderStarted = true;
     m_OutputWindow = static_cast<UInt8*>(FileAlloc(kWebStreamOutputWindowSize));
-    if (m_OutputWindow == nullptr || !OnTotalKnown()) {
+    if (m_OutputWindow == nullptr || !OnTotalKnown())
+    {
         if (!HasError())
             SetError("Invalid Kavra Web File (Decompression Failure).");
         return false;
@@ -413,13 +451,16 @@ void CompressedFileStream::Process(const UInt8* data, UInt32 length)
 {
     if (HasError())
         return;
-    if (!m_DecoderStarted) {
+    if (!m_DecoderStarted)
+    {
         // The 13 header bytes may arrive split over pieces: keep them.
-        if (m_HeaderBuffer.size() + length < kLzmaHeaderSize) {
+        if (m_HeaderBuffer.size() + length < kLzmaHeaderSize)
+        {
             m_HeaderBuffer.insert(m_HeaderBuffer.end(), data, data + length);
             return;
         }
-        if (!m_HeaderBuffer.empty()) {
+        if (!m_HeaderBuffer.empty())
+        {
             const UInt32 take = kLzmaHeaderSize - static_cast<UInt32>(m_HeaderBuffer.size());
             m_HeaderBuffer.insert(m_HeaderBuffer.end(), data, data + take);
             const UInt8* header = m_HeaderBuffer.data();
@@ -429,7 +470,9 @@ void CompressedFileStream::Process(const UInt8* data, UInt32 length)
             m_HeaderBuffer.clear();
             data += take;
             length -= take;
-        } else if (!ReadLzmaHeader(data, length)) {
+        }
+        else if (!ReadLzmaHeader(data, length))
+        {
             return;
         }
     }
@@ -438,16 +481,19 @@ void CompressedFileStream::Process(const UInt8* data, UInt32 length)
 
 void CompressedFileStream::Decompress(const UInt8* data, UInt32 length)
 {
-    for (;;) {
+    for (;;)
+    {
         const UInt32 processed = m_Processed.load(std::memory_order_relaxed);
         size_t outSize = kWebStreamOutputWindowSize;
         bool finishEnd = false;
-        if (UInt64(processed) + kWebStreamOutputWindowSize > m_ExpectedTotal) {
+        if (UInt64(processed) + kWebStreamOutputWindowSize > m_ExpectedTotal)
+        {
             outSize = m_ExpectedTotal - processed;
             finishEnd = true;
         }
         size_t inSize = length;
-        if (LzmaDecoderDecode(m_Decoder, m_OutputWindow, &outSize, data, &inSize, finishEnd) != kLzmaResultOk) {
+        if (LzmaDecoderDecode(m_Decoder, m_OutputWindow, &outSize, data, &inSize, finishEnd) != kLzmaResultOk)
+        {
             SetError("Invalid Kavra Web File (Decompression Failure).");
             return;
         }
@@ -466,13 +512,15 @@ bool CompressedFileStream::CheckHeaderArrived()
 {
     if (!HasError() && !m_DecoderStarted)
         SetError(FormatString("Invalid Kavra Web File (LZMA header to short, got %d, needed %d).",
-                              int(m_HeaderBuffer.size()), int(kLzmaHeaderSize)).c_str());
+                              int(m_HeaderBuffer.size()), int(kLzmaHeaderSize))
+                     .c_str());
     return !HasError();
 }
 
 void CompressedFileStream::Complete()
 {
-    if (CheckHeaderArrived()) {
+    if (CheckHeaderArrived())
+    {
         ReadDirectoryFromFirstBlock(false);
         if (!HasError())
             CheckCRC();
@@ -485,7 +533,8 @@ void CompressedFileStream::Complete()
 
 bool CompressedFileStreamMemory::OnTotalKnown()
 {
-    if (!m_Blocks.Init(m_ExpectedTotal)) {
+    if (!m_Blocks.Init(m_ExpectedTotal))
+    {
         ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
         return false;
     }
@@ -511,9 +560,11 @@ bool CompressedFileStreamMemory::ReadDirectoryFromFirstBlock(bool tentative)
 
 bool UncompressedFileStream::SetTotalSize(UInt32 total)
 {
-    if (total > GetWebStreamSizeLimit()) {
+    if (total > GetWebStreamSizeLimit())
+    {
         SetError(FormatString("Invalid Kavra Web File (uncompressed size %u exceeds the limit of %u bytes).", total,
-                              GetWebStreamSizeLimit()).c_str());
+                              GetWebStreamSizeLimit())
+                     .c_str());
         return false;
     }
     m_ExpectedTotal = total;
@@ -524,17 +575,22 @@ void UncompressedFileStream::Process(const UInt8* data, UInt32 length)
 {
     if (HasError())
         return;
-    if (m_Blocks.Array() == nullptr && !m_Blocks.Init(m_ExpectedTotal)) {
+    if (m_Blocks.Array() == nullptr && !m_Blocks.Init(m_ExpectedTotal))
+    {
         ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
         SetError("Invalid Kavra Web File (Decompression Failure).");
         return;
     }
     const UInt32 processed = m_Processed.load(std::memory_order_relaxed);
-    if (UInt64(processed) + length > m_ExpectedTotal) {
-        ErrorString(FormatString("Processing more than expected, %d < %d", int(processed + length), int(m_ExpectedTotal)).c_str());
+    if (UInt64(processed) + length > m_ExpectedTotal)
+    {
+        ErrorString(
+            FormatString("Processing more than expected, %d < %d", int(processed + length), int(m_ExpectedTotal))
+                .c_str());
         return;
     }
-    if (!m_Blocks.Write(processed, data, length)) {
+    if (!m_Blocks.Write(processed, data, length))
+    {
         SetError("Invalid Kavra Web File (Decompression Failure).");
         return;
     }

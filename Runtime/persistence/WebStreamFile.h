@@ -48,7 +48,10 @@ bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out);
 bool GetUncompressedPayloadSize(const KavraWebStreamHeader& header, UInt32& size);
 
 // CRC-32 in begin/update/end form, on the shared reflected table.
-inline UInt32 CRC32Begin() { return 0xFFFFFFFFu; }
+inline UInt32 CRC32Begin()
+{
+    return 0xFFFFFFFFu;
+}
 inline UInt32 CRC32RegisterUpdate(UInt32 reg, const void* bytes, size_t length)
 {
     const UInt8* p = static_cast<const UInt8*>(bytes);
@@ -56,7 +59,10 @@ inline UInt32 CRC32RegisterUpdate(UInt32 reg, const void* bytes, size_t length)
         reg = CRC32Table[(reg ^ p[i]) & 0xFF] ^ (reg >> 8);
     return reg;
 }
-inline UInt32 CRC32End(UInt32 reg) { return ~reg; }
+inline UInt32 CRC32End(UInt32 reg)
+{
+    return ~reg;
+}
 
 constexpr UInt32 kWebStreamBlockSize = 102400;
 constexpr UInt32 kWebStreamOutputWindowSize = 262144;

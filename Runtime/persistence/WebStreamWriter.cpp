@@ -6,7 +6,8 @@
 
 #include "Runtime/persistence/LzmaCodec.h"
 
-namespace {
+namespace
+{
 
 void PutBigEndian(std::vector<UInt8>& out, UInt32 value)
 {
@@ -21,9 +22,6 @@ void PutString(std::vector<UInt8>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
 }
-
-
-
 
 size_t DirectorySize(const std::vector<WebStreamSourceFile>& files)
 {
@@ -47,13 +45,15 @@ std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>&
     std::vector<UInt8> out;
     PutBigEndian(out, static_cast<UInt32>(files.size()));
     size_t offset = AlignFileOffset(DirectorySize(files));
-    for (const WebStreamSourceFile& file : files) {
+    for (const WebStreamSourceFile& file : files)
+    {
         PutString(out, file.name);
         PutBigEndian(out, static_cast<UInt32>(offset));
         PutBigEndian(out, static_cast<UInt32>(file.bytes.size()));
         offset = AlignFileOffset(offset + file.bytes.size());
     }
-    for (const WebStreamSourceFile& file : files) {
+    for (const WebStreamSourceFile& file : files)
+    {
         out.resize(AlignFileOffset(out.size()), 0);
         out.insert(out.end(), file.bytes.begin(), file.bytes.end());
     }
@@ -74,14 +74,16 @@ std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionar
     return out;
 }
 
-std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed, const std::string& versionA)
+std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed,
+                                       const std::string& versionA)
 {
     const std::vector<UInt8> decompressed = BuildWebStreamPayload(files);
     const std::vector<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
     const std::string versionB = "9.1.7q4";
     // Header size: fixed fields, the strings and one level, padded so that
     // the files of an uncompressed bundle file stay aligned on disk.
-    const UInt32 headerSize = static_cast<UInt32>(AlignFileOffset(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4));
+    const UInt32 headerSize =
+        static_cast<UInt32>(AlignFileOffset(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4));
     std::vector<UInt8> out;
     PutString(out, compressed ? "KavraWeb" : "KavraRaw");
     PutBigEndian(out, 3);

@@ -18,6 +18,7 @@ std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>&
 // an encoder failure.
 std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionarySize = 1u << 23, int level = 5);
 // A whole web stream file, format version 3, one level.
-std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed, const std::string& versionA = "3.x.x");
+std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed,
+                                       const std::string& versionA = "3.x.x");
 // The CRC the streams check: the files' bytes in directory order.
 UInt32 ComputeWebStreamCRC(const std::vector<WebStreamSourceFile>& files);

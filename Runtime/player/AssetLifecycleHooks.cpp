@@ -58,8 +58,9 @@ void GarbageCollectTemporaryRenderTextures(int frames)
 void UpdateParticlesAndRenderers()
 {
     const PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
-    for (void (*step)() : {hooks.updateAllParticleSystems, hooks.endUpdateAllParticleSystems, hooks.updateLegacyParticleEmitters,
-                           hooks.waitForParticleJobs, hooks.updateChangedRendererTransforms})
+    for (void (*step)() :
+         {hooks.updateAllParticleSystems, hooks.endUpdateAllParticleSystems, hooks.updateLegacyParticleEmitters,
+          hooks.waitForParticleJobs, hooks.updateChangedRendererTransforms})
         if (step)
             step();
 }

@@ -112,6 +112,8 @@ void RegisterBuildAndGraphicsSettingsClasses()
     if (registered)
         return;
     registered = true;
-    RegisterClassCallbacks(BuildSettings::kClassID, [] { RegisterObjectClass<BuildSettings>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(GraphicsSettings::kClassID, [] { RegisterObjectClass<GraphicsSettings>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        BuildSettings::kClassID, [] { RegisterObjectClass<BuildSettings>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        GraphicsSettings::kClassID, [] { RegisterObjectClass<GraphicsSettings>(); }, nullptr, nullptr, nullptr);
 }

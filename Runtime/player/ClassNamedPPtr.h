@@ -31,9 +31,16 @@ public:
         return object && object->IsDerivedFrom(Traits::kClassID) ? object : nullptr;
     }
 
-    friend bool operator==(const ClassNamedPPtr& a, const ClassNamedPPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
+    friend bool operator==(const ClassNamedPPtr& a, const ClassNamedPPtr& b)
+    {
+        return a.m_InstanceID == b.m_InstanceID;
+    }
 
-    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(*this); }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(*this);
+    }
 
 private:
     int m_InstanceID = 0;

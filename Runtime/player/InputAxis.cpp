@@ -46,15 +46,17 @@ void BuildTables(KeyNameTables& t)
     const char* const keypad[] = {"[.]", "[/]", "[*]", "[-]", "[+]"};
     for (int i = 0; i < 5; ++i)
         add(266 + i, keypad[i]);
-    const char* const navigation[] = {"enter", "equals", "up", "down", "right", "left", "insert", "home", "end", "page up", "page down"};
+    const char* const navigation[] = {"enter",  "equals", "up",  "down",    "right",    "left",
+                                      "insert", "home",   "end", "page up", "page down"};
     for (int i = 0; i < 11; ++i)
         add(271 + i, navigation[i]);
     for (int i = 1; i <= 15; ++i)
         add(281 + i, "f" + std::to_string(i));
-    const char* const modifiers[] = {"numlock", "caps lock", "scroll lock", "right shift", "left shift", "right ctrl",
-                                     "left ctrl", "right alt", "left alt", "right cmd", "left cmd", "left super",
-                                     "right super", "alt gr", "compose", "help", "print screen", "sys req", "break",
-                                     "menu", "power", "euro", "undo"};
+    const char* const modifiers[] = {"numlock",    "caps lock",    "scroll lock", "right shift", "left shift",
+                                     "right ctrl", "left ctrl",    "right alt",   "left alt",    "right cmd",
+                                     "left cmd",   "left super",   "right super", "alt gr",      "compose",
+                                     "help",       "print screen", "sys req",     "break",       "menu",
+                                     "power",      "euro",         "undo"};
     for (int i = 0; i < 23; ++i)
         add(300 + i, modifiers[i]);
     for (int i = 0; i <= 6; ++i)

@@ -59,7 +59,8 @@ public:
     void ResetValues() { value = rawValue = 0; }
 
     static const char* GetTypeString() { return "InputAxis"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     std::string m_Name;
     std::string descriptiveName;

@@ -24,8 +24,7 @@ bool TestBit(const InputManager::KeySet& set, int code)
 } // namespace
 
 InputManager::InputManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode)
-    , m_JoystickAxes(kJoystickSlotCount * kJoystickAxisCount, 0.0f)
+    : GlobalGameManager(label, mode), m_JoystickAxes(kJoystickSlotCount * kJoystickAxisCount, 0.0f)
 {
     CreateDefaultAxes();
 }
@@ -110,8 +109,8 @@ float InputManager::GetAxisRaw(const std::string& name) const
 bool InputManager::GetButton(const std::string& name) const
 {
     for (const InputAxis& axis : m_Axes)
-        if (axis.GetName() == name &&
-            (GetKey(axis.positiveButton) || GetKey(axis.negativeButton) || GetKey(axis.altPositiveButton) || GetKey(axis.altNegativeButton)))
+        if (axis.GetName() == name && (GetKey(axis.positiveButton) || GetKey(axis.negativeButton) ||
+                                       GetKey(axis.altPositiveButton) || GetKey(axis.altNegativeButton)))
             return true;
     return false;
 }

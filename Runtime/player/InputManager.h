@@ -91,7 +91,7 @@ private:
     Vector2f m_MouseDelta;
     Vector2f m_ScrollDelta;
     Vector2f m_MousePosition;
-    std::vector<float> m_JoystickAxes;   // 12 rows of 20
+    std::vector<float> m_JoystickAxes; // 12 rows of 20
     std::string m_InputString;
     std::string m_CompositionString;
     Vector2f m_CompositionCursorPos;

@@ -36,10 +36,11 @@ void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmap
     {
         const int remaining = kMaxLightmaps - count > 0 ? kMaxLightmaps - count : 0;
         char message[256];
-        std::snprintf(message, sizeof(message),
-                      "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i lightmaps. "
-                      "Objects that use lightmaps past that limit won't get proper lightmaps.",
-                      n, kMaxLightmaps, remaining);
+        std::snprintf(
+            message, sizeof(message),
+            "Can't append %i lightmaps, since that would exceed the %i lightmaps limit. Appending only %i lightmaps. "
+            "Objects that use lightmaps past that limit won't get proper lightmaps.",
+            n, kMaxLightmaps, remaining);
         ErrorString(message);
         n = remaining;
     }

@@ -11,10 +11,11 @@ struct LightmapData
 {
     Texture2DRef m_Lightmap;
     Texture2DRef m_IndirectLightmap;
-    Texture2DRef m_Third;   // never serialized, never set
+    Texture2DRef m_Third; // never serialized, never set
 
     static const char* GetTypeString() { return "LightmapData"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TRANSFER(m_Lightmap);
         TRANSFER(m_IndirectLightmap);
@@ -60,7 +61,10 @@ public:
     int GetBakedColorSpace() const { return m_BakedColorSpace; }
     void SetBakedColorSpace(int space) { m_BakedColorSpace = space; }
     void SetUseDualLightmapsInForward(bool on) { m_UseDualLightmapsInForward = on; }
-    bool UseDualLightmapsInForward() const { return m_LightmapsMode == kDualLightmapsMode && m_UseDualLightmapsInForward; }
+    bool UseDualLightmapsInForward() const
+    {
+        return m_LightmapsMode == kDualLightmapsMode && m_UseDualLightmapsInForward;
+    }
 
 private:
     std::vector<unsigned> m_LightmapTextureIDs;

@@ -23,20 +23,62 @@ DynamicArray<NativePluginEntry>& Plugins()
 }
 } // namespace
 
-IAudio* GetIAudio() { return g_Audio; }
-void SetIAudio(IAudio* audio) { g_Audio = audio; }
-IPhysics* GetIPhysics() { return g_Physics; }
-void SetIPhysics(IPhysics* physics) { g_Physics = physics; }
-IRaycast* GetIRaycast() { return g_Raycast; }
-void SetIRaycast(IRaycast* raycast) { g_Raycast = raycast; }
-ITerrainManager* GetITerrainManager() { return g_Terrain; }
-void SetITerrainManager(ITerrainManager* terrain) { g_Terrain = terrain; }
-IAnimation* GetIAnimation() { return g_Animation; }
-void SetIAnimation(IAnimation* animation) { g_Animation = animation; }
-IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider() { return g_AnimationNetwork; }
-void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider) { g_AnimationNetwork = provider; }
-IPhysics2D* GetIPhysics2D() { return g_Physics2D; }
-void SetIPhysics2D(IPhysics2D* physics2D) { g_Physics2D = physics2D; }
+IAudio* GetIAudio()
+{
+    return g_Audio;
+}
+void SetIAudio(IAudio* audio)
+{
+    g_Audio = audio;
+}
+IPhysics* GetIPhysics()
+{
+    return g_Physics;
+}
+void SetIPhysics(IPhysics* physics)
+{
+    g_Physics = physics;
+}
+IRaycast* GetIRaycast()
+{
+    return g_Raycast;
+}
+void SetIRaycast(IRaycast* raycast)
+{
+    g_Raycast = raycast;
+}
+ITerrainManager* GetITerrainManager()
+{
+    return g_Terrain;
+}
+void SetITerrainManager(ITerrainManager* terrain)
+{
+    g_Terrain = terrain;
+}
+IAnimation* GetIAnimation()
+{
+    return g_Animation;
+}
+void SetIAnimation(IAnimation* animation)
+{
+    g_Animation = animation;
+}
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider()
+{
+    return g_AnimationNetwork;
+}
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider)
+{
+    g_AnimationNetwork = provider;
+}
+IPhysics2D* GetIPhysics2D()
+{
+    return g_Physics2D;
+}
+void SetIPhysics2D(IPhysics2D* physics2D)
+{
+    g_Physics2D = physics2D;
+}
 
 SegmentBounds ComputeSegmentListBounds(const std::vector<RaycastSegment>& segments)
 {
@@ -64,7 +106,8 @@ bool SegmentBoxOverlapsAny(const RaycastSegment& segment, const SegmentBounds* b
 {
     const float center[3] = {(segment.start.x + segment.end.x) * 0.5f, (segment.start.y + segment.end.y) * 0.5f,
                              (segment.start.z + segment.end.z) * 0.5f};
-    const float extent[3] = {std::fabs(segment.end.x - segment.start.x) * 0.5f, std::fabs(segment.end.y - segment.start.y) * 0.5f,
+    const float extent[3] = {std::fabs(segment.end.x - segment.start.x) * 0.5f,
+                             std::fabs(segment.end.y - segment.start.y) * 0.5f,
                              std::fabs(segment.end.z - segment.start.z) * 0.5f};
     for (int i = 0; i < count; ++i)
     {

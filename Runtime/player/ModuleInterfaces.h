@@ -49,9 +49,11 @@ class IRaycast
 public:
     virtual ~IRaycast() = default;
     // For each segment, the instance IDs of the colliders it hits.
-    virtual void BatchIntersect(const std::vector<RaycastSegment>& segments, std::vector<std::vector<int>>& hits, int layerMask) const = 0;
+    virtual void BatchIntersect(const std::vector<RaycastSegment>& segments, std::vector<std::vector<int>>& hits,
+                                int layerMask) const = 0;
     // False when nothing is hit.
-    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit& hit) const = 0;
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                         RaycastHit& hit) const = 0;
 };
 
 class IAnimationStateNetworkProvider

@@ -93,8 +93,8 @@ void UpdateMouseInsideScreen()
     if (!screen || !input)
         return;
     const Vector2f& mouse = input->GetMousePosition();
-    const bool inside = mouse.x >= 0 && mouse.x <= float(screen->GetWidth()) && mouse.y >= 0 &&
-                        mouse.y <= float(screen->GetHeight());
+    const bool inside =
+        mouse.x >= 0 && mouse.x <= float(screen->GetWidth()) && mouse.y >= 0 && mouse.y <= float(screen->GetHeight());
     screen->SetCursorInsideWindow(inside);
 }
 

@@ -29,11 +29,14 @@ void RegisterPlayerManagerClasses()
         return;
     registered = true;
     RegisterClassCallbacks(TimeManager::kClassID, &RegisterManagerClass<TimeManager>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(InputManager::kClassID, &RegisterManagerClass<InputManager>, &InitializeKeyNameTables, nullptr,
-                           &CleanupKeyNameTables);
-    RegisterClassCallbacks(QualitySettings::kClassID, &RegisterManagerClass<QualitySettings>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(PlayerSettings::kClassID, &RegisterManagerClass<PlayerSettings>, &RegisterPlayerSettingsFieldNameConversions,
-                           &PostInitializePlayerSettings, nullptr);
-    RegisterClassCallbacks(LightmapSettings::kClassID, &RegisterManagerClass<LightmapSettings>, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(LightProbeGroup::kClassID, &RegisterManagerClass<LightProbeGroup>, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(InputManager::kClassID, &RegisterManagerClass<InputManager>, &InitializeKeyNameTables,
+                           nullptr, &CleanupKeyNameTables);
+    RegisterClassCallbacks(QualitySettings::kClassID, &RegisterManagerClass<QualitySettings>, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(PlayerSettings::kClassID, &RegisterManagerClass<PlayerSettings>,
+                           &RegisterPlayerSettingsFieldNameConversions, &PostInitializePlayerSettings, nullptr);
+    RegisterClassCallbacks(LightmapSettings::kClassID, &RegisterManagerClass<LightmapSettings>, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(LightProbeGroup::kClassID, &RegisterManagerClass<LightProbeGroup>, nullptr, nullptr,
+                           nullptr);
 }

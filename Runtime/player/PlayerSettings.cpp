@@ -44,9 +44,7 @@ bool PlayerSettings::IsOrientationAllowed(int orientation) const
     case 1: return allowedAutorotateToPortraitUpsideDown;
     case 2: return allowedAutorotateToLandscapeRight;
     case 3: return allowedAutorotateToLandscapeLeft;
-    default:
-        ErrorString("orientation out of range");
-        return false;
+    default: ErrorString("orientation out of range"); return false;
     }
 }
 

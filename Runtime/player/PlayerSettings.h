@@ -15,7 +15,8 @@ struct AspectRatios
     bool m_Others = true;
 
     static const char* GetTypeString() { return "AspectRatios"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_4_3, "4:3");
         transfer.Transfer(m_5_4, "5:4");

@@ -166,7 +166,8 @@ bool PlayerInitializeMono(const std::string& managedFolder)
     RegisterScriptFieldRecordInternalCalls();
     RegisterInternalCall("KavraEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
     RegisterInternalCall("KavraEngine.Application::CancelQuit", reinterpret_cast<const void*>(&Application_CancelQuit));
-    RegisterInternalCall("KavraEngine.Application::CaptureScreenshot", reinterpret_cast<const void*>(&Application_CaptureScreenshot));
+    RegisterInternalCall("KavraEngine.Application::CaptureScreenshot",
+                         reinterpret_cast<const void*>(&Application_CaptureScreenshot));
     return true;
 }
 
@@ -481,8 +482,10 @@ void CleanupEngine()
 void CleanupAllObjects()
 {
     auto destroyImmediate = [](Object* object) { DestroyObjectImmediate(object, true); };
-    DestroyPass(kClassGameObject, [](const Object& o) { return o.IsPersistent() || HasKeepAliveMark(o); }, destroyImmediate);
-    DestroyPass(kClassGameObject, [](const Object& o) { return o.IsPersistent(); }, destroyImmediate);
+    DestroyPass(
+        kClassGameObject, [](const Object& o) { return o.IsPersistent() || HasKeepAliveMark(o); }, destroyImmediate);
+    DestroyPass(
+        kClassGameObject, [](const Object& o) { return o.IsPersistent(); }, destroyImmediate);
 
     InstanceIDMapLock lock;
     Call(g_Subsystems.clearTextLayoutCache);
@@ -490,8 +493,11 @@ void CleanupAllObjects()
     Call(g_Subsystems.cleanupBuiltinTextures);
     Call(g_Subsystems.forgetShaderTemporaryTextures);
     auto destroyNow = [](Object* object) { DestroySingleObject(object); };
-    DestroyPass(kClassObject, [](const Object& o) { return HasKeepAliveMark(o) || o.IsDerivedFrom(kClassGameManager); }, destroyNow);
-    DestroyPass(kClassObject, [](const Object& o) { return o.IsDerivedFrom(kClassGameManager); }, destroyNow);
+    DestroyPass(
+        kClassObject, [](const Object& o) { return HasKeepAliveMark(o) || o.IsDerivedFrom(kClassGameManager); },
+        destroyNow);
+    DestroyPass(
+        kClassObject, [](const Object& o) { return o.IsDerivedFrom(kClassGameManager); }, destroyNow);
     for (int slot = kManagerCount - 1; slot >= 1; --slot)
     {
         Object* manager = GetManagerByIndexOrNull(slot);
@@ -502,7 +508,8 @@ void CleanupAllObjects()
         SetManagerAtIndex(slot, nullptr);
         DestroySingleObject(manager);
     }
-    DestroyPass(kClassObject, [](const Object&) { return false; }, destroyNow);
+    DestroyPass(
+        kClassObject, [](const Object&) { return false; }, destroyNow);
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerAtIndex(slot, nullptr);
     Call(g_Subsystems.releaseMaterialCachedProperties);

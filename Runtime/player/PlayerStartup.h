@@ -7,10 +7,10 @@
 struct PlayerState
 {
     bool sendFocusEvents = false;
-    bool focusDecided = false;        // sendFocusEvents is decided once
-    bool inPlayerLoop = false;        // recursion guard of PlayerLoop
+    bool focusDecided = false;         // sendFocusEvents is decided once
+    bool inPlayerLoop = false;         // recursion guard of PlayerLoop
     void* statisticsRequest = nullptr; // the platform's pending hardware report
-    int pauseState = 0;               // 0 running, 2 paused
+    int pauseState = 0;                // 0 running, 2 paused
 };
 PlayerState& GetPlayerState();
 

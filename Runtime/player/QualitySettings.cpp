@@ -14,7 +14,7 @@ const char* const kGraphicsQualityPrefKey = "KavraGraphicsQuality";
 
 namespace
 {
-constexpr int kDefaultLevel = 3;   // "Good"
+constexpr int kDefaultLevel = 3; // "Good"
 
 int ClampRange(int value, int low, int high)
 {
@@ -250,13 +250,13 @@ void QualitySettings::SetAntiAliasing(int value)
 }
 
 #define QUALITY_SETTER_THAT_APPLIES(Setter, Type, field) \
-    void QualitySettings::Setter(Type value) \
-    { \
-        if (Current().field == value) \
-            return; \
-        Current().field = value; \
-        CheckConsistency(); \
-        ApplyCurrentLevel(-1, false); \
+    void QualitySettings::Setter(Type value)             \
+    {                                                    \
+        if (Current().field == value)                    \
+            return;                                      \
+        Current().field = value;                         \
+        CheckConsistency();                              \
+        ApplyCurrentLevel(-1, false);                    \
     }
 
 QUALITY_SETTER_THAT_APPLIES(SetAnisotropicTextures, int, anisotropicTextures)
@@ -290,7 +290,9 @@ void ReapplyScreenResolution()
         return;
     const int width = screen->GetRequestedWidth() != -1 ? screen->GetRequestedWidth() : screen->GetWidth();
     const int height = screen->GetRequestedHeight() != -1 ? screen->GetRequestedHeight() : screen->GetHeight();
-    const bool fullScreen = screen->GetRequestedFullScreen() != -1 ? screen->GetRequestedFullScreen() != 0 : screen->GetFullScreen();
-    const int refreshRate = screen->GetRequestedRefreshRate() != -1 ? screen->GetRequestedRefreshRate() : screen->GetCurrentResolution().refreshRate;
+    const bool fullScreen =
+        screen->GetRequestedFullScreen() != -1 ? screen->GetRequestedFullScreen() != 0 : screen->GetFullScreen();
+    const int refreshRate = screen->GetRequestedRefreshRate() != -1 ? screen->GetRequestedRefreshRate()
+                                                                    : screen->GetCurrentResolution().refreshRate;
     screen->RequestResolution(width, height, fullScreen, refreshRate);
 }

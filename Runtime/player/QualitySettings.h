@@ -29,7 +29,8 @@ struct QualitySetting
     int particleRaycastBudget = 4;
 
     static const char* GetTypeString() { return "QualitySetting"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 template<class TransferFunction>

@@ -161,7 +161,8 @@ void ScreenManagerLinux::RequestResolution(int width, int height, bool fullScree
 bool ScreenManagerLinux::SetResolutionImmediate(int width, int height, bool fullScreen, int)
 {
     if (m_Platform && !m_Platform->ResizeSurface(width, height, fullScreen))
-        ErrorString("The rendering surface could not be resized to " + std::to_string(width) + " x " + std::to_string(height) + ".");
+        ErrorString("The rendering surface could not be resized to " + std::to_string(width) + " x " +
+                    std::to_string(height) + ".");
     m_FullScreen = fullScreen;
     return true;
 }

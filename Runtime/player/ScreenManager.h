@@ -147,7 +147,7 @@ private:
     bool IsLandscape() const { return m_Orientation == kLandscapeLeft || m_Orientation == kLandscapeRight; }
 
     ScreenPlatform* m_Platform;
-    int m_SleepTimeout = -2;   // the system's setting
+    int m_SleepTimeout = -2; // the system's setting
 };
 
 // Null before CreateScreenManager.

@@ -90,7 +90,8 @@ void RequestScreenshot(const std::string& fileName, int superSize)
 {
     if (!IsSafeScreenshotName(fileName))
     {
-        ErrorString("Screenshot names must be relative to the documents folder and may not contain \"..\": " + fileName);
+        ErrorString("Screenshot names must be relative to the documents folder and may not contain \"..\": " +
+                    fileName);
         return;
     }
     const std::string folder = g_FolderOverride.empty() ? GetDocumentsFolder() : g_FolderOverride;

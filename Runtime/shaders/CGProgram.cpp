@@ -9,6 +9,7 @@ void RegisterMaterialClassCallbacks();
 
 void RegisterShaderClassCallbacks()
 {
-    RegisterClassCallbacks(CGProgram::kClassID, [] { RegisterObjectClass<CGProgram>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        CGProgram::kClassID, [] { RegisterObjectClass<CGProgram>(); }, nullptr, nullptr, nullptr);
     RegisterMaterialClassCallbacks();
 }

@@ -25,7 +25,10 @@ int g_NextPlainId = 0;
 uint32_t Crc32(const char* s)
 {
     static const auto table = [] {
-        struct T { uint32_t v[256]; } t;
+        struct T
+        {
+            uint32_t v[256];
+        } t;
         for (uint32_t i = 0; i < 256; ++i)
         {
             uint32_t c = i;

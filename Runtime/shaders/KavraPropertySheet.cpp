@@ -66,8 +66,8 @@ void KavraPropertySheet::AssignDefinedPropertiesTo(Lumaform::PropertySheet& targ
             textures.emplace_back(kv.first, &it->second);
     }
     for (const auto& t : textures)
-        target.SetTextureWithPlacement(t.first, t.second->m_Texture.Resolve(), t.second->m_Scale.x,
-                                       t.second->m_Scale.y, t.second->m_Offset.x, t.second->m_Offset.y);
+        target.SetTextureWithPlacement(t.first, t.second->m_Texture.Resolve(), t.second->m_Scale.x, t.second->m_Scale.y,
+                                       t.second->m_Offset.x, t.second->m_Offset.y);
 }
 
 bool KavraPropertySheet::AddNewPropertiesFrom(const Lumaform::PropertySheet& source)

@@ -40,7 +40,11 @@ void SetShaderTextureResolver(ShaderTextureResolverFn resolver);
 typedef int (*ActiveColorSpaceFn)();
 void SetActiveColorSpaceQuery(ActiveColorSpaceFn query);
 int GetActiveColorSpace();
-enum { kGammaColorSpace = 0, kLinearColorSpace = 1 };
+enum
+{
+    kGammaColorSpace = 0,
+    kLinearColorSpace = 1
+};
 
 struct KavraTexEnv
 {

@@ -20,8 +20,10 @@ bool EqualsIgnoreCaseASCII(const std::string& a, const char* b)
     for (size_t i = 0; i < n; ++i)
     {
         char c = a[i], d = b[i];
-        if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
-        if (d >= 'A' && d <= 'Z') d = (char)(d + 32);
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + 32);
+        if (d >= 'A' && d <= 'Z')
+            d = (char)(d + 32);
         if (c != d)
             return false;
     }
@@ -53,7 +55,10 @@ void AddColorProperty(ParserPropertyList& props, const std::string& name, const 
                       const std::vector<std::string>& attributes, float x, float y, float z, float w)
 {
     ParserProperty p = MakeParserProperty(name, description, kPropColor, attributes);
-    p.m_DefValue[0] = x; p.m_DefValue[1] = y; p.m_DefValue[2] = z; p.m_DefValue[3] = w;
+    p.m_DefValue[0] = x;
+    p.m_DefValue[1] = y;
+    p.m_DefValue[2] = z;
+    p.m_DefValue[3] = w;
     props.push_back(std::move(p));
 }
 
@@ -61,7 +66,10 @@ void AddVectorProperty(ParserPropertyList& props, const std::string& name, const
                        const std::vector<std::string>& attributes, float x, float y, float z, float w)
 {
     ParserProperty p = MakeParserProperty(name, description, kPropVector, attributes);
-    p.m_DefValue[0] = x; p.m_DefValue[1] = y; p.m_DefValue[2] = z; p.m_DefValue[3] = w;
+    p.m_DefValue[0] = x;
+    p.m_DefValue[1] = y;
+    p.m_DefValue[2] = z;
+    p.m_DefValue[3] = w;
     props.push_back(std::move(p));
 }
 
@@ -77,7 +85,9 @@ void AddRangeProperty(ParserPropertyList& props, const std::string& name, const 
                       const std::vector<std::string>& attributes, float def, float min, float max)
 {
     ParserProperty p = MakeParserProperty(name, description, kPropRange, attributes);
-    p.m_DefValue[0] = def; p.m_DefValue[1] = min; p.m_DefValue[2] = max;
+    p.m_DefValue[0] = def;
+    p.m_DefValue[1] = min;
+    p.m_DefValue[2] = max;
     props.push_back(std::move(p));
 }
 

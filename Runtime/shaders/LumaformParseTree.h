@@ -34,9 +34,11 @@ struct BoundVector
     BoundVector(float vx, float vy, float vz, float vw) : x(vx, -1), y(vy, -1), z(vz, -1), w(vw, -1) {}
     BoundFloat& operator[](int i) { return (&x)[i]; }
     const BoundFloat& operator[](int i) const { return (&x)[i]; }
-    bool operator==(const BoundVector& o) const { return x == o.x && y == o.y && z == o.z && w == o.w && prop == o.prop; }
+    bool operator==(const BoundVector& o) const
+    {
+        return x == o.x && y == o.y && z == o.z && w == o.w && prop == o.prop;
+    }
 };
-
 
 namespace Lumaform
 {
@@ -96,7 +98,10 @@ void AddTextureProperty(ParserPropertyList& props, const std::string& name, cons
 // "TANGENT", any case) to 0-5, else -1.
 int ChannelIndexFromName(const std::string& name);
 
-enum { kVertexTargetCount = 29 };
+enum
+{
+    kVertexTargetCount = 29
+};
 
 // Allowed mesh channel / vertex input pairs; reports refused ones.
 bool CheckChannelBinding(int channel, int target, ShaderErrors* errors);
@@ -160,7 +165,12 @@ struct ParserState
     int m_LOD = 0;
 };
 
-enum { kStencilBoth = 0, kStencilFront = 1, kStencilBack = 2 };
+enum
+{
+    kStencilBoth = 0,
+    kStencilFront = 1,
+    kStencilBack = 2
+};
 
 // Writes the defaults of the bottom state of every parse; interns the
 // global fog properties it binds the fog to.

@@ -186,8 +186,14 @@ private:
     {
         switch (Peek())
         {
-        case kTokNumber: out = BoundFloat(m_Value.floatValue, -1); Consume(); return true;
-        case kTokPropertyRef: out = BoundFloat(0, Intern(m_Value.text)); Consume(); return true;
+        case kTokNumber:
+            out = BoundFloat(m_Value.floatValue, -1);
+            Consume();
+            return true;
+        case kTokPropertyRef:
+            out = BoundFloat(0, Intern(m_Value.text));
+            Consume();
+            return true;
         default: return SyntaxError();
         }
     }
@@ -212,9 +218,18 @@ private:
     {
         switch (Peek())
         {
-        case kTokOn: out = BoundFloat(1, -1); Consume(); return true;
-        case kTokOff: out = BoundFloat(0, -1); Consume(); return true;
-        case kTokPropertyRef: out = BoundFloat(0, Intern(m_Value.text)); Consume(); return true;
+        case kTokOn:
+            out = BoundFloat(1, -1);
+            Consume();
+            return true;
+        case kTokOff:
+            out = BoundFloat(0, -1);
+            Consume();
+            return true;
+        case kTokPropertyRef:
+            out = BoundFloat(0, Intern(m_Value.text));
+            Consume();
+            return true;
         default: return SyntaxError();
         }
     }
@@ -222,8 +237,14 @@ private:
     {
         switch (Peek())
         {
-        case kTokOn: out = 1; Consume(); return true;
-        case kTokOff: out = 0; Consume(); return true;
+        case kTokOn:
+            out = 1;
+            Consume();
+            return true;
+        case kTokOff:
+            out = 0;
+            Consume();
+            return true;
         default: return SyntaxError();
         }
     }
@@ -612,11 +633,28 @@ private:
     {
         switch (t)
         {
-        case kTokLOD: case kTokName: case kTokTags: case kTokBindChannels: case kTokMaterial: case kTokFog:
-        case kTokStencil: case kTokColor: case kTokLighting: case kTokSeparateSpecular: case kTokAlphaToMask:
-        case kTokZWrite: case kTokZTest: case kTokColorMaterial: case kTokColorMask: case kTokAlphaTest:
-        case kTokCull: case kTokBlend: case kTokBlendOp: case kTokOffset: case kTokGpuProgramID: case kTokProgram:
-            return true;
+        case kTokLOD:
+        case kTokName:
+        case kTokTags:
+        case kTokBindChannels:
+        case kTokMaterial:
+        case kTokFog:
+        case kTokStencil:
+        case kTokColor:
+        case kTokLighting:
+        case kTokSeparateSpecular:
+        case kTokAlphaToMask:
+        case kTokZWrite:
+        case kTokZTest:
+        case kTokColorMaterial:
+        case kTokColorMask:
+        case kTokAlphaTest:
+        case kTokCull:
+        case kTokBlend:
+        case kTokBlendOp:
+        case kTokOffset:
+        case kTokGpuProgramID:
+        case kTokProgram: return true;
         default: return false;
         }
     }
@@ -801,11 +839,16 @@ private:
         if (!Expect('}'))
             return false;
         int slot = 0;
-        if (type == "vp") slot = kProgramVertex;
-        else if (type == "fp") slot = kProgramFragment;
-        else if (type == "gp") slot = kProgramGeometry;
-        else if (type == "hp") slot = kProgramHull;
-        else if (type == "dp") slot = kProgramDomain;
+        if (type == "vp")
+            slot = kProgramVertex;
+        else if (type == "fp")
+            slot = kProgramFragment;
+        else if (type == "gp")
+            slot = kProgramGeometry;
+        else if (type == "hp")
+            slot = kProgramHull;
+        else if (type == "dp")
+            slot = kProgramDomain;
         if (slot == 0)
         {
             m_Errors.AddError("Shader program had errors", m_Lexer.CurrentLine(), false);
@@ -879,7 +922,10 @@ private:
             if (keep)
                 sp.AddVectorParam(0, index, count, std::string(name));
             return true;
-        case kTokScalarInt: case kTokScalarBool: case kTokScalarHalf: case kTokScalarShort:
+        case kTokScalarInt:
+        case kTokScalarBool:
+        case kTokScalarHalf:
+        case kTokScalarShort:
         {
             int baseType = item == kTokScalarInt ? 1 : item == kTokScalarBool ? 2 : item == kTokScalarHalf ? 3 : 4;
             if (!ExpectInt(index) || !ExpectText(kTokPropertyRef, name))
@@ -888,7 +934,10 @@ private:
                 sp.AddVectorParam(baseType, index, 1, std::string(name));
             return true;
         }
-        case kTokVectorInt: case kTokVectorBool: case kTokVectorHalf: case kTokVectorShort:
+        case kTokVectorInt:
+        case kTokVectorBool:
+        case kTokVectorHalf:
+        case kTokVectorShort:
         {
             int baseType = item == kTokVectorInt ? 1 : item == kTokVectorBool ? 2 : item == kTokVectorHalf ? 3 : 4;
             if (!ExpectInt(index) || !ExpectText(kTokPropertyRef, name) || !ExpectInt(count))
@@ -897,7 +946,8 @@ private:
                 sp.AddVectorParam(baseType, index, count, std::string(name));
             return true;
         }
-        case kTokMatrix: case kTokMatrixHalf:
+        case kTokMatrix:
+        case kTokMatrixHalf:
             if (!ExpectInt(index) || !ExpectText(kTokPropertyRef, name))
                 return false;
             count = 4;

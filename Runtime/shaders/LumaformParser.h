@@ -19,7 +19,10 @@ enum ParseResult
 };
 
 // Deepest nesting the parse stacks allow, in grammar stack entries.
-enum { kMaxParseStackEntries = 10000 };
+enum
+{
+    kMaxParseStackEntries = 10000
+};
 } // namespace Lumaform
 
 // Parses shader text into a tree, or returns null (the reasons are in

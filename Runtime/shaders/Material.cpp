@@ -33,7 +33,9 @@ void ReleaseRef(ThreadSharedObject*& ref)
 }
 } // namespace
 
-Material::Material(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+Material::Material(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
 
 Material::~Material()
 {
@@ -525,8 +527,8 @@ void Material::UpdateStateKeys()
         m_ShadowCasterKey = (int)ComputePassParameterHash(*p, m_KeywordSet.GetMask(), m_Properties);
     if (Lumaform::Pass* p = shader->GetCachedShadowCollectorPass())
         m_ShadowCollectorKey = (int)ComputePassParameterHash(*p, m_KeywordSet.GetMask(), m_Properties);
-    m_StateKey = (int)Lumaform::ComputeStateKey(rs->m_StatePropertyIDs.data(), rs->m_StatePropertyIDs.size(),
-                                                m_Properties);
+    m_StateKey =
+        (int)Lumaform::ComputeStateKey(rs->m_StatePropertyIDs.data(), rs->m_StatePropertyIDs.size(), m_Properties);
     rs->CreateStatesForKey((uintptr_t)(uint32_t)m_StateKey, m_Properties);
 }
 

@@ -114,7 +114,6 @@ public:
     };
     std::vector<PassCacheRecord>& GetPassCache() { return m_PassCache; }
 
-
 private:
     Lumaform::PropertySheet& EnsureProperties();
     Shader* GetShaderOrError() const;

@@ -5,9 +5,10 @@
 
 void RegisterMaterialClassCallbacks()
 {
-    RegisterClassCallbacks(Shader::kClassID, [] { RegisterObjectClass<Shader>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(Kavra::Material::kClassID, [] { RegisterObjectClass<Kavra::Material>(); }, nullptr, nullptr,
-                           nullptr);
-    RegisterClassCallbacks(ScriptMapper::kClassID, [] { RegisterObjectClass<ScriptMapper>(); }, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(
+        Shader::kClassID, [] { RegisterObjectClass<Shader>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        Kavra::Material::kClassID, [] { RegisterObjectClass<Kavra::Material>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        ScriptMapper::kClassID, [] { RegisterObjectClass<ScriptMapper>(); }, nullptr, nullptr, nullptr);
 }

@@ -36,17 +36,25 @@ std::string Quote(const std::string& s)
     std::string r = "\"";
     for (unsigned char c : s)
     {
-        if (c == '\n') r += "\\n";
-        else if (c == '\r') r += "\\r";
-        else if (c == '\t') r += "\\t";
-        else if (c == '"' || c == '\\') { r += '\\'; r += (char)c; }
+        if (c == '\n')
+            r += "\\n";
+        else if (c == '\r')
+            r += "\\r";
+        else if (c == '\t')
+            r += "\\t";
+        else if (c == '"' || c == '\\')
+        {
+            r += '\\';
+            r += (char)c;
+        }
         else if (c < 32 || c > 126)
         {
             char b[8];
             snprintf(b, sizeof(b), "\\x%02X", c);
             r += b;
         }
-        else r += (char)c;
+        else
+            r += (char)c;
     }
     return r + "\"";
 }
@@ -113,13 +121,18 @@ void DumpBindings(Writer& w, const char* label, const ParserChannelBindings& b)
 
 void DumpState(Writer& w, const ParserState& s, const ParserState& d)
 {
-#define FIELD(name, member) \
-    if (!(s.member == d.member)) w.Line(name " %s", Bound(s.member).c_str())
-#define VFIELD(name, member) \
-    if (!(s.member == d.member)) w.Line(name " %s", Vec(s.member).c_str())
-    if (s.m_Name != d.m_Name) w.Line("Name %s", Quote(s.m_Name).c_str());
-    if (s.m_LOD != d.m_LOD) w.Line("LOD %d", s.m_LOD);
-    if (s.m_Tags != d.m_Tags) w.Line("Tags %s", Tags(s.m_Tags).c_str());
+#define FIELD(name, member)      \
+    if (!(s.member == d.member)) \
+    w.Line(name " %s", Bound(s.member).c_str())
+#define VFIELD(name, member)     \
+    if (!(s.member == d.member)) \
+    w.Line(name " %s", Vec(s.member).c_str())
+    if (s.m_Name != d.m_Name)
+        w.Line("Name %s", Quote(s.m_Name).c_str());
+    if (s.m_LOD != d.m_LOD)
+        w.Line("LOD %d", s.m_LOD);
+    if (s.m_Tags != d.m_Tags)
+        w.Line("Tags %s", Tags(s.m_Tags).c_str());
     FIELD("ZTest", m_ZTest);
     FIELD("ZWrite", m_ZWrite);
     FIELD("AlphaTestFunc", m_AlphaTestFunc);
@@ -128,7 +141,8 @@ void DumpState(Writer& w, const ParserState& s, const ParserState& d)
     FIELD("Cull", m_Cull);
     FIELD("OffsetFactor", m_OffsetFactor);
     FIELD("OffsetUnits", m_OffsetUnits);
-    if (s.m_Lighting != d.m_Lighting) w.Line("Lighting %d", s.m_Lighting);
+    if (s.m_Lighting != d.m_Lighting)
+        w.Line("Lighting %d", s.m_Lighting);
     FIELD("AlphaToMask", m_AlphaToMask);
     FIELD("SrcBlend", m_SrcBlend);
     FIELD("DstBlend", m_DstBlend);
@@ -142,7 +156,8 @@ void DumpState(Writer& w, const ParserState& s, const ParserState& d)
     VFIELD("Ambient", m_MatAmbient);
     VFIELD("Specular", m_MatSpecular);
     VFIELD("Emission", m_MatEmission);
-    if (s.m_SeparateSpecular != d.m_SeparateSpecular) w.Line("SeparateSpecular %d", s.m_SeparateSpecular);
+    if (s.m_SeparateSpecular != d.m_SeparateSpecular)
+        w.Line("SeparateSpecular %d", s.m_SeparateSpecular);
     static const char* const kFaces[] = {"Stencil", "StencilFront", "StencilBack"};
     for (int f = 0; f < 3; ++f)
     {
@@ -159,9 +174,12 @@ void DumpState(Writer& w, const ParserState& s, const ParserState& d)
     FIELD("FogEnd", m_FogEnd);
     FIELD("FogDensity", m_FogDensity);
     VFIELD("FogColor", m_FogColor);
-    if (s.m_FogMode != d.m_FogMode) w.Line("FogMode %d", s.m_FogMode);
-    if (s.m_GpuProgramID != d.m_GpuProgramID) w.Line("GpuProgramID %d", s.m_GpuProgramID);
-    if (s.m_ColorMaterial != d.m_ColorMaterial) w.Line("ColorMaterial %d", s.m_ColorMaterial);
+    if (s.m_FogMode != d.m_FogMode)
+        w.Line("FogMode %d", s.m_FogMode);
+    if (s.m_GpuProgramID != d.m_GpuProgramID)
+        w.Line("GpuProgramID %d", s.m_GpuProgramID);
+    if (s.m_ColorMaterial != d.m_ColorMaterial)
+        w.Line("ColorMaterial %d", s.m_ColorMaterial);
     DumpBindings(w, "BindChannels", s.m_ChannelBindings);
 #undef FIELD
 #undef VFIELD

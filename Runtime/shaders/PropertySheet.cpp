@@ -49,14 +49,8 @@ bool Fits(const TextureEnvironment& env, int dimension)
 } // namespace
 
 PropertySheet::PropertySheet(const PropertySheet& o)
-    : ThreadSharedObject(),
-      ShaderValueLookup(),
-      m_Floats(o.m_Floats),
-      m_Vectors(o.m_Vectors),
-      m_Arrays(o.m_Arrays),
-      m_ValueStore(o.m_ValueStore),
-      m_ColorNames(o.m_ColorNames),
-      m_Buffers(o.m_Buffers)
+    : ThreadSharedObject(), ShaderValueLookup(), m_Floats(o.m_Floats), m_Vectors(o.m_Vectors), m_Arrays(o.m_Arrays),
+      m_ValueStore(o.m_ValueStore), m_ColorNames(o.m_ColorNames), m_Buffers(o.m_Buffers)
 {
     for (const auto& kv : o.m_TexEnvs)
     {
@@ -158,7 +152,12 @@ PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(FastPr
 
 void PropertySheet::EnsureTextureCompanions(FastPropertyName name, TextureProperty& entry)
 {
-    struct Companion { float* TextureProperty::*slot; const char* suffix; Vector4f initial; };
+    struct Companion
+    {
+        float* TextureProperty::*slot;
+        const char* suffix;
+        Vector4f initial;
+    };
     const Companion companions[2] = {{&TextureProperty::scaleOffsetValue, "_ST", Vector4f(1, 1, 0, 0)},
                                      {&TextureProperty::texelSizeValue, "_TexelSize", Vector4f(1, 1, 1, 1)}};
     for (const Companion& c : companions)
@@ -235,8 +234,8 @@ void PropertySheet::SetTextureWithPlacement(FastPropertyName name, ShaderTexture
     CheckDimension(name, *entry.texEnv, texture);
 }
 
-void PropertySheet::SetTextureById(FastPropertyName name, uint32_t textureID, int width, int height,
-                                   float texelWidth, float texelHeight, float uvScaleX, float uvScaleY)
+void PropertySheet::SetTextureById(FastPropertyName name, uint32_t textureID, int width, int height, float texelWidth,
+                                   float texelHeight, float uvScaleX, float uvScaleY)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     EnsureTextureCompanions(name, entry);

@@ -114,8 +114,8 @@ public:
                                           int& source);
     // Dimension and texgen mode of the property's environment, -1 each when none.
     static void FindTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, int& dimension, int& texGen);
-    static const float* FindMatrixValue(const PropertySheet* sheet, FastPropertyName name, int wantedCount,
-                                        int& count, int& source);
+    static const float* FindMatrixValue(const PropertySheet* sheet, FastPropertyName name, int wantedCount, int& count,
+                                        int& source);
     static const int& FindBufferValue(const PropertySheet* sheet, FastPropertyName name, int& source);
 
     // ShaderValueLookup: what program parameters read.

@@ -17,9 +17,9 @@ namespace Lumaform
 {
 namespace
 {
-const char* const kLightModeNames[kLightModeCount] = {
-    "ALWAYS", "VERTEX", "VERTEXLM", "VERTEXLMRGBM", "FORWARDBASE",
-    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR"};
+const char* const kLightModeNames[kLightModeCount] = {"ALWAYS",       "VERTEX",         "VERTEXLM",    "VERTEXLMRGBM",
+                                                      "FORWARDBASE",  "FORWARDADD",     "PREPASSBASE", "PREPASSFINAL",
+                                                      "SHADOWCASTER", "SHADOWCOLLECTOR"};
 
 GrabPassApplyHook g_GrabApply = nullptr;
 GrabPassSupportHook g_GrabSupport = nullptr;
@@ -32,8 +32,10 @@ bool EqualsIgnoreCase(const std::string& a, const char* b)
     for (size_t i = 0; i < n; ++i)
     {
         char c = a[i], d = b[i];
-        if (c >= 'a' && c <= 'z') c = (char)(c - 32);
-        if (d >= 'a' && d <= 'z') d = (char)(d - 32);
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 32);
+        if (d >= 'a' && d <= 'z')
+            d = (char)(d - 32);
         if (c != d)
             return false;
     }
@@ -81,7 +83,9 @@ void SetGrabPassSupportHook(GrabPassSupportHook hook)
 
 // Pass --------------------------------------------------------------------
 
-Pass::Pass(int kind) : m_Kind(kind) {}
+Pass::Pass(int kind) : m_Kind(kind)
+{
+}
 
 Pass::~Pass()
 {
@@ -135,7 +139,8 @@ const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const PropertySheet* 
             for (int i = 0; i < n; ++i)
             {
                 const TextureStage& stage = m_TextureStages[i];
-                TextureEnvironment& env = PropertySheet::FindTextureValue(MakeFastPropertyName(stage.m_TexturePropId), sheet);
+                TextureEnvironment& env =
+                    PropertySheet::FindTextureValue(MakeFastPropertyName(stage.m_TexturePropId), sheet);
                 env.PrepareBinding(stage.m_TexturePropId, stage.m_MatrixPropId, sheet, records[i]);
                 EvaluateBoundVector(stage.m_ConstantColor, sheet, colors + i * 4);
             }

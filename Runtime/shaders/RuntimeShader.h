@@ -161,7 +161,8 @@ uint32_t ComputePassParameterHash(Pass& pass, uint64_t keywords, const PropertyS
 // Builds the runtime shader of a text, or returns null (the reasons are in
 // errors). The parse tree is handed back through outTree.
 Lumaform::RuntimeShader* BuildRuntimeShader(const char* text, size_t length, std::vector<PPtr<Shader>>& dependencies,
-                                           bool baked, std::unique_ptr<Lumaform::ParserShader>& outTree,
-                                           ShaderErrors& errors, int rendererType, Shader* shader);
-Lumaform::RuntimeShader* CreateRuntimeShader(const Lumaform::ParserShader& tree, std::vector<PPtr<Shader>>& dependencies,
-                                            bool baked, ShaderErrors& errors, Shader* shader);
+                                            bool baked, std::unique_ptr<Lumaform::ParserShader>& outTree,
+                                            ShaderErrors& errors, int rendererType, Shader* shader);
+Lumaform::RuntimeShader* CreateRuntimeShader(const Lumaform::ParserShader& tree,
+                                             std::vector<PPtr<Shader>>& dependencies, bool baked, ShaderErrors& errors,
+                                             Shader* shader);

@@ -268,9 +268,7 @@ void AddDefaultProperties(PropertySheet& sheet, const ParserPropertyList& props)
             sheet.SetVector(name, Vector4f(p.m_DefValue[0], p.m_DefValue[1], p.m_DefValue[2], p.m_DefValue[3]));
             break;
         case kPropFloat:
-        case kPropRange:
-            sheet.SetFloat(name, p.m_DefValue[0]);
-            break;
+        case kPropRange: sheet.SetFloat(name, p.m_DefValue[0]); break;
         case kPropTexture:
         {
             PropertySheet::TextureProperty& entry = sheet.GetOrCreateTextureProperty(name);

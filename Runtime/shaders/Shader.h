@@ -76,7 +76,6 @@ private:
     bool m_ShaderIsBaked = false;
     bool m_ParsePending = false;
     bool m_InBuild = false;
-
 };
 
 template<class TransferFunction>

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-enum { kMaxShaderKeywords = 64 };
+enum
+{
+    kMaxShaderKeywords = 64
+};
 
 int GetShaderKeywordIndex(const std::string& name);
 void RegisterBuiltinShaderKeywords();
@@ -14,8 +17,16 @@ void CleanupShaderKeywords();
 class ShaderKeywordSet
 {
 public:
-    void Enable(int index) { if (index >= 0 && index < kMaxShaderKeywords) m_Mask |= (uint64_t)1 << index; }
-    void Disable(int index) { if (index >= 0 && index < kMaxShaderKeywords) m_Mask &= ~((uint64_t)1 << index); }
+    void Enable(int index)
+    {
+        if (index >= 0 && index < kMaxShaderKeywords)
+            m_Mask |= (uint64_t)1 << index;
+    }
+    void Disable(int index)
+    {
+        if (index >= 0 && index < kMaxShaderKeywords)
+            m_Mask &= ~((uint64_t)1 << index);
+    }
     bool IsEnabled(int index) const { return index >= 0 && index < kMaxShaderKeywords && (m_Mask >> index) & 1; }
     void Reset() { m_Mask = 0; }
     uint64_t GetMask() const { return m_Mask; }
@@ -29,6 +40,12 @@ private:
 // The keyword set currently switched on by render loops and scripts.
 extern ShaderKeywordSet g_ShaderKeywords;
 
-inline void EnableShaderKeyword(const std::string& name) { g_ShaderKeywords.Enable(GetShaderKeywordIndex(name)); }
-inline void DisableShaderKeyword(const std::string& name) { g_ShaderKeywords.Disable(GetShaderKeywordIndex(name)); }
+inline void EnableShaderKeyword(const std::string& name)
+{
+    g_ShaderKeywords.Enable(GetShaderKeywordIndex(name));
+}
+inline void DisableShaderKeyword(const std::string& name)
+{
+    g_ShaderKeywords.Disable(GetShaderKeywordIndex(name));
+}
 ShaderKeywordSet MakeShaderKeywordSet(const std::vector<std::string>& names);

@@ -18,8 +18,10 @@ struct TagLess
         for (;; ++p, ++q)
         {
             signed char c = (signed char)*p, d = (signed char)*q;
-            if (c >= 'A' && c <= 'Z') c = (signed char)(c + 32);
-            if (d >= 'A' && d <= 'Z') d = (signed char)(d + 32);
+            if (c >= 'A' && c <= 'Z')
+                c = (signed char)(c + 32);
+            if (d >= 'A' && d <= 'Z')
+                d = (signed char)(d + 32);
             if (c != d)
                 return c < d;
             if (c == 0)
@@ -71,7 +73,11 @@ void CleanupShaderTags()
 
 bool ParseRenderQueue(const std::string& text, int& queue)
 {
-    static const struct { const char* name; int value; } kQueues[] = {
+    static const struct
+    {
+        const char* name;
+        int value;
+    } kQueues[] = {
         {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
     std::string upper = text;
     for (char& c : upper)
@@ -94,11 +100,15 @@ bool ParseRenderQueue(const std::string& text, int& queue)
         if (end != rest)
         {
             // Out-of-range offsets saturate rather than wrap.
-            if (n > INT_MAX) n = INT_MAX;
-            if (n < INT_MIN) n = INT_MIN;
+            if (n > INT_MAX)
+                n = INT_MAX;
+            if (n < INT_MIN)
+                n = INT_MIN;
             long long v = (long long)q.value + n;
-            if (v > INT_MAX) v = INT_MAX;
-            if (v < INT_MIN) v = INT_MIN;
+            if (v > INT_MAX)
+                v = INT_MAX;
+            if (v < INT_MIN)
+                v = INT_MIN;
             queue = (int)v;
             return true;
         }

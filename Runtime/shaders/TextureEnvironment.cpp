@@ -23,15 +23,9 @@ TextureEnvironment::TextureEnvironment(int textureDimension, int propertyDimensi
 }
 
 TextureEnvironment::TextureEnvironment(const TextureEnvironment& o)
-    : m_TextureDimension(o.m_TextureDimension),
-      m_PropertyDimension(o.m_PropertyDimension),
-      m_TextureID(o.m_TextureID),
-      m_EffectiveTextureID(o.m_EffectiveTextureID),
-      m_MipBias(o.m_MipBias),
-      m_Matrix(o.m_Matrix),
-      m_MatrixIsIdentity(o.m_MatrixIsIdentity),
-      m_TexGen(o.m_TexGen),
-      m_DefaultTextureName(o.m_DefaultTextureName)
+    : m_TextureDimension(o.m_TextureDimension), m_PropertyDimension(o.m_PropertyDimension), m_TextureID(o.m_TextureID),
+      m_EffectiveTextureID(o.m_EffectiveTextureID), m_MipBias(o.m_MipBias), m_Matrix(o.m_Matrix),
+      m_MatrixIsIdentity(o.m_MatrixIsIdentity), m_TexGen(o.m_TexGen), m_DefaultTextureName(o.m_DefaultTextureName)
 {
     m_UVScale[0] = o.m_UVScale[0];
     m_UVScale[1] = o.m_UVScale[1];

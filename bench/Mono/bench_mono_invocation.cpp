@@ -91,7 +91,7 @@ void BM_InvocationOverRaw(benchmark::State& state)
     state.counters["invocation_ns"] = invocation * 1e9 / (double(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_InvocationOverRaw);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

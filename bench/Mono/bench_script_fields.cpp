@@ -79,7 +79,8 @@ void ReadScriptFields()
     BinaryObjectReader reader(0);
     reader.GetCachedReader().InitRead(cacher, 0, g_Fixture.data.size());
     for (int i = 0; i < kInstances; ++i)
-        TransferScriptFields(reader, GetManagedArrayElementRef(g_Fixture.instances, i), g_Fixture.klass, g_Fixture.cache);
+        TransferScriptFields(reader, GetManagedArrayElementRef(g_Fixture.instances, i), g_Fixture.klass,
+                             g_Fixture.cache);
     benchmark::DoNotOptimize(reader.HasFailed());
 }
 
@@ -155,7 +156,7 @@ void BM_ScriptFieldsOverNative(benchmark::State& state)
     state.counters["ratio"] = native > 0 ? script / native : 0;
 }
 BENCHMARK(BM_ScriptFieldsOverNative)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

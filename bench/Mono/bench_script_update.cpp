@@ -90,7 +90,7 @@ void BM_UpdatePassOverRaw(benchmark::State& state)
     state.counters["per_component_ns"] = pass * 1e9 / (double(state.iterations()) * kComponents);
 }
 BENCHMARK(BM_UpdatePassOverRaw);
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -126,9 +126,10 @@ void BM_RawGLESQuads(benchmark::State& state)
     glAttachShader(program, Compile(GL_VERTEX_SHADER, "attribute vec4 p; attribute vec4 c; attribute vec2 t;\n"
                                                       "uniform mat4 mvp; varying lowp vec4 vc; varying highp vec2 vt;\n"
                                                       "void main() { gl_Position = mvp * p; vc = c; vt = t; }\n"));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, "uniform sampler2D tex; varying lowp vec4 vc;\n"
-                                                        "varying highp vec2 vt;\n"
-                                                        "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n"));
+    glAttachShader(program,
+                   Compile(GL_FRAGMENT_SHADER, "uniform sampler2D tex; varying lowp vec4 vc;\n"
+                                               "varying highp vec2 vt;\n"
+                                               "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n"));
     glBindAttribLocation(program, 0, "p");
     glBindAttribLocation(program, 1, "c");
     glBindAttribLocation(program, 2, "t");
@@ -165,8 +166,8 @@ void BM_RawGLESQuads(benchmark::State& state)
         {
             const float x = (float)(i % (kScreen / kQuadSize) * kQuadSize);
             const float y = (float)(i / (kScreen / kQuadSize) * kQuadSize);
-            const float corners[4][4] = {{x, y + kQuadSize, 0, 0}, {x + kQuadSize, y + kQuadSize, 1, 0}, {x, y, 0, 1},
-                                         {x + kQuadSize, y, 1, 1}};
+            const float corners[4][4] = {
+                {x, y + kQuadSize, 0, 0}, {x + kQuadSize, y + kQuadSize, 1, 0}, {x, y, 0, 1}, {x + kQuadSize, y, 1, 1}};
             for (int k = 0; k < 4; ++k)
                 quad[k] = {corners[k][0], corners[k][1], 0, {128, 128, 128, 128}, corners[k][2], corners[k][3]};
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), &quad[0].x);

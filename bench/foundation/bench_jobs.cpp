@@ -72,7 +72,7 @@ void BM_StdThreadFanOutEmptyJobs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * jobs);
     state.counters["threads"] = threadCount;
 }
-}
+} // namespace
 
 BENCHMARK(BM_JobSchedulerEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
 BENCHMARK(BM_JobSchedulerInlineEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();

@@ -12,7 +12,8 @@ static std::vector<Matrix4x4f> MakeMatrices(size_t n, float seed)
     for (size_t i = 0; i < n; ++i)
     {
         float f = seed + (float)i * 0.01f;
-        m[i].SetTRS(Vector3f(f, -f, 2 * f), AxisAngleToQuaternion(Normalize(Vector3f(1, f, 0.5f)), f), Vector3f(1, 1 + f, 1));
+        m[i].SetTRS(Vector3f(f, -f, 2 * f), AxisAngleToQuaternion(Normalize(Vector3f(1, f, 0.5f)), f),
+                    Vector3f(1, 1 + f, 1));
     }
     return m;
 }

@@ -69,8 +69,8 @@ void BM_DeviceDynamicBatchedQuads(benchmark::State& state)
         device->SetViewport(0, 0, 256, 256);
         device->BeginDynamicBatching(bindings, channels, kQuads * 4, kQuads * 4, kPrimitiveQuads);
         for (int i = 0; i < kQuads; ++i)
-            device->DynamicBatchMesh(matrices[i].GetPtr(), reinterpret_cast<const uint8_t*>(kQuad), 0, 4,
-                                     kQuadIndices, 0, 4);
+            device->DynamicBatchMesh(matrices[i].GetPtr(), reinterpret_cast<const uint8_t*>(kQuad), 0, 4, kQuadIndices,
+                                     0, 4);
         device->EndDynamicBatching(0);
         device->EndFrame();
         glFinish();
@@ -120,8 +120,8 @@ void BM_HandWrittenGLESQuads(benchmark::State& state)
             const Matrix4x4f& m = matrices[q];
             for (int v = 0; v < 4; ++v)
             {
-                const Vector3f p = m.MultiplyPoint3(Vector3f(kQuad[v].position[0], kQuad[v].position[1],
-                                                             kQuad[v].position[2]));
+                const Vector3f p =
+                    m.MultiplyPoint3(Vector3f(kQuad[v].position[0], kQuad[v].position[1], kQuad[v].position[2]));
                 Vertex& out = vertices[q * 4 + v];
                 out.position[0] = p.x;
                 out.position[1] = p.y;
@@ -130,8 +130,12 @@ void BM_HandWrittenGLESQuads(benchmark::State& state)
             }
             const uint16_t b = (uint16_t)(q * 4);
             uint16_t* i = &indices[q * 6];
-            i[0] = b; i[1] = b + 1; i[2] = b + 2;
-            i[3] = b; i[4] = b + 2; i[5] = b + 3;
+            i[0] = b;
+            i[1] = b + 1;
+            i[2] = b + 2;
+            i[3] = b;
+            i[4] = b + 2;
+            i[5] = b + 3;
         }
         glUseProgram(program);
         glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -20,7 +20,10 @@ namespace
 {
 typedef std::chrono::steady_clock Clock;
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 const std::vector<uint8_t>& TestPNG()
 {
@@ -111,6 +114,6 @@ void BM_BlitARGB32ToRGB565_VsMemcpy(benchmark::State& state)
     state.counters["ratio"] = blit / memcpyTime;
 }
 BENCHMARK(BM_BlitARGB32ToRGB565_VsMemcpy)->Unit(benchmark::kMillisecond);
-}
+} // namespace
 
 BENCHMARK_MAIN();

@@ -17,7 +17,8 @@
 #include "Runtime/persistence/SerializedFileWriter.h"
 #include "Runtime/persistence/TransferBackEnds.h"
 
-class BenchPending : public Object {
+class BenchPending : public Object
+{
     DECLARE_OBJECT_CLASS(BenchPending, Object, 4091)
     DECLARE_OBJECT_SERIALIZE(BenchPending)
 public:
@@ -37,7 +38,8 @@ void BenchPending::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(BenchPending)
 
-namespace {
+namespace
+{
 
 constexpr int kObjectCount = 10000;
 std::string g_Path;
@@ -56,14 +58,16 @@ void MakeFile()
     WriterReferenceTable table;
     std::vector<BenchPending*> objects;
     std::vector<SerializedObjectToWrite> toWrite;
-    for (int i = 0; i < kObjectCount; ++i) {
+    for (int i = 0; i < kObjectCount; ++i)
+    {
         BenchPending* o = static_cast<BenchPending*>(CreateObjectByClassID(BenchPending::GetClassIDStatic()));
         o->m_Value = i;
         o->m_Name = "object " + std::to_string(i);
         table.Assign(o->GetInstanceID(), "pending", i + 1);
         objects.push_back(o);
     }
-    for (int i = 0; i < kObjectCount; ++i) {
+    for (int i = 0; i < kObjectCount; ++i)
+    {
         objects[static_cast<size_t>(i)]->m_Ref = PPtr<Object>(objects[static_cast<size_t>((i + 1) % kObjectCount)]);
         toWrite.push_back({i + 1, objects[static_cast<size_t>(i)]});
     }
@@ -79,7 +83,8 @@ void BM_IntegratePending(benchmark::State& state)
     double worstOvershoot = 0;
     double overshootSum = 0;
     double frames = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         CreatePersistentManager();
         PersistentManager& pm = GetPersistentManager();
@@ -90,7 +95,8 @@ void BM_IntegratePending(benchmark::State& state)
         pm.SetIntegrationAllowed(true);
         state.ResumeTiming();
 
-        while (pm.HasPendingObjects()) {
+        while (pm.HasPendingObjects())
+        {
             const double start = GetTimeSinceStartup();
             pm.IntegratePendingObjects(budget);
             const double overshoot = std::max(0.0, GetTimeSinceStartup() - start - budget);

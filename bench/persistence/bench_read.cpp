@@ -22,7 +22,8 @@
 #include "Runtime/persistence/TransferBackEnds.h"
 
 // A small object: a few scalars, a short name and a reference (~48 bytes).
-class BenchSmall : public Object {
+class BenchSmall : public Object
+{
     DECLARE_OBJECT_CLASS(BenchSmall, Object, 4090)
     DECLARE_OBJECT_SERIALIZE(BenchSmall)
 public:
@@ -49,7 +50,8 @@ void BenchSmall::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(BenchSmall)
 
-namespace {
+namespace
+{
 
 size_t g_FileMB = 16;
 std::string g_Path;
@@ -61,7 +63,8 @@ void MakeFile()
     InitAllClassRecords();
     char pattern[] = "/tmp/kavra-bench-read-XXXXXX";
     int fd = mkstemp(pattern);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         std::perror("mkstemp");
         std::exit(1);
     }
@@ -69,7 +72,8 @@ void MakeFile()
     g_Path = pattern;
 
     // One template object, written under every path ID.
-    BenchSmall* object = static_cast<BenchSmall*>(CreateObjectByClassID(BenchSmall::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+    BenchSmall* object = static_cast<BenchSmall*>(
+        CreateObjectByClassID(BenchSmall::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
     object->m_A = 42;
     object->m_B = 1.5f;
     object->m_C = 99;
@@ -83,7 +87,8 @@ void MakeFile()
     std::vector<SerializedObjectToWrite> objects;
     for (SInt32 id = 1; static_cast<size_t>(id) * perObject < target; ++id)
         objects.push_back({id, object});
-    if (!WriteSerializedFile(g_Path, "bench", objects, references)) {
+    if (!WriteSerializedFile(g_Path, "bench", objects, references))
+    {
         std::fprintf(stderr, "could not write %s\n", g_Path.c_str());
         std::exit(1);
     }
@@ -94,7 +99,8 @@ void MakeFile()
     g_Entries = file.GetObjects();
 }
 
-class NoReferences : public FileReferenceResolver {
+class NoReferences : public FileReferenceResolver
+{
 public:
     SInt32 FileReferenceToInstanceID(SInt32, SInt32 pathID) override { return pathID * 2; }
     void InstanceIDToFileReference(SInt32, SInt32& f, SInt32& p) override { f = p = 0; }
@@ -108,7 +114,8 @@ double ReadAllObjects()
     file.InitFromFile(g_Path, ResourceImageSet(), 7168, 2, 0);
     NoReferences references;
     file.SetReferenceResolver(&references);
-    static Object* target = CreateObjectByClassID(BenchSmall::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
+    static Object* target =
+        CreateObjectByClassID(BenchSmall::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault);
     for (const ObjectEntry& entry : g_Entries)
         file.ReadObject(entry.pathID, 0, kCreateObjectDefault, true, nullptr, target);
     benchmark::DoNotOptimize(target);
@@ -123,8 +130,10 @@ double PreadAndCopy()
     std::vector<UInt8> block(7168 * 2);
     UInt8 object[256];
     size_t blockStart = SIZE_MAX;
-    for (const ObjectEntry& entry : g_Entries) {
-        if (blockStart == SIZE_MAX || entry.byteStart + entry.byteSize > blockStart + block.size()) {
+    for (const ObjectEntry& entry : g_Entries)
+    {
+        if (blockStart == SIZE_MAX || entry.byteStart + entry.byteSize > blockStart + block.size())
+        {
             blockStart = entry.byteStart;
             if (pread(fd, block.data(), block.size(), static_cast<off_t>(blockStart)) < 0)
                 break;
@@ -139,7 +148,8 @@ double PreadAndCopy()
 void BM_ReadObjectsVsPread(benchmark::State& state)
 {
     double readTime = 0, preadTime = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         readTime += ReadAllObjects();
         preadTime += PreadAndCopy();
     }
@@ -156,7 +166,8 @@ BENCHMARK(BM_ReadObjectsVsPread)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 0; i < argc; ++i)
+    {
         if (std::strncmp(argv[i], "--file-mb=", 10) == 0)
             g_FileMB = static_cast<size_t>(std::max(1, std::atoi(argv[i] + 10)));
         else

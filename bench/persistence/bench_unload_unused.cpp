@@ -56,12 +56,14 @@ namespace
 {
 constexpr int kObjectCount = 100000;
 
-void Quiet(int, std::string_view) {}
+void Quiet(int, std::string_view)
+{
+}
 
 struct Graph
 {
     std::vector<BenchAsset*> assets;
-    std::vector<int> left, right;   // the same edges as indices
+    std::vector<int> left, right; // the same edges as indices
 };
 
 Graph& GetGraph()
@@ -76,7 +78,7 @@ Graph& GetGraph()
     RegisterObjectClass<BenchHolder>();
     InitAllClassRecords();
     InitManagerSlots();
-    const int assetCount = kObjectCount - 2;   // plus one game object and its holder
+    const int assetCount = kObjectCount - 2; // plus one game object and its holder
     for (int i = 0; i < assetCount; ++i)
         graph.assets.push_back(static_cast<BenchAsset*>(CreateObjectByClassID(BenchAsset::kClassID)));
     graph.left.assign(assetCount, -1);

@@ -6,7 +6,8 @@
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/TimeManager.h"
 
-namespace {
+namespace
+{
 
 void RegisterOnce()
 {
@@ -25,7 +26,8 @@ void BM_InputFrame(benchmark::State& state)
     InputManager* input = static_cast<InputManager*>(CreateObjectByClassID(InputManager::kClassID));
     const int right = StringToKeyCode("right");
     int frame = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         input->SetKeyState(right, (frame++ & 8) != 0);
         input->SetJoystickAxisValue(3, 1, 0.5f);
         input->UpdateAxes(0.016f);
@@ -53,7 +55,8 @@ void BM_TimeFrame(benchmark::State& state)
     RegisterOnce();
     SetRealtimeClock([] { return g_Now; });
     TimeManager* time = static_cast<TimeManager*>(CreateObjectByClassID(TimeManager::kClassID));
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         g_Now += 0.016;
         time->Update();
         while (time->StepFixedTime())

@@ -37,7 +37,8 @@ std::string MakeShader()
         s += "SubShader {\n Tags { \"Queue\" = \"Geometry\" \"RenderType\" = \"Opaque\" }\n LOD 200\n";
         for (int pass = 0; pass < 5; ++pass)
         {
-            s += " Pass {\n  Name \"P" + std::to_string(pass) + "\"\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
+            s += " Pass {\n  Name \"P" + std::to_string(pass) +
+                 "\"\n  Tags { \"LightMode\" = \"ForwardBase\" }\n"
                  "  ZWrite On Cull Back Blend SrcAlpha OneMinusSrcAlpha\n  Program \"vp\" {\n";
             for (int k = 0; k < perPass; ++k)
             {

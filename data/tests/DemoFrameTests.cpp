@@ -128,9 +128,9 @@ TEST_P(DemoFrame, CapturedFrameShowsTheLitMeshOverTheClearColour)
     // The quad covers the centre's neighbourhood, not the screen's corners.
     for (const std::array<int, 2>& offset : {std::array<int, 2>{-40, 0}, std::array<int, 2>{40, 30}})
         EXPECT_EQ(frame.Pixel(cx + offset[0], cy + offset[1])[0], lit[0]);
-    for (const std::array<int, 2>& corner : {std::array<int, 2>{frame.width - 4, 4},
-                                             std::array<int, 2>{frame.width - 4, frame.height - 4},
-                                             std::array<int, 2>{4, frame.height - 4}})
+    for (const std::array<int, 2>& corner :
+         {std::array<int, 2>{frame.width - 4, 4}, std::array<int, 2>{frame.width - 4, frame.height - 4},
+          std::array<int, 2>{4, frame.height - 4}})
     {
         const uint8_t* p = frame.Pixel(corner[0], corner[1]);
         EXPECT_NEAR(p[0], 51, 2) << corner[0] << "," << corner[1];

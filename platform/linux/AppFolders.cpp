@@ -109,7 +109,8 @@ bool SetupAppFolders(const std::string& bundle, const std::string& data, const s
     f.caches = f.home + "/Caches";
     f.temporary = f.home + "/tmp";
     f.crashReports = f.home + "/CrashReports";
-    for (const std::string* folder : {&f.documents, &f.library, &f.preferences, &f.caches, &f.temporary, &f.crashReports})
+    for (const std::string* folder :
+         {&f.documents, &f.library, &f.preferences, &f.caches, &f.temporary, &f.crashReports})
         if (!MakeFolder(*folder, 0700, error))
             return false;
     // The foundation's documents and caches folders live in the app home.

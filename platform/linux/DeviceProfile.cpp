@@ -42,8 +42,9 @@ bool ParseBool(const std::string& text, bool& out)
     return true;
 }
 
-const char* const kKeys[] = {"model", "system_name", "system_version", "device_name", "language", "screen_width",
-                             "screen_height", "dpi", "tablet", "device_orientation"};
+const char* const kKeys[] = {"model",    "system_name",       "system_version", "device_name",
+                             "language", "screen_width",      "screen_height",  "dpi",
+                             "tablet",   "device_orientation"};
 } // namespace
 
 bool DeviceProfile::Set(const std::string& key, const std::string& value, std::string& error)

@@ -27,7 +27,13 @@ struct EventCommand
         kQuit,
         kTerminate,
     };
-    enum TouchAction { kTouchDown, kTouchMove, kTouchUp, kTouchCancel };
+    enum TouchAction
+    {
+        kTouchDown,
+        kTouchMove,
+        kTouchUp,
+        kTouchCancel
+    };
 
     Kind kind = kFrame;
     int count = 0;       // frame

@@ -19,13 +19,14 @@ PlatformHandle CreatePlatformError(int64_t code, const std::string& description,
 PlatformHandle CreatePlatformNotificationObject(const std::string& name);
 bool IsLivePlatformHandle(PlatformHandle handle);
 
-extern "C" {
-// The script-facing helpers. Every returned text is a fresh malloc copy that
-// the caller frees.
-__attribute__((visibility("default"))) void* KavraNSObject_RetainObject(void* handle);
-__attribute__((visibility("default"))) void KavraNSObject_ReleaseObject(void* handle);
-__attribute__((visibility("default"))) int64_t KavraNSError_Code(void* handle);
-__attribute__((visibility("default"))) char* KavraNSError_Description(void* handle);
-__attribute__((visibility("default"))) char* KavraNSError_Reason(void* handle);
-__attribute__((visibility("default"))) char* KavraNSNotification_Name(void* handle);
+extern "C"
+{
+    // The script-facing helpers. Every returned text is a fresh malloc copy that
+    // the caller frees.
+    __attribute__((visibility("default"))) void* KavraNSObject_RetainObject(void* handle);
+    __attribute__((visibility("default"))) void KavraNSObject_ReleaseObject(void* handle);
+    __attribute__((visibility("default"))) int64_t KavraNSError_Code(void* handle);
+    __attribute__((visibility("default"))) char* KavraNSError_Description(void* handle);
+    __attribute__((visibility("default"))) char* KavraNSError_Reason(void* handle);
+    __attribute__((visibility("default"))) char* KavraNSNotification_Name(void* handle);
 }

@@ -422,17 +422,47 @@ PlayerPrefsStore& GetPlayerPrefsStore()
     return store;
 }
 
-bool PlayerPrefsSetInt(const std::string& key, int value) { return GetPlayerPrefsStore().SetInt(key, value); }
-bool PlayerPrefsSetFloat(const std::string& key, float value) { return GetPlayerPrefsStore().SetFloat(key, value); }
-bool PlayerPrefsSetString(const std::string& key, const std::string& value) { return GetPlayerPrefsStore().SetString(key, value); }
-int PlayerPrefsGetInt(const std::string& key, int defaultValue) { return GetPlayerPrefsStore().GetInt(key, defaultValue); }
-float PlayerPrefsGetFloat(const std::string& key, float defaultValue) { return GetPlayerPrefsStore().GetFloat(key, defaultValue); }
+bool PlayerPrefsSetInt(const std::string& key, int value)
+{
+    return GetPlayerPrefsStore().SetInt(key, value);
+}
+bool PlayerPrefsSetFloat(const std::string& key, float value)
+{
+    return GetPlayerPrefsStore().SetFloat(key, value);
+}
+bool PlayerPrefsSetString(const std::string& key, const std::string& value)
+{
+    return GetPlayerPrefsStore().SetString(key, value);
+}
+int PlayerPrefsGetInt(const std::string& key, int defaultValue)
+{
+    return GetPlayerPrefsStore().GetInt(key, defaultValue);
+}
+float PlayerPrefsGetFloat(const std::string& key, float defaultValue)
+{
+    return GetPlayerPrefsStore().GetFloat(key, defaultValue);
+}
 std::string PlayerPrefsGetString(const std::string& key, const std::string& defaultValue)
 {
     return GetPlayerPrefsStore().GetString(key, defaultValue);
 }
-bool PlayerPrefsHasKey(const std::string& key) { return GetPlayerPrefsStore().HasKey(key); }
-void PlayerPrefsDeleteKey(const std::string& key) { GetPlayerPrefsStore().DeleteKey(key); }
-void PlayerPrefsDeleteAll() { GetPlayerPrefsStore().DeleteAll(); }
-void PlayerPrefsSave() { GetPlayerPrefsStore().Save(); }
-void SyncPlayerPrefs() { GetPlayerPrefsStore().Save(); }
+bool PlayerPrefsHasKey(const std::string& key)
+{
+    return GetPlayerPrefsStore().HasKey(key);
+}
+void PlayerPrefsDeleteKey(const std::string& key)
+{
+    GetPlayerPrefsStore().DeleteKey(key);
+}
+void PlayerPrefsDeleteAll()
+{
+    GetPlayerPrefsStore().DeleteAll();
+}
+void PlayerPrefsSave()
+{
+    GetPlayerPrefsStore().Save();
+}
+void SyncPlayerPrefs()
+{
+    GetPlayerPrefsStore().Save();
+}

@@ -98,10 +98,8 @@ bool CreateContext(ContextState& s)
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttribs[] = {
-        EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
-        EGL_SURFACE_TYPE, 0,
-        EGL_NONE};
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
+                                    EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(s.display, configAttribs, &s.config, 1, &count) || count < 1)
         s.config = nullptr; // EGL_KHR_no_config_context: a context without a config
@@ -109,7 +107,8 @@ bool CreateContext(ContextState& s)
     s.context = eglCreateContext(s.display, s.config ? s.config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (s.context == EGL_NO_CONTEXT)
     {
-        ReportContextError(api == 3 ? "No OpenGL ES 3.0 context could be created" : "No OpenGL ES 2.0 context could be created",
+        ReportContextError(api == 3 ? "No OpenGL ES 3.0 context could be created"
+                                    : "No OpenGL ES 2.0 context could be created",
                            eglGetError());
         eglTerminate(s.display);
         s.display = EGL_NO_DISPLAY;
@@ -180,8 +179,10 @@ void SetSelectedRenderingAPI(int api)
 void SetRenderingSurfaceSize(int width, int height)
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
+    if (width < 1)
+        width = 1;
+    if (height < 1)
+        height = 1;
     g_WantedWidth = width;
     g_WantedHeight = height;
     if (g_State.context != EGL_NO_CONTEXT && eglGetCurrentContext() == g_State.context)
@@ -296,8 +297,8 @@ void SetPresentHook(PresentHook hook)
 
 bool WritePixelsPNG(const std::string& path, const unsigned char* pixels, int width, int height, std::string* error)
 {
-    const char* message = !pixels || width <= 0 || height <= 0 ? "the image has no pixels"
-                                                                : WritePNGRows(path, pixels, width, height);
+    const char* message =
+        !pixels || width <= 0 || height <= 0 ? "the image has no pixels" : WritePNGRows(path, pixels, width, height);
     if (message && error)
         *error = message;
     return message == nullptr;

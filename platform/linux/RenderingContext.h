@@ -59,8 +59,8 @@ void SetPresentHook(PresentHook hook);
 // Reads the currently bound framebuffer (x, y, width, height in GL window
 // coordinates; width or height <= 0 means the whole surface) and writes it as an
 // 8-bit RGBA PNG with the top row first. Returns false with a message in error.
-bool WriteFramebufferPNG(const std::string& path, std::string* error = nullptr,
-                         int x = 0, int y = 0, int width = 0, int height = 0);
+bool WriteFramebufferPNG(const std::string& path, std::string* error = nullptr, int x = 0, int y = 0, int width = 0,
+                         int height = 0);
 // Writes RGBA rows (bottom row first, width * 4 bytes each) as an 8-bit RGBA
 // PNG with the top row first. Returns false with a message in error.
 bool WritePixelsPNG(const std::string& path, const unsigned char* pixels, int width, int height,

@@ -6,9 +6,18 @@
 
 namespace
 {
-SDL_Window* AsWindow(void* p) { return static_cast<SDL_Window*>(p); }
-SDL_Renderer* AsRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
-SDL_Texture* AsTexture(void* p) { return static_cast<SDL_Texture*>(p); }
+SDL_Window* AsWindow(void* p)
+{
+    return static_cast<SDL_Window*>(p);
+}
+SDL_Renderer* AsRenderer(void* p)
+{
+    return static_cast<SDL_Renderer*>(p);
+}
+SDL_Texture* AsTexture(void* p)
+{
+    return static_cast<SDL_Texture*>(p);
+}
 
 int FingerSource(SDL_FingerID finger)
 {
@@ -96,9 +105,7 @@ void SdlWindow::PumpEvents(WindowEventSink& sink)
     {
         switch (e.type)
         {
-        case SDL_QUIT:
-            sink.OnWindowClosed();
-            break;
+        case SDL_QUIT: sink.OnWindowClosed(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 sink.OnWindowFocus(false);
@@ -141,9 +148,7 @@ void SdlWindow::PumpEvents(WindowEventSink& sink)
                 }
             }
             break;
-        case SDL_TEXTINPUT:
-            sink.OnTextInput(e.text.text);
-            break;
+        case SDL_TEXTINPUT: sink.OnTextInput(e.text.text); break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_BACKSPACE)
                 sink.OnEditKey(WindowEventSink::kEditBackspace);
@@ -164,8 +169,7 @@ void SdlWindow::PumpEvents(WindowEventSink& sink)
             sink.OnPointer(action, FingerSource(e.tfinger.fingerId), e.tfinger.x * float(w), e.tfinger.y * float(h));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -239,8 +243,8 @@ void SdlWindow::PollControllers(std::vector<ControllerState>& out)
         const char* name = SDL_GameControllerName(c);
         state.name = name ? name : "";
         for (int b = 0; b < 20; ++b)
-            state.buttons[b] = b < SDL_CONTROLLER_BUTTON_MAX &&
-                               SDL_GameControllerGetButton(c, SDL_GameControllerButton(b)) != 0;
+            state.buttons[b] =
+                b < SDL_CONTROLLER_BUTTON_MAX && SDL_GameControllerGetButton(c, SDL_GameControllerButton(b)) != 0;
         for (int a = 0; a < 6; ++a)
             state.axes[a] = float(SDL_GameControllerGetAxis(c, SDL_GameControllerAxis(a))) / 32767.0f;
         out.push_back(state);

@@ -10,7 +10,13 @@
 class WindowEventSink
 {
 public:
-    enum PointerAction { kPointerDown, kPointerMove, kPointerUp, kPointerCancel };
+    enum PointerAction
+    {
+        kPointerDown,
+        kPointerMove,
+        kPointerUp,
+        kPointerCancel
+    };
     virtual ~WindowEventSink() = default;
     virtual void OnWindowClosed() = 0;
     virtual void OnWindowFocus(bool focused) = 0;
@@ -18,7 +24,12 @@ public:
     // button, 1 and up are fingers.
     virtual void OnPointer(int action, int source, float x, float y) = 0;
     // Text input while it is on, and the editing keys.
-    enum EditKey { kEditBackspace, kEditReturn, kEditEscape };
+    enum EditKey
+    {
+        kEditBackspace,
+        kEditReturn,
+        kEditEscape
+    };
     virtual void OnTextInput(const char* utf8) { (void)utf8; }
     virtual void OnEditKey(int key) { (void)key; }
 };

@@ -30,7 +30,10 @@ static_assert(sizeof(Touch) == 40, "the touch record is shared with the input bi
 class TouchTable
 {
 public:
-    enum { kSlotCount = 128 };
+    enum
+    {
+        kSlotCount = 128
+    };
 
     TouchTable();
 
@@ -65,9 +68,9 @@ private:
         Touch touch;
         bool inUse;
         bool eventSinceStep;
-        bool beganUnseen;  // began has not been shown by a step yet
-        bool endShown;     // ended/cancelled shown by the last step
-        int pendingPhase;  // ended/cancelled waiting behind an unseen began, or -1
+        bool beganUnseen; // began has not been shown by a step yet
+        bool endShown;    // ended/cancelled shown by the last step
+        int pendingPhase; // ended/cancelled waiting behind an unseen began, or -1
         int source;
         double lastTime;
     };
@@ -88,7 +91,13 @@ private:
 // A GUI input event as the GUI event queue takes it.
 struct GuiMouseEvent
 {
-    enum Type { kMouseDown = 0, kMouseUp = 1, kMouseMove = 2, kMouseDrag = 3 };
+    enum Type
+    {
+        kMouseDown = 0,
+        kMouseUp = 1,
+        kMouseMove = 2,
+        kMouseDrag = 3
+    };
     int type;
     int button;
     float position[2]; // y down from the top of the screen

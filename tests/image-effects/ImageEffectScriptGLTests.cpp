@@ -101,10 +101,7 @@ public:
         ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }
 
-    void TearDown() override
-    {
-        StopTestMonoManager(s_Manager, s_Scripts);
-    }
+    void TearDown() override { StopTestMonoManager(s_Manager, s_Scripts); }
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Environment =
@@ -128,8 +125,8 @@ protected:
         MaterialsFixture::SetUp();
         // The fixture starts from empty manager slots.
         SetManagerAtIndex(kMonoManager, s_Manager);
-        ASSERT_TRUE(MakeShader(ReadFile(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/Internal-BlitCopy.shader"))
-                        ->IsSupported());
+        ASSERT_TRUE(
+            MakeShader(ReadFile(std::string(KAVRA_CAMERA_BUILTIN_DIR) + "/Internal-BlitCopy.shader"))->IsSupported());
         ASSERT_TRUE(MakeShader(InvertShaderText())->IsSupported());
         GetGfxDevice().BeginFrame();
         GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, kSize, kSize));
@@ -224,9 +221,8 @@ TEST_F(ImageEffectScripts, EffectDrawsThroughATemporaryAndReturnsIt)
 {
     AddScript("TemporaryInvertEffect");
     ExpectColour(RenderAndReadCentre(), 51, 204, 153);
-    ScriptingInvocation sizes(mono_class_from_name(s_Manager->GetScriptImage(kScriptAssemblies), "",
-                                                   "TemporaryInvertEffect"),
-                              "GetSizes");
+    ScriptingInvocation sizes(
+        mono_class_from_name(s_Manager->GetScriptImage(kScriptAssemblies), "", "TemporaryInvertEffect"), "GetSizes");
     MonoObject* text = sizes.Invoke();
     EXPECT_EQ("32x32 passes 1", std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(text)).c_str()));
     EXPECT_EQ(0u, GetTemporaryRenderTexturePool().GetTakenCount());

@@ -10,7 +10,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool s_Started = false;
 
@@ -21,7 +22,8 @@ void DropConsoleLine(int level, std::string_view text)
         std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-class QuietConsole {
+class QuietConsole
+{
 public:
     QuietConsole() { SetLogOutputHook(&DropConsoleLine); }
     ~QuietConsole() { SetLogOutputHook(nullptr); }
@@ -36,18 +38,24 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
     const fs::path managed = folder / "Managed";
     const std::vector<std::string>& names = manager.GetAssemblyNames();
     bool ok = true;
-    if (names.empty() || names[0].empty()) {
+    if (names.empty() || names[0].empty())
+    {
         errors.push_back("The MonoManager names no engine assembly.");
         ok = false;
     }
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         if (name.empty())
             continue;
-        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+        {
             errors.push_back("\"" + name + "\" is not an assembly file name.");
             ok = false;
-        } else if (!fs::is_regular_file(managed / name, ec)) {
-            errors.push_back("The script assembly " + (managed / name).string() + " does not exist; build the assemblies into the data folder first.");
+        }
+        else if (!fs::is_regular_file(managed / name, ec))
+        {
+            errors.push_back("The script assembly " + (managed / name).string() +
+                             " does not exist; build the assemblies into the data folder first.");
             ok = false;
         }
     }
@@ -55,8 +63,10 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
         return false;
 
     QuietConsole quiet;
-    if (!IsMonoInitialized()) {
-        if (!InitializeMono({managed.string()}, managed.string())) {
+    if (!IsMonoInitialized())
+    {
+        if (!InitializeMono({managed.string()}, managed.string()))
+        {
             errors.push_back("The scripting runtime could not start.");
             return false;
         }
@@ -65,14 +75,16 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
     // The manager loads "Managed/<name>" from the current folder, as the
     // player does from its data folder.
     const EngineString previous = GetCurrentDirectory();
-    if (!SetCurrentDirectory(folder.string())) {
+    if (!SetCurrentDirectory(folder.string()))
+    {
         errors.push_back("Cannot enter " + folder.string() + ".");
         return false;
     }
     LogCapture log(true);
     const int result = manager.ReloadAssemblies();
     SetCurrentDirectory(std::string_view(previous.c_str(), previous.size()));
-    if (result != 0) {
+    if (result != 0)
+    {
         errors.push_back("The assemblies in " + managed.string() + " could not be loaded:");
         for (const LogCapture::Entry& e : log.Entries())
             errors.push_back("  " + e.message);

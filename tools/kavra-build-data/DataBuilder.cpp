@@ -55,7 +55,8 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
+namespace
+{
 
 typedef void (*JsonFillFn)(Object& object, JsonObjectReader& reader);
 std::map<int, JsonFillFn>& JsonFillers()
@@ -74,8 +75,12 @@ std::map<int, JsonDescribeFn>& JsonDescribers()
 template<class T>
 void RegisterJsonClass()
 {
-    JsonFillers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectReader& reader) { static_cast<T&>(object).Transfer(reader); };
-    JsonDescribers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) { static_cast<T&>(object).Transfer(writer); };
+    JsonFillers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectReader& reader) {
+        static_cast<T&>(object).Transfer(reader);
+    };
+    JsonDescribers()[T::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
+        static_cast<T&>(object).Transfer(writer);
+    };
 }
 
 // The native fields of a script component; its script fields follow through
@@ -104,7 +109,8 @@ void RegisterJsonScriptComponentClass()
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
         TransferScriptComponentNativeFields(behaviour, writer);
         if (behaviour.HasInstance())
-            TransferScriptFieldsGeneric(writer, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
+            TransferScriptFieldsGeneric(writer, behaviour.GetInstance(), behaviour.GetClass(),
+                                        behaviour.GetScriptCache());
     };
 }
 
@@ -130,7 +136,8 @@ bool IsSerializedFileName(const std::string& name)
 
 int ManagerSlotOfClass(const std::string& className)
 {
-    for (int slot = 0; slot < kManagerCount; ++slot) {
+    for (int slot = 0; slot < kManagerCount; ++slot)
+    {
         const char* name = GetManagerSlotClassName(slot);
         if (name && className == name)
             return slot;
@@ -140,7 +147,8 @@ int ManagerSlotOfClass(const std::string& className)
 
 // Puts managers into their global slots for the time of one build or dump,
 // and empties the slots it filled again.
-class ManagerSlotsScope {
+class ManagerSlotsScope
+{
 public:
     ~ManagerSlotsScope() { Clear(); }
     bool Empty(int slot) const { return slot >= 0 && slot < kManagerCount && GetManagerByIndexOrNull(slot) == nullptr; }
@@ -153,7 +161,8 @@ public:
     std::vector<Object*> Clear()
     {
         std::vector<Object*> managers;
-        for (int slot : m_Slots) {
+        for (int slot : m_Slots)
+        {
             managers.push_back(GetManagerByIndexOrNull(slot));
             SetManagerAtIndex(slot, nullptr);
         }
@@ -165,7 +174,8 @@ private:
     std::vector<int> m_Slots;
 };
 
-struct PendingObject {
+struct PendingObject
+{
     std::string file;
     int localID;
     Object* object;
@@ -173,7 +183,8 @@ struct PendingObject {
 };
 
 // A script component whose description reader waits for its script fields.
-struct ScriptComponentFill {
+struct ScriptComponentFill
+{
     PendingObject* pending;
     std::unique_ptr<JsonObjectReader> reader;
 };
@@ -187,42 +198,50 @@ std::string DescribeScript(const MonoScript& script)
 // class, gives each script component its instance and then reads its script
 // fields from its description (instances first, so references between
 // script components resolve).
-bool FillScriptFields(const std::string& outputFolder, std::vector<PendingObject>& pending, std::vector<ScriptComponentFill>& components,
-                      std::vector<std::string>& errors)
+bool FillScriptFields(const std::string& outputFolder, std::vector<PendingObject>& pending,
+                      std::vector<ScriptComponentFill>& components, std::vector<std::string>& errors)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr) {
+    if (manager == nullptr)
+    {
         errors.push_back("The description has script components but no MonoManager naming their assemblies.");
         return false;
     }
     if (!StartBuilderScriptRuntime(outputFolder, *manager, errors))
         return false;
     bool ok = true;
-    for (PendingObject& p : pending) {
+    for (PendingObject& p : pending)
+    {
         MonoScript* script = dynamic_cast<MonoScript*>(p.object);
         if (script == nullptr)
             continue;
         script->Rebuild();
-        if (script->GetClass() == nullptr) {
-            errors.push_back(p.file + " #" + std::to_string(p.localID) + " MonoScript: the class " + DescribeScript(*script) + " cannot be found.");
+        if (script->GetClass() == nullptr)
+        {
+            errors.push_back(p.file + " #" + std::to_string(p.localID) + " MonoScript: the class " +
+                             DescribeScript(*script) + " cannot be found.");
             ok = false;
         }
     }
-    for (ScriptComponentFill& fill : components) {
+    for (ScriptComponentFill& fill : components)
+    {
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*fill.pending->object);
         MonoScript* script = dynamic_cast<MonoScript*>(FindObjectByInstanceID(behaviour.GetScript().GetInstanceID()));
         if (script != nullptr && script->GetClass() != nullptr)
             behaviour.RebuildScriptInstance(script->GetClass());
-        if (script != nullptr && script->GetClass() != nullptr && !behaviour.HasInstance()) {
-            errors.push_back(fill.pending->file + " #" + std::to_string(fill.pending->localID) + " MonoBehaviour: " + DescribeScript(*script) +
-                             " is not a script component class.");
+        if (script != nullptr && script->GetClass() != nullptr && !behaviour.HasInstance())
+        {
+            errors.push_back(fill.pending->file + " #" + std::to_string(fill.pending->localID) +
+                             " MonoBehaviour: " + DescribeScript(*script) + " is not a script component class.");
             ok = false;
         }
     }
-    for (ScriptComponentFill& fill : components) {
+    for (ScriptComponentFill& fill : components)
+    {
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*fill.pending->object);
         if (behaviour.HasInstance())
-            TransferScriptFieldsGeneric(*fill.reader, behaviour.GetInstance(), behaviour.GetClass(), behaviour.GetScriptCache());
+            TransferScriptFieldsGeneric(*fill.reader, behaviour.GetInstance(), behaviour.GetClass(),
+                                        behaviour.GetScriptCache());
     }
     return ok;
 }
@@ -250,15 +269,18 @@ std::string DeclaredShaderName(const std::string& text)
 Object* MakeScriptMapper(const std::vector<PendingObject>& pending)
 {
     ScriptMapper* mapper = nullptr;
-    for (const PendingObject& p : pending) {
+    for (const PendingObject& p : pending)
+    {
         Shader* shader = dynamic_cast<Shader*>(p.object);
         if (!shader)
             continue;
         const std::string name = DeclaredShaderName(shader->GetScript());
         if (name.empty())
             continue;
-        if (!mapper) {
-            mapper = static_cast<ScriptMapper*>(CreateObjectByClassID(ScriptMapper::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (!mapper)
+        {
+            mapper = static_cast<ScriptMapper*>(
+                CreateObjectByClassID(ScriptMapper::GetClassIDStatic(), 0, kMemBaseObject, kCreateObjectDefault));
             if (!mapper)
                 return nullptr;
             mapper->ResetToDefaults();
@@ -327,24 +349,30 @@ void InitBuildDataClasses()
     RegisterJsonScriptComponentClass();
 }
 
-bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder, std::vector<std::string>& errors)
+bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
+                     std::vector<std::string>& errors)
 {
     InitBuildDataClasses();
     json description;
     {
         std::ifstream in(descriptionPath);
-        if (!in) {
+        if (!in)
+        {
             errors.push_back("Cannot read the description " + descriptionPath);
             return false;
         }
-        try {
+        try
+        {
             in >> description;
-        } catch (const json::exception& e) {
+        }
+        catch (const json::exception& e)
+        {
             errors.push_back(descriptionPath + ": " + e.what());
             return false;
         }
     }
-    if (!description.is_object() || !description.contains("files") || !description["files"].is_array()) {
+    if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
+    {
         errors.push_back("The description needs a \"files\" array.");
         return false;
     }
@@ -360,72 +388,95 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         errors.push_back(message);
         ok = false;
     };
-    for (const json& file : description["files"]) {
-        if (!file.is_object() || !file.contains("name") || !file["name"].is_string()) {
+    for (const json& file : description["files"])
+    {
+        if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+        {
             fail("Every file needs a \"name\".");
             continue;
         }
         const std::string name = file["name"];
-        if (!IsSerializedFileName(name) || name.find('/') != std::string::npos) {
+        if (!IsSerializedFileName(name) || name.find('/') != std::string::npos)
+        {
             fail("\"" + name + "\" is not a data folder file name.");
             continue;
         }
-        if (std::find(fileNames.begin(), fileNames.end(), name) != fileNames.end()) {
+        if (std::find(fileNames.begin(), fileNames.end(), name) != fileNames.end())
+        {
             fail("\"" + name + "\" is listed twice.");
             continue;
         }
         fileNames.push_back(name);
         if (!file.contains("objects"))
             continue;
-        for (const json& entry : file["objects"]) {
+        for (const json& entry : file["objects"])
+        {
             const std::string className = entry.value("class", "");
             const int classID = ClassIDFromName(className.c_str());
             const ClassRecord* record = classID >= 0 ? FindClassRecord(classID) : nullptr;
-            if (!record || !record->factory || !JsonFillers().count(classID)) {
+            if (!record || !record->factory || !JsonFillers().count(classID))
+            {
                 fail(name + ": the class \"" + className + "\" cannot be built.");
                 continue;
             }
             int localID = entry.contains("id") && entry["id"].is_number_integer() ? entry["id"].get<int>() : 0;
-            if (name == kMainData) {
+            if (name == kMainData)
+            {
                 const int slot = ManagerSlotOfClass(className);
-                if (slot >= 0) {
-                    if (localID != 0 && localID != slot + 1) {
-                        fail(name + ": the manager " + className + " must have local ID " + std::to_string(slot + 1) + ".");
+                if (slot >= 0)
+                {
+                    if (localID != 0 && localID != slot + 1)
+                    {
+                        fail(name + ": the manager " + className + " must have local ID " + std::to_string(slot + 1) +
+                             ".");
                         continue;
                     }
                     localID = slot + 1;
-                } else if (localID <= kManagerCount) {
+                }
+                else if (localID <= kManagerCount)
+                {
                     fail(name + ": " + className + " needs a local ID above " + std::to_string(kManagerCount) + ".");
                     continue;
                 }
-                if (ClassDerivesFrom(classID, kClassNamedObject)) {
+                if (ClassDerivesFrom(classID, kClassNamedObject))
+                {
                     fail(name + ": the asset " + className + " belongs in a sharedassets file.");
                     continue;
                 }
             }
-            if (localID <= 0) {
+            if (localID <= 0)
+            {
                 fail(name + ": " + className + " needs a positive \"id\".");
                 continue;
             }
-            if (instanceIDs.count({name, localID})) {
+            if (instanceIDs.count({name, localID}))
+            {
                 fail(name + ": the local ID " + std::to_string(localID) + " is used twice.");
                 continue;
             }
             Object* object = CreateObjectByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
-            if (!object) {
+            if (!object)
+            {
                 fail(name + ": could not create " + className + ".");
                 continue;
             }
             object->ResetToDefaults();
             // A text asset's script may come from a file beside the description
             // (shader sources are kept as files, not JSON strings).
-            if (entry.contains("source")) {
+            if (entry.contains("source"))
+            {
                 std::string text;
-                if (!ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || !entry["source"].is_string()) {
+                if (!ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || !entry["source"].is_string())
+                {
                     fail(name + ": \"source\" needs a text asset and a file path.");
-                } else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(), text)) {
+                }
+                else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(),
+                                         text))
+                {
                     fail(name + ": cannot read the source " + entry["source"].get<std::string>() + ".");
-                } else {
+                }
+                else
+                {
                     static_cast<TextAsset*>(object)->SetScriptRaw(text);
                 }
             }
@@ -455,15 +506,19 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         for (const std::string& u : unused)
             fail(where + "no field \"" + u + "\".");
     };
-    for (PendingObject& p : pending) {
+    for (PendingObject& p : pending)
+    {
         if (p.file == kMainData && p.localID <= kManagerCount && slots.Empty(p.localID - 1))
             slots.Set(p.localID - 1, p.object);
         auto resolve = [&](const json& reference, int& id) {
             std::string file = p.file;
             int local = 0;
-            if (reference.is_number_integer()) {
+            if (reference.is_number_integer())
+            {
                 local = reference.get<int>();
-            } else if (reference.is_object()) {
+            }
+            else if (reference.is_object())
+            {
                 file = reference.value("file", p.file);
                 local = reference.value("id", 0);
             }
@@ -475,7 +530,8 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         };
         auto reader = std::make_unique<JsonObjectReader>(*p.fields, resolve);
         JsonFillers()[p.object->GetClassID()](*p.object, *reader);
-        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(p.object)) {
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(p.object))
+        {
             // Its script fields come once the runtime runs; so do its checks.
             needsScriptRuntime = needsScriptRuntime || behaviour->GetScript().GetInstanceID() != 0;
             scriptComponents.push_back({&p, std::move(reader)});
@@ -494,26 +550,32 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
     // A folder with a mainData gets the script mapper of its shaders.
     Object* scriptMapper = nullptr;
     const bool hasMain = std::find(fileNames.begin(), fileNames.end(), kMainData) != fileNames.end();
-    if (ok && hasMain && !instanceIDs.count({kMainData, kScriptMapper + 1})) {
+    if (ok && hasMain && !instanceIDs.count({kMainData, kScriptMapper + 1}))
+    {
         scriptMapper = MakeScriptMapper(pending);
         if (scriptMapper)
             references.Assign(scriptMapper->GetInstanceID(), kMainData, kScriptMapper + 1);
     }
-    if (ok) {
+    if (ok)
+    {
         std::error_code ec;
         fs::create_directories(outputFolder, ec);
         if (ec)
             fail("Cannot create " + outputFolder + ": " + ec.message());
-        for (const std::string& folder : description.value("folders", std::vector<std::string>{})) {
-            if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/') {
+        for (const std::string& folder : description.value("folders", std::vector<std::string>{}))
+        {
+            if (folder.empty() || folder.find("..") != std::string::npos || folder[0] == '/')
+            {
                 fail("\"" + folder + "\" is not a folder inside the data folder.");
                 continue;
             }
             fs::create_directories(fs::path(outputFolder) / folder, ec);
         }
     }
-    if (ok) {
-        for (const std::string& name : fileNames) {
+    if (ok)
+    {
+        for (const std::string& name : fileNames)
+        {
             std::vector<SerializedObjectToWrite> objects;
             for (const PendingObject& p : pending)
                 if (p.file == name)
@@ -522,7 +584,8 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 objects.push_back({kScriptMapper + 1, scriptMapper});
             std::sort(objects.begin(), objects.end(), [](const auto& a, const auto& b) { return a.pathID < b.pathID; });
             LogCapture log(false);
-            if (!WriteSerializedFile((fs::path(outputFolder) / name).string(), ReferencePath(name), objects, references))
+            if (!WriteSerializedFile((fs::path(outputFolder) / name).string(), ReferencePath(name), objects,
+                                     references))
                 fail("Could not write " + name + ".");
         }
     }
@@ -540,7 +603,8 @@ bool WriteTypeTrees(const std::string& folder, std::vector<std::string>& report)
     std::error_code ec;
     fs::create_directories(folder, ec);
     bool ok = true;
-    for (const auto& filler : JsonFillers()) {
+    for (const auto& filler : JsonFillers())
+    {
         Object* object = CreateObjectByClassID(filler.first, 0, kMemBaseObject, kCreateObjectDefault);
         if (!object)
             continue;
@@ -552,7 +616,8 @@ bool WriteTypeTrees(const std::string& folder, std::vector<std::string>& report)
         const fs::path path = fs::path(folder) / (std::string(object->GetClassName()) + ".typetree");
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
+        if (!out)
+        {
             report.push_back("Could not write " + path.string());
             ok = false;
         }
@@ -565,7 +630,8 @@ bool CheckTypeTrees(const std::string& folder, std::vector<std::string>& report)
 {
     InitBuildDataClasses();
     bool ok = true;
-    for (const auto& filler : JsonFillers()) {
+    for (const auto& filler : JsonFillers())
+    {
         Object* object = CreateObjectByClassID(filler.first, 0, kMemBaseObject, kCreateObjectDefault);
         if (!object)
             continue;
@@ -576,13 +642,18 @@ bool CheckTypeTrees(const std::string& folder, std::vector<std::string>& report)
         std::ifstream in(path, std::ios::binary);
         std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         TypeTree stored;
-        if (!in.good() && bytes.empty()) {
+        if (!in.good() && bytes.empty())
+        {
             report.push_back(std::string(object->GetClassName()) + ": no stored type tree");
             ok = false;
-        } else if (!ReadTypeTreeBlob(bytes.data(), bytes.size(), stored)) {
+        }
+        else if (!ReadTypeTreeBlob(bytes.data(), bytes.size(), stored))
+        {
             report.push_back(path.string() + ": corrupted type tree");
             ok = false;
-        } else if (!CompareTypeTrees(now, stored)) {
+        }
+        else if (!CompareTypeTrees(now, stored))
+        {
             report.push_back(std::string(object->GetClassName()) + ": the layout changed");
             ok = false;
         }
@@ -591,7 +662,8 @@ bool CheckTypeTrees(const std::string& folder, std::vector<std::string>& report)
     return ok;
 }
 
-namespace {
+namespace
+{
 
 // The serialized files of a folder, mainData first.
 std::vector<std::string> SerializedFilesIn(const std::string& folder)
@@ -611,30 +683,39 @@ std::vector<std::string> SerializedFilesIn(const std::string& folder)
 // (numbers compared as numbers); `actual` may hold more members.
 bool JsonContains(const json& actual, const json& expected, const std::string& path, std::vector<std::string>& report)
 {
-    if (expected.is_object()) {
-        if (!actual.is_object()) {
+    if (expected.is_object())
+    {
+        if (!actual.is_object())
+        {
             report.push_back(path + ": expected an object");
             return false;
         }
         bool ok = true;
-        for (auto it = expected.begin(); it != expected.end(); ++it) {
-            if (!actual.contains(it.key())) {
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+        {
+            if (!actual.contains(it.key()))
+            {
                 report.push_back(path + "." + it.key() + ": missing");
                 ok = false;
-            } else {
+            }
+            else
+            {
                 ok = JsonContains(actual[it.key()], it.value(), path + "." + it.key(), report) && ok;
             }
         }
         return ok;
     }
-    if (expected.is_array() && expected.size() == 2 && actual.is_object() && actual.size() == 2 && actual.contains("first") &&
-        actual.contains("second")) {
+    if (expected.is_array() && expected.size() == 2 && actual.is_object() && actual.size() == 2 &&
+        actual.contains("first") && actual.contains("second"))
+    {
         // A pair written [first, second].
         const bool first = JsonContains(actual["first"], expected[0], path + ".first", report);
         return JsonContains(actual["second"], expected[1], path + ".second", report) && first;
     }
-    if (expected.is_array()) {
-        if (!actual.is_array() || actual.size() != expected.size()) {
+    if (expected.is_array())
+    {
+        if (!actual.is_array() || actual.size() != expected.size())
+        {
             report.push_back(path + ": expected " + expected.dump() + ", found " + actual.dump());
             return false;
         }
@@ -644,10 +725,11 @@ bool JsonContains(const json& actual, const json& expected, const std::string& p
         return ok;
     }
     // Floats come back with single precision.
-    const bool equal = (expected.is_number() && actual.is_number())
-                           ? std::fabs(expected.get<double>() - actual.get<double>()) <= 1e-6 * std::max(1.0, std::fabs(expected.get<double>()))
-                       : (expected.is_boolean() && actual.is_number()) ? expected.get<bool>() == (actual.get<double>() != 0)
-                                                                        : expected == actual;
+    const bool equal =
+        (expected.is_number() && actual.is_number()) ? std::fabs(expected.get<double>() - actual.get<double>()) <=
+                                                           1e-6 * std::max(1.0, std::fabs(expected.get<double>()))
+        : (expected.is_boolean() && actual.is_number()) ? expected.get<bool>() == (actual.get<double>() != 0)
+                                                        : expected == actual;
     if (!equal)
         report.push_back(path + ": expected " + expected.dump() + ", found " + actual.dump());
     return equal;
@@ -655,9 +737,12 @@ bool JsonContains(const json& actual, const json& expected, const std::string& p
 
 } // namespace
 
-namespace {
+namespace
+{
 
-typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& object, ReaderReferenceTable& references)> ObjectVisitor;
+typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& object,
+                           ReaderReferenceTable& references)>
+    ObjectVisitor;
 
 // Reads every object of every serialized file of the folder (mainData first,
 // its managers kept in their slots so later files resolve through them) and
@@ -670,11 +755,13 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
 {
     InitBuildDataClasses();
     const std::vector<std::string> names = SerializedFilesIn(folder);
-    if (std::find(names.begin(), names.end(), kMainData) == names.end()) {
+    if (std::find(names.begin(), names.end(), kMainData) == names.end())
+    {
         report.push_back(std::string("No ") + kMainData + " in " + folder + ".");
         return false;
     }
-    struct OpenFile {
+    struct OpenFile
+    {
         std::string name;
         std::unique_ptr<ObjectDataFile> file;
         std::vector<std::string> externals;
@@ -682,11 +769,13 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
     std::vector<OpenFile> files;
     bool ok = true;
     bool hasScriptComponents = false;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         LogCapture log(true);
         auto file = std::make_unique<ObjectDataFile>();
         const UInt32 options = name == "kavra default resources" ? static_cast<UInt32>(kBuiltinResourcesFile) : 0u;
-        if (!file->InitFromFile((fs::path(folder) / name).string(), ResourceImageSet(), 7168, 2, options)) {
+        if (!file->InitFromFile((fs::path(folder) / name).string(), ResourceImageSet(), 7168, 2, options))
+        {
             report.push_back(name + ": cannot be opened as a serialized file.");
             for (const LogCapture::Entry& e : log.Entries())
                 report.push_back("  " + e.message);
@@ -705,7 +794,8 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
     ManagerSlotsScope slots;
     std::map<std::pair<std::string, SInt32>, Object*> kept;
     bool scripted = false;
-    if (hasScriptComponents && files.front().name == kMainData) {
+    if (hasScriptComponents && files.front().name == kMainData)
+    {
         // The scripting manager names the assemblies; it is read first.
         OpenFile& main = files.front();
         references.BeginFile(main.name, main.externals);
@@ -713,64 +803,84 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
         const SInt32 pathID = kMonoManager + 1;
         Object* manager = nullptr;
         LogCapture log(true);
-        main.file->ReadObject(pathID, references.GetInstanceID(main.name, pathID), kCreateObjectDefault, false, nullptr, manager);
-        if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager)) {
+        main.file->ReadObject(pathID, references.GetInstanceID(main.name, pathID), kCreateObjectDefault, false, nullptr,
+                              manager);
+        if (MonoManager* monoManager = dynamic_cast<MonoManager*>(manager))
+        {
             slots.Set(kMonoManager, manager);
             kept[{main.name, pathID}] = manager;
             scripted = StartBuilderScriptRuntime(folder, *monoManager, report);
-        } else {
+        }
+        else
+        {
             if (manager)
                 DestroySingleObject(manager);
-            report.push_back("The folder has script components but its " + std::string(kMainData) + " has no MonoManager.");
+            report.push_back("The folder has script components but its " + std::string(kMainData) +
+                             " has no MonoManager.");
         }
         if (!scripted)
             ok = false;
     }
 
     const int passes = scripted ? 2 : 1;
-    for (int pass = 1; pass <= passes; ++pass) {
+    for (int pass = 1; pass <= passes; ++pass)
+    {
         const bool visiting = pass == passes;
-        if (scripted && visiting) {
+        if (scripted && visiting)
+        {
             for (const auto& k : kept)
                 if (MonoScript* script = dynamic_cast<MonoScript*>(k.second))
                     script->Rebuild();
-            for (const auto& k : kept) {
+            for (const auto& k : kept)
+            {
                 MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(k.second);
-                MonoScript* script = behaviour ? dynamic_cast<MonoScript*>(FindObjectByInstanceID(behaviour->GetScript().GetInstanceID())) : nullptr;
+                MonoScript* script =
+                    behaviour
+                        ? dynamic_cast<MonoScript*>(FindObjectByInstanceID(behaviour->GetScript().GetInstanceID()))
+                        : nullptr;
                 if (script && script->GetClass() && !behaviour->HasInstance())
                     behaviour->RebuildScriptInstance(script->GetClass());
             }
         }
-        for (OpenFile& open : files) {
+        for (OpenFile& open : files)
+        {
             LogCapture log(true);
             references.BeginFile(open.name, open.externals);
             open.file->SetReferenceResolver(&references);
-            for (const ObjectEntry& entry : open.file->GetObjects()) {
+            for (const ObjectEntry& entry : open.file->GetObjects())
+            {
                 if (entry.isDestroyed)
                     continue;
                 Object* object = nullptr;
-                if (scripted) {
+                if (scripted)
+                {
                     auto it = kept.find({open.name, entry.pathID});
                     if (it != kept.end())
                         object = it->second;
                 }
-                open.file->ReadObject(entry.pathID, references.GetInstanceID(open.name, entry.pathID), kCreateObjectDefault, false, nullptr,
-                                      object);
+                open.file->ReadObject(entry.pathID, references.GetInstanceID(open.name, entry.pathID),
+                                      kCreateObjectDefault, false, nullptr, object);
                 if (!object)
                     continue;
                 if (visiting)
                     visit(open.name, entry.pathID, *object, references);
-                if (scripted) {
-                    if (kept.emplace(std::make_pair(open.name, entry.pathID), object).second && open.name == kMainData &&
-                        entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
+                if (scripted)
+                {
+                    if (kept.emplace(std::make_pair(open.name, entry.pathID), object).second &&
+                        open.name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
                         slots.Set(entry.pathID - 1, object);
-                } else if (open.name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1)) {
+                }
+                else if (open.name == kMainData && entry.pathID <= kManagerCount && slots.Empty(entry.pathID - 1))
+                {
                     slots.Set(entry.pathID - 1, object);
-                } else {
+                }
+                else
+                {
                     DestroySingleObject(object);
                 }
             }
-            if (visiting && log.Count() != 0) {
+            if (visiting && log.Count() != 0)
+            {
                 ok = false;
                 report.push_back(open.name + ": " + std::to_string(log.Count()) + " problem(s):");
                 for (const LogCapture::Entry& e : log.Entries())
@@ -781,7 +891,8 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
     // Scripts and components go while the scripting manager still holds its
     // slot: their script caches are shared with its registry.
     for (const auto& k : kept)
-        if (!(k.first.first == kMainData && k.first.second <= kManagerCount && GetManagerByIndexOrNull(k.first.second - 1) == k.second))
+        if (!(k.first.first == kMainData && k.first.second <= kManagerCount &&
+              GetManagerByIndexOrNull(k.first.second - 1) == k.second))
             DestroySingleObject(k.second);
     for (Object* manager : slots.Clear())
         DestroySingleObject(manager);
@@ -795,7 +906,8 @@ bool VerifyDataFolder(const std::string& folder, std::vector<std::string>& repor
     std::map<std::string, size_t> counts;
     for (const std::string& name : SerializedFilesIn(folder))
         counts[name] = 0;
-    const bool ok = ReadDataFolder(folder, [&](const std::string& name, SInt32, Object&, ReaderReferenceTable&) { ++counts[name]; }, report);
+    const bool ok = ReadDataFolder(
+        folder, [&](const std::string& name, SInt32, Object&, ReaderReferenceTable&) { ++counts[name]; }, report);
     if (ok)
         for (const auto& c : counts)
             report.push_back(c.first + ": " + std::to_string(c.second) + " object(s), consumed == stored for each");
@@ -819,7 +931,8 @@ bool DumpDataFolder(const std::string& folder, std::string& out, std::vector<std
         };
         json description = {{"class", object.GetClassName()}, {"id", pathID}};
         auto it = JsonDescribers().find(object.GetClassID());
-        if (it != JsonDescribers().end()) {
+        if (it != JsonDescribers().end())
+        {
             JsonObjectWriter writer(describeReference);
             it->second(object, writer);
             description["fields"] = writer.Result();
@@ -838,9 +951,12 @@ bool CompareDataFolder(const std::string& descriptionPath, const std::string& fo
 {
     json description;
     std::ifstream in(descriptionPath);
-    try {
+    try
+    {
         in >> description;
-    } catch (const json::exception& e) {
+    }
+    catch (const json::exception& e)
+    {
         report.push_back(descriptionPath + ": " + e.what());
         return false;
     }
@@ -849,18 +965,21 @@ bool CompareDataFolder(const std::string& descriptionPath, const std::string& fo
         return false;
     const json actual = json::parse(dumped);
     bool ok = true;
-    for (const json& file : description.value("files", json::array())) {
+    for (const json& file : description.value("files", json::array()))
+    {
         const std::string name = file.value("name", "");
         const json* found = nullptr;
         for (const json& f : actual["files"])
             if (f["name"] == name)
                 found = &f;
-        if (!found) {
+        if (!found)
+        {
             report.push_back(name + ": not in the data folder");
             ok = false;
             continue;
         }
-        for (const json& object : file.value("objects", json::array())) {
+        for (const json& object : file.value("objects", json::array()))
+        {
             const std::string className = object.value("class", "");
             int id = object.value("id", 0);
             if (id == 0 && name == kMainData)
@@ -869,13 +988,15 @@ bool CompareDataFolder(const std::string& descriptionPath, const std::string& fo
             for (const json& o : (*found)["objects"])
                 if (o["id"] == id)
                     stored = &o;
-            if (!stored || (*stored)["class"] != className) {
+            if (!stored || (*stored)["class"] != className)
+            {
                 report.push_back(name + " #" + std::to_string(id) + ": no " + className + " stored");
                 ok = false;
                 continue;
             }
             if (object.contains("fields"))
-                ok = JsonContains((*stored)["fields"], object["fields"], name + " #" + std::to_string(id), report) && ok;
+                ok =
+                    JsonContains((*stored)["fields"], object["fields"], name + " #" + std::to_string(id), report) && ok;
         }
     }
     return ok;

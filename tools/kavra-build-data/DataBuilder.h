@@ -17,7 +17,8 @@
 // folder's "Managed" (the assemblies the MonoManager names must be there),
 // every MonoScript must find its class, and the components are written with
 // all their script fields.
-bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder, std::vector<std::string>& errors);
+bool BuildDataFolder(const std::string& descriptionPath, const std::string& outputFolder,
+                     std::vector<std::string>& errors);
 
 // Rereads every object of every serialized file in the folder; true when
 // each opens and every object consumes exactly its stored size. Folders with

@@ -14,7 +14,8 @@
 
 #include "Runtime/objects/Transfer.h"
 
-class JsonObjectReader {
+class JsonObjectReader
+{
 public:
     typedef nlohmann::json json;
     // Resolves a reference ({"file": name, "id": local} or a bare local ID in
@@ -22,8 +23,7 @@ public:
     typedef std::function<bool(const json& reference, int& instanceID)> ReferenceResolver;
 
     JsonObjectReader(const json& fields, ReferenceResolver resolver)
-        : m_Current(&fields)
-        , m_Resolver(std::move(resolver))
+        : m_Current(&fields), m_Resolver(std::move(resolver))
     {
         m_Visited.insert(&fields);
     }
@@ -32,10 +32,12 @@ public:
     void Transfer(T& data, const char* name, UInt32 = 0)
     {
         // A pair may be written [first, second].
-        if (m_Current->is_array() && m_Current->size() == 2) {
+        if (m_Current->is_array() && m_Current->size() == 2)
+        {
             const int index = std::strcmp(name, "first") == 0 ? 0 : std::strcmp(name, "second") == 0 ? 1 : -1;
             if (index >= 0)
-                Enter((*m_Current)[static_cast<size_t>(index)], name, [&] { SerializeTraits<T>::Transfer(data, *this); });
+                Enter((*m_Current)[static_cast<size_t>(index)], name,
+                      [&] { SerializeTraits<T>::Transfer(data, *this); });
             return;
         }
         if (!m_Current->is_object())
@@ -50,44 +52,59 @@ public:
     void TransferBasicData(T& data)
     {
         const json& v = *m_Current;
-        if constexpr (std::is_same_v<T, bool>) {
+        if constexpr (std::is_same_v<T, bool>)
+        {
             if (v.is_boolean())
                 data = v.get<bool>();
             else if (v.is_number_integer())
                 data = v.get<long long>() != 0;
             else
                 Fail("expected a bool");
-        } else if constexpr (std::is_floating_point_v<T>) {
+        }
+        else if constexpr (std::is_floating_point_v<T>)
+        {
             if (v.is_number())
                 data = v.get<T>();
             else
                 Fail("expected a number");
-        } else if constexpr (std::is_same_v<T, char>) {
+        }
+        else if constexpr (std::is_same_v<T, char>)
+        {
             if (v.is_string() && v.get<std::string>().size() == 1)
                 data = v.get<std::string>()[0];
             else if (v.is_number_integer())
                 data = static_cast<char>(v.get<int>());
             else
                 Fail("expected a character");
-        } else {
-            if (!v.is_number_integer()) {
+        }
+        else
+        {
+            if (!v.is_number_integer())
+            {
                 Fail("expected an integer");
                 return;
             }
-            if constexpr (std::is_signed_v<T>) {
+            if constexpr (std::is_signed_v<T>)
+            {
                 const long long x = v.get<long long>();
-                if (x < static_cast<long long>(std::numeric_limits<T>::min()) || x > static_cast<long long>(std::numeric_limits<T>::max()))
+                if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                    x > static_cast<long long>(std::numeric_limits<T>::max()))
                     Fail("integer out of range");
                 else
                     data = static_cast<T>(x);
-            } else {
-                if (v.is_number_unsigned() || v.get<long long>() >= 0) {
+            }
+            else
+            {
+                if (v.is_number_unsigned() || v.get<long long>() >= 0)
+                {
                     const unsigned long long x = v.get<unsigned long long>();
                     if (x > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
                         Fail("integer out of range");
                     else
                         data = static_cast<T>(x);
-                } else {
+                }
+                else
+                {
                     Fail("expected a non-negative integer");
                 }
             }
@@ -98,22 +115,29 @@ public:
     void TransferSTLStyleArray(C& c, UInt32 = 0)
     {
         const json& v = *m_Current;
-        if constexpr (TransferStringType<C>) {
-            if (v.is_string()) {
+        if constexpr (TransferStringType<C>)
+        {
+            if (v.is_string())
+            {
                 const std::string& text = v.get_ref<const std::string&>();
                 c = C(text.data(), text.size());
             }
             else
                 Fail("expected a string");
-        } else {
-            if (!v.is_array()) {
+        }
+        else
+        {
+            if (!v.is_array())
+            {
                 Fail("expected an array");
                 return;
             }
             c.resize(v.size());
             size_t i = 0;
-            for (auto& element : c) {
-                Enter(v[i], "[" + std::to_string(i) + "]", [&] { SerializeTraits<std::decay_t<decltype(element)>>::Transfer(element, *this); });
+            for (auto& element : c)
+            {
+                Enter(v[i], "[" + std::to_string(i) + "]",
+                      [&] { SerializeTraits<std::decay_t<decltype(element)>>::Transfer(element, *this); });
                 ++i;
             }
         }
@@ -126,18 +150,24 @@ public:
         typedef typename C::mapped_type V;
         const json& v = *m_Current;
         c.clear();
-        if (v.is_object() && TransferStringType<K>) {
-            for (auto it = v.begin(); it != v.end(); ++it) {
+        if (v.is_object() && TransferStringType<K>)
+        {
+            for (auto it = v.begin(); it != v.end(); ++it)
+            {
                 std::pair<K, V> p{};
                 if constexpr (TransferStringType<K>)
                     p.first = K(it.key().data(), it.key().size());
                 Enter(it.value(), it.key(), [&] { SerializeTraits<V>::Transfer(p.second, *this); });
                 c.insert(std::move(p));
             }
-        } else if (v.is_array()) {
+        }
+        else if (v.is_array())
+        {
             // [[key, value], ...]
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_array() || v[i].size() != 2) {
+            for (size_t i = 0; i < v.size(); ++i)
+            {
+                if (!v[i].is_array() || v[i].size() != 2)
+                {
                     Fail("expected [key, value] pairs");
                     return;
                 }
@@ -147,7 +177,9 @@ public:
                 Enter(v[i][1], "value", [&] { SerializeTraits<V>::Transfer(p.second, *this); });
                 c.insert(std::move(p));
             }
-        } else {
+        }
+        else
+        {
             Fail("expected a map");
         }
     }
@@ -156,7 +188,8 @@ public:
     void TransferPPtr(P& ref)
     {
         const json& v = *m_Current;
-        if (v.is_null() || (v.is_number_integer() && v.get<long long>() == 0)) {
+        if (v.is_null() || (v.is_number_integer() && v.get<long long>() == 0))
+        {
             ref.SetInstanceID(0);
             return;
         }
@@ -213,16 +246,21 @@ public:
     {
         if (!node.is_object() && !node.is_array())
             return;
-        if (node.is_object()) {
-            for (auto it = node.begin(); it != node.end(); ++it) {
+        if (node.is_object())
+        {
+            for (auto it = node.begin(); it != node.end(); ++it)
+            {
                 const std::string sub = path.empty() ? it.key() : path + "." + it.key();
                 if (!m_Visited.count(&it.value()))
                     out.push_back(sub);
                 else
                     CollectUnusedMembers(it.value(), sub, out);
             }
-        } else {
-            for (size_t i = 0; i < node.size(); ++i) {
+        }
+        else
+        {
+            for (size_t i = 0; i < node.size(); ++i)
+            {
                 const std::string sub = path + "[" + std::to_string(i) + "]";
                 if (m_Visited.count(&node[i]))
                     CollectUnusedMembers(node[i], sub, out);

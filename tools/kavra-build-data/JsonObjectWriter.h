@@ -10,16 +10,15 @@
 
 #include "Runtime/objects/Transfer.h"
 
-class JsonObjectWriter {
+class JsonObjectWriter
+{
 public:
     typedef nlohmann::json json;
     // Describes a reference by instance ID (null for none).
     typedef std::function<json(int instanceID)> ReferenceDescriber;
 
     explicit JsonObjectWriter(ReferenceDescriber describer)
-        : m_Root(json::object())
-        , m_Current(&m_Root)
-        , m_Describer(std::move(describer))
+        : m_Root(json::object()), m_Current(&m_Root), m_Describer(std::move(describer))
     {
     }
 
@@ -48,12 +47,16 @@ public:
     template<class C>
     void TransferSTLStyleArray(C& c, UInt32 = 0)
     {
-        if constexpr (TransferStringType<C>) {
+        if constexpr (TransferStringType<C>)
+        {
             *m_Current = std::string(c.data(), c.size());
-        } else {
+        }
+        else
+        {
             *m_Current = json::array();
             json& array = *m_Current;
-            for (auto& element : c) {
+            for (auto& element : c)
+            {
                 array.push_back(nullptr);
                 Describe(element, array.back());
             }
@@ -64,17 +67,22 @@ public:
     void TransferSTLStyleMap(C& c, UInt32 = 0)
     {
         typedef typename C::key_type K;
-        if constexpr (TransferStringType<K>) {
+        if constexpr (TransferStringType<K>)
+        {
             *m_Current = json::object();
             json& object = *m_Current;
-            for (auto& entry : c) {
+            for (auto& entry : c)
+            {
                 json& value = object[std::string(entry.first.data(), entry.first.size())];
                 Describe(const_cast<typename C::mapped_type&>(entry.second), value);
             }
-        } else {
+        }
+        else
+        {
             *m_Current = json::array();
             json& array = *m_Current;
-            for (auto& entry : c) {
+            for (auto& entry : c)
+            {
                 json pair = json::array({nullptr, nullptr});
                 Describe(const_cast<K&>(entry.first), pair[0]);
                 Describe(const_cast<typename C::mapped_type&>(entry.second), pair[1]);
@@ -90,10 +98,7 @@ public:
     }
 
     // The block's bytes come with TransferTypelessData.
-    void TransferTypeless(unsigned*, const char* name, UInt32 = 0)
-    {
-        m_TypelessName = name;
-    }
+    void TransferTypeless(unsigned*, const char* name, UInt32 = 0) { m_TypelessName = name; }
     void TransferTypelessData(unsigned size, void* data)
     {
         json bytes = json::array();

@@ -11,19 +11,19 @@
 #include "tools/kavra-build-data/BuilderScriptRuntime.h"
 #include "tools/kavra-build-data/DataBuilder.h"
 
-namespace {
+namespace
+{
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: kavra-build-data DESCRIPTION.json OUTPUT_FOLDER\n"
-                 "       kavra-build-data --verify DATA_FOLDER\n"
-                 "       kavra-build-data --dump DATA_FOLDER\n"
-                 "       kavra-build-data --compare DESCRIPTION.json DATA_FOLDER\n"
-                 "       kavra-build-data --type-trees FOLDER\n"
-                 "       kavra-build-data --check-type-trees FOLDER\n"
-                 "       kavra-build-data --web-stream [--raw] OUTPUT FILE...\n"
-                 "       kavra-build-data --list-web-stream STREAM\n");
+    std::fprintf(stderr, "usage: kavra-build-data DESCRIPTION.json OUTPUT_FOLDER\n"
+                         "       kavra-build-data --verify DATA_FOLDER\n"
+                         "       kavra-build-data --dump DATA_FOLDER\n"
+                         "       kavra-build-data --compare DESCRIPTION.json DATA_FOLDER\n"
+                         "       kavra-build-data --type-trees FOLDER\n"
+                         "       kavra-build-data --check-type-trees FOLDER\n"
+                         "       kavra-build-data --web-stream [--raw] OUTPUT FILE...\n"
+                         "       kavra-build-data --list-web-stream STREAM\n");
     return 2;
 }
 
@@ -42,16 +42,19 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
     const bool raw = argc > first && std::strcmp(argv[first], "--raw") == 0;
     if (raw)
         ++first;
-    if (argc < first + 2) {
+    if (argc < first + 2)
+    {
         lines.push_back("web-stream: an output and at least one file are needed");
         return false;
     }
     std::vector<WebStreamSourceFile> files;
-    for (int i = first + 1; i < argc; ++i) {
+    for (int i = first + 1; i < argc; ++i)
+    {
         WebStreamSourceFile file;
         file.name = std::string(GetPathFileName(argv[i]).c_str());
         std::string bytes;
-        if (file.name.empty() || !ReadWholeFile(bytes, argv[i])) {
+        if (file.name.empty() || !ReadWholeFile(bytes, argv[i]))
+        {
             lines.push_back(std::string("web-stream: cannot read ") + argv[i]);
             return false;
         }
@@ -59,11 +62,13 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
         files.push_back(std::move(file));
     }
     const std::vector<UInt8> stream = WriteKavraWebStream(files, !raw);
-    if (stream.empty() || !WriteBytesToFile(stream.data(), stream.size(), argv[first])) {
+    if (stream.empty() || !WriteBytesToFile(stream.data(), stream.size(), argv[first]))
+    {
         lines.push_back(std::string("web-stream: cannot write ") + argv[first]);
         return false;
     }
-    lines.push_back("web-stream: " + std::to_string(files.size()) + " files, " + std::to_string(stream.size()) + " bytes");
+    lines.push_back("web-stream: " + std::to_string(files.size()) + " files, " + std::to_string(stream.size()) +
+                    " bytes");
     return true;
 }
 
@@ -71,7 +76,8 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
 bool ListWebStream(const char* path, std::vector<std::string>& lines)
 {
     std::string bytes;
-    if (!ReadWholeFile(bytes, path)) {
+    if (!ReadWholeFile(bytes, path))
+    {
         lines.push_back(std::string("list-web-stream: cannot read ") + path);
         return false;
     }
@@ -94,20 +100,23 @@ int Run(int argc, char** argv)
     std::vector<std::string> lines;
     if (argc >= 2 && std::strcmp(argv[1], "--web-stream") == 0)
         return Finish(WriteWebStream(argc, argv, lines), lines);
-    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+    {
         const bool ok = CompareDataFolder(argv[2], argv[3], lines);
         lines.push_back(ok ? "compare: every described field is stored" : "compare: FAILED");
         return Finish(ok, lines);
     }
     if (argc != 3)
         return Usage();
-    if (std::strcmp(argv[1], "--dump") == 0) {
+    if (std::strcmp(argv[1], "--dump") == 0)
+    {
         std::string out;
         const bool ok = DumpDataFolder(argv[2], out, lines);
         std::printf("%s\n", out.c_str());
         return Finish(ok, lines);
     }
-    if (std::strcmp(argv[1], "--verify") == 0) {
+    if (std::strcmp(argv[1], "--verify") == 0)
+    {
         const bool ok = VerifyDataFolder(argv[2], lines);
         lines.push_back(ok ? "verify: passed" : "verify: FAILED");
         return Finish(ok, lines);

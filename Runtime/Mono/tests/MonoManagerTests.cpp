@@ -16,7 +16,8 @@ TEST(MonoManager, ReloadWithGarbageAssemblyReportsScriptFailure)
     const std::string& console = state.reloadConsole;
     EXPECT_NE(console.find("Begin MonoManager ReloadAssembly\n"), std::string::npos);
     EXPECT_NE(console.find("Failed loading assembly Managed/Garbage.dll\n"), std::string::npos);
-    EXPECT_NE(console.find("Loading " KAVRA_MONO_TEST_DATA "/Managed/Assembly-CSharp.dll into Kavra Child Domain\n"), std::string::npos);
+    EXPECT_NE(console.find("Loading " KAVRA_MONO_TEST_DATA "/Managed/Assembly-CSharp.dll into Kavra Child Domain\n"),
+              std::string::npos);
     EXPECT_NE(console.find("- Completed reload, in "), std::string::npos);
     // An absent script assembly is not an error.
     EXPECT_EQ(console.find("Missing.dll"), std::string::npos);
@@ -104,7 +105,8 @@ TEST(MonoManager, ClassIDForScriptingClassWalksBases)
         ASSERT_NE(klass, nullptr) << c.name;
         EXPECT_EQ(GetClassIDForScriptingClass(klass), c.expected) << c.name;
     }
-    EXPECT_EQ(GetClassIDForScriptingClass(GetScriptingClass("KavraEngine.dll", "KavraEngine", "TextAsset")), TextAsset::kClassID);
+    EXPECT_EQ(GetClassIDForScriptingClass(GetScriptingClass("KavraEngine.dll", "KavraEngine", "TextAsset")),
+              TextAsset::kClassID);
     EXPECT_EQ(GetClassIDForScriptingClass(nullptr), -1);
 }
 
@@ -123,7 +125,9 @@ TEST(MonoManager, ClassLookupByAssemblyName)
     EXPECT_EQ(capture.CountContaining("Unable to find type [KavraEngine.dll]KavraEngine.NoSuchClass"), 1u);
     EXPECT_EQ(GetEngineClass("NoSuchClass", true), nullptr);
     EXPECT_EQ(GetEngineClass("NoSuchClass"), nullptr);
-    EXPECT_EQ(capture.CountContaining("Mono Class NoSuchClass couldn't be found! This might lead to random crashes later on!"), 1u);
+    EXPECT_EQ(capture.CountContaining(
+                  "Mono Class NoSuchClass couldn't be found! This might lead to random crashes later on!"),
+              1u);
     EXPECT_NE(GetScriptingClass("Assembly-CSharp.dll", "", "Outer/Inner"), nullptr);
     // The engine namespace comes first; the editor's only when it has the class alone.
     MonoMethod* engineFirst = FindStaticMethodByClassName("StackTraceUtility", "ExtractStackTrace");
@@ -148,7 +152,8 @@ TEST(MonoManager, PlatformAssemblyComparesFolders)
     EXPECT_TRUE(IsPlatformAssembly((managed + "/KavraEngine.dll").c_str()));
     EXPECT_TRUE(IsPlatformAssembly(backslashed.c_str()));
     EXPECT_FALSE(IsPlatformAssembly("/elsewhere/KavraEngine.dll"));
-    EXPECT_NE(console.Text().find("Non platform assembly: /elsewhere/KavraEngine.dll (this message is harmless)\n"), std::string::npos);
+    EXPECT_NE(console.Text().find("Non platform assembly: /elsewhere/KavraEngine.dll (this message is harmless)\n"),
+              std::string::npos);
 }
 
 TEST(MonoManager, ProjectFolderReachesStackTraceUtility)
@@ -160,4 +165,4 @@ TEST(MonoManager, ProjectFolderReachesStackTraceUtility)
     EXPECT_NE(common.floatSingleArray, nullptr);
     EXPECT_EQ(common.event, common.event2);
 }
-}
+} // namespace

@@ -38,9 +38,7 @@ void NativeRaise_RaiseWithLocal()
 
 int NativeRaise_RaiseArgument(int value)
 {
-    return ScriptingInternalCall([&]() -> int {
-        RaiseArgumentError("value %d is out of range", value);
-    });
+    return ScriptingInternalCall([&]() -> int { RaiseArgumentError("value %d is out of range", value); });
 }
 
 void NativeRaise_RaiseKavra()
@@ -104,7 +102,7 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new MonoEnvironment);
-}
+} // namespace
 
 EntryCapture::EntryCapture() : m_Quiet(true)
 {

@@ -18,7 +18,7 @@ const ScriptMessageDescriptor kMessages[] = {
     {"OnNothing", nullptr, kMessageNoParameter, kMessageSendToScripts},
     {"OnTwo", nullptr, kMessageIntParameter, kMessageSendToScripts},
     {"OnAnyObject", nullptr, kMessageAnyScriptingObject, kMessageSendToScripts},
-    {"OnIntMessage", nullptr, kMessageIntParameter, 0},   // not delivered to scripts
+    {"OnIntMessage", nullptr, kMessageIntParameter, 0}, // not delivered to scripts
 };
 
 class ScriptCacheTest : public ::testing::Test
@@ -66,20 +66,23 @@ TEST_F(ScriptCacheTest, FixedMessageTable)
     {
         const char* className;
         int scriptType;
-        int entry;                // fixed entry to check, -1 none
-        const char* declaredBy;   // class declaring the stored method, "" for none
-        const char* report;       // the one report expected, or null
+        int entry;              // fixed entry to check, -1 none
+        const char* declaredBy; // class declaring the stored method, "" for none
+        const char* report;     // the one report expected, or null
     };
     const Case cases[] = {
-        {"UpdateWithInt", kScriptTypeMonoBehaviour, kScriptMethodUpdate, "", "Script error (UpdateWithInt): Update() can not take parameters."},
+        {"UpdateWithInt", kScriptTypeMonoBehaviour, kScriptMethodUpdate, "",
+         "Script error (UpdateWithInt): Update() can not take parameters."},
         {"CoroutineStart", kScriptTypeMonoBehaviour, kScriptMethodStart, "", nullptr},
         {"CoroutineStart", kScriptTypeMonoBehaviour, kScriptMethodCoroutineStart, "CoroutineStart", nullptr},
-        {"CoroutineAwake", kScriptTypeMonoBehaviour, kScriptMethodAwake, "", "Script error (CoroutineAwake): Awake() can not be a coroutine."},
+        {"CoroutineAwake", kScriptTypeMonoBehaviour, kScriptMethodAwake, "",
+         "Script error (CoroutineAwake): Awake() can not be a coroutine."},
         {"DerivedScript", kScriptTypeMonoBehaviour, kScriptMethodUpdate, "DerivedScript", nullptr},
         {"DerivedScript", kScriptTypeMonoBehaviour, kScriptMethodLateUpdate, "BaseScript", nullptr},
         {"HidingScript", kScriptTypeMonoBehaviour, kScriptMethodUpdate, "HidingScript", nullptr},
         {"RenderImageOne", kScriptTypeMonoBehaviour, kScriptMethodRenderImageFilter, "",
-         "Script error (RenderImageOne): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored."},
+         "Script error (RenderImageOne): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function "
+         "will be ignored."},
         {"RenderImageBase", kScriptTypeMonoBehaviour, kScriptMethodRenderImageFilter, "RenderImageBase", nullptr},
         {"ScriptableThing", kScriptTypeScriptableObject, kScriptMethodAwake, "ScriptableThing", nullptr},
         {"AbstractScript", kScriptTypeAbstractClass, -1, "", nullptr},
@@ -123,14 +126,14 @@ TEST_F(ScriptCacheTest, EngineMessageParameters)
     std::vector<CapturedEntry> reports;
     MonoScriptCache* forms = Build("MessageForms", &reports);
     auto entry = [&](int i) { return forms->GetMethod(kScriptMethodFixedCount + i); };
-    EXPECT_TRUE(entry(1).method);    // OnIntMessage(int)
-    EXPECT_FALSE(entry(2).method);   // int[] is refused
-    EXPECT_FALSE(entry(3).method);   // float[] is refused
-    EXPECT_TRUE(entry(4).method);    // OnBoolMessage(bool)
-    EXPECT_FALSE(entry(5).method);   // takes a parameter the message has not
-    EXPECT_FALSE(entry(6).method);   // two parameters
-    EXPECT_TRUE(entry(7).method);    // any object
-    EXPECT_FALSE(entry(8).method);   // not delivered to scripts
+    EXPECT_TRUE(entry(1).method);  // OnIntMessage(int)
+    EXPECT_FALSE(entry(2).method); // int[] is refused
+    EXPECT_FALSE(entry(3).method); // float[] is refused
+    EXPECT_TRUE(entry(4).method);  // OnBoolMessage(bool)
+    EXPECT_FALSE(entry(5).method); // takes a parameter the message has not
+    EXPECT_FALSE(entry(6).method); // two parameters
+    EXPECT_TRUE(entry(7).method);  // any object
+    EXPECT_FALSE(entry(8).method); // not delivered to scripts
 
     const char* expected[] = {
         "Script error: OnIntArrayMessage\nThis message parameter has to be of type: \nThe message will be ignored.",
@@ -145,7 +148,8 @@ TEST_F(ScriptCacheTest, EngineMessageParameters)
     MonoScriptCache* collision = Build("CollisionString", &reports);
     EXPECT_FALSE(collision->GetMethod(kScriptMethodFixedCount + 0).method);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].message, "Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored.");
+    EXPECT_EQ(reports[0].message, "Script error: OnCollisionEnter\nThis message parameter has to be of type: "
+                                  "Collision\nThe message will be ignored.");
 }
 
 TEST_F(ScriptCacheTest, CachesAreSharedPerClassAndReleased)
@@ -156,7 +160,7 @@ TEST_F(ScriptCacheTest, CachesAreSharedPerClassAndReleased)
     MonoScriptCache* first = AcquireScriptCache(klass, nullptr);
     MonoScriptCache* second = AcquireScriptCache(klass, nullptr);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(first->refCount.load(), 3);   // the registry's and two users'
+    EXPECT_EQ(first->refCount.load(), 3); // the registry's and two users'
     EXPECT_EQ(manager.GetScriptCacheCount(), before + 1);
     EXPECT_EQ(first->classKey, "Assembly-CSharp::DerivedScript");
 
@@ -187,7 +191,8 @@ TEST_F(ScriptCacheTest, ReleaseReachesAManagerOutOfItsSlot)
 
 TEST(ScriptTypeMessage, Texts)
 {
-    EXPECT_EQ(std::string(GetScriptTypeMessage(kScriptTypeMissingClass, "A")), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(std::string(GetScriptTypeMessage(kScriptTypeMissingClass, "A")),
+              "The referenced script on this Behaviour is missing!");
     EXPECT_EQ(std::string(GetScriptTypeMessage(kScriptTypeAbstractClass, "")),
               "The class named 'Unknown' is abstract. The script class can't be abstract!");
     EXPECT_EQ(std::string(GetScriptTypeMessage(kScriptTypeGenericClass, "G")),
@@ -231,4 +236,4 @@ TEST(MonoScript, NamesClassesAndFindsThem)
     for (int id : manager.GetScriptInstanceIDs())
         EXPECT_NE(id, scriptID);
 }
-}
+} // namespace

@@ -148,15 +148,15 @@ public:
 class ScriptFieldTransferTest : public ::testing::Test
 {
 };
-}
+} // namespace
 
 TEST_F(ScriptFieldTransferTest, FieldRulesDecideWhatIsTransferred)
 {
     EntryCapture log;
     ScriptTransferProgram program;
     BuildScriptTransferProgram(Fixture("FieldRules"), 0, kScriptReadKey, program);
-    EXPECT_EQ(FieldCommandNames(program),
-              (std::vector<std::string>{"publicInt", "privateSerialized", "i64List", "intEnum", "byteEnum", "self", "flag"}));
+    EXPECT_EQ(FieldCommandNames(program), (std::vector<std::string>{"publicInt", "privateSerialized", "i64List",
+                                                                    "intEnum", "byteEnum", "self", "flag"}));
     // Its own class, derived from the engine's Object: an object reference.
     EXPECT_EQ(FindCommand(program, "self")->kind, kScriptFieldObjectReference);
     EXPECT_EQ(FindCommand(program, "i64List")->kind, kScriptFieldSInt64);
@@ -166,7 +166,9 @@ TEST_F(ScriptFieldTransferTest, FieldRulesDecideWhatIsTransferred)
     EXPECT_EQ(FindCommand(program, "flag")->kind, kScriptFieldBool);
     EXPECT_EQ(FindCommand(program, "flag")->field.metaFlags, 0x900u);
     EXPECT_EQ(FindCommand(program, "publicInt")->field.metaFlags, 0x800u);
-    EXPECT_EQ(log.CountContaining("Unsupported enum type 'FieldFixtures.ShortEnum' used for field 'shortEnum' in class 'FieldRules'"), 1u);
+    EXPECT_EQ(log.CountContaining(
+                  "Unsupported enum type 'FieldFixtures.ShortEnum' used for field 'shortEnum' in class 'FieldRules'"),
+              1u);
 
     struct Case
     {
@@ -216,7 +218,8 @@ TEST_F(ScriptFieldTransferTest, RemapProgramHoldsOnlyReferenceBearingFields)
 
     ScriptTransferProgram all;
     BuildScriptTransferProgram(Fixture("AllKinds"), 0, kScriptRemapKey, all);
-    EXPECT_EQ(FieldCommandNames(all), (std::vector<std::string>{"style", "other", "target", "others", "styles", "holder", "target"}));
+    EXPECT_EQ(FieldCommandNames(all),
+              (std::vector<std::string>{"style", "other", "target", "others", "styles", "holder", "target"}));
 }
 
 TEST_F(ScriptFieldTransferTest, WrittenLayoutOfStringsBoolsAndNulls)
@@ -244,7 +247,7 @@ TEST_F(ScriptFieldTransferTest, WrittenLayoutOfStringsBoolsAndNulls)
 
     MonoObject* matrix = NewInstance("MatrixOnly");
     float* m = reinterpret_cast<float*>(reinterpret_cast<UInt8*>(matrix) + GetFieldOffset(Field(matrix, "m")));
-    m[4] = 5.0f;   // m01: row 0, column 1
+    m[4] = 5.0f; // m01: row 0, column 1
     const std::vector<UInt8> rows = Write(matrix);
     ASSERT_EQ(rows.size(), 64u);
     float e01;
@@ -288,7 +291,9 @@ TEST_F(ScriptFieldTransferTest, EveryKindRoundTripsBitExact)
     EXPECT_EQ(ListCount(GetRef(copy, "intList")), 3);
     MonoArray* strings = reinterpret_cast<MonoArray*>(GetRef(copy, "strings"));
     ASSERT_EQ(ManagedArrayLength(strings), 3);
-    EXPECT_EQ(std::string(ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetManagedArrayElementRef(strings, 1))).c_str()), "");
+    EXPECT_EQ(
+        std::string(ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetManagedArrayElementRef(strings, 1))).c_str()),
+        "");
     const AnimationCurve* readCurve = static_cast<AnimationCurve*>(GetManagedRecordPointer(GetRef(copy, "curve")));
     ASSERT_NE(readCurve, nullptr);
     EXPECT_EQ(readCurve->GetKeyCount(), 1);

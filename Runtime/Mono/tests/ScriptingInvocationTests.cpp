@@ -6,7 +6,10 @@
 
 namespace
 {
-MonoClass* Thrower() { return GetTestClass("Thrower"); }
+MonoClass* Thrower()
+{
+    return GetTestClass("Thrower");
+}
 
 template<class T>
 T Unbox(MonoObject* o)
@@ -79,7 +82,7 @@ TEST(ScriptingInvocation, ArgumentCountAndClasses)
     add.AdjustArgumentCount();
     EXPECT_EQ(add.arguments.GetCount(), 2);
     EXPECT_EQ(Unbox<int>(add.InvokeChecked()), 3);
-    add.AdjustArgumentCount();   // never raises the count
+    add.AdjustArgumentCount(); // never raises the count
     EXPECT_EQ(add.arguments.GetCount(), 2);
 
     // An object argument must be of the parameter's class or derive from it.
@@ -137,7 +140,9 @@ TEST(ScriptingInvocation, StaticCallsByName)
     EXPECT_EQ(CallStaticMethod(Thrower(), "Missing", nullptr), nullptr);
     EXPECT_EQ(CallStaticMethodByClassName("NoClass", "Missing", nullptr), nullptr);
     EXPECT_EQ(capture.CountContaining("Couldn't call method Missing in class Thrower because it wasn't found."), 1u);
-    EXPECT_EQ(capture.CountContaining("Couldn't call method Missing because the class NoClass or method couldn't be found."), 1u);
+    EXPECT_EQ(
+        capture.CountContaining("Couldn't call method Missing because the class NoClass or method couldn't be found."),
+        1u);
     MonoObject* trace = CallStaticMethodByClassName("StackTraceUtility", "ExtractStackTrace", nullptr);
     EXPECT_NE(trace, nullptr);
 }
@@ -174,7 +179,8 @@ public:
     explicit ExtractorSwap(const char* name)
         : m_Saved(GetMonoManager().GetCommonClasses().extractStringFromExceptionInternal)
     {
-        GetMonoManager().GetCommonClasses().extractStringFromExceptionInternal = FindMethodInClass(GetTestClass("Thrower"), name);
+        GetMonoManager().GetCommonClasses().extractStringFromExceptionInternal =
+            FindMethodInClass(GetTestClass("Thrower"), name);
     }
     ~ExtractorSwap() { GetMonoManager().GetCommonClasses().extractStringFromExceptionInternal = m_Saved; }
 
@@ -184,7 +190,8 @@ private:
 
 MonoObject* MakeException(const char* message)
 {
-    return reinterpret_cast<MonoObject*>(mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message));
+    return reinterpret_cast<MonoObject*>(
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message));
 }
 
 TEST(ScriptingExceptions, ExtraTextPrecedesTheMessage)
@@ -207,9 +214,9 @@ TEST(ScriptingExceptions, FailingExtractionStillReportsTheEntry)
     EntryCapture capture;
     LogScriptingException(MakeException("boom"), 0, "context: ");
     ASSERT_EQ(capture.Entries().size(), 2u);
-    EXPECT_EQ(capture.Entries()[0].message,
-              "Couldn't extract exception string from exception (another exception of class 'NullReferenceException' was thrown "
-              "while processing the stack trace)");
+    EXPECT_EQ(capture.Entries()[0].message, "Couldn't extract exception string from exception (another exception of "
+                                            "class 'NullReferenceException' was thrown "
+                                            "while processing the stack trace)");
     EXPECT_EQ(capture.Entries()[0].mode, 1);
     EXPECT_EQ(capture.Entries()[1].message, "context: ");
     EXPECT_EQ(capture.Entries()[1].mode, 0x20104);
@@ -232,11 +239,13 @@ TEST(ScriptingRaise, ExceptionCrossesTheInternalCallBoundary)
     ScriptingInvocation caught(nativeRaise, "CatchNullReference");
     MonoObject* result = caught.InvokeChecked();
     EXPECT_EQ(caught.exception, nullptr);
-    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(result))), "caught NullReferenceException:");
+    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(result))),
+              "caught NullReferenceException:");
     EXPECT_TRUE(g_NativeRaiseDestructorRan);
 
     ScriptingInvocation argument(nativeRaise, "CatchArgument");
-    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(argument.InvokeChecked()))), "value 5 is out of range");
+    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(argument.InvokeChecked()))),
+              "value 5 is out of range");
 
     ScriptingInvocation kavra(nativeRaise, "CatchKavra");
     EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(kavra.InvokeChecked()))),
@@ -245,7 +254,7 @@ TEST(ScriptingRaise, ExceptionCrossesTheInternalCallBoundary)
     ScriptingInvocation plain(nativeRaise, "CallNoRaise");
     EXPECT_EQ(Unbox<int>(plain.InvokeChecked()), 21);
 }
-}
+} // namespace
 
 namespace
 {
@@ -262,4 +271,4 @@ TEST(ManagedThreads, UnhandledExceptionIsReportedAndOnlyEndsItsThread)
     ScriptingInvocation sleeper(GetTestClass("ThreadScripts"), "StartForegroundSleeper");
     EXPECT_TRUE(sleeper.InvokeBool());
 }
-}
+} // namespace

@@ -13,7 +13,8 @@ namespace
 {
 MonoString* Utf16(const std::u16string& text)
 {
-    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()), int32_t(text.size()));
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()),
+                                 int32_t(text.size()));
 }
 
 TEST(ScriptingStrings, ManagedToEngineStrings)
@@ -25,7 +26,8 @@ TEST(ScriptingStrings, ManagedToEngineStrings)
     const std::string ascii257(257, 'b');
     EXPECT_EQ(std::string(ScriptingStringToCpp(NewManagedString(ascii256.c_str()))), ascii256);
     EXPECT_EQ(std::string(ScriptingStringToCpp(NewManagedString(ascii257.c_str()))), ascii257);
-    EXPECT_EQ(std::string(ScriptingStringToCpp(Utf16(u"gr\u00fc\u00dfe \u20ac"))), "gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+    EXPECT_EQ(std::string(ScriptingStringToCpp(Utf16(u"gr\u00fc\u00dfe \u20ac"))), "gr\xc3\xbc\xc3\x9f"
+                                                                                   "e \xe2\x82\xac");
     EXPECT_EQ(std::string(BindingStringToCpp(Utf16(u"\U0001F600"))), "\xf0\x9f\x98\x80");
 
     MonoString* s = Utf16(u"abc");
@@ -150,12 +152,16 @@ TEST(TextAsset, SetScriptKeepsValidText)
     };
     const Case cases[] = {
         {"plain ascii", false, "plain ascii"},
-        {"gr\xc3\xbc\xc3\x9f" "e", false, "gr\xc3\xbc\xc3\x9f" "e"},
+        {"gr\xc3\xbc\xc3\x9f"
+         "e",
+         false,
+         "gr\xc3\xbc\xc3\x9f"
+         "e"},
         {"caf\xe9!\x7f~", false, "caf!~"},
         {std::string("ok\0\xe9", 4), false, std::string("ok\0\xe9", 4)},
         {"caf\xe9", true, "caf\xe9"},
         {"", false, ""},
-        {"\xed\xa0\x80", false, ""},   // an encoded surrogate is not valid text
+        {"\xed\xa0\x80", false, ""}, // an encoded surrogate is not valid text
     };
     TextAsset* asset = NewObjectFromCode<TextAsset>();
     for (const Case& c : cases)
@@ -179,12 +185,13 @@ TEST(TextAsset, SetScriptKeepsValidText)
     SetCachedPtrOfManaged(wrapper, nullptr);
     ScriptingInvocation destroyed(reader, "TextOfDestroyed");
     destroyed.arguments.AddObject(wrapper);
-    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(destroyed.InvokeChecked()))), "null reference");
+    EXPECT_EQ(std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(destroyed.InvokeChecked()))),
+              "null reference");
     LockInstanceIDMap();
     DestroyObjectNow(asset);
     UnlockInstanceIDMap();
 }
-}
+} // namespace
 
 #include "Runtime/Mono/ScriptingLiveness.h"
 
@@ -217,7 +224,7 @@ TEST(ScriptingLiveness, FindsEachReachableObjectOnce)
     LivenessFromRoot(root, state);
     EXPECT_EQ(found.objects.size(), 3u);
     EXPECT_EQ(found.largestBatch, 2);
-    LivenessFromRoot(root, state);   // already visited
+    LivenessFromRoot(root, state); // already visited
     EXPECT_EQ(found.objects.size(), 3u);
     LivenessFromStatics(state);
     EXPECT_EQ(found.objects.size(), 4u);
@@ -254,4 +261,4 @@ TEST(ScriptingThreads, UnattachedThreadsAreRefused)
     EXPECT_EQ(capture.Entries()[0].message, "Thread is not attached to scripting runtime");
     EXPECT_EQ(capture.Entries()[0].mode, 0x40001);
 }
-}
+} // namespace

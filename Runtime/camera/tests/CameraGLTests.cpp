@@ -186,8 +186,9 @@ TEST_P(CameraFrame, ReentrantRenderIsRefused)
     camera->StandaloneRender(0, 0, std::string());
     SetCameraRenderLoopHook(nullptr);
     EXPECT_EQ(s_Depth, 1);
-    EXPECT_TRUE(log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
-                             "(Camear.CopyFrom) if you wish to do this."));
+    EXPECT_TRUE(
+        log.Contains("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                     "(Camear.CopyFrom) if you wish to do this."));
     EXPECT_FALSE(camera->IsRendering());
 }
 

@@ -36,8 +36,8 @@ void ClearByViewDirection(Camera& camera, int, CullResults&)
 {
     const Matrix4x4f& v = camera.GetWorldToCameraMatrix();
     // Row 2 is the back vector; the camera looks along its negation.
-    camera.SetBackgroundColor(ColorRGBAf((1 - v.Get(2, 0)) * 0.5f, (1 - v.Get(2, 1)) * 0.5f,
-                                         (1 - v.Get(2, 2)) * 0.5f, 1));
+    camera.SetBackgroundColor(
+        ColorRGBAf((1 - v.Get(2, 0)) * 0.5f, (1 - v.Get(2, 1)) * 0.5f, (1 - v.Get(2, 2)) * 0.5f, 1));
     camera.ClearNoSkybox(false);
     ++g_Renders;
     g_Views.push_back(v);
@@ -98,7 +98,8 @@ protected:
         go->QueryComponent<Transform>()->SetRotation(Quaternionf(0.3826834f, 0, 0, 0.9238795f));
         return camera;
     }
-    template<class T> T* Track(T* o)
+    template<class T>
+    T* Track(T* o)
     {
         m_Objects.push_back(o->GetInstanceID());
         return o;

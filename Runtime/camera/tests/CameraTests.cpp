@@ -281,11 +281,11 @@ TEST_F(CameraTest, SerializedFieldsRoundTripInOrder)
     std::vector<std::string> names;
     for (const TypeTree& child : tree.m_Children)
         names.push_back(child.m_Name);
-    const std::vector<std::string> tail = {"m_ClearFlags", "m_BackGroundColor", "m_NormalizedViewPortRect",
-                                           "near clip plane", "far clip plane", "field of view", "orthographic",
-                                           "orthographic size", "m_Depth", "m_CullingMask", "m_RenderingPath",
-                                           "m_TargetTexture", "m_TargetDisplay", "m_HDR", "m_OcclusionCulling",
-                                           "m_StereoConvergence", "m_StereoSeparation"};
+    const std::vector<std::string> tail = {
+        "m_ClearFlags",        "m_BackGroundColor", "m_NormalizedViewPortRect", "near clip plane", "far clip plane",
+        "field of view",       "orthographic",      "orthographic size",        "m_Depth",         "m_CullingMask",
+        "m_RenderingPath",     "m_TargetTexture",   "m_TargetDisplay",          "m_HDR",           "m_OcclusionCulling",
+        "m_StereoConvergence", "m_StereoSeparation"};
     ASSERT_GE(names.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(names.end() - (long)tail.size(), names.end()), tail);
     EXPECT_EQ(tree.m_Type, "Camera");

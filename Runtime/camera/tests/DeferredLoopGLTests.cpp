@@ -38,7 +38,7 @@ std::string Pass(const char* lightMode, const char* varyings, const char* vertex
 {
     auto program = [&](bool es3) {
         std::string v = std::string(es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\n"
-                                         : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n") +
+                                        : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n") +
                         "uniform highp mat4 glstate_matrix_mvp;\n" + (es3 ? "out " : "varying ") + varyings +
                         "void main() {\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n    " + vertex + "\n}\n";
         std::string f = std::string(es3 ? "out lowp vec4 _glesFragData;\nin " : "varying ") + varyings + fragmentDecl +
@@ -47,7 +47,8 @@ std::string Pass(const char* lightMode, const char* varyings, const char* vertex
             for (const char* from : {"gl_FragColor", "texture2D("})
                 for (size_t at; (at = f.find(from)) != std::string::npos;)
                     f.replace(at, std::string(from).size(), from[0] == 'g' ? "_glesFragData" : "texture(");
-        return std::string(es3 ? "SubProgram \"gles3 \" {\n\"!!GLES3#version 300 es\n" : "SubProgram \"gles \" {\n\"!!GLES\n") +
+        return std::string(es3 ? "SubProgram \"gles3 \" {\n\"!!GLES3#version 300 es\n"
+                               : "SubProgram \"gles \" {\n\"!!GLES\n") +
                "#ifdef VERTEX\n" + v + "#endif\n#ifdef FRAGMENT\n" + f + "#endif\n\"\n}\n";
     };
     return std::string("Pass {\n Tags { \"LightMode\" = \"") + lightMode + "\" }\nProgram \"vp\" {\n" + program(false) +

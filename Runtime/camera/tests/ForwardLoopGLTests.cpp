@@ -42,8 +42,8 @@ Quaternionf FacingQuad()
 // object-space normal (the quad is drawn unrotated).
 std::string LitProgram(const char* lightMode, const char* colorExpr)
 {
-    const std::string body = std::string("gl_Position = glstate_matrix_mvp * _glesVertex;\n    xlv_COLOR = ") +
-                             colorExpr + ";\n";
+    const std::string body =
+        std::string("gl_Position = glstate_matrix_mvp * _glesVertex;\n    xlv_COLOR = ") + colorExpr + ";\n";
     return std::string("Pass {\n Tags { \"LightMode\" = \"") + lightMode +
            "\" }\n"
            "Program \"vp\" {\n"
@@ -185,7 +185,8 @@ TEST_P(ForwardLoopGL, SkyboxFillsTheBackgroundOfASkyboxCamera)
     std::vector<uint8_t> pixels = RenderFrame();
     EXPECT_EQ(Pixel(pixels, 1, 1)[2], 255) << "no skybox material: the background colour";
 
-    Kavra::Material* sky = NewMaterial("Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (1, 1, 0, 1) } } }");
+    Kavra::Material* sky =
+        NewMaterial("Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (1, 1, 0, 1) } } }");
     Skybox* skybox = static_cast<Skybox*>(AddComponent(*camera->GetGameObjectPtr(), 45));
     ASSERT_NE(skybox, nullptr);
     skybox->SetCustomSkybox(sky);

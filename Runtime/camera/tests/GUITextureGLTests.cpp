@@ -121,9 +121,8 @@ TEST_P(GUITextureGL, BlitDiscardsOutsideTheClip)
     Kavra::Material* material = MakeBuiltinMaterial("Internal-GUITextureBlit.shader");
     SetClip(*material, Rectf(0, 0, 32, 64));
     // No blending: a half-transparent texel replaces the background.
-    Texture2D* texture = MakeTexture(4, 4, kTexFormatRGBA32, [](int, int, uint8_t* p) {
-        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 128;
-    });
+    Texture2D* texture =
+        MakeTexture(4, 4, kTexFormatRGBA32, [](int, int, uint8_t* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 128; });
     DrawGUITexture(Rectf(0, 0, 64, 64), texture, ColorRGBA32(255, 255, 255, 255), material);
     const std::vector<uint8_t> pixels = Capture();
     EXPECT_EQ(Pixel(pixels, 8, 8)[0], 255);

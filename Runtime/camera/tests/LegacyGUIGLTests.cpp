@@ -80,8 +80,8 @@ TEST_P(LegacyGUIGL, HaloGlowsAroundItsPoint)
     HaloManager* manager = NewObjectFromCode<HaloManager>(kMemBaseObject);
     m_Owned.push_back(manager);
     const int handle = manager->AddHalo();
-    const Vector3f ahead = m_Camera->GetPosition() +
-                           m_Camera->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 20));
+    const Vector3f ahead =
+        m_Camera->GetPosition() + m_Camera->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 20));
     manager->UpdateHalo(handle, ahead, ColorRGBA32(255, 255, 255, 255), 3, 1);
     // The render settings publish the falloff; a plain white one here.
     Lumaform::GetGlobalProperties()->SetTexture(FastPropertyName("_HaloFalloff"), WhiteTexture());
@@ -114,8 +114,8 @@ TEST_P(LegacyGUIGL, FlareDrawsItsImageOnceFadedIn)
     FlareManager& manager = GetFlareManager();
     manager.AddCamera(m_Camera);
     const int handle = manager.AddFlare();
-    const Vector3f ahead = m_Camera->GetPosition() +
-                           m_Camera->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 10));
+    const Vector3f ahead =
+        m_Camera->GetPosition() + m_Camera->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 10));
     manager.UpdateFlare(handle, flare, ahead, false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 0);
     GetCameraRegistry().SetCurrentCamera(m_Camera);
     manager.RenderFlares();

@@ -39,7 +39,8 @@ protected:
         m_Objects.push_back(go->GetInstanceID());
         return go;
     }
-    template<class T> T* NewElement(const Vector3f& position, float z = 0)
+    template<class T>
+    T* NewElement(const Vector3f& position, float z = 0)
     {
         Kavra::GameObject* go = NewObject("element", T::GetClassStringStatic());
         go->GetTransform().SetPosition(Vector3f(position.x, position.y, 0));
@@ -71,13 +72,13 @@ TEST_F(LegacyGUITest, HaloHandlesFadeAndCulling)
     };
     const ColorRGBA32 c(200, 100, 50, 255);
     const Case cases[] = {
-        {7, 1, true, ColorRGBA32(80, 40, 20, 102)},   // f = 102: bytes times 103 / 256
+        {7, 1, true, ColorRGBA32(80, 40, 20, 102)}, // f = 102: bytes times 103 / 256
         {10, 1, true, c},
         {12, 1, true, c},
         {4, 1, false, c},
         {-3, 1, false, c},
-        {12, 1u << 8, false, c},   // a layer the camera does not render
-        {12, 0, false, c},         // layer 32 or above
+        {12, 1u << 8, false, c}, // a layer the camera does not render
+        {12, 0, false, c},       // layer 32 or above
     };
     for (const Case& k : cases)
     {
@@ -95,7 +96,7 @@ TEST_F(LegacyGUITest, HaloHandlesFadeAndCulling)
         // Doubled centres at both ends, raised a third of the size.
         EXPECT_FLOAT_EQ(v[0].z, -k.distance + 0.333f * 5);
         EXPECT_FLOAT_EQ(v[20].z, v[0].z);
-        EXPECT_FLOAT_EQ(v[4].x, 1 - 5.0f);   // BL
+        EXPECT_FLOAT_EQ(v[4].x, 1 - 5.0f); // BL
         EXPECT_FLOAT_EQ(v[4].y, 2 - 5.0f);
         EXPECT_EQ(v[4].u, 0);
         EXPECT_EQ(v[4].v, 0);
@@ -141,7 +142,7 @@ TEST_F(LegacyGUITest, FlareImageRectangles)
     Flare* flare = NewObjectFromCode<Flare>(kMemBaseObject);
     flare->FinishLoad(kFinishLoadCreated);
     float u0, u1, a, b;
-    flare->m_TextureLayout = 3;   // 2 x 2 grid; no texture: no half-texel inset
+    flare->m_TextureLayout = 3; // 2 x 2 grid; no texture: no half-texel inset
     flare->GetImageRect(3, u0, u1, a, b);
     EXPECT_EQ(u0, 0.5f);
     EXPECT_EQ(u1, 1.0f);
@@ -168,7 +169,7 @@ TEST_F(LegacyGUITest, GUITextRectangleFollowsTheAnchor)
     SetGUITextHooks(hooks);
     GUIText* text = NewElement<GUIText>(Vector3f(0.5f, 0.5f, 0));
     text->m_Anchor = 4;
-    EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, 10, 10)), Rectf(0, 0, 0, 0));   // empty text
+    EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, 10, 10)), Rectf(0, 0, 0, 0)); // empty text
     text->m_Text = "Hello";
     {
         // The stand-in's default font has no material: said once, on loading.
@@ -181,7 +182,7 @@ TEST_F(LegacyGUITest, GUITextRectangleFollowsTheAnchor)
     EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, 10, 10)), Rectf(270, 230, 101, 20));
     text->m_PixelOffset = Vector2f(3, -4);
     EXPECT_EQ(text->GetScreenRect(Rectf()), Rectf(273, 226, 101, 20));
-    text->m_Anchor = 0;   // upper left: the block hangs below the point
+    text->m_Anchor = 0; // upper left: the block hangs below the point
     EXPECT_EQ(text->GetScreenRect(Rectf()), Rectf(323, 216, 101, 20));
 
     // Without a default font nothing is measured, and that is said each time.
@@ -234,7 +235,7 @@ TEST_F(LegacyGUITest, GUILayerHitTestsRegisteredElements)
     EXPECT_EQ(layer->HitTest(Vector2f(-5, 240)), nullptr);
 
     GUITexture* high = square(2, 0);
-    GUITexture* ignored = square(5, 2);   // layer 2 never takes hits
+    GUITexture* ignored = square(5, 2); // layer 2 never takes hits
     layer->Render();
     EXPECT_EQ(layer->HitTest(Vector2f(320, 240)), high);
     (void)ignored;
@@ -249,4 +250,4 @@ TEST_F(LegacyGUITest, GUILayerHitTestsRegisteredElements)
     layer->Render();
     EXPECT_EQ(layer->HitTest(Vector2f(320, 240)), low);
 }
-}
+} // namespace

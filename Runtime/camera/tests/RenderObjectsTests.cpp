@@ -26,10 +26,10 @@ bool Before(Loop loop, const RenderObjectData* objects, const RenderPassData& a,
 {
     switch (loop)
     {
-        case kForwardOpaque: return ForwardPassSorterOpaque{objects}(a, b);
-        case kForwardTransparent: return ForwardPassSorterTransparent{objects}(a, b);
-        case kVertexOpaque: return VertexPassSorterOpaque{objects}(a, b);
-        default: return VertexPassSorterTransparent{objects}(a, b);
+    case kForwardOpaque: return ForwardPassSorterOpaque{objects}(a, b);
+    case kForwardTransparent: return ForwardPassSorterTransparent{objects}(a, b);
+    case kVertexOpaque: return VertexPassSorterOpaque{objects}(a, b);
+    default: return VertexPassSorterTransparent{objects}(a, b);
     }
 }
 
@@ -51,62 +51,84 @@ struct KeyCase
 };
 
 const KeyCase kKeyCases[] = {
-    {"sorting layer", [](RenderObjectData& a, RenderObjectData& b) {
+    {"sorting layer",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.globalLayeringData = 0xFFFF; // layer -1
          b.globalLayeringData = 1;
-     }, {true, true, true, true}},
-    {"sorting order beats queue", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, true, true}},
+    {"sorting order beats queue",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.globalLayeringData = 0xFFFFu << 16; // order -1
          a.queueIndex = 3000;
          b.queueIndex = 1000;
-     }, {true, true, true, true}},
-    {"queue", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, true, true}},
+    {"queue",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.queueIndex = 2000;
          b.queueIndex = 2001;
-     }, {true, true, true, true}},
-    {"sort distance: opaque nearest first, transparent farthest first", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, true, true}},
+    {"sort distance: opaque nearest first, transparent farthest first",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.sortDistance = -100.0f; // far
          b.sortDistance = -1.0f;   // near
-     }, {false, true, false, true}},
-    {"sort distance beats lightmap index in transparent only", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {false, true, false, true}},
+    {"sort distance beats lightmap index in transparent only",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.sortDistance = -100.0f;
          b.sortDistance = -1.0f;
          a.lightmapIndex = 5;
          b.lightmapIndex = 1;
-     }, {false, true, false, true}},
-    {"distance-sorting order", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {false, true, false, true}},
+    {"distance-sorting order",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.distanceSortingOrder = 2;
          b.distanceSortingOrder = 1;
-     }, {true, false, true, false}},
-    {"static batch index: forward descending, vertex ascending", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, false, true, false}},
+    {"static batch index: forward descending, vertex ascending",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.staticBatchIndex = 2;
          b.staticBatchIndex = 1;
-     }, {true, true, false, false}},
-    {"material index only without static batching", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, false, false}},
+    {"material index only without static batching",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.materialIndex = 0;
          b.materialIndex = 1;
          a.materialID = 9;
          b.materialID = 3;
-     }, {true, true, true, true}},
-    {"statically batched: material index ignored, later keys decide", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, true, true}},
+    {"statically batched: material index ignored, later keys decide",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.staticBatchIndex = b.staticBatchIndex = 7;
          a.materialIndex = 0;
          b.materialIndex = 1;
          a.materialID = 9;
          b.materialID = 3;
-     }, {false, false, false, false}},
-    {"shader beats material in forward, ignored by vertex", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {false, false, false, false}},
+    {"shader beats material in forward, ignored by vertex",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.shaderID = 1;
          b.shaderID = 2;
          a.materialID = 9;
          b.materialID = 3;
-     }, {true, true, false, false}},
-    {"material beats distance when opaque", [](RenderObjectData& a, RenderObjectData& b) {
+     },
+     {true, true, false, false}},
+    {"material beats distance when opaque",
+     [](RenderObjectData& a, RenderObjectData& b) {
          a.materialID = 2;
          b.materialID = 1;
          a.sortDistance = -1.0f;
          b.sortDistance = -100.0f;
-     }, {false, false, false, false}},
+     },
+     {false, false, false, false}},
 };
 
 TEST(RenderPassSorting, KeyTable)
@@ -214,7 +236,8 @@ TEST(RenderPassSorting, PackedSortMatchesFullComparison)
                 SortVertexPasses(passes.data(), passes.size(), objects.data(), opaque);
             for (size_t i = 0; i < passes.size(); ++i)
             {
-                ASSERT_EQ(passes[i].roIndex, expected[i].roIndex) << "round " << round << " loop " << loop << " at " << i;
+                ASSERT_EQ(passes[i].roIndex, expected[i].roIndex)
+                    << "round " << round << " loop " << loop << " at " << i;
                 ASSERT_EQ(passes[i].data, expected[i].data);
             }
         }

@@ -154,4 +154,4 @@ TEST_F(TexturePackingTest, FailedAtlasCreationFailsAndWritesNothing)
     EXPECT_EQ(rect, Rectf(9, 9, 9, 9));
     EXPECT_EQ(log.CountContaining("Texture has out of range width / height"), 1u);
 }
-}
+} // namespace

@@ -14,7 +14,8 @@ public:
     // Binary form equals the memory layout, so arrays may move as one block.
     static constexpr bool kAllowTransferOptimization = true;
     static const char* GetTypeString() { return "AABB"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Center, "m_Center");
         transfer.Transfer(m_Extent, "m_Extent");
@@ -24,7 +25,11 @@ public:
     const Vector3f& GetExtent() const { return m_Extent; }
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
-    void SetCenterAndExtent(const Vector3f& c, const Vector3f& e) { m_Center = c; m_Extent = e; }
+    void SetCenterAndExtent(const Vector3f& c, const Vector3f& e)
+    {
+        m_Center = c;
+        m_Extent = e;
+    }
     void FromMinMax(const Vector3f& mn, const Vector3f& mx)
     {
         m_Center = (mn + mx) * 0.5f;

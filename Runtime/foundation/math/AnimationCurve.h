@@ -7,24 +7,37 @@
 #include "Runtime/foundation/math/Vector3.h"
 
 // Component access used by the curve arithmetic.
-template<class T> struct CurveValueTraits;
-template<> struct CurveValueTraits<float>
+template<class T>
+struct CurveValueTraits;
+template<>
+struct CurveValueTraits<float>
 {
-    enum { kComponents = 1 };
+    enum
+    {
+        kComponents = 1
+    };
     static float Zero() { return 0.0f; }
     static float* Ptr(float& v) { return &v; }
     static const float* Ptr(const float& v) { return &v; }
 };
-template<> struct CurveValueTraits<Vector3f>
+template<>
+struct CurveValueTraits<Vector3f>
 {
-    enum { kComponents = 3 };
+    enum
+    {
+        kComponents = 3
+    };
     static Vector3f Zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
     static float* Ptr(Vector3f& v) { return v.GetPtr(); }
     static const float* Ptr(const Vector3f& v) { return v.GetPtr(); }
 };
-template<> struct CurveValueTraits<Quaternionf>
+template<>
+struct CurveValueTraits<Quaternionf>
 {
-    enum { kComponents = 4 };
+    enum
+    {
+        kComponents = 4
+    };
     static Quaternionf Zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
     static float* Ptr(Quaternionf& v) { return v.GetPtr(); }
     static const float* Ptr(const Quaternionf& v) { return v.GetPtr(); }
@@ -41,14 +54,20 @@ struct KeyframeTpl
     T outSlope;
 
     KeyframeTpl()
-        : time(0.0f), value(CurveValueTraits<T>::Zero()), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero()) {}
+        : time(0.0f), value(CurveValueTraits<T>::Zero()), inSlope(CurveValueTraits<T>::Zero()),
+          outSlope(CurveValueTraits<T>::Zero())
+    {
+    }
     KeyframeTpl(float t, const T& v)
-        : time(t), value(v), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero()) {}
+        : time(t), value(v), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero())
+    {
+    }
 
     // Binary form equals the memory layout, so arrays may move as one block.
     static constexpr bool kAllowTransferOptimization = true;
     static const char* GetTypeString() { return "Keyframe"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
         transfer.Transfer(value, "value");
@@ -80,7 +99,12 @@ public:
     typedef DynamicArray<KeyframeType> KeyframeContainer;
 
     // Stored wrap values (these numbers are serialized).
-    enum { kInternalPingPong = 0, kInternalRepeat = 1, kInternalClamp = 2 };
+    enum
+    {
+        kInternalPingPong = 0,
+        kInternalRepeat = 1,
+        kInternalClamp = 2
+    };
 
     // A cubic segment of the curve in local time t - time, for t up to timeEnd.
     // Empty: index 0, time +inf, so no time falls inside.
@@ -102,7 +126,8 @@ public:
     AnimationCurveTpl() : m_PreInfinity(kInternalClamp), m_PostInfinity(kInternalClamp) {}
 
     static const char* GetTypeString() { return "AnimationCurve"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TransferSetVersionIfSupported(transfer, 2);
         transfer.Transfer(m_Curve, "m_Curve", 0x1);

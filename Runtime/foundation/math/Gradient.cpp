@@ -69,7 +69,8 @@ void Gradient::SetAlphaKeys(const GradientAlphaKey* keys, int count)
     m_NumAlphaKeys = (UInt8)count;
 }
 
-void Gradient::SetKeys(const GradientColorKey* colorKeys, int colorCount, const GradientAlphaKey* alphaKeys, int alphaCount)
+void Gradient::SetKeys(const GradientColorKey* colorKeys, int colorCount, const GradientAlphaKey* alphaKeys,
+                       int alphaCount)
 {
     SetColorKeys(colorKeys, colorCount);
     SetAlphaKeys(alphaKeys, alphaCount);
@@ -130,7 +131,8 @@ ColorRGBA32 Gradient::EvaluateColor32(UInt16 time) const
         int w = SegmentWeight(tc, m_ColorTimes[i - 1], m_ColorTimes[i]);
         const ColorRGBA32& a = m_Keys[i - 1];
         const ColorRGBA32& b = m_Keys[i];
-        result = ColorRGBA32(LerpByte(a.r, b.r, w), LerpByte(a.g, b.g, w), LerpByte(a.b, b.b, w), LerpByte(a.a, b.a, w));
+        result =
+            ColorRGBA32(LerpByte(a.r, b.r, w), LerpByte(a.g, b.g, w), LerpByte(a.b, b.b, w), LerpByte(a.a, b.a, w));
     }
     if (alphaCount >= 2)
     {

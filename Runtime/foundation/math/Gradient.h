@@ -20,7 +20,10 @@ struct GradientAlphaKey
 // factor per segment, for evaluating one gradient many times.
 struct GradientEvaluationTable
 {
-    enum { kMaxKeys = 16 };
+    enum
+    {
+        kMaxKeys = 16
+    };
     UInt32 keyCount;
     UInt16 times[kMaxKeys];
     ColorRGBA32 colors[kMaxKeys];
@@ -34,7 +37,10 @@ ColorRGBA32 EvaluateGradientTable(const GradientEvaluationTable& table, UInt16 t
 class Gradient
 {
 public:
-    enum { kMaxKeys = 8 };
+    enum
+    {
+        kMaxKeys = 8
+    };
 
     // Slot i: colour key i in r, g, b and alpha key i in a.
     ColorRGBA32 m_Keys[kMaxKeys];
@@ -48,11 +54,14 @@ public:
     ~Gradient() {}
 
     static const char* GetTypeString() { return "GradientNEW"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        static const char* const kKeyNames[kMaxKeys] = { "key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7" };
-        static const char* const kColorTimeNames[kMaxKeys] = { "ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7" };
-        static const char* const kAlphaTimeNames[kMaxKeys] = { "atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7" };
+        static const char* const kKeyNames[kMaxKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                              "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                              "atime4", "atime5", "atime6", "atime7"};
         for (int i = 0; i < kMaxKeys; ++i)
             transfer.Transfer(m_Keys[i], kKeyNames[i]);
         for (int i = 0; i < kMaxKeys; ++i)

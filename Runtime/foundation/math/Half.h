@@ -4,8 +4,8 @@
 
 struct HalfTables
 {
-    UInt16 base[256];  // half sign-less exponent (and denormal) bits
-    UInt8 shift[256];  // right shift of the 23-bit mantissa
+    UInt16 base[256]; // half sign-less exponent (and denormal) bits
+    UInt8 shift[256]; // right shift of the 23-bit mantissa
 };
 
 // Builds the tables on first use (thread-safe) and returns them.

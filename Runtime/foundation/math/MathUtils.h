@@ -17,21 +17,46 @@ const float kInfinity = std::numeric_limits<float>::infinity();
 // The flag transfers add to the node of a vector or quaternion right after beginning it.
 const uint32_t kTransferMathStructureMetaFlag = 0x200000;
 
-inline float Deg2Rad(float deg) { return deg * kDeg2Rad; }
-inline float Rad2Deg(float rad) { return rad * kRad2Deg; }
+inline float Deg2Rad(float deg)
+{
+    return deg * kDeg2Rad;
+}
+inline float Rad2Deg(float rad)
+{
+    return rad * kRad2Deg;
+}
 
-template<class T> inline T Clamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float Sqr(float v) { return v * v; }
-inline float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
+template<class T>
+inline T Clamp(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float Sqr(float v)
+{
+    return v * v;
+}
+inline float Sign(float v)
+{
+    return v < 0.0f ? -1.0f : 1.0f;
+}
 
 inline bool CompareApproximately(float a, float b, float epsilon = kEpsilon)
 {
     return std::fabs(a - b) <= epsilon;
 }
 
-inline bool IsFinite(float v) { return std::isfinite(v); }
+inline bool IsFinite(float v)
+{
+    return std::isfinite(v);
+}
 
 // t wrapped into [0, length).
 inline float Repeat(float t, float length)
@@ -46,8 +71,14 @@ inline float PingPong(float t, float length)
     return length - std::fabs(t - length);
 }
 
-inline int FloorfToInt(float f) { return (int)std::floor(f); }
-inline int RoundfToInt(float f) { return (int)std::floor(f + 0.5f); }
+inline int FloorfToInt(float f)
+{
+    return (int)std::floor(f);
+}
+inline int RoundfToInt(float f)
+{
+    return (int)std::floor(f + 0.5f);
+}
 
 // Powers of two on the value taken as unsigned 32 bits: 0 maps to 0 and
 // values above 2^31 to 0; 0 counts as a power of two.
@@ -68,7 +99,10 @@ inline uint32_t ClosestPowerOfTwo(uint32_t v)
     uint32_t prev = next >> 1;
     return (v - prev) < (next - v) ? prev : next;
 }
-inline bool IsPowerOfTwo(uint32_t v) { return (v & (v - 1)) == 0; }
+inline bool IsPowerOfTwo(uint32_t v)
+{
+    return (v & (v - 1)) == 0;
+}
 
 // sRGB transfer of one channel.
 inline float GammaToLinearSpace(float c)

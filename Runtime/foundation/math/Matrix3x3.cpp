@@ -3,13 +3,18 @@
 
 #include <cstring>
 
-Matrix3x3f::Matrix3x3f(float m00, float m01, float m02,
-                       float m10, float m11, float m12,
-                       float m20, float m21, float m22)
+Matrix3x3f::Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                       float m22)
 {
-    Get(0, 0) = m00; Get(0, 1) = m01; Get(0, 2) = m02;
-    Get(1, 0) = m10; Get(1, 1) = m11; Get(1, 2) = m12;
-    Get(2, 0) = m20; Get(2, 1) = m21; Get(2, 2) = m22;
+    Get(0, 0) = m00;
+    Get(0, 1) = m01;
+    Get(0, 2) = m02;
+    Get(1, 0) = m10;
+    Get(1, 1) = m11;
+    Get(1, 2) = m12;
+    Get(2, 0) = m20;
+    Get(2, 1) = m21;
+    Get(2, 2) = m22;
 }
 
 Matrix3x3f::Matrix3x3f(const Matrix4x4f& m)
@@ -63,9 +68,15 @@ Matrix3x3f& Matrix3x3f::SetAxisAngle(const Vector3f& axis, float angle)
 {
     float s = std::sin(angle), c = std::cos(angle), t = 1.0f - c;
     float x = axis.x, y = axis.y, z = axis.z;
-    Get(0, 0) = t * x * x + c;     Get(0, 1) = t * x * y - s * z; Get(0, 2) = t * x * z + s * y;
-    Get(1, 0) = t * x * y + s * z; Get(1, 1) = t * y * y + c;     Get(1, 2) = t * y * z - s * x;
-    Get(2, 0) = t * x * z - s * y; Get(2, 1) = t * y * z + s * x; Get(2, 2) = t * z * z + c;
+    Get(0, 0) = t * x * x + c;
+    Get(0, 1) = t * x * y - s * z;
+    Get(0, 2) = t * x * z + s * y;
+    Get(1, 0) = t * x * y + s * z;
+    Get(1, 1) = t * y * y + c;
+    Get(1, 2) = t * y * z - s * x;
+    Get(2, 0) = t * x * z - s * y;
+    Get(2, 1) = t * y * z + s * x;
+    Get(2, 2) = t * z * z + c;
     return *this;
 }
 
@@ -74,7 +85,8 @@ Matrix3x3f operator*(const Matrix3x3f& a, const Matrix3x3f& b)
     Matrix3x3f r;
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
-            r.Get(row, col) = a.Get(row, 0) * b.Get(0, col) + a.Get(row, 1) * b.Get(1, col) + a.Get(row, 2) * b.Get(2, col);
+            r.Get(row, col) =
+                a.Get(row, 0) * b.Get(0, col) + a.Get(row, 1) * b.Get(1, col) + a.Get(row, 2) * b.Get(2, col);
     return r;
 }
 
@@ -101,9 +113,9 @@ Matrix3x3f& Matrix3x3f::Transpose()
 
 float Matrix3x3f::GetDeterminant() const
 {
-    return Get(0, 0) * (Get(1, 1) * Get(2, 2) - Get(1, 2) * Get(2, 1))
-         - Get(0, 1) * (Get(1, 0) * Get(2, 2) - Get(1, 2) * Get(2, 0))
-         + Get(0, 2) * (Get(1, 0) * Get(2, 1) - Get(1, 1) * Get(2, 0));
+    return Get(0, 0) * (Get(1, 1) * Get(2, 2) - Get(1, 2) * Get(2, 1)) -
+           Get(0, 1) * (Get(1, 0) * Get(2, 2) - Get(1, 2) * Get(2, 0)) +
+           Get(0, 2) * (Get(1, 0) * Get(2, 1) - Get(1, 1) * Get(2, 0));
 }
 
 bool Matrix3x3f::InvertTranspose()

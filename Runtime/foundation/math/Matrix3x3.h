@@ -10,9 +10,7 @@ public:
     float m_Data[9];
 
     Matrix3x3f() { SetIdentity(); }
-    Matrix3x3f(float m00, float m01, float m02,
-               float m10, float m11, float m12,
-               float m20, float m21, float m22);
+    Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22);
     // The upper-left 3x3 of a 4x4.
     explicit Matrix3x3f(const Matrix4x4f& m);
     // The matrix whose rows are r0, r1 and r2.
@@ -27,7 +25,12 @@ public:
 
     Vector3f GetColumn(int col) const { return Vector3f(m_Data + col * 3); }
     Vector3f GetRow(int row) const { return Vector3f(Get(row, 0), Get(row, 1), Get(row, 2)); }
-    void SetColumn(int col, const Vector3f& v) { m_Data[col * 3] = v.x; m_Data[col * 3 + 1] = v.y; m_Data[col * 3 + 2] = v.z; }
+    void SetColumn(int col, const Vector3f& v)
+    {
+        m_Data[col * 3] = v.x;
+        m_Data[col * 3 + 1] = v.y;
+        m_Data[col * 3 + 2] = v.z;
+    }
 
     Matrix3x3f& SetIdentity();
     Matrix3x3f& SetZero();

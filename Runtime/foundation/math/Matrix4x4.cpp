@@ -337,7 +337,8 @@ void MultiplyMatrices3x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* o
     std::memcpy(out->m_Data, r, sizeof(r));
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    size_t count)
 {
     const float* m = base->m_Data;
     for (size_t i = 0; i < count; ++i)
@@ -348,7 +349,8 @@ void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a,
     }
 }
 
-void MatrixArrayMultiplyKernel(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+void MatrixArrayMultiplyKernel(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                               size_t count)
 {
     MultiplyMatrixArrayWithBase4x4(base, a, b, out, count);
 }
@@ -474,7 +476,8 @@ TransformType ComputeTransformType(const Matrix4x4f& m, float& uniformScale, flo
     return (TransformType)type;
 }
 
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* src, size_t srcStride, Vector3f* dst, size_t dstStride, size_t count)
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* src, size_t srcStride, Vector3f* dst, size_t dstStride,
+                        size_t count)
 {
     const UInt8* s = reinterpret_cast<const UInt8*>(src);
     UInt8* d = reinterpret_cast<UInt8*>(dst);

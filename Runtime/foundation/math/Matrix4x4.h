@@ -18,11 +18,11 @@ public:
 
     // Serialized row by row: "e00", "e01", "e02", "e03", "e10", ... "e33".
     static const char* GetTypeString() { return "Matrix4x4f"; }
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        static const char* const kNames[16] = {
-            "e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
-            "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33" };
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col)
                 transfer.Transfer(Get(row, col), kNames[row * 4 + col]);
@@ -41,12 +41,44 @@ public:
     Vector3f GetPosition() const { return Vector3f(m_Data + 12); }
     Vector4f GetRow(int row) const { return Vector4f(Get(row, 0), Get(row, 1), Get(row, 2), Get(row, 3)); }
     Vector4f GetColumn(int col) const { return Vector4f(m_Data + col * 4); }
-    void SetAxisX(const Vector3f& v) { m_Data[0] = v.x; m_Data[1] = v.y; m_Data[2] = v.z; }
-    void SetAxisY(const Vector3f& v) { m_Data[4] = v.x; m_Data[5] = v.y; m_Data[6] = v.z; }
-    void SetAxisZ(const Vector3f& v) { m_Data[8] = v.x; m_Data[9] = v.y; m_Data[10] = v.z; }
-    void SetPosition(const Vector3f& v) { m_Data[12] = v.x; m_Data[13] = v.y; m_Data[14] = v.z; }
-    void SetRow(int row, const Vector4f& v) { Get(row, 0) = v.x; Get(row, 1) = v.y; Get(row, 2) = v.z; Get(row, 3) = v.w; }
-    void SetColumn(int col, const Vector4f& v) { m_Data[col * 4] = v.x; m_Data[col * 4 + 1] = v.y; m_Data[col * 4 + 2] = v.z; m_Data[col * 4 + 3] = v.w; }
+    void SetAxisX(const Vector3f& v)
+    {
+        m_Data[0] = v.x;
+        m_Data[1] = v.y;
+        m_Data[2] = v.z;
+    }
+    void SetAxisY(const Vector3f& v)
+    {
+        m_Data[4] = v.x;
+        m_Data[5] = v.y;
+        m_Data[6] = v.z;
+    }
+    void SetAxisZ(const Vector3f& v)
+    {
+        m_Data[8] = v.x;
+        m_Data[9] = v.y;
+        m_Data[10] = v.z;
+    }
+    void SetPosition(const Vector3f& v)
+    {
+        m_Data[12] = v.x;
+        m_Data[13] = v.y;
+        m_Data[14] = v.z;
+    }
+    void SetRow(int row, const Vector4f& v)
+    {
+        Get(row, 0) = v.x;
+        Get(row, 1) = v.y;
+        Get(row, 2) = v.z;
+        Get(row, 3) = v.w;
+    }
+    void SetColumn(int col, const Vector4f& v)
+    {
+        m_Data[col * 4] = v.x;
+        m_Data[col * 4 + 1] = v.y;
+        m_Data[col * 4 + 2] = v.z;
+        m_Data[col * 4 + 3] = v.w;
+    }
 
     Matrix4x4f& SetIdentity();
     Matrix4x4f& SetZero();
@@ -79,7 +111,10 @@ public:
     // Rotation whose rows are a, b, c.
     Matrix4x4f& SetBasisRows(const Vector3f& a, const Vector3f& b, const Vector3f& c);
     // Columns are x, y, z; no translation.
-    Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z) { return SetAxesAndPosition(Vector3f::zero, x, y, z); }
+    Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z)
+    {
+        return SetAxesAndPosition(Vector3f::zero, x, y, z);
+    }
     // The 3x3 in the upper left, no translation, last row 0 0 0 1.
     Matrix4x4f& FromMatrix3x3(const Matrix3x3f& m);
 
@@ -131,7 +166,10 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
 // compiler vectorises them. a * b: b applies first. out may alias a or b.
 void MultiplyMatrices4x4_NEON(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 void MultiplyMatrices4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
-inline void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out) { MultiplyMatrices4x4(&a, &b, &out); }
+inline void MultiplyMatrices4x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    MultiplyMatrices4x4(&a, &b, &out);
+}
 void TransposeMatrix4x4_NEON(const Matrix4x4f* src, Matrix4x4f* dst);
 void TransposeMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);
 void CopyMatrix4x4_NEON(const float* src, float* dst);
@@ -139,8 +177,10 @@ void CopyMatrix4x4_NEON(const Matrix4x4f* src, Matrix4x4f* dst);
 // Affine product (upper 3x4 of each); the result's last row is 0 0 0 1.
 void MultiplyMatrices3x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out);
 // out[i] = base * a[i] * b[i]; out may alias a.
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);
-void MatrixArrayMultiplyKernel(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    size_t count);
+void MatrixArrayMultiplyKernel(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                               size_t count);
 
 // Gauss-Jordan with partial pivoting. A singular matrix gives a zero out and false.
 bool InvertMatrix4x4Full(const float* in, float* out);
@@ -162,7 +202,8 @@ enum TransformType
 TransformType ComputeTransformType(const Matrix4x4f& m, float& uniformScale, float epsilon = kEpsilon);
 
 // Affine transform of strided points; src and dst may be the same array.
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* src, size_t srcStride, Vector3f* dst, size_t dstStride, size_t count);
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* src, size_t srcStride, Vector3f* dst, size_t dstStride,
+                        size_t count);
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count);
 // Rotation and scale only; in and out may be the same array.
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count);

@@ -13,7 +13,8 @@ struct RectT
     // Binary form equals the memory layout, so arrays may move as one block.
     static constexpr bool kAllowTransferOptimization = true;
     static const char* GetTypeString();
-    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
         TransferSetVersionIfSupported(transfer, 2);
         transfer.Transfer(x, "x");
@@ -26,8 +27,20 @@ struct RectT
     T GetYMax() const { return y + height; }
     T GetRight() const { return x + width; }
     T GetBottom() const { return y + height; }
-    void Set(T x_, T y_, T w, T h) { x = x_; y = y_; width = w; height = h; }
-    void SetMinMax(T xmin, T ymin, T xmax, T ymax) { x = xmin; y = ymin; width = xmax - xmin; height = ymax - ymin; }
+    void Set(T x_, T y_, T w, T h)
+    {
+        x = x_;
+        y = y_;
+        width = w;
+        height = h;
+    }
+    void SetMinMax(T xmin, T ymin, T xmax, T ymax)
+    {
+        x = xmin;
+        y = ymin;
+        width = xmax - xmin;
+        height = ymax - ymin;
+    }
     bool IsEmpty() const { return width <= 0 || height <= 0; }
 
     // Half-open: the maximum edges are outside.
@@ -45,7 +58,18 @@ typedef RectT<float> Rectf;
 typedef RectT<int> RectInt;
 static_assert(sizeof(Rectf) == 16, "serialized as its memory");
 
-template<> inline const char* RectT<float>::GetTypeString() { return "Rectf"; }
-template<> inline const char* RectT<int>::GetTypeString() { return "RectInt"; }
+template<>
+inline const char* RectT<float>::GetTypeString()
+{
+    return "Rectf";
+}
+template<>
+inline const char* RectT<int>::GetTypeString()
+{
+    return "RectInt";
+}
 
-inline Vector2f GetCenter(const Rectf& r) { return Vector2f(r.x + r.width * 0.5f, r.y + r.height * 0.5f); }
+inline Vector2f GetCenter(const Rectf& r)
+{
+    return Vector2f(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+}

@@ -7,9 +7,15 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& m)
     float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
     float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
 
-    m.Get(0, 0) = 1.0f - (yy + zz); m.Get(0, 1) = xy - wz;          m.Get(0, 2) = xz + wy;
-    m.Get(1, 0) = xy + wz;          m.Get(1, 1) = 1.0f - (xx + zz); m.Get(1, 2) = yz - wx;
-    m.Get(2, 0) = xz - wy;          m.Get(2, 1) = yz + wx;          m.Get(2, 2) = 1.0f - (xx + yy);
+    m.Get(0, 0) = 1.0f - (yy + zz);
+    m.Get(0, 1) = xy - wz;
+    m.Get(0, 2) = xz + wy;
+    m.Get(1, 0) = xy + wz;
+    m.Get(1, 1) = 1.0f - (xx + zz);
+    m.Get(1, 2) = yz - wx;
+    m.Get(2, 0) = xz - wy;
+    m.Get(2, 1) = yz + wx;
+    m.Get(2, 2) = 1.0f - (xx + yy);
 }
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m)
@@ -145,9 +151,15 @@ void FromToRotationMatrix(const Vector3f& from, const Vector3f& to, Matrix3x3f& 
     {
         // I + [v]x + [v]x^2 / (1 + e)
         float h = 1.0f / (1.0f + e);
-        m.Get(0, 0) = e + h * v.x * v.x;       m.Get(0, 1) = h * v.x * v.y - v.z;     m.Get(0, 2) = h * v.x * v.z + v.y;
-        m.Get(1, 0) = h * v.x * v.y + v.z;     m.Get(1, 1) = e + h * v.y * v.y;       m.Get(1, 2) = h * v.y * v.z - v.x;
-        m.Get(2, 0) = h * v.x * v.z - v.y;     m.Get(2, 1) = h * v.y * v.z + v.x;     m.Get(2, 2) = e + h * v.z * v.z;
+        m.Get(0, 0) = e + h * v.x * v.x;
+        m.Get(0, 1) = h * v.x * v.y - v.z;
+        m.Get(0, 2) = h * v.x * v.z + v.y;
+        m.Get(1, 0) = h * v.x * v.y + v.z;
+        m.Get(1, 1) = e + h * v.y * v.y;
+        m.Get(1, 2) = h * v.y * v.z - v.x;
+        m.Get(2, 0) = h * v.x * v.z - v.y;
+        m.Get(2, 1) = h * v.y * v.z + v.x;
+        m.Get(2, 2) = e + h * v.z * v.z;
     }
 }
 

@@ -8,7 +8,10 @@
 void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& m);
 // The same into the upper 3x3 of a 4x4 with no translation.
 void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m);
-inline void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& m) { QuaternionToMatrix(q, m); }
+inline void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& m)
+{
+    QuaternionToMatrix(q, m);
+}
 
 // Unit quaternion of an orthonormal matrix: the trace method, falling back to
 // the largest diagonal element.

@@ -1,9 +1,12 @@
 #include "Runtime/foundation/math/VertexChannels.h"
 
-static const int kDefaultSize[kVertexChannelCount] = { 12, 12, 4, 8, 8, 16 };
-static const int kDefaultDimension[kVertexChannelCount] = { 3, 3, 1, 2, 2, 4 };
+static const int kDefaultSize[kVertexChannelCount] = {12, 12, 4, 8, 8, 16};
+static const int kDefaultDimension[kVertexChannelCount] = {3, 3, 1, 2, 2, 4};
 
-static bool IsChannel(int channel) { return channel >= 0 && channel < kVertexChannelCount; }
+static bool IsChannel(int channel)
+{
+    return channel >= 0 && channel < kVertexChannelCount;
+}
 
 int GetVertexChannelDefaultSize(int channel)
 {
@@ -38,8 +41,12 @@ size_t QuadsToTriangles(UInt16* dst, size_t dstBytes, const UInt16* quads, size_
     {
         // Read the quad first so dst may overlap the source of later quads.
         UInt16 a = quads[0], b = quads[1], c = quads[2], d = quads[3];
-        dst[0] = a; dst[1] = b; dst[2] = c;
-        dst[3] = a; dst[4] = c; dst[5] = d;
+        dst[0] = a;
+        dst[1] = b;
+        dst[2] = c;
+        dst[3] = a;
+        dst[4] = c;
+        dst[5] = d;
     }
     return n;
 }

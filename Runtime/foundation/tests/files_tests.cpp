@@ -99,8 +99,12 @@ TEST(PathText, NormalizePathRefusesClimbingOut)
         bool ok;
         const char* normal;
     } cases[] = {
-        {"/a/./b//c/", true, "/a/b/c"}, {"/a/b/../c", true, "/a/c"}, {"a/../b", true, "b"},
-        {"/..", false, ""},              {"../x", false, ""},        {"a/../../x", false, ""},
+        {"/a/./b//c/", true, "/a/b/c"},
+        {"/a/b/../c", true, "/a/c"},
+        {"a/../b", true, "b"},
+        {"/..", false, ""},
+        {"../x", false, ""},
+        {"a/../../x", false, ""},
         {"/", true, "/"},
     };
     for (const Case& c : cases)
@@ -122,9 +126,9 @@ TEST(PathText, FolderPrefixRules)
         const char* folder;
         bool inside;
     } cases[] = {
-        {"/data/Raw/x", "/data", true},  {"/DATA/raw", "/data/RAW", true}, {"/data", "/data", true},
-        {"/database", "/data", false},   {"/dat", "/data", false},         {"/data/x", "/data/", true},
-        {"anything", "", true},          {"/data2/x", "/data", false},
+        {"/data/Raw/x", "/data", true}, {"/DATA/raw", "/data/RAW", true}, {"/data", "/data", true},
+        {"/database", "/data", false},  {"/dat", "/data", false},         {"/data/x", "/data/", true},
+        {"anything", "", true},         {"/data2/x", "/data", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathHasFolderPrefix(c.path, c.folder), c.inside) << c.path << " in " << c.folder;

@@ -49,7 +49,7 @@ int Nested(void* data)
     work->scheduler->WaitForGroup(group);
     return results[0] + results[1] + results[2];
 }
-}
+} // namespace
 
 class JobSchedulerWorkers : public ::testing::TestWithParam<int>
 {
@@ -135,7 +135,7 @@ int RecordThread(void* data)
     static_cast<ThreadRecord*>(data)->ranOn = CurrentThreadID();
     return 0;
 }
-}
+} // namespace
 
 TEST(JobScheduler, WaiterRunsJobsNoWorkerStarted)
 {

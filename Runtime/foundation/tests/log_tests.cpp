@@ -207,7 +207,8 @@ TEST(LogReport, DispatchLogEntryCarriesStackTracesAndContext)
     };
     LogCapture capture;
     AddLogListener(listener, &seen);
-    DispatchLogEntry("NullReferenceException", "at Foo.Bar ()", "raw frames", 0, "Foo.cs", 12, kLogModeException, -1234, 7);
+    DispatchLogEntry("NullReferenceException", "at Foo.Bar ()", "raw frames", 0, "Foo.cs", 12, kLogModeException, -1234,
+                     7);
     EXPECT_TRUE(RemoveLogListener(listener, &seen));
     EXPECT_FALSE(RemoveLogListener(listener, &seen));
     EXPECT_EQ(seen.stack, "at Foo.Bar ()");
@@ -239,7 +240,8 @@ TEST(PrintLinesToConsole, SkipsEmptyLinesAndSplitsLongOnes)
     OutputRecorder::text.clear();
     const std::string longLine(2500, 'x');
     PrintLinesToConsole(longLine.c_str(), -1);
-    EXPECT_EQ(OutputRecorder::text, std::string(1023, 'x') + "\n" + std::string(1023, 'x') + "\n" + std::string(454, 'x') + "\n");
+    EXPECT_EQ(OutputRecorder::text,
+              std::string(1023, 'x') + "\n" + std::string(1023, 'x') + "\n" + std::string(454, 'x') + "\n");
 }
 
 TEST(LogCapture, ConvenienceMacrosUseTheirModes)

@@ -28,8 +28,8 @@ float Hermite(const Keyframe& k0, const Keyframe& k1, float t)
     float dt = std::fmax(1e-4f, k1.time - k0.time);
     float s = (t - k0.time) / dt;
     float s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * k0.value + (s3 - 2 * s2 + s) * dt * k0.outSlope +
-           (-2 * s3 + 3 * s2) * k1.value + (s3 - s2) * dt * k1.inSlope;
+    return (2 * s3 - 3 * s2 + 1) * k0.value + (s3 - 2 * s2 + s) * dt * k0.outSlope + (-2 * s3 + 3 * s2) * k1.value +
+           (s3 - s2) * dt * k1.inSlope;
 }
 
 float Oracle(const std::vector<Keyframe>& keys, float t)
@@ -41,9 +41,12 @@ float Oracle(const std::vector<Keyframe>& keys, float t)
 }
 
 const std::vector<Keyframe> kKeys = {
-    Key(1, 0, 0, 1), Key(2, 3, -2, 0.5f), Key(4, -1, 2, 0), Key(4.5f, 2, 0, -3),
+    Key(1, 0, 0, 1),
+    Key(2, 3, -2, 0.5f),
+    Key(4, -1, 2, 0),
+    Key(4.5f, 2, 0, -3),
 };
-}
+} // namespace
 
 TEST(MathAnimationCurve, EvaluateFollowsTheCubicInsideTheKeys)
 {
@@ -54,12 +57,12 @@ TEST(MathAnimationCurve, EvaluateFollowsTheCubicInsideTheKeys)
         EXPECT_NEAR(Oracle(kKeys, t), curve.EvaluateClamped(t), 1e-4f) << t;
     }
     // Backwards and jumping, so the cache moves both ways and misses.
-    const float jumps[] = { 4.4f, 1.1f, 3.0f, 1.9f, 4.49f, 2.0f, 1.0f, 4.5f, 2.2f };
+    const float jumps[] = {4.4f, 1.1f, 3.0f, 1.9f, 4.49f, 2.0f, 1.0f, 4.5f, 2.2f};
     for (float t : jumps)
         EXPECT_NEAR(Oracle(kKeys, t), curve.Evaluate(t), 1e-4f) << t;
 
     // Keys closer than 1e-4 use dt = 1e-4.
-    std::vector<Keyframe> close = { Key(0, 0, 0, 0), Key(5e-5f, 1, 0, 0) };
+    std::vector<Keyframe> close = {Key(0, 0, 0, 0), Key(5e-5f, 1, 0, 0)};
     AnimationCurve closeCurve = MakeCurve(close);
     EXPECT_NEAR(Hermite(close[0], close[1], 2.5e-5f), closeCurve.Evaluate(2.5e-5f), 1e-5f);
 }
@@ -67,7 +70,11 @@ TEST(MathAnimationCurve, EvaluateFollowsTheCubicInsideTheKeys)
 TEST(MathAnimationCurve, WrapModesOutsideTheKeys)
 {
     // Keys span [1, 4.5]: length 3.5.
-    struct Case { int pre, post; float t, mapped; };
+    struct Case
+    {
+        int pre, post;
+        float t, mapped;
+    };
     const Case cases[] = {
         {kCurveWrapClampForever, kCurveWrapClampForever, -5.0f, 1.0f},
         {kCurveWrapClampForever, kCurveWrapClampForever, 9.0f, 4.5f},
@@ -101,8 +108,11 @@ TEST(MathAnimationCurve, WrapModesOutsideTheKeys)
 
 TEST(MathAnimationCurve, WrapModeStorage)
 {
-    struct Case { int mode, stored, readBack; };
-    const Case cases[] = { {2, 1, 2}, {4, 0, 4}, {8, 2, 8}, {0, 2, 8}, {1, 2, 8}, {-7, 2, 8} };
+    struct Case
+    {
+        int mode, stored, readBack;
+    };
+    const Case cases[] = {{2, 1, 2}, {4, 0, 4}, {8, 2, 8}, {0, 2, 8}, {1, 2, 8}, {-7, 2, 8}};
     for (const Case& c : cases)
     {
         AnimationCurve curve;
@@ -122,9 +132,9 @@ TEST(MathAnimationCurve, WrapModeStorage)
 TEST(MathAnimationCurve, InfiniteSlopeHoldsTheEarlierValue)
 {
     const float inf = kInfinity;
-    AnimationCurve out = MakeCurve({ Key(0, 2, 0, inf), Key(1, 5, 0, 0), Key(2, 0, 0, 0) });
-    AnimationCurve in = MakeCurve({ Key(0, 2, 0, 0), Key(1, 5, inf, 0) });
-    for (float t : { 0.0f, 0.3f, 0.99f, 1.0f })
+    AnimationCurve out = MakeCurve({Key(0, 2, 0, inf), Key(1, 5, 0, 0), Key(2, 0, 0, 0)});
+    AnimationCurve in = MakeCurve({Key(0, 2, 0, 0), Key(1, 5, inf, 0)});
+    for (float t : {0.0f, 0.3f, 0.99f, 1.0f})
     {
         EXPECT_EQ(2.0f, out.Evaluate(t)) << t;
         EXPECT_EQ(2.0f, in.Evaluate(t)) << t;
@@ -152,7 +162,7 @@ TEST(MathAnimationCurve, FewKeys)
     EXPECT_EQ(kInfinity, range.first);
     EXPECT_EQ(-kInfinity, range.second);
 
-    AnimationCurve one = MakeCurve({ Key(2, 7, 1, 1) });
+    AnimationCurve one = MakeCurve({Key(2, 7, 1, 1)});
     EXPECT_EQ(7.0f, one.Evaluate(-100));
     EXPECT_EQ(7.0f, one.EvaluateClamped(100));
     EXPECT_EQ(std::make_pair(2.0f, 2.0f), one.GetRange());
@@ -197,11 +207,15 @@ TEST(MathAnimationCurve, FindIndex)
         keys.push_back(Keyframe((float)i, 0));
     AnimationCurve curve = MakeCurve(keys);
 
-    struct Case { float t; int expected; };
-    const Case cases[] = { {-1, -1}, {0, -1}, {0.5f, 0}, {1, 0}, {1.5f, 1}, {6.9f, 6}, {7, -1}, {8, -1} };
+    struct Case
+    {
+        float t;
+        int expected;
+    };
+    const Case cases[] = {{-1, -1}, {0, -1}, {0.5f, 0}, {1, 0}, {1.5f, 1}, {6.9f, 6}, {7, -1}, {8, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, curve.FindIndex(c.t)) << c.t;
-    EXPECT_EQ(-1, MakeCurve({ Keyframe(0, 0) }).FindIndex(0.5f));
+    EXPECT_EQ(-1, MakeCurve({Keyframe(0, 0)}).FindIndex(0.5f));
 
     // The cached form answers a segment holding t from any starting index.
     for (int start = -2; start < 10; ++start)
@@ -257,7 +271,7 @@ TEST(MathAnimationCurve, CopiesAreIndependent)
 
 TEST(MathAnimationCurve, TransferLayout)
 {
-    AnimationCurve curve = MakeCurve({ Key(0, 1, 2, 3) });
+    AnimationCurve curve = MakeCurve({Key(0, 1, 2, 3)});
     curve.Evaluate(0.0f);
     RecordingTransfer writer;
     curve.Transfer(writer);
@@ -266,8 +280,9 @@ TEST(MathAnimationCurve, TransferLayout)
     for (const RecordingTransfer::Field& f : writer.fields)
         paths.push_back(f.path + ":" + f.type);
     const std::vector<std::string> expected = {
-        "m_Curve:vector", "m_Curve.data:Keyframe", "m_Curve.data.time:float", "m_Curve.data.value:float",
-        "m_Curve.data.inSlope:float", "m_Curve.data.outSlope:float", "m_PreInfinity:int", "m_PostInfinity:int",
+        "m_Curve:vector",           "m_Curve.data:Keyframe",      "m_Curve.data.time:float",
+        "m_Curve.data.value:float", "m_Curve.data.inSlope:float", "m_Curve.data.outSlope:float",
+        "m_PreInfinity:int",        "m_PostInfinity:int",
     };
     EXPECT_EQ(expected, paths);
     EXPECT_EQ(0x1u, writer.Find("m_Curve")->flags);
@@ -304,7 +319,7 @@ TEST(MathAnimationCurve, NonFiniteTimesAndCorruptKeysDoNotCrash)
     looped.Evaluate(1e30f);
 
     // Unsorted and repeated times, as a damaged file could hold.
-    AnimationCurve bad = MakeCurve({ Key(3, 1, 0, 0), Key(1, 2, 0, 0), Key(1, 3, 0, 0), Key(2, 4, 0, 0) });
+    AnimationCurve bad = MakeCurve({Key(3, 1, 0, 0), Key(1, 2, 0, 0), Key(1, 3, 0, 0), Key(2, 4, 0, 0)});
     bad.SetPreInfinity(kCurveWrapPingPong);
     for (float t = -2.0f; t < 6.0f; t += 0.5f)
     {
@@ -312,7 +327,7 @@ TEST(MathAnimationCurve, NonFiniteTimesAndCorruptKeysDoNotCrash)
         bad.EvaluateClamped(t);
         EXPECT_GE(bad.FindIndex(t), -1);
     }
-    AnimationCurve sameTime = MakeCurve({ Key(1, 2, 0, 0), Key(1, 3, 0, 0) });
+    AnimationCurve sameTime = MakeCurve({Key(1, 2, 0, 0), Key(1, 3, 0, 0)});
     sameTime.SetPostInfinity(kCurveWrapLoop);
     EXPECT_TRUE(std::isfinite(sameTime.Evaluate(5.0f)));
 }

@@ -15,7 +15,7 @@ Gradient MakeGradient(const std::vector<GradientColorKey>& colors, const std::ve
     g.SetKeys(colors.data(), (int)colors.size(), alphas.data(), (int)alphas.size());
     return g;
 }
-}
+} // namespace
 
 TEST(MathGradient, DefaultIsWhiteAndOpaqueWithTwoKeysEach)
 {
@@ -26,11 +26,11 @@ TEST(MathGradient, DefaultIsWhiteAndOpaqueWithTwoKeysEach)
     EXPECT_EQ(65535, g.m_ColorTimes[1]);
     EXPECT_EQ(0, g.m_AlphaTimes[0]);
     EXPECT_EQ(65535, g.m_AlphaTimes[1]);
-    for (float t : { -1.0f, 0.0f, 0.3f, 1.0f, 4.0f })
+    for (float t : {-1.0f, 0.0f, 0.3f, 1.0f, 4.0f})
         EXPECT_EQ(kWhite, g.EvaluateColor32(NormalizedToGradientTime(t)));
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), g.Evaluate(0.5f));
 
-    Gradient copy = MakeGradient({ {ColorRGBAf(1, 0, 0), 0.25f} }, { {0.5f, 0.75f} });
+    Gradient copy = MakeGradient({{ColorRGBAf(1, 0, 0), 0.25f}}, {{0.5f, 0.75f}});
     Gradient assigned;
     assigned = copy;
     EXPECT_EQ(copy, assigned);
@@ -39,13 +39,15 @@ TEST(MathGradient, DefaultIsWhiteAndOpaqueWithTwoKeysEach)
 
 TEST(MathGradient, ReaderRuleRaisesKeyCountsToTwo)
 {
-    struct Case { int colorCount, alphaCount; int expectedColor, expectedAlpha; bool colorFixed, alphaFixed; };
+    struct Case
+    {
+        int colorCount, alphaCount;
+        int expectedColor, expectedAlpha;
+        bool colorFixed, alphaFixed;
+    };
     const Case cases[] = {
-        {0, 0, 2, 2, true, true},
-        {1, 3, 2, 3, true, false},
-        {4, 1, 4, 2, false, true},
-        {2, 2, 2, 2, false, false},
-        {200, 9, 8, 8, false, false},   // corrupt counts are cut to the slots there are
+        {0, 0, 2, 2, true, true},   {1, 3, 2, 3, true, false},    {4, 1, 4, 2, false, true},
+        {2, 2, 2, 2, false, false}, {200, 9, 8, 8, false, false}, // corrupt counts are cut to the slots there are
     };
     for (const Case& c : cases)
     {
@@ -110,7 +112,12 @@ TEST(MathGradient, TransferLayoutAndReadingAppliesTheRule)
 
 TEST(MathGradient, SettersClampAndRound)
 {
-    struct ColorCase { GradientColorKey key; ColorRGBA32 rgb; UInt16 time; };
+    struct ColorCase
+    {
+        GradientColorKey key;
+        ColorRGBA32 rgb;
+        UInt16 time;
+    };
     const ColorCase colors[] = {
         {{ColorRGBAf(0.5f, 1.5f, -0.2f), 0.5f}, ColorRGBA32(128, 255, 0, 0), 32768},
         {{ColorRGBAf(0.001f, 0.998f, 0.2f), -3.0f}, ColorRGBA32(0, 254, 51, 0), 0},
@@ -132,7 +139,7 @@ TEST(MathGradient, SettersClampAndRound)
         EXPECT_EQ(255, g.m_Keys[i].a) << "alpha keys untouched";
     }
 
-    GradientAlphaKey alphas[] = { {-1.0f, 0.25f}, {0.5f, 2.0f}, {2.0f, 1.0f} };
+    GradientAlphaKey alphas[] = {{-1.0f, 0.25f}, {0.5f, 2.0f}, {2.0f, 1.0f}};
     g.SetAlphaKeys(alphas, 3);
     EXPECT_EQ(0, g.m_Keys[0].a);
     EXPECT_EQ(128, g.m_Keys[1].a);
@@ -149,15 +156,15 @@ TEST(MathGradient, SettersClampAndRound)
 
 TEST(MathGradient, EvaluateOnTheSixteenBitAxis)
 {
-    Gradient bw = MakeGradient({ {ColorRGBAf(0, 0, 0), 0}, {ColorRGBAf(1, 1, 1), 1} }, { {1, 0}, {1, 1} });
+    Gradient bw = MakeGradient({{ColorRGBAf(0, 0, 0), 0}, {ColorRGBAf(1, 1, 1), 1}}, {{1, 0}, {1, 1}});
     // T = 32768, f = 32768, w = 128: 255 * 128 >> 8 = 127.
     EXPECT_EQ(ColorRGBA32(127, 127, 127, 255), bw.EvaluateColor32(NormalizedToGradientTime(0.5f)));
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 255), bw.EvaluateColor32(NormalizedToGradientTime(-3)));
     EXPECT_EQ(kWhite, bw.EvaluateColor32(NormalizedToGradientTime(7)));
 
     // Alpha keys replace the alpha that the colour step interpolated.
-    Gradient fade = MakeGradient({ {ColorRGBAf(1, 0, 0), 0.25f}, {ColorRGBAf(0, 0, 1), 0.75f} },
-                                 { {0, 0}, {1, 0.5f}, {0.2f, 1} });
+    Gradient fade =
+        MakeGradient({{ColorRGBAf(1, 0, 0), 0.25f}, {ColorRGBAf(0, 0, 1), 0.75f}}, {{0, 0}, {1, 0.5f}, {0.2f, 1}});
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 0), fade.EvaluateColor32(0));
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 51), fade.EvaluateColor32(65535));
     ColorRGBA32 mid = fade.EvaluateColor32(32768);
@@ -166,7 +173,7 @@ TEST(MathGradient, EvaluateOnTheSixteenBitAxis)
     EXPECT_EQ(127, mid.b);
 
     // Fewer than two colour keys leave white, whatever the single key.
-    Gradient single = MakeGradient({ {ColorRGBAf(0, 1, 0), 0.5f} }, { {0.0f, 0}, {0.0f, 1} });
+    Gradient single = MakeGradient({{ColorRGBAf(0, 1, 0), 0.5f}}, {{0.0f, 0}, {0.0f, 1}});
     EXPECT_EQ(ColorRGBA32(255, 255, 255, 0), single.EvaluateColor32(1000));
 }
 
@@ -174,11 +181,11 @@ TEST(MathGradient, EvaluationTableMatchesDirectEvaluation)
 {
     const Gradient gradients[] = {
         Gradient(),
-        MakeGradient({ {ColorRGBAf(0, 0, 0), 0}, {ColorRGBAf(1, 1, 1), 1} }, { {1, 0}, {1, 1} }),
-        MakeGradient({ {ColorRGBAf(1, 0, 0), 0.1f}, {ColorRGBAf(0, 1, 0), 0.4f}, {ColorRGBAf(0, 0, 1), 0.9f} },
-                     { {0.2f, 0.0f}, {1.0f, 0.3f}, {0.0f, 0.4f}, {0.6f, 0.95f} }),
-        MakeGradient({ {ColorRGBAf(0.3f, 0.6f, 0.9f), 0.5f}, {ColorRGBAf(0.9f, 0.1f, 0.5f), 0.5f} },
-                     { {0.5f, 0.5f}, {1.0f, 0.5f} }),
+        MakeGradient({{ColorRGBAf(0, 0, 0), 0}, {ColorRGBAf(1, 1, 1), 1}}, {{1, 0}, {1, 1}}),
+        MakeGradient({{ColorRGBAf(1, 0, 0), 0.1f}, {ColorRGBAf(0, 1, 0), 0.4f}, {ColorRGBAf(0, 0, 1), 0.9f}},
+                     {{0.2f, 0.0f}, {1.0f, 0.3f}, {0.0f, 0.4f}, {0.6f, 0.95f}}),
+        MakeGradient({{ColorRGBAf(0.3f, 0.6f, 0.9f), 0.5f}, {ColorRGBAf(0.9f, 0.1f, 0.5f), 0.5f}},
+                     {{0.5f, 0.5f}, {1.0f, 0.5f}}),
     };
     for (const Gradient& g : gradients)
     {

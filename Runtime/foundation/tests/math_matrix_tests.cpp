@@ -26,14 +26,15 @@ void ExpectMatrixNear(const Matrix4x4f& expected, const Matrix4x4f& actual, floa
 {
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col)
-            EXPECT_NEAR(expected.Get(row, col), actual.Get(row, col), eps) << what << " at (" << row << ", " << col << ")";
+            EXPECT_NEAR(expected.Get(row, col), actual.Get(row, col), eps)
+                << what << " at (" << row << ", " << col << ")";
 }
 
 Quaternionf AxisAngleDeg(const Vector3f& axis, float degrees)
 {
     return AxisAngleToQuaternion(Normalize(axis), Deg2Rad(degrees));
 }
-}
+} // namespace
 
 TEST(MathMatrix4x4, BuildersMatchClosedForms)
 {
@@ -119,7 +120,8 @@ TEST(MathMatrix4x4, AffineAndArrayKernelsAgreeWithTheFullProduct)
     base.SetTRS(Vector3f(1, -2, 3), AxisAngleDeg(Vector3f(1, 1, 0), 30), Vector3f(1, 2, 3));
     for (int i = 0; i < 3; ++i)
     {
-        a[i].SetTRS(Vector3f((float)i, 1, 2), AxisAngleDeg(Vector3f(0, 1, (float)i), 10.0f * (float)(i + 1)), Vector3f(1, 1, 2));
+        a[i].SetTRS(Vector3f((float)i, 1, 2), AxisAngleDeg(Vector3f(0, 1, (float)i), 10.0f * (float)(i + 1)),
+                    Vector3f(1, 1, 2));
         b[i].SetTRS(Vector3f(-1, (float)i, 0), AxisAngleDeg(Vector3f(1, 0, 0), 45), Vector3f(0.5f, 1, 1));
         expected[i] = base * a[i] * b[i];
     }
@@ -164,10 +166,9 @@ TEST(MathMatrix4x4, FullInversion)
     Matrix4x4f zero;
     zero.SetZero();
     const Matrix4x4f singular[] = {
-        zero,
-        Rows({1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 1}),   // dependent rows
-        Rows({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),   // a zero scale
-        Rows({1, 2, 3, 0, 4, 5, 6, 0, 5, 7, 9, 0, 0, 0, 0, 1}),   // row 2 = row 0 + row 1
+        zero, Rows({1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 0, 0, 0, 1, 1}), // dependent rows
+        Rows({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),       // a zero scale
+        Rows({1, 2, 3, 0, 4, 5, 6, 0, 5, 7, 9, 0, 0, 0, 0, 1}),       // row 2 = row 0 + row 1
     };
     for (const Matrix4x4f& m : singular)
     {
@@ -193,8 +194,12 @@ TEST(MathMatrix4x4, AffineInversionAndItsDeterminantThreshold)
     EXPECT_EQ(1.0f, inv.Get(3, 3));
 
     // det = s^3: 1e-4 gives det^2 = 1e-24 (kept), 1e-5 gives 1e-30 (refused).
-    struct Case { float scale; bool ok; };
-    const Case cases[] = { {1e-4f, true}, {1e-5f, false}, {0.0f, false} };
+    struct Case
+    {
+        float scale;
+        bool ok;
+    };
+    const Case cases[] = {{1e-4f, true}, {1e-5f, false}, {0.0f, false}};
     Matrix4x4f zero;
     zero.SetZero();
     for (const Case& c : cases)
@@ -303,15 +308,19 @@ TEST(MathMatrix4x4, TransformPointsStridedPackedAndInPlace)
     Matrix4x4f m;
     m.SetTRS(Vector3f(1, 2, 3), AxisAngleDeg(Vector3f(0, 0, 1), 90), Vector3f(2, 2, 2));
 
-    struct Vertex { Vector3f pos; float pad; };
-    Vertex src[3] = { {Vector3f(1, 0, 0), 7}, {Vector3f(0, 1, 0), 8}, {Vector3f(0, 0, 1), 9} };
+    struct Vertex
+    {
+        Vector3f pos;
+        float pad;
+    };
+    Vertex src[3] = {{Vector3f(1, 0, 0), 7}, {Vector3f(0, 1, 0), 8}, {Vector3f(0, 0, 1), 9}};
     TransformPoints3x4(m, &src[0].pos, sizeof(Vertex), &src[0].pos, sizeof(Vertex), 3);
     EXPECT_TRUE(CompareApproximately(Vector3f(1, 4, 3), src[0].pos));
     EXPECT_TRUE(CompareApproximately(Vector3f(-1, 2, 3), src[1].pos));
     EXPECT_TRUE(CompareApproximately(Vector3f(1, 2, 5), src[2].pos));
     EXPECT_EQ(8.0f, src[1].pad);
 
-    Vector3f packed[2] = { Vector3f(1, 0, 0), Vector3f(0, 0, 1) };
+    Vector3f packed[2] = {Vector3f(1, 0, 0), Vector3f(0, 0, 1)};
     TransformPoints3x3(m, packed, packed, 2);
     EXPECT_TRUE(CompareApproximately(Vector3f(0, 2, 0), packed[0]));
     EXPECT_TRUE(CompareApproximately(Vector3f(0, 0, 2), packed[1]));

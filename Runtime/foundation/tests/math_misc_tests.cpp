@@ -11,16 +11,26 @@
 
 TEST(MathHalf, FloatToHalfTable)
 {
-    struct Case { float f; UInt16 half; };
+    struct Case
+    {
+        float f;
+        UInt16 half;
+    };
     const Case cases[] = {
-        {0.0f, 0x0000}, {-0.0f, 0x8000}, {1.0f, 0x3C00}, {-2.0f, 0xC000}, {0.5f, 0x3800},
-        {65504.0f, 0x7BFF}, {1e6f, 0x7C00}, {-1e6f, 0xFC00},
-        {6.103515625e-5f, 0x0400},           // smallest normal
-        {5.9604645e-8f, 0x0001},             // smallest denormal
-        {3.0517578e-5f, 0x0200},             // a denormal
-        {1e-9f, 0x0000},                     // below the denormals
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {0.5f, 0x3800},
+        {65504.0f, 0x7BFF},
+        {1e6f, 0x7C00},
+        {-1e6f, 0xFC00},
+        {6.103515625e-5f, 0x0400}, // smallest normal
+        {5.9604645e-8f, 0x0001},   // smallest denormal
+        {3.0517578e-5f, 0x0200},   // a denormal
+        {1e-9f, 0x0000},           // below the denormals
         {std::numeric_limits<float>::infinity(), 0x7C00},
-        {1.00048828125f, 0x3C00},            // truncates
+        {1.00048828125f, 0x3C00}, // truncates
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.half, FloatToHalf(c.f)) << c.f;
@@ -37,7 +47,7 @@ TEST(MathHalf, FloatToHalfTable)
         ASSERT_EQ(h, FloatToHalf(HalfToFloat((UInt16)h))) << h;
     }
 
-    const float in[3] = { 1, 2, 3 };
+    const float in[3] = {1, 2, 3};
     UInt16 out[3];
     FloatsToHalfs(3, in, out);
     EXPECT_EQ(0x4200, out[2]);
@@ -46,10 +56,13 @@ TEST(MathHalf, FloatToHalfTable)
 
 TEST(MathVertexChannels, DefaultsTable)
 {
-    struct Case { int channel, size, format, dimension; };
+    struct Case
+    {
+        int channel, size, format, dimension;
+    };
     const Case cases[] = {
         {kVertexChannelPosition, 12, 0, 3}, {kVertexChannelNormal, 12, 0, 3}, {kVertexChannelColor, 4, 2, 1},
-        {kVertexChannelUV0, 8, 0, 2}, {kVertexChannelUV1, 8, 0, 2}, {kVertexChannelTangent, 16, 0, 4},
+        {kVertexChannelUV0, 8, 0, 2},       {kVertexChannelUV1, 8, 0, 2},     {kVertexChannelTangent, 16, 0, 4},
     };
     for (const Case& c : cases)
     {
@@ -63,14 +76,18 @@ TEST(MathVertexChannels, DefaultsTable)
     EXPECT_EQ(2, kVertexChannelMaskNormal);
     EXPECT_EQ(8, kVertexChannelMaskUV0);
     EXPECT_EQ(16, kVertexChannelMaskUV1);
-    EXPECT_EQ(12 + 4 + 8, GetVertexChannelsDefaultStride(kVertexChannelMaskPosition | kVertexChannelMaskColor | kVertexChannelMaskUV0));
+    EXPECT_EQ(12 + 4 + 8, GetVertexChannelsDefaultStride(kVertexChannelMaskPosition | kVertexChannelMaskColor |
+                                                         kVertexChannelMaskUV0));
 }
 
 TEST(MathVertexChannels, QuadsToTrianglesStopsAtTheDestinationSize)
 {
-    const UInt16 quads[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
-    struct Case { size_t dstBytes, quadCount, written; };
-    const Case cases[] = { {36, 3, 3}, {100, 2, 2}, {35, 3, 2}, {11, 3, 0}, {24, 0, 0} };
+    const UInt16 quads[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    struct Case
+    {
+        size_t dstBytes, quadCount, written;
+    };
+    const Case cases[] = {{36, 3, 3}, {100, 2, 2}, {35, 3, 2}, {11, 3, 0}, {24, 0, 0}};
     for (const Case& c : cases)
     {
         UInt16 dst[20];
@@ -79,7 +96,7 @@ TEST(MathVertexChannels, QuadsToTrianglesStopsAtTheDestinationSize)
         for (size_t q = 0; q < c.written; ++q)
         {
             const UInt16* s = quads + q * 4;
-            const UInt16 expected[6] = { s[0], s[1], s[2], s[0], s[2], s[3] };
+            const UInt16 expected[6] = {s[0], s[1], s[2], s[0], s[2], s[3]};
             EXPECT_EQ(0, std::memcmp(expected, dst + q * 6, sizeof(expected)));
         }
         EXPECT_EQ(0xFFFF, dst[c.written * 6]) << "nothing past the written quads";
@@ -125,7 +142,7 @@ TEST(MathShapes, RectAndAABB)
 
     AABB box(Vector3f(1, 1, 1), Vector3f(1, 2, 3));
     EXPECT_EQ(Vector3f(0, -1, -2), box.GetMin());
-    EXPECT_TRUE(box.Contains(Vector3f(2, 3, 4)));    // on the faces
+    EXPECT_TRUE(box.Contains(Vector3f(2, 3, 4))); // on the faces
     EXPECT_FALSE(box.Contains(Vector3f(2.01f, 1, 1)));
     EXPECT_EQ(0.0f, box.SqrDistance(Vector3f(1, 1, 1)));
     EXPECT_FLOAT_EQ(4.0f + 1.0f, box.SqrDistance(Vector3f(4, 4, 1)));
@@ -142,10 +159,14 @@ TEST(MathShapes, RectAndAABB)
 
 TEST(MathUtils, PowersOfTwoAndColourSpace)
 {
-    struct Case { uint32_t v, next, closest; bool isPower; };
+    struct Case
+    {
+        uint32_t v, next, closest;
+        bool isPower;
+    };
     const Case cases[] = {
-        {0, 0, 0, true}, {1, 1, 1, true}, {5, 8, 4, false}, {6, 8, 8, false}, {12, 16, 16, false},
-        {17, 32, 16, false}, {1024, 1024, 1024, true}, {0x80000001u, 0, 0, false},
+        {0, 0, 0, true},     {1, 1, 1, true},     {5, 8, 4, false},         {6, 8, 8, false},
+        {12, 16, 16, false}, {17, 32, 16, false}, {1024, 1024, 1024, true}, {0x80000001u, 0, 0, false},
     };
     for (const Case& c : cases)
     {

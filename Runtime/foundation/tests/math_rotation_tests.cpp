@@ -5,22 +5,40 @@
 
 namespace
 {
-Matrix3x3f RotX(float a) { float c = std::cos(a), s = std::sin(a); return Matrix3x3f(1, 0, 0, 0, c, -s, 0, s, c); }
-Matrix3x3f RotY(float a) { float c = std::cos(a), s = std::sin(a); return Matrix3x3f(c, 0, s, 0, 1, 0, -s, 0, c); }
-Matrix3x3f RotZ(float a) { float c = std::cos(a), s = std::sin(a); return Matrix3x3f(c, -s, 0, s, c, 0, 0, 0, 1); }
+Matrix3x3f RotX(float a)
+{
+    float c = std::cos(a), s = std::sin(a);
+    return Matrix3x3f(1, 0, 0, 0, c, -s, 0, s, c);
+}
+Matrix3x3f RotY(float a)
+{
+    float c = std::cos(a), s = std::sin(a);
+    return Matrix3x3f(c, 0, s, 0, 1, 0, -s, 0, c);
+}
+Matrix3x3f RotZ(float a)
+{
+    float c = std::cos(a), s = std::sin(a);
+    return Matrix3x3f(c, -s, 0, s, c, 0, 0, 0, 1);
+}
 
 ::testing::AssertionResult RotationNear(const Quaternionf& expected, const Quaternionf& actual, float eps = 1e-5f)
 {
     if (CompareRotationApproximately(expected, actual, eps))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ", " << expected.w
-                                         << ") got (" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ")";
+    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                                         << ", " << expected.w << ") got (" << actual.x << ", " << actual.y << ", "
+                                         << actual.z << ", " << actual.w << ")";
 }
-}
+} // namespace
 
 TEST(MathRotation, QuaternionToMatrixMatchesAxisRotations)
 {
-    struct Case { Vector3f axis; float angle; Matrix3x3f expected; };
+    struct Case
+    {
+        Vector3f axis;
+        float angle;
+        Matrix3x3f expected;
+    };
     const Case cases[] = {
         {Vector3f(1, 0, 0), 0.7f, RotX(0.7f)},
         {Vector3f(0, 1, 0), -1.2f, RotY(-1.2f)},
@@ -52,10 +70,10 @@ TEST(MathRotation, MatrixToQuaternionCoversEveryBranch)
 {
     const Quaternionf cases[] = {
         Quaternionf::identity(),
-        AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f),            // trace > 0
-        AxisAngleToQuaternion(Vector3f(1, 0, 0), kPI),             // x diagonal largest
-        AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI),             // y largest
-        AxisAngleToQuaternion(Vector3f(0, 0, 1), kPI),             // z largest
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f), // trace > 0
+        AxisAngleToQuaternion(Vector3f(1, 0, 0), kPI),  // x diagonal largest
+        AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI),  // y largest
+        AxisAngleToQuaternion(Vector3f(0, 0, 1), kPI),  // z largest
         AxisAngleToQuaternion(Normalize(Vector3f(1, -2, 0.5f)), 3.0f),
         AxisAngleToQuaternion(Normalize(Vector3f(-0.1f, 0.2f, 1)), 2.9f),
     };
@@ -73,7 +91,7 @@ TEST(MathRotation, MatrixToQuaternionCoversEveryBranch)
 TEST(MathRotation, EulerToQuaternionIsRyRxRz)
 {
     const Vector3f cases[] = {
-        Vector3f(0.3f, 0, 0), Vector3f(0, 0.3f, 0), Vector3f(0, 0, 0.3f),
+        Vector3f(0.3f, 0, 0),       Vector3f(0, 0.3f, 0),        Vector3f(0, 0, 0.3f),
         Vector3f(0.1f, 0.2f, 0.3f), Vector3f(-1.0f, 2.5f, 4.0f), Vector3f(kHalfPI, 0.4f, 0.0f),
     };
     for (const Vector3f& e : cases)
@@ -89,13 +107,14 @@ TEST(MathRotation, QuaternionToEulerRoundTrip)
 {
     // Angles in [0, 2pi) away from gimbal lock come back as they went in.
     const Vector3f cases[] = {
-        Vector3f(0, 0, 0), Vector3f(0.5f, 1.0f, 1.5f), Vector3f(6.0f, 0.1f, 3.0f),
+        Vector3f(0, 0, 0),          Vector3f(0.5f, 1.0f, 1.5f),  Vector3f(6.0f, 0.1f, 3.0f),
         Vector3f(1.2f, 5.5f, 6.2f), Vector3f(5.0f, 3.3f, 0.01f), Vector3f(0.0f, kPI, 0.0f),
     };
     for (const Vector3f& e : cases)
     {
         Vector3f back = QuaternionToEuler(EulerToQuaternion(e));
-        EXPECT_TRUE(CompareApproximately(e, back, 1e-4f)) << e.x << " " << e.y << " " << e.z << " -> " << back.x << " " << back.y << " " << back.z;
+        EXPECT_TRUE(CompareApproximately(e, back, 1e-4f))
+            << e.x << " " << e.y << " " << e.z << " -> " << back.x << " " << back.y << " " << back.z;
     }
 
     // Negative angles come back in [0, 2pi).
@@ -103,7 +122,7 @@ TEST(MathRotation, QuaternionToEulerRoundTrip)
     EXPECT_TRUE(CompareApproximately(Vector3f(kTwoPI - 0.5f, kTwoPI - 1.0f, kTwoPI - 0.25f), wrapped, 1e-4f));
 
     // Gimbal lock: z is 0 and the rotation is kept.
-    const Vector3f locked[] = { Vector3f(kHalfPI, 0.3f, 0.5f), Vector3f(-kHalfPI, 1.0f, 0.2f) };
+    const Vector3f locked[] = {Vector3f(kHalfPI, 0.3f, 0.5f), Vector3f(-kHalfPI, 1.0f, 0.2f)};
     for (const Vector3f& e : locked)
     {
         Quaternionf q = EulerToQuaternion(e);
@@ -115,14 +134,15 @@ TEST(MathRotation, QuaternionToEulerRoundTrip)
 
 TEST(MathRotation, FromToRotation)
 {
-    struct Case { Vector3f from, to; };
+    struct Case
+    {
+        Vector3f from, to;
+    };
     const Case cases[] = {
-        {Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
-        {Vector3f(0, 0, 2), Vector3f(0, 3, 3)},
-        {Vector3f(1, 2, 3), Vector3f(-3, 0.5f, 1)},
-        {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)},     // opposite
-        {Vector3f(0, 0, 1), Vector3f(0, 0, -5)},     // opposite along z
-        {Vector3f(0, 1, 0), Vector3f(0, 2, 0)},      // same direction
+        {Vector3f(1, 0, 0), Vector3f(0, 1, 0)},     {Vector3f(0, 0, 2), Vector3f(0, 3, 3)},
+        {Vector3f(1, 2, 3), Vector3f(-3, 0.5f, 1)}, {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)}, // opposite
+        {Vector3f(0, 0, 1), Vector3f(0, 0, -5)},                                             // opposite along z
+        {Vector3f(0, 1, 0), Vector3f(0, 2, 0)},                                              // same direction
     };
     for (const Case& c : cases)
     {
@@ -183,7 +203,10 @@ TEST(MathRotation, Slerp)
 
 TEST(MathVectors, OrthoNormalize)
 {
-    struct Case { Vector3f a, b, expectedA; };
+    struct Case
+    {
+        Vector3f a, b, expectedA;
+    };
     const Case cases[] = {
         {Vector3f(0, 0, 3), Vector3f(1, 0, 1), Vector3f(0, 0, 1)},
         {Vector3f(0, 0, 0), Vector3f(0, 2, 0), Vector3f(1, 0, 0)},
@@ -209,11 +232,14 @@ TEST(MathVectors, RotateTowardsAndSlerp)
     // Turned by at most the angle, length moved by at most the magnitude step.
     Vector3f r = RotateTowards(Vector3f(1, 0, 0), Vector3f(0, 3, 0), kHalfPI * 0.5f, 1.0f);
     EXPECT_TRUE(CompareApproximately(Vector3f(std::sqrt(2.0f), std::sqrt(2.0f), 0), r, 1e-5f));
-    EXPECT_TRUE(CompareApproximately(Vector3f(0, 3, 0), RotateTowards(Vector3f(1, 0, 0), Vector3f(0, 3, 0), 10.0f, 10.0f), 1e-5f));
+    EXPECT_TRUE(CompareApproximately(Vector3f(0, 3, 0),
+                                     RotateTowards(Vector3f(1, 0, 0), Vector3f(0, 3, 0), 10.0f, 10.0f), 1e-5f));
     // A zero vector moves in a straight line.
-    EXPECT_TRUE(CompareApproximately(Vector3f(0.5f, 0, 0), RotateTowards(Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1.0f, 0.5f)));
+    EXPECT_TRUE(
+        CompareApproximately(Vector3f(0.5f, 0, 0), RotateTowards(Vector3f(0, 0, 0), Vector3f(2, 0, 0), 1.0f, 0.5f)));
     // Parallel vectors only change length.
-    EXPECT_TRUE(CompareApproximately(Vector3f(1.5f, 0, 0), RotateTowards(Vector3f(1, 0, 0), Vector3f(4, 0, 0), 1.0f, 0.5f)));
+    EXPECT_TRUE(
+        CompareApproximately(Vector3f(1.5f, 0, 0), RotateTowards(Vector3f(1, 0, 0), Vector3f(4, 0, 0), 1.0f, 0.5f)));
     // Opposite vectors turn about a perpendicular.
     Vector3f opposite = RotateTowards(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), kHalfPI, 0.0f);
     EXPECT_NEAR(0.0f, opposite.x, 1e-5f);
@@ -221,7 +247,8 @@ TEST(MathVectors, RotateTowardsAndSlerp)
 
     Vector3f s = Vector3Slerp(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 0.5f);
     EXPECT_TRUE(CompareApproximately(Vector3f(3 * std::sqrt(0.5f), 3 * std::sqrt(0.5f), 0), s, 1e-5f));
-    EXPECT_TRUE(CompareApproximately(Vector3f(0, 4, 0), Vector3Slerp(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 1.0f), 1e-5f));
+    EXPECT_TRUE(
+        CompareApproximately(Vector3f(0, 4, 0), Vector3Slerp(Vector3f(2, 0, 0), Vector3f(0, 4, 0), 1.0f), 1e-5f));
     Vector3f half = Vector3Slerp(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), 0.5f);
     EXPECT_NEAR(0.0f, half.x, 1e-5f);
     EXPECT_NEAR(1.0f, Magnitude(half), 1e-5f);

@@ -45,17 +45,25 @@ struct RecordingTransfer
         return p + name;
     }
 
-    template<class T> static const char* ScalarName()
+    template<class T>
+    static const char* ScalarName()
     {
-        if constexpr (std::is_same_v<T, float>) return "float";
-        else if constexpr (std::is_same_v<T, int>) return "int";
-        else if constexpr (std::is_same_v<T, UInt32>) return "unsigned int";
-        else if constexpr (std::is_same_v<T, UInt16>) return "UInt16";
-        else if constexpr (std::is_same_v<T, UInt8>) return "UInt8";
-        else return "?";
+        if constexpr (std::is_same_v<T, float>)
+            return "float";
+        else if constexpr (std::is_same_v<T, int>)
+            return "int";
+        else if constexpr (std::is_same_v<T, UInt32>)
+            return "unsigned int";
+        else if constexpr (std::is_same_v<T, UInt16>)
+            return "UInt16";
+        else if constexpr (std::is_same_v<T, UInt8>)
+            return "UInt8";
+        else
+            return "?";
     }
 
-    template<class T> void Transfer(T& data, const char* name, uint32_t flags = 0)
+    template<class T>
+    void Transfer(T& data, const char* name, uint32_t flags = 0)
     {
         if constexpr (std::is_arithmetic_v<T>)
         {
@@ -76,7 +84,8 @@ struct RecordingTransfer
         }
     }
 
-    template<class T, size_t A> void Transfer(DynamicArray<T, A>& data, const char* name, uint32_t flags = 0)
+    template<class T, size_t A>
+    void Transfer(DynamicArray<T, A>& data, const char* name, uint32_t flags = 0)
     {
         fields.push_back({Path(name), "vector", flags});
         stack.push_back(name);

@@ -80,7 +80,8 @@ TEST(MemoryLabelsDeathTest, OutOfMemoryWithoutOptionIsFatal)
     GTEST_SKIP() << "the sanitizer allocator aborts on impossible sizes";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(MallocWithLabel(SIZE_MAX / 4, 16, kMemTexture, 0, "tex.cpp", 7), "Could not allocate memory: System out of memory!");
+    EXPECT_DEATH(MallocWithLabel(SIZE_MAX / 4, 16, kMemTexture, 0, "tex.cpp", 7),
+                 "Could not allocate memory: System out of memory!");
 #endif
 }
 
@@ -352,7 +353,7 @@ TEST(FixedBlockPool, OversizedRequestLogsThenServesAHeapBlock)
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(capture.CountContaining("requested larger amount than block size! requested: 100, blocksize: 16"), 1u);
     memset(big, 0x5A, 100); // the whole request is usable
-    pool.Deallocate(big);    // goes back to the heap, not into the free list
+    pool.Deallocate(big);   // goes back to the heap, not into the free list
     EXPECT_EQ(pool.GetAllocatedBlockCount(), 0u);
     void* normal = pool.Allocate(16);
     EXPECT_NE(normal, big);
@@ -382,7 +383,8 @@ TEST(RegisterAllocation, KeepsARunningTotalAndReportsDuplicates)
         RegisterAllocation(key, 10, nullptr, "other.cpp", 20);
         ASSERT_EQ(capture.Count(), 1u);
         const std::string message = capture.Entries()[0].message;
-        EXPECT_NE(message.find("already registered @ gl.cpp:l10 size 4096; now calling from other.cpp:l20 size 10?"), std::string::npos);
+        EXPECT_NE(message.find("already registered @ gl.cpp:l10 size 4096; now calling from other.cpp:l20 size 10?"),
+                  std::string::npos);
     }
     EXPECT_EQ(GetRegisteredAllocationSize(key), 4096u);
     UnregisterAllocation(key);

@@ -37,7 +37,7 @@ void PrintTo(const RingCase& c, std::ostream* os)
 {
     *os << "mode" << c.mode << "_" << c.capacity;
 }
-}
+} // namespace
 
 class RingBufferTransfer : public ::testing::TestWithParam<RingCase>
 {
@@ -86,30 +86,30 @@ TEST_P(RingBufferTransfer, MixedItemsKeepTheirOrder)
         {
             switch (random() % 4)
             {
-                case 0:
-                    if (ring.ReadValueType<SInt32>() != i)
+            case 0:
+                if (ring.ReadValueType<SInt32>() != i)
+                    ++mismatches;
+                break;
+            case 1:
+                if (ring.ReadValueType<UInt8>(1) != static_cast<UInt8>(i))
+                    ++mismatches;
+                break;
+            case 2:
+                if (ring.ReadValueType<double>(8) != i * 0.5)
+                    ++mismatches;
+                break;
+            case 3:
+            {
+                const int size = static_cast<int>(random() % maxBlock);
+                const UInt8* p = static_cast<const UInt8*>(ring.GetReadDataPointer(size, 4));
+                for (int b = 0; b < size; ++b)
+                    if (p[b] != static_cast<UInt8>(i + b))
+                    {
                         ++mismatches;
-                    break;
-                case 1:
-                    if (ring.ReadValueType<UInt8>(1) != static_cast<UInt8>(i))
-                        ++mismatches;
-                    break;
-                case 2:
-                    if (ring.ReadValueType<double>(8) != i * 0.5)
-                        ++mismatches;
-                    break;
-                case 3:
-                {
-                    const int size = static_cast<int>(random() % maxBlock);
-                    const UInt8* p = static_cast<const UInt8*>(ring.GetReadDataPointer(size, 4));
-                    for (int b = 0; b < size; ++b)
-                        if (p[b] != static_cast<UInt8>(i + b))
-                        {
-                            ++mismatches;
-                            break;
-                        }
-                    break;
-                }
+                        break;
+                    }
+                break;
+            }
             }
             random(); // the writer's commit decision
             ring.ReleaseRead();
@@ -121,17 +121,17 @@ TEST_P(RingBufferTransfer, MixedItemsKeepTheirOrder)
     {
         switch (random() % 4)
         {
-            case 0: ring.WriteValueType<SInt32>(i); break;
-            case 1: ring.WriteValueType<UInt8>(static_cast<UInt8>(i), 1); break;
-            case 2: ring.WriteValueType<double>(i * 0.5, 8); break;
-            case 3:
-            {
-                const int size = static_cast<int>(random() % maxBlock);
-                UInt8* p = static_cast<UInt8*>(ring.GetWriteDataPointer(size, 4));
-                for (int b = 0; b < size; ++b)
-                    p[b] = static_cast<UInt8>(i + b);
-                break;
-            }
+        case 0: ring.WriteValueType<SInt32>(i); break;
+        case 1: ring.WriteValueType<UInt8>(static_cast<UInt8>(i), 1); break;
+        case 2: ring.WriteValueType<double>(i * 0.5, 8); break;
+        case 3:
+        {
+            const int size = static_cast<int>(random() % maxBlock);
+            UInt8* p = static_cast<UInt8*>(ring.GetWriteDataPointer(size, 4));
+            for (int b = 0; b < size; ++b)
+                p[b] = static_cast<UInt8>(i + b);
+            break;
+        }
         }
         if (random() % 3 == 0)
             ring.CommitWrite();
@@ -142,8 +142,10 @@ TEST_P(RingBufferTransfer, MixedItemsKeepTheirOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RingBufferTransfer,
-    ::testing::Values(RingCase{ThreadedRingBuffer::kModeThreaded, 64 * 1024}, RingCase{ThreadedRingBuffer::kModeThreaded, 1024},
-                      RingCase{ThreadedRingBuffer::kModeThreaded, 100}, RingCase{ThreadedRingBuffer::kModeExternal, 4096}));
+                         ::testing::Values(RingCase{ThreadedRingBuffer::kModeThreaded, 64 * 1024},
+                                           RingCase{ThreadedRingBuffer::kModeThreaded, 1024},
+                                           RingCase{ThreadedRingBuffer::kModeThreaded, 100},
+                                           RingCase{ThreadedRingBuffer::kModeExternal, 4096}));
 
 TEST(ThreadedRingBuffer, DefaultAndDestroyedStateIsEmptyReadOnly)
 {

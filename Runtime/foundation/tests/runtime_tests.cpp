@@ -12,7 +12,8 @@
 
 TEST(CommandLine, OptionsAndValues)
 {
-    const char* argv[] = {"kavra-player", "-batchmode", "-fmoddebuglevel", "3", "-fmodprofiler", "-data", "/srv/Data", "-last"};
+    const char* argv[] = {"kavra-player",  "-batchmode", "-fmoddebuglevel", "3",
+                          "-fmodprofiler", "-data",      "/srv/Data",       "-last"};
     ParseCommandLine(8, argv);
     EXPECT_TRUE(IsBatchmode());
     EXPECT_FALSE(IsAutomated());
@@ -55,7 +56,8 @@ TEST(UUID, Version4AndLowercaseHex)
         seen.insert(hex);
     }
     EXPECT_EQ(seen.size(), 64u);
-    const UInt8 fixed[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const UInt8 fixed[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                             0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     EXPECT_EQ(UUIDToHexString(fixed), "00112233445566778899aabbccddeeff");
 }
 
@@ -102,12 +104,30 @@ std::vector<std::string>& Calls()
     static std::vector<std::string> calls;
     return calls;
 }
-void InitA() { Calls().push_back("init A"); }
-void InitB() { Calls().push_back("init B"); }
-void InitC() { Calls().push_back("init C"); }
-void CleanupA() { Calls().push_back("cleanup A"); }
-void CleanupB() { Calls().push_back("cleanup B"); }
-void CleanupC() { Calls().push_back("cleanup C"); }
+void InitA()
+{
+    Calls().push_back("init A");
+}
+void InitB()
+{
+    Calls().push_back("init B");
+}
+void InitC()
+{
+    Calls().push_back("init C");
+}
+void CleanupA()
+{
+    Calls().push_back("cleanup A");
+}
+void CleanupB()
+{
+    Calls().push_back("cleanup B");
+}
+void CleanupC()
+{
+    Calls().push_back("cleanup C");
+}
 
 // Registered from a static initialiser, before main, like engine modules do.
 RegisterRuntimeInitializeAndCleanup s_RegisterB(InitB, CleanupB, 5);
@@ -116,7 +136,7 @@ RegisterRuntimeInitializeAndCleanup s_RegisterB(InitB, CleanupB, 5);
 TEST(InitCleanup, AscendingOrderStableForEqualOrdersThenReverse)
 {
     RegisterInitAndCleanup(-1, InitA, CleanupA);
-    RegisterInitAndCleanup(5, InitC, CleanupC); // after B: same order, registered later
+    RegisterInitAndCleanup(5, InitC, CleanupC);  // after B: same order, registered later
     RegisterInitAndCleanup(0, nullptr, nullptr); // ignored
     Calls().clear();
     RunInitCallbacks();

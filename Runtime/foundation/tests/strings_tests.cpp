@@ -49,8 +49,8 @@ TEST(CompareIgnoreCase, SignedDifferenceOfFirstFoldedMismatch)
         const char* b;
         int sign;
     } cases[] = {
-        {"Hello", "hELLO", 0}, {"abc", "abd", -1}, {"abd", "ABC", 1}, {"", "", 0},
-        {"abc", "ab", 1},      {"ab", "abc", -1},  {"[", "a", -1},    {"Z", "[", 1}, // folded to 'z' (122) before comparing with '[' (91)
+        {"Hello", "hELLO", 0}, {"abc", "abd", -1}, {"abd", "ABC", 1}, {"", "", 0}, {"abc", "ab", 1},
+        {"ab", "abc", -1},     {"[", "a", -1},     {"Z", "[", 1}, // folded to 'z' (122) before comparing with '[' (91)
     };
     for (const Case& c : cases)
     {
@@ -109,9 +109,8 @@ TEST(SimpleStringToFloat, DecimalWithoutExponent)
         float value;
         int count;
     } cases[] = {
-        {"5", 5.0f, 1},     {"-5", -5.0f, 2},     {"5.", 5.0f, 2},  {"5.25", 5.25f, 4},
-        {".5", 0.5f, 2},    {"-.5", -0.5f, 3},    {"+2.5x", 2.5f, 4}, {"1e5", 1.0f, 1},
-        {"", 0.0f, 0},      {"0.1", 0.1f, 3},
+        {"5", 5.0f, 1},    {"-5", -5.0f, 2},   {"5.", 5.0f, 2},  {"5.25", 5.25f, 4}, {".5", 0.5f, 2},
+        {"-.5", -0.5f, 3}, {"+2.5x", 2.5f, 4}, {"1e5", 1.0f, 1}, {"", 0.0f, 0},      {"0.1", 0.1f, 3},
     };
     for (const Case& c : cases)
     {
@@ -152,9 +151,11 @@ TEST(HexStringToBytes, TwoDigitsPerByteStoppingAtTheEnd)
 
 TEST(VersionStringToNumber, LaterVersionsCompareGreater)
 {
-    const char* ordered[] = {"1.6.0", "1.6.1", "1.7.0a1", "1.7.0b3", "1.7.0", "1.7.0p2", "7.3.0q2", "7.3.1", "9.1.7q4", "10.0.0"};
+    const char* ordered[] = {"1.6.0",   "1.6.1",   "1.7.0a1", "1.7.0b3", "1.7.0",
+                             "1.7.0p2", "7.3.0q2", "7.3.1",   "9.1.7q4", "10.0.0"};
     for (size_t i = 1; i < sizeof(ordered) / sizeof(ordered[0]); ++i)
-        EXPECT_LT(VersionStringToNumber(ordered[i - 1]), VersionStringToNumber(ordered[i])) << ordered[i - 1] << " < " << ordered[i];
+        EXPECT_LT(VersionStringToNumber(ordered[i - 1]), VersionStringToNumber(ordered[i]))
+            << ordered[i - 1] << " < " << ordered[i];
     EXPECT_EQ(VersionStringToNumber("1.7.0"), VersionStringToNumber("1.7.0f0"));
     EXPECT_EQ(VersionStringToNumber("3"), VersionStringToNumber("3.0.0"));
     EXPECT_GT(VersionStringToNumber("9.1.7q4"), 0);

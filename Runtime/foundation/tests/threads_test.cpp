@@ -23,7 +23,7 @@ void WaitUntil(const std::atomic<bool>& flag)
     while (!flag.load())
         std::this_thread::yield();
 }
-}
+} // namespace
 
 TEST(Mutex, TryLockAndIsLockedSeeOtherThreadsHoldOnly)
 {

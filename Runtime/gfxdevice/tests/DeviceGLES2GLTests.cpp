@@ -303,7 +303,8 @@ TEST_F(DeviceGLES2, RenderTexturesReadBackAndSwitchToTheBackBufferWhenDestroyed)
 
     LogCapture capture;
     device->DestroyRenderSurface(color);
-    EXPECT_TRUE(capture.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_TRUE(
+        capture.Contains("RenderTexture warning: Destroying active render texture. Switching to main context."));
     EXPECT_EQ(nullptr, color);
     EXPECT_EQ(device->GetBackBufferColorSurface(), device->GetActiveRenderColorSurface(0));
     EXPECT_EQ(1u, device->GetRenderTargets().GetFramebufferCount()); // only the back buffer's remains

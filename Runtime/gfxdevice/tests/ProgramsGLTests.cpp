@@ -58,11 +58,10 @@ std::vector<std::pair<FixedFunctionStateGLES, int>> KeyTable()
     mixed.lightTypes[2] = 2;
     table.push_back({mixed, 2});
 
-    const uint32_t combiners[] = {
-        Combiner(0, 1, 0, 0, 0),    Combiner(1, 1, 0, 0, 0, 2), Combiner(2, 1, 0, 2, 0),
-        Combiner(3, 1, 2, 3, 0),    Combiner(4, 1, 0, 0, 3),    Combiner(6, 1, 0, 2, 0),
-        Combiner(7, 1, 0, 0, 0, 4), Combiner3(0, 1, 0, 1, 0),   Combiner3(1, 1, 0, 2, 1),
-        Combiner3(3, 1, 3, 0, 0),   Combiner(5, 1, 0, 0, 0)};
+    const uint32_t combiners[] = {Combiner(0, 1, 0, 0, 0),    Combiner(1, 1, 0, 0, 0, 2), Combiner(2, 1, 0, 2, 0),
+                                  Combiner(3, 1, 2, 3, 0),    Combiner(4, 1, 0, 0, 3),    Combiner(6, 1, 0, 2, 0),
+                                  Combiner(7, 1, 0, 0, 0, 4), Combiner3(0, 1, 0, 1, 0),   Combiner3(1, 1, 0, 2, 1),
+                                  Combiner3(3, 1, 3, 0, 0),   Combiner(5, 1, 0, 0, 0)};
     for (int stages = 0; stages <= 8; ++stages)
     {
         FixedFunctionStateGLES s;
@@ -209,11 +208,11 @@ TEST_P(ProgramsGL, TooManyVertexAttributesFails)
     gGraphicsCaps.maxVertexAttributes = 8;
     LogCapture capture;
     CreateGpuProgramOutput output;
-    std::unique_ptr<GlslGpuProgramGLES> program(GlslGpuProgramGLES::Create(
-        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord7;\n"
-        "void main(){ gl_Position = _glesVertex + _glesMultiTexCoord7; }\n#endif\n"
-        "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n",
-        output));
+    std::unique_ptr<GlslGpuProgramGLES> program(
+        GlslGpuProgramGLES::Create("#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord7;\n"
+                                   "void main(){ gl_Position = _glesVertex + _glesMultiTexCoord7; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n",
+                                   output));
     gGraphicsCaps.maxVertexAttributes = saved;
     ASSERT_TRUE(program);
     EXPECT_FALSE(program->IsSupported());
@@ -225,10 +224,10 @@ TEST_P(ProgramsGL, CompileErrorsAreLoggedAndLeaveTheProgramUnsupported)
 {
     LogCapture capture;
     CreateGpuProgramOutput output;
-    std::unique_ptr<GlslGpuProgramGLES> program(GlslGpuProgramGLES::Create(
-        "#ifdef VERTEX\nvoid main(){ gl_Position = undefinedThing; }\n#endif\n"
-        "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n",
-        output));
+    std::unique_ptr<GlslGpuProgramGLES> program(
+        GlslGpuProgramGLES::Create("#ifdef VERTEX\nvoid main(){ gl_Position = undefinedThing; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n",
+                                   output));
     ASSERT_TRUE(program);
     EXPECT_FALSE(program->IsSupported());
     EXPECT_TRUE(capture.Contains("-------- failed compiling vertex program:"));
@@ -244,13 +243,14 @@ TEST_P(ProgramsGL, FogVariantsAndFogParameters)
     SetSelectedRenderingAPI(GetParam());
     ASSERT_TRUE(InitializeGfxDevice());
     GfxDevice& device = GetGfxDevice();
-    const std::string text = std::string(GetParam() == 3 ? "!!GLES3" : "!!GLES") +
-                             (GetParam() == 3 ? "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
-                                                "void main(){ gl_Position = _glesVertex; }\n#endif\n"
-                                                "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main(){ c = vec4(1.0); }\n#endif\n"
-                                              : "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-                                                "void main(){ gl_Position = _glesVertex; }\n#endif\n"
-                                                "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n");
+    const std::string text =
+        std::string(GetParam() == 3 ? "!!GLES3" : "!!GLES") +
+        (GetParam() == 3 ? "#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n"
+                           "void main(){ gl_Position = _glesVertex; }\n#endif\n"
+                           "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main(){ c = vec4(1.0); }\n#endif\n"
+                         : "#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                           "void main(){ gl_Position = _glesVertex; }\n#endif\n"
+                           "#ifdef FRAGMENT\nvoid main(){ gl_FragColor = vec4(1.0); }\n#endif\n");
     CreateGpuProgramOutput output;
     GpuProgram* gp = device.CreateGpuProgram(text, output);
     ASSERT_NE(nullptr, gp);

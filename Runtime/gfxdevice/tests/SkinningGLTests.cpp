@@ -99,8 +99,11 @@ TEST_F(SkinningGL, TwoBoneMeshMatchesCpuSkinningForEveryMethod)
         {0, false, kTFMethodTexture},
     };
     const Vertex vertices[] = {
-        {{0, 0, 0}, {0, 0, 1}},  {{1, 2, 3}, {1, 0, 0}},   {{-1, 0.5f, 2}, {0, 1, 0}},
-        {{4, -3, 1}, {0.6f, 0.8f, 0}}, {{0.25f, 0.5f, -2}, {0, 0.6f, 0.8f}},
+        {{0, 0, 0}, {0, 0, 1}},
+        {{1, 2, 3}, {1, 0, 0}},
+        {{-1, 0.5f, 2}, {0, 1, 0}},
+        {{4, -3, 1}, {0.6f, 0.8f, 0}},
+        {{0.25f, 0.5f, -2}, {0, 0.6f, 0.8f}},
     };
     const BoneInfluence2 influences[] = {
         {{1.0f, 0.0f}, {0, 1}}, {{0.5f, 0.5f}, {0, 1}}, {{0.25f, 0.75f}, {1, 0}},

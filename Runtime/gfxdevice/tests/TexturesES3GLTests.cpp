@@ -83,7 +83,7 @@ TEST(TextureTableES3, RowsAndFamilies)
     EXPECT_STREQ("DXT", GetCompressedFamilyName(12));
     EXPECT_STREQ("UNKNOWN", GetCompressedFamilyName(50));
     EXPECT_STREQ("ETC1", GetCompressedFamilyName(34));
-    EXPECT_EQ(32, TextureLevelSizeGLES30(5, 3, 47)); // two 16-byte blocks
+    EXPECT_EQ(32, TextureLevelSizeGLES30(5, 3, 47));       // two 16-byte blocks
     EXPECT_EQ(4 * 16, TextureLevelSizeGLES30(12, 12, 51)); // ASTC 8x8
 }
 

@@ -91,7 +91,7 @@ TEST(VBOList, StreamModesAndUnlinking)
         EXPECT_EQ(&a, VBOFromListNode(list.Begin()));
         a.m_ListNode.RemoveFromList();
         EXPECT_EQ(&b, VBOFromListNode(list.Begin()));
-    } // b unlinks itself on destruction
+    }                              // b unlinks itself on destruction
     a.m_ListNode.RemoveFromList(); // not linked: nothing happens
 
     // A stream with the mode but no channels does not count.

@@ -47,7 +47,8 @@ VBO* CreateTexturedQuad(GfxDevice& device)
     d.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
     d.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
     d.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-    d.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    d.streams[0].channelMask =
+        (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
     d.streams[0].stride = sizeof(QuadVertex);
     d.buffer = reinterpret_cast<const uint8_t*>(kVertices);
     d.bufferSize = sizeof(kVertices);

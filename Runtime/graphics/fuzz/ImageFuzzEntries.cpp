@@ -41,7 +41,7 @@ int Decode(const uint8_t* data, size_t size, bool jpeg)
     DestroySingleObject(texture);
     return 0;
 }
-}
+} // namespace
 
 int FuzzDecodePNG(const uint8_t* data, size_t size)
 {

@@ -9,7 +9,7 @@ namespace
 // Images stay small so every run ends quickly whatever the bytes say.
 const int kMaxSide = 48;
 const size_t kHeaderBytes = 6;
-}
+} // namespace
 
 int FuzzSpriteOutline(const uint8_t* data, size_t size)
 {

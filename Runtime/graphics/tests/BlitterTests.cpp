@@ -68,7 +68,8 @@ TEST(Blitter, OneBitAlphaWidensByReplication)
     EXPECT_EQ(out[0], 0xFFF80000u);
     EXPECT_EQ(out[1], 0x000000F8u);
     uint16_t out4444[2] = {0, 0};
-    Blit(Bitmap(2, 1, 4, GetStandardPixelFormat(kLayoutARGB4444), out4444), Bitmap(2, 1, 4, argb1555, source), kBlitCopy);
+    Blit(Bitmap(2, 1, 4, GetStandardPixelFormat(kLayoutARGB4444), out4444), Bitmap(2, 1, 4, argb1555, source),
+         kBlitCopy);
     EXPECT_EQ(out4444[0], 0xFF00);
     EXPECT_EQ(out4444[1], 0x000F);
 }
@@ -223,4 +224,4 @@ TEST(Blitter, FlipSwapsRows)
     EXPECT_EQ(rows[1][1], 4);
     EXPECT_EQ(rows[2][1], 2);
 }
-}
+} // namespace

@@ -69,7 +69,9 @@ TEST(BuiltinTexturesTest, GeneratesOnceWithoutVolumeSupport)
     EXPECT_NE(GetDefaultTextureID(4), 0u);
     EXPECT_EQ(GetDitherMaskTexture(), nullptr);
 
-    auto slot = [](const char* name) { return Lumaform::GetBuiltinTexEnv(FastPropertyName(name).BuiltinIndex()).m_TextureID; };
+    auto slot = [](const char* name) {
+        return Lumaform::GetBuiltinTexEnv(FastPropertyName(name).BuiltinIndex()).m_TextureID;
+    };
     EXPECT_EQ(slot("white"), white->GetTextureID());
     EXPECT_EQ(slot("kavra_LightmapInd"), GetBlackTextureID());
     EXPECT_EQ(slot("_DitherMaskLOD"), 0u);

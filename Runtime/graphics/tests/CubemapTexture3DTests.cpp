@@ -12,7 +12,8 @@
 
 namespace
 {
-template<class T> T* NewTexture()
+template<class T>
+T* NewTexture()
 {
     static const bool registered = [] {
         RegisterTextureClassesForTests();

@@ -15,7 +15,10 @@ void StoreBigEndian(uint64_t v, uint8_t* out)
         out[i] = uint8_t(v);
 }
 
-uint64_t Bit(int n) { return uint64_t(1) << n; }
+uint64_t Bit(int n)
+{
+    return uint64_t(1) << n;
+}
 
 // Index of pixel (x, y) into the colour block's index fields.
 uint64_t PixelIndexBits(int x, int y, int index)
@@ -37,19 +40,23 @@ TEST(ETC2, TAndHAndPlanarModes)
     const ModeCase cases[] = {
         // T mode (red sum below 0): base1 green, base2 grey 136, distance 3;
         // pixel (1,0) takes paint colour 3 (136 - 3).
-        {"T", Bit(58) | (uint64_t(0xF) << 52) | (uint64_t(8) << 44) | (uint64_t(8) << 40) | (uint64_t(8) << 36) |
-                  Bit(33) | PixelIndexBits(1, 0, 3),
+        {"T",
+         Bit(58) | (uint64_t(0xF) << 52) | (uint64_t(8) << 44) | (uint64_t(8) << 40) | (uint64_t(8) << 36) | Bit(33) |
+             PixelIndexBits(1, 0, 3),
          {{0, 255, 0}, {133, 133, 133}, {0, 255, 0}, {0, 255, 0}}},
         // H mode (green sum below 0): base1 black, base2 red, distance 3;
         // (0,0) index 2 = base2 + 3, (2,1) index 3 = base2 - 3, others base1 + 3.
-        {"H", Bit(50) | (uint64_t(0xF) << 43) | Bit(33) | PixelIndexBits(0, 0, 2) | PixelIndexBits(2, 1, 3),
+        {"H",
+         Bit(50) | (uint64_t(0xF) << 43) | Bit(33) | PixelIndexBits(0, 0, 2) | PixelIndexBits(2, 1, 3),
          {{255, 3, 3}, {3, 3, 3}, {252, 0, 0}, {3, 3, 3}}},
         // Planar (blue sum below 0): red from 0 at the origin to 255 at H.
-        {"planar", Bit(42) | Bit(33) | (uint64_t(0x1F) << 34) | Bit(32),
+        {"planar",
+         Bit(42) | Bit(33) | (uint64_t(0x1F) << 34) | Bit(32),
          {{0, 0, 0}, {64, 0, 0}, {128, 0, 0}, {191, 0, 0}}},
         // Individual mode: base colours 0x11 × n, table 0 (+2 for index 0, +8 for index 1).
-        {"individual", (uint64_t(0x1) << 60) | (uint64_t(0x2) << 56) | (uint64_t(0x3) << 52) | (uint64_t(0x4) << 48) |
-                           (uint64_t(0x5) << 44) | (uint64_t(0x6) << 40) | PixelIndexBits(1, 0, 1),
+        {"individual",
+         (uint64_t(0x1) << 60) | (uint64_t(0x2) << 56) | (uint64_t(0x3) << 52) | (uint64_t(0x4) << 48) |
+             (uint64_t(0x5) << 44) | (uint64_t(0x6) << 40) | PixelIndexBits(1, 0, 1),
          {{19, 53, 87}, {25, 59, 93}, {36, 70, 104}, {36, 70, 104}}},
     };
     const int px[4][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 3}};
@@ -74,7 +81,7 @@ TEST(ETC2, PunchThroughMakesIndexTwoTransparent)
     EXPECT_EQ(alpha[1 * 4 + 1], 0);
     EXPECT_EQ(rgb[1 * 4 + 1][0], 0);
     EXPECT_EQ(alpha[0], 255);
-    EXPECT_EQ(rgb[0][0], 132); // 16 expanded to 8 bits, no modifier
+    EXPECT_EQ(rgb[0][0], 132);         // 16 expanded to 8 bits, no modifier
     EXPECT_EQ(rgb[2 * 4 + 2][0], 140); // index 1: + 8
 }
 
@@ -141,8 +148,8 @@ TEST(PVRTC, TwoBitEightByEightReadsFourBlocks)
     for (int block = 0; block < 4; ++block)
     {
         uint8_t* b = source.get() + block * 8;
-        std::memset(b, 0x55, 4);                  // modulation
-        const uint32_t color = 0xFFFFFFFEu;       // both colours opaque white
+        std::memset(b, 0x55, 4);            // modulation
+        const uint32_t color = 0xFFFFFFFEu; // both colours opaque white
         std::memcpy(b + 4, &color, 4);
     }
     uint8_t out[8 * 8 * 4];
@@ -206,4 +213,4 @@ TEST(DXT, AlphaBlocks)
     EXPECT_EQ(out[3], 255);
     EXPECT_EQ(out[7], 34);
 }
-}
+} // namespace

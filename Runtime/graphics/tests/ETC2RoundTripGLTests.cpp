@@ -128,4 +128,4 @@ TEST_P(ETC2RoundTrip, DriverAndSoftwareDecodeAgree)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ETC2RoundTrip,
                          ::testing::Values(kTexFormatETC2_RGB, kTexFormatETC2_RGBA1, kTexFormatETC2_RGBA8));
-}
+} // namespace

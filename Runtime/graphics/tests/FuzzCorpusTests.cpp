@@ -16,7 +16,8 @@ size_t RunCorpus(const char* folder, int (*entry)(const uint8_t*, size_t))
 {
     size_t files = 0;
     LogCapture quiet;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(KAVRA_GRAPHICS_FUZZ_CORPUS) / folder))
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(KAVRA_GRAPHICS_FUZZ_CORPUS) / folder))
     {
         std::ifstream in(file.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -38,4 +39,4 @@ TEST(FuzzCorpus, JPEGSeedsDecodeCleanly)
 {
     EXPECT_GT(RunCorpus("jpeg", FuzzDecodeJPEG), 0u);
 }
-}
+} // namespace

@@ -135,15 +135,13 @@ TEST_F(ImageCodingTest, GreyPNGWithTransparency)
     Texture2D* t = Make();
     ASSERT_TRUE(LoadPNGIntoTexture(*t, out.data(), out.size(), false, nullptr));
     const uint8_t* p = t->GetRawImageData();
-    EXPECT_EQ(p[0], 0);   // transparent where the tRNS value matched
+    EXPECT_EQ(p[0], 0); // transparent where the tRNS value matched
     EXPECT_EQ(p[4], 255);
     EXPECT_EQ(p[5], 200); // no gAMA: no correction
 
     // With gAMA 0.45455 the value is corrected towards screen gamma 2.0.
-    const std::vector<uint8_t> withGamma =
-        EncodeTestPNG(2, 1, PNG_COLOR_TYPE_GRAY, {0, 200}, [](png_structp png, png_infop info) {
-            png_set_gAMA(png, info, 0.45455);
-        });
+    const std::vector<uint8_t> withGamma = EncodeTestPNG(
+        2, 1, PNG_COLOR_TYPE_GRAY, {0, 200}, [](png_structp png, png_infop info) { png_set_gAMA(png, info, 0.45455); });
     ASSERT_TRUE(LoadPNGIntoTexture(*t, withGamma.data(), withGamma.size(), false, nullptr));
     EXPECT_EQ(t->GetRawImageData()[4], 255); // no tRNS: opaque
     EXPECT_LT(t->GetRawImageData()[5], 200);
@@ -156,7 +154,10 @@ TEST_F(ImageCodingTest, EncodersPickColourTypes)
     {
         TextureFormat format;
         int colourType;
-    } cases[] = {{kTexFormatRGB565, 2}, {kTexFormatAlpha8, 6}, {kTexFormatRGB24, 2}, {kTexFormatBGR24, 2},
+    } cases[] = {{kTexFormatRGB565, 2},
+                 {kTexFormatAlpha8, 6},
+                 {kTexFormatRGB24, 2},
+                 {kTexFormatBGR24, 2},
                  {kTexFormatARGB32, 6}};
     for (const Case& c : cases)
     {
@@ -170,7 +171,7 @@ TEST_F(ImageCodingTest, EncodersPickColourTypes)
     // BGR24 pixels come back in the right order.
     Texture2D* bgr = Make();
     ASSERT_TRUE(bgr->InitTexture(1, 1, kTexFormatBGR24, 0, 1));
-    bgr->GetRawImageData()[0] = 10; // blue
+    bgr->GetRawImageData()[0] = 10;  // blue
     bgr->GetRawImageData()[2] = 200; // red
     DynamicArray<uint8_t> png;
     ASSERT_TRUE(bgr->EncodeToPNG(png));
@@ -197,4 +198,4 @@ TEST_F(ImageCodingTest, EncodersPickColourTypes)
     EXPECT_FALSE(dxt->EncodeToPNG(none));
     EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
 }
-}
+} // namespace

@@ -217,4 +217,4 @@ TEST(ImageOperations, PaddingAndCompressedCopies)
         EXPECT_EQ(dxt5[i], i < 8 ? 0xFF : 0xAB);
     EXPECT_EQ(dxt5[16], 0);
 }
-}
+} // namespace

@@ -80,8 +80,7 @@ TEST_P(RenderTextureGL, ClearReachesTheTexture)
     RenderTexture::SetActive(nullptr);
     device.EndFrame();
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
-    const std::vector<uint8_t> pixels =
-        ReadTexture(GLuint(device.GetNativeTexturePointer(rt->GetTextureID())), 32, 16);
+    const std::vector<uint8_t> pixels = ReadTexture(GLuint(device.GetNativeTexturePointer(rt->GetTextureID())), 32, 16);
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(pixels[1], 255);
     EXPECT_EQ(pixels[(16 * 32 - 1) * 4 + 1], 255);

@@ -66,7 +66,7 @@ TEST_F(SparseTextureTest, CreateChecksSizeAndMipCount)
         bool ok;
         int expectedMips;
     };
-    const Case cases[] = {{16384, 4, 1, true, 1},   {16385, 4, 1, false, 0}, {0, 4, 1, false, 0},
+    const Case cases[] = {{16384, 4, 1, true, 1},    {16385, 4, 1, false, 0},   {0, 4, 1, false, 0},
                           {1024, 512, -1, true, 11}, {1024, 512, 20, true, 11}, {1024, 512, 0, true, 1}};
     for (const Case& c : cases)
     {

@@ -251,11 +251,11 @@ TEST(SpriteOutline, CrossingTestIgnoresSharedEndsAndParallelEdges)
     OutlinePath path(v, 10, 10, '+', 100);
     EXPECT_TRUE(SegmentCrossesPath(path, Vector2f(5, -5), Vector2f(5, 5)));
     EXPECT_FALSE(SegmentCrossesPath(path, Vector2f(2, 2), Vector2f(8, 8)));
-    EXPECT_FALSE(SegmentCrossesPath(path, Vector2f(0, 0), Vector2f(10, 10)));   // shares both ends
-    EXPECT_FALSE(SegmentCrossesPath(path, Vector2f(2, 0), Vector2f(8, 0)));     // along an edge
+    EXPECT_FALSE(SegmentCrossesPath(path, Vector2f(0, 0), Vector2f(10, 10))); // shares both ends
+    EXPECT_FALSE(SegmentCrossesPath(path, Vector2f(2, 0), Vector2f(8, 0)));   // along an edge
 
-    std::vector<Vector2f> line{Vector2f(0, 0), Vector2f(1, 0), Vector2f(2, 0), Vector2f(2, 2), Vector2f(0, 2),
-                               Vector2f(0, 1)};
+    std::vector<Vector2f> line{Vector2f(0, 0), Vector2f(1, 0), Vector2f(2, 0),
+                               Vector2f(2, 2), Vector2f(0, 2), Vector2f(0, 1)};
     RemoveCollinearPoints(line);
     EXPECT_EQ(line.size(), 4u);
 }
@@ -263,7 +263,8 @@ TEST(SpriteOutline, CrossingTestIgnoresSharedEndsAndParallelEdges)
 TEST(SpriteOutline, FuzzSeedsRunCleanly)
 {
     size_t files = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(KAVRA_GRAPHICS_FUZZ_CORPUS) / "outline"))
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(KAVRA_GRAPHICS_FUZZ_CORPUS) / "outline"))
     {
         std::ifstream in(file.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -275,4 +276,4 @@ TEST(SpriteOutline, FuzzSeedsRunCleanly)
     }
     EXPECT_GT(files, 0u);
 }
-}
+} // namespace

@@ -131,7 +131,8 @@ TEST_F(SpriteTest, ScriptCreationChecksTheRectangleAndFinishesTheSprite)
     };
     const Case cases[] = {
         {Rectf(0, 0, 64, 32), 100, nullptr},
-        {Rectf(8, 4, 57, 10), 100, "Could not create sprite (8.000000, 4.000000, 57.000000, 10.000000) from a 64x32 texture."},
+        {Rectf(8, 4, 57, 10), 100,
+         "Could not create sprite (8.000000, 4.000000, 57.000000, 10.000000) from a 64x32 texture."},
         {Rectf(0, 1, 16, 32), 100, "from a 64x32 texture."},
         {Rectf(0, 0, NAN, 16), 100, "from a 64x32 texture."},
         {Rectf(0, 0, 16, 16), 0, "pixelsToUnits must be greater than 0."},
@@ -139,8 +140,8 @@ TEST_F(SpriteTest, ScriptCreationChecksTheRectangleAndFinishesTheSprite)
     for (const Case& c : cases)
     {
         error.clear();
-        Sprite* sprite = CreateSpriteFromScript(*texture, c.rect, Vector2f(0.5f, 0.5f), c.ppu, 0,
-                                                kSpriteMeshTypeTight, Vector4f(1, 2, 3, 4), error);
+        Sprite* sprite = CreateSpriteFromScript(*texture, c.rect, Vector2f(0.5f, 0.5f), c.ppu, 0, kSpriteMeshTypeTight,
+                                                Vector4f(1, 2, 3, 4), error);
         m_Sprites.push_back(sprite);
         if (!c.error)
         {
@@ -251,15 +252,14 @@ TEST_F(SpriteTest, TightMeshFallsBackToTheQuad)
     EXPECT_EQ(log.CountContaining("Sprite outline generation failed - could not read texture pixel data. Did you "
                                   "forget to make the texture readable?"),
               2u);
-    EXPECT_EQ(paths.GetPathCount(), 1u);   // the default square
+    EXPECT_EQ(paths.GetPathCount(), 1u); // the default square
 }
 
 TEST_F(SpriteTest, MissingTextureLeavesUVsDirtyUntilItResolves)
 {
     Texture2D* texture = MakeTexture(256, 256);
     Sprite* sprite = MakeSprite();
-    sprite->Initialize(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect,
-                       Vector4f());
+    sprite->Initialize(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect, Vector4f());
     const int id = texture->GetInstanceID();
     DestroyTestTexture(texture);
     m_Textures.back() = nullptr;
@@ -432,14 +432,27 @@ TEST_F(SpriteTest, TypeTreeShape)
     TypeTree tree;
     GenerateTypeTree(*sprite, tree);
     EXPECT_EQ(tree.m_Type, "Sprite");
-    struct Expect { const char* path; const char* type; };
+    struct Expect
+    {
+        const char* path;
+        const char* type;
+    };
     const Expect expected[] = {
-        {"m_Rect", "Rectf"}, {"m_Offset", "Vector2f"}, {"m_Border", "Vector4f"}, {"m_PixelsToUnits", "float"},
-        {"m_Extrude", "unsigned int"}, {"m_RD", "SpriteRenderData"}, {"m_RD.texture", "PPtr<Texture2D>"},
-        {"m_RD.vertices", "vector"}, {"m_RD.vertices.Array.data", "SpriteVertex"},
-        {"m_RD.vertices.Array.data.pos", "Vector3f"}, {"m_RD.indices.Array.data", "UInt16"},
-        {"m_RD.textureRect", "Rectf"}, {"m_RD.textureRectOffset", "Vector2f"},
-        {"m_RD.settingsRaw", "unsigned int"}, {"m_RD.uvTransform", "Vector4f"},
+        {"m_Rect", "Rectf"},
+        {"m_Offset", "Vector2f"},
+        {"m_Border", "Vector4f"},
+        {"m_PixelsToUnits", "float"},
+        {"m_Extrude", "unsigned int"},
+        {"m_RD", "SpriteRenderData"},
+        {"m_RD.texture", "PPtr<Texture2D>"},
+        {"m_RD.vertices", "vector"},
+        {"m_RD.vertices.Array.data", "SpriteVertex"},
+        {"m_RD.vertices.Array.data.pos", "Vector3f"},
+        {"m_RD.indices.Array.data", "UInt16"},
+        {"m_RD.textureRect", "Rectf"},
+        {"m_RD.textureRectOffset", "Vector2f"},
+        {"m_RD.settingsRaw", "unsigned int"},
+        {"m_RD.uvTransform", "Vector4f"},
     };
     for (const Expect& e : expected)
     {
@@ -515,7 +528,7 @@ TEST_F(SpriteTest, TightMeshCoversTheOpaquePixels)
                 ASSERT_TRUE(MeshCoversPixel(rd, 64, 64, x + 0.5f, y + 0.5f)) << x << "," << y;
             }
         }
-    EXPECT_TRUE(MeshCoversPixel(rd, 64, 64, 30, 32));   // the small hole is dropped
+    EXPECT_TRUE(MeshCoversPixel(rd, 64, 64, 30, 32)); // the small hole is dropped
     EXPECT_FALSE(MeshCoversPixel(rd, 64, 64, 5, 5));
     // The covered rectangle is the grown square, pushed out by the bias.
     EXPECT_NEAR(rd.textureRect.x, 18.5f, 0.5f);
@@ -529,8 +542,7 @@ TEST_F(SpriteTest, OutlinePathsHolesAndSimplification)
 {
     Texture2D* texture = MakeTexture(64, 64, RingPixel);
     Sprite* sprite = MakeSprite();
-    sprite->Initialize(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 64, 0, kSpriteMeshTypeFullRect,
-                       Vector4f());
+    sprite->Initialize(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 64, 0, kSpriteMeshTypeFullRect, Vector4f());
     Polygon2D paths;
     GenerateOutlinePaths(*sprite, 1, 0, true, paths, 0);
     ASSERT_EQ(paths.GetPathCount(), 2u);
@@ -593,7 +605,7 @@ TEST_F(SpriteTest, GenerateSpriteMeshEdgeCases)
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
-    EXPECT_NEAR(maxX, 0.8f, 1e-6f);   // pixel 16 of the region, 8 right of its centre
+    EXPECT_NEAR(maxX, 0.8f, 1e-6f); // pixel 16 of the region, 8 right of its centre
     EXPECT_NEAR(maxY, 1.2f, 1e-6f);
     double area = 0;
     for (size_t i = 0; i < indices.size(); i += 3)
@@ -607,8 +619,8 @@ TEST_F(SpriteTest, GenerateSpriteMeshEdgeCases)
 
     // No texture: nothing is written.
     covered = Rectf(1, 2, 3, 4);
-    GenerateSpriteMesh(PPtr<Texture2D>(), 10, Rectf(0, 0, 8, 8), Vector2f(0, 0), 1, 0, true, 0, 1, nullptr,
-                       nullptr, nullptr, &covered, nullptr);
+    GenerateSpriteMesh(PPtr<Texture2D>(), 10, Rectf(0, 0, 8, 8), Vector2f(0, 0), 1, 0, true, 0, 1, nullptr, nullptr,
+                       nullptr, &covered, nullptr);
     EXPECT_EQ(covered, Rectf(1, 2, 3, 4));
 }
 
@@ -637,4 +649,4 @@ TEST_F(SpriteTest, ManyIslandsTriangulate)
     }
     EXPECT_NEAR(area, 16 * 4, 1e-3);
 }
-}
+} // namespace

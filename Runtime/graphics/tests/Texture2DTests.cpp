@@ -244,7 +244,7 @@ TEST_F(Texture2DTest, UploadQueueUploadsQueuedTextures)
     UploadQueuedTextures();
     EXPECT_TRUE(t->IsUploaded());
 }
-}
+} // namespace
 
 #include "Runtime/shaders/KavraPropertySheet.h"
 

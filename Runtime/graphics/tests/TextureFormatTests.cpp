@@ -14,11 +14,14 @@ struct SizeCase
 TEST(TextureFormat, ImageSizesFollowEachFormatsRule)
 {
     const SizeCase cases[] = {
-        {1, 1, kTexFormatDXT1, 8},          {1, 1, kTexFormatDXT5, 16},          {5, 5, kTexFormatDXT1, 32},
-        {1, 1, kTexFormatPVRTC_RGB2, 32},   {1, 1, kTexFormatPVRTC_RGBA4, 32},   {17, 9, kTexFormatPVRTC_RGB2, 39},
-        {5, 5, kTexFormatETC_RGB4, 13},     {8, 8, kTexFormatETC2_RGBA8, 64},    {6, 6, kTexFormatASTC_RGBA_5x5, 64},
-        {12, 12, kTexFormatASTC_RGB_12x12, 16}, {3, 2, kTexFormatRGB24, 18},     {2, 2, kTexFormatARGBFloat, 64},
-        {4, 4, kTexFormatATC_RGBA8, 16},    {4, 4, kTexFormatEAC_RG, 16},        {8, 8, kTexFormatEAC_R, 32},
+        {1, 1, kTexFormatDXT1, 8},           {1, 1, kTexFormatDXT5, 16},
+        {5, 5, kTexFormatDXT1, 32},          {1, 1, kTexFormatPVRTC_RGB2, 32},
+        {1, 1, kTexFormatPVRTC_RGBA4, 32},   {17, 9, kTexFormatPVRTC_RGB2, 39},
+        {5, 5, kTexFormatETC_RGB4, 13},      {8, 8, kTexFormatETC2_RGBA8, 64},
+        {6, 6, kTexFormatASTC_RGBA_5x5, 64}, {12, 12, kTexFormatASTC_RGB_12x12, 16},
+        {3, 2, kTexFormatRGB24, 18},         {2, 2, kTexFormatARGBFloat, 64},
+        {4, 4, kTexFormatATC_RGBA8, 16},     {4, 4, kTexFormatEAC_RG, 16},
+        {8, 8, kTexFormatEAC_R, 32},
     };
     for (const SizeCase& c : cases)
         EXPECT_EQ(ComputeImageSize(c.width, c.height, c.format), c.expected)
@@ -71,4 +74,4 @@ TEST(TextureFormat, MipCountsAndChains)
     // Sizes beyond 32 bits are visible in the 64-bit form.
     EXPECT_GT(ComputeImageSize64(40000, 40000, kTexFormatARGBFloat), int64_t(INT32_MAX));
 }
-}
+} // namespace

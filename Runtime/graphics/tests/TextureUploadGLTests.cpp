@@ -131,4 +131,4 @@ TEST_F(TextureUploadGL, ReadPixelsFillsATextureFromTheRenderTarget)
     EXPECT_EQ(p[2], 0);
     EXPECT_EQ(t->GetRawImageData()[0], 0xCD);
 }
-}
+} // namespace

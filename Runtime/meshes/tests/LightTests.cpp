@@ -104,8 +104,8 @@ TEST_F(LightTest, CullLightsOrdersAndFadesLights)
     Light* dirB = NewLight(kLightDirectional, 1);
     Light* dirUnimportant = NewLight(kLightDirectional, 8);
     dirUnimportant->SetRenderMode(kLightRenderModeNotImportant);
-    NewLight(kLightPoint, 0.005f, Vector3f(0, 0, -10));              // too dim
-    Light* dim = NewLight(kLightPoint, 0.01f, Vector3f(0, 0, -10));  // just bright enough
+    NewLight(kLightPoint, 0.005f, Vector3f(0, 0, -10));             // too dim
+    Light* dim = NewLight(kLightPoint, 0.01f, Vector3f(0, 0, -10)); // just bright enough
     // 1.5 ranges outside the left plane only: offscreen with fade 0.5.
     const float s = 0.70710678f;
     Light* near = NewLight(kLightPoint, 1, Vector3f(-(50 + 3 / s), 0, -50));
@@ -143,7 +143,7 @@ TEST_F(LightTest, CullLightsOrdersAndFadesLights)
     m.SetTranslate(box.m_Center);
     const AABB local(Vector3f::zero, box.m_Extent);
     CullLightsForObject(active, box, local, m, 1.0f, kRendererMesh, 1u << 5, false, false, indices);
-    EXPECT_EQ(indices.size(), 3u);   // the three directional lights
+    EXPECT_EQ(indices.size(), 3u); // the three directional lights
     indices.clear();
     CullLightsForObject(active, box, local, m, 1.0f, kRendererMesh, 1u << 4, false, false, indices);
     EXPECT_EQ(indices.size(), 4u);
@@ -152,7 +152,7 @@ TEST_F(LightTest, CullLightsOrdersAndFadesLights)
 TEST_F(LightTest, ForwardSelectionFadesThePixelLightLimit)
 {
     ActiveLights active;
-    const float intensities[4] = {4.5f, 3.5f, 2.5f, 0.5f};   // scores 9, 7, 5, 1 in white × 2
+    const float intensities[4] = {4.5f, 3.5f, 2.5f, 0.5f}; // scores 9, 7, 5, 1 in white × 2
     for (float intensity : intensities)
     {
         Light* light = NewLight(kLightPoint, intensity);

@@ -33,7 +33,11 @@ protected:
 class RecordingVBO : public VBO
 {
 public:
-    struct Call { size_t firstByte; int indexCount, topology, firstVertex, vertexCount; };
+    struct Call
+    {
+        size_t firstByte;
+        int indexCount, topology, firstVertex, vertexCount;
+    };
     std::vector<Call> calls;
 
     void UpdateVertexData(const VertexBufferData&) override {}
@@ -137,7 +141,7 @@ TEST(VertexData, ResizeKeepsValuesAndConvertsFormats)
     EXPECT_FLOAT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
 
     LogCapture log;
-    CopyChannels(1, kVertexChannelMaskNormal, dst, src);   // float into half
+    CopyChannels(1, kVertexChannelMaskNormal, dst, src); // float into half
     EXPECT_TRUE(log.Contains("Unsupported conversion of vertex formats"));
 }
 
@@ -258,7 +262,7 @@ TEST_F(MeshTest, BoundsClearAndCopyTransformed)
     EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0));
     const Vector3f same[3] = {Vector3f(5, 5, 5), Vector3f(6, 5, 5), Vector3f(5, 6, 5)};
     mesh->SetVertices(same, 3);
-    EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0));   // same count: bounds kept
+    EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0)); // same count: bounds kept
     mesh->RecalculateNormals();
     std::vector<Vector3f> normals(3);
     mesh->GetNormals(normals.data());
@@ -373,7 +377,12 @@ TEST_F(MeshTest, SerializationRoundTripAndCorruptData)
 
     // A count whose size wraps 32 bits, or a position of 63 components whose
     // stride wraps 8 bits, is refused before any reader trusts the layout.
-    struct Corruption { size_t offset; UInt32 value; int width; } corruptions[] = {
+    struct Corruption
+    {
+        size_t offset;
+        UInt32 value;
+        int width;
+    } corruptions[] = {
         {4, 0x10000001u, 4},
         {12 + 3, 63, 1},
     };

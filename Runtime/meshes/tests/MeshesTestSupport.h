@@ -33,7 +33,8 @@ public:
             if (Object* o = FindObjectByInstanceID(*it))
                 DestroyObjectImmediate(o, true);
     }
-    template<class T> T* Keep(T* object)
+    template<class T>
+    T* Keep(T* object)
     {
         m_IDs.push_back(object->GetInstanceID());
         return object;

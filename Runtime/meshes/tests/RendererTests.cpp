@@ -83,7 +83,7 @@ TEST_F(RendererTest, NonUniformScaleDrawsAScaledCopy)
     Mesh* scaled = renderer->GetMeshForRendering();
     ASSERT_NE(scaled, mesh);
     ASSERT_NE(scaled, nullptr);
-    EXPECT_NEAR(scaled->GetBounds().GetMax().y, 1.0f, 1e-5f);   // bounds copied as they are
+    EXPECT_NEAR(scaled->GetBounds().GetMax().y, 1.0f, 1e-5f); // bounds copied as they are
     std::vector<Vector3f> p(3);
     scaled->GetVertices(p.data());
     EXPECT_NEAR(p[1].y, 3.0f, 1e-5f);
@@ -128,7 +128,8 @@ TEST_F(RendererTest, LODGroupStampsItsRenderersNodes)
 {
     TestObjects objects;
     auto newRenderer = [&](const char* name) {
-        Kavra::GameObject* go = objects.Keep(CreateGameObjectWithHideFlags(name, true, 0, "Transform", "MeshRenderer", nullptr));
+        Kavra::GameObject* go =
+            objects.Keep(CreateGameObjectWithHideFlags(name, true, 0, "Transform", "MeshRenderer", nullptr));
         return go->QueryComponent<MeshRenderer>();
     };
     MeshRenderer* both = newRenderer("both");
@@ -136,11 +137,13 @@ TEST_F(RendererTest, LODGroupStampsItsRenderersNodes)
     Renderer::ProcessPendingSceneUpdates();
     SceneNodeRegistry& registry = GetSceneNodeRegistry();
 
-    Kavra::GameObject* first = objects.Keep(CreateGameObjectWithHideFlags("groupA", true, 0, "Transform", "LODGroup", nullptr));
-    Kavra::GameObject* second = objects.Keep(CreateGameObjectWithHideFlags("groupB", true, 0, "Transform", "LODGroup", nullptr));
+    Kavra::GameObject* first =
+        objects.Keep(CreateGameObjectWithHideFlags("groupA", true, 0, "Transform", "LODGroup", nullptr));
+    Kavra::GameObject* second =
+        objects.Keep(CreateGameObjectWithHideFlags("groupB", true, 0, "Transform", "LODGroup", nullptr));
     LODGroup* a = first->QueryComponent<LODGroup>();
     LODGroup* b = second->QueryComponent<LODGroup>();
-    EXPECT_EQ(a->GetLODs().size(), 3u);   // a new group has three empty levels
+    EXPECT_EQ(a->GetLODs().size(), 3u); // a new group has three empty levels
 
     std::vector<LOD> lods(2);
     lods[0].screenRelativeHeight = 0.5f;

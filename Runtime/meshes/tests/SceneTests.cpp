@@ -69,12 +69,12 @@ SceneCullingInput MakeInput()
     SceneCullingInput input;
     CullingInput& c = input.cullingInput;
     const float s = 0.70710678f;
-    c.cullingPlanes[0] = Plane(Vector3f(s, 0, -s), 0);     // left
-    c.cullingPlanes[1] = Plane(Vector3f(-s, 0, -s), 0);    // right
-    c.cullingPlanes[2] = Plane(Vector3f(0, s, -s), 0);     // bottom
-    c.cullingPlanes[3] = Plane(Vector3f(0, -s, -s), 0);    // top
-    c.cullingPlanes[4] = Plane(Vector3f(0, 0, -1), -1);    // near
-    c.cullingPlanes[5] = Plane(Vector3f(0, 0, 1), 100);    // far
+    c.cullingPlanes[0] = Plane(Vector3f(s, 0, -s), 0);  // left
+    c.cullingPlanes[1] = Plane(Vector3f(-s, 0, -s), 0); // right
+    c.cullingPlanes[2] = Plane(Vector3f(0, s, -s), 0);  // bottom
+    c.cullingPlanes[3] = Plane(Vector3f(0, -s, -s), 0); // top
+    c.cullingPlanes[4] = Plane(Vector3f(0, 0, -1), -1); // near
+    c.cullingPlanes[5] = Plane(Vector3f(0, 0, 1), 100); // far
     c.cullingPlaneCount = 6;
     c.cullingMask = 0xFFFFFFFFu;
     return input;
@@ -99,7 +99,7 @@ TEST(SceneNodeRegistry, RemovalMovesTheLastNode)
         scene.Add(i);
     scene.renderers[3]->bounds = AABB(Vector3f(7, 7, 7), Vector3f::one);
     scene.registry.GetNodeBounds(3) = scene.renderers[3]->bounds;
-    EXPECT_EQ(scene.registry.RemoveNode(3), scene.renderers[3].get());   // last: only shrinks
+    EXPECT_EQ(scene.registry.RemoveNode(3), scene.renderers[3].get()); // last: only shrinks
     EXPECT_EQ(scene.registry.GetNodeCount(), 3u);
     scene.registry.RemoveNode(0);
     EXPECT_EQ(scene.registry.GetNodeCount(), 2u);
@@ -246,7 +246,16 @@ TEST(SceneCulling, NodeFilterCases)
     node.renderer = &renderer;
     node.layer = 5;
 
-    struct Case { const char* name; UInt32 mask; int mode; float distance; UInt32 lodMask; UInt8 selection; bool visible; };
+    struct Case
+    {
+        const char* name;
+        UInt32 mask;
+        int mode;
+        float distance;
+        UInt32 lodMask;
+        UInt8 selection;
+        bool visible;
+    };
     const Case cases[] = {
         {"in mask", 0xFFFFFFFFu, kLayerCullNone, 0, 0, 0, true},
         {"layer outside the mask", ~(1u << 5), kLayerCullNone, 0, 0, 0, false},
@@ -309,7 +318,7 @@ TEST(LodSelection, PerspectiveOrthographicBiasAndFade)
     EXPECT_EQ(select(2.0f), 2);
     lods.SetLODBias(2.0f);
     EXPECT_EQ(select(2.0f), 1);
-    lods.SetLODBias(0.0f);   // a quality level's 0 counts as 1, never hiding every group
+    lods.SetLODBias(0.0f); // a quality level's 0 counts as 1, never hiding every group
     EXPECT_EQ(select(2.0f), 2);
     lods.SetLODBias(1.0f);
     lods.SetForcedLODMask(record, 4);
@@ -327,7 +336,7 @@ TEST(LodSelection, PerspectiveOrthographicBiasAndFade)
     EXPECT_NEAR(fades[1], 0.5f, 0.01f);
 
     input.isOrthographic = true;
-    input.lodOrthoSize = 0.5f;   // F = 1
+    input.lodOrthoSize = 0.5f; // F = 1
     lods.SelectLODs(input, masks, fades);
     EXPECT_EQ(masks[1], 1);
 

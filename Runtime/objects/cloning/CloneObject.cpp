@@ -35,7 +35,8 @@ void CollectHierarchy(Transform& t, std::vector<Transform*>& out)
 }
 } // namespace
 
-Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation, InstantiatedObjects& out)
+Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation,
+                          InstantiatedObjects& out)
 {
     LinkObjectAreaSerialization();
     out = InstantiatedObjects();
@@ -78,7 +79,8 @@ Object* InstantiateObject(Object& original, const Vector3f* position, const Quat
         Object* copy = CreateObjectByClassID(source->GetClassID(), 0, source->GetMemoryLabel(), kCreateObjectDefault);
         if (copy == nullptr)
         {
-            ErrorStringWithID(std::string("Can't clone ") + source->GetClassName() + ": the class cannot be created.", source->GetInstanceID());
+            ErrorStringWithID(std::string("Can't clone ") + source->GetClassName() + ": the class cannot be created.",
+                              source->GetInstanceID());
             for (Object* made : copies)
                 DestroySingleObject(made);
             return nullptr;

@@ -25,7 +25,7 @@ private:
 // Objects made by InstantiateObject, waiting for AwakeInstantiatedObjects.
 struct InstantiatedObjects
 {
-    std::vector<int> instanceIDs;   // game objects first, then the rest
+    std::vector<int> instanceIDs; // game objects first, then the rest
     Object* root = nullptr;
 };
 
@@ -33,7 +33,8 @@ struct InstantiatedObjects
 // whole hierarchy) without waking anything; the root copy is named source +
 // "(Clone)" and placed at the given world pose when one is given. References
 // between copied objects point at the copies. Null for null.
-Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation, InstantiatedObjects& out);
+Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation,
+                          InstantiatedObjects& out);
 // Second phase: FinishLoad (created, plus activation for active game
 // objects) on every copy, then frees the list.
 void AwakeInstantiatedObjects(InstantiatedObjects& objects);

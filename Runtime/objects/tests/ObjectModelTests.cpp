@@ -39,7 +39,7 @@ public:
 void RegisterFakes()
 {
     EnsureTestClassesRegistered();
-    RegisterObjectClass<FakeB>();   // registers 1000 and 1001 first
+    RegisterObjectClass<FakeB>(); // registers 1000 and 1001 first
     RegisterObjectClass<FakeC>();
     InitAllClassRecords();
 }
@@ -62,11 +62,20 @@ TEST_F(ObjectModelTest, RegistryDerivationTable)
         int classID, baseID;
         bool derives;
     } cases[] = {
-        {1002, 1002, true}, {1002, 1001, true}, {1002, 1000, true}, {1002, 0, true}, {1001, 1002, false},
-        {1003, 1001, false}, {1003, 1000, true}, {kClassTransform, kClassComponent, true},
-        {kClassBehaviour, kClassComponent, true}, {kClassTransform, kClassBehaviour, false},
-        {kClassTagManager, kClassGlobalGameManager, true}, {kClassTagManager, kClassLevelGameManager, false},
-        {kClassGameObject, kClassComponent, false}, {4000, 0, false},
+        {1002, 1002, true},
+        {1002, 1001, true},
+        {1002, 1000, true},
+        {1002, 0, true},
+        {1001, 1002, false},
+        {1003, 1001, false},
+        {1003, 1000, true},
+        {kClassTransform, kClassComponent, true},
+        {kClassBehaviour, kClassComponent, true},
+        {kClassTransform, kClassBehaviour, false},
+        {kClassTagManager, kClassGlobalGameManager, true},
+        {kClassTagManager, kClassLevelGameManager, false},
+        {kClassGameObject, kClassComponent, false},
+        {4000, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassDerivesFrom(c.classID, c.baseID), c.derives) << c.classID << " -> " << c.baseID;
@@ -100,8 +109,8 @@ TEST_F(ObjectModelTest, SecondRegistrationIsIgnoredButRepeatedCallbacksAreReport
 
 TEST_F(ObjectModelTest, CreateAndDestroyByClassID)
 {
-    EXPECT_EQ(CreateObjectByClassID(1000), nullptr);   // abstract
-    EXPECT_EQ(CreateObjectByClassID(3999), nullptr);   // unknown
+    EXPECT_EQ(CreateObjectByClassID(1000), nullptr); // abstract
+    EXPECT_EQ(CreateObjectByClassID(3999), nullptr); // unknown
 
     Object* b = CreateObjectByClassID(1002);
     ASSERT_NE(b, nullptr);
@@ -246,14 +255,14 @@ TEST_F(ObjectModelTest, PPtrDereferenceThroughLoader)
     StubHooks hooks;
     EXPECT_EQ(PPtr<Object>().Dereference(), nullptr);
     EXPECT_FALSE(PPtr<Object>().IsValid());
-    EXPECT_EQ(PPtr<FakeA>(104).Dereference(), nullptr);   // in no file
+    EXPECT_EQ(PPtr<FakeA>(104).Dereference(), nullptr); // in no file
 
     PPtr<FakeA> a(100);
-    EXPECT_EQ(a.FindInMemory(), nullptr);                  // never loads
+    EXPECT_EQ(a.FindInMemory(), nullptr); // never loads
     FakeA* loaded = a.Dereference();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetClassID(), 1002);
-    EXPECT_EQ(a.Dereference(), loaded);                    // from the map now
+    EXPECT_EQ(a.Dereference(), loaded); // from the map now
     EXPECT_EQ(g_LoadCount, 1);
 
     // A typed reference to an object of another class reads as null.
@@ -294,7 +303,9 @@ TEST_F(ObjectModelTest, EventsAndDestroyHook)
     static std::vector<int> destroyedIDs;
     codes.clear();
     destroyedIDs.clear();
-    auto callback = [](void* userData, Object*, int code) { codes.push_back(code * 10 + *static_cast<int*>(userData)); };
+    auto callback = [](void* userData, Object*, int code) {
+        codes.push_back(code * 10 + *static_cast<int*>(userData));
+    };
     auto hook = [](int id) { destroyedIDs.push_back(id); };
     AddObjectDestroyedHook(hook);
     int one = 1, two = 2;
@@ -302,7 +313,7 @@ TEST_F(ObjectModelTest, EventsAndDestroyHook)
     const int id = o->GetInstanceID();
     o->AddEvent(callback, &one);
     o->AddEvent(callback, &two);
-    o->AddEvent(callback, &two);   // once only
+    o->AddEvent(callback, &two); // once only
     EXPECT_TRUE(o->HasEvent(callback, &two));
     o->InvokeEvent(kObjectEventBecameVisible);
     o->RemoveEvent(callback, &one);
@@ -319,15 +330,28 @@ std::vector<std::pair<std::string, uint32_t>> g_Recorded;
 struct RecordingTransfer
 {
     uint32_t flags = 0;
-    template<class T> void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    template<class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
     {
         g_Recorded.emplace_back(name, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
     }
-    template<class T> void TransferBasicData(T&) {}
-    template<class C> void TransferSTLStyleArray(C&, uint32_t = 0) {}
-    template<class C> void TransferSTLStyleMap(C&, uint32_t = 0) {}
-    template<class P> void TransferPPtr(P&) {}
+    template<class T>
+    void TransferBasicData(T&)
+    {
+    }
+    template<class C>
+    void TransferSTLStyleArray(C&, uint32_t = 0)
+    {
+    }
+    template<class C>
+    void TransferSTLStyleMap(C&, uint32_t = 0)
+    {
+    }
+    template<class P>
+    void TransferPPtr(P&)
+    {
+    }
     void Align() {}
     void TransferTypelessData(unsigned, void*) {}
     void AddMetaFlag(uint32_t) {}
@@ -356,12 +380,14 @@ TEST_F(ObjectModelTest, SerializedLayoutsOfGameObjectAndTransform)
     RecordingTransfer transfer;
     g_Recorded.clear();
     go->Transfer(transfer);
-    EXPECT_EQ(TopLevelNames({}), (std::vector<std::string>{"m_Component", "m_Layer", "m_Name", "m_TagString", "m_IsActive"}));
+    EXPECT_EQ(TopLevelNames({}),
+              (std::vector<std::string>{"m_Component", "m_Layer", "m_Name", "m_TagString", "m_IsActive"}));
 
     const std::set<std::string> mathFields = {"x", "y", "z", "w"};
     g_Recorded.clear();
     go->GetTransform().Transfer(transfer);
-    EXPECT_EQ(TopLevelNames(mathFields), (std::vector<std::string>{"m_GameObject", "m_LocalRotation", "m_LocalPosition", "m_LocalScale", "m_Children", "m_Father"}));
+    EXPECT_EQ(TopLevelNames(mathFields), (std::vector<std::string>{"m_GameObject", "m_LocalRotation", "m_LocalPosition",
+                                                                   "m_LocalScale", "m_Children", "m_Father"}));
     EXPECT_EQ(g_Recorded.front().second, 0x10041u);
     EXPECT_EQ(g_Recorded.back(), std::make_pair(std::string("m_Father"), 0x10001u));
 
@@ -369,7 +395,8 @@ TEST_F(ObjectModelTest, SerializedLayoutsOfGameObjectAndTransform)
     transfer.flags = kIsCloningObject;
     g_Recorded.clear();
     go->GetTransform().Transfer(transfer);
-    EXPECT_EQ(TopLevelNames(mathFields), (std::vector<std::string>{"m_LocalRotation", "m_LocalPosition", "m_LocalScale"}));
+    EXPECT_EQ(TopLevelNames(mathFields),
+              (std::vector<std::string>{"m_LocalRotation", "m_LocalPosition", "m_LocalScale"}));
 
     EXPECT_STREQ(SerializeTraits<PPtr<GameObject>>::GetTypeString(), "PPtr<GameObject>");
     EXPECT_STREQ(SerializeTraits<LazyPPtr<Transform>>::GetTypeString(), "PPtr<Transform>");
@@ -395,9 +422,11 @@ public:
 TEST_F(ObjectModelTest, ClassCallbacksRunInClassIDOrderAndModulesRegisterClasses)
 {
     g_Steps.clear();
-    RegisterClassCallbacks(2001, [] { RegisterObjectClass<FakeLate>(); }, [] { g_Steps.push_back("init 2001"); },
-                           [] { g_Steps.push_back("post 2001"); }, nullptr);
-    RegisterClassCallbacks(2000, [] { RegisterObjectClass<FakeEarly>(); }, [] { g_Steps.push_back("init 2000"); }, nullptr, nullptr);
+    RegisterClassCallbacks(
+        2001, [] { RegisterObjectClass<FakeLate>(); }, [] { g_Steps.push_back("init 2001"); },
+        [] { g_Steps.push_back("post 2001"); }, nullptr);
+    RegisterClassCallbacks(
+        2000, [] { RegisterObjectClass<FakeEarly>(); }, [] { g_Steps.push_back("init 2000"); }, nullptr, nullptr);
     InitAllClassRecords();
     EXPECT_STREQ(ClassNameOf(2001), "FakeLate");
     EXPECT_TRUE(ClassDerivesFrom(2000, kClassObject));

@@ -20,7 +20,7 @@ void CountingHandler(Object* receiver, const MessageIdentifier&, MessageData& da
         ++c->received;
         c->lastValue = data.GetInt();
     }
-    data.word += 1;   // receivers may change the data
+    data.word += 1; // receivers may change the data
 }
 
 class SceneTest : public ObjectsTest
@@ -35,7 +35,7 @@ protected:
             handlers = true;
             RegisterMessageHandler(CountingComponent::kClassID, kTestPing, &CountingHandler);
             RegisterMessageHandler(CountingComponent::kClassID, kTestPingAll, &CountingHandler);
-            RegisterMessageHandler(kClassBehaviour, kTestPing, &CountingHandler);   // inherited by ScriptLikeBehaviour
+            RegisterMessageHandler(kClassBehaviour, kTestPing, &CountingHandler); // inherited by ScriptLikeBehaviour
             BuildMessageTable();
         }
         g_Handled = 0;
@@ -98,7 +98,7 @@ TEST_F(SceneTest, MessagesReachEveryHandlingComponent)
     auto& first = static_cast<CountingComponent&>(*gos[1]->QueryComponent(CountingComponent::kClassID));
     MessageData one = MessageData::Int(5);
     first.SendMessageToComponent(kTestPing, one);
-    EXPECT_EQ(first.received, 3);   // two broadcasts, then this one
+    EXPECT_EQ(first.received, 3); // two broadcasts, then this one
     EXPECT_EQ(first.lastValue, 5);
 }
 
@@ -139,9 +139,19 @@ double g_Now = 0;
 int g_Frame = 0;
 std::vector<std::string> g_Calls;
 int g_Cleanups = 0;
-void Record(Object*, void* userData) { g_Calls.push_back(static_cast<const char*>(userData)); }
-void CountCleanup(void*) { ++g_Cleanups; }
-void CancelSelf(Object* o, void*) { GetDelayedCallManager().CancelCallDelayed(o, &CancelSelf, nullptr, nullptr); g_Calls.push_back("self"); }
+void Record(Object*, void* userData)
+{
+    g_Calls.push_back(static_cast<const char*>(userData));
+}
+void CountCleanup(void*)
+{
+    ++g_Cleanups;
+}
+void CancelSelf(Object* o, void*)
+{
+    GetDelayedCallManager().CancelCallDelayed(o, &CancelSelf, nullptr, nullptr);
+    g_Calls.push_back("self");
+}
 } // namespace
 
 TEST_F(SceneTest, DelayedCallsOrderRepeatAndCancel)
@@ -177,7 +187,7 @@ TEST_F(SceneTest, DelayedCallsOrderRepeatAndCancel)
     EXPECT_TRUE(m.HasDelayedCall(go, &Record, nullptr, nullptr));
     m.CancelCallDelayed(go, &Record, nullptr, nullptr);
     EXPECT_FALSE(m.HasDelayedCall(go, &Record, nullptr, nullptr));
-    EXPECT_EQ(g_Cleanups, 3);   // the repeating one
+    EXPECT_EQ(g_Cleanups, 3); // the repeating one
 
     // A repeating call that cancels itself runs once.
     g_Calls.clear();
@@ -262,15 +272,23 @@ TEST_F(SceneTest, ActivationDrivesUpdateLists)
 
 TEST_F(SceneTest, HandlersThatDestroyReparentOrDeactivateKeepListsConsistent)
 {
-    enum Action { kDestroyOther, kReparentOther, kDeactivateOther, kDestroySelfObject, kDisableOther };
+    enum Action
+    {
+        kDestroyOther,
+        kReparentOther,
+        kDeactivateOther,
+        kDestroySelfObject,
+        kDisableOther
+    };
     struct Case
     {
         const char* when;
         Action action;
     } cases[] = {
-        {"awake", kDestroyOther}, {"awake", kReparentOther}, {"awake", kDeactivateOther}, {"awake", kDisableOther},
-        {"enable", kDestroyOther}, {"enable", kReparentOther}, {"enable", kDeactivateOther}, {"enable", kDestroySelfObject},
-        {"disable", kDestroyOther}, {"disable", kReparentOther}, {"disable", kDeactivateOther}, {"disable", kDisableOther},
+        {"awake", kDestroyOther},     {"awake", kReparentOther},      {"awake", kDeactivateOther},
+        {"awake", kDisableOther},     {"enable", kDestroyOther},      {"enable", kReparentOther},
+        {"enable", kDeactivateOther}, {"enable", kDestroySelfObject}, {"disable", kDestroyOther},
+        {"disable", kReparentOther},  {"disable", kDeactivateOther},  {"disable", kDisableOther},
     };
     for (const Case& c : cases)
     {
@@ -291,11 +309,23 @@ TEST_F(SceneTest, HandlersThatDestroyReparentOrDeactivateKeepListsConsistent)
             GameObject* other = static_cast<GameObject*>(FindObjectByInstanceID(bID));
             switch (c.action)
             {
-            case kDestroyOther: if (other) DestroyObjectImmediate(other); break;
-            case kReparentOther: if (other) other->GetTransform().SetParent(&holder->GetTransform()); break;
-            case kDeactivateOther: if (other) other->SetActive(false); break;
+            case kDestroyOther:
+                if (other)
+                    DestroyObjectImmediate(other);
+                break;
+            case kReparentOther:
+                if (other)
+                    other->GetTransform().SetParent(&holder->GetTransform());
+                break;
+            case kDeactivateOther:
+                if (other)
+                    other->SetActive(false);
+                break;
             case kDestroySelfObject: DestroyObjectImmediate(&self.GetGameObject()); break;
-            case kDisableOther: if (other) sb->SetEnabled(false); break;
+            case kDisableOther:
+                if (other)
+                    sb->SetEnabled(false);
+                break;
             }
         };
         std::function<void(ScriptLikeBehaviour&)> once = [act, fired = false](ScriptLikeBehaviour& self) mutable {
@@ -352,7 +382,7 @@ TEST_F(SceneTest, SetParentModesKeepTheirInvariants)
     EXPECT_TRUE(CompareApproximately(t.GetPosition(), localPos, 1e-6f));
     EXPECT_EQ(p.GetChildrenCount(), 0);
 
-    ASSERT_TRUE(t.SetParent(&p, kSetParentKeepLocalDefault));   // 0 acts as 2
+    ASSERT_TRUE(t.SetParent(&p, kSetParentKeepLocalDefault)); // 0 acts as 2
     EXPECT_TRUE(CompareApproximately(t.GetLocalPosition(), localPos, 1e-6f));
     EXPECT_TRUE(CompareApproximately(p.InverseTransformPoint(t.GetPosition()), localPos, 1e-4f));
 
@@ -422,8 +452,10 @@ TEST_F(SceneTest, RefusalsAreReportedOnce)
     AddComponent(*needs, ScriptLikeBehaviour::kClassID);
 
     Case cases[] = {
-        {"Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.", [&] { EXPECT_FALSE(DestroyObjectImmediate(bundle)); }},
-        {"Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.",
+        {"Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
+         [&] { EXPECT_FALSE(DestroyObjectImmediate(bundle)); }},
+        {"Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
+         "callbacks or OnValidate. You must use Destroy instead.",
          [&] {
              SetImmediateDestroyForbidden(true);
              EXPECT_FALSE(DestroyObjectImmediate(go));
@@ -437,15 +469,19 @@ TEST_F(SceneTest, RefusalsAreReportedOnce)
          }},
         {"Cannot change GameObject hierarchy while activating or deactivating the parent.",
          [&] {
-             script->onDisable = [&](ScriptLikeBehaviour& self) { self.GetTransform().SetParent(&holder->GetTransform()); };
+             script->onDisable = [&](ScriptLikeBehaviour& self) {
+                 self.GetTransform().SetParent(&holder->GetTransform());
+             };
              activating->SetActive(false);
              script->onDisable = nullptr;
          }},
         {"Can't remove CountingComponent because ScriptLikeBehaviour depends on it",
          [&] { EXPECT_FALSE(DestroyObjectImmediate(needs->QueryComponent(CountingComponent::kClassID))); }},
-        {"A game object can only be in one layer. The layer needs to be in the range [0...31]", [&] { go->SetLayer(32); }},
+        {"A game object can only be in one layer. The layer needs to be in the range [0...31]",
+         [&] { go->SetLayer(32); }},
         {"Layer index out of bounds", [&] { EXPECT_EQ(LayerToName(40), ""); }},
-        {"Destroying the transform component is not allowed.", [&] { EXPECT_FALSE(DestroyObjectImmediate(&go->GetTransform())); }},
+        {"Destroying the transform component is not allowed.",
+         [&] { EXPECT_FALSE(DestroyObjectImmediate(&go->GetTransform())); }},
     };
     for (const Case& c : cases)
     {
@@ -535,7 +571,7 @@ TEST_F(SceneTest, DependentListsUnlinkBothSides)
     b.Clear();
     EXPECT_EQ(a.GetCount(), 2u);
     EXPECT_EQ(c.GetCount(), 1u);
-    n2.Attach(c);   // detaches from a first
+    n2.Attach(c); // detaches from a first
     EXPECT_EQ(a.GetCount(), 1u);
     a.Clear();
     EXPECT_EQ(c.GetCount(), 1u);
@@ -551,7 +587,7 @@ TEST_F(SceneTest, ManagerSlotsAndCallbackLists)
     tags->AddTag("Enemy");
     EXPECT_EQ(NameToTag("Enemy"), kFirstUserTag);
     DestroySingleObject(tags);
-    EXPECT_FALSE(HasManagerAtIndex(kTagManager));   // the destructor cleared the slot
+    EXPECT_FALSE(HasManagerAtIndex(kTagManager)); // the destructor cleared the slot
     EXPECT_EQ(NameToTag("Enemy"), kUndefinedTag);
 
     static int calls = 0;
@@ -626,5 +662,5 @@ TEST_F(SceneTest, LoadedHierarchyWithALoopIsRepaired)
     EXPECT_EQ(links, 1);
     EXPECT_EQ(ta.GetChildrenCount() + tb.GetChildrenCount(), 1);
     Transform& child = ta.GetParent() ? ta : tb;
-    child.SetParent(nullptr);   // untangle for the tear-down
+    child.SetParent(nullptr); // untangle for the tear-down
 }

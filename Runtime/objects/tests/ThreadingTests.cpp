@@ -46,10 +46,22 @@ namespace
 {
 int g_Handles = 0;
 std::vector<void*> g_Cleared;
-uint32_t NewHandle(void*) { return static_cast<uint32_t>(++g_Handles); }
-void FreeHandle(uint32_t) { --g_Handles; }
-void ClearNative(void* wrapper) { g_Cleared.push_back(wrapper); }
-int IDOfWrapper(void* wrapper) { return *static_cast<int*>(wrapper); }
+uint32_t NewHandle(void*)
+{
+    return static_cast<uint32_t>(++g_Handles);
+}
+void FreeHandle(uint32_t)
+{
+    --g_Handles;
+}
+void ClearNative(void* wrapper)
+{
+    g_Cleared.push_back(wrapper);
+}
+int IDOfWrapper(void* wrapper)
+{
+    return *static_cast<int*>(wrapper);
+}
 } // namespace
 
 TEST_F(ObjectsTest, WrapperBindingGoesThroughTheScriptingHooks)
@@ -89,7 +101,7 @@ TEST_F(ObjectsTest, CursorRegistryKeepsTheLastTexture)
     GameObject* texture = NewGO("Cursor");
     EXPECT_EQ(GetCursorImage().textureID, 0);
     SetCursorImage(nullptr, 1, 1);
-    EXPECT_FALSE(HasCursorRegistry());   // null records nothing
+    EXPECT_FALSE(HasCursorRegistry()); // null records nothing
     SetCursorTexture(texture, 3, 4);
     EXPECT_EQ(GetCursorImage().textureID, texture->GetInstanceID());
     EXPECT_EQ(GetCursorImage().hotspot.y, 4.0f);
@@ -120,7 +132,7 @@ TEST_F(ObjectsTest, RebuildManagerSlotsFillsLevelManagers)
     EXPECT_EQ(GetManagerByIndexOrNull(kTagManager), tags);
     EXPECT_EQ(log.CountContaining("Multiple managers are loaded of type: TagManager"), 1u);
     Object* scene = GetManagerByIndexOrNull(kSceneSettings);
-    ASSERT_NE(scene, nullptr);   // created from code
+    ASSERT_NE(scene, nullptr); // created from code
     EXPECT_EQ(scene->GetClassID(), 29);
     DestroyLevelManagers();
     EXPECT_EQ(GetManagerByIndexOrNull(kSceneSettings), nullptr);

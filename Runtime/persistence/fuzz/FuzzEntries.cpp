@@ -11,7 +11,8 @@
 #include "Runtime/persistence/SerializedFileWriter.h"
 #include "Runtime/persistence/TypeTree.h"
 
-namespace {
+namespace
+{
 
 void InitFuzzClasses()
 {
@@ -20,7 +21,8 @@ void InitFuzzClasses()
         return;
     done = true;
     LinkObjectAreaSerialization();
-    if (FindClassRecord(kClassGameObject) == nullptr) {
+    if (FindClassRecord(kClassGameObject) == nullptr)
+    {
         RegisterEngineClasses();
         InitAllClassRecords();
     }
@@ -37,7 +39,8 @@ int FuzzObjectDataFileOneInput(const uint8_t* data, size_t size)
     // Exact-size blocks, so any read past the input is caught.
     std::vector<std::vector<UInt8>> blocks;
     std::vector<UInt8*> pointers;
-    for (size_t at = 0; at < size || blocks.empty(); at += kMemoryCacheBlockSize) {
+    for (size_t at = 0; at < size || blocks.empty(); at += kMemoryCacheBlockSize)
+    {
         const size_t n = size - at < kMemoryCacheBlockSize ? size - at : kMemoryCacheBlockSize;
         blocks.emplace_back(data + at, data + at + n);
         pointers.push_back(blocks.back().data());
@@ -54,7 +57,8 @@ int FuzzObjectDataFileOneInput(const uint8_t* data, size_t size)
     ReaderReferenceTable references;
     references.BeginFile("fuzz", externals);
     file.SetReferenceResolver(&references);
-    for (const ObjectEntry& entry : file.GetObjects()) {
+    for (const ObjectEntry& entry : file.GetObjects())
+    {
         Object* object = nullptr;
         file.ReadObject(entry.pathID, 0, kCreateObjectDefault, false, nullptr, object);
         if (object)

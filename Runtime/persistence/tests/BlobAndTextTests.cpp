@@ -26,13 +26,13 @@ TEST(BlobWriter, NullPointerPushesNothing)
 TEST(BlobWriter, ChildBlockStartsAlignedAfterZeroPadding)
 {
     DynamicArray<UInt8> out;
-    BlobWriter writer(out, 0, 9);  // 4-byte pointers
+    BlobWriter writer(out, 0, 9); // 4-byte pointers
     writer.Push(22, nullptr, 4);
     writer.AlignCursor(4);
     for (int i = 0; i < 4; ++i)
         writer.TransferBasicData(UInt32(0xFFFFFFFF));
     BlobReduceCopyData reduce;
-    writer.TransferOffsetPointer(true, &reduce, 4);  // slot 16
+    writer.TransferOffsetPointer(true, &reduce, 4); // slot 16
     ASSERT_TRUE(writer.ShouldPush());
     writer.Push(6, nullptr, 4);
     writer.Pop();
@@ -65,12 +65,12 @@ TEST(BlobWriter, DeduplicationPointsBothAtTheFirstCopy)
     writer.SetDeduplication(true);
     writer.Push(16, nullptr, 16);
     BlobReduceCopyData first, second;
-    writer.TransferOffsetPointer(true, &first, 4);  // slot 0
+    writer.TransferOffsetPointer(true, &first, 4); // slot 0
     writer.Push(4, nullptr, 4);
     writer.TransferBasicData(UInt32(0xABCD));
     writer.ReduceCopy(first, 4);
     writer.Pop();
-    writer.TransferOffsetPointer(true, &second, 4);  // slot 8
+    writer.TransferOffsetPointer(true, &second, 4); // slot 8
     writer.Push(4, nullptr, 4);
     writer.TransferBasicData(UInt32(0xABCD));
     writer.ReduceCopy(second, 4);
@@ -91,7 +91,7 @@ TEST(BlobWriter, WritesPastTheBlockAreRefused)
     writer.Push(4, nullptr, 4);
     writer.Push(4, nullptr, 4);
     writer.TransferBasicData(UInt32(1));
-    writer.TransferBasicData(UInt32(2));  // does not fit: the next bytes stay untouched
+    writer.TransferBasicData(UInt32(2)); // does not fit: the next bytes stay untouched
     writer.Pop();
     writer.Pop();
     EXPECT_EQ(out.size(), 8u);
@@ -99,7 +99,8 @@ TEST(BlobWriter, WritesPastTheBlockAreRefused)
 
 TEST(UTF8, ConversionCases)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<UInt8> in;
         bool ok;
         std::vector<UInt16> out;
@@ -107,14 +108,15 @@ TEST(UTF8, ConversionCases)
     const Case cases[] = {
         {{'a', 'b'}, true, {'a', 'b'}},
         {{0xF0, 0x9F, 0x98, 0x80}, true, {0xD83D, 0xDE00}},
-        {{0xED, 0xA0, 0x80}, false, {}},           // encoded surrogate
-        {{0xC0, 0x80}, false, {}},                 // overlong NUL
-        {{'x', 0xE2, 0x82}, true, {'x'}},          // ends inside a sequence
+        {{0xED, 0xA0, 0x80}, false, {}},  // encoded surrogate
+        {{0xC0, 0x80}, false, {}},        // overlong NUL
+        {{'x', 0xE2, 0x82}, true, {'x'}}, // ends inside a sequence
         {{0xC3, 0xA9}, true, {0xE9}},
-        {{0xF4, 0x90, 0x80, 0x80}, false, {}},     // above U+10FFFF
+        {{0xF4, 0x90, 0x80, 0x80}, false, {}}, // above U+10FFFF
         {{0xF8, 0x88, 0x80, 0x80, 0x80}, false, {}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::vector<UInt16> target(c.in.size() + 1);
         size_t units = 99;
         const bool ok = UTF8ToUTF16(reinterpret_cast<const char*>(c.in.data()), c.in.size(), target.data(), &units);

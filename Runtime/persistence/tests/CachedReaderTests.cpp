@@ -11,10 +11,12 @@
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/tests/TestFiles.h"
 
-namespace {
+namespace
+{
 
 // Bytes 0..n-1 in memory blocks, counting direct reads and locks.
-class CountingCacher : public CacheReaderBase {
+class CountingCacher : public CacheReaderBase
+{
 public:
     CountingCacher(size_t length, UInt32 blockSize) : m_Data(length), m_BlockSize(blockSize)
     {
@@ -30,7 +32,8 @@ public:
     {
         ++locks;
         const size_t start = static_cast<size_t>(block) * m_BlockSize;
-        if (start >= m_Data.size()) {
+        if (start >= m_Data.size())
+        {
             *begin = *end = nullptr;
             return;
         }
@@ -52,20 +55,22 @@ public:
 
 TEST(BlockCachedReader, ReadsToTheWindowEndAndFailsOneBytePastEachBound)
 {
-    struct Case {
+    struct Case
+    {
         size_t fileSize, windowStart, windowSize, readAt, readSize;
         int messages;
         const char* text;
     };
     const Case cases[] = {
-        {100, 10, 50, 56, 4, 0, nullptr},                          // ends exactly at the window end
-        {100, 10, 50, 60, 0, 0, nullptr},                          // zero bytes at the window end
-        {100, 0, 100, 100, 0, 0, nullptr},                         // zero bytes at the file end
-        {100, 10, 50, 57, 4, 1, "[Position out of bounds! 61 > 60]"},  // one byte past the window
-        {100, 0, 200, 97, 4, 1, "[Position out of bounds! 101 > 100]"},  // past the file, inside the window
+        {100, 10, 50, 56, 4, 0, nullptr},                               // ends exactly at the window end
+        {100, 10, 50, 60, 0, 0, nullptr},                               // zero bytes at the window end
+        {100, 0, 100, 100, 0, 0, nullptr},                              // zero bytes at the file end
+        {100, 10, 50, 57, 4, 1, "[Position out of bounds! 61 > 60]"},   // one byte past the window
+        {100, 0, 200, 97, 4, 1, "[Position out of bounds! 101 > 100]"}, // past the file, inside the window
         {80, 50, 30, 78, 4, 2, "[Position out of bounds! 82 > 80]"},    // past both: one message per bound
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CountingCacher cacher(c.fileSize, 32);
         LogCapture log;
         BlockCachedReader reader;
@@ -73,14 +78,19 @@ TEST(BlockCachedReader, ReadsToTheWindowEndAndFailsOneBytePastEachBound)
         reader.SetPosition(c.readAt);
         UInt8 out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
         reader.Read(out, c.readSize);
-        EXPECT_EQ(log.CountContaining("is corrupted! Remove it and launch kavra again!"), static_cast<size_t>(c.messages)) << c.readAt;
-        if (c.messages == 0) {
+        EXPECT_EQ(log.CountContaining("is corrupted! Remove it and launch kavra again!"),
+                  static_cast<size_t>(c.messages))
+            << c.readAt;
+        if (c.messages == 0)
+        {
             EXPECT_FALSE(reader.HasFailed());
             if (c.readSize == 0)
                 continue;
             EXPECT_EQ(out[0], cacher.m_Data[c.readAt]);
             EXPECT_EQ(out[3], cacher.m_Data[c.readAt + 3]);
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(reader.HasFailed());
             EXPECT_TRUE(log.Contains(c.text));
             EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0) << "failed reads yield zeros";
@@ -190,7 +200,8 @@ TEST(MemoryCacheWriter, GrowsInBlocksAndCompletesToTheWrittenSize)
 
 TEST(BlockCachedWriter, AlignPadsWithZerosOnlyWhenNeeded)
 {
-    for (int written : {5, 8}) {
+    for (int written : {5, 8})
+    {
         DynamicArray<UInt8> bytes;
         MemoryCacheWriter cacher(bytes);
         BlockCachedWriter writer;
@@ -214,7 +225,7 @@ TEST(BlockCachedWriter, WritesAcrossBlockBoundariesReadBackEqual)
     std::vector<UInt8> source(1000);
     std::iota(source.begin(), source.end(), 0);
     writer.WriteBlocks(source.data(), 3);
-    writer.WriteBlocks(source.data() + 3, 253);  // ends exactly on the boundary
+    writer.WriteBlocks(source.data() + 3, 253); // ends exactly on the boundary
     writer.WriteBlocks(source.data() + 256, 744);
     writer.CompleteWriting();
     ASSERT_EQ(bytes.size(), 1000u);

@@ -11,9 +11,11 @@
 #include "Runtime/persistence/tests/TestFiles.h"
 #include "Runtime/persistence/tests/TestObjects.h"
 
-namespace {
+namespace
+{
 
-class CopyTest : public ::testing::Test {
+class CopyTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -47,7 +49,8 @@ bool SameBytes(const DynamicArray<UInt8>& a, const DynamicArray<UInt8>& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-class TableRemap : public GenerateIDFunctor {
+class TableRemap : public GenerateIDFunctor
+{
 public:
     explicit TableRemap(const std::map<SInt32, SInt32>& table) : m_Table(table) {}
     SInt32 GenerateInstanceID(SInt32 id, UInt32) override
@@ -134,12 +137,12 @@ TEST_F(CopyTest, CollectionFollowsOnlyStrongReferencesOnce)
     a->m_Strong = PPtr<Object>(b);
     a->m_Weak = PPtr<Object>(d);
     b->m_Strong = PPtr<Object>(c);
-    c->m_Strong = PPtr<Object>(a);   // a cycle
+    c->m_Strong = PPtr<Object>(a); // a cycle
     std::set<SInt32> found;
     CollectReferencedObjects(*a, found);
     EXPECT_EQ(found, (std::set<SInt32>{a->GetInstanceID(), b->GetInstanceID(), c->GetInstanceID()}));
 
-    d->m_Strong = PPtr<Object>(d);   // itself
+    d->m_Strong = PPtr<Object>(d); // itself
     d->m_Weak = PPtr<Object>(a);
     found.clear();
     CollectReferencedObjects(*d, found);
@@ -209,7 +212,8 @@ TEST_F(CopyTest, CopiedGraphIsEqualWithRemappedReferences)
     for (SInt32 id : graph)
         table[id] = Make<TestNode>()->GetInstanceID();
     TableRemap remap(table);
-    for (const auto& [from, to] : table) {
+    for (const auto& [from, to] : table)
+    {
         Object* copy = FindObjectByInstanceID(to);
         ASSERT_TRUE(CopySerialized(*FindObjectByInstanceID(from), *copy));
         ReferenceRemapper remapper(kIsCloningObject, true);

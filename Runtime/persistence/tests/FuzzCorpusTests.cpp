@@ -11,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::vector<std::vector<UInt8>> LoadSeeds(const char* folder)
 {
@@ -26,7 +27,8 @@ std::vector<std::vector<UInt8>> LoadSeeds(const char* folder)
 void RunWithVariants(const std::vector<UInt8>& seed, int (*entry)(const uint8_t*, size_t))
 {
     entry(seed.data(), seed.size());
-    for (size_t cut : {size_t(0), size_t(1), size_t(19), size_t(20), seed.size() / 2, seed.size() - 1}) {
+    for (size_t cut : {size_t(0), size_t(1), size_t(19), size_t(20), seed.size() / 2, seed.size() - 1})
+    {
         if (cut > seed.size())
             continue;
         std::vector<UInt8> truncated(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -34,7 +36,8 @@ void RunWithVariants(const std::vector<UInt8>& seed, int (*entry)(const uint8_t*
     }
     // Deterministic byte flips over the whole input.
     UInt32 state = 12345;
-    for (int i = 0; i < 200 && !seed.empty(); ++i) {
+    for (int i = 0; i < 200 && !seed.empty(); ++i)
+    {
         std::vector<UInt8> mutated = seed;
         state = state * 1103515245u + 12345u;
         const size_t at = (state >> 8) % mutated.size();

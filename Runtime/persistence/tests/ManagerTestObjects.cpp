@@ -98,7 +98,8 @@ ManagerTestScope::~ManagerTestScope()
     DestroyFileObjects();
 }
 
-std::string WriteNodeFile(const std::string& folder, const std::string& name, const std::vector<NodeToWrite>& nodes, WriterReferenceTable& table)
+std::string WriteNodeFile(const std::string& folder, const std::string& name, const std::vector<NodeToWrite>& nodes,
+                          WriterReferenceTable& table)
 {
     std::vector<SerializedObjectToWrite> objects;
     for (const NodeToWrite& n : nodes)

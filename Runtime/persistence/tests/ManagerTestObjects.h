@@ -12,7 +12,8 @@
 
 // A node of an object graph: one reference the ID collector follows, one it
 // does not, and a record of the calls the manager makes on it.
-class TestNode : public Object {
+class TestNode : public Object
+{
     DECLARE_OBJECT_CLASS(TestNode, Object, 4010)
     DECLARE_OBJECT_SERIALIZE(TestNode)
 public:
@@ -35,7 +36,8 @@ public:
 };
 
 // A script-like object whose field layout depends on the instance.
-class TestLayout : public Object {
+class TestLayout : public Object
+{
     DECLARE_OBJECT_CLASS(TestLayout, Object, 4011)
     DECLARE_OBJECT_SERIALIZE(TestLayout)
 public:
@@ -43,19 +45,20 @@ public:
     bool HasInstanceSpecificLayout() const override { return true; }
     int m_A = 0;
     int m_B = 0;
-    bool m_HasB = false;   // not serialized: the "script" decides
+    bool m_HasB = false; // not serialized: the "script" decides
 };
 
 // Every FinishLoad of the order probes, as (class ID, instance ID).
 std::vector<std::pair<int, int>>& FinishOrder();
 
-#define KAVRA_ORDER_PROBE(Name, Base, ID) \
-    class Name : public Base { \
-        DECLARE_OBJECT_CLASS(Name, Base, ID) \
-    public: \
-        Name(MemoryLabel label, ObjectCreationMode mode) : Base(label, mode) {} \
+#define KAVRA_ORDER_PROBE(Name, Base, ID)                                                  \
+    class Name : public Base                                                               \
+    {                                                                                      \
+        DECLARE_OBJECT_CLASS(Name, Base, ID)                                               \
+    public:                                                                                \
+        Name(MemoryLabel label, ObjectCreationMode mode) : Base(label, mode) {}            \
         void FinishLoad(int) override { FinishOrder().emplace_back(ID, GetInstanceID()); } \
-        int executionOrder = 0; \
+        int executionOrder = 0;                                                            \
     };
 
 KAVRA_ORDER_PROBE(ProbeManager, GameManager, 4012)
@@ -74,19 +77,22 @@ void RegisterManagerTestClasses();
 void DestroyFileObjects();
 
 // A fresh persistent manager for one test, with clean file objects around it.
-class ManagerTestScope {
+class ManagerTestScope
+{
 public:
     ManagerTestScope();
     ~ManagerTestScope();
 };
 
-struct NodeToWrite {
+struct NodeToWrite
+{
     int localID;
     TestNode* node;
 };
 // Writes the nodes (run-time objects, already given their locations in the
 // table) as one serialized file; returns its disk path.
-std::string WriteNodeFile(const std::string& folder, const std::string& name, const std::vector<NodeToWrite>& nodes, class WriterReferenceTable& table);
+std::string WriteNodeFile(const std::string& folder, const std::string& name, const std::vector<NodeToWrite>& nodes,
+                          class WriterReferenceTable& table);
 
 template<class T>
 T* NewTestObject()

@@ -9,16 +9,19 @@
 #include "Runtime/persistence/tests/TestFiles.h"
 #include "Runtime/persistence/tests/TestObjects.h"
 
-namespace {
+namespace
+{
 
 // Builds serialized files byte by byte, for files the writer never makes.
-struct RawFile {
+struct RawFile
+{
     UInt32 version = 9;
     UInt8 byteOrder = 0;
     std::string engineVersion = "9.1.7q4";
     SInt32 targetPlatform = 9;
     SInt32 typeTrees = 0;
-    struct Record {
+    struct Record
+    {
         SInt32 pathID, start, size, classID;
     };
     std::vector<Record> records;
@@ -53,7 +56,8 @@ struct RawFile {
         if (version >= 7)
             Put<SInt32>(m, 0, big);
         Put<SInt32>(m, static_cast<SInt32>(records.size()), big);
-        for (const Record& r : records) {
+        for (const Record& r : records)
+        {
             Put<SInt32>(m, r.pathID, big);
             Put<SInt32>(m, r.start, big);
             Put<SInt32>(m, r.size, big);
@@ -62,10 +66,12 @@ struct RawFile {
             Put<UInt16>(m, 0, big);
         }
         Put<SInt32>(m, static_cast<SInt32>(externals.size()), big);
-        for (const std::string& e : externals) {
+        for (const std::string& e : externals)
+        {
             if (version >= 6)
                 PutString(m, "");
-            if (version >= 5) {
+            if (version >= 5)
+            {
                 for (int i = 0; i < 4; ++i)
                     Put<UInt32>(m, 0, big);
                 Put<SInt32>(m, 0, big);
@@ -81,7 +87,8 @@ struct RawFile {
     {
         const std::vector<UInt8> m = Metadata();
         std::vector<UInt8> out;
-        if (version >= 9) {
+        if (version >= 9)
+        {
             const UInt32 dataOffset = static_cast<UInt32>((20 + m.size() + 15) & ~size_t(15));
             const UInt32 fileSize = dataOffset + static_cast<UInt32>(objectData.size());
             Put<UInt32>(out, metadataSizeOverride ? metadataSizeOverride : static_cast<UInt32>(m.size()), true);
@@ -93,7 +100,9 @@ struct RawFile {
             out.insert(out.end(), m.begin(), m.end());
             out.resize(dataOffset, 0);
             out.insert(out.end(), objectData.begin(), objectData.end());
-        } else {
+        }
+        else
+        {
             // Objects from byte 16, metadata (with its byte-order byte) at the end.
             const UInt32 metadataSize = static_cast<UInt32>(m.size()) + 1;
             const UInt32 fileSize = 16 + static_cast<UInt32>(objectData.size()) + metadataSize;
@@ -109,7 +118,8 @@ struct RawFile {
     }
 };
 
-class ObjectDataFileTest : public ::testing::Test {
+class ObjectDataFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override { RegisterTestObjectClasses(); }
 
@@ -127,11 +137,12 @@ protected:
 
 TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<UInt8> bytes;
         bool opens;
-        const char* message;  // null: silent
+        const char* message; // null: silent
     };
     auto build = [](auto edit) {
         RawFile f;
@@ -157,20 +168,52 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
         {"metadata past the file", patchWord(good, 0, 0x7FFFFFFFu), false, nullptr},
         {"file size past the data", patchWord(good, 4, static_cast<UInt32>(good.size() + 1)), false, nullptr},
         {"data offset past the file", patchWord(good, 12, static_cast<UInt32>(good.size() + 1)), false, nullptr},
-        {"byte order 2", [&] { auto b = good; b[16] = 2; return b; }(), false, nullptr},
-        {"platform 8", build([](RawFile& f) { f.version = 8; f.targetPlatform = 8; }), false,
-         "another build target that is not compatible with this platform.\nPlease make sure to build asset bundles using the build target platform that it is used by.\nFile's Build target is: 8\n"},
+        {"byte order 2",
+         [&] {
+             auto b = good;
+             b[16] = 2;
+             return b;
+         }(),
+         false, nullptr},
+        {"platform 8", build([](RawFile& f) {
+             f.version = 8;
+             f.targetPlatform = 8;
+         }),
+         false,
+         "another build target that is not compatible with this platform.\nPlease make sure to build asset bundles "
+         "using the build target platform that it is used by.\nFile's Build target is: 8\n"},
         {"version with line break and 1", build([](RawFile& f) { f.engineVersion = "9.1.7q4\n1"; }), true, nullptr},
         {"version with line break and 2", build([](RawFile& f) { f.engineVersion = "9.1.7q4\n2"; }), false,
          "Invalid serialized file version. File: \""},
-        {"empty version", build([](RawFile& f) { f.engineVersion = ""; }), false, "Expected version: 9.1.7q4. Actual version: ."},
-        {"no objects, any version", build([](RawFile& f) { f.engineVersion = "1.0"; f.records.clear(); }), true, nullptr},
-        {"object ends at the data end", build([](RawFile& f) { f.records = {{1, 0, 4, 4004}}; }), true, nullptr},
-        {"object one byte past", build([](RawFile& f) { f.records = {{1, 0, 5, 4004}}; }), false, "because it is corrupted."},
-        {"negative start", build([](RawFile& f) { f.records = {{1, -1000, 4, 4004}}; }), false, "because it is corrupted."},
-        {"start + size overflowing 32 bits", build([](RawFile& f) { f.records = {{1, 0x7FFFFFF0, 0x7FFFFFF0, 4004}}; }), false, "because it is corrupted."},
-        {"path IDs out of order", build([](RawFile& f) { f.records = {{2, 0, 0, 4004}, {1, 0, 0, 4004}}; }), false, "because it is corrupted."},
-        {"huge object count", [&] {
+        {"empty version", build([](RawFile& f) { f.engineVersion = ""; }), false,
+         "Expected version: 9.1.7q4. Actual version: ."},
+        {"no objects, any version", build([](RawFile& f) {
+             f.engineVersion = "1.0";
+             f.records.clear();
+         }),
+         true, nullptr},
+        {"object ends at the data end", build([](RawFile& f) {
+             f.records = {{1, 0, 4, 4004}};
+         }),
+         true, nullptr},
+        {"object one byte past", build([](RawFile& f) {
+             f.records = {{1, 0, 5, 4004}};
+         }),
+         false, "because it is corrupted."},
+        {"negative start", build([](RawFile& f) {
+             f.records = {{1, -1000, 4, 4004}};
+         }),
+         false, "because it is corrupted."},
+        {"start + size overflowing 32 bits", build([](RawFile& f) {
+             f.records = {{1, 0x7FFFFFF0, 0x7FFFFFF0, 4004}};
+         }),
+         false, "because it is corrupted."},
+        {"path IDs out of order", build([](RawFile& f) {
+             f.records = {{2, 0, 0, 4004}, {1, 0, 0, 4004}};
+         }),
+         false, "because it is corrupted."},
+        {"huge object count",
+         [&] {
              RawFile f;
              f.records = {{1, 0, 0, 4004}};
              auto b = f.Bytes();
@@ -179,25 +222,47 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
              const SInt32 huge = 0x7FFFFFFF;
              std::memcpy(b.data() + at, &huge, 4);
              return b;
-         }(), false, "because it is corrupted."},
-        {"huge external count", [&] {
+         }(),
+         false, "because it is corrupted."},
+        {"huge external count",
+         [&] {
              RawFile f;
              f.records = {{1, 0, 0, 4004}};
              f.externals = {"other"};
              auto b = f.Bytes();
-             const size_t at = 20 + 8 + 4 + 4 + 4 + 4 + 20;  // after the one object record
+             const size_t at = 20 + 8 + 4 + 4 + 4 + 4 + 20; // after the one object record
              const SInt32 huge = 0x10000000;
              std::memcpy(b.data() + at, &huge, 4);
              return b;
-         }(), false, "because it is corrupted."},
-        {"truncated metadata", build([](RawFile& f) { f.metadataSizeOverride = 10; }), false, "because it is corrupted."},
-        {"type trees present", build([](RawFile& f) { f.typeTrees = 1; f.records.clear(); }), true, "contains typetrees but the target can't use them"},
-        {"old format version 6", build([](RawFile& f) { f.version = 6; f.externals = {"other"}; f.records.clear(); }), true, nullptr},
-        {"old format version 0", build([](RawFile& f) { f.version = 0; f.records.clear(); }), true, nullptr},
+         }(),
+         false, "because it is corrupted."},
+        {"truncated metadata", build([](RawFile& f) { f.metadataSizeOverride = 10; }), false,
+         "because it is corrupted."},
+        {"type trees present", build([](RawFile& f) {
+             f.typeTrees = 1;
+             f.records.clear();
+         }),
+         true, "contains typetrees but the target can't use them"},
+        {"old format version 6", build([](RawFile& f) {
+             f.version = 6;
+             f.externals = {"other"};
+             f.records.clear();
+         }),
+         true, nullptr},
+        {"old format version 0", build([](RawFile& f) {
+             f.version = 0;
+             f.records.clear();
+         }),
+         true, nullptr},
         {"old format without a version string", build([](RawFile& f) { f.version = 6; }), false, "Actual version: ."},
-        {"big-endian metadata", build([](RawFile& f) { f.byteOrder = 1; f.externals = {"x"}; }), true, nullptr},
+        {"big-endian metadata", build([](RawFile& f) {
+             f.byteOrder = 1;
+             f.externals = {"x"};
+         }),
+         true, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         LogCapture log;
         ObjectDataFile file;
         EXPECT_EQ(Open(c.bytes, file), c.opens) << c.what;
@@ -253,7 +318,8 @@ TEST_F(ObjectDataFileTest, SizeMismatchAndSwappedFiles)
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, object);
     ASSERT_NE(object, nullptr);
-    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'TestEmpty'. (Read 0 bytes but expected 8 bytes)"));
+    EXPECT_TRUE(
+        log.Contains("Mismatched serialization in the builtin class 'TestEmpty'. (Read 0 bytes but expected 8 bytes)"));
     EXPECT_TRUE(object->IsPersistent());
     DestroySingleObject(object);
 
@@ -323,17 +389,20 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
     const char* names[3] = {"sharedassets0.assets", "sharedassets1.assets", "level0"};
     std::vector<TestAllKinds*> sources;
     WriterReferenceTable writerRefs;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         TestAllKinds* object = MakeTestObject<TestAllKinds>();
         object->FillSample(i);
         sources.push_back(object);
         writerRefs.Assign(object->GetInstanceID(), names[i % 3], i / 3 + 1);
     }
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         sources[i]->m_Ref.SetInstanceID(sources[(i * 7 + 1) % 1000]->GetInstanceID());
         sources[i]->m_Refs = {PPtr<Object>(sources[(i + 2) % 1000]), PPtr<Object>(0), PPtr<Object>(-123456)};
     }
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 3; ++f)
+    {
         std::vector<SerializedObjectToWrite> objects;
         for (int i = f; i < 1000; i += 3)
             objects.push_back({i / 3 + 1, sources[i]});
@@ -343,7 +412,8 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
     ReaderReferenceTable readerRefs;
     std::vector<Object*> loaded(1000, nullptr);
     LogCapture log;
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 3; ++f)
+    {
         ObjectDataFile file;
         ASSERT_TRUE(file.InitFromFile(m_Folder.Join(names[f]), ResourceImageSet(), 7168, 2, 0));
         EXPECT_EQ(file.GetExternals().size(), 2u);
@@ -352,11 +422,13 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
             externals.push_back(e.path);
         readerRefs.BeginFile(names[f], externals);
         file.SetReferenceResolver(&readerRefs);
-        for (const ObjectEntry& entry : file.GetObjects()) {
+        for (const ObjectEntry& entry : file.GetObjects())
+        {
             EXPECT_EQ(entry.byteStart % 16, 0u);
             const int i = (entry.pathID - 1) * 3 + f;
             Object* object = nullptr;
-            file.ReadObject(entry.pathID, readerRefs.GetInstanceID(names[f], entry.pathID), kCreateObjectDefault, true, nullptr, object);
+            file.ReadObject(entry.pathID, readerRefs.GetInstanceID(names[f], entry.pathID), kCreateObjectDefault, true,
+                            nullptr, object);
             ASSERT_NE(object, nullptr);
             loaded[i] = object;
         }
@@ -369,12 +441,14 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
             return std::string("none");
         return file + "#" + std::to_string(local);
     };
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i)
+    {
         TestAllKinds* back = static_cast<TestAllKinds*>(loaded[i]);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->SameFields(*sources[i])) << i;
         const int target = (i * 7 + 1) % 1000;
-        EXPECT_EQ(nameOf(back->m_Ref.GetInstanceID()), std::string(names[target % 3]) + "#" + std::to_string(target / 3 + 1));
+        EXPECT_EQ(nameOf(back->m_Ref.GetInstanceID()),
+                  std::string(names[target % 3]) + "#" + std::to_string(target / 3 + 1));
         EXPECT_EQ(back->m_Ref.GetInstanceID(), loaded[target]->GetInstanceID());
         ASSERT_EQ(back->m_Refs.size(), 3u);
         EXPECT_EQ(back->m_Refs[0].GetInstanceID(), loaded[(i + 2) % 1000]->GetInstanceID());

@@ -17,7 +17,8 @@
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 #include "Runtime/persistence/tests/TestFiles.h"
 
-namespace {
+namespace
+{
 
 std::string g_Console;
 void CaptureConsole(int level, std::string_view text)
@@ -26,7 +27,8 @@ void CaptureConsole(int level, std::string_view text)
         g_Console.append(text);
 }
 
-struct ConsoleCapture {
+struct ConsoleCapture
+{
     ConsoleCapture()
     {
         g_Console.clear();
@@ -40,7 +42,8 @@ struct ConsoleCapture {
 std::vector<int> MappedIDs(PersistentManager& pm)
 {
     std::vector<int> ids;
-    for (int id = 2; id <= pm.GetHighestInstanceID(); id += 2) {
+    for (int id = 2; id <= pm.GetHighestInstanceID(); id += 2)
+    {
         StoredObjectKey key;
         if (pm.InstanceIDToStoredObjectKey(id, key))
             ids.push_back(id);
@@ -49,7 +52,8 @@ std::vector<int> MappedIDs(PersistentManager& pm)
 }
 
 // Three nodes in one file: 1 -> 2 (strong), 2 -> 3 (weak), 3 alone.
-class NodeFileTest : public ::testing::Test {
+class NodeFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -95,7 +99,7 @@ TEST(PersistentManagerPaths, IndicesIgnoreCaseAndKeepTheFirstSpelling)
     EXPECT_EQ(pm.FileIndexFromPath("assets/LEVEL.assets", 0), index);
     EXPECT_EQ(pm.FileIndexFromPath("assets/level.ASSETS", 1), index);
     EXPECT_EQ(pm.PathFromFileIndex(index), "Assets/Level.assets");
-    EXPECT_EQ(pm.FileIndexFromPath("other", 2), -1);   // only 1 creates
+    EXPECT_EQ(pm.FileIndexFromPath("other", 2), -1); // only 1 creates
     EXPECT_EQ(pm.FileIndexFromPath("other", 1), 1);
     EXPECT_EQ(pm.GetFileCount(), 2u);
     // A registered path whose file does not exist has no reader.
@@ -193,7 +197,8 @@ TEST(PersistentManagerFiles, ChainedReadAcrossThreeFilesAndRereadAfterUnloading)
     {
         ConsoleCapture console;
         pm.UnloadUnusedSerializedFiles();
-        EXPECT_EQ(g_Console, "Unloading 3 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n");
+        EXPECT_EQ(g_Console,
+                  "Unloading 3 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n");
     }
     EXPECT_FALSE(pm.IsSerializedFileOpen("level0"));
 
@@ -217,11 +222,11 @@ TEST_F(NodeFileTest, ReadObjectFinishesWithModeOneAndResolvesReferences)
     EXPECT_EQ(a->m_Value, 10);
     EXPECT_EQ(a->finishModes, std::vector<int>{1});
     EXPECT_EQ(a->m_Strong.GetInstanceID(), IDOf(2));
-    EXPECT_EQ(a->m_Weak.GetInstanceID(), 0);   // m_PathID 0
-    EXPECT_EQ(pm().ReadObject(IDOf(1)), a);    // no second object
+    EXPECT_EQ(a->m_Weak.GetInstanceID(), 0); // m_PathID 0
+    EXPECT_EQ(pm().ReadObject(IDOf(1)), a);  // no second object
     EXPECT_EQ(LoadPersistentObject(0), nullptr);
     EXPECT_EQ(LoadPersistentObject(-4), nullptr);
-    EXPECT_EQ(pm().ReadObject(IDOf(99)), nullptr);   // not in the file
+    EXPECT_EQ(pm().ReadObject(IDOf(99)), nullptr); // not in the file
     EXPECT_EQ(pm().GetClassIDFromPathAndFileID("nodes", 2), TestNode::GetClassIDStatic());
     EXPECT_TRUE(pm().IsObjectAvailable(IDOf(3)));
     EXPECT_FALSE(pm().IsObjectAvailable(IDOf(99)));
@@ -299,21 +304,23 @@ TEST_F(NodeFileTest, StreamsSurviveUnloadingAndReplaceEachOther)
     EXPECT_FALSE(pm().LoadExternalStream("absent", m_Folder.Join("absent")));
     {
         LogCapture log;
-        EXPECT_TRUE(pm().LoadExternalStream("external", m_Path));   // replaces the open reader
+        EXPECT_TRUE(pm().LoadExternalStream("external", m_Path)); // replaces the open reader
         EXPECT_TRUE(log.Contains("Tryng to load a stream which is already loaded."));
         EXPECT_FALSE(pm().LoadExternalStreamAtOffset("external", m_Path, 0x100, 0));
         EXPECT_EQ(log.Count(), 1u);
     }
     // The memory stream reads like a file.
-    TestNode* fromMemory = dynamic_cast<TestNode*>(LoadPersistentObject(pm().GetInstanceIDFromPathAndFileID("memory", 2)));
+    TestNode* fromMemory =
+        dynamic_cast<TestNode*>(LoadPersistentObject(pm().GetInstanceIDFromPathAndFileID("memory", 2)));
     ASSERT_NE(fromMemory, nullptr);
     EXPECT_EQ(fromMemory->m_Value, 20);
-    ASSERT_NE(LoadPersistentObject(IDOf(1)), nullptr);   // opens "nodes" from disk
+    ASSERT_NE(LoadPersistentObject(IDOf(1)), nullptr); // opens "nodes" from disk
 
     {
         ConsoleCapture console;
         pm().UnloadUnusedSerializedFiles();
-        EXPECT_EQ(g_Console, "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
+        EXPECT_EQ(g_Console,
+                  "Unloading 1 Unused Serialized files (Serialized files now loaded: 2 / Dirty serialized files: 0)\n");
     }
     EXPECT_TRUE(pm().IsSerializedFileOpen("memory"));
     pm().UnloadStream("memory");
@@ -334,7 +341,8 @@ TEST_F(NodeFileTest, ThreadedReadsStayPendingUntilIntegrated)
     EXPECT_EQ(progress.total, 3.0f);
     EXPECT_EQ(reported, 1.0f);
     EXPECT_EQ(pm().GetPendingObjectCount(), 3u);
-    for (SInt32 id : ids) {
+    for (SInt32 id : ids)
+    {
         EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
         EXPECT_TRUE(pm().IsPendingOrLoading(id));
         TestNode* node = dynamic_cast<TestNode*>(pm().FindPendingObject(id));
@@ -405,7 +413,7 @@ TEST_F(NodeFileTest, ThreadedReadsOfOneIDMakeOneObject)
 
 TEST_F(NodeFileTest, ReservedRangeGivesSceneObjectsUnmappedIDs)
 {
-    pm().GetInstanceIDFromPathAndFileID("elsewhere", 1);   // highest ID 2
+    pm().GetInstanceIDFromPathAndFileID("elsewhere", 1); // highest ID 2
     std::vector<SInt32> locals{1, 3};
     std::vector<SInt32> ids;
     ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, ids, 2, true, nullptr));
@@ -440,7 +448,8 @@ TEST_F(NodeFileTest, AnObjectStillBeingReadIsNeverReadTwice)
     TestNode::s_OnThreadAwake = nullptr;
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(selfRead, 0);
-    EXPECT_TRUE(log.Contains("Internal thread activation error. Activating object that has not been fully thread loaded."));
+    EXPECT_TRUE(
+        log.Contains("Internal thread activation error. Activating object that has not been fully thread loaded."));
     EXPECT_TRUE(log.Contains("Stalling Integration because ThreadAwake for object is not completed"));
     EXPECT_EQ(FindObjectByInstanceID(IDOf(1)), nullptr);
     pm().IntegratePendingObjects(1.0f);
@@ -451,7 +460,7 @@ TEST_F(NodeFileTest, ACorruptFileReadsAsAbsentAndIsTriedAgain)
 {
     std::vector<UInt8> bytes = ReadWholeFile(m_Path);
     std::vector<UInt8> garbage(bytes.begin(), bytes.begin() + 24);
-    garbage[3] ^= 0x5A;   // metadata size
+    garbage[3] ^= 0x5A; // metadata size
     pm().SetPathRemap("broken", m_Folder.Write("broken", garbage));
     const int id = pm().GetInstanceIDFromPathAndFileID("broken", 1);
     LogCapture log;

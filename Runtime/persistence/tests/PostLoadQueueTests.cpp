@@ -3,9 +3,11 @@
 #include "Runtime/persistence/PostLoadQueue.h"
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 
-namespace {
+namespace
+{
 
-class PostLoadQueueTest : public ::testing::Test {
+class PostLoadQueueTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,14 +40,26 @@ int ProbeOrder(Object& behaviour)
 TEST(PostLoadQueueIndex, ClassesGoToTheirQueues)
 {
     RegisterManagerTestClasses();
-    const struct {
+    const struct
+    {
         int classID;
         int queue;
     } cases[] = {
-        {95, 5}, {114, 7}, {156, 6}, {50, 2}, {54, 2}, {kClassGameObject, 4}, {223, 3},
-        {kClassTransform, 4}, {ProbeComponent::GetClassIDStatic(), 4},
-        {kClassTagManager, 0}, {ProbeManager::GetClassIDStatic(), 0}, {kClassGameManager, 0},
-        {ProbeTexture::GetClassIDStatic(), 1}, {kClassNamedObject, 1}, {3999, 1},
+        {95, 5},
+        {114, 7},
+        {156, 6},
+        {50, 2},
+        {54, 2},
+        {kClassGameObject, 4},
+        {223, 3},
+        {kClassTransform, 4},
+        {ProbeComponent::GetClassIDStatic(), 4},
+        {kClassTagManager, 0},
+        {ProbeManager::GetClassIDStatic(), 0},
+        {kClassGameManager, 0},
+        {ProbeTexture::GetClassIDStatic(), 1},
+        {kClassNamedObject, 1},
+        {3999, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PostLoadQueueIndex(c.classID), c.queue) << "class " << c.classID;
@@ -53,8 +67,9 @@ TEST(PostLoadQueueIndex, ClassesGoToTheirQueues)
 
 TEST_F(PostLoadQueueTest, FinishesByClassOrderWhateverTheOrderOfAdding)
 {
-    std::vector<Object*> objects = {Make<ProbeManager>(), Make<ProbeTexture>(), Make<ProbeRigidbody>(), Make<ProbeCanvas>(),
-                                    Make<ProbeComponent>(), Make<ProbeAnimator>(), Make<ProbeTerrainData>(), Make<ProbeScript>()};
+    std::vector<Object*> objects = {Make<ProbeManager>(),     Make<ProbeTexture>(),   Make<ProbeRigidbody>(),
+                                    Make<ProbeCanvas>(),      Make<ProbeComponent>(), Make<ProbeAnimator>(),
+                                    Make<ProbeTerrainData>(), Make<ProbeScript>()};
     PostLoadQueue queue(kMemTempAlloc);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         queue.Add(**it);
@@ -121,7 +136,8 @@ TEST_F(PostLoadQueueTest, DestroyedEntriesAreSkippedAndReserveLeavesManagersAlon
 
 TEST_F(PostLoadQueueTest, RegisterAllPublishesUnregisteredObjects)
 {
-    Object* loaded = CreateObjectByClassID(TestNode::GetClassIDStatic(), 40002, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* loaded =
+        CreateObjectByClassID(TestNode::GetClassIDStatic(), 40002, kMemBaseObject, kCreateObjectFromNonMainThread);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(FindObjectByInstanceID(40002), nullptr);
     PostLoadQueue queue(kMemTempAlloc);

@@ -9,7 +9,8 @@
 #include "Runtime/foundation/Types.h"
 
 // A temporary folder removed with its contents at scope exit.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder()
     {

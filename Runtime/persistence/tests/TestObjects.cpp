@@ -95,10 +95,11 @@ void TestAllKinds::FillSample(int seed)
 bool TestAllKinds::SameFields(const TestAllKinds& o) const
 {
     std::vector<float> a(m_Floats.begin(), m_Floats.end()), b(o.m_Floats.begin(), o.m_Floats.end());
-    return m_Int == o.m_Int && m_Unsigned == o.m_Unsigned && m_Float == o.m_Float && m_Double == o.m_Double && m_SInt64 == o.m_SInt64 &&
-           m_UInt64 == o.m_UInt64 && m_SInt16 == o.m_SInt16 && m_UInt16 == o.m_UInt16 && m_Bool == o.m_Bool && m_Char == o.m_Char &&
-           m_UInt8 == o.m_UInt8 && m_SInt8 == o.m_SInt8 && m_Name == o.m_Name && m_Ints == o.m_Ints && m_Strings == o.m_Strings &&
-           m_Map == o.m_Map && m_Bytes == o.m_Bytes && m_Position == o.m_Position && m_Points == o.m_Points && a == b && m_Blob == o.m_Blob;
+    return m_Int == o.m_Int && m_Unsigned == o.m_Unsigned && m_Float == o.m_Float && m_Double == o.m_Double &&
+           m_SInt64 == o.m_SInt64 && m_UInt64 == o.m_UInt64 && m_SInt16 == o.m_SInt16 && m_UInt16 == o.m_UInt16 &&
+           m_Bool == o.m_Bool && m_Char == o.m_Char && m_UInt8 == o.m_UInt8 && m_SInt8 == o.m_SInt8 &&
+           m_Name == o.m_Name && m_Ints == o.m_Ints && m_Strings == o.m_Strings && m_Map == o.m_Map &&
+           m_Bytes == o.m_Bytes && m_Position == o.m_Position && m_Points == o.m_Points && a == b && m_Blob == o.m_Blob;
 }
 
 void RegisterTestObjectClasses()

@@ -9,7 +9,8 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/ObjectRef.h"
 
-struct TestVector3 {
+struct TestVector3
+{
     float x = 0, y = 0, z = 0;
     static const char* GetTypeString() { return "Vector3f"; }
     template<class TransferFunction>
@@ -23,7 +24,8 @@ struct TestVector3 {
     bool operator==(const TestVector3& o) const { return x == o.x && y == o.y && z == o.z; }
 };
 
-class TestBehaviour : public Object {
+class TestBehaviour : public Object
+{
     DECLARE_OBJECT_CLASS(TestBehaviour, Object, 4001)
     DECLARE_OBJECT_SERIALIZE(TestBehaviour)
 public:
@@ -32,7 +34,8 @@ public:
     UInt8 m_Enabled = 1;
 };
 
-class TestAllKinds : public Object {
+class TestAllKinds : public Object
+{
     DECLARE_OBJECT_CLASS(TestAllKinds, Object, 4002)
     DECLARE_OBJECT_SERIALIZE(TestAllKinds)
 public:
@@ -61,7 +64,7 @@ public:
     TestVector3 m_Position;
     std::vector<TestVector3> m_Points;
     DynamicArray<float> m_Floats;
-    std::vector<UInt8> m_Blob;  // transferred as typeless data
+    std::vector<UInt8> m_Blob; // transferred as typeless data
 
     void FillSample(int seed);
     bool SameFields(const TestAllKinds& o) const;
@@ -69,7 +72,8 @@ public:
 
 // A class whose transfer consumes a count-prefixed list of ints (for
 // corrupt-count tests).
-class TestIntList : public Object {
+class TestIntList : public Object
+{
     DECLARE_OBJECT_CLASS(TestIntList, Object, 4003)
     DECLARE_OBJECT_SERIALIZE(TestIntList)
 public:
@@ -79,7 +83,8 @@ public:
     static UInt32 s_LastReadFlags;
 };
 
-class TestEmpty : public Object {
+class TestEmpty : public Object
+{
     DECLARE_OBJECT_CLASS(TestEmpty, Object, 4004)
     DECLARE_OBJECT_SERIALIZE(TestEmpty)
 public:

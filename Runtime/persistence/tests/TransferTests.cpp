@@ -9,10 +9,12 @@
 #include "Runtime/persistence/tests/TestFiles.h"
 #include "Runtime/persistence/tests/TestObjects.h"
 
-namespace {
+namespace
+{
 
 // Maps every instance ID to (file 0, path ID = ID / 2) and back.
-class HalvingResolver : public FileReferenceResolver {
+class HalvingResolver : public FileReferenceResolver
+{
 public:
     SInt32 FileReferenceToInstanceID(SInt32 fileID, SInt32 pathID) override { return fileID == 0 ? pathID * 2 : 0; }
     void InstanceIDToFileReference(SInt32 id, SInt32& fileID, SInt32& pathID) override
@@ -22,7 +24,8 @@ public:
     }
 };
 
-class RecordingFunctor : public GenerateIDFunctor {
+class RecordingFunctor : public GenerateIDFunctor
+{
 public:
     SInt32 GenerateInstanceID(SInt32 id, UInt32 metaFlags) override
     {
@@ -33,7 +36,8 @@ public:
 };
 
 template<class T>
-void ReadInto(T& object, DynamicArray<UInt8>& bytes, UInt32 flags, FileReferenceResolver* resolver, size_t* consumed = nullptr)
+void ReadInto(T& object, DynamicArray<UInt8>& bytes, UInt32 flags, FileReferenceResolver* resolver,
+              size_t* consumed = nullptr)
 {
     MemoryCacheReader cacher(bytes);
     BinaryObjectReader reader(flags);
@@ -45,7 +49,8 @@ void ReadInto(T& object, DynamicArray<UInt8>& bytes, UInt32 flags, FileReference
         *consumed = end;
 }
 
-struct Probe {
+struct Probe
+{
     std::string s;
     bool a = true, b = false, c = true;
     int after = 0x01020304;
@@ -64,7 +69,8 @@ struct Probe {
     }
 };
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public ::testing::Test
+{
 protected:
     void SetUp() override { RegisterTestObjectClasses(); }
 };
@@ -106,7 +112,8 @@ TEST_F(TransferTest, BehaviourWorkedExample)
     EXPECT_EQ(enabled.m_ByteSize, 1);
     EXPECT_EQ(enabled.m_MetaFlag, 0x4101u);
     EXPECT_GE(enabled.m_ByteOffset, 0) << "a field inside the object has its offset";
-    EXPECT_EQ(enabled.m_ByteOffset, static_cast<int>(reinterpret_cast<UInt8*>(&behaviour->m_Enabled) - reinterpret_cast<UInt8*>(behaviour)));
+    EXPECT_EQ(enabled.m_ByteOffset,
+              static_cast<int>(reinterpret_cast<UInt8*>(&behaviour->m_Enabled) - reinterpret_cast<UInt8*>(behaviour)));
 
     RecordingFunctor functor;
     ReferenceRemapper remapper(0, false);
@@ -141,7 +148,8 @@ TEST_F(TransferTest, EveryFieldKindRoundTrips)
     source->m_Refs = {PPtr<Object>(2), PPtr<Object>(0), PPtr<Object>(8)};
     source->m_RefMap = {{1, PPtr<Object>(6)}, {3, PPtr<Object>(0)}};
 
-    for (UInt32 flags : {0u, static_cast<UInt32>(kReadWriteFromSerializedFile)}) {
+    for (UInt32 flags : {0u, static_cast<UInt32>(kReadWriteFromSerializedFile)})
+    {
         HalvingResolver resolver;
         DynamicArray<UInt8> bytes;
         WriteObjectBytes(*source, flags, &resolver, bytes);
@@ -176,13 +184,15 @@ TEST_F(TransferTest, EveryFieldKindRoundTrips)
 
 TEST_F(TransferTest, StringsAndSmallFieldsFollowTheAlignmentRule)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool align;
         size_t size;
     };
     const Case cases[] = {{"", true, 4 + 4 + 4}, {"hello", true, 4 + 5 + 3 + 4 + 4}, {"", false, 4 + 3 + 4}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Probe probe;
         probe.s = c.text;
         probe.align = c.align;
@@ -211,14 +221,16 @@ TEST_F(TransferTest, StringsAndSmallFieldsFollowTheAlignmentRule)
 
 TEST_F(TransferTest, CorruptCountsFailTheReaderWithoutAllocating)
 {
-    struct Case {
+    struct Case
+    {
         SInt32 count;
         size_t extraBytes;
         bool ok;
     };
     // Counts are bounded by the bytes left in the window (4 per int).
     const Case cases[] = {{2, 8, true}, {3, 8, false}, {-1, 8, false}, {0x7FFFFFFF, 8, false}, {0x40000001, 4, false}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         DynamicArray<UInt8> bytes;
         bytes.resize(4 + c.extraBytes);
         std::memcpy(bytes.data(), &c.count, 4);
@@ -226,10 +238,13 @@ TEST_F(TransferTest, CorruptCountsFailTheReaderWithoutAllocating)
         LogCapture log;
         size_t consumed = 0;
         ReadInto(*list, bytes, 0, nullptr, &consumed);
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_EQ(list->m_Values.size(), static_cast<size_t>(c.count));
             EXPECT_EQ(log.Count(), 0u);
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(list->m_Values.empty()) << c.count;
             EXPECT_TRUE(log.Contains("is corrupted!")) << c.count;
         }
@@ -299,7 +314,8 @@ TEST_F(TransferTest, ArraysFromTheActiveResourceImage)
 {
     TempFolder folder;
     std::vector<UInt8> imageBytes(64);
-    for (size_t i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < 16; ++i)
+    {
         const float f = static_cast<float>(i) * 0.5f;
         std::memcpy(imageBytes.data() + 4 * i, &f, 4);
     }
@@ -307,13 +323,16 @@ TEST_F(TransferTest, ArraysFromTheActiveResourceImage)
     ResourceImageSet set;
     set.images[kResourceImageStreamed] = &image;
 
-    struct Case {
+    struct Case
+    {
         SInt32 count;
         UInt32 offset;
         bool ok;
     };
-    const Case cases[] = {{3, 8, true}, {16, 0, true}, {1, 61, false}, {17, 0, false}, {0x40000000, 0, false}, {-1, 0, false}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{3, 8, true},   {16, 0, true},          {1, 61, false},
+                          {17, 0, false}, {0x40000000, 0, false}, {-1, 0, false}};
+    for (const Case& c : cases)
+    {
         DynamicArray<UInt8> bytes;
         bytes.resize(12);
         std::memcpy(bytes.data(), &c.count, 4);
@@ -331,11 +350,14 @@ TEST_F(TransferTest, ArraysFromTheActiveResourceImage)
         EXPECT_EQ(cache.GetActiveResourceImage(), nullptr) << "cleared after one array";
         reader.Transfer(after, "after");
         EXPECT_EQ(cache.End(), 12u);
-        if (c.ok) {
+        if (c.ok)
+        {
             ASSERT_EQ(values.size(), static_cast<size_t>(c.count));
             EXPECT_EQ(values[0], static_cast<float>(c.offset / 4) * 0.5f);
             EXPECT_EQ(log.Count(), 0u);
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE(values.empty()) << c.count;
             EXPECT_EQ(log.Count(), 1u) << c.count;
         }

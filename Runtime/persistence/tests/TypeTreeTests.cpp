@@ -6,9 +6,11 @@
 #include "Runtime/persistence/TransferBackEnds.h"
 #include "Runtime/persistence/tests/TestObjects.h"
 
-namespace {
+namespace
+{
 
-struct UndoProbe {
+struct UndoProbe
+{
     int a = 0, b = 0, c = 0;
     static const char* GetTypeString() { return "UndoProbe"; }
     template<class T>
@@ -20,7 +22,8 @@ struct UndoProbe {
     }
 };
 
-class TypeTreeTest : public ::testing::Test {
+class TypeTreeTest : public ::testing::Test
+{
 protected:
     void SetUp() override { RegisterTestObjectClasses(); }
 };
@@ -69,7 +72,8 @@ TEST_F(TypeTreeTest, ShapesOfTheFieldKinds)
     EXPECT_TRUE(position->m_MetaFlag & kTransferMathStructureMask);
     const TypeTree* x = FindTypeTreeNodeByPath(tree, "m_Position.x");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x->m_ByteOffset, static_cast<int>(reinterpret_cast<UInt8*>(&object->m_Position.x) - reinterpret_cast<UInt8*>(object)));
+    EXPECT_EQ(x->m_ByteOffset,
+              static_cast<int>(reinterpret_cast<UInt8*>(&object->m_Position.x) - reinterpret_cast<UInt8*>(object)));
 
     const TypeTree* element = FindTypeTreeNodeByPath(tree, "m_Points.Array.data.y");
     ASSERT_NE(element, nullptr);
@@ -121,7 +125,8 @@ TEST_F(TypeTreeTest, ComparisonIgnoresIndicesAndOffsetsButNotAlignment)
     GenerateTypeTree(*object, a);
     b = a;
     EXPECT_TRUE(CompareTypeTrees(a, b));
-    for (TypeTree& child : b.m_Children) {
+    for (TypeTree& child : b.m_Children)
+    {
         child.m_Index = 99;
         child.m_ByteOffset = 7;
         child.m_IsArray = 1;
@@ -143,7 +148,8 @@ TEST_F(TypeTreeTest, ComparisonIgnoresIndicesAndOffsetsButNotAlignment)
 
 TEST(TypeTreeBuilder, SkipIndexFlagLeavesUndoIgnoredFieldsUnnumbered)
 {
-    for (UInt32 flags : {0u, static_cast<UInt32>(kBuildTypeTreeSkipIndex)}) {
+    for (UInt32 flags : {0u, static_cast<UInt32>(kBuildTypeTreeSkipIndex)})
+    {
         UndoProbe probe;
         TypeTree tree;
         TypeTreeBuilder builder(flags, tree);
@@ -175,7 +181,7 @@ TEST(TypeTreeBlob, RoundTripsAndRefusesDamagedInput)
     EXPECT_FALSE(ReadTypeTreeBlob(longer.data(), longer.size(), back)) << "trailing bytes";
     // A child count far beyond the bytes left.
     std::vector<UInt8> counted = bytes;
-    const size_t countAt = 4 + 4 + 4 + 9 + 4 * 5;  // after "Base" and "UndoProbe"
+    const size_t countAt = 4 + 4 + 4 + 9 + 4 * 5; // after "Base" and "UndoProbe"
     const UInt32 huge = 0x10000000;
     std::memcpy(counted.data() + countAt, &huge, 4);
     EXPECT_FALSE(ReadTypeTreeBlob(counted.data(), counted.size(), back));

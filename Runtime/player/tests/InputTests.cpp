@@ -6,25 +6,55 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
-int Key(const char* name) { return StringToKeyCode(name); }
+int Key(const char* name)
+{
+    return StringToKeyCode(name);
+}
 
 TEST(KeyNames, TableCodesAndNames)
 {
     RegisterPlayerTestClasses();
-    struct Case {
+    struct Case
+    {
         const char* name;
         int code;
     } cases[] = {
-        {"backspace", 8}, {"space", 32}, {"!", 33}, {"$", 36}, {"&", 38}, {"\"", 34}, {"@", 64}, {"\\", 92},
-        {"`", 96}, {"a", 97}, {"z", 122}, {"delete", 127}, {"world 0", 160}, {"world 95", 255}, {"[0]", 256},
-        {"[+]", 270}, {"enter", 271}, {"down", 274}, {"page down", 281}, {"f1", 282}, {"f15", 296},
-        {"numlock", 300}, {"left ctrl", 306}, {"undo", 322}, {"mouse 0", 323}, {"mouse 6", 329},
-        {"joystick button 0", 330}, {"joystick button 19", 349}, {"joystick 1 button 0", 350},
+        {"backspace", 8},
+        {"space", 32},
+        {"!", 33},
+        {"$", 36},
+        {"&", 38},
+        {"\"", 34},
+        {"@", 64},
+        {"\\", 92},
+        {"`", 96},
+        {"a", 97},
+        {"z", 122},
+        {"delete", 127},
+        {"world 0", 160},
+        {"world 95", 255},
+        {"[0]", 256},
+        {"[+]", 270},
+        {"enter", 271},
+        {"down", 274},
+        {"page down", 281},
+        {"f1", 282},
+        {"f15", 296},
+        {"numlock", 300},
+        {"left ctrl", 306},
+        {"undo", 322},
+        {"mouse 0", 323},
+        {"mouse 6", 329},
+        {"joystick button 0", 330},
+        {"joystick button 19", 349},
+        {"joystick 1 button 0", 350},
         {"joystick 11 button 19", 569},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(StringToKeyCode(c.name), c.code) << c.name;
         EXPECT_EQ(KeyCodeToString(c.code), c.name) << c.code;
     }
@@ -35,7 +65,8 @@ TEST(KeyNames, TableCodesAndNames)
         EXPECT_EQ(KeyCodeToString(unnamed), "") << unnamed;
 }
 
-class InputAxisTest : public ::testing::Test {
+class InputAxisTest : public ::testing::Test
+{
 protected:
     void SetUp() override { RegisterPlayerTestClasses(); }
     InputAxis KeyAxis(float sensitivity, float gravity, bool snap)
@@ -50,7 +81,8 @@ protected:
     // Runs n frames of dt, clearing the frame state after each.
     void Frames(InputAxis& axis, int n, float dt)
     {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
+        {
             axis.Evaluate(*input, dt);
             input->ClearFrameState();
         }
@@ -115,10 +147,12 @@ TEST_F(InputAxisTest, JoystickDeadZoneAndScale)
     InputAxis axis("Stick");
     axis.SetJoystickAxis(0);
     axis.joyNum = 2;
-    struct Case {
+    struct Case
+    {
         float raw, expected;
     } cases[] = {{0.1f, 0.0f}, {0.19f, 0.0f}, {0.595f, 0.5f}, {-0.595f, -0.5f}, {1.5f, 1.0f}, {-3.0f, -1.0f}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         input->SetJoystickAxisValue(2, 0, c.raw);
         axis.Evaluate(*input, 0.02f);
         EXPECT_NEAR(axis.GetValue(), c.expected, 1e-6f) << c.raw;
@@ -134,11 +168,13 @@ TEST_F(InputAxisTest, MouseChannels)
 {
     input->SetMouseDelta(Vector2f(3, 4));
     input->SetScrollDelta(Vector2f(5, 6));
-    struct Case {
+    struct Case
+    {
         int channel;
         float expected;
     } cases[] = {{0, 3}, {1, 4}, {2, 6}, {3, 5}, {7, 6}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         InputAxis axis("Mouse");
         axis.SetMouseAxis(c.channel);
         axis.Evaluate(*input, 0.02f);
@@ -151,9 +187,9 @@ TEST_F(InputAxisTest, DefaultAxes)
 {
     const std::vector<InputAxis>& axes = input->GetAxes();
     ASSERT_EQ(axes.size(), 18u);
-    const char* names[18] = {"Horizontal", "Vertical", "Fire1", "Fire2", "Fire3", "Jump", "Mouse X", "Mouse Y",
-                             "Mouse ScrollWheel", "Horizontal", "Vertical", "Fire1", "Fire2", "Fire3", "Jump",
-                             "Submit", "Submit", "Cancel"};
+    const char* names[18] = {
+        "Horizontal", "Vertical", "Fire1", "Fire2", "Fire3", "Jump", "Mouse X", "Mouse Y", "Mouse ScrollWheel",
+        "Horizontal", "Vertical", "Fire1", "Fire2", "Fire3", "Jump", "Submit",  "Submit",  "Cancel"};
     for (size_t i = 0; i < 18; ++i)
         EXPECT_EQ(axes[i].GetName(), names[i]) << i;
     EXPECT_EQ(axes[0].positiveButton, Key("right"));
@@ -222,16 +258,16 @@ TEST_F(InputAxisTest, QueriesByAxisName)
     // earlier axis on a tie.
     input->SetKeyState(Key("right"), true);
     input->SetJoystickAxisValue(1, 0, -1.0f);
-    input->UpdateAxes(0.1f);   // keyboard 0.3
+    input->UpdateAxes(0.1f); // keyboard 0.3
     EXPECT_EQ(input->GetAxis("Horizontal"), -1.0f);
-    EXPECT_EQ(input->GetAxisRaw("Horizontal"), 1.0f);   // raw: tie, keyboard first
+    EXPECT_EQ(input->GetAxisRaw("Horizontal"), 1.0f); // raw: tie, keyboard first
     input->SetJoystickAxisValue(1, 0, 0.0f);
     input->UpdateAxes(0.1f);
     EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), 0.6f);
 
     // Button-down queries skip mouse and joystick axes; GetButton does not.
     std::vector<InputAxis>& axes = input->GetAxes();
-    axes[6].positiveButton = Key("b");   // "Mouse X"
+    axes[6].positiveButton = Key("b"); // "Mouse X"
     input->ClearFrameState();
     input->SetKeyState(Key("b"), true);
     EXPECT_TRUE(input->GetButton("Mouse X"));
@@ -244,7 +280,7 @@ TEST_F(InputAxisTest, ControllerButtonsCountForTheirJoystickAndForAny)
 {
     input->SetJoystickButtonState(2, 3, true);
     EXPECT_TRUE(input->GetKey(StringToKeyCode("joystick 2 button 3")));
-    EXPECT_TRUE(input->GetButton("Jump"));   // "joystick button 3"
+    EXPECT_TRUE(input->GetButton("Jump")); // "joystick button 3"
     input->SetJoystickButtonState(2, 3, false);
     EXPECT_TRUE(input->GetButtonUp("Jump"));
     input->ClearFrameState();
@@ -260,7 +296,7 @@ TEST_F(InputAxisTest, AnyJoystickRowPrefersTheLowestOfTheLargest)
     input->SetJoystickAxisValue(3, 0, -0.8f);
     input->SetJoystickAxisValue(5, 0, 0.8f);
     input->SetJoystickAxisValue(7, 2, 0.3f);
-    input->SetJoystickAxisValue(0, 4, 0.9f);   // row 0 is rebuilt each frame
+    input->SetJoystickAxisValue(0, 4, 0.9f); // row 0 is rebuilt each frame
     input->UpdateAxes(0.02f);
     EXPECT_EQ(input->GetJoystickAxisValue(0, 0), -0.8f);
     EXPECT_EQ(input->GetJoystickAxisValue(0, 2), 0.3f);
@@ -321,7 +357,8 @@ TEST_F(InputAxisTest, FlagsAndQuitRequest)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 double g_Clock = 0;
 
@@ -333,11 +370,11 @@ TEST(InputManagerFrame, AxesUseTheScriptDeltaTime)
         ScopedManager<InputManager> input(kInputManager);
         time->ResetTime();
         time->Update();
-        time->Update();   // synchronised frame: 0.02 s
+        time->Update(); // synchronised frame: 0.02 s
         input->SetKeyState(StringToKeyCode("right"), true);
         input->UpdateAxes();
         EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), 0.02f * 3.0f);
-        input->GetAxes()[0].Update();   // the axis alone reads the same slots
+        input->GetAxes()[0].Update(); // the axis alone reads the same slots
         EXPECT_FLOAT_EQ(input->GetAxis("Horizontal"), 0.04f * 3.0f);
     }
     SetRealtimeClock(nullptr);

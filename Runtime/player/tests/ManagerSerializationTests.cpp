@@ -13,7 +13,8 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
 template<class T>
 T* Make()
@@ -63,7 +64,7 @@ TEST(ManagerSerialization, InputAxesStoreKeyNamesAndReplaceTheDefaults)
     InputAxis a("Fire9");
     a.positiveButton = StringToKeyCode("joystick 11 button 19");
     a.negativeButton = StringToKeyCode("space");
-    a.altPositiveButton = 37;   // a code without a name
+    a.altPositiveButton = 37; // a code without a name
     a.descriptiveName = "shoot";
     a.gravity = 2.5f;
     a.sensitivity = 7;
@@ -72,7 +73,7 @@ TEST(ManagerSerialization, InputAxesStoreKeyNamesAndReplaceTheDefaults)
     a.type = kAxisJoystick;
     a.axis = 4;
     a.joyNum = 3;
-    a.value = 0.75f;   // not serialized
+    a.value = 0.75f; // not serialized
     source->GetAxes() = {a, InputAxis("Second"), InputAxis("Third")};
 
     const std::vector<UInt8> bytes = FileBytes(*source);
@@ -81,13 +82,13 @@ TEST(ManagerSerialization, InputAxesStoreKeyNamesAndReplaceTheDefaults)
 
     InputManager* read = ReadBack(*source);
     ASSERT_NE(read, nullptr);
-    ASSERT_EQ(read->GetAxes().size(), 3u);   // the 18 defaults are replaced
+    ASSERT_EQ(read->GetAxes().size(), 3u); // the 18 defaults are replaced
     const InputAxis& b = read->GetAxes()[0];
     EXPECT_EQ(b.GetName(), "Fire9");
     EXPECT_EQ(b.descriptiveName, "shoot");
     EXPECT_EQ(b.positiveButton, 569);
     EXPECT_EQ(b.negativeButton, 32);
-    EXPECT_EQ(b.altPositiveButton, 0);   // written as "", read back as no key
+    EXPECT_EQ(b.altPositiveButton, 0); // written as "", read back as no key
     EXPECT_EQ(b.gravity, 2.5f);
     EXPECT_EQ(b.sensitivity, 7.0f);
     EXPECT_TRUE(b.snap);
@@ -183,10 +184,12 @@ TEST(ManagerSerialization, PlayerSettingsFieldsUpgradesAndConversions)
     DestroyUnregistered(read);
 
     // Old values are converted by every pass, reading included.
-    struct Case {
+    struct Case
+    {
         int graphics, expectedGraphics, resolution, expectedResolution;
     } cases[] = {{9000, 4, 1, 6}, {3, 3, 2, 0}, {-1, -1, 3, 3}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         PlayerSettings* reader = Make<PlayerSettings>();
         reader->targetIOSGraphics = c.graphics;
         reader->targetResolution = c.resolution;
@@ -263,7 +266,8 @@ TEST(ManagerSerialization, TimeManagerFields)
     ASSERT_EQ(tree.m_Children.size(), 3u);
     const char* names[3] = {"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"};
     size_t i = 0;
-    for (const TypeTree& child : tree.m_Children) {
+    for (const TypeTree& child : tree.m_Children)
+    {
         EXPECT_EQ(child.m_Name, names[i++]);
         EXPECT_EQ(child.m_Type, "float");
     }

@@ -5,9 +5,11 @@
 #include "Runtime/player/ManagerServices.h"
 #include "Runtime/player/ModuleInterfaces.h"
 
-namespace {
+namespace
+{
 
-class FakeAudio : public IAudio {
+class FakeAudio : public IAudio
+{
 public:
     void SetPause(bool) override {}
     void FixedUpdate() override {}
@@ -73,11 +75,14 @@ TEST(ModuleInterfaces, PluginRenderEventsNeedADevice)
 {
     const PlayerManagerServices saved = GetPlayerManagerServices();
     NativePluginEntry withCallback;
-    withCallback.renderEvent = [](int id) { g_Events += id; g_Order = g_Before; };
-    RegisterNativePlugin(NativePluginEntry());   // no callback: skipped
+    withCallback.renderEvent = [](int id) {
+        g_Events += id;
+        g_Order = g_Before;
+    };
+    RegisterNativePlugin(NativePluginEntry()); // no callback: skipped
     RegisterNativePlugin(withCallback);
 
-    InvokePluginRenderEvents(5);   // no device
+    InvokePluginRenderEvents(5); // no device
     EXPECT_EQ(g_Events, 0);
 
     PlayerManagerServices services;
@@ -87,7 +92,7 @@ TEST(ModuleInterfaces, PluginRenderEventsNeedADevice)
     InvokePluginRenderEvents(5);
     EXPECT_EQ(g_Events, 5);
     EXPECT_EQ(g_Before, 1);
-    EXPECT_EQ(g_Order, 1);   // prepared before the callback
+    EXPECT_EQ(g_Order, 1); // prepared before the callback
     ClearNativePlugins();
     SetPlayerManagerServices(saved);
 }

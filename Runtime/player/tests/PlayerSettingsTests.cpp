@@ -5,12 +5,14 @@
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
 bool g_SRGB = false;
 bool g_Device = false;
 
-class PlayerSettingsTest : public ::testing::Test {
+class PlayerSettingsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -26,7 +28,7 @@ protected:
 
 TEST_F(PlayerSettingsTest, ColorSpaceDependsOnTheDevice)
 {
-    EXPECT_EQ(GetPlayerActiveColorSpace(), -1);   // no settings yet
+    EXPECT_EQ(GetPlayerActiveColorSpace(), -1); // no settings yet
     ScopedManager<PlayerSettings> settings(kPlayerSettings);
     EXPECT_TRUE(PlayerSettingsExists());
     settings->m_ActiveColorSpace = 1;
@@ -53,7 +55,8 @@ TEST_F(PlayerSettingsTest, ConsistencyAndOrientation)
     EXPECT_TRUE(settings->IsOrientationAllowed(0));
     EXPECT_FALSE(settings->IsOrientationAllowed(2));
     LogCapture log;
-    for (int bad : {4, -1}) {
+    for (int bad : {4, -1})
+    {
         log.Clear();
         EXPECT_FALSE(settings->IsOrientationAllowed(bad));
         EXPECT_TRUE(log.Contains("orientation out of range"));

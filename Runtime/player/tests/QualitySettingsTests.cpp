@@ -4,16 +4,19 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
-struct Pushed {
+struct Pushed
+{
     int aniso = -100, mipLimit = -100, maxLOD = -100, count = 0;
     float lodBias = -100;
     bool reload = false;
 };
 Pushed g_Pushed;
 
-class QualitySettingsTest : public ::testing::Test {
+class QualitySettingsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -79,11 +82,11 @@ TEST_F(QualitySettingsTest, SelectLevelStoresAppliesAndRebuildsOnlyWhenNeeded)
     EXPECT_EQ(g_Pushed.mipLimit, 0);
     EXPECT_TRUE(g_Pushed.reload);
     EXPECT_FLOAT_EQ(g_Pushed.lodBias, 2.0f);
-    EXPECT_EQ(EndFrame(), 1);   // anti-aliasing 0 -> 2
-    EXPECT_EQ(fake.platform.width, 1136);   // the same size, requested again
+    EXPECT_EQ(EndFrame(), 1);             // anti-aliasing 0 -> 2
+    EXPECT_EQ(fake.platform.width, 1136); // the same size, requested again
 
     g_Pushed = Pushed();
-    quality->SelectLevel(4, true);   // same anti-aliasing and vsync
+    quality->SelectLevel(4, true); // same anti-aliasing and vsync
     EXPECT_EQ(g_Pushed.count, 1);
     EXPECT_FLOAT_EQ(g_Pushed.lodBias, 1.5f);
     EXPECT_EQ(EndFrame(), 0);
@@ -96,7 +99,7 @@ TEST_F(QualitySettingsTest, SelectLevelStoresAppliesAndRebuildsOnlyWhenNeeded)
 
 TEST_F(QualitySettingsTest, ReapplyKeepsAPendingRequest)
 {
-    fake.screen().RequestResolution(800, 600, true, 30);   // landscape keeps its shape
+    fake.screen().RequestResolution(800, 600, true, 30); // landscape keeps its shape
     quality->SetAntiAliasing(4);
     EXPECT_EQ(fake.screen().GetRequestedWidth(), 800);
     EXPECT_EQ(fake.screen().GetRequestedFullScreen(), 1);
@@ -108,11 +111,13 @@ TEST_F(QualitySettingsTest, ReapplyKeepsAPendingRequest)
 TEST_F(QualitySettingsTest, FinishLoadTakesThePreferenceWithinTheList)
 {
     quality->GetLevelsForEditing().resize(3);
-    struct Case {
+    struct Case
+    {
         bool stored;
         int preference, expected;
-    } cases[] = {{true, 9, 2}, {true, -1, 0}, {true, 1, 1}, {false, 0, 1}};   // none stored: keep the loaded index
-    for (const Case& c : cases) {
+    } cases[] = {{true, 9, 2}, {true, -1, 0}, {true, 1, 1}, {false, 0, 1}}; // none stored: keep the loaded index
+    for (const Case& c : cases)
+    {
         ClearTestPreferences();
         if (c.stored)
             GetPlayerManagerServices().prefsSetInt(kGraphicsQualityPrefKey, c.preference);
@@ -143,7 +148,7 @@ TEST_F(QualitySettingsTest, SettersClampOrRepair)
     EXPECT_EQ(quality->GetCurrentLevel().shadowDistance, 0.0f);
     quality->SetShadowProjection(7);
     EXPECT_EQ(quality->GetCurrentLevel().shadowProjection, 1);
-    quality->SetPixelLightCount(-4);   // stored as given
+    quality->SetPixelLightCount(-4); // stored as given
     EXPECT_EQ(quality->GetCurrentLevel().pixelLightCount, -4);
 
     // Setters that run the repair clamp through it and push the level.

@@ -4,10 +4,12 @@
 #include "Runtime/player/ScreenManager.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
 // The base manager with its resolution changes counted.
-class RecordingScreen : public ScreenManager {
+class RecordingScreen : public ScreenManager
+{
 public:
     bool SetResolutionImmediate(int w, int h, bool fullScreen, int rate) override
     {
@@ -17,7 +19,8 @@ public:
     }
     void SetLockCursor(bool lock) override { locked = lock; }
     bool GetLockCursor() const override { return locked; }
-    struct Call {
+    struct Call
+    {
         int w, h, fullScreen, rate;
     };
     std::vector<Call> calls;
@@ -77,7 +80,7 @@ TEST(ScreenManager, SizesMasksAndCursor)
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
     EXPECT_EQ(screen.GetDPI(), 0.0f);
     EXPECT_EQ(screen.GetScreenOrientation(), kPortrait);
-    EXPECT_EQ(screen.GetLowerResBlitTexture(), nullptr);   // no texture class here
+    EXPECT_EQ(screen.GetLowerResBlitTexture(), nullptr); // no texture class here
 }
 
 TEST(ScreenManager, OrientationsFromPlayerSettings)
@@ -92,10 +95,12 @@ TEST(ScreenManager, OrientationsFromPlayerSettings)
         EXPECT_EQ(screen.GetAllowedOrientations(), kAutorotateToPortrait | kAutorotateToLandscapeLeft);
         EXPECT_EQ(fake.platform.allowedChanges, 4);
     }
-    struct Case {
+    struct Case
+    {
         int setting, orientation;
     } cases[] = {{0, kPortrait}, {1, kPortraitUpsideDown}, {2, kLandscapeRight}, {3, kLandscapeLeft}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         screen.RequestOrientationFromSetting(c.setting);
         EXPECT_EQ(screen.GetScreenOrientation(), c.orientation) << c.setting;
         EXPECT_EQ(fake.platform.orientationSet, c.orientation);

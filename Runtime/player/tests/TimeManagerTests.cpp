@@ -3,12 +3,17 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
-namespace {
+namespace
+{
 
 double g_Now = 0;
-double FakeClock() { return g_Now; }
+double FakeClock()
+{
+    return g_Now;
+}
 
-class TimeManagerTest : public ::testing::Test {
+class TimeManagerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -40,7 +45,7 @@ TEST_F(TimeManagerTest, FirstFramesAfterResetAndLevelLoad)
     EXPECT_EQ(tm().GetFrameCount(), 1);
 
     tm().SetTimeScale(0.5f);
-    g_Now += 5.0;   // real time is ignored by the synchronised frame
+    g_Now += 5.0; // real time is ignored by the synchronised frame
     tm().Update();
     EXPECT_EQ(tm().GetDeltaTime(), 0.02f * 0.5f);
     EXPECT_EQ(tm().GetSmoothDeltaTime(), 0.02f * 0.5f);
@@ -56,11 +61,13 @@ TEST_F(TimeManagerTest, FirstFramesAfterResetAndLevelLoad)
 
 TEST_F(TimeManagerTest, StallsAreClampedBeforeScaling)
 {
-    struct Case {
+    struct Case
+    {
         float scale;
         float expected;
     } cases[] = {{1.0f, 0.33333334f}, {0.5f, 0.16666667f}, {0.0f, 0.0f}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         tm().ResetTime();
         tm().SetTimeScale(c.scale);
         SettleFirstFrames();
@@ -104,8 +111,9 @@ TEST_F(TimeManagerTest, RealClockFastPathAndScaledFrames)
 TEST_F(TimeManagerTest, CaptureFramerateGivesFixedSteps)
 {
     tm().SetCaptureFramerate(30);
-    for (int i = 0; i < 5; ++i) {
-        g_Now += i * 0.7;   // real time does not matter
+    for (int i = 0; i < 5; ++i)
+    {
+        g_Now += i * 0.7; // real time does not matter
         tm().Update();
         EXPECT_FLOAT_EQ(tm().GetDeltaTime(), 1.0f / 30.0f);
     }
@@ -119,8 +127,8 @@ TEST_F(TimeManagerTest, FixedStepsCatchUpWithTheFrameClock)
     EXPECT_TRUE(tm().StepFixedTime());
     EXPECT_EQ(tm().GetFixedTime(), 0.0);
     EXPECT_TRUE(tm().IsInsideFixedStep());
-    EXPECT_EQ(tm().GetCurTime(), 0.0);   // readers see the fixed clock
-    EXPECT_TRUE(tm().StepFixedTime());   // frame time 0.02 >= 0 + 0.02
+    EXPECT_EQ(tm().GetCurTime(), 0.0); // readers see the fixed clock
+    EXPECT_TRUE(tm().StepFixedTime()); // frame time 0.02 >= 0 + 0.02
     EXPECT_FLOAT_EQ(static_cast<float>(tm().GetFixedTime()), 0.02f);
     EXPECT_FALSE(tm().StepFixedTime());
     EXPECT_FALSE(tm().IsInsideFixedStep());
@@ -147,16 +155,17 @@ TEST_F(TimeManagerTest, SettersClampAndRefuse)
     LogCapture log;
     tm().SetFixedDeltaTime(0.0f);
     EXPECT_EQ(tm().GetFixedDeltaTime(), 0.0001f);
-    EXPECT_EQ(tm().GetMaximumDeltaTime(), 1.0f / 3.0f);   // never lowered
+    EXPECT_EQ(tm().GetMaximumDeltaTime(), 1.0f / 3.0f); // never lowered
     tm().SetFixedDeltaTime(20.0f);
     EXPECT_EQ(tm().GetFixedDeltaTime(), 10.0f);
-    EXPECT_EQ(tm().GetMaximumDeltaTime(), 10.0f);          // follows upwards
+    EXPECT_EQ(tm().GetMaximumDeltaTime(), 10.0f); // follows upwards
     tm().SetMaximumDeltaTime(0.1f);
     EXPECT_EQ(tm().GetMaximumDeltaTime(), 10.0f);
     EXPECT_TRUE(log.Count() == 0);
 
     tm().SetTimeScale(2.0f);
-    for (float bad : {-1.0f, 101.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    for (float bad : {-1.0f, 101.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
         log.Clear();
         tm().SetTimeScale(bad);
         EXPECT_TRUE(log.Contains("Time.timeScale is out of range. Needs to be between 0 and 100.")) << bad;

@@ -71,7 +71,11 @@ TEST(LumaformLexer, KeywordsIgnoreCaseButNotInsideLongerWords)
 
 TEST(LumaformLexer, StateSwitchingWords)
 {
-    struct Case { const char* text; std::vector<std::pair<int, int>> tokens; };
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<int, int>> tokens;
+    };
     const Case cases[] = {
         {"ZTest LEqual", {{kTokZTest, 0}, {kTokCompareFunction, 4}}},
         {"LEqual", {{kTokIdentifier, 0}}},
@@ -87,22 +91,50 @@ TEST(LumaformLexer, StateSwitchingWords)
         {"Bind \"color\", Color Color",
          {{kTokBind, 0}, {kTokString, 0}, {',', 0}, {kTokVertexChannel, 2}, {kTokColor, 0}}},
         {"Stencil { Pass Zero Comp Always } Pass",
-         {{kTokStencil, 0}, {'{', 0}, {kTokStencilPass, 0}, {kTokStencilOp, 1}, {kTokComp, 0},
-          {kTokCompareFunction, 8}, {'}', 0}, {kTokPass, 0}}},
+         {{kTokStencil, 0},
+          {'{', 0},
+          {kTokStencilPass, 0},
+          {kTokStencilOp, 1},
+          {kTokComp, 0},
+          {kTokCompareFunction, 8},
+          {'}', 0},
+          {kTokPass, 0}}},
         {"ColorMaterial xx\n AmbientAndDiffuse Emission",
          {{kTokColorMaterial, 0}, {kTokColorMaterialMode, 2}, {kTokEmission, 0}}},
         {"SetTexture [_A] { Combine Texture * Previous Alpha }",
-         {{kTokSetTexture, 0}, {kTokPropertyRef, 0}, {'{', 0}, {kTokCombine, 0}, {kTokCombinerSource, 1}, {'*', 0},
-          {kTokCombinerSource, 4}, {'}', 0}}},
+         {{kTokSetTexture, 0},
+          {kTokPropertyRef, 0},
+          {'{', 0},
+          {kTokCombine, 0},
+          {kTokCombinerSource, 1},
+          {'*', 0},
+          {kTokCombinerSource, 4},
+          {'}', 0}}},
         {"SetTexture [_A] { Combine Previous  Alpha }",
-         {{kTokSetTexture, 0}, {kTokPropertyRef, 0}, {'{', 0}, {kTokCombine, 0}, {kTokCombinerSource, 0},
-          {kTokIdentifier, 0}, {'}', 0}}},
+         {{kTokSetTexture, 0},
+          {kTokPropertyRef, 0},
+          {'{', 0},
+          {kTokCombine, 0},
+          {kTokCombinerSource, 0},
+          {kTokIdentifier, 0},
+          {'}', 0}}},
         {"SetTexture [_A] { One - Texture } One",
-         {{kTokSetTexture, 0}, {kTokPropertyRef, 0}, {'{', 0}, {kTokCombinerOne, 0}, {'-', 0},
-          {kTokCombinerSource, 1}, {'}', 0}, {kTokBlendFactor, 1}}},
+         {{kTokSetTexture, 0},
+          {kTokPropertyRef, 0},
+          {'{', 0},
+          {kTokCombinerOne, 0},
+          {'-', 0},
+          {kTokCombinerSource, 1},
+          {'}', 0},
+          {kTokBlendFactor, 1}}},
         {"SetTexture [_A] { TexGen CubeNormal Texture }",
-         {{kTokSetTexture, 0}, {kTokPropertyRef, 0}, {'{', 0}, {kTokTexGen, 0}, {kTokTexGenMode, 5},
-          {kTokCombinerSource, 1}, {'}', 0}}},
+         {{kTokSetTexture, 0},
+          {kTokPropertyRef, 0},
+          {'{', 0},
+          {kTokTexGen, 0},
+          {kTokTexGenMode, 5},
+          {kTokCombinerSource, 1},
+          {'}', 0}}},
         {"ZTest Float", {{kTokZTest, 0}, {kTokIdentifier, 0}}},
         {"Cube Float Blend", {{kTokTextureDimension, 4}, {kTokFloat, 0}, {kTokIdentifier, 0}}},
         {"ZTest [_Z] Pass Less", {{kTokZTest, 0}, {kTokPropertyRef, 0}, {kTokPass, 0}, {kTokIdentifier, 0}}},
@@ -126,7 +158,12 @@ TEST(LumaformLexer, StateSwitchingWords)
 
 TEST(LumaformLexer, Numbers)
 {
-    struct Case { const char* text; std::vector<float> numbers; std::vector<int> kinds; };
+    struct Case
+    {
+        const char* text;
+        std::vector<float> numbers;
+        std::vector<int> kinds;
+    };
     const Case cases[] = {
         {"-.5", {-0.5f}, {kTokNumber}},
         {"- 5", {0, 5}, {'-', kTokNumber}},
@@ -176,17 +213,15 @@ TEST(LumaformLexer, LiteralsAndPropertyReferences)
 
 TEST(LumaformLexer, LineCounting)
 {
-    struct Case { std::string text; int line; };
+    struct Case
+    {
+        std::string text;
+        int line;
+    };
     const Case cases[] = {
-        {"\"a\nb\nc\"", 3},
-        {"a\r\nb\n\rc\rd\n", 5},
-        {"#line 40\nx", 40},
-        {"#line 4 2\t7 x", 427},
-        {"#line x", 0},
-        {"#line " + std::string(300, '9') + "\n", 2147483647},
-        {"/* a\n b */ x", 2},
-        {"/* \r\r */", 3},
-        {"// c\r\nx", 2},
+        {"\"a\nb\nc\"", 3},      {"a\r\nb\n\rc\rd\n", 5}, {"#line 40\nx", 40},
+        {"#line 4 2\t7 x", 427}, {"#line x", 0},          {"#line " + std::string(300, '9') + "\n", 2147483647},
+        {"/* a\n b */ x", 2},    {"/* \r\r */", 3},       {"// c\r\nx", 2},
     };
     for (const Case& c : cases)
     {
@@ -229,7 +264,11 @@ TEST(LumaformLexer, Directives)
     EXPECT_TRUE(it->warning);
     EXPECT_EQ(it->line, 2);
 
-    struct Case { const char* text; const char* message; };
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
     const Case failures[] = {
         {"#warning\n", "Parse error: #warning not terminated"},
         {"#error   ", "Parse error: #error not terminated"},

@@ -96,7 +96,8 @@ protected:
         return m;
     }
 
-    template<class T> T* Track(T* o)
+    template<class T>
+    T* Track(T* o)
     {
         m_Objects.push_back(o->GetInstanceID());
         return o;

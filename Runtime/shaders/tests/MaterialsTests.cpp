@@ -104,11 +104,7 @@ TEST(ShaderPrograms, FindBestSubProgramTable)
         uint64_t keywords;
         int expected;
     } cases[] = {
-        {{0, A}, A, 1},
-        {{B, A | B}, A, 1},
-        {{A | B, A | C}, A | B | C, 0},
-        {{A, B}, 0, 0},
-        {{}, A, -1},
+        {{0, A}, A, 1}, {{B, A | B}, A, 1}, {{A | B, A | C}, A | B | C, 0}, {{A, B}, 0, 0}, {{}, A, -1},
     };
     for (const Case& c : cases)
     {
@@ -532,8 +528,9 @@ namespace
 std::string RunShaderCheck(const std::string& args)
 {
     const std::string dir = std::string(KAVRA_SHADERS_TEST_DATA) + "/check";
-    const char* files[] = {"Internal-ErrorShader", "base", "broken", "cycle-a", "cycle-b", "fallback", "lod",
-                           "prune", "renderpaths", "unsupported", "usepass-bad", "usepass"};
+    const char* files[] = {
+        "Internal-ErrorShader", "base",        "broken",      "cycle-a", "cycle-b", "fallback", "lod", "prune",
+        "renderpaths",          "unsupported", "usepass-bad", "usepass"};
     std::string command = std::string(KAVRA_SHADER_CHECK) + " " + args;
     for (const char* f : files)
         command += " " + dir + "/" + f + ".shader";
@@ -666,7 +663,8 @@ TEST_F(MaterialsFixture, BuildWarningsAndUsePassNames)
     } cases[] = {
         {"Shader \"Self\" { SubShader { Pass { } } Fallback \"Self\" }", true,
          "can't fallback to the same shader name 'Self'"},
-        {"Shader \"None\" { SubShader { Pass { BlendOp Max } } }", false, "No subshaders can run on this graphics card"},
+        {"Shader \"None\" { SubShader { Pass { BlendOp Max } } }", false,
+         "No subshaders can run on this graphics card"},
         {"Shader \"NoneOff\" { SubShader { Pass { BlendOp Max } } Fallback Off }", false, nullptr},
         {"Shader \"Slash\" { SubShader { UsePass \"/P\" } SubShader { Pass { } } }", true,
          "UsePass: unable to separate shader/passname part in '/P'"},
@@ -676,8 +674,8 @@ TEST_F(MaterialsFixture, BuildWarningsAndUsePassNames)
         std::vector<PPtr<Shader>> deps;
         std::unique_ptr<ParserShader> tree;
         ShaderErrors errors;
-        RuntimeShader* rs = BuildRuntimeShader(c.text, strlen(c.text), deps, false, tree, errors, kGfxRendererNull,
-                                               nullptr);
+        RuntimeShader* rs =
+            BuildRuntimeShader(c.text, strlen(c.text), deps, false, tree, errors, kGfxRendererNull, nullptr);
         EXPECT_EQ(c.built, rs != nullptr) << c.text;
         if (c.message)
         {

@@ -11,7 +11,12 @@
 
 TEST(FastPropertyName, BuiltinIdsAndCanonicalNames)
 {
-    struct Case { const char* name; uint32_t id; const char* printed; };
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+        const char* printed;
+    };
     const Case cases[] = {
         {"_LightColor0", 0x40000000u | 34, "_LightColor0"},
         {"glstate_light2_position", 0x40000000u | 10, "kavra_LightPosition2"},
@@ -122,11 +127,23 @@ TEST(ShaderTags, CaseInsensitiveIdsInOrderOfFirstUse)
 
 TEST(ShaderTags, RenderQueues)
 {
-    struct Case { const char* text; bool ok; int queue; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int queue;
+    };
     const Case cases[] = {
-        {"Geometry", true, 2000}, {"AlphaTest+50", true, 2500}, {"Geometry+1", true, 2001},
-        {"Transparent-1", true, 2999}, {"Overlay 10", true, 4010}, {"Geometry+1x", true, 2001},
-        {"background", true, 1000}, {"GeometryX", false, -7}, {"Opaque", false, -7}, {"Geometryy", false, -7},
+        {"Geometry", true, 2000},
+        {"AlphaTest+50", true, 2500},
+        {"Geometry+1", true, 2001},
+        {"Transparent-1", true, 2999},
+        {"Overlay 10", true, 4010},
+        {"Geometry+1x", true, 2001},
+        {"background", true, 1000},
+        {"GeometryX", false, -7},
+        {"Opaque", false, -7},
+        {"Geometryy", false, -7},
         {"Geometry+99999999999999999999", true, 2147483647},
     };
     for (const Case& c : cases)

@@ -105,7 +105,8 @@ TEST(LumaformParser, GoldenDumps)
 
 TEST(LumaformParser, StateInheritance)
 {
-    auto queue = Parse("Shader \"x\" { SubShader { Tags { Queue = Geometry } Pass { Tags { Queue = Transparent } } } }");
+    auto queue =
+        Parse("Shader \"x\" { SubShader { Tags { Queue = Geometry } Pass { Tags { Queue = Transparent } } } }");
     ASSERT_TRUE(queue.tree);
     int q = GetShaderTagID("Queue");
     EXPECT_EQ(GetShaderTagName(PassAt(*queue.tree, 0, 0).m_State.m_Tags.at(q)), "Geometry");
@@ -152,7 +153,11 @@ TEST(LumaformParser, StateCommands)
 
 TEST(LumaformParser, CombinerWords)
 {
-    struct Case { const char* combine; uint32_t color, alpha; };
+    struct Case
+    {
+        const char* combine;
+        uint32_t color, alpha;
+    };
     const Case cases[] = {
         {"Combine Texture * Primary Double, Texture", 0x02010103, 0x01050004},
         {"Combine Texture", 0x01010000, 0x01010000},
@@ -180,12 +185,13 @@ TEST(LumaformParser, CombinerWords)
 TEST(LumaformParser, SyntaxErrorsReturnNull)
 {
     const char* cases[] = {
-        "Shader \"x\" { SubShader { Pass { } ZWrite Off } }",   // state after the last pass
-        "Shader \"x\" { SubShader { } }",                      // no pass
-        "Shader \"x\" { SubShader { Pass { } } } Pass",         // trailing input
+        "Shader \"x\" { SubShader { Pass { } ZWrite Off } }",                 // state after the last pass
+        "Shader \"x\" { SubShader { } }",                                     // no pass
+        "Shader \"x\" { SubShader { Pass { } } } Pass",                       // trailing input
         "Shader \"x\" { SubShader { Pass { SetTexture [_A] ZWrite Off } } }", // state after a stage
         "Shader \"x\" { Category { SubShader { Pass { } } ZWrite Off } }",
-        "Shader \"x\" { SubShader { Pass { Program \"vp\" { SubProgram { SetTexture 0 [_A] 2D Bind \"v\" Vertex } } } } }",
+        "Shader \"x\" { SubShader { Pass { Program \"vp\" { SubProgram { SetTexture 0 [_A] 2D Bind \"v\" Vertex } } } "
+        "} }",
         "",
         "\xEF\xBB\xBF",
         "Shader",
@@ -215,10 +221,15 @@ TEST(LumaformParser, ByteOrderMarkIsSkipped)
 
 TEST(LumaformParser, SubProgramTags)
 {
-    struct Case { int renderer; const char* tag; bool skipped; };
+    struct Case
+    {
+        int renderer;
+        const char* tag;
+        bool skipped;
+    };
     const Case cases[] = {
-        {8, "gles ", false}, {8, "glesdesktop ", true}, {8, "d3d9 gles ", false}, {8, "d3d9", true},
-        {11, "d3d9", false}, {16, "anything", false}, {10, "glesdesktop ", false}, {1, "gles ", true},
+        {8, "gles ", false}, {8, "glesdesktop ", true}, {8, "d3d9 gles ", false},    {8, "d3d9", true},
+        {11, "d3d9", false}, {16, "anything", false},   {10, "glesdesktop ", false}, {1, "gles ", true},
         {4, "gles ", false}, {99, "x", false},
     };
     for (const Case& c : cases)
@@ -307,7 +318,11 @@ TEST(LumaformParser, FuzzSeedCorpusRunsClean)
 TEST(LumaformDumpTool, PrintsTreeAndExitStatus)
 {
     const std::string dir = KAVRA_SHADERS_TEST_DATA;
-    struct Case { const char* file; int status; };
+    struct Case
+    {
+        const char* file;
+        int status;
+    };
     for (const Case& c : {Case{"bom", 0}, Case{"err_empty", 1}})
     {
         std::string command = std::string(KAVRA_LUMAFORM_DUMP) + " " + dir + "/" + c.file + ".shader";

@@ -109,7 +109,7 @@ TEST_F(LumaformRuntimeTest, ArraysAndVectors)
     s->SetArray(m, 20, values);
     const float* moved = s->GetArray(m, &count);
     EXPECT_EQ(count, 20);
-    EXPECT_EQ(moved - s->GetArray(m) , 0);
+    EXPECT_EQ(moved - s->GetArray(m), 0);
     EXPECT_EQ(s->GetValueStoreSize(), 36u);
     EXPECT_EQ(s->GetValueStoreCapacity(), 36u);
     EXPECT_EQ(s->GetArray(FastPropertyName("_Nope")), nullptr);

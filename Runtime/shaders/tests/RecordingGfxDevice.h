@@ -48,7 +48,11 @@ public:
     const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { return Make(m_Raster, s); }
     void SetBlendState(const DeviceBlendState* s, float) override { blend = s; }
     void SetDepthState(const DeviceDepthState* s) override { depth = s; }
-    void SetStencilState(const DeviceStencilState* s, int ref) override { stencil = s; stencilRef = ref; }
+    void SetStencilState(const DeviceStencilState* s, int ref) override
+    {
+        stencil = s;
+        stencilRef = ref;
+    }
     void SetRasterState(const DeviceRasterState* s) override { raster = s; }
     TextureCombinersGLES* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages) override
     {
@@ -58,7 +62,8 @@ public:
             c->stages[i] = stages[i];
         return c;
     }
-    void SetTextureCombinersThreadable(const TextureCombinersGLES& c, const TextureBindingRecord*, const float*) override
+    void SetTextureCombinersThreadable(const TextureCombinersGLES& c, const TextureBindingRecord*,
+                                       const float*) override
     {
         combinerStages = c.stageCount;
     }

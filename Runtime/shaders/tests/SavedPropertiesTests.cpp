@@ -21,8 +21,17 @@ namespace
 struct Bytes
 {
     std::vector<uint8_t> b;
-    void U32(uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(v >> (8 * i))); }
-    void F32(float f) { uint32_t v; memcpy(&v, &f, 4); U32(v); }
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back((uint8_t)(v >> (8 * i)));
+    }
+    void F32(float f)
+    {
+        uint32_t v;
+        memcpy(&v, &f, 4);
+        U32(v);
+    }
     void Str(const std::string& s)
     {
         U32((uint32_t)s.size());
@@ -56,7 +65,10 @@ bool Read(const std::vector<uint8_t>& data, KavraPropertySheet& sheet)
 }
 
 int g_ColorSpace = kGammaColorSpace;
-int ColorSpace() { return g_ColorSpace; }
+int ColorSpace()
+{
+    return g_ColorSpace;
+}
 } // namespace
 
 TEST(KavraPropertySheet, BinaryRoundTripMatchesGoldenBytes)
@@ -78,12 +90,21 @@ TEST(KavraPropertySheet, BinaryRoundTripMatchesGoldenBytes)
     g.Str("_SavedTex");
     g.U32(5); // m_FileID (no file: the instance ID)
     g.U32(0); // m_PathID
-    g.F32(2); g.F32(1); g.F32(0.5f); g.F32(0);
+    g.F32(2);
+    g.F32(1);
+    g.F32(0.5f);
+    g.F32(0);
     g.U32(2);
-    g.Str("_SavedGloss"); g.F32(0.5f);
-    g.Str("_SavedAlpha"); g.F32(1);
+    g.Str("_SavedGloss");
+    g.F32(0.5f);
+    g.Str("_SavedAlpha");
+    g.F32(1);
     g.U32(1);
-    g.Str("_SavedColor"); g.F32(1); g.F32(0.5f); g.F32(0.25f); g.F32(1);
+    g.Str("_SavedColor");
+    g.F32(1);
+    g.F32(0.5f);
+    g.F32(0.25f);
+    g.F32(1);
 
     std::vector<uint8_t> written = Write(sheet);
     EXPECT_EQ(written, g.b);
@@ -100,8 +121,10 @@ TEST(KavraPropertySheet, ReadingKeepsTheFirstOfTwoEqualNames)
     Bytes g;
     g.U32(0);
     g.U32(2);
-    g.Str("_DupFloat"); g.F32(1);
-    g.Str("_DupFloat"); g.F32(2);
+    g.Str("_DupFloat");
+    g.F32(1);
+    g.Str("_DupFloat");
+    g.F32(2);
     g.U32(0);
     KavraPropertySheet sheet;
     ASSERT_TRUE(Read(g.b, sheet));

@@ -17,7 +17,10 @@ TEST(RenderingContext, SurfacelessContextRendersIntoItsFramebufferAndWritesPNG)
     int reportedW = 0, reportedH = 0;
     static int* w = &reportedW;
     static int* h = &reportedH;
-    SetScreenSizeHook([](int width, int height) { *w = width; *h = height; });
+    SetScreenSizeHook([](int width, int height) {
+        *w = width;
+        *h = height;
+    });
     ASSERT_TRUE(PrepareRenderingContext());
     EXPECT_EQ(2, GetRenderingContextAPI());
     EXPECT_EQ(32, reportedW);

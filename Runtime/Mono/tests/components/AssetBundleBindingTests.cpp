@@ -122,13 +122,18 @@ TEST_F(AssetBundleBindingTest, CachedDownloadsAndCacheSettings)
     const std::string url = "file://" + path;
     {
         LogCapture quiet(true);
-        EXPECT_EQ("True True True True [] True hello True 1 True True", ManagedText(CallStatic("BundleProbe", "Cached", reinterpret_cast<MonoObject*>(NewManagedString(url.c_str())))));
+        EXPECT_EQ("True True True True [] True hello True 1 True True",
+                  ManagedText(CallStatic("BundleProbe", "Cached",
+                                         reinterpret_cast<MonoObject*>(NewManagedString(url.c_str())))));
         // Served from the cache even with the file gone.
         fs::remove(path);
-        EXPECT_EQ("True True True True [] True hello True 1 True True", ManagedText(CallStatic("BundleProbe", "Cached", reinterpret_cast<MonoObject*>(NewManagedString(url.c_str())))));
+        EXPECT_EQ("True True True True [] True hello True 1 True True",
+                  ManagedText(CallStatic("BundleProbe", "Cached",
+                                         reinterpret_cast<MonoObject*>(NewManagedString(url.c_str())))));
     }
     LogCapture log(true);
-    EXPECT_EQ("12960000 True True 1 -1 False 1000 True True", ManagedText(CallStatic("BundleProbe", "Settings", nullptr)));
+    EXPECT_EQ("12960000 True True 1 -1 False 1000 True True",
+              ManagedText(CallStatic("BundleProbe", "Settings", nullptr)));
     EXPECT_TRUE(log.Contains("Cache expiration may not be higher then 12960000"));
     EXPECT_FALSE(GetCachingManager().IsVersionCached(url, 3));
 }

@@ -46,8 +46,10 @@ public:
         ASSERT_TRUE(SetCurrentDirectory(KAVRA_MONO_TEST_DATA));
         RegisterEngineClasses();
         RegisterScriptingClasses();
-        RegisterClassCallbacks(kTestCameraClassID, [] { RegisterObjectClass<TestCamera>(); }, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(kTestSpecialCameraClassID, [] { RegisterObjectClass<TestSpecialCamera>(); }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(
+            kTestCameraClassID, [] { RegisterObjectClass<TestCamera>(); }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(
+            kTestSpecialCameraClassID, [] { RegisterObjectClass<TestSpecialCamera>(); }, nullptr, nullptr, nullptr);
         InitAllClassRecords();
         RunClassInitializeCallbacks();
         BuildMessageTable();
@@ -61,13 +63,11 @@ public:
         ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }
 
-    void TearDown() override
-    {
-        StopTestMonoManager(s_Manager, s_Scripts);
-    }
+    void TearDown() override { StopTestMonoManager(s_Manager, s_Scripts); }
 };
 
-[[maybe_unused]] ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptComponentEnvironment);
+[[maybe_unused]] ::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptComponentEnvironment);
 
 } // namespace
 
@@ -194,4 +194,3 @@ MonoObject* ScriptComponentTest::CallStatic(const char* className, const char* m
     invocation.arguments.AddObject(argument);
     return invocation.Invoke();
 }
-

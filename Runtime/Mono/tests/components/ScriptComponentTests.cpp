@@ -45,8 +45,8 @@ TEST_F(ScriptComponentTest, LifecycleMessagesArriveInOrderOverTwoFrames)
     EXPECT_EQ((Lines{"Awake", "OnEnable"}), Entries());
     RunFrame();
     RunFrame();
-    EXPECT_EQ((Lines{"Awake", "OnEnable", "frame 1", "Start", "FixedUpdate", "Update", "LateUpdate", "end of frame", "frame 2",
-                     "FixedUpdate", "Update", "LateUpdate", "end of frame"}),
+    EXPECT_EQ((Lines{"Awake", "OnEnable", "frame 1", "Start", "FixedUpdate", "Update", "LateUpdate", "end of frame",
+                     "frame 2", "FixedUpdate", "Update", "LateUpdate", "end of frame"}),
               Entries());
 }
 
@@ -75,7 +75,8 @@ TEST_F(ScriptComponentTest, DisabledComponentGetsAwakeOnly)
     ClearEntries();
     probe->SetEnabled(true);
     RunFrame();
-    EXPECT_EQ((Lines{"OnEnable", "frame 3", "Start", "FixedUpdate", "Update", "LateUpdate", "end of frame"}), Entries());
+    EXPECT_EQ((Lines{"OnEnable", "frame 3", "Start", "FixedUpdate", "Update", "LateUpdate", "end of frame"}),
+              Entries());
 }
 
 TEST_F(ScriptComponentTest, ThrowingAwakeDisablesTheComponent)
@@ -107,20 +108,19 @@ TEST_F(ScriptComponentTest, CoroutinesResumeInTheirPasses)
     AddScript(*go, "CoroutineProbe");
     for (int i = 0; i < 7; ++i)
         RunFrame();
-    const Lines expected = {
-        "frame 1", "co start", "FixedUpdate", "Update", "end of frame",
-        // yield null: the next frame's update pass, after Update.
-        "frame 2", "FixedUpdate", "Update", "after null", "end of frame",
-        // WaitForEndOfFrame: the same frame's end-of-frame pass.
-        "after end of frame",
-        // WaitForFixedUpdate: the next fixed step.
-        "frame 3", "FixedUpdate", "after fixed", "Update", "end of frame",
-        // WaitForSeconds(0.05): not before 0.05 s have passed (frames of 0.02 s).
-        "frame 4", "FixedUpdate", "Update", "end of frame",
-        "frame 5", "FixedUpdate", "Update", "end of frame",
-        "frame 6", "FixedUpdate", "Update", "after seconds", "inner", "end of frame",
-        // A nested coroutine: the outer one resumes when the inner one ends.
-        "frame 7", "FixedUpdate", "Update", "inner done", "after inner", "end of frame"};
+    const Lines expected = {"frame 1", "co start", "FixedUpdate", "Update", "end of frame",
+                            // yield null: the next frame's update pass, after Update.
+                            "frame 2", "FixedUpdate", "Update", "after null", "end of frame",
+                            // WaitForEndOfFrame: the same frame's end-of-frame pass.
+                            "after end of frame",
+                            // WaitForFixedUpdate: the next fixed step.
+                            "frame 3", "FixedUpdate", "after fixed", "Update", "end of frame",
+                            // WaitForSeconds(0.05): not before 0.05 s have passed (frames of 0.02 s).
+                            "frame 4", "FixedUpdate", "Update", "end of frame", "frame 5", "FixedUpdate", "Update",
+                            "end of frame", "frame 6", "FixedUpdate", "Update", "after seconds", "inner",
+                            "end of frame",
+                            // A nested coroutine: the outer one resumes when the inner one ends.
+                            "frame 7", "FixedUpdate", "Update", "inner done", "after inner", "end of frame"};
     EXPECT_EQ(expected, FromFrames(Entries()));
 }
 
@@ -234,7 +234,8 @@ TEST_F(ScriptComponentTest, GetComponentsWalksChildrenDepthFirst)
     a->GetTransform().SetParent(&root->GetTransform());
     a1->GetTransform().SetParent(&a->GetTransform());
     b->GetTransform().SetParent(&root->GetTransform());
-    MonoBehaviour* order[] = {AddScript(*root, "Receiver"), AddScript(*a, "Receiver"), AddScript(*a1, "Receiver"), AddScript(*b, "Receiver")};
+    MonoBehaviour* order[] = {AddScript(*root, "Receiver"), AddScript(*a, "Receiver"), AddScript(*a1, "Receiver"),
+                              AddScript(*b, "Receiver")};
     MonoReflectionType* type = SystemTypeOfClass(GetScriptClass("Receiver"));
 
     MonoArray* all = GetComponentsAsArray(*root, type, true, true, true, false);
@@ -283,8 +284,10 @@ TEST_F(ScriptComponentTest, InvokeFamily)
 {
     Kavra::GameObject* go = NewGameObject("Invoker");
     MonoBehaviour* ticker = AddScript(*go, "Ticker");
-    EXPECT_EQ("Invoke repeat rate has to be larger than 0.00001F)", CallScriptString(*ticker, "TryInvokeRepeating", 0.00001f));
-    EXPECT_EQ("Invoke repeat rate has to be larger than 0.00001F)", CallScriptString(*ticker, "TryInvokeRepeating", -1.0f));
+    EXPECT_EQ("Invoke repeat rate has to be larger than 0.00001F)",
+              CallScriptString(*ticker, "TryInvokeRepeating", 0.00001f));
+    EXPECT_EQ("Invoke repeat rate has to be larger than 0.00001F)",
+              CallScriptString(*ticker, "TryInvokeRepeating", -1.0f));
     EXPECT_EQ(0u, GetDelayedCallManager().GetPendingCount());
 
     // A single call at the next pass.
@@ -393,7 +396,8 @@ TEST_F(ScriptComponentTest, DestroyDisablesBehavioursOfDirectChildrenAtOnce)
     Kavra::GameObject* grandchild = NewGameObject("Grandchild");
     child->GetTransform().SetParent(&root->GetTransform());
     grandchild->GetTransform().SetParent(&child->GetTransform());
-    MonoBehaviour* behaviours[] = {AddScript(*root, "Receiver"), AddScript(*child, "Receiver"), AddScript(*grandchild, "Receiver")};
+    MonoBehaviour* behaviours[] = {AddScript(*root, "Receiver"), AddScript(*child, "Receiver"),
+                                   AddScript(*grandchild, "Receiver")};
     const int ids[] = {behaviours[0]->GetInstanceID(), behaviours[1]->GetInstanceID(), behaviours[2]->GetInstanceID()};
 
     auto destroy = [&](Object* object, float delay) {
@@ -421,7 +425,8 @@ TEST_F(ScriptComponentTest, AnimatedEnabledState)
 {
     Kavra::GameObject* go = NewGameObject("Animated");
     MonoBehaviour* probe = AddScript(*go, "Probe");
-    IAnimationBinding* binding = GetAnimationBindingRegistry().Find(kClassMonoBehaviour, MonoBehaviourPropertyBinding::kBindingType);
+    IAnimationBinding* binding =
+        GetAnimationBindingRegistry().Find(kClassMonoBehaviour, MonoBehaviourPropertyBinding::kBindingType);
     ASSERT_NE(nullptr, binding);
     BoundCurve bound;
     bound.targetObject = probe;
@@ -488,7 +493,8 @@ TEST_F(ScriptComponentTest, ObjectMessageParameterMustMatch)
     data.scriptingObject = NewManagedString("not a receiver");
     go->SendMessageAny(kTestObjectMessage, data);
     EXPECT_EQ((Lines{"object True"}), Entries());
-    EXPECT_TRUE(log.Contains("OnTestObject couldn't be called because the expected parameter Receiver doesn't match String."));
+    EXPECT_TRUE(
+        log.Contains("OnTestObject couldn't be called because the expected parameter Receiver doesn't match String."));
 }
 
 TEST_F(ScriptComponentTest, GetComponentsIntoAList)
@@ -556,18 +562,22 @@ TEST_F(ScriptComponentTest, ScriptableObjectsLiveWithoutGameObject)
     MonoObject* id = CallStatic("ScriptableProbe", "MakeWithNew", nullptr);
     const int instanceID = *static_cast<int*>(mono_object_unbox(id));
     EXPECT_NE(0, instanceID);
-    EXPECT_TRUE(log.Contains("ScriptableProbe must be instantiated using the ScriptableObject.CreateInstance method instead of new ScriptableProbe."));
+    EXPECT_TRUE(log.Contains("ScriptableProbe must be instantiated using the ScriptableObject.CreateInstance method "
+                             "instead of new ScriptableProbe."));
     DestroySingleObject(FindObjectByInstanceID(instanceID));
 
     // By name: a MonoBehaviour script is refused.
-    EXPECT_EQ(nullptr, CallStatic("ScriptableProbe", "MakeByName", reinterpret_cast<MonoObject*>(NewManagedString("Probe"))));
-    EXPECT_TRUE(log.Contains("Instance of Probe couldn't be created. The the script class needs to derive from ScriptableObject."));
+    EXPECT_EQ(nullptr,
+              CallStatic("ScriptableProbe", "MakeByName", reinterpret_cast<MonoObject*>(NewManagedString("Probe"))));
+    EXPECT_TRUE(log.Contains(
+        "Instance of Probe couldn't be created. The the script class needs to derive from ScriptableObject."));
 }
 
 struct ByteWriter
 {
     std::vector<UInt8> bytes;
-    template<class T> void TransferBasicData(T& value)
+    template<class T>
+    void TransferBasicData(T& value)
     {
         const UInt8* p = reinterpret_cast<const UInt8*>(&value);
         bytes.insert(bytes.end(), p, p + sizeof(T));

@@ -32,7 +32,7 @@ T FieldValue(MonoObject* object, const char* name)
     mono_field_get_value(object, mono_class_get_field_from_name(mono_object_get_class(object), name), &value);
     return value;
 }
-}
+} // namespace
 
 // A script component writes its managed fields after its own and reads them
 // back into another component of the same script.

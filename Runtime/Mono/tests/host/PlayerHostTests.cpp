@@ -77,7 +77,8 @@ TEST(PlayerHost, StartsFromADataFolderWithAMonoManager)
     readerRefs.BeginFile("mainData", {});
     file.SetReferenceResolver(&readerRefs);
     Object* object = nullptr;
-    file.ReadObject(kMonoManager + 1, readerRefs.GetInstanceID("mainData", kMonoManager + 1), kCreateObjectDefault, true, nullptr, object);
+    file.ReadObject(kMonoManager + 1, readerRefs.GetInstanceID("mainData", kMonoManager + 1), kCreateObjectDefault,
+                    true, nullptr, object);
     ASSERT_NE(object, nullptr);
     MonoManager* manager = GetMonoManagerPtr();
     ASSERT_EQ(manager, object);
@@ -90,7 +91,8 @@ TEST(PlayerHost, StartsFromADataFolderWithAMonoManager)
         std::lock_guard<std::mutex> lock(s_Mutex);
         console = s_Console;
     }
-    EXPECT_NE(console.find("Loading " + managed + "/Assembly-CSharp.dll into Kavra Child Domain\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("Loading " + managed + "/Assembly-CSharp.dll into Kavra Child Domain\n"), std::string::npos)
+        << console;
     EXPECT_NE(console.find("- Completed reload, in "), std::string::npos) << console;
     EXPECT_NE(manager->GetScriptImage(kEngineAssembly), nullptr);
     EXPECT_NE(manager->GetScriptImage(kScriptAssemblies), nullptr);
@@ -102,4 +104,4 @@ TEST(PlayerHost, StartsFromADataFolderWithAMonoManager)
     UnlockInstanceIDMap();
     CleanupMono();
 }
-}
+} // namespace

@@ -75,7 +75,7 @@ TEST_F(CloneTest, CloneCopiesHierarchyAndRemapsInnerReferences)
     ASSERT_NE(cloned, nullptr);
     GameObject* copy = Track(static_cast<GameObject*>(cloned));
     EXPECT_STREQ(copy->GetName(), "Root(Clone)");
-    EXPECT_EQ(GetLoadedObjectCount(), before + 6);   // 2 game objects, 2 transforms, 2 components
+    EXPECT_EQ(GetLoadedObjectCount(), before + 6); // 2 game objects, 2 transforms, 2 components
     ASSERT_EQ(copy->GetTransform().GetChildrenCount(), 1);
     Transform& childCopy = copy->GetTransform().GetChild(0);
     EXPECT_NE(&childCopy, &child->GetTransform());
@@ -88,11 +88,12 @@ TEST_F(CloneTest, CloneCopiesHierarchyAndRemapsInnerReferences)
     ASSERT_NE(linkCopy, nullptr);
     EXPECT_NE(linkCopy, link);
     EXPECT_EQ(linkCopy->GetGameObjectPtr(), copy);
-    EXPECT_EQ(linkCopy->m_Target.Dereference(), &childCopy);   // inside: remapped
-    EXPECT_EQ(linkCopy->m_Outside.Dereference(), outside);      // outside: kept
+    EXPECT_EQ(linkCopy->m_Target.Dereference(), &childCopy); // inside: remapped
+    EXPECT_EQ(linkCopy->m_Outside.Dereference(), outside);   // outside: kept
     EXPECT_EQ(linkCopy->m_Value, 42);
 
-    auto* scriptCopy = static_cast<ScriptLikeBehaviour*>(childCopy.GetGameObject().QueryComponent(ScriptLikeBehaviour::kClassID));
+    auto* scriptCopy =
+        static_cast<ScriptLikeBehaviour*>(childCopy.GetGameObject().QueryComponent(ScriptLikeBehaviour::kClassID));
     ASSERT_NE(scriptCopy, nullptr);
     EXPECT_FALSE(scriptCopy->GetEnabled());
     EXPECT_FALSE(scriptCopy->IsAddedToManager());
@@ -118,7 +119,8 @@ TEST_F(CloneTest, CloningAComponentClonesItsGameObjectAndAwakes)
     InstantiatedObjects pending;
     Object* quiet = InstantiateObject(*source, nullptr, nullptr, pending);
     Track(static_cast<GameObject*>(quiet));
-    auto* quietScript = static_cast<ScriptLikeBehaviour*>(static_cast<GameObject*>(quiet)->QueryComponent(ScriptLikeBehaviour::kClassID));
+    auto* quietScript = static_cast<ScriptLikeBehaviour*>(
+        static_cast<GameObject*>(quiet)->QueryComponent(ScriptLikeBehaviour::kClassID));
     EXPECT_EQ(quietScript->awakeCount, 0);
     EXPECT_FALSE(quietScript->IsAddedToManager());
     AwakeInstantiatedObjects(pending);
@@ -137,7 +139,7 @@ TEST_F(CloneTest, CopySerializedRefusesOtherClasses)
     a->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
     EXPECT_TRUE(CopySerializedObject(a->GetTransform(), b->GetTransform()));
     EXPECT_TRUE(CompareApproximately(b->GetTransform().GetLocalScale(), Vector3f(2, 2, 2)));
-    EXPECT_EQ(b->GetTransform().GetGameObjectPtr(), b);   // the owner stays
+    EXPECT_EQ(b->GetTransform().GetGameObjectPtr(), b); // the owner stays
 }
 
 TEST_F(CloneTest, TypeTreesAndBinaryLayoutsOfTheSceneClasses)
@@ -161,15 +163,17 @@ TEST_F(CloneTest, TypeTreesAndBinaryLayoutsOfTheSceneClasses)
     std::vector<std::string> names;
     for (const TypeTree& child : goTree.m_Children)
         names.push_back(child.m_Name + ":" + child.m_Type);
-    EXPECT_EQ(names, (std::vector<std::string>{"m_Component:vector", "m_Layer:unsigned int", "m_Name:string", "m_TagString:string", "m_IsActive:bool"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_Component:vector", "m_Layer:unsigned int", "m_Name:string",
+                                               "m_TagString:string", "m_IsActive:bool"}));
 
     TypeTree transformTree;
     GenerateTypeTree(go->GetTransform(), transformTree);
     names.clear();
     for (const TypeTree& child : transformTree.m_Children)
         names.push_back(child.m_Name + ":" + child.m_Type);
-    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_LocalRotation:Quaternionf", "m_LocalPosition:Vector3f",
-                                               "m_LocalScale:Vector3f", "m_Children:vector", "m_Father:PPtr<Transform>"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_LocalRotation:Quaternionf",
+                                               "m_LocalPosition:Vector3f", "m_LocalScale:Vector3f", "m_Children:vector",
+                                               "m_Father:PPtr<Transform>"}));
 
     // A behaviour's stream: owner reference (8 bytes), enabled byte, padding.
     DynamicArray<UInt8> bytes;

@@ -96,7 +96,8 @@ TEST_F(LevelLoadingTest, LevelNamesMapToDataFiles)
     int index = 0;
     EXPECT_FALSE(GetLevelPathName("Nowhere", -1, level, shared, index));
     EXPECT_EQ(index, -1);
-    EXPECT_TRUE(log.Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings."));
+    EXPECT_TRUE(
+        log.Contains("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings."));
     EXPECT_EQ(LoadLevelAsync("", 7, false, false), nullptr);
 }
 
@@ -119,7 +120,7 @@ TEST_F(LevelLoadingTest, StartupThenLoadLevelKeepsDontDestroyOnLoadHierarchy)
     const int keeperID = keeper->GetInstanceID(), childID = child->GetInstanceID(), holderID = holder->GetInstanceID();
     const int usedID = used->GetInstanceID(), unusedID = unused->GetInstanceID();
     DontDestroyOnLoad(*keeper);
-    DontDestroyOnLoad(*keeper);   // twice does no harm
+    DontDestroyOnLoad(*keeper); // twice does no harm
 
     ConsoleCapture console;
     PreloadLevelOperation* operation = LoadLevelAsync("", 1, false, false);

@@ -106,7 +106,8 @@ public:
         DeletePersistentManager();
     }
 };
-[[maybe_unused]] ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new LifecycleEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new LifecycleEnvironment);
 } // namespace
 
 void SetUpLifecycleProcess()
@@ -121,10 +122,14 @@ void SetUpLifecycleProcess()
     RegisterScriptingClasses();
     RegisterBuildAndGraphicsSettingsClasses();
     InstallAssetLifecycleHooks();
-    RegisterClassCallbacks(FakeTexture::kClassID, [] { RegisterObjectClass<FakeTexture>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(AssetHolder::kClassID, [] { RegisterObjectClass<AssetHolder>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(AssetLink::kClassID, [] { RegisterObjectClass<AssetLink>(); }, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(FakeRenderer::kClassID, [] { RegisterObjectClass<FakeRenderer>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        FakeTexture::kClassID, [] { RegisterObjectClass<FakeTexture>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        AssetHolder::kClassID, [] { RegisterObjectClass<AssetHolder>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        AssetLink::kClassID, [] { RegisterObjectClass<AssetLink>(); }, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(
+        FakeRenderer::kClassID, [] { RegisterObjectClass<FakeRenderer>(); }, nullptr, nullptr, nullptr);
     RegisterEngineClasses();
     InitAllClassRecords();
     InitManagerSlots();

@@ -77,15 +77,15 @@ TEST_F(PreloadManagerTest, HigherPriorityRunsFirstAndEqualPrioritiesKeepArrivalO
     PreloadManager& manager = GetPreloadManager();
     // Hold the thread so that all four are queued before any is chosen.
     manager.LockPreloading();
-    RecordingOperation* ops[] = {new RecordingOperation(1, false), new RecordingOperation(5, false), new RecordingOperation(2, false),
-                                 new RecordingOperation(3, false)};
+    RecordingOperation* ops[] = {new RecordingOperation(1, false), new RecordingOperation(5, false),
+                                 new RecordingOperation(2, false), new RecordingOperation(3, false)};
     ops[0]->SetPriority(1);
     ops[1]->SetPriority(5);
     ops[2]->SetPriority(0);
     ops[3]->SetPriority(0);
     for (RecordingOperation* op : ops)
         manager.AddToQueue(op);
-    manager.UpdatePreloadingSingleStep(false);   // starts the thread
+    manager.UpdatePreloadingSingleStep(false); // starts the thread
     manager.UnlockPreloading();
     manager.WaitForAllLoading();
     EXPECT_EQ(g_Order, (std::vector<int>{5, 1, 2, 3}));
@@ -93,7 +93,7 @@ TEST_F(PreloadManagerTest, HigherPriorityRunsFirstAndEqualPrioritiesKeepArrivalO
     {
         EXPECT_TRUE(op->IsDone());
         EXPECT_FLOAT_EQ(op->GetProgress(), 1.0f);
-        EXPECT_EQ(op->GetRetainCount(), 1);   // the queue's reference is gone
+        EXPECT_EQ(op->GetRetainCount(), 1); // the queue's reference is gone
         op->Release();
     }
     EXPECT_EQ(g_Deleted, 4);

@@ -18,11 +18,15 @@ protected:
     {
         SetUpLifecycleProcess();
         if (GetManagerByIndexOrNull(kResourceManager) == nullptr)
-            SetManagerAtIndex(kResourceManager,
-                              DereferenceInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID("mainData", 13)));
+            SetManagerAtIndex(
+                kResourceManager,
+                DereferenceInstanceID(GetPersistentManager().GetInstanceIDFromPathAndFileID("mainData", 13)));
         ASSERT_NE(GetResourceManagerPtr(), nullptr);
     }
-    int SharedAsset(int local) { return GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", local); }
+    int SharedAsset(int local)
+    {
+        return GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", local);
+    }
 };
 
 TEST_F(ResourceManagerTest, PathLookupLowerCasesTheQueryOnly)
@@ -73,7 +77,7 @@ TEST_F(ResourceManagerTest, DependenciesAreCollectedAndCyclesEnd)
     out.clear();
     chain.CollectDependencies(-2, out);
     EXPECT_EQ(out.size(), static_cast<size_t>(length + 1));
-    chain.PreloadDependencies(-2);   // nothing to read; must not overflow the stack
+    chain.PreloadDependencies(-2); // nothing to read; must not overflow the stack
 }
 
 TEST_F(ResourceManagerTest, PreloadDependenciesReadsRecordedDependencies)
@@ -111,7 +115,7 @@ TEST_F(ResourceManagerTest, BuiltinTableLookups)
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->localFileID, 10001);
     EXPECT_NE(soft->instanceID, 0);
-    EXPECT_EQ(table.Find("Soft.psd", 27), nullptr);     // a base class finds nothing
+    EXPECT_EQ(table.Find("Soft.psd", 27), nullptr);        // a base class finds nothing
     EXPECT_EQ(table.Find("soft.psd", texture2D), nullptr); // exact case only
     const BuiltinResource* arial = table.Find("Arial.ttf", texture2D);
     ASSERT_NE(arial, nullptr);

@@ -38,11 +38,11 @@ TEST_F(UnloadUnusedAssetsTest, ReferencedAndFlaggedAssetsSurviveAtBothIDLimits)
 {
     for (int largest : {kUnloadDirectTableLimit - 1, kUnloadDirectTableLimit})
     {
-        CollectUnusedAssets(true);   // leftovers of earlier tests go first
+        CollectUnusedAssets(true); // leftovers of earlier tests go first
         Scene scene = MakeSceneObject();
         FakeTexture* unreferenced = NewRuntimeObject<FakeTexture>();
         FakeTexture* referenced = NewRuntimeObject<FakeTexture>();
-        AssetLink* link = NewRuntimeObject<AssetLink>();   // holder -> link -> texture
+        AssetLink* link = NewRuntimeObject<AssetLink>(); // holder -> link -> texture
         FakeTexture* behindLink = NewRuntimeObject<FakeTexture>();
         FakeTexture* flagged = NewRuntimeObject<FakeTexture>();
         AssetLink* keptByFlagged = NewRuntimeObject<AssetLink>();
@@ -55,22 +55,24 @@ TEST_F(UnloadUnusedAssetsTest, ReferencedAndFlaggedAssetsSurviveAtBothIDLimits)
         keptByFlagged->m_Next = PPtr<Object>(behindFlagged);
 
         // A positive-ID object, as an asset read from a file would have.
-        FakeTexture* positive = static_cast<FakeTexture*>(CreateObjectByClassID(FakeTexture::kClassID, largest, kMemBaseObject, kCreateObjectDefault));
+        FakeTexture* positive = static_cast<FakeTexture*>(
+            CreateObjectByClassID(FakeTexture::kClassID, largest, kMemBaseObject, kCreateObjectDefault));
         ASSERT_EQ(positive->GetInstanceID(), largest);
         AssetLink* positiveUser = NewRuntimeObject<AssetLink>();
         positiveUser->SetHideFlags(kDontSave);
         positiveUser->m_Next = PPtr<Object>(positive);
 
-        const int ids[] = {unreferenced->GetInstanceID(), referenced->GetInstanceID(), link->GetInstanceID(), behindLink->GetInstanceID(),
-                           flagged->GetInstanceID(), behindFlagged->GetInstanceID(), positive->GetInstanceID(),
-                           scene.go->GetInstanceID(), scene.holder->GetInstanceID()};
+        const int ids[] = {unreferenced->GetInstanceID(), referenced->GetInstanceID(), link->GetInstanceID(),
+                           behindLink->GetInstanceID(),   flagged->GetInstanceID(),    behindFlagged->GetInstanceID(),
+                           positive->GetInstanceID(),     scene.go->GetInstanceID(),   scene.holder->GetInstanceID()};
         ConsoleCapture console;
         CollectUnusedAssets(true);
         EXPECT_EQ(FindObjectByInstanceID(ids[0]), nullptr) << largest;
         EXPECT_EQ(FindObjectByInstanceID(ids[1]), nullptr) << largest;
         for (int i = 2; i < 9; ++i)
             EXPECT_NE(FindObjectByInstanceID(ids[i]), nullptr) << largest << " " << i;
-        EXPECT_NE(console.text.find("Unloading 2 unused Assets to reduce memory usage. Loaded Objects now: "), std::string::npos)
+        EXPECT_NE(console.text.find("Unloading 2 unused Assets to reduce memory usage. Loaded Objects now: "),
+                  std::string::npos)
             << console.text;
         EXPECT_NE(console.text.find("Total: "), std::string::npos);
         EXPECT_NE(console.text.find("MarkObjects: "), std::string::npos);
@@ -93,7 +95,7 @@ TEST_F(UnloadUnusedAssetsTest, SceneGameObjectsStayAndDetachedScriptObjectsGo)
     const int detachedID = detached->GetInstanceID();
     CollectUnusedAssets(true);
     EXPECT_NE(FindObjectByInstanceID(lonelyID), nullptr);
-    EXPECT_NE(FindObjectByInstanceID(detachedID), nullptr);   // a scene component is a root
+    EXPECT_NE(FindObjectByInstanceID(detachedID), nullptr); // a scene component is a root
     DestroySingleObject(detached);
     DestroyObjectImmediate(lonely);
 }

@@ -12,7 +12,8 @@
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 #include "Runtime/persistence/tests/TestFiles.h"
 
-namespace {
+namespace
+{
 
 constexpr int kNodeCount = 400;
 constexpr int kLoadingThreadStack = 512 * 1024;
@@ -22,13 +23,15 @@ std::string WriteChainFile(const std::string& folder)
 {
     WriterReferenceTable table;
     std::vector<TestNode*> nodes;
-    for (int i = 0; i < kNodeCount; ++i) {
+    for (int i = 0; i < kNodeCount; ++i)
+    {
         nodes.push_back(NewTestObject<TestNode>());
         nodes.back()->m_Value = i + 1;
         table.Assign(nodes.back()->GetInstanceID(), "chain", i + 1);
     }
     std::vector<NodeToWrite> toWrite;
-    for (int i = 0; i < kNodeCount; ++i) {
+    for (int i = 0; i < kNodeCount; ++i)
+    {
         if (i + 1 < kNodeCount)
             nodes[static_cast<size_t>(i)]->m_Strong = PPtr<Object>(nodes[static_cast<size_t>(i) + 1]);
         toWrite.push_back({i + 1, nodes[static_cast<size_t>(i)]});
@@ -39,7 +42,8 @@ std::string WriteChainFile(const std::string& folder)
     return path;
 }
 
-struct LoadingJob {
+struct LoadingJob
+{
     Semaphore readDone;
     Semaphore mayIntegrate;
     std::atomic<bool> finished{false};
@@ -59,7 +63,8 @@ void* ReadWholeFileThenWait(void* data)
     return nullptr;
 }
 
-struct BatchJob {
+struct BatchJob
+{
     std::atomic<bool> finished{false};
 };
 
@@ -68,7 +73,8 @@ void* ReadBatches(void* data)
 {
     BatchJob& job = *static_cast<BatchJob*>(data);
     PersistentManager& pm = GetPersistentManager();
-    for (int first = 1; first <= kNodeCount / 2; first += 20) {
+    for (int first = 1; first <= kNodeCount / 2; first += 20)
+    {
         std::vector<SInt32> locals;
         for (int local = first; local < first + 20; ++local)
             locals.push_back(local);
@@ -97,7 +103,7 @@ TEST(ThreadedLoad, ObjectsStayOutOfTheMapUntilIntegrated)
     EXPECT_EQ(pm.GetPendingObjectCount(), static_cast<size_t>(kNodeCount));
     for (SInt32 id : job.ids)
         EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
-    pm.IntegratePendingObjects(1.0f);   // not allowed yet
+    pm.IntegratePendingObjects(1.0f); // not allowed yet
     EXPECT_EQ(pm.GetPendingObjectCount(), static_cast<size_t>(kNodeCount));
 
     job.mayIntegrate.Signal();
@@ -105,7 +111,8 @@ TEST(ThreadedLoad, ObjectsStayOutOfTheMapUntilIntegrated)
         pm.IntegratePendingObjects(0.0005f);
     thread.Join(false);
 
-    for (SInt32 id : job.ids) {
+    for (SInt32 id : job.ids)
+    {
         TestNode* node = dynamic_cast<TestNode*>(FindObjectByInstanceID(id));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->threadAwakeCount, 1);
@@ -130,11 +137,13 @@ TEST(ThreadedLoad, OnDemandReadsAndIntegrationMeetTheLoadingThread)
     thread.Start(&ReadBatches, &job, kLoadingThreadStack);
     // Meanwhile: the second half on demand, following references, some of
     // which lead into objects the loading thread holds.
-    for (int i = kNodeCount / 2 - 10; i < kNodeCount; ++i) {
+    for (int i = kNodeCount / 2 - 10; i < kNodeCount; ++i)
+    {
         TestNode* node = dynamic_cast<TestNode*>(DereferenceInstanceID(ids[static_cast<size_t>(i)]));
         ASSERT_NE(node, nullptr) << i;
         EXPECT_EQ(node->GetInstanceID(), ids[static_cast<size_t>(i)]);
-        if (i + 1 < kNodeCount) {
+        if (i + 1 < kNodeCount)
+        {
             EXPECT_EQ(node->m_Strong.GetInstanceID(), ids[static_cast<size_t>(i) + 1]);
             EXPECT_NE(node->m_Strong.Dereference(), nullptr) << i;
         }
@@ -146,7 +155,8 @@ TEST(ThreadedLoad, OnDemandReadsAndIntegrationMeetTheLoadingThread)
     pm.IntegrateAllPendingObjects();
 
     // One object per ID, each finished once.
-    for (int i = 0; i < kNodeCount; ++i) {
+    for (int i = 0; i < kNodeCount; ++i)
+    {
         TestNode* node = dynamic_cast<TestNode*>(FindObjectByInstanceID(ids[static_cast<size_t>(i)]));
         ASSERT_NE(node, nullptr) << i;
         EXPECT_EQ(node->m_Value, i + 1);

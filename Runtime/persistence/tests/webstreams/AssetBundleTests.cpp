@@ -18,7 +18,8 @@
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 #include "Runtime/persistence/tests/TestFiles.h"
 
-namespace {
+namespace
+{
 
 struct BundleSpec
 {
@@ -146,7 +147,8 @@ TEST_F(AssetBundleTest, UnloadWithoutObjectsThenReloadGivesNewObjects)
     {
         LogCapture log;
         EXPECT_EQ(nullptr, FromMemory(stream));
-        EXPECT_TRUE(log.Contains("The asset bundle '<unknown>' can't be loaded because another asset bundle with the same files are already loaded"));
+        EXPECT_TRUE(log.Contains("The asset bundle '<unknown>' can't be loaded because another asset bundle with the "
+                                 "same files are already loaded"));
     }
 
     UnloadAssetBundle(*bundle, false);
@@ -190,9 +192,13 @@ TEST_F(AssetBundleTest, CompatibilityRefusals)
     passing.scripts = {{"Player", "", "", 0x1111}, {"Unknown", "", "", 7}};
     passing.classes = {{4, 0x2222}, {1, 0x5555}};
     const Case cases[] = {
-        {"script hash", scripts, "AssetBundle loading failed because the Game.Player script serialization hash does not match. Supported: 00001111, loading: 00009999",
+        {"script hash", scripts,
+         "AssetBundle loading failed because the Game.Player script serialization hash does not match. Supported: "
+         "00001111, loading: 00009999",
          "because it references scripts that are not compatible"},
-        {"class hash", classes, "AssetBundle loading failed because the Transform class serialization hash does not match. Supported: 00002222, loading: 00003333",
+        {"class hash", classes,
+         "AssetBundle loading failed because the Transform class serialization hash does not match. Supported: "
+         "00002222, loading: 00003333",
          "because it contains run-time classes of incompatible version"},
         {"no bundle object", fresh, "", "because it is not compatible with this newer version of the Kavra runtime"},
         {"unknown script and unrecorded class", passing, "", ""},
@@ -230,9 +236,14 @@ TEST_F(AssetBundleTest, RefusesDirectoriesThatWouldShadowOtherFiles)
     const EngineString cwd = GetCurrentDirectory();
     SetDataFolder(data.Path());
     const std::vector<UInt8> file = BuildBundleFile(BundleSpec());
-    const std::vector<std::vector<std::string>> directories = {
-        {"level0"}, {"CAB-a", "level0"}, {"CAB-a", "../x"}, {"CAB-a", "sub\\x"}, {"CAB-a", ""},
-        {"CAB-a", "Library/kavra default resources"}, {"CAB-a", "library/kavra default resources"}, {}};
+    const std::vector<std::vector<std::string>> directories = {{"level0"},
+                                                               {"CAB-a", "level0"},
+                                                               {"CAB-a", "../x"},
+                                                               {"CAB-a", "sub\\x"},
+                                                               {"CAB-a", ""},
+                                                               {"CAB-a", "Library/kavra default resources"},
+                                                               {"CAB-a", "library/kavra default resources"},
+                                                               {}};
     for (const auto& names : directories)
     {
         std::vector<WebStreamSourceFile> files;
@@ -303,7 +314,8 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
     const std::vector<UInt8> serialized = BuildBundleFile(BundleSpec());
     const std::vector<UInt8> raw = WriteKavraWebStream({{"CAB-test", serialized}}, false);
     // Version strings of other lengths move the level table.
-    const std::string longer = folder.Write("longer.kbundle", WriteKavraWebStream({{"CAB-test", serialized}}, false, "3.x.x-longer"));
+    const std::string longer =
+        folder.Write("longer.kbundle", WriteKavraWebStream({{"CAB-test", serialized}}, false, "3.x.x-longer"));
     for (const std::string& path : {folder.Write("plain.kbundle", raw), longer})
     {
         SCOPED_TRACE(path);
@@ -316,7 +328,8 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
         {
             LogCapture log;
             EXPECT_EQ(nullptr, CreateAssetBundleFromFile(path));
-            EXPECT_TRUE(log.Contains("can't be loaded because another asset bundle with the same files are already loaded."));
+            EXPECT_TRUE(
+                log.Contains("can't be loaded because another asset bundle with the same files are already loaded."));
         }
         UnloadAssetBundle(*bundle, true);
         EXPECT_FALSE(pm().IsSerializedFileOpen("CAB-test"));
@@ -342,7 +355,8 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
         {"header past the end", hugeHeader, ""},
         {"directory cut off", shortDirectory, "Failed to parsed asset bundle header"},
         {"entry count", bigCount, "Failed to parsed asset bundle header"},
-        {"bad name", WriteKavraWebStream({{"../CAB", serialized}}, false), "The kavra3d file is not a valid asset bundle."},
+        {"bad name", WriteKavraWebStream({{"../CAB", serialized}}, false),
+         "The kavra3d file is not a valid asset bundle."},
         {"bad second name", WriteKavraWebStream({{"CAB-a", serialized}, {"BuildPlayer-/x", serialized}}, false),
          "The kavra3d file is not a valid asset bundle."},
     };
@@ -370,9 +384,10 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
 TEST(AssetBundleFuzz, FileEntrySeeds)
 {
     const std::vector<UInt8> payload(300, 7);
-    const std::vector<std::vector<UInt8>> seeds = {WriteKavraWebStream({{"CAB-a", payload}, {"CAB-b", payload}}, false),
-                                                   WriteKavraWebStream({{"CAB-a", payload}}, false, "a-much-longer-version-string"),
-                                                   WriteKavraWebStream({}, false)};
+    const std::vector<std::vector<UInt8>> seeds = {
+        WriteKavraWebStream({{"CAB-a", payload}, {"CAB-b", payload}}, false),
+        WriteKavraWebStream({{"CAB-a", payload}}, false, "a-much-longer-version-string"),
+        WriteKavraWebStream({}, false)};
     // A directory size of 0 (offset 55 in these headers) once read nothing into nothing.
     std::vector<UInt8> emptyDirectory = seeds[0];
     std::fill(emptyDirectory.begin() + 55, emptyDirectory.begin() + 59, UInt8(0));
@@ -402,7 +417,8 @@ TEST(AssetBundleFuzz, FileEntrySeeds)
 #include "Runtime/persistence/CachingManager.h"
 #include "Runtime/persistence/KavraWebStream.h"
 
-namespace {
+namespace
+{
 
 // The in-process server of the cached download tests.
 std::map<std::string, std::vector<UInt8>> g_Served;
@@ -549,7 +565,8 @@ TEST_F(CachedDownloadTest, SpaceLimitDisabledCachingAndFailures)
     std::string error;
     EXPECT_EQ(nullptr, Fetch("missing", 0, &error));
     EXPECT_EQ("404 Not Found", error);
-    EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when downloading.\n404 Not Found"));
+    EXPECT_TRUE(log.Contains("You are trying to load data from a www stream which had the following error when "
+                             "downloading.\n404 Not Found"));
     EXPECT_EQ(1, g_Requests["missing"]);
 
     WWW* www = new WWWCached("file-b", 1, 0);

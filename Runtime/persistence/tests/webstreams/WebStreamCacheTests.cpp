@@ -16,7 +16,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::vector<UInt8> Bytes(size_t size, UInt32 seed)
 {
@@ -78,7 +79,8 @@ protected:
         ASSERT_NE(nullptr, fileStream);
         auto entries = fileStream->GetEntries();
         ASSERT_EQ(files.size(), entries.size());
-        for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t i = 0; i < files.size(); ++i)
+        {
             EXPECT_EQ(files[i].name, entries[i].name);
             std::vector<UInt8> bytes(entries[i].end - entries[i].start);
             CopyFromBlocks(entries[i].blocks, entries[i].start, entries[i].end, bytes.data());
@@ -91,7 +93,8 @@ protected:
     {
         std::error_code ec;
         size_t n = 0;
-        for (auto it = fs::directory_iterator(m_Root / "Caches" / "KavraCache" / "Temp", ec); !ec && it != fs::directory_iterator(); ++it)
+        for (auto it = fs::directory_iterator(m_Root / "Caches" / "KavraCache" / "Temp", ec);
+             !ec && it != fs::directory_iterator(); ++it)
             ++n;
         return n;
     }
@@ -104,15 +107,18 @@ protected:
 TEST_F(WebStreamTest, MemoryStreamsWhateverTheFeedSize)
 {
     const auto files = Files();
-    for (bool compressed : {true, false}) {
+    for (bool compressed : {true, false})
+    {
         const auto file = WriteKavraWebStream(files, compressed);
-        for (size_t piece : {size_t(1), size_t(131071), file.size()}) {
+        for (size_t piece : {size_t(1), size_t(131071), file.size()})
+        {
             SCOPED_TRACE(testing::Message() << compressed << " " << piece);
             KavraWebStream* stream = Run(file, piece, nullptr, ComputeWebStreamCRC(files));
             EXPECT_TRUE(stream->IsDone());
             EXPECT_EQ(1, stream->GetLevelsLoaded());
             EXPECT_EQ(1.0f, stream->GetProgress());
-            EXPECT_EQ(compressed ? kCompressedFileStreamMemory : kUncompressedFileStream, stream->GetFileStream()->GetKind());
+            EXPECT_EQ(compressed ? kCompressedFileStreamMemory : kUncompressedFileStream,
+                      stream->GetFileStream()->GetKind());
             ExpectMemoryFiles(*stream, files);
             stream->Release();
         }
@@ -150,7 +156,8 @@ TEST_F(WebStreamTest, StreamFailures)
     {
         // A header longer than the first block cannot be parsed.
         std::vector<UInt8> big(300000, 0);
-        const UInt8 prefix[] = {'K', 'a', 'v', 'r', 'a', 'R', 'a', 'w', 0, 0, 0, 0, 3, 'a', 0, 'b', 0, 0, 0, 0, 0, 0, 3, 0, 0};
+        const UInt8 prefix[] = {'K', 'a', 'v', 'r', 'a', 'R', 'a', 'w', 0, 0, 0, 0, 3,
+                                'a', 0,   'b', 0,   0,   0,   0,   0,   0, 3, 0, 0};
         std::copy(std::begin(prefix), std::end(prefix), big.begin());
         KavraWebStream* stream = Run(big, 4096);
         EXPECT_EQ("Invalid Kavra Web File (Can't parse header).", stream->GetErrorMessage());
@@ -162,17 +169,20 @@ TEST_F(WebStreamTest, CachedDownloadCommitsIntoTheCache)
 {
     const auto files = Files();
     const std::string url = "http://one.example/bundles/level.kbundle?session=1";
-    for (bool compressed : {true, false}) {
+    for (bool compressed : {true, false})
+    {
         KavraWebStream* stream = Run(WriteKavraWebStream(files, compressed), 70000, url.c_str());
         ASSERT_EQ("", stream->GetErrorMessage());
-        EXPECT_EQ(compressed ? kCompressedFileStreamDiskCache : kUncompressedFileStreamDiskCache, stream->GetFileStream()->GetKind());
+        EXPECT_EQ(compressed ? kCompressedFileStreamDiskCache : kUncompressedFileStreamDiskCache,
+                  stream->GetFileStream()->GetKind());
         EXPECT_TRUE(stream->IsDone());
         stream->Release();
 
         CachingManager& manager = GetCachingManager();
         const std::string folder = manager.GetEntryFolder(url, 3);
         EXPECT_EQ(CacheFolder() + "/" + GetCacheEntryName(url, 3), folder);
-        for (const auto& file : files) {
+        for (const auto& file : files)
+        {
             std::string bytes = ReadFileText(folder + "/" + file.name);
             EXPECT_TRUE(std::vector<UInt8>(bytes.begin(), bytes.end()) == file.bytes) << file.name;
         }
@@ -207,7 +217,8 @@ TEST_F(WebStreamTest, CacheFailuresOnTheFirstBlockFallBackToMemory)
         GetCachingManager().SetMaximumAvailableDiskSpace(kUnlimitedCacheSpace);
     }
     // Entry names that would leave the entry folder or replace its files.
-    for (const char* name : {"../x", "__info", "a/b", "..", ""}) {
+    for (const char* name : {"../x", "__info", "a/b", "..", ""})
+    {
         SCOPED_TRACE(name);
         std::vector<WebStreamSourceFile> hostile = {{name, Bytes(100, 3)}};
         KavraWebStream* stream = Run(WriteKavraWebStream(hostile, false), 4096, "http://h/b.bundle");
@@ -357,7 +368,8 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     CachedBundleFiles twice;
     EXPECT_FALSE(LoadCachedBundleFiles(url, 3, crc, twice));
     EXPECT_TRUE(twice.fileAlreadyLoaded);
-    EXPECT_EQ("Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.", twice.error);
+    EXPECT_EQ("Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.",
+              twice.error);
     {
         PersistentManagerAutoLock lock(GetPersistentManager());
         GetPersistentManager().UnloadStream("CAB-cached");

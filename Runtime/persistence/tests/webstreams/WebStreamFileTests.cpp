@@ -9,13 +9,15 @@
 #include "Runtime/persistence/WebStreamFile.h"
 #include "Runtime/persistence/WebStreamWriter.h"
 
-namespace {
+namespace
+{
 
 std::vector<UInt8> Pattern(size_t size, UInt32 seed)
 {
     std::vector<UInt8> bytes(size);
     UInt32 state = seed;
-    for (size_t i = 0; i < size; ++i) {
+    for (size_t i = 0; i < size; ++i)
+    {
         state = state * 1664525u + 1013904223u;
         // Runs of repeats so LZMA finds matches, with noise between them.
         bytes[i] = (i / 64) % 3 == 0 ? UInt8(state >> 24) : UInt8(i / 700);
@@ -25,7 +27,10 @@ std::vector<UInt8> Pattern(size_t size, UInt32 seed)
 
 std::vector<WebStreamSourceFile> SampleFiles()
 {
-    return {{"CAB-first", Pattern(5000, 1)}, {"CAB-second.resS", Pattern(250000, 2)}, {"empty", {}}, {"last", Pattern(3, 3)}};
+    return {{"CAB-first", Pattern(5000, 1)},
+            {"CAB-second.resS", Pattern(250000, 2)},
+            {"empty", {}},
+            {"last", Pattern(3, 3)}};
 }
 
 std::unique_ptr<FileStream> MakeStream(const KavraWebStreamHeader& header)
@@ -48,7 +53,8 @@ std::unique_ptr<FileStream> Decode(const std::vector<UInt8>& file, size_t piece,
     EXPECT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     std::unique_ptr<FileStream> stream = MakeStream(header);
     stream->SetExpectedCRC(crc);
-    for (size_t at = header.headerSize; at < file.size(); at += piece) {
+    for (size_t at = header.headerSize; at < file.size(); at += piece)
+    {
         const size_t n = std::min(piece, file.size() - at);
         stream->Process(file.data() + at, static_cast<UInt32>(n));
     }
@@ -61,7 +67,8 @@ void ExpectFiles(FileStream& stream, const std::vector<WebStreamSourceFile>& fil
     ASSERT_EQ("", stream.GetError());
     std::vector<FileStreamEntry> entries = stream.GetEntries();
     ASSERT_EQ(files.size(), entries.size());
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < files.size(); ++i)
+    {
         EXPECT_EQ(files[i].name, entries[i].name);
         ASSERT_EQ(files[i].bytes.size(), entries[i].end - entries[i].start);
         std::vector<UInt8> bytes(files[i].bytes.size());
@@ -75,9 +82,11 @@ void ExpectFiles(FileStream& stream, const std::vector<WebStreamSourceFile>& fil
 TEST(WebStreamFile, DecodesTheSameWhateverThePieceSize)
 {
     const auto files = SampleFiles();
-    for (bool compressed : {true, false}) {
+    for (bool compressed : {true, false})
+    {
         const std::vector<UInt8> file = WriteKavraWebStream(files, compressed);
-        for (size_t piece : {size_t(1), size_t(131071), file.size()}) {
+        for (size_t piece : {size_t(1), size_t(131071), file.size()})
+        {
             SCOPED_TRACE(testing::Message() << (compressed ? "KavraWeb" : "KavraRaw") << " piece " << piece);
             auto stream = Decode(file, piece);
             EXPECT_EQ(stream->GetTotalSize(), stream->GetProcessedSize());
@@ -90,14 +99,16 @@ TEST(WebStreamFile, CheckCRCCoversOnlyTheFiles)
 {
     const auto files = SampleFiles();
     const UInt32 crc = ComputeWebStreamCRC(files);
-    for (bool compressed : {true, false}) {
+    for (bool compressed : {true, false})
+    {
         const std::vector<UInt8> file = WriteKavraWebStream(files, compressed);
         EXPECT_EQ("", Decode(file, 65536, crc)->GetError());
         EXPECT_EQ("", Decode(file, 65536, 0)->GetError());
         const std::string error = Decode(file, 65536, crc ^ 1)->GetError();
         char expected[200];
         std::snprintf(expected, sizeof expected,
-                      "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle", crc ^ 1, crc);
+                      "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load AssetBundle",
+                      crc ^ 1, crc);
         EXPECT_EQ(expected, error);
     }
 }
@@ -125,7 +136,8 @@ TEST(WebStreamFile, HeaderParsing)
     KavraWebStreamHeader header;
     // Every prefix short of the header asks for more.
     for (size_t cut = 0; cut < 50; ++cut)
-        EXPECT_EQ(kWebStreamHeaderNeedsMoreData, ParseKavraWebStreamHeader(file.data(), file.data() + cut, header)) << cut;
+        EXPECT_EQ(kWebStreamHeaderNeedsMoreData, ParseKavraWebStreamHeader(file.data(), file.data() + cut, header))
+            << cut;
     ASSERT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     EXPECT_TRUE(header.compressed);
     EXPECT_EQ(3u, header.formatVersion);
@@ -137,7 +149,8 @@ TEST(WebStreamFile, HeaderParsing)
     EXPECT_EQ(kWebStreamHeaderInvalid, ParseKavraWebStreamHeader(other.data(), other.data() + other.size(), header));
 }
 
-namespace {
+namespace
+{
 
 // A hand-built header: version, required and level counts, header size.
 std::vector<UInt8> RawHeader(UInt32 version, UInt32 required, UInt32 levels, UInt32 headerSize, UInt32 complete)
@@ -157,7 +170,8 @@ std::vector<UInt8> RawHeader(UInt32 version, UInt32 required, UInt32 levels, UIn
     put(headerSize);
     put(required);
     put(levels);
-    for (UInt32 i = 0; i < levels && i < 4; ++i) {
+    for (UInt32 i = 0; i < levels && i < 4; ++i)
+    {
         put(10);
         put(20);
     }
@@ -212,7 +226,8 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
         bad[header.headerSize] = 0xFF; // lc/lp/pb out of range
         CompressedFileStreamMemory stream;
         stream.Process(bad.data() + header.headerSize, static_cast<UInt32>(bad.size() - header.headerSize));
-        EXPECT_EQ(0u, stream.GetError().find("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error 4, props: ff"));
+        EXPECT_EQ(0u,
+                  stream.GetError().find("Invalid Kavra Web File (Couldn't Decode LZMA Header, Error 4, props: ff"));
     }
     {
         // The LZMA header claims more than the size limit.
@@ -267,7 +282,8 @@ TEST(WebStreamFile, CRCFunctionsMatchTheStandardCRC)
 {
     const char text[] = "123456789";
     EXPECT_EQ(0xCBF43926u, CRC32End(CRC32RegisterUpdate(CRC32Begin(), text, 9)));
-    EXPECT_EQ(ComputeCRC32(text, 9), CRC32End(CRC32RegisterUpdate(CRC32RegisterUpdate(CRC32Begin(), text, 4), text + 4, 5)));
+    EXPECT_EQ(ComputeCRC32(text, 9),
+              CRC32End(CRC32RegisterUpdate(CRC32RegisterUpdate(CRC32Begin(), text, 4), text + 4, 5)));
 }
 
 #include "Runtime/persistence/fuzz/WebStreamFuzzEntries.h"
@@ -277,15 +293,16 @@ TEST(WebStreamFile, CRCFunctionsMatchTheStandardCRC)
 TEST(WebStreamFile, FuzzEntrySeeds)
 {
     std::vector<std::vector<UInt8>> seeds = {WriteKavraWebStream(SampleFiles(), true),
-                                             WriteKavraWebStream(SampleFiles(), false),
-                                             WriteKavraWebStream({}, true)};
+                                             WriteKavraWebStream(SampleFiles(), false), WriteKavraWebStream({}, true)};
     const UInt32 limit = GetWebStreamSizeLimit();
     UInt32 state = 99;
-    for (const auto& seed : seeds) {
+    for (const auto& seed : seeds)
+    {
         FuzzWebStreamOneInput(seed.data(), seed.size());
         for (size_t cut : {size_t(10), size_t(60), seed.size() / 3})
             FuzzWebStreamOneInput(seed.data(), std::min(cut, seed.size()));
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 60; ++i)
+        {
             std::vector<UInt8> mutated = seed;
             state = state * 1103515245u + 12345u;
             // Mostly in the header and the start of the payload.

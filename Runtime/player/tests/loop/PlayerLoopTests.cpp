@@ -52,9 +52,10 @@ public:
         GetBehaviourManager().AddBehaviour(m_UpdateNode);
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode);
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode);
-        GetDelayedCallManager().CallDelayed([](Object*, void*) { Record("B.Start"); }, this, 0.0f, nullptr, 0.0f, nullptr,
-                                            DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
-                                                DelayedCallManager::kRunStartupFrame);
+        GetDelayedCallManager().CallDelayed(
+            [](Object*, void*) { Record("B.Start"); }, this, 0.0f, nullptr, 0.0f, nullptr,
+            DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                DelayedCallManager::kRunStartupFrame);
     }
     void RemoveFromUpdateList() override
     {
@@ -73,7 +74,8 @@ bool RecordingBehaviour::reenter = false;
 
 void OnMessage(Object*, const MessageIdentifier& message, MessageData& data)
 {
-    g_Log.push_back(std::string(message.messageName) + "(" + (data.kind == kMessageBoolParameter ? (data.GetBool() ? "true" : "false") : "") + ")");
+    g_Log.push_back(std::string(message.messageName) + "(" +
+                    (data.kind == kMessageBoolParameter ? (data.GetBool() ? "true" : "false") : "") + ")");
 }
 
 template<int N>
@@ -90,7 +92,8 @@ protected:
         RegisterPlayerManagerClasses();
         RegisterBuildAndGraphicsSettingsClasses();
         RegisterEngineClasses();
-        RegisterClassCallbacks(RecordingBehaviour::kClassID, [] { RegisterObjectClass<RecordingBehaviour>(); }, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(
+            RecordingBehaviour::kClassID, [] { RegisterObjectClass<RecordingBehaviour>(); }, nullptr, nullptr, nullptr);
         RegisterMessageHandler(RecordingBehaviour::kClassID, kApplicationPause, &OnMessage);
         RegisterMessageHandler(RecordingBehaviour::kClassID, kApplicationFocus, &OnMessage);
         RegisterMessageHandler(RecordingBehaviour::kClassID, kApplicationQuit, &OnMessage);
@@ -155,26 +158,71 @@ protected:
 TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
 {
     ASSERT_TRUE(PlayerLoop());
-    const std::vector<std::string> fixedStep = {"AudioFixedUpdate", "FixedUpdate", "B.FixedUpdate", "FixedAnimation", "Hook3", "Hook13",
-                                                "FixedPhysics", "Hook4", "Hook10", "AnimatorFixedSecondPass", "Hook0", "DelayedCallsFixed"};
-    std::vector<std::string> expected = {"CheckDevice", "ProceduralUpdate", "UpdateMouseInsideScreen", "TimeUpdate",
-                                         "UpdateAllWebStreams", "UpdatePreloading", "AgeVisibility",
-                                         "GarbageCollectTemporaryRenderTextures", "TrimTextLayoutCache", "InputUpdateAxes",
-                                         "DelayedCallsStartup", "B.Start", "DeliverPlatformNotifications", "ResetInterpolation", "Hook8"};
+    const std::vector<std::string> fixedStep = {
+        "AudioFixedUpdate", "FixedUpdate", "B.FixedUpdate", "FixedAnimation",          "Hook3", "Hook13",
+        "FixedPhysics",     "Hook4",       "Hook10",        "AnimatorFixedSecondPass", "Hook0", "DelayedCallsFixed"};
+    std::vector<std::string> expected = {"CheckDevice",
+                                         "ProceduralUpdate",
+                                         "UpdateMouseInsideScreen",
+                                         "TimeUpdate",
+                                         "UpdateAllWebStreams",
+                                         "UpdatePreloading",
+                                         "AgeVisibility",
+                                         "GarbageCollectTemporaryRenderTextures",
+                                         "TrimTextLayoutCache",
+                                         "InputUpdateAxes",
+                                         "DelayedCallsStartup",
+                                         "B.Start",
+                                         "DeliverPlatformNotifications",
+                                         "ResetInterpolation",
+                                         "Hook8"};
     // The clock gives several fixed steps in the frame; hook 8 comes only
     // before the first.
     const long steps = std::count(g_Log.begin(), g_Log.end(), std::string("B.FixedUpdate"));
     EXPECT_GE(steps, 2);
     for (long step = 0; step < steps; ++step)
         expected.insert(expected.end(), fixedStep.begin(), fixedStep.end());
-    const std::vector<std::string> rest = {
-        "PhysicsInterpolate", "Hook5", "Hook9", "SampleTextFieldInput", "ProcessGUIInputEvents", "SendMouseEvents", "Navigation",
-        "Update", "B.Update", "DelayedCallsAfterUpdate", "Animation", "Hook2", "Hook13", "Hook1", "NetworkUpdate",
-        "UpdateAllParticleSystems", "LateUpdate", "B.LateUpdate", "DelayedCallsAfterLateUpdate", "AudioUpdate",
-        "UpdateLegacyParticleEmitters", "Cloth", "EndParticleUpdate", "Skinning", "FlushSendMessageQueue", "UpdateManager",
-        "UpdateVideoTextures", "EndOfFrame", "RenderCameras", "GUIRepaint", "DelayedCallsEndOfFrame", "DeviceEndFrame",
-        "PresentFrame", "ReleaseIntermediateRenderers", "ApplyScreenChanges", "InputClearFrameState", "ClearGUIEventQueue",
-        "FixupFailedShaders", "FrameMaintenance", "DeliverQueuedPlatformCall", "ResetFrameStats"};
+    const std::vector<std::string> rest = {"PhysicsInterpolate",
+                                           "Hook5",
+                                           "Hook9",
+                                           "SampleTextFieldInput",
+                                           "ProcessGUIInputEvents",
+                                           "SendMouseEvents",
+                                           "Navigation",
+                                           "Update",
+                                           "B.Update",
+                                           "DelayedCallsAfterUpdate",
+                                           "Animation",
+                                           "Hook2",
+                                           "Hook13",
+                                           "Hook1",
+                                           "NetworkUpdate",
+                                           "UpdateAllParticleSystems",
+                                           "LateUpdate",
+                                           "B.LateUpdate",
+                                           "DelayedCallsAfterLateUpdate",
+                                           "AudioUpdate",
+                                           "UpdateLegacyParticleEmitters",
+                                           "Cloth",
+                                           "EndParticleUpdate",
+                                           "Skinning",
+                                           "FlushSendMessageQueue",
+                                           "UpdateManager",
+                                           "UpdateVideoTextures",
+                                           "EndOfFrame",
+                                           "RenderCameras",
+                                           "GUIRepaint",
+                                           "DelayedCallsEndOfFrame",
+                                           "DeviceEndFrame",
+                                           "PresentFrame",
+                                           "ReleaseIntermediateRenderers",
+                                           "ApplyScreenChanges",
+                                           "InputClearFrameState",
+                                           "ClearGUIEventQueue",
+                                           "FixupFailedShaders",
+                                           "FrameMaintenance",
+                                           "DeliverQueuedPlatformCall",
+                                           "ResetFrameStats"};
     expected.insert(expected.end(), rest.begin(), rest.end());
     for (size_t i = 0; i < std::min(g_Log.size(), expected.size()); ++i)
         ASSERT_EQ(g_Log[i], expected[i]) << "at step " << i;
@@ -234,7 +282,8 @@ TEST_F(PlayerLoopTest, PauseAndFocusSendTheirMessagesOnce)
     PlayerSetPause(0);
     PlayerSetPause(0);
     PlayerSetFocus(false);
-    const std::vector<std::string> expected = {"OnApplicationPause(true)", "OnApplicationPause(false)", "OnApplicationFocus(false)"};
+    const std::vector<std::string> expected = {"OnApplicationPause(true)", "OnApplicationPause(false)",
+                                               "OnApplicationFocus(false)"};
     EXPECT_EQ(g_Log, expected);
 }
 
@@ -272,9 +321,9 @@ TEST(Screenshot, NamesStayInsideTheDocumentsFolder)
     {
         const char* name;
         bool accepted;
-    } cases[] = {{"shot.png", true},        {"sub/shot.png", true},  {"a..b.png", true},      {"", false},
-                 {"/etc/shot.png", false},  {"../shot.png", false},  {"sub/../../x.png", false}, {"sub/..", false},
-                 {"..\\shot.png", false},   {"\\abs.png", false}};
+    } cases[] = {{"shot.png", true},       {"sub/shot.png", true}, {"a..b.png", true},         {"", false},
+                 {"/etc/shot.png", false}, {"../shot.png", false}, {"sub/../../x.png", false}, {"sub/..", false},
+                 {"..\\shot.png", false},  {"\\abs.png", false}};
     for (const Case& c : cases)
     {
         LogCapture log;

@@ -319,8 +319,9 @@ TEST(PlayerPrefsStore, CorruptFilesAreSetAsideAndTheStoreStartsEmpty)
     badType[12] = 'Z';
     std::string badMagic = good;
     badMagic[0] = 'X';
-    const std::vector<std::string> cases = {good.substr(0, good.size() - 1), good + "x", hugeCount, hugeKey,
-                                            badType, badMagic, std::string(), std::string("KPREFS1")};
+    const std::vector<std::string> cases = {
+        good.substr(0, good.size() - 1), good + "x", hugeCount, hugeKey, badType, badMagic, std::string(),
+        std::string("KPREFS1")};
     const std::string folder = MakeTempFolder();
     for (size_t i = 0; i < cases.size(); ++i)
     {
