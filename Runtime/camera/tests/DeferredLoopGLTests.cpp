@@ -147,10 +147,6 @@ protected:
 
 TEST_P(DeferredLoopGL, PointLightLightsThePlaneOnlyInsideItsSphere)
 {
-    // The ES 2.0 device reads depth through its own depth pass, not built
-    // yet; its depth-texture attachment is unusable on llvmpipe anyway.
-    if (GetParam() == 2 || !gGraphicsCaps.hasStencilInDepthTexture)
-        GTEST_SKIP() << "the device cannot sample its depth buffer";
     NewCamera();
     Shader* shader = MakeShader(DeferredShader());
     ASSERT_TRUE(shader->IsSupported());
@@ -178,8 +174,6 @@ TEST_P(DeferredLoopGL, PointLightLightsThePlaneOnlyInsideItsSphere)
 
 TEST_P(DeferredLoopGL, ObjectsWithoutADeferredSubShaderGoToTheForwardLoop)
 {
-    if (GetParam() == 2 || !gGraphicsCaps.hasStencilInDepthTexture)
-        GTEST_SKIP() << "the device cannot sample its depth buffer";
     NewCamera();
     const std::string forwardOnly = "Shader \"Test/ForwardOnly\" {\n SubShader {\n" +
                                     Pass("ForwardBase", "highp vec3 xlv_N;\n", "xlv_N = _glesNormal;", "",
@@ -198,8 +192,6 @@ TEST_P(DeferredLoopGL, ObjectsWithoutADeferredSubShaderGoToTheForwardLoop)
 
 TEST_P(DeferredLoopGL, ForwardCameraWithDepthModeThreePublishesBothTextures)
 {
-    if (GetParam() == 2)
-        GTEST_SKIP() << "depth render textures are unusable on llvmpipe's ES 2.0";
     for (const char* name : {"Camera-DepthTexture.shader", "Camera-DepthNormalTexture.shader"})
         ASSERT_TRUE(MakeShader(ReadBuiltinShader(name))->IsSupported()) << name;
     Camera* camera = NewCamera();
