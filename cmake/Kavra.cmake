@@ -46,3 +46,68 @@ function(kavra_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY KAVRA_BENCHMARKS ${name})
 endfunction()
+
+# kavra_add_area(<name>
+#   [RECURSE]                        sources in sub-folders too (tests/ left out)
+#   [LINKS <targets...>]             public links of the library
+#   [PRIVATE_LINKS <targets...>]
+#   [TEST_SOURCES <files...>]        extra sources of the test program
+#   [TEST_LIBS <targets...>]         extra links of both test programs
+#   [TEST_LABELS <labels...>]        e.g. sanitize tsan
+#   [TEST_DEFINITIONS <defs...>]     compile definitions of both test programs
+#   [TEST_DEPENDS <targets...>]      targets both test programs need built first
+#   [UNSANITIZED_TESTS]              no test program in the sanitizer builds
+#   [GL_TEST_SOURCES <files...>]     extra sources of the GL test program
+#   [GL_TEST_LIBS <targets...>])
+# One engine area in the current directory: the static library kavra_<name>
+# from the directory's .cpp files, and its test programs from tests/*.cpp:
+# <name>_tests for the files without "GL" in their name, <name>_gl_tests
+# (label gl, needs an OpenGL ES context) for the others. Anything special
+# (more libraries, tools, fixtures, test programs of sub-folders) follows the
+# call in the area's own CMakeLists.txt.
+function(kavra_add_area name)
+  cmake_parse_arguments(A "RECURSE;UNSANITIZED_TESTS" ""
+    "LINKS;PRIVATE_LINKS;TEST_SOURCES;TEST_LIBS;TEST_LABELS;TEST_DEFINITIONS;TEST_DEPENDS;GL_TEST_SOURCES;GL_TEST_LIBS"
+    ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/(.*/)?tests/")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  set(lib kavra_${name})
+  add_library(${lib} STATIC ${sources})
+  target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+
+  file(GLOB gl_tests CONFIGURE_DEPENDS ${dir}/tests/*GL*.cpp)
+  file(GLOB cpu_tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(gl_tests)
+    list(REMOVE_ITEM cpu_tests ${gl_tests})
+  endif()
+  set(programs)
+  if(cpu_tests AND NOT (A_UNSANITIZED_TESTS AND (KAVRA_SANITIZE OR KAVRA_TSAN)))
+    kavra_add_test(${name}_tests
+      SOURCES ${cpu_tests} ${A_TEST_SOURCES}
+      LIBS ${lib} ${A_TEST_LIBS}
+      LABELS ${A_TEST_LABELS})
+    list(APPEND programs ${name}_tests)
+  endif()
+  if(gl_tests)
+    kavra_add_test(${name}_gl_tests
+      SOURCES ${gl_tests} ${A_GL_TEST_SOURCES}
+      LIBS ${lib} ${A_TEST_LIBS} ${A_GL_TEST_LIBS} ${CMAKE_DL_LIBS}
+      LABELS gl
+      TIMEOUT 300)
+    list(APPEND programs ${name}_gl_tests)
+  endif()
+  foreach(program ${programs})
+    if(A_TEST_DEFINITIONS)
+      target_compile_definitions(${program} PRIVATE ${A_TEST_DEFINITIONS})
+    endif()
+    if(A_TEST_DEPENDS)
+      add_dependencies(${program} ${A_TEST_DEPENDS})
+    endif()
+  endforeach()
+endfunction()

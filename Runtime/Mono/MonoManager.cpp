@@ -7,11 +7,12 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/TimeUtilities.h"
+#include "Runtime/persistence/ObjectAreaSerialization.h"
 
 #ifndef KAVRA_MONO_LIB_DIR
 #define KAVRA_MONO_LIB_DIR "/usr/lib"
@@ -240,6 +241,7 @@ void RegisterScriptingClasses()
         return;
     registered = true;
     LinkScriptingTransferFunctions();
+    LinkObjectAreaSerialization(); // TextAsset's transfer
     RegisterClassCallbacks(
         TextAsset::kClassID, [] { RegisterObjectClass<TextAsset>(); }, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(

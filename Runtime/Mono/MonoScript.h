@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 
 class MonoScript : public TextAsset
 {

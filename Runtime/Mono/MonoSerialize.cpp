@@ -5,9 +5,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
 
-IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

@@ -34,6 +34,3 @@ int GetScriptingStringLength(MonoString* string);
 bool IsAsciiUtf16(const mono_unichar2* units, size_t count);
 // Copies units to bytes; stops with false at the first unit of 128 or more.
 bool CopyAsciiUtf16(char* destination, const mono_unichar2* units, size_t count);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8Text(const char* text, size_t length);

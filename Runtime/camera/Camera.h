@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/camera/CullResults.h"
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Rect.h"

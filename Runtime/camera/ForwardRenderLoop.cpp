@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/VertexRenderLoop.h"
 #include "Runtime/gfxdevice/GfxDevice.h"

@@ -3,7 +3,7 @@
 // rectangles, orthographic matrices, frustum planes and saving the device's
 // matrices around a piece of drawing.
 #include "Runtime/camera/CameraRegistry.h"
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Rect.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/camera/Camera.h"
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"

@@ -111,6 +111,8 @@ EngineString GetCopyBuffer();
 void SetCopyBuffer(std::string_view text);
 
 EngineString TrimWhitespace(std::string_view text);
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8Text(const char* text, size_t length);
 // Splits at every separator; empty pieces are kept.
 template<class Fn>
 inline void SplitString(std::string_view text, char separator, Fn&& fn)

@@ -3,7 +3,7 @@
 // scene renderers, scene and camera one-frame renderers, terrain) with the
 // per-node filter: culling mask, removed nodes, LOD selection and per-layer
 // cull distances.
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/foundation/Types.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"

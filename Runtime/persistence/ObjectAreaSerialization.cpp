@@ -7,6 +7,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TagManager.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 
@@ -21,6 +22,7 @@ IMPLEMENT_OBJECT_SERIALIZE(GameManager)
 IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
 IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
+IMPLEMENT_OBJECT_SERIALIZE(TextAsset)
 
 void LinkObjectAreaSerialization()
 {

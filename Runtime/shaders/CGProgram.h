@@ -1,7 +1,7 @@
 #pragma once
 // A text asset holding shader program source; no behaviour of its own in
 // the player.
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The shader asset: Lumaform text (in the text asset's script) and the
 // runtime shader built from it for the current device, or the shared error
 // runtime shader when nothing in the text can run.
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/objects/ObjectRef.h"
 
 #include <cstdint>

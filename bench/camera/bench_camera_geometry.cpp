@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/camera/GraphicsHelper.h"
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 
 namespace
 {

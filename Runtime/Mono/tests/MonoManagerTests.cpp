@@ -2,7 +2,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/Mono/tests/MonoTestEnvironment.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptFieldRecords.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/Mono/tests/MonoTestEnvironment.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"

@@ -180,3 +180,30 @@ TEST(SplitString, KeepsEmptyPieces)
     });
     EXPECT_EQ(joined, "[a][][b][]");
 }
+
+TEST(IsValidUtf8Text, StrictDecoding)
+{
+    struct Case
+    {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"caf\xc3\xa9", true},
+        {"\xf4\x8f\xbf\xbf", true},      // U+10FFFF
+        {"\xc3", false},                 // truncated at the end
+        {"\xe2\x82", false},             // truncated three-byte form
+        {"\xc0\xaf", false},             // overlong '/'
+        {"\xe0\x80\xaf", false},         // overlong three-byte form
+        {"\xed\xa0\x80", false},         // surrogate U+D800
+        {"\xf4\x90\x80\x80", false},     // above U+10FFFF
+        {"\x80", false},                 // stray continuation byte
+        {"\xc3\x28", false},             // lead byte without continuation
+        {"\xf8\x88\x80\x80\x80", false}, // five-byte form
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidUtf8Text(c.bytes.data(), c.bytes.size()), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_TRUE(IsValidUtf8Text(nullptr, 0));
+    EXPECT_FALSE(IsValidUtf8Text(nullptr, 3));
+}

@@ -1,5 +1,5 @@
 // Geometry helpers: boundary behaviour of boxes, planes, rays and clipping.
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 
 #include <gtest/gtest.h>
 

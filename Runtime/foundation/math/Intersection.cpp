@@ -1,4 +1,4 @@
-#include "Runtime/camera/Intersection.h"
+#include "Runtime/foundation/math/Intersection.h"
 
 #include <algorithm>
 #include <cmath>
