@@ -35,12 +35,6 @@ enum
     kDepthTextureModeDepth = 1,
     kDepthTextureModeDepthNormals = 2,
 };
-enum
-{
-    kRTColorFormatARGB32 = 0,
-    kRTColorFormatDepth = 1,
-    kRTDepth16 = 1,
-};
 // OpenGL ES 2.0 and 3.0 renderer types.
 bool IsGLESRenderer(int renderer)
 {

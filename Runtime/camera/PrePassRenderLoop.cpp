@@ -681,10 +681,64 @@ void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* ta
     device.SetWireframe(wireframe);
 }
 
+// The ES 2.0 device cannot sample the depth buffer the lighting pass tests
+// its stencil in, so the deferred objects draw their depth once more into a
+// depth texture of their own.
+RenderTexture* RenderOwnDepthPass(PrePassContext& ctx)
+{
+    RenderTexture* depth = GetPointTemporary(-1, -1, kRTDepth24, kRTColorFormatDepth, 0);
+    if (!depth)
+        return nullptr;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(depth, 0, -1);
+    ctx.loop->AddTempBuffer(depth);
+    const float clear[4] = {0, 0, 0, 0};
+    device.Clear(kClearColor | kClearDepth | kClearStencil, clear, 1.0f, 0);
+    device.SetViewMatrix(ctx.loop->worldToCamera);
+    for (const RenderObjectData& ro : *ctx.opaque)
+    {
+        const Lumaform::RuntimeShader* runtime = ro.shader ? ro.shader->GetRuntimeShader() : nullptr;
+        const int subShader = runtime ? runtime->m_RenderPathSubShader[kRenderPathDeferredSlot] : -1;
+        const Lumaform::SubShader* sub = GetSubShader(ro.shader, subShader);
+        if (!sub)
+            continue;
+        const VisibleNode& node = *ro.visibleNode;
+        BaseRenderer& renderer = *node.renderer;
+        SetLODFade(device, node.lodFade, node.invScale);
+        renderer.ApplyCustomProperties(*ro.material, ro.shader, subShader);
+        for (int j = 0; j < sub->m_PassCount; ++j)
+        {
+            if (sub->m_Passes[j]->GetLightMode() != Lumaform::kLightModePrePassBase)
+                continue;
+            if (const ChannelBindings* channels = ro.material->SetPassWithShader(j, ro.shader, subShader))
+            {
+                SetupObjectMatrix(node.worldMatrix, node.transformType);
+                renderer.Render(ro.subsetIndex, *channels);
+            }
+        }
+    }
+    return depth;
+}
+
+// The ES 3.0 device copies the finished depth (forward objects included)
+// out of the target, which stays bound for the lighting pass's stencil test.
+RenderTexture* CopyDepth(PrePassContext& ctx, RenderTexture* target)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int depthFormat = target ? target->GetDepthFormat() : device.GetFramebufferDepthFormat();
+    RenderTexture* depth =
+        GetPointTemporary(-1, -1, depthFormat, kRTColorFormatDepth, TemporaryRenderTexturePool::kFlagPoolDepth);
+    if (!depth)
+        return nullptr;
+    ctx.loop->AddTempBuffer(depth);
+    device.ResolveDepthIntoTexture(depth->GetColorSurfaceHandle(), depth->GetDepthSurfaceHandle());
+    return depth;
+}
+
 // The objects left to the forward loop write their depth too, when shadows
 // of the main light or the camera's depth texture need it.
-void RenderForwardObjectsDepth(PrePassContext& ctx, RenderTexture* target, RenderTexture* normals,
-                               const RenderObjectList& forwardObjects)
+void RenderForwardObjectsDepth(PrePassContext& ctx, RenderTexture* target, RenderSurfaceHandle color,
+                               RenderSurfaceHandle depth, const RenderObjectList& forwardObjects)
 {
     Camera& camera = *ctx.camera;
     const ActiveLights* lights = ctx.loop->cullResults ? &ctx.loop->cullResults->activeLights : nullptr;
@@ -708,10 +762,7 @@ void RenderForwardObjectsDepth(PrePassContext& ctx, RenderTexture* target, Rende
     }
     if (objects.empty())
         return;
-    RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
-    RenderTexture::SetRenderTargets(
-        1, &color, target ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface(), target, 0, -1,
-        0);
+    RenderTexture::SetRenderTargets(1, &color, depth, target, 0, -1, 0);
     RenderObjectsShaderReplacement(objects, depthShader, "RenderType");
 }
 
@@ -935,9 +986,27 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList&
     Lumaform::g_PassStencilEnabled = false;
     MinMaxAABB receiverBounds;
     RenderTexture* normals = RenderBasePass(ctx, target, table, forwardObjects, receiverBounds);
+    // Where the lighting pass reads depth from, and where the forward
+    // objects' depth goes.
     TextureID depthTextureID = target ? target->GetDepthTextureID() : 0;
+    const int renderer = device.GetRenderer();
     if (normals)
-        RenderForwardObjectsDepth(ctx, target, normals, forwardObjects);
+    {
+        RenderSurfaceHandle depthColor = normals->GetColorSurfaceHandle();
+        RenderSurfaceHandle depthSurface =
+            target ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
+        if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Desktop)
+            if (RenderTexture* own = RenderOwnDepthPass(ctx))
+            {
+                depthTextureID = own->GetTextureID();
+                depthColor = own->GetColorSurfaceHandle();
+                depthSurface = own->GetDepthSurfaceHandle();
+            }
+        RenderForwardObjectsDepth(ctx, target, depthColor, depthSurface, forwardObjects);
+        if (renderer == kGfxRendererOpenGLES30)
+            if (RenderTexture* copy = CopyDepth(ctx, target))
+                depthTextureID = copy->GetTextureID();
+    }
 
     RenderTexture* lightBuffer = nullptr;
     if (CullResults* results = loop.cullResults)

@@ -305,6 +305,21 @@ public:
         (void)source;
         (void)destination;
     }
+    // Copies the current target's depth into the surfaces' depth texture;
+    // only the ES 3.0 device can.
+    virtual void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        (void)color;
+        (void)depth;
+    }
+    // Keeps the bits of keepMask and adds flags; the OpenGL ES devices have
+    // no such surface flags, so it does nothing there.
+    virtual void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepMask)
+    {
+        (void)surface;
+        (void)flags;
+        (void)keepMask;
+    }
     virtual void DiscardContents(RenderSurfaceHandle& surface) { (void)surface; }
     virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index)
     {

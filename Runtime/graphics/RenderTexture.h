@@ -19,9 +19,18 @@ enum
 };
 enum
 {
+    kRTColorFormatARGB32 = 0,
+    kRTColorFormatDepth = 1,
     kRTFormatDefault = 7,
     kRTFormatDefaultHDR = 9,
     kRTFormatValueCount = 21
+};
+// Depth buffer formats.
+enum
+{
+    kRTDepthNone = 0,
+    kRTDepth16 = 1,
+    kRTDepth24 = 2
 };
 
 class RenderTexture : public Texture

@@ -20,6 +20,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,22 @@ TEST_P(DeferredLoopGL, PointLightLightsThePlaneOnlyInsideItsSphere)
     // Beyond the plane: the background.
     EXPECT_EQ(blue(c + 28, c), 255);
     EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+
+    // The light read depth from a depth-only texture of its own (drawn on
+    // ES 2.0, copied on ES 3.0), not from the target's depth buffer that
+    // stayed bound for the stencil test.
+    const Lumaform::TextureEnvironment* env =
+        Lumaform::GetGlobalProperties()->GetTexEnv(FastPropertyName("_CameraDepthTexture"));
+    ASSERT_NE(env, nullptr);
+    RenderTexture* source = nullptr;
+    std::vector<Object*> textures;
+    FindObjectsOfClass(kClassRenderTexture, &textures);
+    for (Object* o : textures)
+        if (static_cast<RenderTexture*>(o)->GetTextureID() == env->m_TextureID)
+            source = static_cast<RenderTexture*>(o);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetColorFormat(), kRTColorFormatDepth);
+    EXPECT_EQ(source->GetDepthFormat(), kRTDepth24);
 }
 
 TEST_P(DeferredLoopGL, ObjectsWithoutADeferredSubShaderGoToTheForwardLoop)
