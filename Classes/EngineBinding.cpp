@@ -29,7 +29,7 @@
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/shaders/CGProgram.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"

@@ -21,8 +21,8 @@
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 

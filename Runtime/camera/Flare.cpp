@@ -19,7 +19,7 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/Material.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(Flare)
 IMPLEMENT_OBJECT_SERIALIZE(LensFlare)
@@ -334,7 +334,7 @@ void FlareManager::RenderFlares()
             continue;
         if (texture != lastTexture)
         {
-            if (Lumaform::PropertySheet* global = Lumaform::GetGlobalProperties())
+            if (Lumaform::RuntimePropertySheet* global = Lumaform::GetGlobalProperties())
                 global->SetTexture(flareTexture, texture);
             channels = material->SetPassWithShader(0, material->GetShader(), 0);
             lastTexture = texture;

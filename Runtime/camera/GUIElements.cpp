@@ -17,7 +17,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/Material.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(GUIElement)

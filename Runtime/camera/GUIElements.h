@@ -23,7 +23,7 @@ class Material;
 }
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 }
 
 class GUIElement : public Behaviour
@@ -168,7 +168,7 @@ private:
     void BuildPropertySheet();
     void DrawNineSlice(const Rectf& r, Texture& texture);
 
-    Lumaform::PropertySheet* m_Sheet = nullptr;
+    Lumaform::RuntimePropertySheet* m_Sheet = nullptr;
     int m_CachedWidth = 0, m_CachedHeight = 0, m_CachedMipSkip = 0;
 };
 

@@ -9,7 +9,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/Material.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
@@ -59,12 +59,12 @@ void CleanupGUITextureMaterial()
     g_GUITextureMaterial = 0;
 }
 
-void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture)
+void ApplyGUITextureToSheet(Lumaform::RuntimePropertySheet& sheet, Texture& texture)
 {
     // Not cached: the name table is rebuilt when the shader runtime restarts.
     const FastPropertyName kMainTex("_MainTex");
     sheet.SetTexture(kMainTex, &texture);
-    const Lumaform::PropertySheet::TextureProperty* entry = sheet.FindTextureProperty(kMainTex);
+    const Lumaform::RuntimePropertySheet::TextureProperty* entry = sheet.FindTextureProperty(kMainTex);
     if (!entry || !entry->scaleOffsetValue)
         return;
     const int w = texture.GetDataWidth(), h = texture.GetDataHeight();

@@ -14,7 +14,7 @@ class Material;
 }
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 }
 
 // A vertex of textured screen drawing: position, colour and one UV set.
@@ -41,7 +41,7 @@ void CleanupGUITextureMaterial();
 
 // Sets "_MainTex" to the texture with its padded-texture scale: the part of
 // a padded upload the data covers, else the texture's UV scale.
-void ApplyGUITextureToSheet(Lumaform::PropertySheet& sheet, Texture& texture);
+void ApplyGUITextureToSheet(Lumaform::RuntimePropertySheet& sheet, Texture& texture);
 
 // Draws the texture's source area into the screen rectangle (y downwards),
 // as one quad, or as a nine-slice when any border is set. Colour 128 means

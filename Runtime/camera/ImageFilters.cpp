@@ -13,10 +13,10 @@
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/ScriptMapper.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 
 namespace

@@ -31,10 +31,10 @@
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/PassState.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/RuntimeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
@@ -628,7 +628,7 @@ void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* ta
     Kavra::Material* material = SharedMaterial(g_LightingMaterial, "Hidden/Internal-PrePassLighting");
 
     const FastPropertyName kCameraDepth("_CameraDepthTexture"), kCameraNormals("_CameraNormalsTexture");
-    Lumaform::PropertySheet* globals = Lumaform::GetGlobalProperties();
+    Lumaform::RuntimePropertySheet* globals = Lumaform::GetGlobalProperties();
     if (gGraphicsCaps.hasStencilInDepthTexture && normals)
         globals->SetTextureById(kCameraDepth, depthTextureID, normals->GetWidth(), normals->GetHeight(),
                                 target ? target->GetTexelSizeX() : 1.0f, target ? target->GetTexelSizeY() : 1.0f,

@@ -7,7 +7,7 @@
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/graphics/ImageReference.h"
 #include "Runtime/graphics/TextureFormat.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 namespace
 {

@@ -47,7 +47,7 @@ void DrawProceduralIndirect(int topology, ComputeBuffer* buffer, int argumentOff
 // While a display list records, the references go unresolved to the
 // recorder, which resolves them when the commands run.
 void SetBlendStateWithReferences(const DeviceBlendState* state, const FloatReference& alphaRef,
-                                 const Lumaform::PropertySheet* sheet)
+                                 const Lumaform::RuntimePropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
     if (device.IsRecording())
@@ -60,7 +60,7 @@ void SetBlendStateWithReferences(const DeviceBlendState* state, const FloatRefer
 
 void SetMaterialWithReferences(const VectorReference& ambient, const VectorReference& diffuse,
                                const VectorReference& specular, const VectorReference& emissive,
-                               const FloatReference& shininess, const Lumaform::PropertySheet* sheet)
+                               const FloatReference& shininess, const Lumaform::RuntimePropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
     if (device.IsRecording())
@@ -76,7 +76,7 @@ void SetMaterialWithReferences(const VectorReference& ambient, const VectorRefer
     device.SetMaterial(a, d, s, e, EvaluateBoundFloat(shininess, sheet));
 }
 
-void SetColorWithReference(const VectorReference& color, const Lumaform::PropertySheet* sheet)
+void SetColorWithReference(const VectorReference& color, const Lumaform::RuntimePropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
     if (device.IsRecording())
@@ -91,7 +91,7 @@ void SetColorWithReference(const VectorReference& color, const Lumaform::Propert
 
 void EnableFogWithReferences(int fogMode, const FloatReference& start, const FloatReference& end,
                              const FloatReference& density, const VectorReference& color,
-                             const Lumaform::PropertySheet* sheet)
+                             const Lumaform::RuntimePropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
     if (device.IsRecording())

@@ -7,7 +7,7 @@ class ComputeBuffer;
 struct DeviceBlendState;
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 }
 
 // A value or a property name id (-1: the value); a vector may also name a
@@ -21,11 +21,11 @@ void DrawProcedural(int topology, int vertexCount, int instanceCount);
 void DrawProceduralIndirect(int topology, ComputeBuffer* buffer, int argumentOffset);
 
 void SetBlendStateWithReferences(const DeviceBlendState* state, const FloatReference& alphaRef,
-                                 const Lumaform::PropertySheet* sheet);
+                                 const Lumaform::RuntimePropertySheet* sheet);
 void SetMaterialWithReferences(const VectorReference& ambient, const VectorReference& diffuse,
                                const VectorReference& specular, const VectorReference& emissive,
-                               const FloatReference& shininess, const Lumaform::PropertySheet* sheet);
-void SetColorWithReference(const VectorReference& color, const Lumaform::PropertySheet* sheet);
+                               const FloatReference& shininess, const Lumaform::RuntimePropertySheet* sheet);
+void SetColorWithReference(const VectorReference& color, const Lumaform::RuntimePropertySheet* sheet);
 void EnableFogWithReferences(int fogMode, const FloatReference& start, const FloatReference& end,
                              const FloatReference& density, const VectorReference& color,
-                             const Lumaform::PropertySheet* sheet);
+                             const Lumaform::RuntimePropertySheet* sheet);

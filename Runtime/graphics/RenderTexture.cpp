@@ -9,8 +9,8 @@
 #include "Runtime/gfxdevice/RenderSurfaceGLES.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
 #include "Runtime/graphics/TextureFormat.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
 namespace
@@ -289,7 +289,7 @@ void RenderTexture::UpdateTexelSize()
 
 void RenderTexture::SetGlobalShaderProperty(const char* name)
 {
-    Lumaform::PropertySheet* sheet = Lumaform::GetGlobalProperties();
+    Lumaform::RuntimePropertySheet* sheet = Lumaform::GetGlobalProperties();
     if (!sheet || !name)
         return;
     const FastPropertyName property(name);

@@ -7,7 +7,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/ImageReference.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 SparseTexture::SparseTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {

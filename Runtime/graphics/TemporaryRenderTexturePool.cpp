@@ -6,7 +6,7 @@
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/graphics/RenderTexture.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 namespace
 {

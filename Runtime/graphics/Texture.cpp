@@ -5,7 +5,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 namespace
 {

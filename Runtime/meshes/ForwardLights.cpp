@@ -12,8 +12,8 @@
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/LightCulling.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 namespace
@@ -344,7 +344,7 @@ void SetLightPropsToShader(GfxDevice& device, const Light& light, float weight)
     const ColorRGBAf c = light.GetFinalColor() * weight;
     SetVec(device.GetBuiltinParamValues(), Indices().lightColor0, c.r, c.g, c.b, c.a);
     if (Texture* t = light.GetAttenuationTexture())
-        if (Lumaform::PropertySheet* sheet = Lumaform::GetGlobalProperties())
+        if (Lumaform::RuntimePropertySheet* sheet = Lumaform::GetGlobalProperties())
         {
             static const FastPropertyName kLightTexture0("_LightTexture0");
             sheet->SetTexture(kLightTexture0, t);

@@ -17,7 +17,7 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/QualitySettings.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(Light)
 

@@ -13,10 +13,10 @@
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/persistence/TypeTree.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/PassState.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(RenderSettings)
 
@@ -40,7 +40,7 @@ void SetBuiltinVector(const char* name, float x, float y, float z, float w)
 
 void SetGlobalTexture(const char* name, Texture* texture)
 {
-    Lumaform::PropertySheet* sheet = Lumaform::GetGlobalProperties();
+    Lumaform::RuntimePropertySheet* sheet = Lumaform::GetGlobalProperties();
     if (sheet && texture)
         sheet->SetTexture(FastPropertyName(name), texture);
 }

@@ -4,7 +4,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/LumaformParser.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/TextureEnvironment.h"
@@ -16,7 +16,7 @@ namespace
 {
 bool g_Initialized = false;
 int g_GlobalMaximumLOD = INT_MAX;
-Lumaform::PropertySheet* g_GlobalProperties = nullptr;
+Lumaform::RuntimePropertySheet* g_GlobalProperties = nullptr;
 std::vector<Lumaform::TextureEnvironment*>* g_DefaultTexEnvs = nullptr;
 std::vector<Lumaform::TextureEnvironment*>* g_BuiltinTexEnvs = nullptr;
 
@@ -43,7 +43,7 @@ const RegisterRuntimeInitializeAndCleanup g_NamesCleanup(nullptr, &CleanupLumafo
 
 namespace Lumaform
 {
-PropertySheet* GetGlobalProperties()
+RuntimePropertySheet* GetGlobalProperties()
 {
     return g_GlobalProperties;
 }
@@ -82,7 +82,7 @@ void InitializeLumaform()
     g_Initialized = true;
     InstallPropertyNameHook();
     g_GlobalMaximumLOD = INT_MAX;
-    g_GlobalProperties = new Lumaform::PropertySheet();
+    g_GlobalProperties = new Lumaform::RuntimePropertySheet();
     if (!g_DefaultTexEnvs)
         g_DefaultTexEnvs = MakeEnvironments(6, true);
 }

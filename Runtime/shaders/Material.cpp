@@ -12,7 +12,7 @@
 
 IMPLEMENT_OBJECT_SERIALIZE(Kavra::Material)
 
-using Lumaform::PropertySheet;
+using Lumaform::RuntimePropertySheet;
 
 namespace Kavra
 {
@@ -43,7 +43,7 @@ Material::~Material()
     ClearPassCache();
 }
 
-void Material::SetSheet(PropertySheet* sheet)
+void Material::SetSheet(RuntimePropertySheet* sheet)
 {
     if (m_Properties)
     {
@@ -135,7 +135,7 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
     copy->m_Shader = material->m_Shader;
     copy->m_Owner = owner;
     if (material->m_Properties)
-        copy->SetSheet(new PropertySheet(*material->m_Properties));
+        copy->SetSheet(new RuntimePropertySheet(*material->m_Properties));
     copy->m_CustomRenderQueue = material->m_CustomRenderQueue;
     copy->m_SavedProperties = material->m_SavedProperties;
     copy->m_ShaderKeywords = material->m_ShaderKeywords;
@@ -157,7 +157,7 @@ void Material::ResetToDefaults()
 {
     m_CustomRenderQueue = -1;
     ReleaseProperties();
-    m_SavedProperties = KavraPropertySheet();
+    m_SavedProperties = SavedPropertySheet();
     if (m_Shader.Dereference() || GetErrorShader())
     {
         UpdateKeywordSet();
@@ -284,21 +284,21 @@ const ChannelBindings* Material::SetShadowCollectorPassWithShader(Shader* shader
 
 // Values -------------------------------------------------------------------
 
-PropertySheet& Material::EnsureProperties()
+RuntimePropertySheet& Material::EnsureProperties()
 {
     if (!m_Properties)
         BuildProperties();
     if (!m_Properties)
     {
         // No runtime shader anywhere: values still land somewhere.
-        SetSheet(new PropertySheet());
+        SetSheet(new RuntimePropertySheet());
     }
     return *m_Properties;
 }
 
-PropertySheet& Material::GetWritableProperties()
+RuntimePropertySheet& Material::GetWritableProperties()
 {
-    PropertySheet& sheet = EnsureProperties();
+    RuntimePropertySheet& sheet = EnsureProperties();
     m_PassCacheStale = true;
     return sheet;
 }
@@ -317,7 +317,7 @@ void Material::SetColor(FastPropertyName name, const ColorRGBAf& color)
     auto it = m_SavedProperties.m_Colors.find(name);
     if (it != m_SavedProperties.m_Colors.end())
         it->second = color;
-    PropertySheet& sheet = GetWritableProperties();
+    RuntimePropertySheet& sheet = GetWritableProperties();
     ColorRGBAf c = color;
     if (IsLinear() && sheet.IsColorProperty(name))
         c = ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
@@ -332,7 +332,7 @@ void Material::SetColorComponent(FastPropertyName name, int index, float value)
     auto it = m_SavedProperties.m_Colors.find(name);
     if (it != m_SavedProperties.m_Colors.end())
         (&it->second.r)[index] = value;
-    PropertySheet& sheet = GetWritableProperties();
+    RuntimePropertySheet& sheet = GetWritableProperties();
     if (IsLinear() && sheet.IsColorProperty(name))
         value = GammaToLinearSpace(value);
     sheet.SetVectorComponent(name, index, value);
@@ -403,7 +403,7 @@ float Material::GetFloat(FastPropertyName name)
 
 ColorRGBAf Material::GetColor(FastPropertyName name)
 {
-    PropertySheet& sheet = EnsureProperties();
+    RuntimePropertySheet& sheet = EnsureProperties();
     auto it = sheet.GetVectors().find(name);
     if (it == sheet.GetVectors().end())
         return ColorRGBAf(0, 0, 0, 0);
@@ -454,7 +454,7 @@ void Material::CopyPropertiesFromMaterial(Material& source)
 {
     m_SavedProperties = source.m_SavedProperties;
     source.EnsureProperties();
-    SetSheet(new PropertySheet(*source.m_Properties));
+    SetSheet(new RuntimePropertySheet(*source.m_Properties));
     m_PassCacheStale = true;
     UpdateStateKeys();
 }

@@ -8,8 +8,8 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/ObjectRef.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 
 #include <string>
@@ -96,10 +96,10 @@ public:
     void ClearPassCache();
 
     // Null until built.
-    Lumaform::PropertySheet* GetPropertySheet() const { return m_Properties; }
-    Lumaform::PropertySheet& GetWritableProperties();
-    const KavraPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
-    KavraPropertySheet& GetSavedPropertiesForWrite() { return m_SavedProperties; }
+    Lumaform::RuntimePropertySheet* GetRuntimePropertySheet() const { return m_Properties; }
+    Lumaform::RuntimePropertySheet& GetWritableProperties();
+    const SavedPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
+    SavedPropertySheet& GetSavedPropertiesForWrite() { return m_SavedProperties; }
     int GetOwner() const { return m_Owner; }
     bool IsPassCacheStale() const { return m_PassCacheStale; }
     int GetStateKey() const { return m_StateKey; }
@@ -115,18 +115,18 @@ public:
     std::vector<PassCacheRecord>& GetPassCache() { return m_PassCache; }
 
 private:
-    Lumaform::PropertySheet& EnsureProperties();
+    Lumaform::RuntimePropertySheet& EnsureProperties();
     Shader* GetShaderOrError() const;
-    void SetSheet(Lumaform::PropertySheet* sheet);
+    void SetSheet(Lumaform::RuntimePropertySheet* sheet);
     const ChannelBindings* ApplyWithKeywords(Shader* shader, Lumaform::Pass* pass, int passIndex, int subShader);
 
     PPtr<Shader> m_Shader;
-    Lumaform::PropertySheet* m_Properties = nullptr;
+    Lumaform::RuntimePropertySheet* m_Properties = nullptr;
     bool m_PassCacheStale = false;
     std::vector<PassCacheRecord> m_PassCache;
     int m_CustomRenderQueue = -1;
     int m_Owner = 0;
-    KavraPropertySheet m_SavedProperties;
+    SavedPropertySheet m_SavedProperties;
     std::vector<std::string> m_ShaderKeywords;
     ShaderKeywordSet m_KeywordSet;
     int m_ShadowCollectorKey = 0;

@@ -3,7 +3,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/MathUtils.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 #include <cstring>
 

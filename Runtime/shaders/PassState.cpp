@@ -3,7 +3,7 @@
 #include "Runtime/foundation/Hash.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/RuntimeShader.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
@@ -53,13 +53,13 @@ std::vector<uint8_t>& ValueScratch()
     return *scratch;
 }
 
-const PropertySheet& SheetOrEmpty(const PropertySheet* sheet)
+const RuntimePropertySheet& SheetOrEmpty(const RuntimePropertySheet* sheet)
 {
     if (sheet)
         return *sheet;
-    if (const PropertySheet* global = GetGlobalProperties())
+    if (const RuntimePropertySheet* global = GetGlobalProperties())
         return *global;
-    static PropertySheet* empty = new PropertySheet();
+    static RuntimePropertySheet* empty = new RuntimePropertySheet();
     return *empty;
 }
 } // namespace
@@ -104,20 +104,20 @@ PassBlendCaps& GetPassBlendCaps()
     return caps;
 }
 
-float EvaluateBoundFloat(const BoundFloat& f, const PropertySheet* sheet)
+float EvaluateBoundFloat(const BoundFloat& f, const RuntimePropertySheet* sheet)
 {
     if (f.prop == -1)
         return f.val;
     int source;
-    return PropertySheet::FindFloatValue(sheet, MakeFastPropertyName(f.prop), source);
+    return RuntimePropertySheet::FindFloatValue(sheet, MakeFastPropertyName(f.prop), source);
 }
 
-void EvaluateBoundVector(const BoundVector& v, const PropertySheet* sheet, float out[4])
+void EvaluateBoundVector(const BoundVector& v, const RuntimePropertySheet* sheet, float out[4])
 {
     if (v.prop != -1)
     {
         int source;
-        const Vector4f& value = PropertySheet::FindVectorValue(sheet, MakeFastPropertyName(v.prop), source);
+        const Vector4f& value = RuntimePropertySheet::FindVectorValue(sheet, MakeFastPropertyName(v.prop), source);
         out[0] = value.x;
         out[1] = value.y;
         out[2] = value.z;
@@ -128,7 +128,7 @@ void EvaluateBoundVector(const BoundVector& v, const PropertySheet* sheet, float
         out[i] = EvaluateBoundFloat(v[i], sheet);
 }
 
-uint32_t ComputeStateKey(const int* ids, size_t count, const PropertySheet* sheet)
+uint32_t ComputeStateKey(const int* ids, size_t count, const RuntimePropertySheet* sheet)
 {
     if (count == 0)
         return 0;
@@ -143,7 +143,7 @@ uint32_t ComputeStateKey(const int* ids, size_t count, const PropertySheet* shee
     for (size_t i = 0; i < count; ++i)
     {
         int source;
-        values[i] = PropertySheet::FindFloatValue(sheet, MakeFastPropertyName(ids[i]), source);
+        values[i] = RuntimePropertySheet::FindFloatValue(sheet, MakeFastPropertyName(ids[i]), source);
     }
     return MurmurHash2A(values, count * sizeof(float), kMurmurHash2ASeed);
 }
@@ -191,7 +191,7 @@ void PassState::ReleasePrograms()
         }
 }
 
-GfxBlendState PassState::EvaluateBlendDesc(const PropertySheet* sheet) const
+GfxBlendState PassState::EvaluateBlendDesc(const RuntimePropertySheet* sheet) const
 {
     GfxBlendState d;
     auto v = [&](int i) { return Truncate(EvaluateBoundFloat(m_Blend[i], sheet)); };
@@ -207,7 +207,7 @@ GfxBlendState PassState::EvaluateBlendDesc(const PropertySheet* sheet) const
     return d;
 }
 
-GfxDepthState PassState::EvaluateDepthDesc(const PropertySheet* sheet) const
+GfxDepthState PassState::EvaluateDepthDesc(const RuntimePropertySheet* sheet) const
 {
     GfxDepthState d;
     d.depthWrite = EvaluateBoundFloat(m_DepthWrite, sheet) != 0.0f ? 1 : 0;
@@ -215,7 +215,7 @@ GfxDepthState PassState::EvaluateDepthDesc(const PropertySheet* sheet) const
     return d;
 }
 
-GfxRasterState PassState::EvaluateRasterDesc(const PropertySheet* sheet) const
+GfxRasterState PassState::EvaluateRasterDesc(const RuntimePropertySheet* sheet) const
 {
     GfxRasterState d;
     d.cullMode = Clamp(Truncate(EvaluateBoundFloat(m_Cull, sheet)), 0, 2);
@@ -224,7 +224,7 @@ GfxRasterState PassState::EvaluateRasterDesc(const PropertySheet* sheet) const
     return d;
 }
 
-GfxStencilState PassState::EvaluateStencilDesc(const PropertySheet* sheet, const GfxRasterState& raster) const
+GfxStencilState PassState::EvaluateStencilDesc(const RuntimePropertySheet* sheet, const GfxRasterState& raster) const
 {
     GfxStencilState d;
     d.readMask = (uint8_t)(Truncate(EvaluateBoundFloat(m_StencilReadMask, sheet)) & 0xFF);
@@ -260,7 +260,7 @@ const PassDeviceStates* PassState::FindEntry(uintptr_t key) const
     return nullptr;
 }
 
-void PassState::GetDeviceStates(uintptr_t key, const PropertySheet* sheet)
+void PassState::GetDeviceStates(uintptr_t key, const RuntimePropertySheet* sheet)
 {
     if (FindEntry(key))
         return;
@@ -279,7 +279,7 @@ void PassState::GetDeviceStates(uintptr_t key, const PropertySheet* sheet)
     m_Cache.PushBack(e);
 }
 
-void PassState::CollectStateProperties(const PropertySheet* defaults, DynamicArray<int>& shaderList)
+void PassState::CollectStateProperties(const RuntimePropertySheet* defaults, DynamicArray<int>& shaderList)
 {
     m_StatePropertyIDs.clear();
     m_NeedsValueKey = 0;
@@ -398,7 +398,7 @@ void SetSceneFogModeHook(int (*hook)())
 
 namespace Lumaform
 {
-const ChannelBindings* PassState::Apply(uintptr_t key, const PropertySheet* sheet, Shader* shader)
+const ChannelBindings* PassState::Apply(uintptr_t key, const RuntimePropertySheet* sheet, Shader* shader)
 {
     GfxDevice& device = GetGfxDevice();
 
@@ -451,7 +451,7 @@ const ChannelBindings* PassState::Apply(uintptr_t key, const PropertySheet* shee
         std::vector<uint8_t>& scratch = ValueScratch();
         if (scratch.size() < total)
             scratch.resize(total * 2);
-        const PropertySheet& values = SheetOrEmpty(sheet);
+        const RuntimePropertySheet& values = SheetOrEmpty(sheet);
         for (int i = 0; i < kProgramTypeCount; ++i)
             if (params[i] && params[i]->GetValuesSize() > 0)
                 params[i]->PrepareValues(values, scratch.data() + offsets[i], scratch.data() + offsets[i], nullptr,

@@ -13,7 +13,7 @@ class Shader;
 namespace Lumaform
 {
 class Program;
-class PropertySheet;
+class RuntimePropertySheet;
 class SubProgram;
 
 // Devices other than the OpenGL ES ones (recording devices of tests and
@@ -65,12 +65,12 @@ public:
 
     int SetProgram(int type, Program* program, Shader* shader);
     void ReleasePrograms();
-    void GetDeviceStates(uintptr_t key, const PropertySheet* sheet);
-    void CollectStateProperties(const PropertySheet* defaults, DynamicArray<int>& shaderList);
+    void GetDeviceStates(uintptr_t key, const RuntimePropertySheet* sheet);
+    void CollectStateProperties(const RuntimePropertySheet* defaults, DynamicArray<int>& shaderList);
     bool IsSupported() const;
     // Returns whether the error shader's programs were substituted.
     bool SelectSubPrograms(Shader* shader, SubProgram* out[kProgramTypeCount]);
-    const ChannelBindings* Apply(uintptr_t key, const PropertySheet* sheet, Shader* shader);
+    const ChannelBindings* Apply(uintptr_t key, const RuntimePropertySheet* sheet, Shader* shader);
     bool HasShadowVariants() const;
 
     bool HasProgram(int type) const { return m_Programs[type] != nullptr; }
@@ -82,10 +82,10 @@ public:
     const DynamicArray<int>& GetStatePropertyIDs() const { return m_StatePropertyIDs; }
 
     // Cell evaluation into device descriptors.
-    GfxBlendState EvaluateBlendDesc(const PropertySheet* sheet) const;
-    GfxDepthState EvaluateDepthDesc(const PropertySheet* sheet) const;
-    GfxRasterState EvaluateRasterDesc(const PropertySheet* sheet) const;
-    GfxStencilState EvaluateStencilDesc(const PropertySheet* sheet, const GfxRasterState& raster) const;
+    GfxBlendState EvaluateBlendDesc(const RuntimePropertySheet* sheet) const;
+    GfxDepthState EvaluateDepthDesc(const RuntimePropertySheet* sheet) const;
+    GfxRasterState EvaluateRasterDesc(const RuntimePropertySheet* sheet) const;
+    GfxStencilState EvaluateStencilDesc(const RuntimePropertySheet* sheet, const GfxRasterState& raster) const;
 
     BoundFloat m_AlphaRef;
     BoundFloat m_Shininess;
@@ -116,10 +116,10 @@ private:
     uint8_t m_NeedsValueKey = 0;
 };
 
-float EvaluateBoundFloat(const BoundFloat& f, const PropertySheet* sheet);
-void EvaluateBoundVector(const BoundVector& v, const PropertySheet* sheet, float out[4]);
+float EvaluateBoundFloat(const BoundFloat& f, const RuntimePropertySheet* sheet);
+void EvaluateBoundVector(const BoundVector& v, const RuntimePropertySheet* sheet, float out[4]);
 // Hash of the float values of the ids; 0 for an empty list.
-uint32_t ComputeStateKey(const int* ids, size_t count, const PropertySheet* sheet);
+uint32_t ComputeStateKey(const int* ids, size_t count, const RuntimePropertySheet* sheet);
 } // namespace Lumaform
 
 // The scene's fog mode for passes whose own mode is "scene" (-1); the

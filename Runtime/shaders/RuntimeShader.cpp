@@ -4,7 +4,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/shaders/LumaformParser.h"
 #include "Runtime/shaders/LumaformRuntime.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/ShaderProgram.h"
@@ -119,7 +119,7 @@ bool Pass::ReadsProperty(int id) const
     return std::binary_search(m_ReferencedProperties.begin(), m_ReferencedProperties.end(), id);
 }
 
-const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const PropertySheet* sheet, Shader* shader)
+const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const RuntimePropertySheet* sheet, Shader* shader)
 {
     if (m_Kind == kRuntimePassGrab)
     {
@@ -140,7 +140,7 @@ const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const PropertySheet* 
             {
                 const TextureStage& stage = m_TextureStages[i];
                 TextureEnvironment& env =
-                    PropertySheet::FindTextureValue(MakeFastPropertyName(stage.m_TexturePropId), sheet);
+                    RuntimePropertySheet::FindTextureValue(MakeFastPropertyName(stage.m_TexturePropId), sheet);
                 env.PrepareBinding(stage.m_TexturePropId, stage.m_MatrixPropId, sheet, records[i]);
                 EvaluateBoundVector(stage.m_ConstantColor, sheet, colors + i * 4);
             }
@@ -155,7 +155,7 @@ const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const PropertySheet* 
     return bindings ? bindings : &m_Channels;
 }
 
-void Pass::SetupFixedFunctionBindings(const PropertySheet* sheet)
+void Pass::SetupFixedFunctionBindings(const RuntimePropertySheet* sheet)
 {
     auto bindByTexGen = [this](int texGen, int unit) {
         if (texGen == 1 || texGen == 4 || texGen == 5)
@@ -171,7 +171,8 @@ void Pass::SetupFixedFunctionBindings(const PropertySheet* sheet)
     for (int i = 0; i < m_TextureStageCount; ++i)
     {
         int dim, texGen;
-        PropertySheet::FindTexEnvInfo(sheet, MakeFastPropertyName(m_TextureStages[i].m_TexturePropId), dim, texGen);
+        RuntimePropertySheet::FindTexEnvInfo(sheet, MakeFastPropertyName(m_TextureStages[i].m_TexturePropId), dim,
+                                             texGen);
         bindByTexGen(texGen, i);
     }
     if (m_State.HasProgram(kProgramFragment) && !m_State.HasProgram(kProgramVertex))
@@ -183,14 +184,14 @@ void Pass::SetupFixedFunctionBindings(const PropertySheet* sheet)
             for (size_t j = 0; j < textures.size(); ++j)
             {
                 int dim, texGen;
-                PropertySheet::FindTexEnvInfo(sheet, MakeFastPropertyName(textures[j].nameId), dim, texGen);
+                RuntimePropertySheet::FindTexEnvInfo(sheet, MakeFastPropertyName(textures[j].nameId), dim, texGen);
                 bindByTexGen(texGen, (int)j);
             }
         }
     }
 }
 
-int Pass::PrepareChannels(const PropertySheet* sheet)
+int Pass::PrepareChannels(const RuntimePropertySheet* sheet)
 {
     if (m_Channels.targetMask == 0)
         SetupFixedFunctionBindings(sheet);
@@ -248,7 +249,7 @@ int Pass::ParseLightMode()
     return mode;
 }
 
-bool Pass::IsSupported(const PropertySheet* sheet)
+bool Pass::IsSupported(const RuntimePropertySheet* sheet)
 {
     if (m_Kind == kRuntimePassGrab)
         return g_GrabSupport ? g_GrabSupport() : false;
@@ -289,7 +290,7 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     return true;
 }
 
-uint32_t ComputePassParameterHash(Pass& pass, uint64_t keywords, const PropertySheet* sheet)
+uint32_t ComputePassParameterHash(Pass& pass, uint64_t keywords, const RuntimePropertySheet* sheet)
 {
     const uint64_t current = g_ShaderKeywords.GetMask();
     SubProgram* sub[kProgramTypeCount];
@@ -381,7 +382,7 @@ int SubShader::FindPassByLightMode(int mode) const
     return -1;
 }
 
-void SubShader::UpdateUsedChannels(const PropertySheet* sheet)
+void SubShader::UpdateUsedChannels(const RuntimePropertySheet* sheet)
 {
     m_UsedChannels = 0;
     for (Pass* p : m_Passes)
@@ -407,7 +408,7 @@ SubShader* SubShader::Copy() const
     return copy;
 }
 
-bool SubShader::RemoveUnsupportedPasses(const PropertySheet* sheet)
+bool SubShader::RemoveUnsupportedPasses(const RuntimePropertySheet* sheet)
 {
     if (m_Passes.empty())
         return true;
@@ -485,9 +486,9 @@ int RuntimeShader::GetSubShaderQueue(int index) const
     return q == -1 ? m_Queue : q;
 }
 
-PropertySheet* RuntimeShader::CopyDefaultProperties() const
+RuntimePropertySheet* RuntimeShader::CopyDefaultProperties() const
 {
-    return m_DefaultProperties ? new PropertySheet(*m_DefaultProperties) : new PropertySheet();
+    return m_DefaultProperties ? new RuntimePropertySheet(*m_DefaultProperties) : new RuntimePropertySheet();
 }
 
 void RuntimeShader::SetMaximumLOD(int lod)
@@ -541,7 +542,7 @@ void RuntimeShader::UpdateActiveSubShader()
     m_IgnoreProjector = active.GetTag(ids.ignoreProjector) == ids.trueValue;
 }
 
-void RuntimeShader::CreateStatesForKey(uintptr_t key, const PropertySheet* sheet)
+void RuntimeShader::CreateStatesForKey(uintptr_t key, const RuntimePropertySheet* sheet)
 {
     for (SubShader* s : m_SubShaders)
         for (int i = 0; i < s->m_PassCount && i < (int)s->m_Passes.size(); ++i)

@@ -18,7 +18,7 @@ class ShaderErrors;
 
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 struct ParserShader;
 struct ParserSubShader;
 struct ParserPass;
@@ -57,11 +57,11 @@ public:
     void Release();
     int GetRefCount() const { return m_RefCount; }
 
-    const ChannelBindings* ApplyPass(uintptr_t stateKey, const PropertySheet* sheet, Shader* shader);
+    const ChannelBindings* ApplyPass(uintptr_t stateKey, const RuntimePropertySheet* sheet, Shader* shader);
     void ReleaseDeviceResources();
-    int PrepareChannels(const PropertySheet* sheet);
+    int PrepareChannels(const RuntimePropertySheet* sheet);
     int ParseLightMode();
-    bool IsSupported(const PropertySheet* sheet);
+    bool IsSupported(const RuntimePropertySheet* sheet);
     int GetLightMode() const { return m_LightModeWord >> 16; }
     bool ReadsProperty(int id) const;
 
@@ -80,7 +80,7 @@ public:
 
 private:
     ~Pass();
-    void SetupFixedFunctionBindings(const PropertySheet* sheet);
+    void SetupFixedFunctionBindings(const RuntimePropertySheet* sheet);
     int m_RefCount = 1;
 };
 
@@ -94,9 +94,9 @@ public:
 
     void UpdateRenderPathInfo();
     int FindPassByLightMode(int mode) const;
-    void UpdateUsedChannels(const PropertySheet* sheet);
+    void UpdateUsedChannels(const RuntimePropertySheet* sheet);
     SubShader* Copy() const;
-    bool RemoveUnsupportedPasses(const PropertySheet* sheet);
+    bool RemoveUnsupportedPasses(const RuntimePropertySheet* sheet);
     int GetTag(int nameId) const;
 
     DynamicArray<Pass*> m_Passes;
@@ -125,10 +125,10 @@ public:
     int GetTag(int nameId, bool activeOnly) const;
     const char* GetDependency(const std::string& name) const;
     int GetSubShaderQueue(int index) const;
-    PropertySheet* CopyDefaultProperties() const;
+    RuntimePropertySheet* CopyDefaultProperties() const;
     void SetMaximumLOD(int lod);
     void UpdateActiveSubShader();
-    void CreateStatesForKey(uintptr_t key, const PropertySheet* sheet);
+    void CreateStatesForKey(uintptr_t key, const RuntimePropertySheet* sheet);
     void ReleaseGpuResources();
     SubShader& GetActiveSubShader() { return *m_SubShaders[m_ActiveSubShader]; }
     const SubShader& GetActiveSubShader() const { return *m_SubShaders[m_ActiveSubShader]; }
@@ -141,7 +141,7 @@ public:
     int m_MaximumLOD = -1;
     bool m_IgnoreProjector = false;
     DynamicArray<int> m_StatePropertyIDs;
-    PropertySheet* m_DefaultProperties = nullptr;
+    RuntimePropertySheet* m_DefaultProperties = nullptr;
     std::string m_CustomEditorName;
     std::string m_FallbackName;
     std::vector<std::pair<std::string, std::string>> m_DependencyNames;
@@ -155,7 +155,7 @@ void SetGrabPassApplyHook(GrabPassApplyHook hook);
 typedef bool (*GrabPassSupportHook)();
 void SetGrabPassSupportHook(GrabPassSupportHook hook);
 
-uint32_t ComputePassParameterHash(Pass& pass, uint64_t keywords, const PropertySheet* sheet);
+uint32_t ComputePassParameterHash(Pass& pass, uint64_t keywords, const RuntimePropertySheet* sheet);
 } // namespace Lumaform
 
 // Builds the runtime shader of a text, or returns null (the reasons are in

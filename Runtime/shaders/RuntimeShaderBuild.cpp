@@ -1,6 +1,6 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/shaders/LumaformParser.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/RuntimeShader.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
@@ -252,7 +252,7 @@ SubShader* CreateSubShader(const ParserSubShader& parsed, std::vector<PPtr<Shade
     return sub;
 }
 
-void AddDefaultProperties(PropertySheet& sheet, const ParserPropertyList& props)
+void AddDefaultProperties(RuntimePropertySheet& sheet, const ParserPropertyList& props)
 {
     for (const ParserProperty& p : props)
     {
@@ -271,7 +271,7 @@ void AddDefaultProperties(PropertySheet& sheet, const ParserPropertyList& props)
         case kPropRange: sheet.SetFloat(name, p.m_DefValue[0]); break;
         case kPropTexture:
         {
-            PropertySheet::TextureProperty& entry = sheet.GetOrCreateTextureProperty(name);
+            RuntimePropertySheet::TextureProperty& entry = sheet.GetOrCreateTextureProperty(name);
             entry.texEnv->InitFromDeclaration(p.m_TexMatrixName, p.m_DefTexName, p.m_TexDim, p.m_TexGenMode);
             sheet.EnsureTextureCompanions(name, entry);
             break;
@@ -337,7 +337,7 @@ RuntimeShader* CreateRuntimeShader(const ParserShader& tree, std::vector<PPtr<Sh
     rs->m_CustomEditorName = tree.m_CustomEditorName;
     rs->m_DependencyNames = tree.m_Dependencies;
 
-    PropertySheet* defaults = new PropertySheet();
+    RuntimePropertySheet* defaults = new RuntimePropertySheet();
     AddDefaultProperties(*defaults, tree.m_Properties);
     rs->m_DefaultProperties = defaults;
 

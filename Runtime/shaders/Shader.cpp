@@ -6,7 +6,7 @@
 #include "Runtime/shaders/LumaformParser.h"
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/Material.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/RuntimeShader.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/ShaderErrors.h"
@@ -189,13 +189,13 @@ bool Shader::IsSupported() const
     return m_RuntimeShader != g_ErrorRuntime;
 }
 
-Lumaform::PropertySheet* Shader::CopyDefaultProperties() const
+Lumaform::RuntimePropertySheet* Shader::CopyDefaultProperties() const
 {
     return m_RuntimeShader ? m_RuntimeShader->CopyDefaultProperties() : nullptr;
 }
 
 const ChannelBindings* Shader::ApplyPass(int subShader, int pass, uintptr_t stateKey,
-                                         const Lumaform::PropertySheet* sheet)
+                                         const Lumaform::RuntimePropertySheet* sheet)
 {
     if (!m_RuntimeShader || subShader < 0 || subShader >= (int)m_RuntimeShader->m_SubShaders.size())
         return nullptr;

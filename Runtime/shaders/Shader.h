@@ -15,7 +15,7 @@ namespace Lumaform
 {
 class RuntimeShader;
 class Pass;
-class PropertySheet;
+class RuntimePropertySheet;
 } // namespace Lumaform
 
 class Shader : public TextAsset
@@ -43,8 +43,9 @@ public:
     bool IsInBuild() const { return m_InBuild; }
     bool IsParsePending() const { return m_ParsePending; }
 
-    Lumaform::PropertySheet* CopyDefaultProperties() const;
-    const ChannelBindings* ApplyPass(int subShader, int pass, uintptr_t stateKey, const Lumaform::PropertySheet* sheet);
+    Lumaform::RuntimePropertySheet* CopyDefaultProperties() const;
+    const ChannelBindings* ApplyPass(int subShader, int pass, uintptr_t stateKey,
+                                     const Lumaform::RuntimePropertySheet* sheet);
     Lumaform::Pass* GetShadowCasterPass(int subShader) const;
     Lumaform::Pass* GetShadowCollectorPass(int subShader) const;
     Lumaform::Pass* GetCachedShadowCasterPass() const { return m_ShadowCasterPass; }

@@ -1,7 +1,7 @@
 #include "Runtime/shaders/TextureEnvironment.h"
 
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderTexture.h"
 
 #include <algorithm>
@@ -96,7 +96,7 @@ void TextureEnvironment::SetTexture(uint32_t textureID, int dimension, ShaderTex
     }
     else
     {
-        PropertySheet* global = GetGlobalProperties();
+        RuntimePropertySheet* global = GetGlobalProperties();
         TextureEnvironment* env = global ? global->GetTexEnv(m_DefaultTextureName) : nullptr;
         m_EffectiveTextureID = env ? env->m_EffectiveTextureID : 0;
     }
@@ -216,7 +216,7 @@ void TextureEnvironment::SetMatrix(const Matrix4x4f& matrix)
     m_MatrixIsIdentity = false;
 }
 
-void TextureEnvironment::PrepareBinding(int texturePropId, int stageMatrixPropId, const PropertySheet* sheet,
+void TextureEnvironment::PrepareBinding(int texturePropId, int stageMatrixPropId, const RuntimePropertySheet* sheet,
                                         TextureBindingRecord& out) const
 {
     memset(&out, 0, sizeof(out));
@@ -238,7 +238,7 @@ void TextureEnvironment::PrepareBinding(int texturePropId, int stageMatrixPropId
     if (stageMatrixPropId != -1 || m_MatrixName.IsValid())
     {
         FastPropertyName name = stageMatrixPropId != -1 ? MakeFastPropertyName(stageMatrixPropId) : m_MatrixName;
-        const float* m = PropertySheet::FindMatrixValue(sheet, name, 16, count, source);
+        const float* m = RuntimePropertySheet::FindMatrixValue(sheet, name, 16, count, source);
         memcpy(out.matrix, Matrix4x4f().GetPtr(), sizeof(out.matrix));
         memcpy(out.matrix, m, sizeof(float) * (size_t)std::min(count, 16));
         identity = false;

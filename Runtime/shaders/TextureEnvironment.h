@@ -12,7 +12,7 @@
 
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "?" out of range.
 const char* GetTextureDimensionName(int dimension);
@@ -41,7 +41,7 @@ public:
     void SetTexGen(int mode) { m_TexGen = mode; }
 
     // Fills the device's binding record for one texture unit.
-    void PrepareBinding(int texturePropId, int stageMatrixPropId, const PropertySheet* sheet,
+    void PrepareBinding(int texturePropId, int stageMatrixPropId, const RuntimePropertySheet* sheet,
                         TextureBindingRecord& out) const;
 
     // Called by the texture when it goes away first.
@@ -52,7 +52,7 @@ public:
     uint32_t m_TextureID = 0;
     uint32_t m_EffectiveTextureID = 0;
     ShaderTexture* m_Texture = nullptr;
-    PropertySheet* m_OwnerSheet = nullptr;
+    RuntimePropertySheet* m_OwnerSheet = nullptr;
     float* m_STVector = nullptr;
     float m_UVScale[2] = {1, 1};
     float m_MipBias = 0;

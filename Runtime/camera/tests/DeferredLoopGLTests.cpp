@@ -19,7 +19,7 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 
@@ -216,7 +216,7 @@ TEST_P(DeferredLoopGL, ForwardCameraWithDepthModeThreePublishesBothTextures)
     camera->SetDepthTextureMode(3);
     Shader* shader = MakeShader(DeferredShader());
     NewPlane(MakeMaterial(shader));
-    Lumaform::PropertySheet* globals = Lumaform::GetGlobalProperties();
+    Lumaform::RuntimePropertySheet* globals = Lumaform::GetGlobalProperties();
     const int created = GetTemporaryRenderTexturePool().GetCreatedCount();
     RenderFrame();
     EXPECT_NE(globals->GetTexEnv(FastPropertyName("_CameraDepthTexture")), nullptr);

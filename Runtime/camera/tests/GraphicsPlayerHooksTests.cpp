@@ -19,7 +19,7 @@
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/shaders/LumaformRuntime.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
@@ -156,7 +156,7 @@ TEST_F(GraphicsPlayerHooks, GlobalRenderTexturePropertyHasIdentityPlacement)
     if (!started)
         InitializeLumaform();
     RenderTexture* rt = GetTemporaryRenderTexturePoolOrNull()->Get(8, 8, 0, 0, 0, 1, 1);
-    Lumaform::PropertySheet* global = Lumaform::GetGlobalProperties();
+    Lumaform::RuntimePropertySheet* global = Lumaform::GetGlobalProperties();
     ASSERT_NE(global, nullptr);
     const FastPropertyName name("_GrabbedScene");
     global->SetTextureWithPlacement(name, nullptr, 3, 3, 0.5f, 0.5f);
@@ -169,7 +169,7 @@ TEST_F(GraphicsPlayerHooks, GlobalRenderTexturePropertyHasIdentityPlacement)
     const float placement[4] = {1, 1, 0, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(env->m_Placement[i], placement[i]);
-    const Lumaform::PropertySheet::TextureProperty* entry = global->FindTextureProperty(name);
+    const Lumaform::RuntimePropertySheet::TextureProperty* entry = global->FindTextureProperty(name);
     ASSERT_TRUE(entry && entry->scaleOffsetValue);
     EXPECT_EQ(entry->scaleOffsetValue[0], 1.0f);
     EXPECT_EQ(entry->scaleOffsetValue[2], 0.0f);

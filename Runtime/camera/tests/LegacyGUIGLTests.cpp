@@ -12,7 +12,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 
 #include <gtest/gtest.h>

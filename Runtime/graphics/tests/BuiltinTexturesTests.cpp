@@ -10,7 +10,7 @@
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/shaders/FastPropertyName.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
 namespace

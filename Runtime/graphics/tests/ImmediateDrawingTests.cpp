@@ -9,7 +9,7 @@
 #include "Runtime/graphics/ComputeShader.h"
 #include "Runtime/graphics/ImmediateDrawing.h"
 #include "Runtime/shaders/LumaformRuntime.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
 namespace
@@ -67,7 +67,7 @@ protected:
         SetGfxDevice(&device);
         if (!IsLumaformInitialized())
             InitializeLumaform();
-        sheet = new Lumaform::PropertySheet();
+        sheet = new Lumaform::RuntimePropertySheet();
         sheet->SetFloat(FastPropertyName("_Cutoff"), 0.25f);
         sheet->SetVector(FastPropertyName("_Color"), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
         sheet->SetFloat(FastPropertyName("_Shine"), 0.7f);
@@ -80,7 +80,7 @@ protected:
     }
     static int Id(const char* name) { return FastPropertyName(name).index; }
     ReferenceDevice device;
-    Lumaform::PropertySheet* sheet = nullptr;
+    Lumaform::RuntimePropertySheet* sheet = nullptr;
     GfxDeviceCaps m_SavedCaps;
     GfxDevice* m_Previous = nullptr;
 };

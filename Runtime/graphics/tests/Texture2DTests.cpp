@@ -246,7 +246,7 @@ TEST_F(Texture2DTest, UploadQueueUploadsQueuedTextures)
 }
 } // namespace
 
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 TEST_F(Texture2DTest, MaterialTextureReferencesResolveToTheTexture)
 {

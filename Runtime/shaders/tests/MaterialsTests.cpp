@@ -208,7 +208,7 @@ TEST(PassState, SupportFollowsBlendCapabilities)
 
 TEST(PassState, StateKeyOfNoPropertiesIsZero)
 {
-    PropertySheet* sheet = new PropertySheet();
+    RuntimePropertySheet* sheet = new RuntimePropertySheet();
     sheet->SetFloat(FastPropertyName("_X"), 3);
     EXPECT_EQ(0u, ComputeStateKey(nullptr, 0, sheet));
     sheet->Release();
@@ -429,11 +429,11 @@ TEST_F(MaterialsFixture, MaterialColoursInLinearSpace)
     Kavra::Material* m = MakeMaterial(s);
     const FastPropertyName color("_Color");
     m->SetColor(color, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
-    EXPECT_NEAR(0.214f, m->GetPropertySheet()->GetVectors().at(color).x, 0.001f);
+    EXPECT_NEAR(0.214f, m->GetRuntimePropertySheet()->GetVectors().at(color).x, 0.001f);
     EXPECT_NEAR(0.5f, m->GetColor(color).r, 1e-4f);
     EXPECT_EQ(0.5f, m->GetSavedProperties().m_Colors.at(color).r);
     m->SetColorComponent(color, 3, 0.5f);
-    EXPECT_NEAR(0.214f, m->GetPropertySheet()->GetVectors().at(color).w, 0.001f);
+    EXPECT_NEAR(0.214f, m->GetRuntimePropertySheet()->GetVectors().at(color).w, 0.001f);
 }
 
 TEST_F(MaterialsFixture, MaterialKeysInstancesAndMatrices)

@@ -1,9 +1,9 @@
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/LumaformRuntime.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderTexture.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
@@ -41,7 +41,7 @@ struct Bytes
     }
 };
 
-std::vector<uint8_t> Write(KavraPropertySheet& sheet)
+std::vector<uint8_t> Write(SavedPropertySheet& sheet)
 {
     DynamicArray<UInt8> bytes;
     MemoryCacheWriter cacher(bytes);
@@ -52,7 +52,7 @@ std::vector<uint8_t> Write(KavraPropertySheet& sheet)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-bool Read(const std::vector<uint8_t>& data, KavraPropertySheet& sheet)
+bool Read(const std::vector<uint8_t>& data, SavedPropertySheet& sheet)
 {
     DynamicArray<UInt8> bytes;
     for (uint8_t c : data)
@@ -71,11 +71,11 @@ int ColorSpace()
 }
 } // namespace
 
-TEST(KavraPropertySheet, BinaryRoundTripMatchesGoldenBytes)
+TEST(SavedPropertySheet, BinaryRoundTripMatchesGoldenBytes)
 {
     // Interned in this order, so the maps' key order is known.
     FastPropertyName tex("_SavedTex"), gloss("_SavedGloss"), alpha("_SavedAlpha"), color("_SavedColor");
-    KavraPropertySheet sheet;
+    SavedPropertySheet sheet;
     KavraTexEnv env;
     env.m_Texture.SetInstanceID(5);
     env.m_Scale = Vector2f(2, 1);
@@ -109,14 +109,14 @@ TEST(KavraPropertySheet, BinaryRoundTripMatchesGoldenBytes)
     std::vector<uint8_t> written = Write(sheet);
     EXPECT_EQ(written, g.b);
 
-    KavraPropertySheet back;
+    SavedPropertySheet back;
     ASSERT_TRUE(Read(written, back));
     EXPECT_EQ(Write(back), g.b);
     EXPECT_EQ(back.m_TexEnvs.at(tex).m_Texture.GetInstanceID(), 5);
     EXPECT_EQ(back.m_Colors.at(color).b, 0.25f);
 }
 
-TEST(KavraPropertySheet, ReadingKeepsTheFirstOfTwoEqualNames)
+TEST(SavedPropertySheet, ReadingKeepsTheFirstOfTwoEqualNames)
 {
     Bytes g;
     g.U32(0);
@@ -126,7 +126,7 @@ TEST(KavraPropertySheet, ReadingKeepsTheFirstOfTwoEqualNames)
     g.Str("_DupFloat");
     g.F32(2);
     g.U32(0);
-    KavraPropertySheet sheet;
+    SavedPropertySheet sheet;
     ASSERT_TRUE(Read(g.b, sheet));
     ASSERT_EQ(sheet.m_Floats.size(), 1u);
     EXPECT_EQ(sheet.m_Floats.begin()->second, 1);
@@ -134,17 +134,17 @@ TEST(KavraPropertySheet, ReadingKeepsTheFirstOfTwoEqualNames)
     // A count larger than the data is refused, not allocated.
     Bytes bad;
     bad.U32(0x7FFFFFFF);
-    KavraPropertySheet junk;
+    SavedPropertySheet junk;
     Read(bad.b, junk);
     EXPECT_TRUE(junk.m_TexEnvs.empty());
 }
 
-TEST(KavraPropertySheet, AssignToRuntimeSheetConvertsColoursInLinearSpace)
+TEST(SavedPropertySheet, AssignToRuntimeSheetConvertsColoursInLinearSpace)
 {
     InitializeLumaform();
     SetActiveColorSpaceQuery(&ColorSpace);
     FastPropertyName tint("_SavedTint"), vec("_SavedVec"), f("_SavedF"), missing("_SavedMissing");
-    KavraPropertySheet saved;
+    SavedPropertySheet saved;
     saved.m_Colors[tint] = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
     saved.m_Colors[vec] = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f);
     saved.m_Floats[f] = 3;
@@ -153,7 +153,7 @@ TEST(KavraPropertySheet, AssignToRuntimeSheetConvertsColoursInLinearSpace)
     for (int space : {kLinearColorSpace, kGammaColorSpace})
     {
         g_ColorSpace = space;
-        PropertySheet* runtime = new PropertySheet();
+        RuntimePropertySheet* runtime = new RuntimePropertySheet();
         runtime->SetVector(tint, Vector4f(1, 1, 1, 1));
         runtime->SetVector(vec, Vector4f(1, 1, 1, 1));
         runtime->AddColorPropertyName(tint);
@@ -172,17 +172,17 @@ TEST(KavraPropertySheet, AssignToRuntimeSheetConvertsColoursInLinearSpace)
     CleanupLumaform();
 }
 
-TEST(KavraPropertySheet, AddNewPropertiesSkipsCompanions)
+TEST(SavedPropertySheet, AddNewPropertiesSkipsCompanions)
 {
     InitializeLumaform();
-    PropertySheet* runtime = new PropertySheet();
+    RuntimePropertySheet* runtime = new RuntimePropertySheet();
     FastPropertyName tex("_NewTex"), f("_NewF"), c("_NewC");
     runtime->SetFloat(f, 2);
     runtime->SetVector(c, Vector4f(1, 2, 3, 4));
     runtime->SetTextureScale(tex, 3, 4);
     runtime->SetTextureOffset(tex, 0.5f, 0.25f);
 
-    KavraPropertySheet saved;
+    SavedPropertySheet saved;
     saved.m_Floats[f] = 7;
     EXPECT_TRUE(saved.AddNewPropertiesFrom(*runtime));
     EXPECT_EQ(saved.m_Floats.at(f), 7);
@@ -192,7 +192,7 @@ TEST(KavraPropertySheet, AddNewPropertiesSkipsCompanions)
     EXPECT_EQ(saved.m_TexEnvs.at(tex).m_Offset.y, 0.25f);
     EXPECT_FALSE(saved.AddNewPropertiesFrom(*runtime));
 
-    KavraPropertySheet other;
+    SavedPropertySheet other;
     other.m_Floats[f] = 1;
     other.m_Floats[FastPropertyName("_OtherF")] = 5;
     saved.AddMissingFrom(other);
@@ -215,9 +215,9 @@ struct CountingFunctor : GenerateIDFunctor
 };
 } // namespace
 
-TEST(KavraPropertySheet, TypeTreeAndReferenceRemapping)
+TEST(SavedPropertySheet, TypeTreeAndReferenceRemapping)
 {
-    KavraPropertySheet sheet;
+    SavedPropertySheet sheet;
     KavraTexEnv env;
     env.m_Texture.SetInstanceID(8);
     sheet.m_TexEnvs[FastPropertyName("_RemapTex")] = env;

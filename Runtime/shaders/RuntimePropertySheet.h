@@ -1,7 +1,8 @@
 #pragma once
-// Shader property values keyed by FastPropertyName: floats, vectors, float
-// arrays (matrices), textures with their environments, and buffer handles.
-// One per material, one per runtime shader (its defaults) and one global.
+// The shader property values that drawing reads, keyed by FastPropertyName:
+// floats, vectors, float arrays (matrices), textures with their environments,
+// and buffer handles. One per material, one per runtime shader (its defaults)
+// and one global. A material's saved values are a SavedPropertySheet.
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/gfxdevice/ShaderPropertyHooks.h"
@@ -30,7 +31,7 @@ namespace Lumaform
 {
 class TextureEnvironment;
 
-class PropertySheet : public ThreadSharedObject, public ShaderValueLookup
+class RuntimePropertySheet : public ThreadSharedObject, public ShaderValueLookup
 {
 public:
     struct TextureProperty
@@ -52,9 +53,9 @@ public:
     typedef std::map<FastPropertyName, int> Buffers;
     typedef std::set<FastPropertyName> ColorNames;
 
-    PropertySheet() = default;
-    PropertySheet(const PropertySheet& other);
-    PropertySheet& operator=(const PropertySheet&) = delete;
+    RuntimePropertySheet() = default;
+    RuntimePropertySheet(const RuntimePropertySheet& other);
+    RuntimePropertySheet& operator=(const RuntimePropertySheet&) = delete;
 
     // Floats, vectors, arrays, buffers.
     void SetFloat(FastPropertyName name, float value) { m_Floats[name] = value; }
@@ -90,7 +91,7 @@ public:
     TextureEnvironment* GetTexEnv(FastPropertyName name) const;
     const TextureProperty* FindTextureProperty(FastPropertyName name) const;
 
-    void LerpProperties(const PropertySheet& start, const PropertySheet& end, float t);
+    void LerpProperties(const RuntimePropertySheet& start, const RuntimePropertySheet& end, float t);
     int GetMemoryUsage() const;
 
     PropertySheetOwner* GetOwner() const { return m_Owner; }
@@ -107,16 +108,16 @@ public:
 
     // Lookups for passes: never fail; source says where the value came from
     // (kShaderValueFromSheet ... kShaderValueNotFound).
-    static const float& FindFloatValue(const PropertySheet* sheet, FastPropertyName name, int& source);
-    static const Vector4f& FindVectorValue(const PropertySheet* sheet, FastPropertyName name, int& source);
-    static TextureEnvironment& FindTextureValue(FastPropertyName name, const PropertySheet* sheet);
-    static TextureEnvironment& FindTexEnv(const PropertySheet* sheet, FastPropertyName name, int dimension,
+    static const float& FindFloatValue(const RuntimePropertySheet* sheet, FastPropertyName name, int& source);
+    static const Vector4f& FindVectorValue(const RuntimePropertySheet* sheet, FastPropertyName name, int& source);
+    static TextureEnvironment& FindTextureValue(FastPropertyName name, const RuntimePropertySheet* sheet);
+    static TextureEnvironment& FindTexEnv(const RuntimePropertySheet* sheet, FastPropertyName name, int dimension,
                                           int& source);
     // Dimension and texgen mode of the property's environment, -1 each when none.
-    static void FindTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, int& dimension, int& texGen);
-    static const float* FindMatrixValue(const PropertySheet* sheet, FastPropertyName name, int wantedCount, int& count,
-                                        int& source);
-    static const int& FindBufferValue(const PropertySheet* sheet, FastPropertyName name, int& source);
+    static void FindTexEnvInfo(const RuntimePropertySheet* sheet, FastPropertyName name, int& dimension, int& texGen);
+    static const float* FindMatrixValue(const RuntimePropertySheet* sheet, FastPropertyName name, int wantedCount,
+                                        int& count, int& source);
+    static const int& FindBufferValue(const RuntimePropertySheet* sheet, FastPropertyName name, int& source);
 
     // ShaderValueLookup: what program parameters read.
     const float* FindFloat(int nameId, int& source) const override;
@@ -127,7 +128,7 @@ public:
     const uint32_t* FindBuffer(int nameId, int& source) const override;
 
 protected:
-    ~PropertySheet() override;
+    ~RuntimePropertySheet() override;
 
 private:
     void RecomputeST(TextureProperty& entry);
@@ -148,7 +149,7 @@ private:
 namespace Lumaform
 {
 // The sheet of values set for all shaders; null before InitializeLumaform.
-PropertySheet* GetGlobalProperties();
+RuntimePropertySheet* GetGlobalProperties();
 // Default environment of a texture dimension (0-5).
 TextureEnvironment& GetDefaultTexEnv(int dimension);
 // The device's built-in texture environment of an index (0-13).

@@ -1,7 +1,7 @@
-#include "Runtime/shaders/KavraPropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 
 #include "Runtime/foundation/math/MathUtils.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
 namespace
@@ -30,7 +30,7 @@ int GetActiveColorSpace()
     return g_ColorSpaceQuery ? g_ColorSpaceQuery() : kGammaColorSpace;
 }
 
-void KavraPropertySheet::AssignDefinedPropertiesTo(Lumaform::PropertySheet& target) const
+void SavedPropertySheet::AssignDefinedPropertiesTo(Lumaform::RuntimePropertySheet& target) const
 {
     // Names are collected first: setters may add companion vectors.
     std::vector<std::pair<FastPropertyName, float>> floats;
@@ -70,7 +70,7 @@ void KavraPropertySheet::AssignDefinedPropertiesTo(Lumaform::PropertySheet& targ
                                        t.second->m_Offset.x, t.second->m_Offset.y);
 }
 
-bool KavraPropertySheet::AddNewPropertiesFrom(const Lumaform::PropertySheet& source)
+bool SavedPropertySheet::AddNewPropertiesFrom(const Lumaform::RuntimePropertySheet& source)
 {
     bool added = false;
     for (const auto& kv : source.GetFloats())
@@ -98,7 +98,7 @@ bool KavraPropertySheet::AddNewPropertiesFrom(const Lumaform::PropertySheet& sou
     return added;
 }
 
-void KavraPropertySheet::AddMissingFrom(const KavraPropertySheet& other)
+void SavedPropertySheet::AddMissingFrom(const SavedPropertySheet& other)
 {
     for (const auto& kv : other.m_Floats)
         m_Floats.insert(kv);

@@ -1,4 +1,4 @@
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/shaders/ShaderTexture.h"
@@ -48,7 +48,7 @@ bool Fits(const TextureEnvironment& env, int dimension)
 }
 } // namespace
 
-PropertySheet::PropertySheet(const PropertySheet& o)
+RuntimePropertySheet::RuntimePropertySheet(const RuntimePropertySheet& o)
     : ThreadSharedObject(), ShaderValueLookup(), m_Floats(o.m_Floats), m_Vectors(o.m_Vectors), m_Arrays(o.m_Arrays),
       m_ValueStore(o.m_ValueStore), m_ColorNames(o.m_ColorNames), m_Buffers(o.m_Buffers)
 {
@@ -68,19 +68,19 @@ PropertySheet::PropertySheet(const PropertySheet& o)
     }
 }
 
-PropertySheet::~PropertySheet()
+RuntimePropertySheet::~RuntimePropertySheet()
 {
     for (auto& kv : m_TexEnvs)
         delete kv.second.texEnv;
 }
 
-const float& PropertySheet::GetFloat(FastPropertyName name) const
+const float& RuntimePropertySheet::GetFloat(FastPropertyName name) const
 {
     auto it = m_Floats.find(name);
     return it != m_Floats.end() ? it->second : kZeroFloat;
 }
 
-void PropertySheet::SetVectorComponent(FastPropertyName name, int index, float value)
+void RuntimePropertySheet::SetVectorComponent(FastPropertyName name, int index, float value)
 {
     if (index < 0 || index > 3)
         return;
@@ -90,13 +90,13 @@ void PropertySheet::SetVectorComponent(FastPropertyName name, int index, float v
     (&it->second.x)[index] = value;
 }
 
-const Vector4f& PropertySheet::GetVector(FastPropertyName name) const
+const Vector4f& RuntimePropertySheet::GetVector(FastPropertyName name) const
 {
     auto it = m_Vectors.find(name);
     return it != m_Vectors.end() ? it->second : kZeroVector;
 }
 
-void PropertySheet::SetArray(FastPropertyName name, int count, const float* values)
+void RuntimePropertySheet::SetArray(FastPropertyName name, int count, const float* values)
 {
     if (count < 0 || (count > 0 && values == nullptr))
         return;
@@ -114,7 +114,7 @@ void PropertySheet::SetArray(FastPropertyName name, int count, const float* valu
     it->second.count = count;
 }
 
-const float* PropertySheet::GetArray(FastPropertyName name, int* outCount) const
+const float* RuntimePropertySheet::GetArray(FastPropertyName name, int* outCount) const
 {
     auto it = m_Arrays.find(name);
     if (it == m_Arrays.end())
@@ -124,13 +124,13 @@ const float* PropertySheet::GetArray(FastPropertyName name, int* outCount) const
     return m_ValueStore.data() + it->second.offset;
 }
 
-const int& PropertySheet::GetBuffer(FastPropertyName name) const
+const int& RuntimePropertySheet::GetBuffer(FastPropertyName name) const
 {
     auto it = m_Buffers.find(name);
     return it != m_Buffers.end() ? it->second : kZeroBuffer;
 }
 
-bool PropertySheet::HasProperty(FastPropertyName name) const
+bool RuntimePropertySheet::HasProperty(FastPropertyName name) const
 {
     return m_Floats.count(name) || m_Vectors.count(name) || m_Arrays.count(name) || m_TexEnvs.count(name) ||
            m_Buffers.count(name);
@@ -138,7 +138,7 @@ bool PropertySheet::HasProperty(FastPropertyName name) const
 
 // --- textures -------------------------------------------------------------------
 
-PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(FastPropertyName name)
+RuntimePropertySheet::TextureProperty& RuntimePropertySheet::GetOrCreateTextureProperty(FastPropertyName name)
 {
     auto it = m_TexEnvs.find(name);
     if (it != m_TexEnvs.end())
@@ -150,7 +150,7 @@ PropertySheet::TextureProperty& PropertySheet::GetOrCreateTextureProperty(FastPr
     return entry;
 }
 
-void PropertySheet::EnsureTextureCompanions(FastPropertyName name, TextureProperty& entry)
+void RuntimePropertySheet::EnsureTextureCompanions(FastPropertyName name, TextureProperty& entry)
 {
     struct Companion
     {
@@ -177,7 +177,7 @@ void PropertySheet::EnsureTextureCompanions(FastPropertyName name, TextureProper
     }
 }
 
-void PropertySheet::RecomputeST(TextureProperty& entry)
+void RuntimePropertySheet::RecomputeST(TextureProperty& entry)
 {
     const TextureEnvironment& env = *entry.texEnv;
     if (entry.scaleOffsetValue)
@@ -185,7 +185,8 @@ void PropertySheet::RecomputeST(TextureProperty& entry)
                   env.m_Placement[2], env.m_Placement[3]);
 }
 
-void PropertySheet::CheckDimension(FastPropertyName name, const TextureEnvironment& env, ShaderTexture* texture) const
+void RuntimePropertySheet::CheckDimension(FastPropertyName name, const TextureEnvironment& env,
+                                          ShaderTexture* texture) const
 {
     if (!texture || env.m_PropertyDimension == kTexDimAny || env.m_PropertyDimension == texture->GetDimension())
         return;
@@ -197,7 +198,7 @@ void PropertySheet::CheckDimension(FastPropertyName name, const TextureEnvironme
 
 namespace
 {
-void AssignTexture(PropertySheet::TextureProperty& entry, ShaderTexture* texture)
+void AssignTexture(RuntimePropertySheet::TextureProperty& entry, ShaderTexture* texture)
 {
     if (texture)
     {
@@ -213,7 +214,7 @@ void AssignTexture(PropertySheet::TextureProperty& entry, ShaderTexture* texture
 }
 } // namespace
 
-void PropertySheet::SetTexture(FastPropertyName name, ShaderTexture* texture)
+void RuntimePropertySheet::SetTexture(FastPropertyName name, ShaderTexture* texture)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     EnsureTextureCompanions(name, entry);
@@ -222,8 +223,8 @@ void PropertySheet::SetTexture(FastPropertyName name, ShaderTexture* texture)
     RecomputeST(entry);
 }
 
-void PropertySheet::SetTextureWithPlacement(FastPropertyName name, ShaderTexture* texture, float scaleX, float scaleY,
-                                            float offsetX, float offsetY)
+void RuntimePropertySheet::SetTextureWithPlacement(FastPropertyName name, ShaderTexture* texture, float scaleX,
+                                                   float scaleY, float offsetX, float offsetY)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     EnsureTextureCompanions(name, entry);
@@ -234,8 +235,8 @@ void PropertySheet::SetTextureWithPlacement(FastPropertyName name, ShaderTexture
     CheckDimension(name, *entry.texEnv, texture);
 }
 
-void PropertySheet::SetTextureById(FastPropertyName name, uint32_t textureID, int width, int height, float texelWidth,
-                                   float texelHeight, float uvScaleX, float uvScaleY)
+void RuntimePropertySheet::SetTextureById(FastPropertyName name, uint32_t textureID, int width, int height,
+                                          float texelWidth, float texelHeight, float uvScaleX, float uvScaleY)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     EnsureTextureCompanions(name, entry);
@@ -253,7 +254,7 @@ void PropertySheet::SetTextureById(FastPropertyName name, uint32_t textureID, in
     RecomputeST(entry);
 }
 
-void PropertySheet::SetTextureScale(FastPropertyName name, float x, float y)
+void RuntimePropertySheet::SetTextureScale(FastPropertyName name, float x, float y)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     entry.texEnv->SetScale(x, y);
@@ -261,7 +262,7 @@ void PropertySheet::SetTextureScale(FastPropertyName name, float x, float y)
     entry.scaleOffsetValue[1] = y * entry.texEnv->m_UVScale[1];
 }
 
-void PropertySheet::SetTextureOffset(FastPropertyName name, float x, float y)
+void RuntimePropertySheet::SetTextureOffset(FastPropertyName name, float x, float y)
 {
     TextureProperty& entry = GetOrCreateTextureProperty(name);
     entry.texEnv->SetOffset(x, y);
@@ -269,7 +270,7 @@ void PropertySheet::SetTextureOffset(FastPropertyName name, float x, float y)
     entry.scaleOffsetValue[3] = y;
 }
 
-void PropertySheet::SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value)
+void RuntimePropertySheet::SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value)
 {
     if (index < 0 || index > 3)
         return;
@@ -278,13 +279,13 @@ void PropertySheet::SetTextureScaleOffsetComponent(FastPropertyName name, int in
     entry.scaleOffsetValue[index] = index < 2 ? value * entry.texEnv->m_UVScale[index] : value;
 }
 
-TextureEnvironment* PropertySheet::GetTexEnv(FastPropertyName name) const
+TextureEnvironment* RuntimePropertySheet::GetTexEnv(FastPropertyName name) const
 {
     auto it = m_TexEnvs.find(name);
     return it != m_TexEnvs.end() ? it->second.texEnv : nullptr;
 }
 
-const PropertySheet::TextureProperty* PropertySheet::FindTextureProperty(FastPropertyName name) const
+const RuntimePropertySheet::TextureProperty* RuntimePropertySheet::FindTextureProperty(FastPropertyName name) const
 {
     auto it = m_TexEnvs.find(name);
     return it != m_TexEnvs.end() ? &it->second : nullptr;
@@ -292,7 +293,7 @@ const PropertySheet::TextureProperty* PropertySheet::FindTextureProperty(FastPro
 
 // --- other ------------------------------------------------------------------------
 
-void PropertySheet::LerpProperties(const PropertySheet& start, const PropertySheet& end, float t)
+void RuntimePropertySheet::LerpProperties(const RuntimePropertySheet& start, const RuntimePropertySheet& end, float t)
 {
     for (const auto& kv : start.m_Floats)
     {
@@ -310,7 +311,7 @@ void PropertySheet::LerpProperties(const PropertySheet& start, const PropertyShe
     }
 }
 
-int PropertySheet::GetMemoryUsage() const
+int RuntimePropertySheet::GetMemoryUsage() const
 {
     return 172 + 8 * (int)m_Floats.size() + 20 * (int)m_Vectors.size() + 12 * (int)m_Arrays.size() +
            (int)m_ValueStore.size() + 16 * (int)m_TexEnvs.size() + 8 * (int)m_ColorNames.size() +
@@ -319,7 +320,7 @@ int PropertySheet::GetMemoryUsage() const
 
 // --- lookups for passes ---------------------------------------------------------------
 
-const float& PropertySheet::FindFloatValue(const PropertySheet* sheet, FastPropertyName name, int& source)
+const float& RuntimePropertySheet::FindFloatValue(const RuntimePropertySheet* sheet, FastPropertyName name, int& source)
 {
     if (name.index == -1)
     {
@@ -347,7 +348,7 @@ const float& PropertySheet::FindFloatValue(const PropertySheet* sheet, FastPrope
             return it->second;
         }
     }
-    if (const PropertySheet* global = GetGlobalProperties())
+    if (const RuntimePropertySheet* global = GetGlobalProperties())
     {
         auto it = global->m_Floats.find(name);
         if (it != global->m_Floats.end())
@@ -360,7 +361,8 @@ const float& PropertySheet::FindFloatValue(const PropertySheet* sheet, FastPrope
     return kZeroFloat;
 }
 
-const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, FastPropertyName name, int& source)
+const Vector4f& RuntimePropertySheet::FindVectorValue(const RuntimePropertySheet* sheet, FastPropertyName name,
+                                                      int& source)
 {
     if (name.index == -1)
     {
@@ -387,7 +389,7 @@ const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, FastP
             return it->second;
         }
     }
-    if (const PropertySheet* global = GetGlobalProperties())
+    if (const RuntimePropertySheet* global = GetGlobalProperties())
     {
         auto it = global->m_Vectors.find(name);
         if (it != global->m_Vectors.end())
@@ -400,18 +402,18 @@ const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, FastP
     return kZeroVector;
 }
 
-TextureEnvironment& PropertySheet::FindTextureValue(FastPropertyName name, const PropertySheet* sheet)
+TextureEnvironment& RuntimePropertySheet::FindTextureValue(FastPropertyName name, const RuntimePropertySheet* sheet)
 {
     int source;
     return FindTexEnv(sheet, name, kTexDimAny, source);
 }
 
-TextureEnvironment& PropertySheet::FindTexEnv(const PropertySheet* sheet, FastPropertyName name, int dimension,
-                                              int& source)
+TextureEnvironment& RuntimePropertySheet::FindTexEnv(const RuntimePropertySheet* sheet, FastPropertyName name,
+                                                     int dimension, int& source)
 {
     if (dimension < 0 || dimension > kTexDimAny)
         dimension = kTexDimAny;
-    const PropertySheet* global = GetGlobalProperties();
+    const RuntimePropertySheet* global = GetGlobalProperties();
     if (IsBuiltinId(name))
     {
         if (name.IsBuiltinTexEnv() && name.BuiltinIndex() < kShaderTexEnvCount)
@@ -467,7 +469,8 @@ TextureEnvironment& PropertySheet::FindTexEnv(const PropertySheet* sheet, FastPr
     return GetDefaultTexEnv(dimension);
 }
 
-void PropertySheet::FindTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, int& dimension, int& texGen)
+void RuntimePropertySheet::FindTexEnvInfo(const RuntimePropertySheet* sheet, FastPropertyName name, int& dimension,
+                                          int& texGen)
 {
     const TextureEnvironment* env = nullptr;
     if (IsBuiltinId(name))
@@ -485,8 +488,8 @@ void PropertySheet::FindTexEnvInfo(const PropertySheet* sheet, FastPropertyName 
     texGen = env ? env->m_TexGen : -1;
 }
 
-const float* PropertySheet::FindMatrixValue(const PropertySheet* sheet, FastPropertyName name, int wantedCount,
-                                            int& count, int& source)
+const float* RuntimePropertySheet::FindMatrixValue(const RuntimePropertySheet* sheet, FastPropertyName name,
+                                                   int wantedCount, int& count, int& source)
 {
     int capped = std::min(std::max(wantedCount, 0), 16);
     if (name.index == -1)
@@ -507,7 +510,7 @@ const float* PropertySheet::FindMatrixValue(const PropertySheet* sheet, FastProp
     }
     else
     {
-        const PropertySheet* sheets[2] = {sheet, GetGlobalProperties()};
+        const RuntimePropertySheet* sheets[2] = {sheet, GetGlobalProperties()};
         for (int i = 0; i < 2; ++i)
         {
             if (!sheets[i])
@@ -527,7 +530,7 @@ const float* PropertySheet::FindMatrixValue(const PropertySheet* sheet, FastProp
     return IdentityMatrix().GetPtr();
 }
 
-const int& PropertySheet::FindBufferValue(const PropertySheet* sheet, FastPropertyName name, int& source)
+const int& RuntimePropertySheet::FindBufferValue(const RuntimePropertySheet* sheet, FastPropertyName name, int& source)
 {
     if (name.index == -1)
     {
@@ -543,7 +546,7 @@ const int& PropertySheet::FindBufferValue(const PropertySheet* sheet, FastProper
             return h;
         }
     }
-    if (const PropertySheet* global = GetGlobalProperties())
+    if (const RuntimePropertySheet* global = GetGlobalProperties())
     {
         const int& h = global->GetBuffer(name);
         if (h != 0)
@@ -556,23 +559,23 @@ const int& PropertySheet::FindBufferValue(const PropertySheet* sheet, FastProper
     return kZeroBuffer;
 }
 
-const float* PropertySheet::FindFloat(int nameId, int& source) const
+const float* RuntimePropertySheet::FindFloat(int nameId, int& source) const
 {
     return &FindFloatValue(this, MakeFastPropertyName(nameId), source);
 }
 
-const float* PropertySheet::FindVector(int nameId, int& source) const
+const float* RuntimePropertySheet::FindVector(int nameId, int& source) const
 {
     return &FindVectorValue(this, MakeFastPropertyName(nameId), source).x;
 }
 
-const float* PropertySheet::FindMatrix(int nameId, int wantedCount, int& count, int& source) const
+const float* RuntimePropertySheet::FindMatrix(int nameId, int wantedCount, int& count, int& source) const
 {
     return FindMatrixValue(this, MakeFastPropertyName(nameId), wantedCount, count, source);
 }
 
-int PropertySheet::PrepareTextureBinding(int nameId, int dimension, TextureBindingRecord& out, const void*& texEnv,
-                                         int& matrixSource) const
+int RuntimePropertySheet::PrepareTextureBinding(int nameId, int dimension, TextureBindingRecord& out,
+                                                const void*& texEnv, int& matrixSource) const
 {
     int source;
     const TextureEnvironment& env = FindTexEnv(this, MakeFastPropertyName(nameId), dimension, source);
@@ -587,7 +590,7 @@ int PropertySheet::PrepareTextureBinding(int nameId, int dimension, TextureBindi
     return source;
 }
 
-const uint32_t* PropertySheet::FindBuffer(int nameId, int& source) const
+const uint32_t* RuntimePropertySheet::FindBuffer(int nameId, int& source) const
 {
     return reinterpret_cast<const uint32_t*>(&FindBufferValue(this, MakeFastPropertyName(nameId), source));
 }

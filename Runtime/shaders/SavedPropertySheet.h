@@ -12,7 +12,7 @@ class ShaderTexture;
 
 namespace Lumaform
 {
-class PropertySheet;
+class RuntimePropertySheet;
 }
 
 // A texture object reference by instance ID, serialized as "PPtr<Texture>".
@@ -63,13 +63,14 @@ struct KavraTexEnv
     }
 };
 
-class KavraPropertySheet
+class SavedPropertySheet
 {
 public:
     typedef std::map<FastPropertyName, KavraTexEnv> TexEnvMap;
     typedef std::map<FastPropertyName, float> FloatMap;
     typedef std::map<FastPropertyName, ColorRGBAf> ColorMap;
 
+    // The type name data files know this class by.
     static const char* GetTypeString() { return "KavraPropertySheet"; }
 
     template<class TransferFunction>
@@ -81,9 +82,9 @@ public:
         transfer.Transfer(m_Colors, "m_Colors");
     }
 
-    void AssignDefinedPropertiesTo(Lumaform::PropertySheet& target) const;
-    bool AddNewPropertiesFrom(const Lumaform::PropertySheet& source);
-    void AddMissingFrom(const KavraPropertySheet& other);
+    void AssignDefinedPropertiesTo(Lumaform::RuntimePropertySheet& target) const;
+    bool AddNewPropertiesFrom(const Lumaform::RuntimePropertySheet& source);
+    void AddMissingFrom(const SavedPropertySheet& other);
 
     TexEnvMap m_TexEnvs;
     FloatMap m_Floats;

@@ -1,6 +1,6 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/shaders/LumaformRuntime.h"
-#include "Runtime/shaders/PropertySheet.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderTags.h"
 #include "Runtime/shaders/ShaderTexture.h"
 #include "Runtime/shaders/TextureEnvironment.h"
@@ -17,9 +17,9 @@ namespace
 {
 struct SheetHolder
 {
-    PropertySheet* sheet = new PropertySheet();
+    RuntimePropertySheet* sheet = new RuntimePropertySheet();
     ~SheetHolder() { sheet->Release(); }
-    PropertySheet* operator->() { return sheet; }
+    RuntimePropertySheet* operator->() { return sheet; }
 };
 
 void ExpectVector(const Vector4f& v, float x, float y, float z, float w)
@@ -122,33 +122,34 @@ TEST_F(LumaformRuntimeTest, ValueLookups)
 {
     SheetHolder s;
     int source = -1;
-    EXPECT_EQ(PropertySheet::FindFloatValue(s.sheet, FastPropertyName(), source), 0);
+    EXPECT_EQ(RuntimePropertySheet::FindFloatValue(s.sheet, FastPropertyName(), source), 0);
     EXPECT_EQ(source, kShaderValueNoName);
 
     FastPropertyName time("_Time");
     GetBuiltinParamValues().SetVector(63, 3, 4, 5, 6);
     s->SetFloat(time, 99);
-    EXPECT_EQ(PropertySheet::FindFloatValue(s.sheet, time, source), 3);
+    EXPECT_EQ(RuntimePropertySheet::FindFloatValue(s.sheet, time, source), 3);
     EXPECT_EQ(source, kShaderValueBuiltin);
 
     FastPropertyName a("_LookupA");
     GetGlobalProperties()->SetFloat(a, 2);
-    EXPECT_EQ(PropertySheet::FindFloatValue(s.sheet, a, source), 2);
+    EXPECT_EQ(RuntimePropertySheet::FindFloatValue(s.sheet, a, source), 2);
     EXPECT_EQ(source, kShaderValueFromGlobal);
     s->SetFloat(a, 1);
-    EXPECT_EQ(PropertySheet::FindFloatValue(s.sheet, a, source), 1);
+    EXPECT_EQ(RuntimePropertySheet::FindFloatValue(s.sheet, a, source), 1);
     EXPECT_EQ(source, kShaderValueFromSheet);
-    EXPECT_EQ(PropertySheet::FindFloatValue(s.sheet, FastPropertyName("_LookupMissing"), source), 0);
+    EXPECT_EQ(RuntimePropertySheet::FindFloatValue(s.sheet, FastPropertyName("_LookupMissing"), source), 0);
     EXPECT_EQ(source, kShaderValueNotFound);
 
     int count;
-    const float* id = PropertySheet::FindMatrixValue(s.sheet, FastPropertyName("_NoMatrix"), 16, count, source);
+    const float* id = RuntimePropertySheet::FindMatrixValue(s.sheet, FastPropertyName("_NoMatrix"), 16, count, source);
     EXPECT_EQ(source, kShaderValueNotFound);
     EXPECT_EQ(count, 16);
     EXPECT_EQ(id[0], 1);
     EXPECT_EQ(id[1], 0);
 
-    TextureEnvironment& cube = PropertySheet::FindTexEnv(s.sheet, FastPropertyName("_Unknown"), kTexDimCube, source);
+    TextureEnvironment& cube =
+        RuntimePropertySheet::FindTexEnv(s.sheet, FastPropertyName("_Unknown"), kTexDimCube, source);
     EXPECT_EQ(source, kShaderValueNotFound);
     EXPECT_EQ(&cube, &GetDefaultTexEnv(kTexDimCube));
     EXPECT_EQ(cube.m_PropertyDimension, kTexDimCube);
@@ -162,7 +163,7 @@ TEST_F(LumaformRuntimeTest, DefaultTextureFallsBackToBuiltin)
     FastPropertyName p("_WithDefault");
     s->GetOrCreateTextureProperty(p).texEnv->InitFromDeclaration("", "white", kTexDim2D, 0);
     int source;
-    TextureEnvironment& found = PropertySheet::FindTexEnv(s.sheet, p, kTexDim2D, source);
+    TextureEnvironment& found = RuntimePropertySheet::FindTexEnv(s.sheet, p, kTexDim2D, source);
     EXPECT_EQ(&found, &white);
     EXPECT_EQ(source, kShaderValueBuiltin);
     s->SetTexture(p, nullptr);
@@ -179,7 +180,7 @@ TEST_F(LumaformRuntimeTest, LerpAndCopy)
 
     SimpleShaderTexture tex(3, kTexDim2D, 8, 4);
     a->SetTextureWithPlacement(FastPropertyName("_Copied"), &tex, 2, 3, 0.5f, 0.25f);
-    PropertySheet* copy = new PropertySheet(*a.sheet);
+    RuntimePropertySheet* copy = new RuntimePropertySheet(*a.sheet);
     EXPECT_EQ(copy->GetOwner(), nullptr);
     EXPECT_NE(copy->GetTexEnv(FastPropertyName("_Copied")), a->GetTexEnv(FastPropertyName("_Copied")));
     EXPECT_EQ(copy->GetTexEnv(FastPropertyName("_Copied"))->m_OwnerSheet, copy);
@@ -245,7 +246,7 @@ TEST(TextureCombiners, Decode)
 TEST(LumaformRuntime, InitializeOnceAndCleanup)
 {
     InitializeLumaform();
-    PropertySheet* global = GetGlobalProperties();
+    RuntimePropertySheet* global = GetGlobalProperties();
     ASSERT_NE(global, nullptr);
     InitializeLumaform();
     EXPECT_EQ(GetGlobalProperties(), global);
@@ -273,9 +274,9 @@ TEST_F(LumaformRuntimeTest, BuiltinCompanionAndTextureById)
     ExpectVector(s->GetVector(FastPropertyName("_CameraBuffer_TexelSize")), 1.0f / 640, 1.0f / 480, 640, 480);
     ExpectVector(s->GetVector(FastPropertyName("_CameraBuffer_ST")), 0.5f, 1, 0, 0);
     int dim, texGen;
-    PropertySheet::FindTexEnvInfo(s.sheet, rt, dim, texGen);
+    RuntimePropertySheet::FindTexEnvInfo(s.sheet, rt, dim, texGen);
     EXPECT_EQ(dim, kTexDim2D);
-    PropertySheet::FindTexEnvInfo(s.sheet, FastPropertyName("_NoSuchTex"), dim, texGen);
+    RuntimePropertySheet::FindTexEnvInfo(s.sheet, FastPropertyName("_NoSuchTex"), dim, texGen);
     EXPECT_EQ(dim, -1);
     EXPECT_EQ(texGen, -1);
 }
