@@ -426,7 +426,7 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
             triedEngine = true;
 
         MonoAssembly* assembly = nullptr;
-        std::string bytes;
+        EngineString bytes;
         if (ReadWholeFile(bytes, absolute))
         {
             MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -438,8 +438,8 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
             }
             else
             {
-                std::string symbols;
-                if (ReadWholeFile(symbols, std::string(absolute) + ".mdb") && !symbols.empty())
+                EngineString symbols;
+                if (ReadWholeFile(symbols, absolute + ".mdb") && !symbols.empty())
                     mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
                                                       int(symbols.size()));
                 ConsolePrintf("Loading %s into Kavra Child Domain\n", absolute.c_str());

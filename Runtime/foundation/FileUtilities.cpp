@@ -236,10 +236,7 @@ UInt64 File::GetLength()
 
 // ---- whole files ----
 
-namespace
-{
-template<class String>
-bool ReadWholeFileInto(String& out, std::string_view path)
+bool ReadWholeFile(EngineString& out, std::string_view path)
 {
     out.clear();
     File file;
@@ -255,17 +252,6 @@ bool ReadWholeFileInto(String& out, std::string_view path)
         return false;
     }
     return true;
-}
-} // namespace
-
-bool ReadWholeFile(EngineString& out, std::string_view path)
-{
-    return ReadWholeFileInto(out, path);
-}
-
-bool ReadWholeFile(std::string& out, std::string_view path)
-{
-    return ReadWholeFileInto(out, path);
 }
 
 bool WriteBytesToFile(const void* bytes, size_t count, std::string_view path)

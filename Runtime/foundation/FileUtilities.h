@@ -1,7 +1,6 @@
 #pragma once
 // Files, paths and the engine's folders. Paths are '/'-separated UTF-8.
 #include <set>
-#include <string>
 #include <string_view>
 
 #include "Runtime/foundation/StringUtils.h"
@@ -55,7 +54,6 @@ private:
 
 // False (and `out` emptied) when the file cannot be opened or read whole.
 bool ReadWholeFile(EngineString& out, std::string_view path);
-bool ReadWholeFile(std::string& out, std::string_view path);
 // Writes a temporary file beside the target and renames it over the target,
 // so readers never see a half-written file.
 bool WriteBytesToFile(const void* bytes, size_t count, std::string_view path);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -233,38 +234,38 @@ LogCapture::~LogCapture()
 void LogCapture::Listener(const LogEntry& entry, void* self)
 {
     LogCapture* capture = static_cast<LogCapture*>(self);
-    Entry e{std::string(entry.message),
-            std::string(entry.file ? entry.file : ""),
+    Entry e{EngineString(entry.message),
+            EngineString(entry.file ? entry.file : ""),
             entry.mode,
             entry.errorNum,
             entry.line,
             entry.contextInstanceID,
             entry.identifier};
-    std::lock_guard<std::mutex> lock(capture->m_Mutex);
+    Mutex::AutoLock lock(capture->m_Mutex);
     capture->m_Entries.push_back(std::move(e));
 }
 
-std::vector<LogCapture::Entry> LogCapture::Entries() const
+DynamicArray<LogCapture::Entry> LogCapture::Entries() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return m_Entries;
 }
 
 size_t LogCapture::Count() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return m_Entries.size();
 }
 
 size_t LogCapture::CountContaining(std::string_view text) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     return size_t(std::count_if(m_Entries.begin(), m_Entries.end(),
                                 [&](const Entry& e) { return e.message.find(text) != std::string::npos; }));
 }
 
 void LogCapture::Clear()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    Mutex::AutoLock lock(m_Mutex);
     m_Entries.clear();
 }

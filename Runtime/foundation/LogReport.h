@@ -1,11 +1,11 @@
 #pragma once
 // The one reporter every error, warning and log line of the engine goes through.
 // It always returns; outside text is passed as the message, never as a format.
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/Mutex.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 // Mode bits of a log entry.
@@ -82,7 +82,6 @@ struct LogEntry
 // May rewrite an entry before it is reported (message and stack trace are
 // replaced by the texts the hook writes to the out parameters, when it
 // returns true). Null removes it.
-class EngineString;
 typedef bool (*LogPreprocessorFn)(const LogEntry& entry, EngineString& outMessage, EngineString& outStackTrace);
 void SetLogPreprocessor(LogPreprocessorFn hook);
 
@@ -130,8 +129,8 @@ class LogCapture
 public:
     struct Entry
     {
-        std::string message;
-        std::string file;
+        EngineString message;
+        EngineString file;
         int mode;
         int errorNum;
         int line;
@@ -144,7 +143,7 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<Entry> Entries() const;
+    DynamicArray<Entry> Entries() const;
     size_t Count() const;
     // Entries whose message contains the text.
     size_t CountContaining(std::string_view text) const;
@@ -153,7 +152,7 @@ public:
 
 private:
     static void Listener(const LogEntry& entry, void* self);
-    mutable std::mutex m_Mutex;
-    std::vector<Entry> m_Entries;
+    mutable Mutex m_Mutex;
+    DynamicArray<Entry> m_Entries;
     bool m_Quiet;
 };

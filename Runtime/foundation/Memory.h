@@ -4,7 +4,9 @@
 // allocated with.
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "Runtime/foundation/Types.h"
@@ -95,8 +97,15 @@ inline void DeleteWithLabel(T* p, MemoryLabel label)
 {
     if (p == nullptr)
         return;
+    // Through a base pointer the block starts at the most derived object,
+    // which a second base does not.
+    void* block;
+    if constexpr (std::is_polymorphic_v<T>)
+        block = const_cast<void*>(dynamic_cast<const volatile void*>(p));
+    else
+        block = const_cast<void*>(static_cast<const volatile void*>(p));
     p->~T();
-    FreeWithLabel(const_cast<void*>(static_cast<const void*>(p)), label);
+    FreeWithLabel(block, label);
 }
 
 #define KAVRA_MALLOC(label, size) MallocWithLabel((size), kDefaultMemoryAlignment, (label), 0, __FILE__, __LINE__)
@@ -113,6 +122,30 @@ inline void DeleteWithLabel(T* p, MemoryLabel label)
                       alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, \
                       __LINE__)) T
 #define KAVRA_DELETE(p, label) DeleteWithLabel((p), (label))
+
+// The owning pointer: a unique_ptr that destroys and frees with the label it
+// was made with. A pointer to a derived class converts to one to its base.
+template<MemoryLabel Label>
+struct LabelledDelete
+{
+    template<class T>
+    void operator()(T* p) const
+    {
+        DeleteWithLabel(p, Label);
+    }
+};
+template<class T, MemoryLabel Label>
+using LabelledPtr = std::unique_ptr<T, LabelledDelete<Label>>;
+
+// MakeLabelled<Type, label>(constructor arguments)
+template<class T, MemoryLabel Label, class... Args>
+inline LabelledPtr<T, Label> MakeLabelled(Args&&... args)
+{
+    void* block =
+        NewWithLabel(sizeof(T), Label, true,
+                     alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, __LINE__);
+    return LabelledPtr<T, Label>(new (block) T(std::forward<Args>(args)...));
+}
 
 // Process-wide memory manager: per-label totals and the allocator front end.
 class MemoryManager

@@ -10,8 +10,8 @@
 
 typedef std::basic_string<char, std::char_traits<char>, StlAllocator<char, kMemString>> EngineStringBase;
 
-// std::basic_string with a labelled allocator. Converts implicitly to and from
-// std::string, so callers can mix the two.
+// The engine's string: std::basic_string with a labelled allocator. It
+// converts implicitly to and from std::string for the libraries that need one.
 class EngineString : public EngineStringBase
 {
 public:
@@ -48,6 +48,32 @@ public:
     friend bool operator==(const EngineString& a, const EngineString& b) { return a.view() == b.view(); }
     friend bool operator==(const EngineString& a, const char* b) { return a.view() == std::string_view(b); }
     friend bool operator==(const EngineString& a, const std::string& b) { return a.view() == std::string_view(b); }
+
+    // Joins stay EngineStrings (the inherited ones would give the base type).
+    friend EngineString operator+(const EngineString& a, const EngineString& b) { return Join(a, b); }
+    friend EngineString operator+(const EngineString& a, const char* b) { return Join(a, b); }
+    friend EngineString operator+(const EngineString& a, std::string_view b) { return Join(a, b); }
+    friend EngineString operator+(const EngineString& a, const std::string& b) { return Join(a, b); }
+    friend EngineString operator+(const EngineString& a, char b) { return Join(a, std::string_view(&b, 1)); }
+    friend EngineString operator+(EngineString&& a, const EngineString& b) { return std::move(a.append(b)); }
+    friend EngineString operator+(EngineString&& a, const char* b) { return std::move(a.append(b)); }
+    friend EngineString operator+(EngineString&& a, std::string_view b) { return std::move(a.append(b)); }
+    friend EngineString operator+(EngineString&& a, const std::string& b) { return std::move(a.append(b)); }
+    friend EngineString operator+(EngineString&& a, char b) { return std::move(a.append(1, b)); }
+    friend EngineString operator+(const char* a, const EngineString& b) { return Join(a, b); }
+    friend EngineString operator+(std::string_view a, const EngineString& b) { return Join(a, b); }
+    friend EngineString operator+(const std::string& a, const EngineString& b) { return Join(a, b); }
+    friend EngineString operator+(char a, const EngineString& b) { return Join(std::string_view(&a, 1), b); }
+
+private:
+    static EngineString Join(std::string_view a, std::string_view b)
+    {
+        EngineString out;
+        out.reserve(a.size() + b.size());
+        out.append(a);
+        out.append(b);
+        return out;
+    }
 };
 
 template<>

@@ -27,7 +27,7 @@ const char kInfoFileName[] = "__info";
 const char kLockFileName[] = "__lock";
 const char kBackupAttribute[] = "user.kavra.nobackup";
 
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -37,7 +37,7 @@ std::vector<std::string> SplitLines(const std::string& text)
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            lines.push_back(text.substr(start, end - start));
+            lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
     return lines;
@@ -171,8 +171,8 @@ int GetCacheTimeNow()
 
 bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wantNames)
 {
-    std::string text;
-    if (!ReadWholeFile(text, std::string(JoinPath(folder, kInfoFileName))))
+    EngineString text;
+    if (!ReadWholeFile(text, JoinPath(folder, kInfoFileName)))
         return false;
     const std::vector<std::string> lines = SplitLines(text);
     long long marker = 0, time = 0, count = 0;
@@ -326,8 +326,8 @@ void* DownloadCache::ScanThread(void* self)
 
 bool DownloadCache::ReadInfo()
 {
-    std::string text;
-    if (!ReadWholeFile(text, std::string(JoinPath(GetFolder(std::string(), false), kInfoFileName))))
+    EngineString text;
+    if (!ReadWholeFile(text, JoinPath(GetFolder(std::string(), false), kInfoFileName)))
         return false;
     const std::vector<std::string> lines = SplitLines(text);
     long long value = 0;

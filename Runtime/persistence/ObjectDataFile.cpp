@@ -86,10 +86,7 @@ ObjectDataFile::ObjectDataFile()
 {
 }
 
-ObjectDataFile::~ObjectDataFile()
-{
-    KAVRA_DELETE(m_Cacher, kMemFile);
-}
+ObjectDataFile::~ObjectDataFile() = default;
 
 std::string ObjectDataFile::GetPathName() const
 {
@@ -100,20 +97,20 @@ bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSe
                                   UInt32 cacheBlockCount, UInt32 options, UInt32 baseOffset)
 {
     m_ResourceImages = images;
-    return Open(KAVRA_NEW(FileCacherRead, kMemFile)(path, cacheBlockSize, cacheBlockCount), options, baseOffset);
+    return Open(MakeLabelled<FileCacherRead, kMemFile>(path, cacheBlockSize, cacheBlockCount), options, baseOffset);
 }
 
 bool ObjectDataFile::InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options)
 {
     m_LoadedFromMemory = true;
-    return Open(KAVRA_NEW(MemoryCacherReadBlocks, kMemFile)(blocks, length, static_cast<UInt32>(kMemoryCacheBlockSize)),
-                options, baseOffset);
+    return Open(
+        MakeLabelled<MemoryCacherReadBlocks, kMemFile>(blocks, length, static_cast<UInt32>(kMemoryCacheBlockSize)),
+        options, baseOffset);
 }
 
-bool ObjectDataFile::Open(CacheReaderBase* cacher, UInt32 options, UInt32 baseOffset)
+bool ObjectDataFile::Open(LabelledPtr<CacheReaderBase, kMemFile> cacher, UInt32 options, UInt32 baseOffset)
 {
-    KAVRA_DELETE(m_Cacher, kMemFile);
-    m_Cacher = cacher;
+    m_Cacher = std::move(cacher);
     m_BaseOffset = baseOffset;
     m_Options = options | kSerializedFileReadFlag;
     m_SwapEndianess = (options & kSwapEndianess) != 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Types.h"
 #include "Runtime/persistence/CacheReader.h"
 
@@ -70,7 +71,7 @@ public:
     const std::vector<ObjectEntry>& GetObjects() const { return m_Objects; }
     const std::vector<ExternalFileRecord>& GetExternals() const { return m_Externals; }
     const ObjectEntry* FindEntry(SInt32 pathID) const;
-    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
     std::string GetPathName() const;
     UInt32 GetBaseOffset() const { return m_BaseOffset; }
     SInt32 GetTargetPlatform() const { return m_TargetPlatform; }
@@ -87,7 +88,7 @@ public:
     bool m_IsStream = false;
 
 private:
-    bool Open(CacheReaderBase* cacher, UInt32 options, UInt32 baseOffset);
+    bool Open(LabelledPtr<CacheReaderBase, kMemFile> cacher, UInt32 options, UInt32 baseOffset);
     bool ReadHeader();
     bool ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
 
@@ -97,7 +98,7 @@ private:
     UInt32 m_Options = 0;
     SInt32 m_TargetPlatform = -2;
     std::vector<ExternalFileRecord> m_Externals;
-    CacheReaderBase* m_Cacher = nullptr;
+    LabelledPtr<CacheReaderBase, kMemFile> m_Cacher;
     ResourceImageSet m_ResourceImages;
     std::string m_EngineVersion;
     FileReferenceResolver* m_Resolver = nullptr;

@@ -52,7 +52,7 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
     {
         WebStreamSourceFile file;
         file.name = std::string(GetPathFileName(argv[i]).c_str());
-        std::string bytes;
+        EngineString bytes;
         if (file.name.empty() || !ReadWholeFile(bytes, argv[i]))
         {
             lines.push_back(std::string("web-stream: cannot read ") + argv[i]);
@@ -75,7 +75,7 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
 // Decodes a web stream the way the player receives one and lists its files.
 bool ListWebStream(const char* path, std::vector<std::string>& lines)
 {
-    std::string bytes;
+    EngineString bytes;
     if (!ReadWholeFile(bytes, path))
     {
         lines.push_back(std::string("list-web-stream: cannot read ") + path);

@@ -182,7 +182,7 @@ TEST_F(FilesTest, WriteBytesToFileReplacesAtomically)
 
 TEST_F(FilesTest, ReadWholeFileFailsCleanly)
 {
-    std::string out = "stale";
+    EngineString out = "stale";
     EXPECT_FALSE(ReadWholeFile(out, Path("absent")));
     EXPECT_TRUE(out.empty());
     ASSERT_TRUE(WriteBytesToFile("", 0, Path("empty")));

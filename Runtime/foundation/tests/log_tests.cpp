@@ -182,7 +182,7 @@ TEST(LogReport, PreprocessorMayRewriteEntries)
     LogReport("leave me", 0, "", 0, kLogModeLog, 0, 0);
     SetLogPreprocessor(nullptr);
     LogReport("another rewrite", 0, "", 0, kLogModeLog, 0, 0);
-    const std::vector<LogCapture::Entry> entries = capture.Entries();
+    const DynamicArray<LogCapture::Entry> entries = capture.Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].message, "PLEASE REWRITE ME");
     EXPECT_EQ(entries[1].message, "leave me");
@@ -251,7 +251,7 @@ TEST(LogCapture, ConvenienceMacrosUseTheirModes)
     WarningString(FormatString("w%d", 1));
     LogString(std::string("l"));
     ErrorStringWithID("o", -42);
-    const std::vector<LogCapture::Entry> entries = capture.Entries();
+    const DynamicArray<LogCapture::Entry> entries = capture.Entries();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].mode, kLogModeError);
     EXPECT_EQ(entries[1].mode, kLogModeWarning);

@@ -140,6 +140,50 @@ TEST(MemoryLabels, NewWithLabelMacros)
     EXPECT_EQ(MemoryManager::Instance().GetAllocationCount(kMemBaseObject), before);
 }
 
+namespace
+{
+struct OwnedFirstBase
+{
+    virtual ~OwnedFirstBase() = default;
+    UInt64 first = 1;
+};
+struct OwnedSecondBase
+{
+    virtual ~OwnedSecondBase() = default;
+    UInt64 second = 2;
+};
+struct OwnedDerived : OwnedFirstBase, OwnedSecondBase
+{
+    explicit OwnedDerived(int* counter) : m_Counter(counter) { ++*m_Counter; }
+    ~OwnedDerived() override { --*m_Counter; }
+    int* m_Counter;
+};
+} // namespace
+
+TEST(MemoryLabels, LabelledPtrFreesTheWholeObjectUnderItsLabel)
+{
+    // Held through the second base, whose address is inside the block: the
+    // free must still get the block's start and the label's count drop back.
+    int live = 0;
+    const size_t before = MemoryManager::Instance().GetAllocationCount(kMemBaseObject);
+    {
+        LabelledPtr<OwnedDerived, kMemBaseObject> made = MakeLabelled<OwnedDerived, kMemBaseObject>(&live);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(live, 1);
+        EXPECT_EQ(MemoryManager::Instance().GetAllocationCount(kMemBaseObject), before + 1);
+        LabelledPtr<OwnedSecondBase, kMemBaseObject> base = std::move(made);
+        EXPECT_NE(static_cast<void*>(base.get()), static_cast<void*>(static_cast<OwnedDerived*>(base.get())));
+        EXPECT_EQ(base->second, 2u);
+    }
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(MemoryManager::Instance().GetAllocationCount(kMemBaseObject), before);
+
+    OwnedSecondBase* raw = KAVRA_NEW(OwnedDerived, kMemBaseObject)(&live);
+    KAVRA_DELETE(raw, kMemBaseObject);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(MemoryManager::Instance().GetAllocationCount(kMemBaseObject), before);
+}
+
 TEST(MemoryLabels, LabelNames)
 {
     EXPECT_STREQ(GetMemoryLabelName(kMemNewDelete), "NewDelete");

@@ -34,7 +34,7 @@ std::vector<WebStreamSourceFile> Files()
 
 std::string ReadFileText(const std::string& path)
 {
-    std::string text;
+    EngineString text;
     ReadWholeFile(text, path);
     return text;
 }
@@ -338,7 +338,7 @@ TEST_F(WebStreamTest, ScanEvictionAndExpiry)
 TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
 {
     ManagerTestScope scope;
-    std::string level;
+    EngineString level;
     ASSERT_TRUE(ReadWholeFile(level, std::string(KAVRA_MANAGER_FIXTURE) + "/sharedassets0.assets"));
     const std::vector<WebStreamSourceFile> files = {{"CAB-cached", std::vector<UInt8>(level.begin(), level.end())}};
     const std::string url = "file:///bundles/cached.kbundle";
