@@ -1,14 +1,13 @@
 #include "Classes/EngineBinding.h"
 
 #include "Classes/DisplayManager.h"
-#include "Classes/GraphicsBindings.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/PlatformDelivery.h"
 #include "Classes/ShellServices.h"
-#include "Classes/SpriteBindings.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/GraphicsHelper.h"
@@ -85,15 +84,13 @@ public:
 
 ShellScreenPlatform g_ScreenPlatform;
 
-void RegisterGraphicsInternalCalls();
-
+// Every internal call is registered right after the runtime starts, before
+// any engine object exists.
 bool EngineInitializeMono(const char* managedFolder)
 {
     if (!PlayerInitializeMono(managedFolder))
         return false;
-    RegisterGraphicsInternalCalls();
-    RegisterSpriteInternalCalls();
-    RegisterGraphicsBlitInternalCalls();
+    RegisterAllInternalCalls();
     return true;
 }
 
@@ -234,79 +231,6 @@ void InitializeBuiltinResources()
     InitializeDefaultResources();
 }
 
-// Script textures and GUI texture drawing.
-const int kMaxScriptTextureSize = 4096;
-
-void Texture2D_Internal_Create(MonoObject* self, int width, int height)
-{
-    ScriptingInternalCall([&] {
-        CheckNotNullOrRaise(self);
-        if (width <= 0 || height <= 0 || width > kMaxScriptTextureSize || height > kMaxScriptTextureSize)
-            RaiseArgumentError("Texture2D size %dx%d is out of range", width, height);
-        Texture2D* texture = NewObjectFromCode<Texture2D>(kMemTexture);
-        if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1))
-        {
-            DestroySingleObject(texture);
-            RaiseArgumentError("Texture2D of %dx%d could not be created", width, height);
-        }
-        BindManagedWrapper(self, texture);
-    });
-}
-
-void Texture2D_SetPixels32(MonoObject* self, MonoArray* colors)
-{
-    ScriptingInternalCall([&] {
-        Texture2D* texture = GetNativeOrRaise<Texture2D>(self);
-        CheckNotNullOrRaise(colors);
-        const size_t count = (size_t)texture->GetDataWidth() * (size_t)texture->GetDataHeight();
-        if (mono_array_length(colors) != count)
-            RaiseArgumentError("SetPixels32 called with invalid number of pixels in the array");
-        uint8_t* data = texture->GetRawImageData();
-        if (data)
-            std::memcpy(data, mono_array_addr_with_size(colors, 4, 0), count * 4);
-    });
-}
-
-void Texture2D_Apply(MonoObject* self)
-{
-    ScriptingInternalCall([&] {
-        Texture2D* texture = GetNativeOrRaise<Texture2D>(self);
-        texture->UploadTexture(true);
-        texture->ApplySettings();
-    });
-}
-
-void Graphics_DrawTexture(float x, float y, float width, float height, MonoObject* managedTexture)
-{
-    ScriptingInternalCall([&] {
-        Texture* texture = GetNativeOrRaise<Texture>(managedTexture);
-        GfxDevice* device = CurrentGfxDevice();
-        ScreenManager* screen = GetScreenManagerPtr();
-        if (!device || !screen)
-            return;
-        if (!device->IsInsideFrame())
-            device->BeginFrame();
-        // GUI pixels over the whole screen, y downwards from the top edge.
-        const int w = screen->GetWidth(), h = screen->GetHeight();
-        device->SetViewport(0, 0, w, h);
-        Matrix4x4f projection;
-        MakePixelOrthoMatrix(Rectf(0, (float)h, (float)w, (float)-h), projection);
-        device->SetProjectionMatrix(projection);
-        device->SetViewMatrix(Matrix4x4f::identity);
-        device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
-        DrawGUITexture(Rectf(x, y, width, height), texture, ColorRGBA32(128, 128, 128, 128));
-    });
-}
-
-void RegisterGraphicsInternalCalls()
-{
-    RegisterInternalCall("KavraEngine.Texture2D::Internal_Create",
-                         reinterpret_cast<const void*>(&Texture2D_Internal_Create));
-    RegisterInternalCall("KavraEngine.Texture2D::SetPixels32", reinterpret_cast<const void*>(&Texture2D_SetPixels32));
-    RegisterInternalCall("KavraEngine.Texture2D::Apply", reinterpret_cast<const void*>(&Texture2D_Apply));
-    RegisterInternalCall("KavraEngine.Graphics::INTERNAL_DrawTexture",
-                         reinterpret_cast<const void*>(&Graphics_DrawTexture));
-}
 } // namespace
 
 EngineEntry MakePlayerEngineEntry()

@@ -479,75 +479,7 @@ void ReleaseCoroutine(Coroutine* coroutine)
     delete coroutine;
 }
 
-// --- Internal calls ----------------------------------------------------------------------
-
-namespace
+Coroutine* GetCoroutineOfManaged(MonoObject* coroutine)
 {
-MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
-{
-    return ScriptingInternalCall([&]() -> MonoObject* {
-        MonoBehaviour* behaviour = GetMonoBehaviourFromManaged(self);
-        if (routine == nullptr)
-            RaiseNullReferenceFormatted("%s", "The coroutine to start is null.");
-        return StartCoroutineManaged2(*behaviour, routine);
-    });
-}
-
-MonoObject* MonoBehaviour_StartCoroutine(MonoObject* self, MonoString* name, MonoObject* value)
-{
-    return ScriptingInternalCall([&]() -> MonoObject* {
-        MonoBehaviour* behaviour = GetMonoBehaviourFromManaged(self);
-        EngineString text = ScriptingStringToCpp(name);
-        return StartCoroutineManaged(*behaviour, text.c_str(), value);
-    });
-}
-
-void MonoBehaviour_StopCoroutine(MonoObject* self, MonoString* name)
-{
-    ScriptingInternalCall([&] {
-        MonoBehaviour* behaviour = GetMonoBehaviourFromManaged(self);
-        EngineString text = ScriptingStringToCpp(name);
-        StopCoroutine(*behaviour, text.c_str());
-    });
-}
-
-void MonoBehaviour_StopCoroutineViaEnumerator_Auto(MonoObject* self, MonoObject* routine)
-{
-    ScriptingInternalCall([&] { StopCoroutineViaEnumerator(*GetMonoBehaviourFromManaged(self), routine); });
-}
-
-void MonoBehaviour_StopCoroutine_Auto(MonoObject* self, MonoObject* routine)
-{
-    ScriptingInternalCall(
-        [&] { StopCoroutineByRecord(*GetMonoBehaviourFromManaged(self), CoroutineOfManaged(routine)); });
-}
-
-void MonoBehaviour_StopAllCoroutines(MonoObject* self)
-{
-    ScriptingInternalCall([&] { StopAllCoroutines(*GetMonoBehaviourFromManaged(self)); });
-}
-
-// Runs on the finalizer thread: only Mono calls and the queue.
-void Coroutine_ReleaseCoroutine(MonoObject* self)
-{
-    QueueCoroutineRelease(CoroutineOfManaged(self));
-}
-} // namespace
-
-void RegisterCoroutineInternalCalls()
-{
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine_Auto",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StartCoroutine",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutineViaEnumerator_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopCoroutine_Auto",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine_Auto));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::StopAllCoroutines",
-                         reinterpret_cast<const void*>(&MonoBehaviour_StopAllCoroutines));
-    RegisterInternalCall("KavraEngine.Coroutine::ReleaseCoroutine",
-                         reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
+    return CoroutineOfManaged(coroutine);
 }

@@ -34,6 +34,8 @@ struct Coroutine
 // Starts the enumerator and runs its first step; the coroutine while a
 // continuation is pending, else null.
 Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, const ScriptingMethod& method);
+// The record behind a managed Coroutine object; null for null.
+Coroutine* GetCoroutineOfManaged(MonoObject* coroutine);
 // A managed Coroutine object for the record; null for null.
 MonoObject* WrapCoroutine(Coroutine* coroutine);
 
@@ -75,5 +77,3 @@ struct CoroutineWaitHooks
     void (*downloadWaitCallback)(Object* object, void* userData) = nullptr;
 };
 void SetCoroutineWaitHooks(const CoroutineWaitHooks& hooks);
-
-void RegisterCoroutineInternalCalls();

@@ -1057,11 +1057,3 @@ MonoBehaviour* GetMonoBehaviourFromManaged(MonoObject* self)
         RaiseNullReference();
     return static_cast<MonoBehaviour*>(object);
 }
-
-void RegisterMonoBehaviourInternalCalls()
-{
-    RegisterScriptingObjectInternalCalls();
-    RegisterCoroutineInternalCalls();
-    RegisterObjectSearchInternalCalls();
-    RegisterCallByNameInternalCalls();
-}

@@ -205,6 +205,5 @@ MonoBehaviour* GetMonoBehaviourFromManaged(MonoObject* self);
 // The animation binding of the enabled state (class ID 114, binding type 24).
 void RegisterMonoBehaviourAnimationBinding();
 void UnregisterMonoBehaviourAnimationBinding();
-void RegisterMonoBehaviourInternalCalls();
 // Registers the class with the class registry (called with the other classes of this area).
 void RegisterScriptComponentClass();

@@ -12,6 +12,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/TimeUtilities.h"
+#include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 
 #ifndef KAVRA_MONO_LIB_DIR
@@ -27,9 +28,6 @@ extern "C" void mono_security_set_core_clr_platform_callback(mono_bool (*callbac
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* text);
 
-void RegisterTextAssetInternalCalls();
-void RegisterMonoBehaviourInternalCalls();
-void RegisterAssetBundleInternalCalls();
 void InitScriptFieldTransfer();
 void RegisterScriptComponentClass();
 void LinkScriptingTransferFunctions();
@@ -61,11 +59,6 @@ void EndThreadAfterUnhandledException(MonoObject*, void*)
     mono_thread_exit();
 }
 
-void NativeUnhandledExceptionHandler(MonoObject* exception)
-{
-    LogScriptingException(exception, 0);
-}
-
 uint32_t NewPinnedHandle(void* wrapper)
 {
     return mono_gchandle_new(static_cast<MonoObject*>(wrapper), true);
@@ -85,6 +78,26 @@ void ClearNativePointer(void* wrapper)
 mono_bool PlatformAssemblyCallback(const char* imageName)
 {
     return IsPlatformAssembly(imageName);
+}
+
+// Bundles check the layout hash of the script classes they were built with.
+bool FindScriptHash(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                    UInt32& hash)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* script =
+        manager ? manager->FindScript(className.c_str(), nameSpace.c_str(), assemblyName.c_str()) : nullptr;
+    if (script == nullptr)
+        return false;
+    hash = script->GetPropertiesHash();
+    return true;
+}
+
+void InstallAssetBundleScriptHooks()
+{
+    AssetBundleCompatibilityHooks hooks = GetAssetBundleCompatibilityHooks();
+    hooks.findScriptHash = &FindScriptHash;
+    SetAssetBundleCompatibilityHooks(hooks);
 }
 } // namespace
 
@@ -139,11 +152,7 @@ bool InitializeMono(const std::vector<std::string>& searchFolders, const std::st
     hooks.clearNativePointer = ClearNativePointer;
     SetScriptingObjectHooks(hooks);
 
-    RegisterInternalCall("KavraEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-                         reinterpret_cast<const void*>(&NativeUnhandledExceptionHandler));
-    RegisterTextAssetInternalCalls();
-    RegisterMonoBehaviourInternalCalls();
-    RegisterAssetBundleInternalCalls();
+    InstallAssetBundleScriptHooks();
     InitScriptFieldTransfer();
     s_MonoInitialized = true;
     return true;
@@ -170,11 +179,6 @@ void CleanupMono()
         FreeWithLabel(s_SearchPaths, kMemMono);
         s_SearchPaths = nullptr;
     }
-}
-
-void RegisterInternalCall(const char* name, const void* function)
-{
-    mono_add_internal_call(name, function);
 }
 
 bool IsPlatformAssembly(const char* path)

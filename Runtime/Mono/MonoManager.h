@@ -114,12 +114,3 @@ struct MonoManagerHooks
 };
 void SetMonoManagerHooks(const MonoManagerHooks& hooks);
 const MonoManagerHooks& GetMonoManagerHooks();
-
-// Registers one internal call (a managed "Namespace.Class::Method" name).
-void RegisterInternalCall(const char* name, const void* function);
-// The same for any function pointer.
-template<class F>
-void RegisterInternalCall(const char* name, F* function)
-{
-    RegisterInternalCall(name, reinterpret_cast<const void*>(function));
-}

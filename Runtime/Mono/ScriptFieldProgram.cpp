@@ -455,5 +455,4 @@ MonoObject* ManagedObjectFromInstanceID(int instanceID, UInt32 transferFlags)
 void InitScriptFieldTransfer()
 {
     SetScriptTransferCacheDestroyer(DestroyTransferCacheFromScriptCache);
-    RegisterScriptFieldRecordInternalCalls();
 }

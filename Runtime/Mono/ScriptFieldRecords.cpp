@@ -15,25 +15,6 @@ void** RecordSlot(MonoObject* object)
 }
 
 template<class Record>
-void CreateRecord(MonoObject* self)
-{
-    if (self == nullptr || *RecordSlot(self) != nullptr)
-        return;
-    *RecordSlot(self) = KAVRA_NEW(Record, kMemMono)();
-}
-
-template<class Record>
-void DestroyRecord(MonoObject* self)
-{
-    if (self == nullptr)
-        return;
-    Record* record = static_cast<Record*>(*RecordSlot(self));
-    *RecordSlot(self) = nullptr;
-    if (record)
-        KAVRA_DELETE(record, kMemMono);
-}
-
-template<class Record>
 void CopyOut(MonoObject* object, Record& out)
 {
     const Record* record = static_cast<const Record*>(GetManagedRecordPointer(object));
@@ -50,7 +31,7 @@ void CopyIn(MonoClass* klass, const Record& record, MonoObject*& object)
     // A constructor that failed leaves no record: make it here, as the
     // constructor would have.
     if (*RecordSlot(object) == nullptr)
-        CreateRecord<Record>(object);
+        CreateManagedRecord<Record>(object);
     *static_cast<Record*>(*RecordSlot(object)) = record;
 }
 } // namespace
@@ -63,6 +44,12 @@ AnimationCurve MakeDefaultScriptCurve()
 void* GetManagedRecordPointer(MonoObject* object)
 {
     return object ? *RecordSlot(object) : nullptr;
+}
+
+void SetManagedRecordPointer(MonoObject* object, void* record)
+{
+    if (object)
+        *RecordSlot(object) = record;
 }
 
 MonoObject* NewConstructedManagedObject(MonoClass* klass)
@@ -130,22 +117,4 @@ void DescribeScriptString(TypeTreeBuilder& builder, const char* name, UInt32 met
     builder.EndArrayNode();
     builder.Align();
     builder.EndNode();
-}
-
-void RegisterScriptFieldRecordInternalCalls()
-{
-    RegisterInternalCall("KavraEngine.AnimationCurve::Init",
-                         reinterpret_cast<const void*>(&CreateRecord<AnimationCurve>));
-    RegisterInternalCall("KavraEngine.AnimationCurve::Cleanup",
-                         reinterpret_cast<const void*>(&DestroyRecord<AnimationCurve>));
-    RegisterInternalCall("KavraEngine.Gradient::Init", reinterpret_cast<const void*>(&CreateRecord<Gradient>));
-    RegisterInternalCall("KavraEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&DestroyRecord<Gradient>));
-    RegisterInternalCall("KavraEngine.RectOffset::Init",
-                         reinterpret_cast<const void*>(&CreateRecord<ScriptRectOffsetRecord>));
-    RegisterInternalCall("KavraEngine.RectOffset::Cleanup",
-                         reinterpret_cast<const void*>(&DestroyRecord<ScriptRectOffsetRecord>));
-    RegisterInternalCall("KavraEngine.GUIStyle::Init",
-                         reinterpret_cast<const void*>(&CreateRecord<ScriptGUIStyleRecord>));
-    RegisterInternalCall("KavraEngine.GUIStyle::Cleanup",
-                         reinterpret_cast<const void*>(&DestroyRecord<ScriptGUIStyleRecord>));
 }

@@ -9,6 +9,7 @@
 #include "Runtime/foundation/math/AnimationCurve.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Gradient.h"
+#include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/objects/Transfer.h"
 
@@ -123,6 +124,7 @@ AnimationCurve MakeDefaultScriptCurve();
 // The record a managed engine value object wraps (its first field); null
 // for null or a record that was never made.
 void* GetManagedRecordPointer(MonoObject* object);
+void SetManagedRecordPointer(MonoObject* object, void* record);
 
 // A new managed object of the class, parameterless constructor run.
 MonoObject* NewConstructedManagedObject(MonoClass* klass);
@@ -143,7 +145,24 @@ void NativeRecordToManaged(MonoClass* klass, const ScriptGUIStyleRecord& record,
 // Runs GUIStyle.InternalOnAfterDeserialize on the object when it exists.
 void CallGUIStyleAfterDeserialize(MonoObject* style);
 
-void RegisterScriptFieldRecordInternalCalls();
+// Makes the record of a managed value object (its constructor's internal
+// call) unless it has one, and frees it again (its finalizer's).
+template<class Record>
+void CreateManagedRecord(MonoObject* self)
+{
+    if (self == nullptr || GetManagedRecordPointer(self) != nullptr)
+        return;
+    SetManagedRecordPointer(self, KAVRA_NEW(Record, kMemMono)());
+}
+template<class Record>
+void DestroyManagedRecord(MonoObject* self)
+{
+    Record* record = static_cast<Record*>(GetManagedRecordPointer(self));
+    if (self != nullptr)
+        SetManagedRecordPointer(self, nullptr);
+    if (record)
+        KAVRA_DELETE(record, kMemMono);
+}
 
 // ---------------------------------------------------------------------------
 class TypeTreeBuilder;

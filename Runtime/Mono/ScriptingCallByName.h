@@ -20,5 +20,3 @@ bool IsInvokingAny(MonoBehaviour& behaviour);
 bool SendMessageToGameObject(Kavra::GameObject& go, const char* methodName, MonoObject* value);
 bool SendMessageUpwardsFromGameObject(Kavra::GameObject& go, const char* methodName, MonoObject* value);
 bool BroadcastMessageToGameObject(Kavra::GameObject& go, const char* methodName, MonoObject* value);
-
-void RegisterCallByNameInternalCalls();

@@ -40,5 +40,3 @@ void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType
 MonoObject* GetComponentByName(Kavra::GameObject& go, const char* name);
 // Mode 0: assets too; 1: scene objects only; 2: everything, hidden included.
 MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode);
-
-void RegisterObjectSearchInternalCalls();

@@ -77,14 +77,6 @@ Object* GetNativeObjectOfWrapper(MonoObject* wrapper)
     return static_cast<Object*>(GetCachedPtrFromManaged(wrapper));
 }
 
-Object* GetNativeObjectOrRaise(MonoObject* wrapper)
-{
-    Object* object = GetNativeObjectOfWrapper(wrapper);
-    if (object == nullptr)
-        RaiseNullReference();
-    return object;
-}
-
 Object* DereferenceWrapper(MonoObject* wrapper)
 {
     if (wrapper == nullptr)
@@ -238,93 +230,4 @@ void CreateScriptableObjectForWrapper(MonoObject* wrapper)
     MonoBehaviour* behaviour = NewScriptObject();
     behaviour->SetScriptClass(klass, wrapper);
     behaviour->ResetNewScriptObject();
-}
-
-// --- Internal calls ----------------------------------------------------------------------
-
-namespace
-{
-void Object_Destroy(MonoObject* object, float delay)
-{
-    ScriptingInternalCall([&] { DestroyObjectFromScripting(DereferenceWrapper(object), delay); });
-}
-
-void Object_DestroyImmediate(MonoObject* object, MonoBoolean allowAssets)
-{
-    ScriptingInternalCall([&] { DestroyObjectFromScriptingImmediate(DereferenceWrapper(object), allowAssets != 0); });
-}
-
-void Resources_UnloadAsset(MonoObject* object)
-{
-    ScriptingInternalCall([&] { UnloadAssetFromScripting(DereferenceWrapper(object)); });
-}
-
-MonoObject* ScriptableObject_CreateInstanceFromType(MonoReflectionType* type)
-{
-    return ScriptingInternalCall([&] { return CreateScriptableObjectFromType(type); });
-}
-
-MonoObject* ScriptableObject_CreateInstance(MonoString* className)
-{
-    return ScriptingInternalCall([&] {
-        EngineString name = ScriptingStringToCpp(className);
-        return CreateScriptableObject(name.c_str());
-    });
-}
-
-void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
-{
-    ScriptingInternalCall([&] { CreateScriptableObjectForWrapper(self); });
-}
-
-MonoObject* Component_get_gameObject(MonoObject* self)
-{
-    return ScriptingInternalCall([&] {
-        Kavra::Component* component = GetNativeOrRaise<Kavra::Component>(self);
-        return GetManagedWrapper(component->GetGameObjectPtr());
-    });
-}
-
-bool Behaviour_get_enabled(MonoObject* self)
-{
-    return ScriptingInternalCall([&] { return GetNativeOrRaise<Behaviour>(self)->GetEnabled(); });
-}
-
-void Behaviour_set_enabled(MonoObject* self, MonoBoolean enabled)
-{
-    ScriptingInternalCall([&] { GetNativeOrRaise<Behaviour>(self)->SetEnabled(enabled != 0); });
-}
-
-bool MonoBehaviour_get_useGUILayout(MonoObject* self)
-{
-    return ScriptingInternalCall([&] { return GetMonoBehaviourFromManaged(self)->GetUseGUILayout(); });
-}
-
-void MonoBehaviour_set_useGUILayout(MonoObject* self, MonoBoolean use)
-{
-    ScriptingInternalCall([&] { GetMonoBehaviourFromManaged(self)->SetUseGUILayout(use != 0); });
-}
-} // namespace
-
-void RegisterScriptingObjectInternalCalls()
-{
-    RegisterInternalCall("KavraEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy));
-    RegisterInternalCall("KavraEngine.Object::DestroyObject", reinterpret_cast<const void*>(&Object_Destroy));
-    RegisterInternalCall("KavraEngine.Object::DestroyImmediate",
-                         reinterpret_cast<const void*>(&Object_DestroyImmediate));
-    RegisterInternalCall("KavraEngine.Resources::UnloadAsset", reinterpret_cast<const void*>(&Resources_UnloadAsset));
-    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstanceFromType",
-                         reinterpret_cast<const void*>(&ScriptableObject_CreateInstanceFromType));
-    RegisterInternalCall("KavraEngine.ScriptableObject::CreateInstance",
-                         reinterpret_cast<const void*>(&ScriptableObject_CreateInstance));
-    RegisterInternalCall("KavraEngine.ScriptableObject::Internal_CreateScriptableObject",
-                         reinterpret_cast<const void*>(&ScriptableObject_Internal_CreateScriptableObject));
-    RegisterInternalCall("KavraEngine.Component::get_gameObject",
-                         reinterpret_cast<const void*>(&Component_get_gameObject));
-    RegisterInternalCall("KavraEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled));
-    RegisterInternalCall("KavraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::get_useGUILayout",
-                         reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout));
-    RegisterInternalCall("KavraEngine.MonoBehaviour::set_useGUILayout",
-                         reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout));
 }

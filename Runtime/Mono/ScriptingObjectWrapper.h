@@ -18,15 +18,44 @@ MonoObject* GetTrackedWrapper(void* record, MonoClass* klass);
 
 // The native object a wrapper is bound to; null once it is gone.
 Object* GetNativeObjectOfWrapper(MonoObject* wrapper);
-// The same, raising a null reference in the calling script when it is gone.
-Object* GetNativeObjectOrRaise(MonoObject* wrapper);
+// The object behind a reference: the bound one, else by the wrapper's ID
+// (loading a file-backed object again), whatever its class.
+Object* DereferenceWrapper(MonoObject* wrapper);
+
+// The native object of type T behind a wrapper, or null. A bound wrapper's
+// pointer is used as it is (one field read); a released one resolves again
+// by its instance ID and is accepted only when the class derives from T's.
+// The wrapper stays unbound, so the next call resolves again.
+template<class T>
+inline T* GetNativeFromManaged(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (Object* bound = GetNativeObjectOfWrapper(wrapper))
+        return static_cast<T*>(bound);
+    const int id = GetInstanceIDFromManaged(wrapper);
+    if (id == 0)
+        return nullptr;
+    Object* object = DereferenceInstanceID(id);
+    if (object == nullptr || !object->IsDerivedFrom(T::GetClassIDStatic()))
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
+// The same, raising a null reference (empty message) in the calling script
+// when there is no such object.
 template<class T>
 inline T* GetNativeOrRaise(MonoObject* wrapper)
 {
-    return static_cast<T*>(GetNativeObjectOrRaise(wrapper));
+    T* object = GetNativeFromManaged<T>(wrapper);
+    if (object == nullptr)
+        RaiseNullReference();
+    return object;
 }
-// The object behind a reference: the bound one, else by the wrapper's ID.
-Object* DereferenceWrapper(MonoObject* wrapper);
+inline Object* GetNativeObjectOrRaise(MonoObject* wrapper)
+{
+    return GetNativeOrRaise<Object>(wrapper);
+}
 
 void DestroyObjectFromScripting(Object* object, float delay);
 void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);
@@ -34,5 +63,3 @@ void UnloadAssetFromScripting(Object* object);
 MonoObject* CreateScriptableObjectFromType(MonoReflectionType* type);
 MonoObject* CreateScriptableObject(const char* className);
 void CreateScriptableObjectForWrapper(MonoObject* wrapper);
-
-void RegisterScriptingObjectInternalCalls();

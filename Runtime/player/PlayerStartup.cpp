@@ -135,40 +135,9 @@ void AddPlayerClassRegistration(void (*registerClasses)())
     ExtraRegistrations().push_back(registerClasses);
 }
 
-namespace
-{
-void Application_Quit()
-{
-    PlayerRequestQuit();
-}
-
-void Application_CancelQuit()
-{
-    PlayerCancelQuit();
-}
-
-void Application_CaptureScreenshot(MonoString* fileName, int superSize)
-{
-    if (!fileName)
-    {
-        ErrorString("CaptureScreenshot needs a file name");
-        return;
-    }
-    RequestScreenshot(ScriptingStringToCpp(fileName).c_str(), superSize);
-}
-} // namespace
-
 bool PlayerInitializeMono(const std::string& managedFolder)
 {
-    if (!InitializeMono({managedFolder}, managedFolder))
-        return false;
-    RegisterMonoBehaviourInternalCalls();
-    RegisterScriptFieldRecordInternalCalls();
-    RegisterInternalCall("KavraEngine.Application::Quit", reinterpret_cast<const void*>(&Application_Quit));
-    RegisterInternalCall("KavraEngine.Application::CancelQuit", reinterpret_cast<const void*>(&Application_CancelQuit));
-    RegisterInternalCall("KavraEngine.Application::CaptureScreenshot",
-                         reinterpret_cast<const void*>(&Application_CaptureScreenshot));
-    return true;
+    return InitializeMono({managedFolder}, managedFolder);
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& /*applicationFolder*/)

@@ -20,9 +20,15 @@ namespace KavraEngine
         public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
         public static void DestroyImmediate(Object obj) { DestroyImmediate(obj, false); }
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
+        public static void DestroyObject(Object obj) { DestroyObject(obj, 0.0f); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfType(Type type);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+        public static Object[] FindObjectsOfTypeAll(Type type) { return Resources.FindObjectsOfTypeAll(type); }
 
         public override int GetHashCode() { return m_InstanceID; }
 
@@ -64,6 +70,14 @@ namespace KavraEngine
         public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern ScriptableObject CreateInstanceFromType(Type type);
+    }
+
+    public sealed class Resources
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeAll(Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UnloadAsset(Object assetToUnload);
     }
 
     public class TextAsset : Object

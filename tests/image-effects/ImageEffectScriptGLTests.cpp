@@ -2,7 +2,6 @@
 // script with OnRenderImage on the camera's game object joins the camera's
 // filter chain when enabled, leaves it when disabled, and draws through the
 // managed Graphics blits.
-#include "Classes/GraphicsBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/Mono/tests/MonoManagerTestSupport.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/CameraRegistry.h"
@@ -97,7 +97,7 @@ public:
 
         const std::string managed = std::string(KAVRA_IMAGE_EFFECT_TEST_DATA) + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));
-        RegisterGraphicsBlitInternalCalls();
+        ASSERT_TRUE(RegisterAllInternalCalls());
         ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }
 

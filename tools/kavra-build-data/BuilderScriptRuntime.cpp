@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
@@ -70,6 +71,8 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
             errors.push_back("The scripting runtime could not start.");
             return false;
         }
+        // Script constructors may call into the engine API.
+        RegisterAllInternalCalls();
         s_Started = true;
     }
     // The manager loads "Managed/<name>" from the current folder, as the

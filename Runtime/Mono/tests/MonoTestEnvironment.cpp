@@ -6,6 +6,7 @@
 
 #include "Runtime/Mono/ScriptingRaise.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/objects/GameManager.h"
 
@@ -51,6 +52,14 @@ int NativeRaise_NoRaise(int value)
     return ScriptingInternalCall([&] { return value + 1; });
 }
 
+const InternalCallEntry kNativeRaiseCalls[] = {
+    InternalCall<&NativeRaise_RaiseWithLocal>("NativeRaise::RaiseWithLocal"),
+    InternalCall<&NativeRaise_RaiseArgument>("NativeRaise::RaiseArgument"),
+    InternalCall<&NativeRaise_RaiseKavra>("NativeRaise::RaiseKavra"),
+    InternalCall<&NativeRaise_NoRaise>("NativeRaise::NoRaise"),
+};
+KAVRA_INTERNAL_CALL_TABLE(NativeRaise, kNativeRaiseCalls);
+
 class MonoEnvironment : public ::testing::Environment
 {
 public:
@@ -70,10 +79,8 @@ public:
 
         const std::string managed = data + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));
-        RegisterInternalCall("NativeRaise::RaiseWithLocal", reinterpret_cast<const void*>(&NativeRaise_RaiseWithLocal));
-        RegisterInternalCall("NativeRaise::RaiseArgument", reinterpret_cast<const void*>(&NativeRaise_RaiseArgument));
-        RegisterInternalCall("NativeRaise::RaiseKavra", reinterpret_cast<const void*>(&NativeRaise_RaiseKavra));
-        RegisterInternalCall("NativeRaise::NoRaise", reinterpret_cast<const void*>(&NativeRaise_NoRaise));
+        ASSERT_TRUE(RegisterAllInternalCalls());
+        RegisterInternalCallTable(kNativeRaiseInternalCalls);
 
         MonoTestState& state = GetMonoTestState();
         state.manager = NewObjectFromCode<MonoManager>();

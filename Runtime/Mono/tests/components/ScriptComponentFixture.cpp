@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/tests/MonoManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingRaise.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -38,6 +39,9 @@ void ProbeLog_Record(MonoString* text)
     ProbeEntries().push_back(ScriptingStringToCpp(text).c_str());
 }
 
+const InternalCallEntry kProbeCalls[] = {InternalCall<&ProbeLog_Record>("ProbeLog::Record")};
+KAVRA_INTERNAL_CALL_TABLE(ScriptComponentProbe, kProbeCalls);
+
 class ScriptComponentEnvironment : public ::testing::Environment
 {
 public:
@@ -58,7 +62,8 @@ public:
 
         const std::string managed = std::string(KAVRA_MONO_TEST_DATA) + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));
-        RegisterInternalCall("ProbeLog::Record", reinterpret_cast<const void*>(&ProbeLog_Record));
+        ASSERT_TRUE(RegisterAllInternalCalls());
+        RegisterInternalCallTable(kScriptComponentProbeInternalCalls);
 
         ASSERT_EQ(0, StartTestMonoManager(s_Manager));
     }

@@ -1,3 +1,0 @@
-#pragma once
-// The internal calls of the managed Sprite class.
-void RegisterSpriteInternalCalls();

@@ -1,0 +1,33 @@
+#include "Runtime/bindings/Bindings.h"
+
+#include <iterator>
+
+namespace
+{
+const InternalCallTable* const kTables[] = {
+    &kObjectInternalCalls,    &kComponentInternalCalls,    &kMonoBehaviourInternalCalls, &kApplicationInternalCalls,
+    &kTextAssetInternalCalls, &kScriptRecordInternalCalls, &kAssetBundleInternalCalls,   &kWWWInternalCalls,
+    &kTextureInternalCalls,   &kMaterialInternalCalls,     &kGraphicsInternalCalls,      &kSpriteInternalCalls,
+};
+} // namespace
+
+std::vector<const InternalCallTable*> GetEngineInternalCallTables()
+{
+    return std::vector<const InternalCallTable*>(std::begin(kTables), std::end(kTables));
+}
+
+bool RegisterAllInternalCalls()
+{
+    size_t expected = 0;
+    size_t registered = 0;
+    for (const InternalCallTable* table : kTables)
+    {
+        expected += table->count;
+        RegisterInternalCallTable(*table);
+    }
+    for (const InternalCallTable* table : kTables)
+        for (size_t i = 0; i < table->count; ++i)
+            if (FindRegisteredInternalCall(table->entries[i].name) == &table->entries[i])
+                ++registered;
+    return registered == expected;
+}

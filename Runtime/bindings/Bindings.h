@@ -1,0 +1,25 @@
+#pragma once
+// The registration tables of the engine API, one per class group, and the
+// registration of all of them at scripting start-up.
+#include "Runtime/bindings/InternalCall.h"
+
+extern const InternalCallTable kObjectInternalCalls;
+extern const InternalCallTable kComponentInternalCalls;
+extern const InternalCallTable kMonoBehaviourInternalCalls;
+extern const InternalCallTable kApplicationInternalCalls;
+extern const InternalCallTable kTextAssetInternalCalls;
+extern const InternalCallTable kScriptRecordInternalCalls;
+extern const InternalCallTable kAssetBundleInternalCalls;
+extern const InternalCallTable kWWWInternalCalls;
+extern const InternalCallTable kTextureInternalCalls;
+extern const InternalCallTable kMaterialInternalCalls;
+extern const InternalCallTable kGraphicsInternalCalls;
+extern const InternalCallTable kSpriteInternalCalls;
+
+// Every table, in registration order.
+std::vector<const InternalCallTable*> GetEngineInternalCallTables();
+
+// Registers every table, in a fixed order, once the runtime has started and
+// before any managed code of the engine API runs. Answers false when a name
+// was refused (already registered by another body).
+bool RegisterAllInternalCalls();

@@ -1,0 +1,125 @@
+// KavraEngine.Component and GameObject: components by type and by name, and
+// script messages.
+#include "Runtime/Mono/ScriptingCallByName.h"
+#include "Runtime/Mono/ScriptingObjectSearch.h"
+#include "Runtime/bindings/BindingHelpers.h"
+#include "Runtime/bindings/Bindings.h"
+
+namespace
+{
+Kavra::GameObject& GameObjectOf(MonoObject* self)
+{
+    return *GetNativeOrRaise<Kavra::GameObject>(self);
+}
+
+MonoObject* Component_get_gameObject(MonoObject* self)
+{
+    return GetManagedWrapper(GetNativeOrRaise<Kavra::Component>(self)->GetGameObjectPtr());
+}
+
+MonoObject* Component_GetComponent(MonoObject* self, MonoReflectionType* type)
+{
+    return FindByScriptingType(GameObjectOfComponentOrRaise(self), type);
+}
+
+MonoArray* Component_GetComponents(MonoObject* self, MonoReflectionType* type)
+{
+    return GetComponentsAsArray(GameObjectOfComponentOrRaise(self), type, false, false, true, false);
+}
+
+MonoArray* Component_GetComponentsWithCorrectReturnType(MonoObject* self, MonoReflectionType* type)
+{
+    return GetComponentsAsArray(GameObjectOfComponentOrRaise(self), type, true, false, true, false);
+}
+
+void Component_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType,
+                                            MonoReflectionType* elementType, MonoBoolean recursive,
+                                            MonoBoolean includeInactive, MonoObject* list)
+{
+    GetComponentsIntoList(GameObjectOfComponentOrRaise(self), searchType, elementType, recursive != 0,
+                          includeInactive != 0, false, list);
+}
+
+void Component_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
+    SendMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+void Component_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
+    SendMessageUpwardsFromGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+void Component_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
+    BroadcastMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+MonoObject* GameObject_GetComponent(MonoObject* self, MonoReflectionType* type)
+{
+    return FindByScriptingType(GameObjectOf(self), type);
+}
+
+MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* name)
+{
+    Kavra::GameObject& go = GameObjectOf(self);
+    return GetComponentByName(go, ScriptingStringToCpp(name).c_str());
+}
+
+MonoArray* GameObject_GetComponentsInternal(MonoObject* self, MonoReflectionType* type, MonoBoolean useSearchType,
+                                            MonoBoolean recursive, MonoBoolean includeInactive, MonoBoolean upwards)
+{
+    return GetComponentsAsArray(GameObjectOf(self), type, useSearchType != 0, recursive != 0, includeInactive != 0,
+                                upwards != 0);
+}
+
+void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionType* searchType,
+                                             MonoReflectionType* elementType, MonoBoolean recursive,
+                                             MonoBoolean includeInactive, MonoBoolean upwards, MonoObject* list)
+{
+    GetComponentsIntoList(GameObjectOf(self), searchType, elementType, recursive != 0, includeInactive != 0,
+                          upwards != 0, list);
+}
+
+void GameObject_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOf(self);
+    SendMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+void GameObject_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOf(self);
+    SendMessageUpwardsFromGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+void GameObject_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = GameObjectOf(self);
+    BroadcastMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+const InternalCallEntry kCalls[] = {
+    InternalCall<&Component_get_gameObject>("KavraEngine.Component::get_gameObject"),
+    InternalCall<&Component_GetComponent>("KavraEngine.Component::GetComponent"),
+    InternalCall<&Component_GetComponents>("KavraEngine.Component::GetComponents"),
+    InternalCall<&Component_GetComponentsWithCorrectReturnType>(
+        "KavraEngine.Component::GetComponentsWithCorrectReturnType"),
+    InternalCall<&Component_GetComponentsForListInternal>("KavraEngine.Component::GetComponentsForListInternal"),
+    InternalCall<&Component_SendMessageUpwards>("KavraEngine.Component::SendMessageUpwards"),
+    InternalCall<&Component_SendMessage>("KavraEngine.Component::SendMessage"),
+    InternalCall<&Component_BroadcastMessage>("KavraEngine.Component::BroadcastMessage"),
+    InternalCall<&GameObject_GetComponent>("KavraEngine.GameObject::GetComponent"),
+    InternalCall<&GameObject_GetComponentByName>("KavraEngine.GameObject::GetComponentByName"),
+    InternalCall<&GameObject_GetComponentsInternal>("KavraEngine.GameObject::GetComponentsInternal"),
+    InternalCall<&GameObject_GetComponentsForListInternal>("KavraEngine.GameObject::GetComponentsForListInternal"),
+    InternalCall<&GameObject_SendMessageUpwards>("KavraEngine.GameObject::SendMessageUpwards"),
+    InternalCall<&GameObject_SendMessage>("KavraEngine.GameObject::SendMessage"),
+    InternalCall<&GameObject_BroadcastMessage>("KavraEngine.GameObject::BroadcastMessage"),
+};
+} // namespace
+
+KAVRA_INTERNAL_CALL_TABLE(Component, kCalls);
