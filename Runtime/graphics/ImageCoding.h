@@ -14,6 +14,13 @@ class ImageRef;
 
 // Decoders accept at most Texture2D::kMaxTextureSize pixels in each direction
 // (images also come from servers) and refuse larger ones before allocating.
+// Images above kMaxUnprovenImagePixels must also come with at least one byte
+// of input per kMaxPixelsPerInputByte pixels, so a small file cannot claim
+// hundreds of megabytes (header-only files, zlib bombs). Zlib's best ratio
+// keeps flat RGB and RGBA images well inside the bound.
+constexpr uint64_t kMaxUnprovenImagePixels = 2048 * 2048;
+constexpr uint64_t kMaxPixelsPerInputByte = 512;
+bool IsImageSizeBackedByInput(uint64_t width, uint64_t height, size_t inputBytes);
 
 // JPEG, then PNG, then the 8x8 question-mark image; true unless the texture
 // ends up compressed. Run-time DXT compression is never available here, so

@@ -111,6 +111,11 @@ bool DecodeJPEG(Texture2D& texture, const uint8_t* data, size_t size)
     if (cinfo.image_width > unsigned(Texture2D::kMaxTextureSize) ||
         cinfo.image_height > unsigned(Texture2D::kMaxTextureSize))
         ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, Texture2D::kMaxTextureSize);
+    if (!IsImageSizeBackedByInput(cinfo.image_width, cinfo.image_height, size))
+    {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     if (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB)
         cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -260,6 +265,12 @@ const uint8_t* GetQuestionMarkImage()
         return p;
     }();
     return image.bytes;
+}
+
+bool IsImageSizeBackedByInput(uint64_t width, uint64_t height, size_t inputBytes)
+{
+    const uint64_t pixels = width * height;
+    return pixels <= kMaxUnprovenImagePixels || pixels / kMaxPixelsPerInputByte <= uint64_t(inputBytes);
 }
 
 bool LoadJPGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool, uint8_t** temporaryBuffer)

@@ -73,11 +73,17 @@ bool DecodePNG(Texture2D& texture, const uint8_t* data, size_t size)
     }
     // Refuse oversized images before libpng allocates anything for them.
     png_set_user_limits(png, Texture2D::kMaxTextureSize, Texture2D::kMaxTextureSize);
+    // libpng buffers these chunks whole, at whatever length they declare;
+    // the engine reads none of them.
+    static const png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0pCAL\0sCAL\0sPLT\0iCCP\0eXIf\0hIST";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof(kSkippedChunks) / 5));
     png_set_read_fn(png, &state, ReadCallback);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    if (!IsImageSizeBackedByInput(width, height, size))
+        png_error(png, "The PNG is too large for its data");
 
     png_set_strip_16(png);
     png_set_packing(png);

@@ -6,10 +6,27 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
+
+// Under ASan an allocation above 256 MB ends the program, as in the fuzz runs:
+// a decoder that allocates for what its input only claims fails here.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRA_TEST_ASAN 1
+#endif
+#endif
+#ifdef KAVRA_TEST_ASAN
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=256";
+}
+#endif
 
 namespace
 {
@@ -197,5 +214,98 @@ TEST_F(ImageCodingTest, EncodersPickColourTypes)
     DynamicArray<uint8_t> none;
     EXPECT_FALSE(dxt->EncodeToPNG(none));
     EXPECT_TRUE(log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
+}
+void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = uint8_t(value >> (24 - 8 * i));
+}
+
+// A PNG signature and a 2 x 2 RGBA header chunk, with correct CRC.
+std::vector<uint8_t> PNGHeader(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    png.resize(8 + 8 + 13 + 4);
+    PutBigEndian32(png, 16, width);
+    PutBigEndian32(png, 20, height);
+    png[24] = 8; // bit depth
+    png[25] = 6; // RGBA
+    PutBigEndian32(png, 29, uint32_t(crc32(0, png.data() + 12, 17)));
+    return png;
+}
+
+TEST_F(ImageCodingTest, AncillaryChunksCannotClaimHugeBuffers)
+{
+    // 57 bytes: the header, then a chunk that declares 2^30 - 1 bytes and
+    // holds 16. The engine reads none of these chunks, so none is buffered.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "iCCP", "eXIf", "hIST"})
+    {
+        std::vector<uint8_t> png = PNGHeader(2, 2);
+        const size_t at = png.size();
+        png.resize(at + 8 + 16, 'a');
+        PutBigEndian32(png, at, 0x3FFFFFFF);
+        std::memcpy(png.data() + at + 4, type, 4);
+        ASSERT_EQ(png.size(), 57u);
+        Texture2D* t = Make();
+        EXPECT_FALSE(LoadPNGIntoTexture(*t, png.data(), png.size(), false, nullptr)) << type;
+    }
+}
+
+TEST_F(ImageCodingTest, SmallInputsCannotMakeLargeImages)
+{
+    // A real 4 x 4 PNG whose header is changed to claim 10000 x 10000.
+    std::vector<uint8_t> claimsPNG = MakeTestPNG(4, 4);
+    PutBigEndian32(claimsPNG, 16, 10000);
+    PutBigEndian32(claimsPNG, 20, 10000);
+    PutBigEndian32(claimsPNG, 29, uint32_t(crc32(0, claimsPNG.data() + 12, 17)));
+    // A valid 4096 x 2048 grey image of zeros: a few kilobytes of zlib.
+    const std::vector<uint8_t> bomb =
+        EncodeTestPNG(4096, 2048, PNG_COLOR_TYPE_GRAY, std::vector<uint8_t>(size_t(4096) * 2048),
+                      [](png_structp png, png_infop) { png_set_compression_level(png, 9); });
+    // A JPEG whose frame header claims 10000 x 10000, cut to its headers and
+    // a hundred bytes of scan.
+    std::vector<uint8_t> claimsJPEG = MakeTestJPEG(64, 64, 3);
+    for (size_t i = 0; i + 9 < claimsJPEG.size(); ++i)
+        if (claimsJPEG[i] == 0xFF && claimsJPEG[i + 1] == 0xC0)
+        {
+            claimsJPEG[i + 5] = claimsJPEG[i + 7] = 10000 >> 8;
+            claimsJPEG[i + 6] = claimsJPEG[i + 8] = 10000 & 0xFF;
+        }
+        else if (claimsJPEG[i] == 0xFF && claimsJPEG[i + 1] == 0xDA)
+        {
+            claimsJPEG.resize(i + 100);
+            break;
+        }
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        bool jpeg;
+    } cases[] = {
+        {"png header claims", claimsPNG, false}, {"zlib bomb", bomb, false}, {"jpeg header claims", claimsJPEG, true}};
+    LogCapture quiet;
+    for (const Case& c : cases)
+    {
+        Texture2D* t = Make();
+        ASSERT_TRUE(t->InitTexture(4, 4, kTexFormatRGB24, 0, 1));
+        const bool loaded = c.jpeg ? LoadJPGIntoTexture(*t, c.bytes.data(), c.bytes.size(), false, nullptr)
+                                   : LoadPNGIntoTexture(*t, c.bytes.data(), c.bytes.size(), false, nullptr);
+        EXPECT_FALSE(loaded) << c.name;
+        // Refused before the texture was made that large.
+        EXPECT_EQ(t->GetDataWidth(), 4) << c.name;
+    }
+
+    // A large image whose data carries it still loads: 2500 x 2000 opaque
+    // black RGBA compresses about as far as zlib goes.
+    std::vector<uint8_t> black(size_t(2500) * 2000 * 4, 0);
+    for (size_t i = 3; i < black.size(); i += 4)
+        black[i] = 255;
+    const std::vector<uint8_t> large =
+        EncodeTestPNG(2500, 2000, PNG_COLOR_TYPE_RGB_ALPHA, black,
+                      [](png_structp png, png_infop) { png_set_compression_level(png, 9); });
+    Texture2D* t = Make();
+    ASSERT_TRUE(LoadPNGIntoTexture(*t, large.data(), large.size(), false, nullptr));
+    EXPECT_EQ(t->GetDataWidth(), 2500);
 }
 } // namespace
