@@ -23,6 +23,8 @@
 namespace
 {
 constexpr int kDefaultHeadlessFrames = 10;
+// How long the player may take to stop after SIGTERM or SIGINT.
+constexpr double kSignalStopDeadlineSeconds = 5.0;
 
 void OnTerminate()
 {
@@ -86,6 +88,9 @@ int main(int argc, char** argv)
         return 1;
     std::signal(SIGPIPE, SIG_IGN);
     InstallSignalPipe();
+    // The frame loop takes SIGTERM between frames; a frame or a shutdown
+    // that runs long is ended by the deadline instead.
+    SetSignalDeadline(kSignalStopDeadlineSeconds);
 
     EngineEntry engine = MakePlayerEngineEntry();
     SetEngineEntry(engine);

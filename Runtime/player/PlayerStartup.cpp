@@ -64,6 +64,14 @@ void Call(void (*fn)())
         fn();
 }
 
+// Whether the file's object for the slot is of the slot's class (or derived
+// from it); every user of a slot casts to its class.
+bool IsManagerOfSlotClass(int fileClassID, int slot)
+{
+    const int slotClass = ClassIDFromName(GetManagerSlotClassName(slot));
+    return slotClass >= 0 && fileClassID >= 0 && ClassDerivesFrom(fileClassID, slotClass);
+}
+
 // Reads the global manager of the slot from the main data file into its slot.
 Object* ReadManagerFromFile(const char* path, int slot)
 {
@@ -71,8 +79,16 @@ Object* ReadManagerFromFile(const char* path, int slot)
         return present;
     PersistentManager& manager = GetPersistentManager();
     const SInt32 id = manager.GetInstanceIDFromPathAndFileID(path, slot + 1);
-    if (manager.GetClassIDFromPathAndFileID(path, slot + 1) < 0)
+    const int classID = manager.GetClassIDFromPathAndFileID(path, slot + 1);
+    // Nothing to read, or a slot of a module this player does not have.
+    if (classID < 0 || ClassIDFromName(GetManagerSlotClassName(slot)) < 0)
         return nullptr;
+    if (!IsManagerOfSlotClass(classID, slot))
+    {
+        ErrorString(std::string("The ") + GetManagerSlotClassName(slot) + " of " + path + " is stored as " +
+                    ClassNameOf(classID) + " (class ID " + std::to_string(classID) + "); the file cannot be used.");
+        return nullptr;
+    }
     Object* object = manager.ReadObject(id);
     if (object && object->IsDerivedFrom(kClassGameManager))
         SetManagerAtIndex(slot, object);
@@ -253,6 +269,15 @@ void PlayerLoadGlobalManagers(std::string& error, const char* path)
     {
         if (ReadManagerFromFile(path, slot))
             continue;
+        // A stored object of another class is refused, not replaced.
+        const int stored = GetPersistentManager().GetClassIDFromPathAndFileID(path, slot + 1);
+        if (stored >= 0 && ClassIDFromName(GetManagerSlotClassName(slot)) >= 0 && !IsManagerOfSlotClass(stored, slot))
+        {
+            if (!error.empty())
+                error += ", ";
+            error += std::string("the ") + GetManagerSlotClassName(slot) + " could not be loaded from " + path;
+            continue;
+        }
         const int classID = ClassIDFromName(GetManagerSlotClassName(slot));
         const ClassRecord* record = classID >= 0 ? FindClassRecord(classID) : nullptr;
         if (!record || !record->factory || !ClassDerivesFrom(classID, kClassGlobalGameManager))

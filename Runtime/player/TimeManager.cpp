@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/TimeUtilities.h"
@@ -15,6 +16,8 @@ namespace
 RealtimeClockFn g_Clock = nullptr;
 constexpr float kDefaultFixedTimestep = 0.02f;
 constexpr float kMinimumStep = 0.00001f;
+// Beyond what the clamped frame step allows: float rounding may add a step.
+constexpr int kExtraFixedSteps = 2;
 
 // Exponential smoothing with factor 0.2; a weight of 0 takes the first
 // delta unchanged.
@@ -29,9 +32,9 @@ void SmoothDeltaTime(TimeRecord& record)
 // Also catches NaN from damaged data, which would poison every clock.
 float ClampFixedTimestep(float value)
 {
-    if (!(value >= 0.0001f))
-        return 0.0001f;
-    return value > 10.0f ? 10.0f : value;
+    if (!(value >= TimeManager::kMinimumFixedTimestep))
+        return TimeManager::kMinimumFixedTimestep;
+    return value > TimeManager::kMaximumFixedTimestep ? TimeManager::kMaximumFixedTimestep : value;
 }
 } // namespace
 
@@ -62,11 +65,36 @@ TimeManager::~TimeManager() = default;
 void TimeManager::CheckConsistency()
 {
     m_FixedTime.deltaTime = ClampFixedTimestep(m_FixedTime.deltaTime);
-    m_MaximumTimestep = std::max(m_MaximumTimestep, m_FixedTime.deltaTime);
+    // Written so that NaN fails the comparisons and is replaced.
+    if (!(m_MaximumTimestep >= m_FixedTime.deltaTime))
+        m_MaximumTimestep = m_FixedTime.deltaTime;
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f))
+        m_TimeScale = 1.0f;
+}
+
+std::string TimeManager::GetSettingsError() const
+{
+    auto text = [](float value) {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    };
+    const float fixed = m_FixedTime.deltaTime;
+    if (!(fixed >= kMinimumFixedTimestep && fixed <= kMaximumFixedTimestep))
+        return "Fixed Timestep " + text(fixed) + " is not between " + text(kMinimumFixedTimestep) + " and " +
+               text(kMaximumFixedTimestep) + ".";
+    if (!(m_MaximumTimestep > 0.0f && std::isfinite(m_MaximumTimestep)))
+        return "Maximum Allowed Timestep " + text(m_MaximumTimestep) + " is not a positive number.";
+    if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f))
+        return "m_TimeScale " + text(m_TimeScale) + " is not between 0 and 100.";
+    return std::string();
 }
 
 void TimeManager::FinishLoad(int mode)
 {
+    // Values from a file are repaired before anything divides by them.
+    if ((mode & (kFinishLoadFromFile | kFinishLoadThreaded)) != 0)
+        CheckConsistency();
     Super::FinishLoad(mode);
     m_FixedTime.invDeltaTime = 1.0f / m_FixedTime.deltaTime;
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
@@ -87,6 +115,7 @@ void TimeManager::ResetTime()
 
     m_FirstFrame = m_SyncNextFrame = m_FirstFixedStep = true;
     m_FrameCount = m_RenderedFrameCount = 0;
+    m_FixedStepsThisFrame = 0;
 
     const double now = GetRealtimeClock();
     m_ZeroTime = now;
@@ -166,15 +195,34 @@ void TimeManager::Update()
     SetTime(m_FrameTime.time + m_TimeScale * static_cast<float>(elapsed));
 }
 
+int TimeManager::GetMaximumFixedStepsPerFrame() const
+{
+    // A frame advances by at most the maximum allowed timestep times the
+    // scale (capture and synchronised frames by their own step), so that
+    // many fixed steps catch up with it.
+    const double frameStep = std::max(double(m_MaximumTimestep) * double(m_TimeScale), double(m_FrameTime.deltaTime));
+    const double steps = frameStep / double(ClampFixedTimestep(m_FixedTime.deltaTime));
+    const double limit = double(kFixedStepCap - kExtraFixedSteps);
+    if (!(steps >= 0.0))
+        return kExtraFixedSteps;
+    return (steps < limit ? int(steps) : int(limit)) + kExtraFixedSteps;
+}
+
 bool TimeManager::StepFixedTime()
 {
     const double next = m_FixedTime.time + static_cast<double>(m_FixedTime.deltaTime);
-    if (next > m_FrameTime.time)
+    // Beyond the bound (a clock that does not advance, or values that make
+    // it crawl) the fixed clock drops what it owes, as long frames do.
+    const bool overrun = !m_FirstFixedStep && m_FixedStepsThisFrame >= GetMaximumFixedStepsPerFrame();
+    if (next > m_FrameTime.time || !(next > m_FixedTime.time) || overrun)
     {
         if (!m_FirstFixedStep)
         {
+            if (!(next > m_FrameTime.time))
+                m_FixedTime.time = m_FrameTime.time;
             m_ActiveTime = m_FrameTime;
             m_InsideFixedStep = false;
+            m_FixedStepsThisFrame = 0;
             return false;
         }
         m_FixedTime.lastTime = m_FixedTime.time;
@@ -188,6 +236,7 @@ bool TimeManager::StepFixedTime()
     m_ActiveTime = m_FixedTime;
     m_InsideFixedStep = true;
     m_FirstFixedStep = false;
+    ++m_FixedStepsThisFrame;
     return true;
 }
 

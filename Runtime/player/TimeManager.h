@@ -1,6 +1,8 @@
 #pragma once
 // The player's clocks: frame time, the fixed-step clock, time scale and the
 // real time since start-up (manager slot 7).
+#include <string>
+
 #include "Runtime/objects/GameManager.h"
 
 struct TimeRecord
@@ -27,6 +29,12 @@ class TimeManager : public GlobalGameManager
     DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager, 5)
     DECLARE_OBJECT_SERIALIZE(TimeManager)
 public:
+    static constexpr float kMinimumFixedTimestep = 0.0001f;
+    static constexpr float kMaximumFixedTimestep = 10.0f;
+    // However the settings multiply out, no frame runs more fixed steps:
+    // beyond it a frame would stall for seconds.
+    static constexpr int kFixedStepCap = 10000;
+
     TimeManager(MemoryLabel label, ObjectCreationMode mode);
     ~TimeManager() override;
 
@@ -35,8 +43,13 @@ public:
 
     // Once per frame, from the player loop.
     void Update();
-    // True while a fixed step is due; the loop calls it until false.
+    // True while a fixed step is due; the loop calls it until false. At most
+    // GetMaximumFixedStepsPerFrame steps run between two false results.
     bool StepFixedTime();
+    int GetMaximumFixedStepsPerFrame() const;
+    // Why the stored settings would not load as they are (empty when they
+    // would): what the data builder refuses to write.
+    std::string GetSettingsError() const;
     void ResetTime();
     void SetPause(bool pause);
     void DidLoadLevel();
@@ -85,6 +98,7 @@ private:
     double m_UnscaledTime = 0;
     double m_UnscaledDeltaTime = 0;
     bool m_InsideFixedStep = false;
+    int m_FixedStepsThisFrame = 0;
     float m_TimeScale = 1.0f;
     float m_MaximumTimestep = 1.0f / 3.0f;
 };

@@ -9,3 +9,9 @@ bool InstallSignalPipe();
 int GetSignalPipeFd();
 // The last signal received since the previous call, or 0.
 int TakePendingSignal();
+
+// From now on the process ends at most `seconds` after the first SIGTERM or
+// SIGINT, by that signal's default action, whether or not the main loop took
+// it: a frame or a shutdown that runs long cannot keep the signal from ending
+// the process. Set once, before any signal is expected; needs the pipe.
+bool SetSignalDeadline(double seconds);

@@ -255,13 +255,33 @@ std::string ReferencePath(const std::string& fileName)
     return fileName == kBuiltinResources ? std::string("Library/") + kBuiltinResources : fileName;
 }
 
-// The name a shader's text declares, or empty when it does not parse.
-std::string DeclaredShaderName(const std::string& text)
+// Parses a shader's text as the player will: true with the name it
+// declares, or false with the parser's first error.
+bool ParseShaderSource(const std::string& text, std::string& name, std::string& error)
 {
     ShaderErrors errors;
     LogCapture quiet(true);
     std::unique_ptr<Lumaform::ParserShader> tree = ParseShaderText(text.data(), text.size(), kGfxRendererNull, errors);
-    return tree ? tree->m_Name : std::string();
+    if (tree && !errors.HasErrors())
+    {
+        name = tree->m_Name;
+        return true;
+    }
+    error = "the shader does not parse";
+    for (const ShaderErrors::ShaderError& e : errors)
+        if (!e.warning)
+        {
+            error += ": line " + std::to_string(e.line) + ": " + e.message;
+            break;
+        }
+    return false;
+}
+
+// The name a shader's text declares, or empty when it does not parse.
+std::string DeclaredShaderName(const std::string& text)
+{
+    std::string name, error;
+    return ParseShaderSource(text, name, error) ? name : std::string();
 }
 
 // The script mapper of a data folder: every described shader under its
@@ -538,6 +558,20 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             continue;
         }
         reportReader(p, *reader);
+        // Shaders that the player could not parse are refused here.
+        if (const Shader* shader = dynamic_cast<const Shader*>(p.object))
+        {
+            std::string name, error;
+            if (!ParseShaderSource(shader->GetScript(), name, error))
+                fail(p.file + " #" + std::to_string(p.localID) + " Shader: " + error + ".");
+        }
+        // Clocks that the player would have to repair are refused here.
+        if (const TimeManager* time = dynamic_cast<const TimeManager*>(p.object))
+        {
+            const std::string error = time->GetSettingsError();
+            if (!error.empty())
+                fail(p.file + " #" + std::to_string(p.localID) + " TimeManager: " + error);
+        }
     }
 
     // Pass 3: script components get an instance of their script's class and

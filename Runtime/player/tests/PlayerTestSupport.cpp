@@ -35,13 +35,15 @@ void DestroyTestObject(Object* object)
     DestroyObjectNow(object);
 }
 
-Object* WriteAndReadBack(Object& source, bool* consumedExactly)
+Object* WriteAndReadBack(Object& source, bool* consumedExactly, const std::function<void(std::vector<UInt8>&)>& mutate)
 {
     WriterReferenceTable refs;
     refs.Assign(source.GetInstanceID(), "mem", 1);
     std::vector<UInt8> bytes;
     if (!BuildSerializedFile({{1, &source}}, refs, "mem", bytes))
         return nullptr;
+    if (mutate)
+        mutate(bytes);
     std::vector<UInt8> block(std::max<size_t>(bytes.size(), kMemoryCacheBlockSize));
     std::copy(bytes.begin(), bytes.end(), block.begin());
     UInt8* blocks[1] = {block.data()};

@@ -2,6 +2,7 @@
 // Shared set-up for the managers' tests: class registration, captured log
 // lines, managers in their slots, and a write/read round trip through a
 // serialized file in memory.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,10 @@ ScopedManager<T>::~ScopedManager()
 
 // Writes the object into a serialized file in memory and reads it back into
 // a new object of its class (not registered; free with DestroyUnregistered).
-// `consumedExactly` reports whether the reader used exactly the stored bytes.
-Object* WriteAndReadBack(Object& source, bool* consumedExactly = nullptr);
+// `consumedExactly` reports whether the reader used exactly the stored bytes;
+// `mutate` may change the file's bytes before they are read.
+Object* WriteAndReadBack(Object& source, bool* consumedExactly = nullptr,
+                         const std::function<void(std::vector<UInt8>&)>& mutate = {});
 void DestroyUnregistered(Object* object);
 
 // Preferences kept in memory for the test (installed through the services).

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/tests/PlayerTestSupport.h"
 
@@ -190,6 +194,69 @@ TEST_F(TimeManagerTest, ConsistencyAndLoadFinish)
     EXPECT_EQ(copy.GetFixedTimeRecord().smoothDeltaTime, 0.05f);
     EXPECT_EQ(copy.GetMaximumDeltaTime(), 0.05f);
     DestroyUnregistered(read);
+}
+
+// Replaces the stored float `from` (the first occurrence) by `to`.
+void ReplaceStoredFloat(std::vector<UInt8>& bytes, float from, float to)
+{
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, &from, 4) == 0)
+        {
+            std::memcpy(bytes.data() + i, &to, 4);
+            return;
+        }
+    ADD_FAILURE() << "no stored " << from;
+}
+
+TEST_F(TimeManagerTest, DamagedSettingsAreRepairedOnLoadAndFixedStepsStayBounded)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float fixed, maximum, scale;
+        float expectFixed;
+    } cases[] = {{nan, 0.25f, 1.0f, 0.0001f},    {0.0f, 0.25f, 1.0f, 0.0001f}, {1e-30f, 0.25f, 1.0f, 0.0001f},
+                 {-1.0f, 0.25f, 1.0f, 0.0001f},  {0.02f, nan, 1.0f, 0.02f},    {0.02f, -1.0f, nan, 0.02f},
+                 {0.0001f, inf, 100.0f, 0.0001f}};
+    // Distinct stored values, found and replaced in the written bytes.
+    const float markFixed = 0.0123f, markMaximum = 0.456f, markScale = 7.5f;
+    for (const Case& c : cases)
+    {
+        TimeManager& source = tm();
+        source.SetFixedDeltaTime(markFixed);
+        source.SetMaximumDeltaTime(markMaximum);
+        source.SetTimeScale(markScale);
+        EXPECT_EQ(source.GetSettingsError(), "");
+        Object* read = WriteAndReadBack(source, nullptr, [&](std::vector<UInt8>& bytes) {
+            ReplaceStoredFloat(bytes, markFixed, c.fixed);
+            ReplaceStoredFloat(bytes, markMaximum, c.maximum);
+            ReplaceStoredFloat(bytes, markScale, c.scale);
+        });
+        ASSERT_NE(read, nullptr);
+        TimeManager& loaded = static_cast<TimeManager&>(*read);
+        EXPECT_FALSE(loaded.GetSettingsError().empty()) << c.fixed << " " << c.maximum << " " << c.scale;
+        loaded.FinishLoad(kFinishLoadFromFile);
+        EXPECT_EQ(loaded.GetFixedDeltaTime(), c.expectFixed) << c.fixed;
+        EXPECT_GE(loaded.GetMaximumDeltaTime(), loaded.GetFixedDeltaTime()) << c.maximum;
+        EXPECT_TRUE(loaded.GetTimeScale() >= 0.0f && loaded.GetTimeScale() <= 100.0f) << c.scale;
+        EXPECT_TRUE(std::isfinite(loaded.GetFixedTimeRecord().invDeltaTime));
+
+        // A few frames with a stall: every frame's fixed steps end within the bound.
+        loaded.ResetTime();
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            g_Now += frame == 2 ? 30.0 : 0.016;
+            loaded.Update();
+            int steps = 0;
+            while (loaded.StepFixedTime() && steps <= loaded.GetMaximumFixedStepsPerFrame())
+                ++steps;
+            EXPECT_LE(steps, loaded.GetMaximumFixedStepsPerFrame()) << c.fixed << " frame " << frame;
+            EXPECT_LE(steps, TimeManager::kFixedStepCap);
+            EXPECT_FALSE(loaded.IsInsideFixedStep());
+        }
+        DestroyUnregistered(read);
+    }
 }
 
 TEST_F(TimeManagerTest, RealtimeSinceStartupReadsTheClockNow)

@@ -15,6 +15,7 @@ public class DemoBehaviour : MonoBehaviour
 
     int m_Frames;
     int m_QuitAfter = -1;
+    int m_StallAt = -1;
     Texture2D m_Texture;
 
     void Awake()
@@ -23,6 +24,9 @@ public class DemoBehaviour : MonoBehaviour
         string asked = Environment.GetEnvironmentVariable("KAVRA_DEMO_QUIT_AFTER");
         if (asked != null && int.TryParse(asked, out frames) && frames > 0)
             m_QuitAfter = frames;
+        string stall = Environment.GetEnvironmentVariable("KAVRA_DEMO_STALL_AT");
+        if (stall != null && int.TryParse(stall, out frames) && frames > 0)
+            m_StallAt = frames;
         Console.WriteLine("DemoBehaviour: Awake");
     }
 
@@ -98,6 +102,14 @@ public class DemoBehaviour : MonoBehaviour
         {
             Console.WriteLine("DemoBehaviour: capturing " + screenshot);
             Application.CaptureScreenshot(screenshot);
+        }
+        if (m_Frames == m_StallAt)
+        {
+            Console.WriteLine("DemoBehaviour: stalling");
+            Console.Out.Flush();
+            while (m_StallAt > 0)
+            {
+            }
         }
         if (m_Frames == m_QuitAfter)
         {

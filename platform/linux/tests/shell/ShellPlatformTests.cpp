@@ -18,7 +18,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <ctime>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -391,6 +393,34 @@ TEST(SignalPipe, SignalsArriveThroughThePipe)
     raise(SIGINT);
     EXPECT_EQ(SIGINT, TakePendingSignal());
     EXPECT_EQ(0, TakePendingSignal());
+}
+
+TEST(SignalPipe, TheDeadlineEndsAProcessThatDoesNotStop)
+{
+    // In a child each: the signal is left untaken (a long frame), or taken
+    // and followed by a shutdown that never ends.
+    for (bool taken : {false, true})
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            if (!InstallSignalPipe() || !SetSignalDeadline(0.2))
+                _exit(3);
+            raise(SIGTERM);
+            if (taken && TakePendingSignal() != SIGTERM)
+                _exit(4);
+            const time_t giveUp = time(nullptr) + 30;
+            while (time(nullptr) < giveUp)
+            {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status)) << "taken " << taken << " status " << status;
+        EXPECT_EQ(SIGTERM, WTERMSIG(status)) << "taken " << taken;
+    }
 }
 
 TEST(DeviceProfile, SettingsFileEnvironmentAndGenerations)

@@ -1,0 +1,4 @@
+Shader "Test/Truncated" {
+  SubShader {
+    Pass {
+      ZWrite Off

@@ -1,0 +1,3 @@
+Shader "Test/Unterminated {
+  SubShader { Pass { } }
+}

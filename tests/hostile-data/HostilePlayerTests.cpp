@@ -1,0 +1,84 @@
+// The real player on damaged copies of the default data folder: it never
+// hangs, refuses what it cannot use with a message, and SIGTERM ends it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/hostile-data/DataFolderCopy.h"
+#include "tests/hostile-data/PlayerRun.h"
+
+namespace
+{
+const int kClassPlayerSettings = 129;
+const int kClassInputManager = 13;
+const int kClassTimeManager = 5;
+
+PlayerRunResult RunOn(const DataFolderCopy& data, std::vector<std::string> extra = {}, PlayerRunOptions options = {})
+{
+    options.arguments = {"-batchmode", "--data", data.Path(), "--app-home", data.Home()};
+    options.arguments.insert(options.arguments.end(), extra.begin(), extra.end());
+    return RunPlayerProcess(KAVRA_PLAYER_PATH, options);
+}
+
+TEST(HostilePlayer, DamagedFixedTimestepsDoNotHangTheFrameLoop)
+{
+    for (float fixed : {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1e-30f, -1.0f})
+    {
+        DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "fixed-step");
+        SerializedFileBytes main = data.Read("mainData");
+        const ObjectTableRecord* time = main.FindClass(kClassTimeManager);
+        ASSERT_NE(time, nullptr);
+        main.PutFloat(main.ObjectData(*time), fixed); // "Fixed Timestep"
+        data.Write("mainData", main);
+
+        PlayerRunOptions options;
+        options.timeoutSeconds = 60;
+        const PlayerRunResult run = RunOn(data, {"--frames", "5"}, options);
+        EXPECT_FALSE(run.timedOut) << fixed;
+        EXPECT_TRUE(run.exited && run.status == 0) << fixed << "\n" << run.output;
+        EXPECT_NE(run.output.find("DemoBehaviour: Update 5"), std::string::npos) << fixed << "\n" << run.output;
+    }
+}
+
+TEST(HostilePlayer, SigtermEndsAFrameThatNeverReturns)
+{
+    DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "stall");
+    PlayerRunOptions options;
+    options.environment = {{"KAVRA_DEMO_STALL_AT", "2"}};
+    options.signalAfter = "DemoBehaviour: stalling";
+    options.timeoutSeconds = 90;
+    const PlayerRunResult run = RunOn(data, {}, options);
+    ASSERT_GE(run.secondsAfterSignal, 0.0) << run.output;
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_FALSE(run.exited) << run.output;
+    EXPECT_EQ(run.status, SIGTERM) << run.output;
+    EXPECT_NE(run.output.find("did not stop within 5 seconds of signal 15"), std::string::npos) << run.output;
+
+    // Between frames the signal is taken at once: a clean exit.
+    PlayerRunOptions clean;
+    clean.signalAfter = "DemoBehaviour: Update 3";
+    const PlayerRunResult normal = RunOn(data, {}, clean);
+    EXPECT_TRUE(normal.exited && normal.status == 0) << normal.output;
+    EXPECT_LT(normal.secondsAfterSignal, 5.0) << normal.output;
+}
+
+TEST(HostilePlayer, ManagerSlotsOnlyTakeTheirOwnClass)
+{
+    for (int wrong : {kClassInputManager, kClassTimeManager})
+    {
+        DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "slot-class");
+        SerializedFileBytes main = data.Read("mainData");
+        const ObjectTableRecord* settings = main.FindClass(kClassPlayerSettings);
+        ASSERT_NE(settings, nullptr);
+        main.Put32(settings->offset + kRecordTypeID, uint32_t(wrong));
+        main.Put16(settings->offset + kRecordClassID, uint16_t(wrong));
+        data.Write("mainData", main);
+
+        const PlayerRunResult run = RunOn(data, {"--frames", "3"});
+        EXPECT_TRUE(run.exited && run.status == 1) << wrong << "\n" << run.output;
+        EXPECT_NE(run.output.find("The PlayerSettings of mainData is stored as"), std::string::npos) << wrong << "\n"
+                                                                                                     << run.output;
+    }
+}
+} // namespace
