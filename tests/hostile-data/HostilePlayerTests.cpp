@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tests/hostile-data/DataFolderCopy.h"
-#include "tests/hostile-data/PlayerRun.h"
+#include "tests/hostile-data/ChildProcess.h"
 
 namespace
 {
@@ -14,11 +14,11 @@ const int kClassPlayerSettings = 129;
 const int kClassInputManager = 13;
 const int kClassTimeManager = 5;
 
-PlayerRunResult RunOn(const DataFolderCopy& data, std::vector<std::string> extra = {}, PlayerRunOptions options = {})
+ChildRunResult RunOn(const DataFolderCopy& data, std::vector<std::string> extra = {}, ChildRunOptions options = {})
 {
     options.arguments = {"-batchmode", "--data", data.Path(), "--app-home", data.Home()};
     options.arguments.insert(options.arguments.end(), extra.begin(), extra.end());
-    return RunPlayerProcess(KAVRA_PLAYER_PATH, options);
+    return RunChildProcess(KAVRA_PLAYER_PATH, options);
 }
 
 TEST(HostilePlayer, DamagedFixedTimestepsDoNotHangTheFrameLoop)
@@ -32,9 +32,9 @@ TEST(HostilePlayer, DamagedFixedTimestepsDoNotHangTheFrameLoop)
         main.PutFloat(main.ObjectData(*time), fixed); // "Fixed Timestep"
         data.Write("mainData", main);
 
-        PlayerRunOptions options;
+        ChildRunOptions options;
         options.timeoutSeconds = 60;
-        const PlayerRunResult run = RunOn(data, {"--frames", "5"}, options);
+        const ChildRunResult run = RunOn(data, {"--frames", "5"}, options);
         EXPECT_FALSE(run.timedOut) << fixed;
         EXPECT_TRUE(run.exited && run.status == 0) << fixed << "\n" << run.output;
         EXPECT_NE(run.output.find("DemoBehaviour: Update 5"), std::string::npos) << fixed << "\n" << run.output;
@@ -44,11 +44,11 @@ TEST(HostilePlayer, DamagedFixedTimestepsDoNotHangTheFrameLoop)
 TEST(HostilePlayer, SigtermEndsAFrameThatNeverReturns)
 {
     DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "stall");
-    PlayerRunOptions options;
+    ChildRunOptions options;
     options.environment = {{"KAVRA_DEMO_STALL_AT", "2"}};
     options.signalAfter = "DemoBehaviour: stalling";
     options.timeoutSeconds = 90;
-    const PlayerRunResult run = RunOn(data, {}, options);
+    const ChildRunResult run = RunOn(data, {}, options);
     ASSERT_GE(run.secondsAfterSignal, 0.0) << run.output;
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_FALSE(run.exited) << run.output;
@@ -56,9 +56,9 @@ TEST(HostilePlayer, SigtermEndsAFrameThatNeverReturns)
     EXPECT_NE(run.output.find("did not stop within 5 seconds of signal 15"), std::string::npos) << run.output;
 
     // Between frames the signal is taken at once: a clean exit.
-    PlayerRunOptions clean;
+    ChildRunOptions clean;
     clean.signalAfter = "DemoBehaviour: Update 3";
-    const PlayerRunResult normal = RunOn(data, {}, clean);
+    const ChildRunResult normal = RunOn(data, {}, clean);
     EXPECT_TRUE(normal.exited && normal.status == 0) << normal.output;
     EXPECT_LT(normal.secondsAfterSignal, 5.0) << normal.output;
 }
@@ -75,7 +75,7 @@ TEST(HostilePlayer, ManagerSlotsOnlyTakeTheirOwnClass)
         main.Put16(settings->offset + kRecordClassID, uint16_t(wrong));
         data.Write("mainData", main);
 
-        const PlayerRunResult run = RunOn(data, {"--frames", "3"});
+        const ChildRunResult run = RunOn(data, {"--frames", "3"});
         EXPECT_TRUE(run.exited && run.status == 1) << wrong << "\n" << run.output;
         EXPECT_NE(run.output.find("The PlayerSettings of mainData is stored as"), std::string::npos) << wrong << "\n"
                                                                                                      << run.output;

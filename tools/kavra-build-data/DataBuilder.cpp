@@ -774,6 +774,16 @@ bool JsonContains(const json& actual, const json& expected, const std::string& p
 namespace
 {
 
+// False for a record of mainData's manager range whose class is not the
+// class of its slot (slots of modules this build lacks are not judged).
+bool IsManagerRecordOfSlotClass(const ObjectEntry& entry)
+{
+    if (entry.pathID < 1 || entry.pathID > kManagerCount || entry.isDestroyed)
+        return true;
+    const int slotClass = ClassIDFromName(GetManagerSlotClassName(entry.pathID - 1));
+    return slotClass < 0 || ClassDerivesFrom(entry.classID, slotClass);
+}
+
 typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& object,
                            ReaderReferenceTable& references)>
     ObjectVisitor;
@@ -816,6 +826,22 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
             ok = false;
             continue;
         }
+        // What the player would refuse (or misread) is a problem here too.
+        // The player starts from mainData's managers; other files may be empty.
+        if (name == kMainData && file->GetObjects().empty())
+        {
+            report.push_back(name + ": holds no objects.");
+            ok = false;
+        }
+        if (name == kMainData)
+            for (const ObjectEntry& entry : file->GetObjects())
+                if (!IsManagerRecordOfSlotClass(entry))
+                {
+                    report.push_back(name + ": manager slot " + std::to_string(entry.pathID - 1) + " (" +
+                                     GetManagerSlotClassName(entry.pathID - 1) + ") holds class ID " +
+                                     std::to_string(entry.classID) + ".");
+                    ok = false;
+                }
         std::vector<std::string> externals;
         for (const ExternalFileRecord& e : file->GetExternals())
             externals.push_back(e.path);
@@ -883,7 +909,7 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
             open.file->SetReferenceResolver(&references);
             for (const ObjectEntry& entry : open.file->GetObjects())
             {
-                if (entry.isDestroyed)
+                if (entry.isDestroyed || (open.name == kMainData && !IsManagerRecordOfSlotClass(entry)))
                     continue;
                 Object* object = nullptr;
                 if (scripted)

@@ -1,4 +1,4 @@
-#include "tests/hostile-data/PlayerRun.h"
+#include "tests/hostile-data/ChildProcess.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,14 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-PlayerRunResult RunPlayerProcess(const std::string& player, const PlayerRunOptions& options)
+ChildRunResult RunChildProcess(const std::string& program, const ChildRunOptions& options)
 {
     using Clock = std::chrono::steady_clock;
-    PlayerRunResult result;
+    ChildRunResult result;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return result;
-    std::vector<std::string> args = {player};
+    std::vector<std::string> args = {program};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -32,7 +32,7 @@ PlayerRunResult RunPlayerProcess(const std::string& player, const PlayerRunOptio
         dup2(out[1], STDERR_FILENO);
         for (const auto& [name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
-        execv(player.c_str(), argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);

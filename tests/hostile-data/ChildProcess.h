@@ -1,12 +1,12 @@
 #pragma once
-// Runs the real player as a child process, with its output captured, a time
+// Runs a program (the real player, the data builder) as a child process, with its output captured, a time
 // limit, and optionally a signal sent once a given line has been printed.
 #include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct PlayerRunOptions
+struct ChildRunOptions
 {
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> environment;
@@ -17,7 +17,7 @@ struct PlayerRunOptions
     int signal = SIGTERM;
 };
 
-struct PlayerRunResult
+struct ChildRunResult
 {
     bool started = false;
     bool timedOut = false;
@@ -28,4 +28,4 @@ struct PlayerRunResult
     double secondsAfterSignal = -1.0;
 };
 
-PlayerRunResult RunPlayerProcess(const std::string& player, const PlayerRunOptions& options);
+ChildRunResult RunChildProcess(const std::string& program, const ChildRunOptions& options);
