@@ -19,6 +19,7 @@
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/ImageReference.h"
 #include "Runtime/graphics/Sprite.h"
@@ -38,6 +39,7 @@
 #include "Runtime/player/ScreenManager.h"
 #include "Runtime/player/Screenshot.h"
 #include "platform/linux/DeviceProfile.h"
+#include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"
 
 #include <cstring>
@@ -128,7 +130,7 @@ void EngineApplyStartupOrientation()
 
 bool EngineCreateGfxDevice()
 {
-    return InitializeGfxDevice();
+    return InitializeGfxDevice(GetPlatformRenderingContext());
 }
 
 void EngineRuntimeCleanup()
@@ -245,6 +247,7 @@ EngineEntry MakePlayerEngineEntry()
     platform.deliverPlatformNotifications = &DeliverPlatformNotifications;
     platform.flushSendMessageQueue = &FlushMessages;
     platform.deliverQueuedPlatformCall = &DeliverQueuedPlatformCall;
+    platform.syncPlayerPrefs = &SyncPlayerPrefs;
     SetPlayerPlatformHooks(platform);
     GetPlayerSubsystemHooks().sendMouseEvents = &SendMouseEvents;
     GetPlayerSubsystemHooks().initializeDefaultResources = &InitializeBuiltinResources;

@@ -62,7 +62,8 @@ endfunction()
 # One engine area in the current directory: the static library kavra_<name>
 # from the directory's .cpp files, and its test programs from tests/*.cpp:
 # <name>_tests for the files without "GL" in their name, <name>_gl_tests
-# (label gl, needs an OpenGL ES context) for the others. Anything special
+# (label gl) for the others, which get their OpenGL ES context from
+# kavra_gl_test_support (tests/support). Anything special
 # (more libraries, tools, fixtures, test programs of sub-folders) follows the
 # call in the area's own CMakeLists.txt.
 function(kavra_add_area name)
@@ -97,7 +98,7 @@ function(kavra_add_area name)
   if(gl_tests)
     kavra_add_test(${name}_gl_tests
       SOURCES ${gl_tests} ${A_GL_TEST_SOURCES}
-      LIBS ${lib} ${A_TEST_LIBS} ${A_GL_TEST_LIBS} ${CMAKE_DL_LIBS}
+      LIBS ${lib} ${A_TEST_LIBS} ${A_GL_TEST_LIBS} kavra_gl_test_support ${CMAKE_DL_LIBS}
       LABELS gl
       TIMEOUT 300)
     list(APPEND programs ${name}_gl_tests)

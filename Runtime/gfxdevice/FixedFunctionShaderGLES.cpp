@@ -575,12 +575,10 @@ FixedFunctionProgramGLES::~FixedFunctionProgramGLES()
     }
 }
 
-void FixedFunctionProgramGLES::Apply(const uint8_t* buffer)
+void FixedFunctionProgramGLES::Apply(const uint8_t* buffer, ConstantBufferCacheGLES30* blocks)
 {
     UseProgram(m_Program);
-    if (gGraphicsCaps.usesGLSL300)
-        if (GfxDevice* device = CurrentGfxDevice())
-            if (device->GetRenderer() == kGfxRendererOpenGLES30)
-                static_cast<GfxDeviceGLES30*>(device)->GetConstantBufferCache().ResetBindings();
+    if (gGraphicsCaps.usesGLSL300 && blocks)
+        blocks->ResetBindings();
     ApplyGLSLValues(m_Params, buffer, &m_ValueCache);
 }

@@ -8,6 +8,8 @@
 #include "Runtime/gfxdevice/GLESIncludes.h"
 #include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
 
+class ConstantBufferCacheGLES30;
+
 enum FixedFunctionFlags
 {
     kFFLighting = 0x1,
@@ -89,7 +91,9 @@ public:
     FixedFunctionProgramGLES(const FixedFunctionProgramGLES&) = delete;
     FixedFunctionProgramGLES& operator=(const FixedFunctionProgramGLES&) = delete;
 
-    void Apply(const uint8_t* buffer);
+    // Uses the program and uploads the values; the device's uniform-block
+    // copies (null without blocks) are marked unbound first.
+    void Apply(const uint8_t* buffer, ConstantBufferCacheGLES30* blocks);
 
     GLuint GetGLProgram() const { return m_Program; }
     ProgramParameters& GetParams() { return m_Params; }

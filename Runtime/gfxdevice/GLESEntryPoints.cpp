@@ -1,8 +1,8 @@
 #include "Runtime/gfxdevice/GLESEntryPoints.h"
 
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
+#include "Runtime/gfxdevice/GfxRenderingContext.h"
 
-#include <EGL/egl.h>
 #include <dlfcn.h>
 
 #include <initializer_list>
@@ -26,38 +26,40 @@ bool AnyExtension(std::initializer_list<const char*> extensions)
     return false;
 }
 
-GLESFunction Lookup(const std::string& name, bool driverAllowed)
+GLESFunction Lookup(const GfxRenderingContext& context, const std::string& name, bool driverAllowed)
 {
     if (GLESFunction f = GetGLProcAddress(name.c_str()))
         return f;
     if (driverAllowed)
-        return reinterpret_cast<GLESFunction>(eglGetProcAddress(name.c_str()));
+        return reinterpret_cast<GLESFunction>(context.GetProcAddress(name.c_str()));
     return nullptr;
 }
 
 // The name as written, then with "KHR", "OES", "EXT" and "NV" appended while
 // not found. The suffix goes after the name as written, even one that already
 // ends in a suffix.
-GLESFunction LookupWithSuffixes(const char* name, std::initializer_list<const char*> extensions)
+GLESFunction LookupWithSuffixes(const GfxRenderingContext& context, const char* name,
+                                std::initializer_list<const char*> extensions)
 {
     const bool driverAllowed = AnyExtension(extensions);
     static const char* const kSuffixes[] = {"", "KHR", "OES", "EXT", "NV"};
     for (const char* suffix : kSuffixes)
-        if (GLESFunction f = Lookup(std::string(name) + suffix, driverAllowed))
+        if (GLESFunction f = Lookup(context, std::string(name) + suffix, driverAllowed))
             return f;
     return nullptr;
 }
 
 template<class T>
-void Load(T& slot, const char* name, std::initializer_list<const char*> extensions)
+void Load(const GfxRenderingContext& context, T& slot, const char* name, std::initializer_list<const char*> extensions)
 {
-    slot = GLESCast<T>(Lookup(name, AnyExtension(extensions)));
+    slot = GLESCast<T>(Lookup(context, name, AnyExtension(extensions)));
 }
 
 template<class T>
-void LoadSuffixed(T& slot, const char* name, std::initializer_list<const char*> extensions)
+void LoadSuffixed(const GfxRenderingContext& context, T& slot, const char* name,
+                  std::initializer_list<const char*> extensions)
 {
-    slot = GLESCast<T>(LookupWithSuffixes(name, extensions));
+    slot = GLESCast<T>(LookupWithSuffixes(context, name, extensions));
 }
 } // namespace
 
@@ -69,58 +71,58 @@ GLESFunction GetGLProcAddress(const char* name)
     return reinterpret_cast<GLESFunction>(dlsym(g_ProgramHandle, name));
 }
 
-GLESFunction GetGLExtensionProcAddress(const char* name, const char* extension)
+GLESFunction GetGLExtensionProcAddress(const GfxRenderingContext& context, const char* name, const char* extension)
 {
-    return Lookup(name, extension == nullptr || QueryGLExtension(extension));
+    return Lookup(context, name, extension == nullptr || QueryGLExtension(extension));
 }
 
-void LoadCommonGLESEntryPoints(GLESEntryPoints& t)
+void LoadCommonGLESEntryPoints(GLESEntryPoints& t, const GfxRenderingContext& context)
 {
-    Load(t.pushGroupMarker, "glPushGroupMarkerEXT", {"GL_EXT_debug_marker"});
-    Load(t.popGroupMarker, "glPopGroupMarkerEXT", {"GL_EXT_debug_marker"});
-    Load(t.alphaFuncQCOM, "glAlphaFuncQCOM", {"GL_QCOM_alpha_test"});
-    Load(t.queryCounter, "glQueryCounterEXT", {"GL_EXT_disjoint_timer_query"});
+    Load(context, t.pushGroupMarker, "glPushGroupMarkerEXT", {"GL_EXT_debug_marker"});
+    Load(context, t.popGroupMarker, "glPopGroupMarkerEXT", {"GL_EXT_debug_marker"});
+    Load(context, t.alphaFuncQCOM, "glAlphaFuncQCOM", {"GL_QCOM_alpha_test"});
+    Load(context, t.queryCounter, "glQueryCounterEXT", {"GL_EXT_disjoint_timer_query"});
     if (!t.queryCounter)
-        Load(t.queryCounter, "glQueryCounterNV", {"GL_NV_timer_query"});
-    Load(t.getQueryObjectui64v, "glGetQueryObjectui64vEXT", {"GL_EXT_disjoint_timer_query"});
+        Load(context, t.queryCounter, "glQueryCounterNV", {"GL_NV_timer_query"});
+    Load(context, t.getQueryObjectui64v, "glGetQueryObjectui64vEXT", {"GL_EXT_disjoint_timer_query"});
     if (!t.getQueryObjectui64v)
-        Load(t.getQueryObjectui64v, "glGetQueryObjectui64vNV", {"GL_NV_timer_query"});
-    Load(t.debugMessageControl, "glDebugMessageControlKHR", {"GL_KHR_debug"});
-    Load(t.debugMessageCallback, "glDebugMessageCallbackKHR", {"GL_KHR_debug"});
+        Load(context, t.getQueryObjectui64v, "glGetQueryObjectui64vNV", {"GL_NV_timer_query"});
+    Load(context, t.debugMessageControl, "glDebugMessageControlKHR", {"GL_KHR_debug"});
+    Load(context, t.debugMessageCallback, "glDebugMessageCallbackKHR", {"GL_KHR_debug"});
     if (!t.debugMessageControl && !t.debugMessageCallback)
     {
-        Load(t.debugMessageControl, "glDebugMessageControl", {});
-        Load(t.debugMessageCallback, "glDebugMessageCallback", {});
+        Load(context, t.debugMessageControl, "glDebugMessageControl", {});
+        Load(context, t.debugMessageCallback, "glDebugMessageCallback", {});
     }
 }
 
-void LoadGLES2EntryPoints()
+void LoadGLES2EntryPoints(const GfxRenderingContext& context)
 {
     GLESEntryPoints& t = gGLES2EntryPoints;
     t = GLESEntryPoints();
-    LoadCommonGLESEntryPoints(t);
+    LoadCommonGLESEntryPoints(t, context);
     const auto queryExt = {"GL_EXT_occlusion_query_boolean", "GL_EXT_disjoint_timer_query"};
-    LoadSuffixed(t.genQueries, "glGenQueries", queryExt);
-    LoadSuffixed(t.deleteQueries, "glDeleteQueries", queryExt);
-    LoadSuffixed(t.beginQuery, "glBeginQuery", queryExt);
-    LoadSuffixed(t.endQuery, "glEndQuery", queryExt);
-    LoadSuffixed(t.getQueryObjectuiv, "glGetQueryObjectuiv", queryExt);
-    Load(t.getProgramBinary, "glGetProgramBinaryOES", {"GL_OES_get_program_binary"});
-    Load(t.programBinary, "glProgramBinaryOES", {"GL_OES_get_program_binary"});
-    LoadSuffixed(t.mapBufferRange, "glMapBufferRange", {"GL_EXT_map_buffer_range"});
-    LoadSuffixed(t.unmapBuffer, "glUnmapBuffer", {"GL_OES_mapbuffer", "GL_EXT_map_buffer_range"});
-    LoadSuffixed(t.flushMappedBufferRange, "glFlushMappedBufferRange", {"GL_EXT_map_buffer_range"});
-    LoadSuffixed(t.discardFramebuffer, "glDiscardFramebufferEXT", {"GL_EXT_discard_framebuffer"});
-    LoadSuffixed(t.mapBuffer, "glMapBufferOES", {"GL_OES_mapbuffer"});
-    LoadSuffixed(t.drawBuffers, "glDrawBuffersNV", {"GL_NV_draw_buffers"});
+    LoadSuffixed(context, t.genQueries, "glGenQueries", queryExt);
+    LoadSuffixed(context, t.deleteQueries, "glDeleteQueries", queryExt);
+    LoadSuffixed(context, t.beginQuery, "glBeginQuery", queryExt);
+    LoadSuffixed(context, t.endQuery, "glEndQuery", queryExt);
+    LoadSuffixed(context, t.getQueryObjectuiv, "glGetQueryObjectuiv", queryExt);
+    Load(context, t.getProgramBinary, "glGetProgramBinaryOES", {"GL_OES_get_program_binary"});
+    Load(context, t.programBinary, "glProgramBinaryOES", {"GL_OES_get_program_binary"});
+    LoadSuffixed(context, t.mapBufferRange, "glMapBufferRange", {"GL_EXT_map_buffer_range"});
+    LoadSuffixed(context, t.unmapBuffer, "glUnmapBuffer", {"GL_OES_mapbuffer", "GL_EXT_map_buffer_range"});
+    LoadSuffixed(context, t.flushMappedBufferRange, "glFlushMappedBufferRange", {"GL_EXT_map_buffer_range"});
+    LoadSuffixed(context, t.discardFramebuffer, "glDiscardFramebufferEXT", {"GL_EXT_discard_framebuffer"});
+    LoadSuffixed(context, t.mapBuffer, "glMapBufferOES", {"GL_OES_mapbuffer"});
+    LoadSuffixed(context, t.drawBuffers, "glDrawBuffersNV", {"GL_NV_draw_buffers"});
     gGLES = &t;
 }
 
-void LoadGLES3EntryPoints()
+void LoadGLES3EntryPoints(const GfxRenderingContext& context)
 {
     GLESEntryPoints& t = gGLES3EntryPoints;
     t = GLESEntryPoints();
-    LoadCommonGLESEntryPoints(t);
+    LoadCommonGLESEntryPoints(t, context);
     t.genQueries = glGenQueries;
     t.deleteQueries = glDeleteQueries;
     t.beginQuery = glBeginQuery;
@@ -140,15 +142,15 @@ void LoadGLES3EntryPoints()
     gGLES = &t;
 }
 
-GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints()
+GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints(const GfxRenderingContext& context)
 {
     GLES2MultisamplePaths paths;
     GLESEntryPoints& t = gGLES2EntryPoints;
     if (QueryGLExtension("GL_APPLE_framebuffer_multisample"))
     {
-        Load(t.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE",
+        Load(context, t.renderbufferStorageMultisample, "glRenderbufferStorageMultisampleAPPLE",
              {"GL_APPLE_framebuffer_multisample"});
-        Load(t.resolveMultisampleFramebuffer, "glResolveMultisampleFramebufferAPPLE",
+        Load(context, t.resolveMultisampleFramebuffer, "glResolveMultisampleFramebufferAPPLE",
              {"GL_APPLE_framebuffer_multisample"});
         if (t.renderbufferStorageMultisample && t.resolveMultisampleFramebuffer)
         {
@@ -168,9 +170,9 @@ GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints()
         const char* extension = img ? "GL_IMG_multisampled_render_to_texture" : "GL_EXT_multisampled_render_to_texture";
         const auto appleStorage = t.renderbufferStorageMultisample;
         // The storage pointer is shared with the Apple path; this path wins.
-        Load(t.renderbufferStorageMultisample,
+        Load(context, t.renderbufferStorageMultisample,
              img ? "glRenderbufferStorageMultisampleIMG" : "glRenderbufferStorageMultisampleEXT", {extension});
-        Load(t.framebufferTexture2DMultisample,
+        Load(context, t.framebufferTexture2DMultisample,
              img ? "glFramebufferTexture2DMultisampleIMG" : "glFramebufferTexture2DMultisampleEXT", {extension});
         if (t.renderbufferStorageMultisample && t.framebufferTexture2DMultisample)
         {

@@ -3,6 +3,8 @@
 // feature is absent; callers test the capability flag, not the pointer.
 #include "Runtime/gfxdevice/GLESIncludes.h"
 
+class GfxRenderingContext;
+
 typedef void(GL_APIENTRYP GLESFunction)();
 
 struct GLESEntryPoints
@@ -48,11 +50,13 @@ GLESFunction GetGLProcAddress(const char* name);
 // Looks a function up in the program, then, only when the driver lists the
 // extension (null = always), through the driver's own lookup, which would
 // answer non-null even for names it does not know.
-GLESFunction GetGLExtensionProcAddress(const char* name, const char* extension);
+GLESFunction GetGLExtensionProcAddress(const GfxRenderingContext& context, const char* name, const char* extension);
 
-void LoadCommonGLESEntryPoints(GLESEntryPoints& table);
-void LoadGLES2EntryPoints();
-void LoadGLES3EntryPoints();
+// The loaders look functions up in the program and through the context's
+// driver lookup.
+void LoadCommonGLESEntryPoints(GLESEntryPoints& table, const GfxRenderingContext& context);
+void LoadGLES2EntryPoints(const GfxRenderingContext& context);
+void LoadGLES3EntryPoints(const GfxRenderingContext& context);
 
 struct GLES2MultisamplePaths
 {
@@ -60,7 +64,7 @@ struct GLES2MultisamplePaths
     bool extOrImg = false;
     int32_t samplesQuery = 0;
 };
-GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints();
+GLES2MultisamplePaths LoadGLES2MultisampleEntryPoints(const GfxRenderingContext& context);
 
 template<class T>
 inline T GLESCast(GLESFunction f)

@@ -5,9 +5,6 @@
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
-#include "Runtime/gfxdevice/GfxDeviceGLES.h"
-#include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -240,9 +237,7 @@ void GfxDevice::ApplyTextureBinding(int unit, int samplerUnit, const TextureBind
 
 int GfxThreadableDevice::CreateShaderParameters(GpuProgram* program, int fogMode, ProgramParameters* params)
 {
-    if (!program || program->GetType() != kGpuProgramGLSLES)
-        return 0;
-    return GlslGpuProgramGLES::CreateFogVariant(static_cast<GlslGpuProgramGLES&>(*program), fogMode, params);
+    return program ? program->PrepareFogVariant(fogMode, params) : 0;
 }
 
 void GfxThreadableDevice::SetShadersMainThread()
@@ -307,53 +302,6 @@ int GetGfxThreadingMode()
     return g_ThreadingMode;
 }
 
-GfxDevice* CreateRealGfxDevice(int deviceType)
-{
-    switch (deviceType)
-    {
-    case kGfxRendererOpenGLES20:
-        if (!AcquireRenderingContext())
-            return nullptr;
-        PrepareRenderingContext();
-        InitGLES2Caps(gGraphicsCaps);
-        return CreateGfxDeviceGLES20();
-    case kGfxRendererOpenGLES30:
-        if (!AcquireRenderingContext())
-            return nullptr;
-        PrepareRenderingContext();
-        InitGLES3Caps(gGraphicsCaps);
-        return CreateGfxDeviceGLES30();
-    default:
-        // Metal and anything else: not on this platform.
-        return nullptr;
-    }
-}
-
-GfxDevice* CreateGfxDevice(int deviceType, uint32_t flags, size_t commandBufferSize, void* options)
-{
-    (void)flags;
-    (void)commandBufferSize;
-    (void)options;
-    return CreateRealGfxDevice(deviceType);
-}
-
-bool InitializeGfxDevice()
-{
-    const int api = GetSelectedRenderingAPI();
-    int type = kGfxRendererNull;
-    if (api == kRenderingAPIGLES2)
-        type = kGfxRendererOpenGLES20;
-    else if (api == kRenderingAPIGLES3)
-        type = kGfxRendererOpenGLES30;
-    else if (api == kRenderingAPIMetal)
-        type = kGfxRendererMetal;
-    // Always the real device, created directly on this thread.
-    GfxDevice* device = CreateGfxDevice(type, kGfxCreateDirectDevice, 0, nullptr);
-    SetGfxDevice(device);
-    FinishShadowsCaps(gGraphicsCaps);
-    return device != nullptr;
-}
-
 void DestroyGfxDevice()
 {
     GfxDevice* device = g_CurrentDevice;
@@ -368,20 +316,20 @@ std::string GetGraphicsUnsupportedReason()
 
 // Fixed-function texture stages.
 
-TextureCombinersGLES* GfxDevice::CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages)
+TextureCombiners* GfxDevice::CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages)
 {
     // The generated program needs position, colour, normal and one coordinate
     // attribute per stage.
     if (stageCount < 0 || stageCount > 8 || stageCount + 3 >= gGraphicsCaps.maxVertexAttributes)
         return nullptr;
-    TextureCombinersGLES* c = KAVRA_NEW(TextureCombinersGLES, kMemGfxDevice)();
+    TextureCombiners* c = KAVRA_NEW(TextureCombiners, kMemGfxDevice)();
     c->stageCount = stageCount;
     for (int i = 0; i < stageCount && stages; ++i)
         c->stages[i] = stages[i];
     return c;
 }
 
-void GfxDevice::DeleteTextureCombiners(TextureCombinersGLES*& combiners)
+void GfxDevice::DeleteTextureCombiners(TextureCombiners*& combiners)
 {
     if (combiners)
         KAVRA_DELETE(combiners, kMemGfxDevice);

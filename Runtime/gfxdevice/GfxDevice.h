@@ -67,7 +67,7 @@ struct TextureCombinersStage
     uint32_t colorCombiner = 0;
     uint32_t alphaCombiner = 0;
 };
-struct TextureCombinersGLES
+struct TextureCombiners
 {
     int stageCount = 0;
     TextureCombinersStage stages[8];
@@ -189,12 +189,12 @@ public:
     virtual void SetRasterState(const DeviceRasterState*) {}
 
     // Fixed-function texture stages and texture-coordinate generation.
-    virtual TextureCombinersGLES* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages);
-    virtual void DeleteTextureCombiners(TextureCombinersGLES*& combiners);
+    virtual TextureCombiners* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages);
+    virtual void DeleteTextureCombiners(TextureCombiners*& combiners);
     // Applies the stages with their texture records (one per stage) and
     // constant colours (four floats per stage).
-    virtual void SetTextureCombinersThreadable(const TextureCombinersGLES& combiners,
-                                               const TextureBindingRecord* textures, const float* colors)
+    virtual void SetTextureCombinersThreadable(const TextureCombiners& combiners, const TextureBindingRecord* textures,
+                                               const float* colors)
     {
         (void)combiners;
         (void)textures;
@@ -485,12 +485,13 @@ public:
     bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
 
+    // Applies one texture record of a program's value buffer to a unit (the
+    // GLSL programs and the fixed-function texture stages).
+    void ApplyTextureBinding(int unit, int samplerUnit, const TextureBindingRecord& record);
+
 protected:
     // The vertex-light built-ins of one light (index 0 to 3).
     void SetupVertexLightParams(int light, const GfxVertexLight& data);
-    // Applies one texture record of a program's value buffer to a unit.
-    void ApplyTextureBinding(int unit, int samplerUnit, const TextureBindingRecord& record);
-    friend class GlslGpuProgramGLES;
 
     BuiltinShaderParamValues m_BuiltinParamValues;
     GfxFogParams m_FogParams;
@@ -552,16 +553,8 @@ bool IsRealGfxDeviceThread();
 void SetGfxThreadingMode(int mode);
 int GetGfxThreadingMode();
 
-// Device creation for the API the shell chose. Returns whether a device exists.
-bool InitializeGfxDevice();
-GfxDevice* CreateRealGfxDevice(int deviceType);
-enum GfxCreateDeviceFlags
-{
-    kGfxCreateDirectDevice = 4,
-};
-// The device factory. There is no threaded front end on this platform, so it
-// always makes the real device.
-GfxDevice* CreateGfxDevice(int deviceType, uint32_t flags, size_t commandBufferSize, void* options);
+// Deletes the current device (devices are made by the factory of
+// GfxDeviceFactory.h).
 void DestroyGfxDevice();
 
 // Clip space as the view volume, no culling, depth test or blending: what

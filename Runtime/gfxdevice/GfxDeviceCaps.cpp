@@ -4,7 +4,7 @@
 #include "Runtime/gfxdevice/GLESEntryPoints.h"
 #include "Runtime/gfxdevice/GLESIncludes.h"
 #include "Runtime/gfxdevice/ShaderCache.h"
-#include "platform/linux/DeviceInfo.h"
+#include "Runtime/gfxdevice/GfxRenderingContext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -223,14 +223,14 @@ void DetectGPUVendor(GfxDeviceCaps& caps)
     caps.clearTargetsBeforeUse = true;
 }
 
-void InitCommonGLESCaps(GfxDeviceCaps& caps)
+void InitCommonGLESCaps(GfxDeviceCaps& caps, const GfxRenderingContext& context)
 {
     caps.renderer = GLString(GL_RENDERER);
     caps.vendor = GLString(GL_VENDOR);
     caps.glVersion = GLString(GL_VERSION);
     caps.driverVersion = ParseGLDriverVersion(caps.glVersion);
     caps.deviceVersion = caps.glVersion;
-    caps.videoMemoryMB = ComputeVideoMemoryMB(GetPhysicalMemoryMB());
+    caps.videoMemoryMB = ComputeVideoMemoryMB(context.GetPhysicalMemoryMB());
 
     caps.maxVertexAttributes = GetInt(GL_MAX_VERTEX_ATTRIBS);
     caps.maxVaryings = GetInt(GL_MAX_VARYING_VECTORS);
@@ -256,16 +256,16 @@ void InitCommonGLESCaps(GfxDeviceCaps& caps)
         LogLine("glGetString(GL_EXTENSIONS) - failure");
 }
 
-void InitGLES2Caps(GfxDeviceCaps& caps)
+void InitGLES2Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context)
 {
-    LoadGLES2EntryPoints();
-    const GLES2MultisamplePaths ms = LoadGLES2MultisampleEntryPoints();
+    LoadGLES2EntryPoints(context);
+    const GLES2MultisamplePaths ms = LoadGLES2MultisampleEntryPoints(context);
     caps.maxSamplesQuery = ms.samplesQuery;
     caps.hasAppleMultisample = ms.apple;
     caps.hasMultisampledRenderToTexture = ms.extOrImg;
     caps.hasMultiSampleAutoResolve = ms.extOrImg;
     caps.hasMultiSample = ms.apple || ms.extOrImg;
-    InitCommonGLESCaps(caps);
+    InitCommonGLESCaps(caps, context);
     caps.halfFloatType = 0x8D61;
     caps.usesGLSL300 = false;
     caps.useHighpFragmentPrecision = caps.isTegra ? true : caps.isAdreno;
@@ -311,7 +311,7 @@ void InitGLES2Caps(GfxDeviceCaps& caps)
                              gGLES2EntryPoints.unmapBuffer;
     caps.hasDiscardFramebuffer = QueryGLExtension("GL_EXT_discard_framebuffer") && gGLES2EntryPoints.discardFramebuffer;
     caps.hasHalfFloatLinear = QueryGLExtension("GL_OES_texture_half_float_linear");
-    caps.hasOldDriverWorkaround = GetDeviceGeneration() == 10 && IsSystemVersionInRange("4.3", "5.0");
+    caps.hasOldDriverWorkaround = context.GetDeviceGeneration() == 10 && context.IsSystemVersionInRange("4.3", "5.0");
     caps.isMaliForBuffers = caps.isMali;
     caps.useAdrenoGLES2Path =
         (caps.isPvr || caps.isAdreno) ? (caps.isAdreno && Contains(caps.glVersion, "OpenGL ES 2")) : false;
@@ -349,11 +349,11 @@ void InitGLES2Caps(GfxDeviceCaps& caps)
     caps.supportsRenderTextureFormat[10] = false;
 }
 
-void InitGLES3Caps(GfxDeviceCaps& caps)
+void InitGLES3Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context)
 {
-    LoadGLES3EntryPoints();
+    LoadGLES3EntryPoints(context);
     caps.hasMultiSample = true;
-    InitCommonGLESCaps(caps);
+    InitCommonGLESCaps(caps, context);
     if (caps.maxVertexAttributes > 11)
         caps.maxVertexAttributes = 11;
     caps.halfFloatType = 0x140B;
@@ -413,11 +413,6 @@ void FinishShadowsCaps(GfxDeviceCaps& caps, int32_t physicalMemoryMB)
     caps.hasShadowsSupport = caps.shaderLevel >= 30 && caps.hasRenderToTexture && caps.supportsRenderTextureFormat[1] &&
                              caps.hasRenderTargetStencil && caps.hasPackedDepthStencil &&
                              (physicalMemoryMB >= 450 || physicalMemoryMB == 0);
-}
-
-void FinishShadowsCaps(GfxDeviceCaps& caps)
-{
-    FinishShadowsCaps(caps, GetPhysicalMemoryMB());
 }
 
 std::string DescribeGfxDeviceCaps(const GfxDeviceCaps& c)

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class GfxRenderingContext;
+
 enum
 {
     kTexFormatCount = 60,
@@ -136,10 +138,11 @@ std::string ParseGLDriverVersion(const std::string& glVersion);
 float ComputeVideoMemoryMB(int32_t physicalMemoryMB);
 void DetectGPUVendor(GfxDeviceCaps& caps);
 
-void InitCommonGLESCaps(GfxDeviceCaps& caps);
-void InitGLES2Caps(GfxDeviceCaps& caps);
-void InitGLES3Caps(GfxDeviceCaps& caps);
-void FinishShadowsCaps(GfxDeviceCaps& caps);
+// The fills read the current context's GL and the machine facts the shell's
+// context answers.
+void InitCommonGLESCaps(GfxDeviceCaps& caps, const GfxRenderingContext& context);
+void InitGLES2Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context);
+void InitGLES3Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context);
 void FinishShadowsCaps(GfxDeviceCaps& caps, int32_t physicalMemoryMB);
 
 // Prints the capability values (the gfxcaps tool and diagnostics).

@@ -7,7 +7,6 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
 #include "Runtime/gfxdevice/VBOGLES2.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,7 +69,8 @@ void TextureUnitStateGLES::SetTexGen(int mode)
     nrmForTexGen = (mode == 1 || mode == 4 || mode == 5) ? 1 : 0;
 }
 
-GfxDeviceGLES::GfxDeviceGLES(int renderer, const char* creationMessage)
+GfxDeviceGLES::GfxDeviceGLES(int renderer, const char* creationMessage, GfxRenderingContext& context)
+    : m_Context(context)
 {
     // Quad index table of immediate mode: quad q is (4q+1, 4q+2, 4q), (4q+2, 4q+3, 4q).
     m_QuadIndexTable = (uint16_t*)MallocWithLabel(kImmediateQuadTableQuads * 6 * sizeof(uint16_t), 16, kMemGfxDevice, 0,
@@ -104,7 +104,7 @@ GfxDeviceGLES::GfxDeviceGLES(int renderer, const char* creationMessage)
     m_BackBufferColor = m_RenderTargets->GetDefaultColor();
     m_BackBufferDepth = m_RenderTargets->GetDefaultDepth();
     int w = 0, h = 0;
-    GetRenderingSurfaceSize(w, h);
+    m_Context.GetSurfaceSize(w, h);
     m_Stats.SetScreenParams(w, h, 4, 4, 4, 0);
 }
 
@@ -791,18 +791,18 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentBackBuffer()
 {
-    PresentRenderingSurface();
+    m_Context.Present();
 }
 
 bool GfxDeviceGLES::IsValidState()
 {
-    return IsRenderingContextValid();
+    return m_Context.IsValid();
 }
 
 bool GfxDeviceGLES::HandleInvalidState()
 {
     bool lost = false;
-    if (!RestoreRenderingContext(lost))
+    if (!m_Context.Restore(lost))
         return false;
     if (lost)
         RecreateResources();
@@ -828,12 +828,12 @@ void GfxDeviceGLES::FinishRendering()
 
 void GfxDeviceGLES::AcquireContext()
 {
-    AcquireRenderingContext();
+    m_Context.Acquire();
 }
 
 void GfxDeviceGLES::ReleaseContext()
 {
-    ReleaseRenderingContext();
+    m_Context.Release();
 }
 
 // Drivers that corrupt a texture re-specified while the GPU still reads it
@@ -849,18 +849,9 @@ void FinishBeforeReuploadGLES(GfxDevice& device, TextureID texture)
     }
 }
 
-GfxDeviceGLES20::GfxDeviceGLES20() : GfxDeviceGLES(kGfxRendererOpenGLES20, "Creating OpenGLES2.0 graphics device\n")
+GfxDeviceGLES20::GfxDeviceGLES20(GfxRenderingContext& context)
+    : GfxDeviceGLES(kGfxRendererOpenGLES20, "Creating OpenGLES2.0 graphics device\n", context)
 {
 }
 
 // The OpenGL ES 3.0 device's own parts are in GfxDeviceGLES30.cpp.
-
-GfxDevice* CreateGfxDeviceGLES20()
-{
-    return KAVRA_NEW(GfxDeviceGLES20, kMemGfxDevice)();
-}
-
-GfxDevice* CreateGfxDeviceGLES30()
-{
-    return KAVRA_NEW(GfxDeviceGLES30, kMemGfxDevice)();
-}

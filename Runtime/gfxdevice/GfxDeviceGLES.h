@@ -10,6 +10,7 @@
 #include "Runtime/gfxdevice/FixedFunctionShaderGLES.h"
 #include "Runtime/gfxdevice/GLESIncludes.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/gfxdevice/GfxRenderingContext.h"
 #include "Runtime/gfxdevice/RenderSurfaceGLES.h"
 #include "Runtime/gfxdevice/RenderSurfaceGLES30.h"
 
@@ -135,7 +136,7 @@ public:
     void DeleteTexture(TextureID texture) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                           bool hasMipMaps, int colorSpace) override;
-    void SetTextureCombinersThreadable(const TextureCombinersGLES& combiners, const TextureBindingRecord* textures,
+    void SetTextureCombinersThreadable(const TextureCombiners& combiners, const TextureBindingRecord* textures,
                                        const float* colors) override;
     bool IsUnitTexGenEnabled(int unit) const override;
     bool IsUnitTexGenCube(int unit) const override;
@@ -233,8 +234,14 @@ public:
     void RecordBackBufferDepthFormat();
     void ApplyViewportAndScissor();
 
+    // The shell's context this device draws through.
+    GfxRenderingContext& GetRenderingContext() const { return m_Context; }
+    // The uniform-block copies of the per-draw set-up; null on devices
+    // without uniform blocks.
+    virtual ConstantBufferCacheGLES30* GetUniformBlockCache() { return nullptr; }
+
 protected:
-    GfxDeviceGLES(int renderer, const char* creationMessage);
+    GfxDeviceGLES(int renderer, const char* creationMessage, GfxRenderingContext& context);
     void ApplyFrontFace();
     void ActivateTextureUnit(int unit);
     void SetAlphaTest(int func, float ref);
@@ -300,6 +307,7 @@ protected:
     uint16_t* m_QuadIndexTable = nullptr;
     GLuint m_QuadElementBuffer = 0;
 
+    GfxRenderingContext& m_Context;
     VBOList m_VBOList;
     std::unique_ptr<RenderTargetsGLES20> m_RenderTargets;
 };
@@ -307,16 +315,17 @@ protected:
 class GfxDeviceGLES20 : public GfxDeviceGLES
 {
 public:
-    GfxDeviceGLES20();
+    explicit GfxDeviceGLES20(GfxRenderingContext& context);
 };
 
 class GfxDeviceGLES30 : public GfxDeviceGLES
 {
 public:
-    GfxDeviceGLES30();
+    explicit GfxDeviceGLES30(GfxRenderingContext& context);
     ~GfxDeviceGLES30() override;
     void CreateConstantBuffer(int nameId, int size) override;
     ConstantBufferCacheGLES30& GetConstantBufferCache() { return *m_ConstantBuffers; }
+    ConstantBufferCacheGLES30* GetUniformBlockCache() override { return m_ConstantBuffers; }
 
     // Render targets through framebuffer blits and the framebuffer cache
     // (GfxDeviceGLES30.cpp).
@@ -390,8 +399,3 @@ private:
     DataBufferGLES30* m_ImmediateQuadIndices = nullptr;
     void ReleaseImmediateQuadIndices();
 };
-
-// The factories of device creation (the platform context is current and the
-// capabilities are filled).
-GfxDevice* CreateGfxDeviceGLES20();
-GfxDevice* CreateGfxDeviceGLES30();

@@ -15,14 +15,13 @@
 #include "Runtime/gfxdevice/TextureUploadGLES30.h"
 #include "Runtime/gfxdevice/TransformFeedbackSkinning.h"
 #include "Runtime/gfxdevice/VBOGLES30.h"
-#include "platform/linux/RenderingContext.h"
 
-GfxDeviceGLES30::GfxDeviceGLES30()
-    : GfxDeviceGLES(kGfxRendererOpenGLES30, "Creating OpenGL ES 3.0 graphics device\n"),
+GfxDeviceGLES30::GfxDeviceGLES30(GfxRenderingContext& context)
+    : GfxDeviceGLES(kGfxRendererOpenGLES30, "Creating OpenGL ES 3.0 graphics device\n", context),
       m_ConstantBuffers(KAVRA_NEW(ConstantBufferCacheGLES30, kMemGfxDevice)())
 {
     int w = 0, h = 0;
-    GetRenderingSurfaceSize(w, h);
+    m_Context.GetSurfaceSize(w, h);
     m_BackBufferColorDummy = KAVRA_NEW(DummyRenderSurfaceGLES30, kMemGfxDevice)(w, h);
     m_BackBufferColorDummy->colorSurface = 1;
     m_BackBufferColorDummy->backBuffer = 1;
@@ -59,7 +58,7 @@ void GfxDeviceGLES30::CreateConstantBuffer(int nameId, int size)
 FramebufferCacheGLES30& GfxDeviceGLES30::GetFramebufferCache()
 {
     if (!m_FramebufferCache)
-        m_FramebufferCache = KAVRA_NEW(FramebufferCacheGLES30, kMemGfxDevice)();
+        m_FramebufferCache = KAVRA_NEW(FramebufferCacheGLES30, kMemGfxDevice)(m_Context.GetBackBufferFramebuffer());
     EnsureBackBuffer();
     return *m_FramebufferCache;
 }
@@ -69,7 +68,7 @@ void GfxDeviceGLES30::EnsureBackBuffer()
     if (m_BackBufferInstalled)
         return;
     m_BackBufferInstalled = true;
-    const GLuint name = GetRenderingSurfaceFramebuffer();
+    const GLuint name = m_Context.GetBackBufferFramebuffer();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, name);
@@ -83,7 +82,7 @@ void GfxDeviceGLES30::EnsureBackBuffer()
         m_BackBufferFormat = GL_RGBA8;
     glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previous);
     int w = 0, h = 0;
-    GetRenderingSurfaceSize(w, h);
+    m_Context.GetSurfaceSize(w, h);
     m_BackBufferColorDummy->width = m_BackBufferDepthDummy->width = w;
     m_BackBufferColorDummy->height = m_BackBufferDepthDummy->height = h;
     m_FramebufferCache->InstallBackBuffer(m_BackBufferColorDummy, m_BackBufferDepthDummy, name, false);
@@ -380,7 +379,7 @@ void GfxDeviceGLES30::EndFrame()
     if (!m_CurrentFramebuffer)
     {
         GetFramebufferCache();
-        const GLenum attachment = GetRenderingSurfaceFramebuffer() ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
+        const GLenum attachment = m_Context.GetBackBufferFramebuffer() ? GL_DEPTH_ATTACHMENT : GL_DEPTH;
         glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &attachment);
     }
     BufferManagerGLES30::Get().AdvanceFrame();

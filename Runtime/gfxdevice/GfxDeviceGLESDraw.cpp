@@ -70,64 +70,69 @@ Matrix4x4f ScaledUpper3x3(const Matrix4x4f& m, float s)
     return r;
 }
 
-// The uniform-buffer copies of the ES 3.0 device; null on ES 2.0.
-ConstantBufferCacheGLES30* g_BlockCache = nullptr;
-const ProgramParameters* g_BlockParams = nullptr;
-
-// Index of a program's block in the cache (binding it), -1 when the program
-// has no such block.
-int FindBlock(int nameId)
+// Where the per-draw set-up writes values that live in uniform blocks: the
+// device's block copies (null on devices without blocks) and the parameters
+// of the program being set up.
+struct UniformBlockTarget
 {
-    if (!g_BlockCache || !g_BlockParams)
+    ConstantBufferCacheGLES30* cache = nullptr;
+    const ProgramParameters* params = nullptr;
+
+    // Index of a program's block in the cache (binding it), -1 when the
+    // program has no such block.
+    int FindBlock(int nameId) const
+    {
+        if (!cache || !params)
+            return -1;
+        for (const ConstantBufferParameters& cb : params->GetConstantBuffers())
+            if (cb.nameId == nameId)
+                return cache->Find(cb.nameId, cb.bindIndex, cb.size);
         return -1;
-    for (const ConstantBufferParameters& cb : g_BlockParams->GetConstantBuffers())
-        if (cb.nameId == nameId)
-            return g_BlockCache->Find(cb.nameId, cb.bindIndex, cb.size);
-    return -1;
-}
+    }
+};
 
 // A matrix uniform, or on ES 3.0 its bytes in the uniform block that holds it.
-void UploadMatrix(const BuiltinMatrixParamSlot& slot, const Matrix4x4f& m)
+void UploadMatrix(const UniformBlockTarget& blocks, const BuiltinMatrixParamSlot& slot, const Matrix4x4f& m)
 {
     if (slot.index < 0)
         return;
-    if (g_BlockCache && slot.cbNameId != -1)
-        g_BlockCache->SetConstant(FindBlock(slot.cbNameId), slot.index, m.GetPtr(), 64);
+    if (blocks.cache && slot.cbNameId != -1)
+        blocks.cache->SetConstant(blocks.FindBlock(slot.cbNameId), slot.index, m.GetPtr(), 64);
     else
         glUniformMatrix4fv(slot.index, 1, GL_FALSE, m.GetPtr());
 }
 
-void UploadMatrix3(const BuiltinMatrixParamSlot& slot, const float m3[9])
+void UploadMatrix3(const UniformBlockTarget& blocks, const BuiltinMatrixParamSlot& slot, const float m3[9])
 {
     if (slot.index < 0)
         return;
-    if (g_BlockCache && slot.cbNameId != -1)
-        g_BlockCache->SetConstant(FindBlock(slot.cbNameId), slot.index, m3, 36);
+    if (blocks.cache && slot.cbNameId != -1)
+        blocks.cache->SetConstant(blocks.FindBlock(slot.cbNameId), slot.index, m3, 36);
     else
         glUniformMatrix3fv(slot.index, 1, GL_FALSE, m3);
 }
 
 // Block-held values of a value buffer laid out as FillBuiltinValues and the
 // program parameters write it: the plain values first, then each block's.
-void WriteBlockValues(const ProgramParameters& params, const uint8_t* buffer)
+void WriteBlockValues(ConstantBufferCacheGLES30* cache, const ProgramParameters& params, const uint8_t* buffer)
 {
-    if (!g_BlockCache || !buffer)
+    if (!cache || !buffer)
         return;
     for (const ValueParameter& v : params.GetValueParamsRaw())
         buffer += v.IsVector() ? kValueBufferVectorSize : kValueBufferMatrixSize;
     for (const ConstantBufferParameters& cb : params.GetConstantBuffers())
     {
-        const int index = g_BlockCache->Find(cb.nameId, cb.bindIndex, cb.size);
+        const int index = cache->Find(cb.nameId, cb.bindIndex, cb.size);
         for (const ValueParameter& v : cb.valueParams)
         {
             if (v.IsVector())
             {
-                g_BlockCache->SetConstant(index, v.index, buffer, v.colCount * 4);
+                cache->SetConstant(index, v.index, buffer, v.colCount * 4);
                 buffer += kValueBufferVectorSize;
             }
             else
             {
-                g_BlockCache->SetConstant(index, v.index, buffer + 4, v.rowCount == 3 && v.colCount == 3 ? 36 : 64);
+                cache->SetConstant(index, v.index, buffer + 4, v.rowCount == 3 && v.colCount == 3 ? 36 : 64);
                 buffer += kValueBufferMatrixSize;
             }
         }
@@ -245,14 +250,14 @@ void GfxDeviceGLES::PrepareDrawState()
     }
     p.SetVector(kShaderVecFFAlphaTestRef, m_AlphaRef, m_AlphaRef, m_AlphaRef, m_AlphaRef);
 
-    const bool es3 = m_Renderer == kGfxRendererOpenGLES30;
-    g_BlockCache = es3 ? &static_cast<GfxDeviceGLES30*>(this)->GetConstantBufferCache() : nullptr;
+    UniformBlockTarget blocks;
+    blocks.cache = GetUniformBlockCache();
     const ProgramParameters* params = nullptr;
     if (m_ActiveProgram && m_ActiveProgramParams)
     {
         GlslGpuProgramGLES::Apply(*m_ActiveProgram, *m_ActiveProgramParams, m_ActiveProgramValues.data());
         params = m_ActiveProgramParams;
-        WriteBlockValues(*params, m_ActiveProgramValues.data());
+        WriteBlockValues(blocks.cache, *params, m_ActiveProgramValues.data());
     }
     else
     {
@@ -313,25 +318,25 @@ void GfxDeviceGLES::PrepareDrawState()
         }
         static DynamicArray<uint8_t> s_Values;
         FillBuiltinValues(program->GetParams(), p, s_Values);
-        program->Apply(s_Values.data());
+        program->Apply(s_Values.data(), blocks.cache);
         params = &program->GetParams();
-        WriteBlockValues(*params, s_Values.data());
+        WriteBlockValues(blocks.cache, *params, s_Values.data());
     }
-    g_BlockParams = params;
+    blocks.params = params;
     SetBuiltinParamIndices(kShaderVertex, &params->GetBuiltinParams());
 
     const BuiltinShaderParamIndices& slots = params->GetBuiltinParams();
     const bool normalize = m_Normalization == 1;
     const float invScale = p.instanceScale[3];
-    UploadMatrix(slots.mat[kShaderInstanceMatMVP], p.matrices[kShaderMatProj] * worldView);
-    UploadMatrix(slots.mat[kShaderInstanceMatMV], worldView);
-    UploadMatrix(slots.mat[kShaderInstanceMatTransMV], Transposed(worldView));
+    UploadMatrix(blocks, slots.mat[kShaderInstanceMatMVP], p.matrices[kShaderMatProj] * worldView);
+    UploadMatrix(blocks, slots.mat[kShaderInstanceMatMV], worldView);
+    UploadMatrix(blocks, slots.mat[kShaderInstanceMatTransMV], Transposed(worldView));
     if (slots.mat[kShaderInstanceMatInvTransMV].index >= 0)
-        UploadMatrix(slots.mat[kShaderInstanceMatInvTransMV],
+        UploadMatrix(blocks, slots.mat[kShaderInstanceMatInvTransMV],
                      Transposed(AffineInverse(normalize ? ScaledUpper3x3(worldView, invScale) : worldView)));
-    UploadMatrix(slots.mat[kShaderInstanceMatM], m_World);
+    UploadMatrix(blocks, slots.mat[kShaderInstanceMatM], m_World);
     if (slots.mat[kShaderInstanceMatInvM].index >= 0)
-        UploadMatrix(slots.mat[kShaderInstanceMatInvM],
+        UploadMatrix(blocks, slots.mat[kShaderInstanceMatInvM],
                      AffineInverse(normalize ? ScaledUpper3x3(m_World, invScale) : m_World));
     if (slots.mat[kShaderInstanceMatNormalMatrix].index >= 0)
     {
@@ -340,11 +345,11 @@ void GfxDeviceGLES::PrepareDrawState()
         for (int col = 0; col < 3; ++col)
             for (int row = 0; row < 3; ++row)
                 m3[col * 3 + row] = n.Get(row, col);
-        UploadMatrix3(slots.mat[kShaderInstanceMatNormalMatrix], m3);
+        UploadMatrix3(blocks, slots.mat[kShaderInstanceMatNormalMatrix], m3);
     }
     const BuiltinVectorParamSlot& scale = slots.vec[kShaderInstanceVecScale];
-    if (scale.index >= 0 && g_BlockCache && scale.cbNameId != -1)
-        g_BlockCache->SetConstant(FindBlock(scale.cbNameId), scale.index, p.instanceScale,
+    if (scale.index >= 0 && blocks.cache && scale.cbNameId != -1)
+        blocks.cache->SetConstant(blocks.FindBlock(scale.cbNameId), scale.index, p.instanceScale,
                                   std::clamp((int)scale.colCount, 1, 4) * 4);
     else if (scale.index >= 0)
     {
@@ -393,14 +398,12 @@ void GfxDeviceGLES::PrepareDrawState()
             ErrorString(text);
             m.SetIdentity();
         }
-        UploadMatrix(slot, m);
+        UploadMatrix(blocks, slot, m);
     }
 
     ApplyMaterialProperties();
-    if (g_BlockCache)
-        g_BlockCache->UpdateBuffers();
-    g_BlockCache = nullptr;
-    g_BlockParams = nullptr;
+    if (blocks.cache)
+        blocks.cache->UpdateBuffers();
 }
 
 void GfxDeviceGLES::ApplyMaterialProperties()

@@ -194,7 +194,7 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
     m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
 }
 
-void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombinersGLES& combiners,
+void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombiners& combiners,
                                                   const TextureBindingRecord* textures, const float* colors)
 {
     const int limit = std::min(gGraphicsCaps.maxTextureImageUnits, 8);

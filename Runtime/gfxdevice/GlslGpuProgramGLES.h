@@ -72,6 +72,10 @@ public:
 
     // Makes the variant of a fog mode; returns the fog mode that can be used.
     static int CreateFogVariant(GlslGpuProgramGLES& program, int fogMode, ProgramParameters* params);
+    int PrepareFogVariant(int fogMode, ProgramParameters* params) override
+    {
+        return CreateFogVariant(*this, fogMode, params);
+    }
     // Binds the program of the device's fog mode, uploads the values and binds
     // the textures; returns the fog mode used.
     static int Apply(GlslGpuProgramGLES& program, const ProgramParameters& params, const uint8_t* buffer);

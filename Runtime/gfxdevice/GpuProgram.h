@@ -236,6 +236,14 @@ public:
     GpuProgram& operator=(const GpuProgram&) = delete;
 
     virtual void ApplyGpuProgram(const ProgramParameters& params, const uint8_t* buffer) = 0;
+    // Makes the variant of a fog mode, filling its parameters; returns the
+    // fog mode that can be used (0 for programs without fog variants).
+    virtual int PrepareFogVariant(int fogMode, ProgramParameters* params)
+    {
+        (void)fogMode;
+        (void)params;
+        return 0;
+    }
     bool IsSupported() const { return !m_NotSupported; }
     int GetType() const { return m_ProgramType; }
 

@@ -6,7 +6,6 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,7 +117,7 @@ RenderTargetsGLES20::RenderTargetsGLES20(GfxDeviceGLES& device) : m_Device(devic
     m_DefaultColor.backBuffer = 1;
     m_DefaultDepth.backBuffer = 1;
     int w = 0, h = 0;
-    GetRenderingSurfaceSize(w, h);
+    m_Device.GetRenderingContext().GetSurfaceSize(w, h);
     m_DefaultColor.width = m_DefaultDepth.width = w;
     m_DefaultColor.height = m_DefaultDepth.height = h;
     m_DefaultDepth.format = kDepthFormat24;
@@ -132,7 +131,8 @@ RenderTargetsGLES20::RenderTargetsGLES20(GfxDeviceGLES& device) : m_Device(devic
 RenderTargetsGLES20::~RenderTargetsGLES20()
 {
     for (auto& entry : m_Framebuffers)
-        if (!(entry.first == m_DefaultSetup) && entry.second != GetRenderingSurfaceFramebuffer())
+        if (!(entry.first == m_DefaultSetup) &&
+            entry.second != m_Device.GetRenderingContext().GetBackBufferFramebuffer())
             glDeleteFramebuffers(1, &entry.second);
 }
 
@@ -142,7 +142,7 @@ void RenderTargetsGLES20::EnsureBackBufferFormat()
         return;
     m_BackBufferFormatKnown = true;
     // The shell's surface framebuffer stands for the window's back buffer.
-    const GLuint fb = GetRenderingSurfaceFramebuffer();
+    const GLuint fb = m_Device.GetRenderingContext().GetBackBufferFramebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     m_Framebuffers[m_DefaultSetup] = fb;
     GLint r = 0, g = 0, b = 0, a = 0;

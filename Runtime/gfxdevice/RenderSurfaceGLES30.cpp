@@ -9,7 +9,6 @@
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
-#include "platform/linux/RenderingContext.h"
 
 namespace
 {
@@ -449,7 +448,7 @@ void FramebufferCacheGLES30::BindFramebuffer(FramebufferGLES30* fb)
 
 void FramebufferCacheGLES30::BindBackBuffer()
 {
-    const GLuint name = m_BackBuffer ? m_BackBuffer->name : GetRenderingSurfaceFramebuffer();
+    const GLuint name = GetBackBufferName();
     glBindFramebuffer(GL_FRAMEBUFFER, name);
     const GLenum buffer = name ? GL_COLOR_ATTACHMENT0 : GL_BACK;
     glDrawBuffers(1, &buffer);
@@ -729,8 +728,7 @@ void GrabIntoRenderTextureGLES30(GfxDevice& device, RenderTargetStateGLES30& sta
         sourceFormat = state.backBufferFormat;
         sourceWidth = x + width;
         sourceHeight = y + height;
-        sourceName =
-            state.cache->GetBackBuffer() ? state.cache->GetBackBuffer()->name : GetRenderingSurfaceFramebuffer();
+        sourceName = state.cache->GetBackBufferName();
         readBuffer = sourceName ? GL_COLOR_ATTACHMENT0 : GL_BACK;
     }
 

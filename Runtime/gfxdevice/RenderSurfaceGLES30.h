@@ -126,7 +126,8 @@ struct FramebufferGLES30
 class FramebufferCacheGLES30
 {
 public:
-    FramebufferCacheGLES30() = default;
+    // The framebuffer that stands for the back buffer until one is installed.
+    explicit FramebufferCacheGLES30(GLuint defaultFramebuffer = 0) : m_DefaultFramebuffer(defaultFramebuffer) {}
     ~FramebufferCacheGLES30();
     FramebufferCacheGLES30(const FramebufferCacheGLES30&) = delete;
     FramebufferCacheGLES30& operator=(const FramebufferCacheGLES30&) = delete;
@@ -143,6 +144,7 @@ public:
     // Back buffer: the surfaces standing for it and the framebuffer built from them.
     void InstallBackBuffer(RenderSurfaceGLES30* color, RenderSurfaceGLES30* depth, GLuint framebufferName, bool bind);
     FramebufferGLES30* GetBackBuffer() const { return m_BackBuffer; }
+    GLuint GetBackBufferName() const { return m_BackBuffer ? m_BackBuffer->name : m_DefaultFramebuffer; }
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
     size_t GetRenderbufferCount() const { return m_Renderbuffers.size(); }
 
@@ -152,6 +154,7 @@ private:
     std::map<FramebufferKeyGLES30, FramebufferGLES30*> m_Framebuffers;
     std::map<std::tuple<GLenum, int, int>, RenderBufferGLES30*> m_Renderbuffers;
     FramebufferGLES30* m_BackBuffer = nullptr;
+    GLuint m_DefaultFramebuffer = 0;
     bool m_BackBufferWrapped = false;
 };
 

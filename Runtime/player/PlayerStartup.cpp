@@ -37,7 +37,6 @@
 #include "Runtime/player/Screenshot.h"
 #include "Runtime/player/ScreenManager.h"
 #include "Runtime/player/TimeManager.h"
-#include "platform/linux/PlayerPrefsStore.h"
 
 namespace
 {
@@ -443,7 +442,7 @@ void ShutdownPlayer()
     g_State.pauseState = 2;
     PlayerRequestQuit();
     DeletePreloadManager();
-    SyncPlayerPrefs();
+    Call(g_Platform.syncPlayerPrefs);
     Call(g_Platform.stopPlatformInput);
     CleanupEngine();
     if (IsMonoInitialized())

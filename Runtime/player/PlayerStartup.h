@@ -30,6 +30,8 @@ struct PlayerPlatformHooks
     void (*deliverPlatformNotifications)() = nullptr;
     void (*flushSendMessageQueue)() = nullptr;
     void (*deliverQueuedPlatformCall)() = nullptr;
+    // Writes the player preferences that changed.
+    void (*syncPlayerPrefs)() = nullptr;
 };
 void SetPlayerPlatformHooks(const PlayerPlatformHooks& hooks);
 const PlayerPlatformHooks& GetPlayerPlatformHooks();

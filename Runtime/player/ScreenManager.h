@@ -103,8 +103,7 @@ protected:
 };
 
 // What the Linux screen manager asks of the platform layer (the shell
-// implements it in platform/linux over the rendering surface and the
-// device profile).
+// implements it over the rendering surface and the device profile).
 class ScreenPlatform
 {
 public:

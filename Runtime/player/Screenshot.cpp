@@ -9,7 +9,6 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include <vector>
 #include "Runtime/player/ScreenManager.h"
-#include "platform/linux/AppFolders.h"
 
 namespace
 {
@@ -94,7 +93,7 @@ void RequestScreenshot(const std::string& fileName, int superSize)
                     fileName);
         return;
     }
-    const std::string folder = g_FolderOverride.empty() ? GetDocumentsFolder() : g_FolderOverride;
+    const std::string folder = g_FolderOverride.empty() ? std::string(GetPersistentDataFolder()) : g_FolderOverride;
     g_PendingPath = JoinPath(folder, fileName);
     g_Pending = true;
     g_SuperSize = std::clamp(superSize, 0, 16);

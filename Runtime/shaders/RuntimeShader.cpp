@@ -148,7 +148,7 @@ const ChannelBindings* Pass::ApplyPass(uintptr_t stateKey, const RuntimeProperty
         }
         else
         {
-            TextureCombinersGLES none;
+            TextureCombiners none;
             device.SetTextureCombinersThreadable(none, nullptr, nullptr);
         }
     }
@@ -276,7 +276,7 @@ bool Pass::IsSupported(const RuntimePropertySheet* sheet)
         m_TextureCombiners = device->CreateTextureCombiners(n, stages);
     else
     {
-        m_TextureCombiners = KAVRA_NEW(TextureCombinersGLES, kMemGfxDevice)();
+        m_TextureCombiners = KAVRA_NEW(TextureCombiners, kMemGfxDevice)();
         m_TextureCombiners->stageCount = n;
         std::copy(stages, stages + n, m_TextureCombiners->stages);
     }

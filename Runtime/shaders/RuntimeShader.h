@@ -72,7 +72,7 @@ public:
     int m_Kind;
     int m_TextureStageCount = 0;
     TextureStage* m_TextureStages = nullptr;
-    TextureCombinersGLES* m_TextureCombiners = nullptr;
+    TextureCombiners* m_TextureCombiners = nullptr;
     int m_LightModeWord = 0;
     ShaderTagMap m_Tags;
     int m_GrabTextureName = -1;

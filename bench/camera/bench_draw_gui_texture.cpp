@@ -14,12 +14,13 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 namespace
 {
@@ -45,9 +46,9 @@ bool EnsureDevice()
         EnsureCameraTestClasses();
         RegisterTextureClasses();
         InitAllClassRecords();
-        SetSelectedRenderingAPI(kRenderingAPIGLES2);
-        SetRenderingSurfaceSize(kScreen, kScreen);
-        if (!PrepareRenderingContext() || !InitializeGfxDevice())
+        SelectGLTestAPI(kRenderingAPIGLES2);
+        SetGLTestSurfaceSize(kScreen, kScreen);
+        if (!GetGLTestContext().Prepare() || !InitializeGfxDevice(GetGLTestContext()))
             return false;
         InitializeLumaform();
         g_Shader = NewObjectFromCode<Shader>();
@@ -138,7 +139,7 @@ void BM_RawGLESQuads(benchmark::State& state)
     Matrix4x4f projection;
     MakePixelOrthoMatrix(Rectf(0, kScreen, kScreen, -kScreen), projection);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingSurfaceFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, GetGLTestContext().GetBackBufferFramebuffer());
     glViewport(0, 0, kScreen, kScreen);
     glUseProgram(program);
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, projection.GetPtr());

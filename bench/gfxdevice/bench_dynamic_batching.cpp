@@ -3,10 +3,11 @@
 // GL ES loop doing the same transform and draw. Both finish the frame on the
 // GPU so that the times compare whole frames. Runs on the headless context.
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GLESIncludes.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +43,10 @@ std::vector<Matrix4x4f> QuadMatrices()
 GfxDevice* Device()
 {
     static GfxDevice* device = [] {
-        SetSelectedRenderingAPI(kRenderingAPIGLES2);
-        SetRenderingSurfaceSize(256, 256);
+        SelectGLTestAPI(kRenderingAPIGLES2);
+        SetGLTestSurfaceSize(256, 256);
         LogCapture quiet;
-        return InitializeGfxDevice() ? &GetGfxDevice() : nullptr;
+        return InitializeGfxDevice(GetGLTestContext()) ? &GetGfxDevice() : nullptr;
     }();
     return device;
 }
@@ -113,7 +114,7 @@ void BM_HandWrittenGLESQuads(benchmark::State& state)
     std::vector<uint16_t> indices(kQuads * 6);
     for (auto _ : state)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingSurfaceFramebuffer());
+        glBindFramebuffer(GL_FRAMEBUFFER, GetGLTestContext().GetBackBufferFramebuffer());
         glViewport(0, 0, 256, 256);
         for (int q = 0; q < kQuads; ++q)
         {

@@ -6,7 +6,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
 #include "Runtime/gfxdevice/ShaderCache.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,12 +50,12 @@ uint64_t NextSalt()
 bool EnsureContext()
 {
     static const bool ok = [] {
-        SetSelectedRenderingAPI(kRenderingAPIGLES3);
-        SetRenderingSurfaceSize(64, 64);
-        if (!PrepareRenderingContext())
+        SelectGLTestAPI(kRenderingAPIGLES3);
+        SetGLTestSurfaceSize(64, 64);
+        if (!GetGLTestContext().Prepare())
             return false;
         LogCapture quiet;
-        InitGLES3Caps(gGraphicsCaps);
+        InitGLES3Caps(gGraphicsCaps, GetGLTestContext());
         return true;
     }();
     return ok;

@@ -1,6 +1,7 @@
 #include "platform/linux/RenderingContext.h"
 
 #include "Runtime/foundation/LogReport.h"
+#include "platform/linux/DeviceInfo.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -333,4 +334,40 @@ bool WriteFramebufferPNG(const std::string& path, std::string* error, int x, int
     if (message)
         return fail(message);
     return true;
+}
+
+namespace
+{
+// The EGL context above behind the devices' interface.
+class EglRenderingContext final : public GfxRenderingContext
+{
+public:
+    int GetSelectedAPI() const override { return GetSelectedRenderingAPI(); }
+    bool Acquire() override { return AcquireRenderingContext(); }
+    void Release() override { ReleaseRenderingContext(); }
+    bool Prepare() override { return PrepareRenderingContext(); }
+    bool IsValid() override { return IsRenderingContextValid(); }
+    bool Restore(bool& resourcesLost) override { return RestoreRenderingContext(resourcesLost); }
+    void Present() override { PresentRenderingSurface(); }
+    uint32_t GetBackBufferFramebuffer() const override { return GetRenderingSurfaceFramebuffer(); }
+    void GetSurfaceSize(int& width, int& height) const override { GetRenderingSurfaceSize(width, height); }
+    bool CaptureFramebufferPNG(const std::string& path, std::string* error, int x, int y, int width,
+                               int height) override
+    {
+        return WriteFramebufferPNG(path, error, x, y, width, height);
+    }
+    void* GetProcAddress(const char* name) const override { return (void*)eglGetProcAddress(name); }
+    int32_t GetPhysicalMemoryMB() const override { return ::GetPhysicalMemoryMB(); }
+    int32_t GetDeviceGeneration() const override { return ::GetDeviceGeneration(); }
+    bool IsSystemVersionInRange(const char* low, const char* high) const override
+    {
+        return ::IsSystemVersionInRange(low, high);
+    }
+};
+} // namespace
+
+GfxRenderingContext& GetPlatformRenderingContext()
+{
+    static EglRenderingContext context;
+    return context;
 }

@@ -1,20 +1,17 @@
 #pragma once
-// The shell's rendering context as the graphics device sees it. On this
-// platform the context is an OpenGL ES context made through EGL: surfaceless on
-// Mesa (headless runs and tests) rendering into a framebuffer object that plays
-// the part of the window's render buffer. A windowed back end (SDL2) can take
-// over the same functions later without the device noticing.
+// The shell's rendering context. On this platform the context is an OpenGL
+// ES context made through EGL: surfaceless on Mesa, rendering into a
+// framebuffer object that plays the part of the window's render buffer. Headless
+// runs and tests stop there; windowed runs show each presented frame in the
+// SDL2 window (SdlWindow.h) through the present hook. The graphics devices see
+// it through GfxRenderingContext (GetPlatformRenderingContext).
 #include <cstdint>
 #include <string>
 
-// Rendering API codes the shell chooses from: 2 OpenGL ES 2.0, 3 OpenGL ES 3.0,
-// 4 Metal (never available here).
-enum
-{
-    kRenderingAPIGLES2 = 2,
-    kRenderingAPIGLES3 = 3,
-    kRenderingAPIMetal = 4,
-};
+#include "Runtime/gfxdevice/GfxRenderingContext.h"
+
+// The context below as the graphics devices see it; one per process.
+GfxRenderingContext& GetPlatformRenderingContext();
 
 // The API the shell chose before graphics start-up; 3 unless set.
 int GetSelectedRenderingAPI();

@@ -18,8 +18,9 @@
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
@@ -28,7 +29,6 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +114,9 @@ protected:
     {
         ASSERT_NE(nullptr, s_Manager);
         ASSERT_TRUE(MakeGLTestContext(3));
-        SetSelectedRenderingAPI(3);
         {
             LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
+            ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         }
         // Partial-target clears draw with the built-in clear shader.
         materials_test::BuiltinTexts()["Internal-Clear.shader"] =

@@ -3,14 +3,14 @@
 // the test's parameter (2 or 3), the built-in shader texts and the test names.
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,8 @@ inline std::string DeviceName(const ::testing::TestParamInfo<int>& info)
 inline void StartGLDevice(int api)
 {
     ASSERT_TRUE(MakeGLTestContext(api));
-    SetSelectedRenderingAPI(api);
     LogCapture quiet;
-    ASSERT_TRUE(InitializeGfxDevice());
+    ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
 }
 
 // The ES 2.0 device's depth-texture attachment is unusable on llvmpipe, so

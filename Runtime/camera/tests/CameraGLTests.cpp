@@ -4,12 +4,12 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,8 @@ protected:
     {
         EnsureCameraTestClasses();
         ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
         LogCapture quiet;
-        ASSERT_TRUE(InitializeGfxDevice());
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         GetGfxDevice().BeginFrame();
         GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, kSize, kSize));
     }

@@ -1,7 +1,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/BufferManagerGLES30.h"
 #include "Runtime/gfxdevice/ConstantBufferCacheGLES30.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 

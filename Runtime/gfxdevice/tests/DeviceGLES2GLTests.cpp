@@ -1,15 +1,15 @@
 // The OpenGL ES 2.0 device on llvmpipe: state caching, vertex buffers, dynamic
 // geometry, texture upload, render targets, per-draw set-up and immediate mode.
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
 #include "Runtime/gfxdevice/VBOGLES2.h"
 #include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeGLTestContext(2));
-        SetSelectedRenderingAPI(2);
         LogCapture quiet;
-        ASSERT_TRUE(InitializeGfxDevice());
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         device = static_cast<GfxDeviceGLES*>(&GetGfxDevice());
         device->BeginFrame();
         device->SetViewport(0, 0, 64, 64);

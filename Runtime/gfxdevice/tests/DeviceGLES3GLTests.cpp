@@ -2,13 +2,13 @@
 // from 412-byte records and pooled buffers, texture units, and devices that
 // follow one another in one process.
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/BufferManagerGLES30.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,8 @@ GfxDeviceGLES* MakeDevice(int api)
 {
     if (!MakeGLTestContext(api))
         return nullptr;
-    SetSelectedRenderingAPI(api);
     LogCapture quiet;
-    if (!InitializeGfxDevice())
+    if (!InitializeGfxDevice(GetGLTestContext()))
         return nullptr;
     GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(&GetGfxDevice());
     BeginPlainFrame(*device);
@@ -61,7 +60,7 @@ std::vector<uint8_t> Pixel(GfxDevice& device, int x, int y)
 
 void UntexturedStages(GfxDevice& device)
 {
-    TextureCombinersGLES none;
+    TextureCombiners none;
     device.SetTextureCombinersThreadable(none, nullptr, nullptr);
 }
 
@@ -216,8 +215,8 @@ TEST_F(DeviceGLES3, TextureUnitsBindOnlyKnownTexturesAndKeepUnitZeroAfterParamet
     TextureCombinersStage stages[4];
     for (TextureCombinersStage& s : stages)
         s.colorCombiner = s.alphaCombiner = kModulate;
-    TextureCombinersGLES* four = device->CreateTextureCombiners(4, stages);
-    TextureCombinersGLES* two = device->CreateTextureCombiners(2, stages);
+    TextureCombiners* four = device->CreateTextureCombiners(4, stages);
+    TextureCombiners* two = device->CreateTextureCombiners(2, stages);
     ASSERT_TRUE(four && two);
     device->SetTextureCombinersThreadable(*four, nullptr, nullptr);
     EXPECT_TRUE(device->HasAnyTexGen());
@@ -253,7 +252,7 @@ TEST(DevicesInOneProcess, TexturedImmediateQuadDrawsOnEveryDeviceInTurn)
 
         TextureCombinersStage modulate;
         modulate.colorCombiner = modulate.alphaCombiner = kModulate;
-        TextureCombinersGLES* stages = device->CreateTextureCombiners(1, &modulate);
+        TextureCombiners* stages = device->CreateTextureCombiners(1, &modulate);
         ASSERT_NE(stages, nullptr);
         TextureBindingRecord record{};
         record.textureID = id;

@@ -1,4 +1,5 @@
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/FixedFunctionShaderGLES.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GLESEntryPoints.h"
@@ -7,8 +8,7 @@
 #include "Runtime/gfxdevice/ConstantBufferCacheGLES30.h"
 #include "Runtime/gfxdevice/GlslGpuProgramGLES.h"
 #include "Runtime/gfxdevice/ShaderCache.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -240,8 +240,8 @@ TEST_P(ProgramsGL, CompileErrorsAreLoggedAndLeaveTheProgramUnsupported)
 
 TEST_P(ProgramsGL, FogVariantsAndFogParameters)
 {
-    SetSelectedRenderingAPI(GetParam());
-    ASSERT_TRUE(InitializeGfxDevice());
+    SelectGLTestAPI(GetParam());
+    ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
     GfxDevice& device = GetGfxDevice();
     const std::string text =
         std::string(GetParam() == 3 ? "!!GLES3" : "!!GLES") +
@@ -301,8 +301,8 @@ TEST_P(ProgramsGL, FogVariantsAndFogParameters)
 
 TEST_P(ProgramsGL, DeviceCreationAndSharedState)
 {
-    SetSelectedRenderingAPI(GetParam());
-    ASSERT_TRUE(InitializeGfxDevice());
+    SelectGLTestAPI(GetParam());
+    ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
     GfxDevice* device = CurrentGfxDevice();
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(device, RealGfxDevice());
@@ -428,8 +428,8 @@ TEST_P(ProgramsGL, UniformBlocksBecomeConstantBuffers)
 {
     if (GetParam() != 3)
         GTEST_SKIP() << "uniform blocks are an OpenGL ES 3.0 feature";
-    SetSelectedRenderingAPI(3);
-    ASSERT_TRUE(InitializeGfxDevice());
+    SelectGLTestAPI(3);
+    ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
     auto& device = static_cast<GfxDeviceGLES30&>(GetGfxDevice());
     CreateGpuProgramOutput output;
     std::unique_ptr<GpuProgram> gp(device.CreateGpuProgram(
@@ -469,7 +469,7 @@ TEST_P(ProgramsGL, UniformBlocksBecomeConstantBuffers)
                   ff.GetParams().GetBuiltinMatrixParam(kShaderInstanceMatMVP).cbNameId);
         EXPECT_EQ(2u, device.GetConstantBufferCache().GetCount());
         std::vector<uint8_t> buffer(ff.GetParams().GetValuesSize() + 16, 0);
-        ff.Apply(buffer.data());
+        ff.Apply(buffer.data(), &device.GetConstantBufferCache());
         GLint current = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &current);
         EXPECT_EQ((GLint)ff.GetGLProgram(), current);
@@ -484,20 +484,21 @@ TEST(EntryPointsGL, AppleAndImgMultisamplePathsPreferImg)
 {
     ASSERT_TRUE(MakeGLTestContext(2));
     SetGLExtensionStringOverride("GL_APPLE_framebuffer_multisample GL_IMG_multisampled_render_to_texture");
-    LoadGLES2EntryPoints();
-    const GLES2MultisamplePaths paths = LoadGLES2MultisampleEntryPoints();
+    LoadGLES2EntryPoints(GetGLTestContext());
+    const GLES2MultisamplePaths paths = LoadGLES2MultisampleEntryPoints(GetGLTestContext());
     EXPECT_EQ(0x9135, paths.samplesQuery);
     EXPECT_TRUE(paths.apple);
     EXPECT_TRUE(paths.extOrImg);
-    EXPECT_EQ((void*)GetGLExtensionProcAddress("glRenderbufferStorageMultisampleIMG", nullptr),
+    EXPECT_EQ((void*)GetGLExtensionProcAddress(GetGLTestContext(), "glRenderbufferStorageMultisampleIMG", nullptr),
               (void*)gGLES2EntryPoints.renderbufferStorageMultisample);
     SetGLExtensionStringOverride("");
-    const GLES2MultisamplePaths none = LoadGLES2MultisampleEntryPoints();
+    const GLES2MultisamplePaths none = LoadGLES2MultisampleEntryPoints(GetGLTestContext());
     EXPECT_FALSE(none.apple || none.extOrImg);
     // Without the extension listed, invented names are not taken from the driver.
-    EXPECT_EQ(nullptr, (void*)GetGLExtensionProcAddress("glNoSuchFunctionKAVRA", "GL_KAVRA_nothing"));
+    EXPECT_EQ(nullptr,
+              (void*)GetGLExtensionProcAddress(GetGLTestContext(), "glNoSuchFunctionKAVRA", "GL_KAVRA_nothing"));
     SetGLExtensionStringOverride(nullptr);
-    LoadGLES2EntryPoints();
+    LoadGLES2EntryPoints(GetGLTestContext());
 }
 
 INSTANTIATE_TEST_SUITE_P(API, ProgramsGL, ::testing::Values(2, 3),
@@ -510,6 +511,7 @@ namespace
 class BaseInversionDevice : public GfxDeviceGLES20
 {
 public:
+    BaseInversionDevice() : GfxDeviceGLES20(GetGLTestContext()) {}
     void SetInvertProjectionMatrix(bool enable) override { GfxDevice::SetInvertProjectionMatrix(enable); }
 };
 } // namespace
@@ -544,12 +546,77 @@ TEST(DeviceBase, InvertingTheProjectionFlipsOnceAndStatsRestore)
     EXPECT_EQ(0, device.GetFrameStats().GetDrawStats().calls);
 }
 
-TEST(DeviceCreation, UnknownApiMakesNoDevice)
+// A context that answers the chosen API and counts what the factory asks.
+class ScriptedContext : public GfxRenderingContext
 {
-    SetSelectedRenderingAPI(7);
-    EXPECT_FALSE(InitializeGfxDevice());
-    EXPECT_EQ(nullptr, CurrentGfxDevice());
-    SetSelectedRenderingAPI(kRenderingAPIMetal);
-    EXPECT_FALSE(InitializeGfxDevice());
-    SetSelectedRenderingAPI(kRenderingAPIGLES3);
+public:
+    explicit ScriptedContext(int api, bool acquires) : m_API(api), m_Acquires(acquires) {}
+    int GetSelectedAPI() const override { return m_API; }
+    bool Acquire() override
+    {
+        ++acquired;
+        return m_Acquires;
+    }
+    void Release() override {}
+    bool Prepare() override
+    {
+        ++prepared;
+        return m_Acquires;
+    }
+    bool IsValid() override { return true; }
+    bool Restore(bool& lost) override
+    {
+        lost = false;
+        return true;
+    }
+    void Present() override {}
+    uint32_t GetBackBufferFramebuffer() const override { return 0; }
+    void GetSurfaceSize(int& width, int& height) const override { width = height = 64; }
+    bool CaptureFramebufferPNG(const std::string&, std::string* error, int, int, int, int) override
+    {
+        if (error)
+            *error = "no surface";
+        return false;
+    }
+    int32_t GetPhysicalMemoryMB() const override { return 0; }
+    int32_t GetDeviceGeneration() const override { return 0; }
+    bool IsSystemVersionInRange(const char*, const char*) const override { return false; }
+    void* GetProcAddress(const char*) const override { return nullptr; }
+
+    int acquired = 0;
+    int prepared = 0;
+
+private:
+    int m_API;
+    bool m_Acquires;
+};
+
+TEST(DeviceCreation, ApiCodesMapToDeviceTypes)
+{
+    EXPECT_EQ(kGfxRendererOpenGLES20, GfxDeviceTypeForAPI(kRenderingAPIGLES2));
+    EXPECT_EQ(kGfxRendererOpenGLES30, GfxDeviceTypeForAPI(kRenderingAPIGLES3));
+    EXPECT_EQ(kGfxRendererMetal, GfxDeviceTypeForAPI(kRenderingAPIMetal));
+    for (int api : {-1, 0, 1, 5, 7})
+        EXPECT_EQ(kGfxRendererNull, GfxDeviceTypeForAPI(api)) << api;
+}
+
+TEST(DeviceCreation, NoDeviceForUnknownApisMetalOrAContextThatFails)
+{
+    // Unknown codes and Metal never reach the context.
+    for (int api : {7, (int)kRenderingAPIMetal})
+    {
+        ScriptedContext context(api, true);
+        EXPECT_FALSE(InitializeGfxDevice(context)) << api;
+        EXPECT_EQ(nullptr, CurrentGfxDevice());
+        EXPECT_EQ(0, context.acquired);
+    }
+    // A context that cannot be made current gives no device and no GL call.
+    for (int api : {(int)kRenderingAPIGLES2, (int)kRenderingAPIGLES3})
+    {
+        ScriptedContext context(api, false);
+        EXPECT_FALSE(InitializeGfxDevice(context)) << api;
+        EXPECT_EQ(nullptr, CurrentGfxDevice());
+        EXPECT_EQ(1, context.acquired);
+        EXPECT_EQ(0, context.prepared);
+    }
 }

@@ -1,10 +1,10 @@
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/RenderSurfaceGLES30.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeGLTestContext(3)) << "no OpenGL ES 3.0 context";
-        SetSelectedRenderingAPI(3);
         LogCapture quiet;
-        ASSERT_TRUE(InitializeGfxDevice());
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         device = static_cast<GfxDeviceGLES30*>(&GetGfxDevice());
         ASSERT_EQ(kGfxRendererOpenGLES30, device->GetRenderer());
     }
@@ -147,7 +146,7 @@ TEST_F(RenderTargetsES3, ScreenshotOfMultisampledBackBufferResolvesOnlyTheNeeded
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ((GLint)target.fb, bound);
     cache.Clear();
-    glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingSurfaceFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, GetGLTestContext().GetBackBufferFramebuffer());
     EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
 }
 

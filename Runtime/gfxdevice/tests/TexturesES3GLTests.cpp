@@ -1,11 +1,11 @@
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
 #include "Runtime/gfxdevice/TextureUploadGLES30.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> ReadLevel(GLuint texture, int level, int width, int height)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
     std::vector<uint8_t> pixels((size_t)width * height * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, GetRenderingSurfaceFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, GetGLTestContext().GetBackBufferFramebuffer());
     glDeleteFramebuffers(1, &fb);
     return pixels;
 }
@@ -56,9 +56,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeGLTestContext(3)) << "no OpenGL ES 3.0 context";
-        SetSelectedRenderingAPI(3);
         LogCapture quiet;
-        ASSERT_TRUE(InitializeGfxDevice());
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         saved = gGraphicsCaps;
     }
     void TearDown() override

@@ -1,13 +1,13 @@
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/BufferManagerGLES30.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
 #include "Runtime/gfxdevice/VBOGLES30.h"
 #include "Runtime/gfxdevice/tests/DrawingTestSupport.h"
 #include "Runtime/gfxdevice/tests/GLCallCounter.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/gfxdevice/tests/QuadMeshFixture.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeGLTestContext(3)) << "no OpenGL ES 3.0 context";
-        SetSelectedRenderingAPI(3);
         LogCapture quiet;
-        ASSERT_TRUE(InitializeGfxDevice());
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         device = static_cast<GfxDeviceGLES30*>(&GetGfxDevice());
         saved = gGraphicsCaps;
         BeginPlainFrame(*device);

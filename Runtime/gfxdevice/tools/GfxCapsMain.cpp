@@ -2,9 +2,10 @@
 // context and prints what the capability fill found.
 //   kavra-gfxcaps [--api=2|3] [--quiet-log]
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavra-gfxcaps: --api must be 2 or 3\n");
         return 2;
     }
-    SetSelectedRenderingAPI(api);
-    if (!InitializeGfxDevice())
+    SelectGLTestAPI(api);
+    if (!InitializeGfxDevice(GetGLTestContext()))
     {
         std::fprintf(stderr, "gfx device intialization failed\n");
         return 1;
@@ -45,6 +46,6 @@ int main(int argc, char** argv)
     std::fputs(DescribeGfxDeviceCaps(gGraphicsCaps).c_str(), stdout);
     std::fflush(stdout);
     DestroyGfxDevice();
-    DestroyRenderingContext();
+    DestroyGLTestContext();
     return 0;
 }

@@ -7,10 +7,11 @@
 // --msaa draws the frame once more into a 4x multisampled render surface,
 // resolves it into a render texture by blit and compares it with the frame.
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/GfxDeviceGLES.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <png.h>
 
@@ -95,7 +96,7 @@ void DrawFrame(GfxDevice& device, VBO& quad, TextureID texture, int frame, Rende
     // One texture stage: texture times vertex colour.
     TextureCombinersStage modulate;
     modulate.colorCombiner = modulate.alphaCombiner = (1u << 16) | (1u << 8) | (1u << 24);
-    TextureCombinersGLES* stages = device.CreateTextureCombiners(1, &modulate);
+    TextureCombiners* stages = device.CreateTextureCombiners(1, &modulate);
     TextureBindingRecord record{};
     record.textureID = texture;
     record.flags = 2 | 0x100; // 2D, identity matrix
@@ -112,7 +113,7 @@ void DrawFrame(GfxDevice& device, VBO& quad, TextureID texture, int frame, Rende
     device.DeleteTextureCombiners(stages);
 
     // The immediate cube, untextured, turned a little each frame.
-    TextureCombinersGLES none;
+    TextureCombiners none;
     device.SetTextureCombinersThreadable(none, nullptr, nullptr);
     Matrix4x4f world;
     world.SetTranslate(0.5f, 0.5f, 0.0f);
@@ -214,12 +215,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kavra-gfxsmoke: --api must be 2 or 3 and --frames at least 1\n");
         return 2;
     }
-    SetSelectedRenderingAPI(api);
-    SetRenderingSurfaceSize(kSize, kSize);
+    SelectGLTestAPI(api);
+    SetGLTestSurfaceSize(kSize, kSize);
     bool created;
     {
         LogCapture quiet; // the capability fill logs the whole extension string
-        created = InitializeGfxDevice();
+        created = InitializeGfxDevice(GetGLTestContext());
     }
     if (!created)
     {
@@ -247,7 +248,7 @@ int main(int argc, char** argv)
                     s.triangles, s.vertices, s.renderTargetChanges);
         if (f == frames)
         {
-            written = WriteFramebufferPNG(out, &error, 0, 0, kSize, kSize);
+            written = GetGLTestContext().CaptureFramebufferPNG(out, &error, 0, 0, kSize, kSize);
             if (msaa)
             {
                 lastFrame.resize((size_t)kSize * kSize * 4);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/graphics/TextureDecompression.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 namespace
 {
@@ -41,11 +41,11 @@ class ETC2RoundTrip : public ::testing::TestWithParam<TextureFormat>
 protected:
     static void SetUpTestSuite()
     {
-        SetSelectedRenderingAPI(3);
-        SetRenderingSurfaceSize(64, 64);
-        s_HaveContext = PrepareRenderingContext();
+        SelectGLTestAPI(3);
+        SetGLTestSurfaceSize(64, 64);
+        s_HaveContext = GetGLTestContext().Prepare();
     }
-    static void TearDownTestSuite() { DestroyRenderingContext(); }
+    static void TearDownTestSuite() { DestroyGLTestContext(); }
     static bool s_HaveContext;
 };
 bool ETC2RoundTrip::s_HaveContext = false;

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/objects/Object.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 namespace
 {
@@ -29,10 +30,10 @@ protected:
             return true;
         }();
         (void)registered;
-        SetSelectedRenderingAPI(GetParam());
-        SetRenderingSurfaceSize(64, 64);
+        SelectGLTestAPI(GetParam());
+        SetGLTestSurfaceSize(64, 64);
         LogCapture quiet;
-        if (!PrepareRenderingContext() || !InitializeGfxDevice())
+        if (!GetGLTestContext().Prepare() || !InitializeGfxDevice(GetGLTestContext()))
             GTEST_SKIP() << "no OpenGL ES device";
     }
     void TearDown() override
@@ -41,7 +42,7 @@ protected:
         if (IsGfxDevice())
         {
             DestroyGfxDevice();
-            DestroyRenderingContext();
+            DestroyGLTestContext();
         }
     }
     static std::vector<uint8_t> ReadTexture(GLuint name, int width, int height)

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 namespace
 {
@@ -30,10 +31,10 @@ protected:
             return true;
         }();
         (void)registered;
-        SetSelectedRenderingAPI(3);
-        SetRenderingSurfaceSize(64, 64);
+        SelectGLTestAPI(3);
+        SetGLTestSurfaceSize(64, 64);
         LogCapture quiet; // device creation prints the extension string
-        if (!PrepareRenderingContext() || !InitializeGfxDevice())
+        if (!GetGLTestContext().Prepare() || !InitializeGfxDevice(GetGLTestContext()))
             GTEST_SKIP() << "no OpenGL ES 3 device";
     }
     void TearDown() override
@@ -41,7 +42,7 @@ protected:
         for (Texture2D* t : m_Textures)
             DestroySingleObject(t);
         DestroyGfxDevice();
-        DestroyRenderingContext();
+        DestroyGLTestContext();
     }
     Texture2D* Make()
     {

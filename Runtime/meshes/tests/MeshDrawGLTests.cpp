@@ -2,15 +2,15 @@
 // set-up and custom properties applied to a real shader.
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,9 @@ protected:
     {
         EnsureMeshTestClasses();
         ASSERT_TRUE(MakeGLTestContext(GetParam()));
-        SetSelectedRenderingAPI(GetParam());
         {
             LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
+            ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         }
         MaterialsFixture::SetUp();
         GfxDevice& device = GetGfxDevice();

@@ -1,10 +1,10 @@
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 #include "Runtime/shaders/ShaderProgram.h"
 #include "Runtime/shaders/ShaderTexture.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
-#include "platform/linux/RenderingContext.h"
 
 #include <cstdlib>
 #include <string>
@@ -67,10 +67,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MakeGLTestContext(GetParam())) << "no OpenGL ES context";
-        SetSelectedRenderingAPI(GetParam());
         {
             LogCapture quiet;
-            ASSERT_TRUE(InitializeGfxDevice());
+            ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
         }
         MaterialsFixture::SetUp();
     }

@@ -54,16 +54,15 @@ public:
         stencilRef = ref;
     }
     void SetRasterState(const DeviceRasterState* s) override { raster = s; }
-    TextureCombinersGLES* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages) override
+    TextureCombiners* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages) override
     {
-        TextureCombinersGLES* c = KAVRA_NEW(TextureCombinersGLES, kMemGfxDevice)();
+        TextureCombiners* c = KAVRA_NEW(TextureCombiners, kMemGfxDevice)();
         c->stageCount = stageCount;
         for (int i = 0; i < stageCount && i < 8; ++i)
             c->stages[i] = stages[i];
         return c;
     }
-    void SetTextureCombinersThreadable(const TextureCombinersGLES& c, const TextureBindingRecord*,
-                                       const float*) override
+    void SetTextureCombinersThreadable(const TextureCombiners& c, const TextureBindingRecord*, const float*) override
     {
         combinerStages = c.stageCount;
     }

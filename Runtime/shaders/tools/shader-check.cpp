@@ -8,6 +8,7 @@
 //   shader-check [--api=2|3] [--lod N] FILE...
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/shaders/CGProgram.h"
@@ -15,7 +16,7 @@
 #include "Runtime/shaders/RuntimeShader.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
-#include "platform/linux/RenderingContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,10 +99,10 @@ int main(int argc, char** argv)
     InitManagerSlots();
     if (api == 2 || api == 3)
     {
-        SetSelectedRenderingAPI(api);
-        SetRenderingSurfaceSize(64, 64);
+        SelectGLTestAPI(api);
+        SetGLTestSurfaceSize(64, 64);
         LogCapture quiet; // the capability fill logs the extension string
-        if (!InitializeGfxDevice())
+        if (!InitializeGfxDevice(GetGLTestContext()))
         {
             std::fprintf(stderr, "shader-check: no graphics device for --api=%d\n", api);
             return 1;

@@ -1,4 +1,4 @@
-#include "Runtime/gfxdevice/tests/GLTestContext.h"
+#include "tests/support/GLTestContext.h"
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -6,13 +6,29 @@
 
 #include "platform/linux/RenderingContext.h"
 
+GfxRenderingContext& GetGLTestContext()
+{
+    return GetPlatformRenderingContext();
+}
+
+void SelectGLTestAPI(int api)
+{
+    SetSelectedRenderingAPI(api);
+}
+
+void SetGLTestSurfaceSize(int width, int height)
+{
+    SetRenderingSurfaceSize(width, height);
+}
+
 bool MakeGLTestContext(int api)
 {
     if (GetRenderingContextAPI() != 0 && GetRenderingContextAPI() != api)
         DestroyRenderingContext();
     SetSelectedRenderingAPI(api);
     SetRenderingSurfaceSize(64, 64);
-    if (!PrepareRenderingContext())
+    GfxRenderingContext& context = GetPlatformRenderingContext();
+    if (!context.Prepare())
         return false;
     // No disk cache unless a test asks for one: results must not depend on
     // what an earlier run left behind.
@@ -20,9 +36,9 @@ bool MakeGLTestContext(int api)
     LogCapture quiet; // the fill logs the whole extension string
     gGraphicsCaps.ResetToDefaults();
     if (api == 2)
-        InitGLES2Caps(gGraphicsCaps);
+        InitGLES2Caps(gGraphicsCaps, context);
     else
-        InitGLES3Caps(gGraphicsCaps);
+        InitGLES3Caps(gGraphicsCaps, context);
     return true;
 }
 
