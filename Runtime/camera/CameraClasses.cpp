@@ -4,6 +4,7 @@
 #include "Runtime/camera/CameraRegistry.h"
 #include "Runtime/camera/Flare.h"
 #include "Runtime/camera/GUIElements.h"
+#include "Runtime/camera/GrabPass.h"
 #include "Runtime/camera/Halo.h"
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/ImageFilters.h"
@@ -75,6 +76,7 @@ void RegisterCameraClasses()
     hooks.renderOffscreenCameras = &RenderOffscreenCamerasForFrame;
     hooks.renderScreenCameras = &RenderScreenCamerasForFrame;
     RegisterCameraTargetHooks();
+    RegisterGrabPasses();
     ScriptComponentHooks scripts = GetScriptComponentHooks();
     scripts.addImageFilter = &AddScriptImageFilter;
     scripts.removeImageFilter = &RemoveScriptImageFilter;

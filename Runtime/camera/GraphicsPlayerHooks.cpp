@@ -3,6 +3,7 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
 #include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/GrabPass.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/BuiltinTextures.h"
@@ -13,6 +14,13 @@
 
 namespace
 {
+// The grab passes' textures went with the pool.
+void DestroyTemporaryTextures()
+{
+    DestroyTemporaryRenderTexturePool();
+    ForgetGrabTextures();
+}
+
 void ReleaseAllTemporaryRenderTextures()
 {
     if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull())
@@ -63,7 +71,7 @@ void InstallGraphicsPlayerHooks()
 {
     PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
     hooks.createTemporaryRenderTexturePool = &CreateTemporaryRenderTexturePool;
-    hooks.destroyTemporaryRenderTexturePool = &DestroyTemporaryRenderTexturePool;
+    hooks.destroyTemporaryRenderTexturePool = &DestroyTemporaryTextures;
     hooks.releaseAllTemporaryRenderTextures = &ReleaseAllTemporaryRenderTextures;
     hooks.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
     hooks.initializeBuiltinTextures = &InitializeBuiltinTexturesWithDevice;

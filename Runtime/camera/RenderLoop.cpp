@@ -6,6 +6,7 @@
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/ForwardRenderLoop.h"
+#include "Runtime/camera/GrabPass.h"
 #include "Runtime/camera/VertexRenderLoop.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -103,15 +104,17 @@ void RenderLoop::AddTempBuffer(RenderTexture* texture)
 
 void RenderLoop::CleanupAfterRendering()
 {
-    if (m_TempBufferCount == 0 && m_ExtraTempBuffers.empty())
-        return;
-    TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
-    for (int i = 0; i < m_TempBufferCount; ++i)
-        pool.Release(m_TempBuffers[i]);
-    for (RenderTexture* texture : m_ExtraTempBuffers)
-        pool.Release(texture);
-    m_TempBufferCount = 0;
-    m_ExtraTempBuffers.clear();
+    if (m_TempBufferCount != 0 || !m_ExtraTempBuffers.empty())
+    {
+        TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
+        for (int i = 0; i < m_TempBufferCount; ++i)
+            pool.Release(m_TempBuffers[i]);
+        for (RenderTexture* texture : m_ExtraTempBuffers)
+            pool.Release(texture);
+        m_TempBufferCount = 0;
+        m_ExtraTempBuffers.clear();
+    }
+    ReleaseGrabTextures();
 }
 
 void GetObjectLightsQuery(const CullResults* results, const RenderObjectData& ro, ForwardLightsObject& object,

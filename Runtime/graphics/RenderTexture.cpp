@@ -289,17 +289,24 @@ void RenderTexture::UpdateTexelSize()
 
 void RenderTexture::SetGlobalShaderProperty(const char* name)
 {
+    if (name)
+        SetGlobalShaderProperty(FastPropertyName(name));
+}
+
+Lumaform::TextureEnvironment* RenderTexture::SetGlobalShaderProperty(const FastPropertyName& name)
+{
     Lumaform::RuntimePropertySheet* sheet = Lumaform::GetGlobalProperties();
-    if (!sheet || !name)
-        return;
-    const FastPropertyName property(name);
-    sheet->SetTextureWithPlacement(property, this, 1.0f, 1.0f, 0.0f, 0.0f);
-    if (Lumaform::TextureEnvironment* env = sheet->GetTexEnv(property))
+    if (!sheet)
+        return nullptr;
+    sheet->SetTextureWithPlacement(name, this, 1.0f, 1.0f, 0.0f, 0.0f);
+    Lumaform::TextureEnvironment* env = sheet->GetTexEnv(name);
+    if (env)
     {
         env->m_Matrix = Matrix4x4f::identity;
         env->m_MatrixIsIdentity = true;
         env->m_MatrixName = FastPropertyName();
     }
+    return env;
 }
 
 void RenderTexture::FinishLoad(int mode)

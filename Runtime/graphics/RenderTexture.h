@@ -6,6 +6,7 @@
 #include <list>
 
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/shaders/FastPropertyName.h"
 
 enum
 {
@@ -84,6 +85,8 @@ public:
     // Publishes this texture to every shader under the name, with identity
     // texture matrix and placement.
     void SetGlobalShaderProperty(const char* name);
+    // The property's environment in the global sheet, or null.
+    Lumaform::TextureEnvironment* SetGlobalShaderProperty(const FastPropertyName& name);
 
     // Setters refuse changes while created (except as noted by each).
     void SetWidth(int width);

@@ -147,8 +147,9 @@ public:
     std::vector<std::pair<std::string, std::string>> m_DependencyNames;
 };
 
-// Grab passes need the camera layer; it installs this (null: grab passes
-// draw nothing). Returns the grabbed texture's environment or null.
+// Grab passes need the cameras and render textures above this layer; the
+// camera classes install both at registration (until then grab passes are
+// unsupported and draw nothing).
 typedef void (*GrabPassApplyHook)(Pass& pass);
 void SetGrabPassApplyHook(GrabPassApplyHook hook);
 // Whether grab passes can run (render textures with non-power-of-two sizes).

@@ -3,6 +3,7 @@
 // the temporary-buffer bound of a render.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
+#include "Runtime/camera/GrabPass.h"
 #include "Runtime/camera/IntermediateRenderer.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/tests/CameraGLFixture.h"
@@ -19,12 +20,16 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
+#include "Runtime/shaders/RuntimeShader.h"
+#include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 #include "Runtime/player/QualitySettings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace camera_gl_test;
@@ -335,6 +340,126 @@ TEST_P(ForwardLoopGL, MoreThanEightTemporaryBuffersAreReportedAndAllReleased)
     loop.CleanupAfterRendering();
     EXPECT_EQ(loop.GetTempBufferCount(), 0);
     EXPECT_EQ(pool.GetTakenCount(), takenBefore);
+}
+
+// A transparent full-screen pass that shows what its grab copied, with the
+// channels turned (red to green, blue to red) so the copy is told apart
+// from what lies behind; "grab" is the grab pass, "name" the texture read.
+std::string GrabShader(const char* grab, const char* name)
+{
+    auto program = [&](bool es3) {
+        const std::string in = es3 ? "in " : "varying ";
+        return std::string(es3 ? "SubProgram \"gles3 \" {\n\"!!GLES3#version 300 es\n"
+                               : "SubProgram \"gles \" {\n\"!!GLES\n") +
+               "#ifdef VERTEX\n" + (es3 ? "in" : "attribute") +
+               " vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\n" + (es3 ? "out " : "varying ") +
+               "highp vec4 xlv_P;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_P = gl_Position; "
+               "}\n#endif\n#ifdef FRAGMENT\n" +
+               (es3 ? "out lowp vec4 _glesFragData;\n" : "") + "uniform sampler2D " + name + ";\n" + in +
+               "highp vec4 xlv_P;\nvoid main() {\n    lowp vec4 c = " + (es3 ? "texture(" : "texture2D(") + name +
+               ", xlv_P.xy / xlv_P.w * 0.5 + 0.5);\n    " + (es3 ? "_glesFragData" : "gl_FragColor") +
+               " = vec4(c.b, c.r, c.g, 1.0);\n}\n#endif\n\"\n}\n";
+    };
+    return std::string("Shader \"Test/Grab\" {\n SubShader {\n Tags { \"Queue\" = \"Transparent\" }\n ") + grab +
+           "\n Pass {\n ZWrite Off ZTest Always\n Program \"vp\" {\n" + program(false) + program(true) +
+           "}\n }\n }\n}\n";
+}
+
+// The red quad in the middle of the blue background, then a full-screen
+// grab pass turning the colours: the quad shows green, the rest red.
+TEST_P(ForwardLoopGL, GrabPassShowsWhatWasDrawnBeforeIt)
+{
+    NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    Mesh* screen = NewSquareMesh(3.0f);
+    const std::pair<const char*, const char*> grabs[] = {{"GrabPass { }", "_GrabTexture"},
+                                                         {"GrabPass { \"_Behind\" }", "_Behind"}};
+    for (const auto& [grab, name] : grabs)
+    {
+        SCOPED_TRACE(grab);
+        DrawQuad(NewMaterial("Shader \"Test/Red\" { SubShader { Pass { Color (1, 0, 0, 1) } } }"), nullptr);
+        Matrix4x4f identity;
+        CreateMeshIntermediateRenderer(identity, screen, PPtr<Kavra::Material>(NewMaterial(GrabShader(grab, name))), 0,
+                                       true, true, 0, nullptr);
+        const std::vector<uint8_t> pixels = RenderFrame();
+        const uint8_t* centre = Pixel(pixels, kSize / 2, kSize / 2);
+        EXPECT_LT(centre[0], 5);
+        EXPECT_GT(centre[1], 250);
+        EXPECT_LT(centre[2], 5);
+        const uint8_t* corner = Pixel(pixels, 2, 2);
+        EXPECT_GT(corner[0], 250);
+        EXPECT_LT(corner[1], 5);
+        EXPECT_LT(corner[2], 5);
+        // Given back to the pool once the camera has rendered.
+        EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+    }
+}
+
+// The grab registry driven directly: a named grab copies once per camera
+// render, the unnamed one every time, sized like the active target and
+// projected onto the screen by its texture matrix.
+TEST_P(ForwardLoopGL, GrabTexturesFollowTheirNamesTargetsAndCamera)
+{
+    Camera* camera = NewCamera(Rectf(0, 0, 0.5f, 1), kRenderPathForward);
+    Shader* named = MakeShader(GrabShader("GrabPass { \"_Named\" }", "_Named"));
+    Shader* unnamed = MakeShader(GrabShader("GrabPass { }", "_GrabTexture"));
+    ASSERT_TRUE(named->IsSupported());
+    ASSERT_TRUE(unnamed->IsSupported());
+    auto grab = [](Shader* shader) {
+        shader->GetRuntimeShader()->m_SubShaders[0]->m_Passes[0]->ApplyPass(0, nullptr, shader);
+    };
+    auto published = [](const char* name) -> RenderTexture* {
+        const Lumaform::TextureEnvironment* env = Lumaform::GetGlobalProperties()->GetTexEnv(FastPropertyName(name));
+        return env ? dynamic_cast<RenderTexture*>(env->m_Texture) : nullptr;
+    };
+    TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
+
+    // Without a current camera nothing is taken or published.
+    GetCameraRegistry().SetCurrentCamera(nullptr);
+    grab(named);
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+    EXPECT_EQ(published("_Named"), nullptr);
+
+    GetCameraRegistry().SetCurrentCamera(camera);
+    grab(named);
+    RenderTexture* first = published("_Named");
+    ASSERT_NE(first, nullptr);
+    // The camera's pixel rectangle: the left half of the screen.
+    EXPECT_EQ(first->GetWidth(), kSize / 2);
+    EXPECT_EQ(first->GetHeight(), kSize);
+    grab(named);
+    EXPECT_EQ(published("_Named"), first);
+    EXPECT_EQ(pool.GetTakenCount(), 1u);
+
+    grab(unnamed);
+    grab(unnamed);
+    EXPECT_EQ(pool.GetTakenCount(), 2u) << "the first unnamed copy went back to the pool";
+    const Lumaform::TextureEnvironment* env =
+        Lumaform::GetGlobalProperties()->GetTexEnv(FastPropertyName("_GrabTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->m_TexGen, 3);
+    // Bias times projection, with the vertical scale +0.5 of OpenGL ES.
+    const Matrix4x4f& p = camera->GetProjectionMatrix();
+    for (int column = 0; column < 4; ++column)
+    {
+        EXPECT_NEAR(env->m_Matrix.Get(0, column), 0.5f * (p.Get(0, column) + p.Get(3, column)), 1e-5f);
+        EXPECT_NEAR(env->m_Matrix.Get(1, column), 0.5f * (p.Get(1, column) + p.Get(3, column)), 1e-5f);
+    }
+
+    // With a render texture active the copy has its size.
+    RenderTexture* target = NewObjectFromCode<RenderTexture>();
+    m_Owned.push_back(target->GetInstanceID());
+    target->SetWidth(32);
+    target->SetHeight(16);
+    RenderTexture::SetActive(target, 0, -1);
+    grab(unnamed);
+    RenderTexture::SetActive(nullptr, 0, -1);
+    ASSERT_NE(published("_GrabTexture"), nullptr);
+    EXPECT_EQ(published("_GrabTexture")->GetWidth(), 32);
+    EXPECT_EQ(published("_GrabTexture")->GetHeight(), 16);
+
+    ReleaseGrabTextures();
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+    GetCameraRegistry().SetCurrentCamera(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopGL, ::testing::Values(2, 3), DeviceName);
