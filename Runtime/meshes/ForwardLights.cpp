@@ -345,10 +345,8 @@ void SetLightPropsToShader(GfxDevice& device, const Light& light, float weight)
     SetVec(device.GetBuiltinParamValues(), Indices().lightColor0, c.r, c.g, c.b, c.a);
     if (Texture* t = light.GetAttenuationTexture())
         if (Lumaform::RuntimePropertySheet* sheet = Lumaform::GetGlobalProperties())
-        {
-            static const FastPropertyName kLightTexture0("_LightTexture0");
-            sheet->SetTexture(kLightTexture0, t);
-        }
+            // Looked up per call: a restart of the shader runtime renumbers names.
+            sheet->SetTexture(FastPropertyName("_LightTexture0"), t);
 }
 
 namespace

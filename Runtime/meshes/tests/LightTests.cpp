@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/ForwardLights.h"
 #include "Runtime/meshes/Light.h"
@@ -12,7 +13,11 @@
 #include "Runtime/meshes/Shadows.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/LumaformRuntime.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
+#include "Runtime/shaders/TextureEnvironment.h"
+#include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
 namespace
 {
@@ -276,4 +281,39 @@ TEST_F(LightTest, RenderSettingsClampsAndFog)
     settings->SetUseFog(true);
     settings->SetFogDensity(0.1f);
     EXPECT_NEAR(settings->CalculateFogFactor(10), 1.0f - std::exp(-1.0f), 1e-6f);
+}
+
+// The light's texture reaches "_LightTexture0" by the name's current id, also
+// after a restart of the shader runtime has given the names new ids.
+TEST_F(LightTest, LightTextureFollowsPropertyNamesAcrossShaderRuntimeRestarts)
+{
+    static const bool textures = [] {
+        EnsureTextureTransferRegistered();
+        RegisterObjectClass<Texture>();
+        RegisterObjectClass<Texture2D>();
+        InitAllClassRecords();
+        return true;
+    }();
+    (void)textures;
+    Texture2D* cookie = m_Objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));
+    Light* light = NewLight(kLightSpot, 1);
+    light->SetCookie(cookie);
+    ASSERT_EQ(light->GetAttenuationTexture(), cookie);
+    RecordingGfxDevice device;
+    const bool started = IsLumaformInitialized();
+    for (const char* internedFirst : {"_LightTexture0", "_InternedBeforeTheLightTexture"})
+    {
+        if (IsLumaformInitialized())
+            CleanupLumaform();
+        InitializeLumaform();
+        const FastPropertyName first(internedFirst);
+        SetLightPropsToShader(device, *light, 1.0f);
+        const Lumaform::TextureEnvironment* env =
+            Lumaform::GetGlobalProperties()->GetTexEnv(FastPropertyName("_LightTexture0"));
+        ASSERT_NE(env, nullptr) << internedFirst;
+        EXPECT_EQ(env->m_Texture, static_cast<ShaderTexture*>(cookie)) << internedFirst;
+    }
+    CleanupLumaform();
+    if (started)
+        InitializeLumaform();
 }
