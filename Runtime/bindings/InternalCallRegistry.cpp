@@ -54,7 +54,12 @@ int RegisterInternalCallTable(const InternalCallTable& table)
                                          entry.name, table.group, it->second.group));
             continue;
         }
-        mono_add_internal_call(entry.name, entry.function);
+        // Bodies work on managed objects through raw pointers, so they run in
+        // the runtime's GC-unsafe mode, as managed code does: registered
+        // "foreign", the runtime would switch to GC-safe mode around each
+        // call (a collection could then move objects under the body), at ten
+        // times the cost of the call.
+        mono_dangerous_add_raw_internal_call(entry.name, entry.function);
         Ordered().push_back(&entry);
         ++added;
     }
