@@ -150,7 +150,6 @@ const ScriptingMethod& MonoBehaviour::GetMethod(int index) const
 
 void MonoBehaviour::CleanupBeforeDestroy()
 {
-    WillDestroy();
     StopAllCoroutines(*this);
     RemoveFromAllLists();
     if (m_AudioCustomFilter && s_Hooks.deleteAudioFilter)

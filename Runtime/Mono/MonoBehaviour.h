@@ -76,6 +76,8 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // OnDisable of scriptable objects and OnDestroy, outside the object lock.
+    void WillDestroy() override;
     void CleanupBeforeDestroy() override;
     void FinishLoad(int mode) override;
     void ResetForContext() override;
@@ -147,7 +149,6 @@ public:
 private:
     void CallAwake();
     void CallStart();
-    void WillDestroy();
     // OnDisable, then OnDisableINTERNAL while the instance stays bound.
     void CallDisableMessages(MonoObject* instance);
     void InvokeNoArgs(int index);

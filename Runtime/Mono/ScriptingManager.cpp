@@ -324,21 +324,34 @@ const CommonScriptingClasses* GetCommonScriptingClassesOrNull()
 
 MonoScript* ScriptingManager::SearchScripts(bool (*match)(MonoScript* script, const void* data), const void* data)
 {
-    Mutex::AutoLock lock(m_Lock);
-    for (auto it = m_Scripts.begin(); it != m_Scripts.end();)
+    // Dereferencing may load, which takes the persistent manager's lock and
+    // the object lock; this lock is taken under the object lock (a script
+    // cache released by a destroyed behaviour), so it is not held here.
+    std::vector<PPtr<MonoScript>> scripts;
     {
-        MonoScript* script = it->Dereference();
-        if (script == nullptr)
-        {
-            // The script is gone: forget it on the way.
-            it = m_Scripts.erase(it);
-            continue;
-        }
-        if (match(script, data))
-            return script;
-        ++it;
+        Mutex::AutoLock lock(m_Lock);
+        scripts.assign(m_Scripts.begin(), m_Scripts.end());
     }
-    return nullptr;
+    MonoScript* found = nullptr;
+    std::vector<PPtr<MonoScript>> gone;
+    for (const PPtr<MonoScript>& entry : scripts)
+    {
+        MonoScript* script = entry.Dereference();
+        if (script == nullptr)
+            gone.push_back(entry); // forgotten on the way
+        else if (match(script, data))
+        {
+            found = script;
+            break;
+        }
+    }
+    if (!gone.empty())
+    {
+        Mutex::AutoLock lock(m_Lock);
+        for (const PPtr<MonoScript>& entry : gone)
+            m_Scripts.erase(entry);
+    }
+    return found;
 }
 
 MonoScript* ScriptingManager::FindScriptByClassName(const char* className)

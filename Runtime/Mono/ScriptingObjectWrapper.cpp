@@ -171,7 +171,7 @@ void DestroyObjectFromScriptingImmediate(Object* object, bool /*allowDestroyingA
 
 void UnloadAssetFromScripting(Object* object)
 {
-    if (object == nullptr)
+    if (object == nullptr || !WillDestroyObject(*object))
         return;
     InstanceIDMapLock lock;
     DestroyObjectNow(object);

@@ -665,6 +665,15 @@ void ResetNewObject(Object* object)
     object->FinishLoad(kFinishLoadDefault);
 }
 
+bool WillDestroyObject(Object& object)
+{
+    if (object.IsDestroyBegun())
+        return false;
+    object.MarkDestroyBegun();
+    object.WillDestroy();
+    return true;
+}
+
 void DestroyObjectNow(Object* object)
 {
     if (object == nullptr)
@@ -681,7 +690,7 @@ void DestroyObjectNow(Object* object)
 
 void DestroySingleObject(Object* object)
 {
-    if (object == nullptr)
+    if (object == nullptr || !WillDestroyObject(*object))
         return;
     if (object->IsPersistent())
         MakeObjectUnpersistent(object->GetInstanceID(), 1);
@@ -691,6 +700,8 @@ void DestroySingleObject(Object* object)
 
 void DestroyObjectByInstanceID(int instanceID)
 {
+    if (Object* object = FindObjectByInstanceID(instanceID); object != nullptr && !WillDestroyObject(*object))
+        return;
     MakeObjectUnpersistent(instanceID, 0);
     Mutex::AutoLock lock(ObjectLock());
     if (Object* object = FindObjectByInstanceIDUnlocked(instanceID))
@@ -699,9 +710,15 @@ void DestroyObjectByInstanceID(int instanceID)
 
 void DestroyObjectBatch(const int* instanceIDs, size_t count)
 {
-    Mutex::AutoLock lock(ObjectLock());
+    // Objects whose destruction began further up the stack are left to it.
+    std::vector<int> begun;
+    begun.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        if (Object* object = FindObjectByInstanceIDUnlocked(instanceIDs[i]))
+        if (Object* object = FindObjectByInstanceID(instanceIDs[i]); object != nullptr && WillDestroyObject(*object))
+            begun.push_back(instanceIDs[i]);
+    Mutex::AutoLock lock(ObjectLock());
+    for (int id : begun)
+        if (Object* object = FindObjectByInstanceIDUnlocked(id))
             DestroyObjectNow(object);
 }
 

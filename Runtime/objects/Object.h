@@ -134,7 +134,11 @@ public:
 
     // Objects are destroyed through DestroyObjectNow & co., never deleted.
     virtual ~Object();
-    // Runs before the destructor while the object is still whole.
+    // The will-destroy step (see WillDestroyObject): runs before the object
+    // lock is taken, so it may run scripts, and they may load objects.
+    virtual void WillDestroy() {}
+    // Runs before the destructor while the object is still whole, under the
+    // object lock: it must not run scripts or take other locks.
     virtual void CleanupBeforeDestroy() {}
     virtual void FinishLoad(int mode) { (void)mode; }
     // On the loading thread, right after a threaded read.
@@ -167,6 +171,9 @@ public:
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
     void SetPersistent(bool persistent);
     bool IsAnimatedTransformMarked() const { return (m_Flags & kAnimatedMarkBit) != 0; }
+    // Its will-destroy step has begun: the destruction is under way.
+    bool IsDestroyBegun() const { return (m_Flags & kDestroyBegunBit) != 0; }
+    void MarkDestroyBegun() { m_Flags |= kDestroyBegunBit; }
     void SetAnimatedTransformMark(bool on);
     bool IsDerivedFrom(int classID) const;
     template<class T>
@@ -193,6 +200,7 @@ public:
 
 private:
     static constexpr uint32_t kLabelMask = 0x1FFF; // bits 0-12
+    static constexpr uint32_t kDestroyBegunBit = 1u << 13;
     static constexpr uint32_t kAnimatedMarkBit = 1u << 14;
     static constexpr int kHideFlagsShift = 15; // bits 15-18
     static constexpr uint32_t kPersistentBit = 1u << 19;
@@ -375,12 +383,23 @@ T* NewObjectFromCode(MemoryLabel label = kMemBaseObject)
 
 // ---------------------------------------------------------------------------
 // Destruction (low level; DestroyObjectImmediate is in GameObjectUtility.h).
-// The caller holds the lock. Null is ignored; the file mapping stays.
+// Destroying is two steps. The will-destroy step runs first, without the
+// object lock: scripts' OnDestroy run there and may load, which takes the
+// persistent manager's lock, and that lock comes before the object lock
+// (docs/DEVELOPING.md, "Lock order"). Then, under the object lock, the
+// object is unregistered, destructed and freed.
+//
+// Runs the will-destroy step once. False when the object's destruction began
+// further up the stack: that caller finishes it, this one must not.
+bool WillDestroyObject(Object& object);
+// The second step: the caller holds the lock and ran WillDestroyObject.
+// Null is ignored; the file mapping stays.
 void DestroyObjectNow(Object* object);
-// A persistent object first loses its file mapping (mode 1).
+// Both steps; a persistent object first loses its file mapping (mode 1).
 void DestroySingleObject(Object* object);
 void DestroyObjectByInstanceID(int instanceID);
-// In array order, under the lock; the persistent manager is not told.
+// The will-destroy step of every object found, in array order; then, under
+// the lock, the second step. The persistent manager is not told.
 void DestroyObjectBatch(const int* instanceIDs, size_t count);
 
 // ---------------------------------------------------------------------------

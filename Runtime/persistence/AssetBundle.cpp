@@ -189,11 +189,8 @@ void UnloadObjectsOfFile(const std::string& path)
     PersistentManager& manager = GetPersistentManager();
     std::set<SInt32> ids;
     manager.CollectLoadedInstanceIDsAtPath(path, ids);
-    {
-        InstanceIDMapLock lock;
-        for (SInt32 id : ids)
-            DestroyObjectNow(FindObjectByInstanceIDUnlocked(id));
-    }
+    const std::vector<int> ordered(ids.begin(), ids.end());
+    DestroyObjectBatch(ordered.data(), ordered.size());
     manager.ForgetFileInstanceIDs(path);
 }
 

@@ -281,23 +281,10 @@ int Collector::Run()
             "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
 
     DynamicArray<int> unused(kMemDynamicArray);
-    DynamicArray<int> behaviours(kMemDynamicArray);
     for (const Entry& entry : m_Entries)
-    {
-        if ((entry.info & kMarkedBit) != 0)
-            continue;
-        unused.push_back(entry.object->GetInstanceID());
-        if (entry.ClassID() == kClassMonoBehaviour)
-            behaviours.push_back(entry.object->GetInstanceID());
-    }
-    if (!behaviours.empty() && g_ScriptingHooks.willDestroyBehaviours)
-    {
-        size_t kept = 0;
-        for (int id : behaviours)
-            if (FindObjectByInstanceID(id) != nullptr)
-                behaviours[kept++] = id;
-        g_ScriptingHooks.willDestroyBehaviours(behaviours.data(), kept);
-    }
+        if ((entry.info & kMarkedBit) == 0)
+            unused.push_back(entry.object->GetInstanceID());
+    // The batch runs the behaviours' script callbacks first, outside the lock.
     DestroyObjectBatch(unused.data(), unused.size());
     const UInt64 afterDelete = GetTicks();
     const size_t countNow = GetLoadedObjectCount();

@@ -19,8 +19,6 @@ struct UnloadUnusedAssetsScriptingHooks
     // The behaviour's managed object and its running coroutines.
     void (*livenessFromBehaviour)(Object& behaviour, void* state) = nullptr;
     void (*livenessFinish)(void* state) = nullptr;
-    // Script callbacks that precede the behaviours' destruction.
-    void (*willDestroyBehaviours)(const int* instanceIDs, size_t count) = nullptr;
 };
 void SetUnloadUnusedAssetsScriptingHooks(const UnloadUnusedAssetsScriptingHooks& hooks);
 

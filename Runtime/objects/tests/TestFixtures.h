@@ -21,7 +21,7 @@ class ScriptLikeBehaviour : public Behaviour
 public:
     using Behaviour::Behaviour;
 
-    std::function<void(ScriptLikeBehaviour&)> onAwake, onEnable, onDisable;
+    std::function<void(ScriptLikeBehaviour&)> onAwake, onEnable, onDisable, onWillDestroy;
     int updates = 0;
     int awakeCount = 0;
     bool awoken = false;
@@ -53,6 +53,11 @@ public:
             onDisable(*this);
     }
     void Update() override { ++updates; }
+    void WillDestroy() override
+    {
+        if (onWillDestroy)
+            onWillDestroy(*this);
+    }
 };
 
 // A plain component for messages.

@@ -1,6 +1,7 @@
 #include <set>
 #include <thread>
 
+#include "Runtime/foundation/Mutex.h"
 #include "Runtime/objects/CursorRegistry.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/ObjectRef.h"
@@ -140,4 +141,52 @@ TEST_F(ObjectsTest, RebuildManagerSlotsFillsLevelManagers)
     DestroySingleObject(duplicate);
     DestroySingleObject(tags);
     EXPECT_EQ(GetManagerByIndexOrNull(kTagManager), nullptr);
+}
+
+// Scripts run in the will-destroy step (OnDestroy) and may load, which takes
+// the persistent manager's lock; that lock comes before the object lock, so
+// no destroy path may hold the object lock there.
+TEST_F(ObjectsTest, WillDestroyRunsOnceOutsideTheObjectLockOnEveryPath)
+{
+    struct Path
+    {
+        const char* name;
+        bool attached;
+        void (*destroy)(ScriptLikeBehaviour& behaviour);
+    };
+    const Path paths[] = {
+        {"single", false, [](ScriptLikeBehaviour& b) { DestroySingleObject(&b); }},
+        {"by instance ID", false, [](ScriptLikeBehaviour& b) { DestroyObjectByInstanceID(b.GetInstanceID()); }},
+        {"batch", false,
+         [](ScriptLikeBehaviour& b) {
+             const int ids[] = {b.GetInstanceID(), b.GetInstanceID()};
+             DestroyObjectBatch(ids, 2);
+         }},
+        {"component", true, [](ScriptLikeBehaviour& b) { DestroyObjectImmediate(&b); }},
+        {"game object", true, [](ScriptLikeBehaviour& b) { DestroyObjectImmediate(b.GetGameObjectPtr()); }},
+    };
+    for (const Path& path : paths)
+    {
+        ScriptLikeBehaviour* behaviour = nullptr;
+        if (path.attached)
+            behaviour = AddComponent<ScriptLikeBehaviour>(*Track(CreateGameObject("Dying")));
+        else
+            behaviour = static_cast<ScriptLikeBehaviour*>(CreateObjectByClassID(ScriptLikeBehaviour::kClassID));
+        ASSERT_NE(nullptr, behaviour) << path.name;
+        const int id = behaviour->GetInstanceID();
+        int calls = 0;
+        bool heldElsewhere = true;
+        behaviour->onWillDestroy = [&](ScriptLikeBehaviour& self) {
+            ++calls;
+            std::thread probe([&] { heldElsewhere = GetObjectLock().IsLocked(); });
+            probe.join();
+            // Destroying it again from its own handler leaves it to the first call.
+            DestroySingleObject(&self);
+            EXPECT_EQ(&self, FindObjectByInstanceID(id)) << path.name;
+        };
+        path.destroy(*behaviour);
+        EXPECT_EQ(1, calls) << path.name;
+        EXPECT_FALSE(heldElsewhere) << path.name;
+        EXPECT_EQ(nullptr, FindObjectByInstanceID(id)) << path.name;
+    }
 }
