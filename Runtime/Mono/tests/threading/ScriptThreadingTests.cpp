@@ -9,7 +9,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/objects/TextAsset.h"
 #include "Runtime/Mono/tests/components/ScriptComponentFixture.h"
 #include "Runtime/persistence/AssetBundle.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
