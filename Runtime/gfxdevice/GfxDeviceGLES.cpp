@@ -770,11 +770,6 @@ void GfxDeviceGLES::RecordBackBufferDepthFormat()
 
 // Frames and lifecycle.
 
-namespace
-{
-bool g_FinishedThisFrame = false;
-}
-
 void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
@@ -785,7 +780,7 @@ void GfxDeviceGLES::EndFrame()
 {
     m_RenderTargets->FrameEnd();
     if (gGraphicsCaps.useAdrenoGLES2Path)
-        g_FinishedThisFrame = false;
+        m_FinishedThisFrame = false;
     m_InsideFrame = false;
 }
 
@@ -836,16 +831,14 @@ void GfxDeviceGLES::ReleaseContext()
     m_Context.Release();
 }
 
-// Drivers that corrupt a texture re-specified while the GPU still reads it
-// get one finish per frame before such an upload.
-void FinishBeforeReuploadGLES(GfxDevice& device, TextureID texture)
+void GfxDeviceGLES::FinishBeforeReupload(TextureID texture)
 {
-    if (!gGraphicsCaps.useAdrenoGLES2Path || g_FinishedThisFrame)
+    if (!gGraphicsCaps.useAdrenoGLES2Path || m_FinishedThisFrame)
         return;
-    if (device.GetNativeTexturePointer(texture) != 0)
+    if (GetNativeTexturePointer(texture) != 0)
     {
         glFinish();
-        g_FinishedThisFrame = true;
+        m_FinishedThisFrame = true;
     }
 }
 

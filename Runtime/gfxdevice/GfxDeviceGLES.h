@@ -246,6 +246,9 @@ protected:
     void ActivateTextureUnit(int unit);
     void SetAlphaTest(int func, float ref);
     void ApplyMaterialProperties();
+    // Drivers that corrupt a texture re-specified while the GPU still reads
+    // it get one finish per frame before such an upload.
+    void FinishBeforeReupload(TextureID texture);
 
     Matrix4x4f m_World;
     Matrix4x4f m_Projection;
@@ -308,6 +311,7 @@ protected:
     GLuint m_QuadElementBuffer = 0;
 
     GfxRenderingContext& m_Context;
+    bool m_FinishedThisFrame = false;
     VBOList m_VBOList;
     std::unique_ptr<RenderTargetsGLES20> m_RenderTargets;
 };

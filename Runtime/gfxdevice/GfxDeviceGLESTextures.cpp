@@ -112,8 +112,6 @@ size_t UploadMipChain(GLenum target, const GLFormat& f, const uint8_t* data, siz
 }
 } // namespace
 
-void FinishBeforeReuploadGLES(GfxDevice& device, TextureID texture);
-
 bool GfxDeviceGLES::IsUnitTexGenEnabled(int unit) const
 {
     if (unit < 0 || unit >= m_TextureUnitCount || m_ActiveProgram)
@@ -278,7 +276,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
             ErrorString(text);
             return;
         }
-        FinishBeforeReuploadGLES(*this, texture);
+        FinishBeforeReupload(texture);
         UploadTexture2DGLES2(*this, texture, data, dataSize, width, height, format, mipCount, skipMipLevels,
                              colorSpace);
         return;
@@ -311,7 +309,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 {
     if (IsES2(*this))
     {
-        FinishBeforeReuploadGLES(*this, texture);
+        FinishBeforeReupload(texture);
         UploadTextureSubData2DGLES2(*this, texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace);
         return;
     }
@@ -337,7 +335,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
 {
     if (IsES2(*this))
     {
-        FinishBeforeReuploadGLES(*this, texture);
+        FinishBeforeReupload(texture);
         UploadTextureCubeGLES2(*this, texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
         return;
     }

@@ -460,3 +460,44 @@ TEST_F(DeviceGLES2, DynamicQuadBatchWritesTrianglesAndCountsThem)
     EXPECT_EQ(2, device->GetFrameStats().GetDrawStats().batches);
     device->DeleteVBO(vbo);
 }
+
+// Drivers that corrupt re-specified textures get one finish per frame before
+// a re-upload; the flag belongs to the device, so a device made after another
+// finishes again.
+TEST_F(DeviceGLES2, ReuploadFinishesOncePerFrameAndPerDevice)
+{
+    const bool saved = gGraphicsCaps.useAdrenoGLES2Path;
+    gGraphicsCaps.useAdrenoGLES2Path = true;
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    auto upload = [&](TextureID id) { device->UploadTexture2D(id, 2, pixel, 4, 1, 1, 4, 1, 0, 0, 0, 0); };
+    const TextureID a = device->CreateTextureID(), b = device->CreateTextureID();
+    upload(a);
+    upload(b);
+    EXPECT_EQ(0, GLCallCount("glFinish")); // first uploads: nothing to wait for
+    upload(a);
+    upload(b);
+    EXPECT_EQ(1, GLCallCount("glFinish"));
+    device->DeleteTexture(a);
+    device->DeleteTexture(b);
+
+    // A device that replaces this one mid-frame starts with its own flag.
+    DestroyGfxDevice();
+    {
+        LogCapture quiet;
+        ASSERT_TRUE(InitializeGfxDevice(GetGLTestContext()));
+    }
+    gGraphicsCaps.useAdrenoGLES2Path = true;
+    device = static_cast<GfxDeviceGLES*>(&GetGfxDevice());
+    device->BeginFrame();
+    ResetGLCallCounts();
+    const TextureID c = device->CreateTextureID();
+    upload(c);
+    upload(c);
+    EXPECT_EQ(1, GLCallCount("glFinish"));
+    device->EndFrame(); // a new frame finishes again
+    device->BeginFrame();
+    upload(c);
+    EXPECT_EQ(2, GLCallCount("glFinish"));
+    device->DeleteTexture(c);
+    gGraphicsCaps.useAdrenoGLES2Path = saved;
+}

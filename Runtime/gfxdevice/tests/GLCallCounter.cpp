@@ -95,6 +95,7 @@ extern "C"
     FORWARD(glCompileShader, (GLuint s), (s))
     FORWARD(glLinkProgram, (GLuint p), (p))
     FORWARD(glUseProgram, (GLuint p), (p))
+    FORWARD(glFinish, (), ())
 
     GL_APICALL void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
     {
