@@ -8,6 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mono-devel mono-mcs libmono-2.0-dev
+  libnunit-cil-dev nunit-console
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev
   nlohmann-json3-dev

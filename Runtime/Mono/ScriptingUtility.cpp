@@ -28,8 +28,8 @@ void SetEngineObjectClass(MonoClass* objectClass)
     s_CachedPtrOffset = -1;
     if (objectClass == nullptr)
         return;
-    MonoClassField* id = mono_class_get_field_from_name(objectClass, "m_InstanceID");
-    MonoClassField* ptr = mono_class_get_field_from_name(objectClass, "m_CachedPtr");
+    MonoClassField* id = mono_class_get_field_from_name(objectClass, "instanceId");
+    MonoClassField* ptr = mono_class_get_field_from_name(objectClass, "nativeHandle");
     if (id && ptr)
     {
         s_InstanceIDOffset = int(mono_field_get_offset(id));
@@ -37,7 +37,7 @@ void SetEngineObjectClass(MonoClass* objectClass)
     }
     else
     {
-        ErrorString("The managed Object class has no m_InstanceID or m_CachedPtr field.");
+        ErrorString("The managed Object class has no instanceId or nativeHandle field.");
     }
 }
 

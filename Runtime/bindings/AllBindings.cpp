@@ -5,9 +5,10 @@
 namespace
 {
 const InternalCallTable* const kTables[] = {
-    &kObjectInternalCalls,    &kComponentInternalCalls,    &kMonoBehaviourInternalCalls, &kApplicationInternalCalls,
-    &kTextAssetInternalCalls, &kScriptRecordInternalCalls, &kAssetBundleInternalCalls,   &kWWWInternalCalls,
-    &kTextureInternalCalls,   &kMaterialInternalCalls,     &kGraphicsInternalCalls,      &kSpriteInternalCalls,
+    &kObjectInternalCalls, &kComponentInternalCalls, &kMonoBehaviourInternalCalls, &kApplicationInternalCalls,
+    &kDebugInternalCalls,  &kTextAssetInternalCalls, &kScriptRecordInternalCalls,  &kAssetBundleInternalCalls,
+    &kWWWInternalCalls,    &kTextureInternalCalls,   &kMaterialInternalCalls,      &kGraphicsInternalCalls,
+    &kSpriteInternalCalls,
 };
 } // namespace
 

@@ -7,6 +7,7 @@ extern const InternalCallTable kObjectInternalCalls;
 extern const InternalCallTable kComponentInternalCalls;
 extern const InternalCallTable kMonoBehaviourInternalCalls;
 extern const InternalCallTable kApplicationInternalCalls;
+extern const InternalCallTable kDebugInternalCalls;
 extern const InternalCallTable kTextAssetInternalCalls;
 extern const InternalCallTable kScriptRecordInternalCalls;
 extern const InternalCallTable kAssetBundleInternalCalls;
