@@ -5,39 +5,18 @@
 #include "Classes/PlatformDelivery.h"
 #include "Classes/ShellServices.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/bindings/Bindings.h"
-#include "Runtime/camera/CameraClasses.h"
-#include "Runtime/camera/GUITexture.h"
-#include "Runtime/camera/GraphicsHelper.h"
-#include "Runtime/camera/GraphicsPlayerHooks.h"
-#include "Runtime/meshes/Mesh.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingObjectWrapper.h"
-#include "Runtime/Mono/ScriptingRaise.h"
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
-#include "Runtime/graphics/ImageCoding.h"
-#include "Runtime/graphics/ImageReference.h"
-#include "Runtime/graphics/Sprite.h"
-#include "Runtime/graphics/Texture2D.h"
-#include "Runtime/graphics/TextureFormat.h"
-#include "Runtime/persistence/AssetBundleCreation.h"
-#include "Runtime/persistence/PreloadManager.h"
-#include "Runtime/persistence/ResourceManager.h"
-#include "Runtime/shaders/CGProgram.h"
-#include "Runtime/shaders/SavedPropertySheet.h"
-#include "Runtime/shaders/Shader.h"
-#include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
-#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/ManagerServices.h"
 #include "Runtime/player/PlayerSettings.h"
-#include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/ScreenManager.h"
-#include "Runtime/player/Screenshot.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerPlatform.h"
+#include "Runtime/player/loop/PlayerStartup.h"
+#include "Runtime/camera/Screenshot.h"
 #include "platform/linux/DeviceProfile.h"
 #include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"
@@ -49,21 +28,6 @@ void BindingSetAllowedOrientations(int mask, bool notify);
 
 namespace
 {
-// The class layout hashes an asset bundle is checked against.
-UInt32 BuildRuntimeClassHash(int classID)
-{
-    const BuildSettings* settings = GetBuildSettingsOrNull();
-    return settings ? settings->GetRuntimeClassHash(classID) : 0;
-}
-
-// Shaders and textures ask for the colour space before player settings exist:
-// gamma until then.
-int EngineActiveColorSpace()
-{
-    const int space = GetPlayerActiveColorSpace();
-    return space < 0 ? kGammaColorSpace : space;
-}
-
 // The screen manager's view of the shell's display and device profile.
 class ShellScreenPlatform : public ScreenPlatform
 {
@@ -86,14 +50,29 @@ public:
 
 ShellScreenPlatform g_ScreenPlatform;
 
-// Every internal call is registered right after the runtime starts, before
-// any engine object exists.
+// The player's view of the shell: its display link, input, services and the
+// deliveries it queues for scripts.
+class ShellPlayerPlatform : public PlayerPlatform
+{
+public:
+    void UpdateDisplayLinkInterval(int targetFrameRate) override { ::UpdateDisplayLinkInterval(targetFrameRate); }
+    void StopInput() override { StopPlatformInput(); }
+    void ResetInput() override { ResetPlatformInput(); }
+    void Resume() override { PlatformResumeHook(); }
+    void HideOnScreenKeyboard() override { ::HideOnScreenKeyboard(); }
+    void SendHardwareStatsOnce(void** request) override { ::SendHardwareStatsOnce(request); }
+    void ReleaseHardwareStatsRequest(void** request) override { ::ReleaseHardwareStatsRequest(request); }
+    void SyncPreferences() override { SyncPlayerPrefs(); }
+    void DeliverNotifications() override { DeliverPlatformNotifications(); }
+    void FlushSendMessageQueue() override { ::FlushSendMessageQueue(GetSendMessageQueue()); }
+    void DeliverQueuedCall() override { DeliverQueuedPlatformCall(); }
+};
+
+ShellPlayerPlatform g_PlayerPlatform;
+
 bool EngineInitializeMono(const char* managedFolder)
 {
-    if (!PlayerInitializeMono(managedFolder))
-        return false;
-    RegisterAllInternalCalls();
-    return true;
+    return PlayerInitializeMono(managedFolder);
 }
 
 bool EnginePlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder)
@@ -174,109 +153,21 @@ void InputSetJoystickAxisValue(int joystick, int axis, float value)
         input->SetJoystickAxisValue(joystick, axis, value);
 }
 
-// Static managed methods by class name, looked up in every loaded image,
-// with int arguments; false when the method is missing.
-bool InvokeStaticWithInts(const char* className, const char* methodName, const int* arguments, int count)
-{
-    if (!GetScriptingManagerPtr())
-        return false;
-    MonoMethod* method = FindStaticMethodByClassName(className, methodName);
-    if (!method)
-        return false;
-    ScriptingInvocation invocation(MakeScriptingMethod(method));
-    for (int i = 0; i < count; ++i)
-        invocation.arguments.AddInt(arguments[i]);
-    invocation.Invoke();
-    return true;
-}
-
 bool ScriptInvokeStatic(const char* className, const char* methodName, const int* intArgument)
 {
-    return InvokeStaticWithInts(className, methodName, intArgument, intArgument ? 1 : 0);
+    return InvokeStaticMethodWithInts(className, methodName, intArgument, intArgument ? 1 : 0);
 }
-
-void SendMouseEvents(int mouseUsed)
-{
-    const int arguments[] = {mouseUsed, 1};
-    InvokeStaticWithInts("SendMouseEvents", "DoSendMouseEvents", arguments, 2);
-}
-
-bool EncodeScreenshotPNG(const unsigned char* rgb, int width, int height, int rowBytes, std::string& png)
-{
-    ImageRef image(width, height, rowBytes, kTexFormatRGB24, const_cast<unsigned char*>(rgb));
-    DynamicArray<uint8_t> bytes;
-    if (!image.IsValidImage() || !ConvertImageToPNGBuffer(image, bytes))
-        return false;
-    png.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
-}
-
-void FlushMessages()
-{
-    FlushSendMessageQueue(GetSendMessageQueue());
-}
-
-// Shaders and the GUI find the built-in resources through the default
-// resources table, filled during graphics start-up.
-Object* FindBuiltinResource(const char* name, int classID)
-{
-    return GetDefaultResourceManager().GetResource(classID, name);
-}
-
-Shader* FindGUITextureShader()
-{
-    return GetBuiltinResource<Shader>("Internal-GUITexture.shader");
-}
-
-void InitializeBuiltinResources()
-{
-    InitializeDefaultResources();
-}
-
 } // namespace
 
 EngineEntry MakePlayerEngineEntry()
 {
-    PlayerPlatformHooks platform;
-    platform.updateDisplayLinkInterval = &UpdateDisplayLinkInterval;
-    platform.stopPlatformInput = &StopPlatformInput;
-    platform.resetPlatformInput = &ResetPlatformInput;
-    platform.platformResumeHook = &PlatformResumeHook;
-    platform.sendHardwareStatsOnce = &SendHardwareStatsOnce;
-    platform.releaseHardwareStatsRequest = &ReleaseHardwareStatsRequest;
-    platform.deliverPlatformNotifications = &DeliverPlatformNotifications;
-    platform.flushSendMessageQueue = &FlushMessages;
-    platform.deliverQueuedPlatformCall = &DeliverQueuedPlatformCall;
-    platform.syncPlayerPrefs = &SyncPlayerPrefs;
-    SetPlayerPlatformHooks(platform);
-    GetPlayerSubsystemHooks().sendMouseEvents = &SendMouseEvents;
-    GetPlayerSubsystemHooks().initializeDefaultResources = &InitializeBuiltinResources;
-    SetBuiltinResourceHook(&FindBuiltinResource);
-    InstallGraphicsPlayerHooks();
-    SetGUITextureShaderFinder(&FindGUITextureShader);
-    SetScreenshotEncoder(&EncodeScreenshotPNG);
-
-    // The areas above the player: texture classes, and the
-    // texture uploads that background loading leaves to the main thread.
-    static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        AddPlayerClassRegistration(&RegisterTextureClasses);
-        AddPlayerClassRegistration(&RegisterSpriteClasses);
-        AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
-        AddPlayerClassRegistration(&RegisterCameraClasses);
-        AddPlayerClassRegistration(&RegisterMeshClasses);
-        AddPlayerClassRegistration(&AssetBundle::RegisterClass);
-        EnsureTextureTransferRegistered();
-    }
-    SetActiveColorSpaceQuery(&EngineActiveColorSpace);
-    AssetBundleCompatibilityHooks bundleChecks = GetAssetBundleCompatibilityHooks();
-    bundleChecks.runtimeClassHash = &BuildRuntimeClassHash;
-    SetAssetBundleCompatibilityHooks(bundleChecks);
-    PreloadManagerHooks preload = GetPreloadManagerHooks();
-    preload.textureUploadStep = &UploadQueuedTextures;
-    SetPreloadManagerHooks(preload);
+    SetPlayerPlatform(&g_PlayerPlatform);
+    // The graphics quality level and other manager preferences live in the
+    // platform's preference store.
+    PlayerManagerServices services = GetPlayerManagerServices();
+    services.prefsGetInt = &PlayerPrefsGetInt;
+    services.prefsSetInt = [](const std::string& key, int value) { PlayerPrefsSetInt(key, value); };
+    SetPlayerManagerServices(services);
 
     InputSink input;
     input.SetKeyState = &InputSetKeyState;

@@ -1,7 +1,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/PlayerOptions.h"
-#include "Classes/StubEngine.h"
+#include "Classes/tests/StubEngine.h"
 #include "Runtime/foundation/LogReport.h"
 #include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"

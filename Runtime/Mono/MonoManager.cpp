@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <mono/metadata/profiler.h>
@@ -14,6 +15,7 @@
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
+#include "Runtime/persistence/PreloadManager.h"
 
 #ifndef KAVRA_MONO_LIB_DIR
 #define KAVRA_MONO_LIB_DIR "/usr/lib"
@@ -118,6 +120,12 @@ bool InitializeMono(const std::vector<std::string>& searchFolders, const std::st
         ConsolePrintf("Mono path[%d] = '%s'\n", int(i), searchFolders[i].c_str());
     ConsolePrintf("Mono config path = '%s'\n", configFolder.c_str());
 
+    // Engine threads (the loading thread) stay attached to the runtime while
+    // they wait in native code. Suspended cooperatively, as the runtime does
+    // by default, they would never reach a safe point and every collection
+    // would wait for them forever; suspending by signal always succeeds.
+    // An explicit choice in the environment is kept.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
     // The class libraries live where the system's runtime installed them.
     mono_set_dirs(KAVRA_MONO_LIB_DIR, KAVRA_MONO_CONFIG_DIR);
     EngineString joined;
@@ -335,8 +343,8 @@ int MonoManager::ReloadAssemblies()
 int MonoManager::BeginReloadAssembly(AssemblyReloadData& data)
 {
     ConsolePrintf("Begin MonoManager ReloadAssembly\n");
-    if (s_Hooks.stopBackgroundLoading)
-        s_Hooks.stopBackgroundLoading();
+    // Background loading must not run while assemblies change.
+    StopPreloading();
     data.startTime = GetTimeSinceStartup();
 
     for (MonoImage* image : m_ScriptImages)

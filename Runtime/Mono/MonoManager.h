@@ -105,11 +105,9 @@ bool IsPlatformAssembly(const char* path);
 // with the class registry's callbacks.
 void RegisterScriptingClasses();
 
-// Hooks other areas fill: how the preload manager is drained and stopped
-// before assemblies load, and how script components drop their managed state.
+// How script components drop their managed state when assemblies reload.
 struct MonoManagerHooks
 {
-    void (*stopBackgroundLoading)() = nullptr;
     void (*releaseScriptInstance)(Object* behaviour) = nullptr;
 };
 void SetMonoManagerHooks(const MonoManagerHooks& hooks);

@@ -278,3 +278,17 @@ MonoObject* CallStaticMethodByClassName(const char* className, const char* metho
     MonoObject* exception = nullptr;
     return InvokeStaticRaw(method, parameters, &exception);
 }
+
+bool InvokeStaticMethodWithInts(const char* className, const char* methodName, const int* arguments, int count)
+{
+    if (!GetScriptingManagerPtr())
+        return false;
+    MonoMethod* method = FindStaticMethodByClassName(className, methodName);
+    if (!method)
+        return false;
+    ScriptingInvocation invocation(MakeScriptingMethod(method));
+    for (int i = 0; i < count; ++i)
+        invocation.arguments.AddInt(arguments[i]);
+    invocation.Invoke();
+    return true;
+}

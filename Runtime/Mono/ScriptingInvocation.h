@@ -108,4 +108,7 @@ public:
 // Static calls outside an invocation object.
 MonoObject* CallStaticMethod(MonoClass* klass, const char* methodName, void** parameters);
 MonoObject* CallStaticMethodByClassName(const char* className, const char* methodName, void** parameters);
+// A static method by class name, looked up in every loaded image, with int
+// arguments; false (and nothing logged) when the runtime or method is missing.
+bool InvokeStaticMethodWithInts(const char* className, const char* methodName, const int* arguments, int count);
 MonoObject* InvokeStaticRaw(MonoMethod* method, void** parameters, MonoObject** exceptionOut);

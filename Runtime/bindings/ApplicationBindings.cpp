@@ -3,8 +3,8 @@
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/player/PlayerStartup.h"
-#include "Runtime/player/Screenshot.h"
+#include "Runtime/player/QuitRequest.h"
+#include "Runtime/camera/Screenshot.h"
 
 namespace
 {

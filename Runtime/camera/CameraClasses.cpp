@@ -10,8 +10,11 @@
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/RenderLoop.h"
 #include "Runtime/graphics/RenderTexture.h"
-#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/player/ScreenManager.h"
 
 void RenderOffscreenCamerasForFrame()
@@ -55,7 +58,41 @@ void RemoveScriptImageFilter(Kavra::Component& camera, MonoBehaviour& behaviour)
     if (Camera* c = dynamic_cast<Camera*>(&camera))
         c->RemoveImageFilter({&behaviour, &RenderScriptImageFilter, false, false});
 }
+
+// Camera-relative temporary render textures take the current camera's size.
+bool CurrentCameraPixelSize(int& width, int& height)
+{
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    Camera* camera = registry ? registry->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return false;
+    const IntRect r = RoundRectToInt(camera->GetScreenViewportRect(true));
+    width = r.width;
+    height = r.height;
+    return true;
+}
+
+bool BackBufferViewport(int rect[4])
+{
+    CameraRegistry* registry = GetCameraRegistryPtr();
+    if (!registry || !IsGfxDevice())
+        return false;
+    IntRect r = RoundRectToInt(registry->GetScreenViewportRect());
+    FlipScreenRectIfNeeded(GetGfxDevice(), r);
+    rect[0] = r.x;
+    rect[1] = r.y;
+    rect[2] = r.width;
+    rect[3] = r.height;
+    return true;
+}
 } // namespace
+
+void InstallCameraCallbacks()
+{
+    SetCurrentCameraPixelSizeHook(&CurrentCameraPixelSize);
+    SetBackBufferViewportHook(&BackBufferViewport);
+    SetCurrentCameraViewMatrixHook(&CurrentCameraView);
+}
 
 void RegisterCameraClasses()
 {
@@ -72,11 +109,9 @@ void RegisterCameraClasses()
     RegisterGUIElementClasses();
     RegisterFlareClasses();
     RegisterHaloClasses();
-    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
-    hooks.renderOffscreenCameras = &RenderOffscreenCamerasForFrame;
-    hooks.renderScreenCameras = &RenderScreenCamerasForFrame;
     RegisterCameraTargetHooks();
     RegisterGrabPasses();
+    InstallCameraCallbacks();
     ScriptComponentHooks scripts = GetScriptComponentHooks();
     scripts.addImageFilter = &AddScriptImageFilter;
     scripts.removeImageFilter = &RemoveScriptImageFilter;

@@ -8,7 +8,6 @@
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/player/PlayerStartup.h"
 
 namespace
 {
@@ -24,18 +23,6 @@ void InitSceneTables()
     CreateSceneNodeRegistry();
     CreateLodSelection();
     InitLODFadeKeyword();
-}
-
-void AgeVisibility()
-{
-    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
-        registry->BeginFrameVisibility();
-}
-
-void ReleaseSceneIntermediateRenderers()
-{
-    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
-        registry->ClearIntermediateRenderers();
 }
 
 void CleanupSceneTables()
@@ -59,12 +46,4 @@ void RegisterMeshClasses()
     RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &CreateLightRegistry, nullptr,
                            &DestroyLightRegistry);
-    // The frame's scene upkeep; hooks another area already filled are kept.
-    PlayerSubsystemHooks& hooks = GetPlayerSubsystemHooks();
-    if (!hooks.ageVisibility)
-        hooks.ageVisibility = &AgeVisibility;
-    if (!hooks.updateChangedRendererTransforms)
-        hooks.updateChangedRendererTransforms = &Renderer::ProcessPendingSceneUpdates;
-    if (!hooks.releaseIntermediateRenderers)
-        hooks.releaseIntermediateRenderers = &ReleaseSceneIntermediateRenderers;
 }

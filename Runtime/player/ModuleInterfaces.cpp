@@ -15,6 +15,7 @@ ITerrainManager* g_Terrain = nullptr;
 IAnimation* g_Animation = nullptr;
 IAnimationStateNetworkProvider* g_AnimationNetwork = nullptr;
 IPhysics2D* g_Physics2D = nullptr;
+PlayerLoopHooks g_LoopHooks;
 
 DynamicArray<NativePluginEntry>& Plugins()
 {
@@ -121,6 +122,11 @@ bool SegmentBoxOverlapsAny(const RaycastSegment& segment, const SegmentBounds* b
             return true;
     }
     return false;
+}
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+    return g_LoopHooks;
 }
 
 void RegisterNativePlugin(const NativePluginEntry& plugin)

@@ -120,6 +120,34 @@ SegmentBounds ComputeSegmentListBounds(const std::vector<RaycastSegment>& segmen
 // box overlaps, false when none does (also for count 0).
 bool SegmentBoxOverlapsAny(const RaycastSegment& segment, const SegmentBounds* boxes, int count);
 
+// Optional modules (animation, physics, 2D physics, navigation) take part in
+// the frame through these entries: a module's initialiser fills its entries,
+// and the player loop calls an entry only when it is filled.
+enum PlayerLoopHookIndex
+{
+    kHookAnimatorFixedSecondPass = 0,
+    kHookAnimatorFrameSecondPass = 1,
+    kHookAnimatorFrameFirstPass = 2,
+    kHookAnimatorFixedFirstPass = 3,
+    kHookPhysicsSimulate = 4,
+    kHookPhysicsInterpolate = 5,
+    kHookPhysicsSkipped = 6,
+    kHookCloth = 7,
+    kHookPhysicsResetInterpolation = 8,
+    kHookPhysics2DInterpolate = 9,
+    kHookPhysics2DFixedStep = 10,
+    kHookNavigation = 11,
+    kHookLegacyAnimationDuplicate = 12, // never called
+    kHookLegacyAnimation = 13,
+    kPlayerLoopHookCount = 21,
+};
+
+struct PlayerLoopHooks
+{
+    void (*entries[kPlayerLoopHookCount])() = {};
+};
+PlayerLoopHooks& GetPlayerLoopHooks();
+
 // Native plugins with a render-event callback get the scripting API's plugin
 // events, wrapped in the device's preparation and completion.
 typedef void (*PluginRenderEventFn)(int eventID);

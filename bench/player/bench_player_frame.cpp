@@ -4,7 +4,7 @@
 
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/player/BuildSettings.h"
-#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/PlayerManagerClasses.h"
 #include "Runtime/player/TimeManager.h"
 

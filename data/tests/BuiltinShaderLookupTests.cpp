@@ -7,8 +7,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/persistence/ResourceManager.h"
-#include "Runtime/player/PlayerStartup.h"
-#include "Runtime/shaders/CGProgram.h"
+#include "Runtime/player/loop/PlayerStartup.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/Shader.h"
 
@@ -17,7 +16,6 @@ namespace
 TEST(DefaultDataShaders, ScriptMapperFindsTheBuiltinShaders)
 {
     const std::string data = KAVRA_DEFAULT_DATA_PATH;
-    AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
     ASSERT_TRUE(PlayerInitializeMono(data + "/Managed"));
     ASSERT_TRUE(PlayerInitEngineNoGraphics(data, data));
     std::string error;

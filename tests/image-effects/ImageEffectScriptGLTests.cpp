@@ -13,7 +13,6 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/CameraRegistry.h"
-#include "Runtime/camera/GraphicsPlayerHooks.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/foundation/FileUtilities.h"
@@ -93,7 +92,7 @@ public:
         RunClassInitializeCallbacks();
         BuildMessageTable();
         InitManagerSlots();
-        InstallGraphicsPlayerHooks();
+        InstallCameraCallbacks();
 
         const std::string managed = std::string(KAVRA_IMAGE_EFFECT_TEST_DATA) + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));

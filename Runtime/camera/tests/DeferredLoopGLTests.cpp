@@ -1,9 +1,9 @@
 // The deferred lighting loop drawing a plane lit by a point light on
 // llvmpipe: normals and stencil in the base pass, the light's volume in the
 // light buffer, the light buffer in the final pass.
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
-#include "Runtime/camera/GraphicsPlayerHooks.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
 #include "Runtime/camera/tests/CameraGLFixture.h"
@@ -80,7 +80,7 @@ protected:
         if (!GetSceneNodeRegistryPtr())
             CreateSceneNodeRegistry();
         // The OpenGL ES devices report no deferred path; the loop itself runs on them.
-        InstallGraphicsPlayerHooks();
+        InstallCameraCallbacks();
         m_SavedCaps = gGraphicsCaps;
         gGraphicsCaps.renderLoopFlag = true;
         GetGfxDevice().BeginFrame();

@@ -12,10 +12,10 @@
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/PersistentManager.h"
-#include "Runtime/player/AssetLifecycleHooks.h"
+#include "Runtime/player/loop/AssetLifecycleHooks.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/PlayerManagerClasses.h"
-#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/loop/PlayerStartup.h"
 
 template<class TransferFunction>
 void FakeTexture::Transfer(TransferFunction& transfer)

@@ -1,53 +1,58 @@
-#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/loop/PlayerStartup.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "Runtime/Mono/MonoBehaviour.h"
-#include <mono/jit/jit.h>
-#include <mono/metadata/threads.h>
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptFieldRecords.h"
-#include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/foundation/CommandLine.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/JobScheduler.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
+#include "Runtime/bindings/Bindings.h"
+#include "Runtime/camera/CameraClasses.h"
+#include "Runtime/camera/GrabPass.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/graphics/BuiltinTextures.h"
+#include "Runtime/graphics/Sprite.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/CursorRegistry.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
-#include "Runtime/persistence/ObjectAreaSerialization.h"
+#include "Runtime/persistence/AssetBundle.h"
 #include "Runtime/persistence/LevelLoading.h"
-#include "Runtime/persistence/PreloadLevelOperation.h"
-#include "Runtime/persistence/PreloadManager.h"
+#include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PostLoadQueue.h"
-#include "Runtime/player/AssetLifecycleHooks.h"
+#include "Runtime/persistence/PreloadLevelOperation.h"
+#include "Runtime/persistence/PreloadManager.h"
+#include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerManagerClasses.h"
 #include "Runtime/player/PlayerSettings.h"
-#include "Runtime/player/Screenshot.h"
 #include "Runtime/player/ScreenManager.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/player/loop/AssetLifecycleHooks.h"
+#include "Runtime/player/loop/GraphicsPlayerHooks.h"
+#include "Runtime/player/loop/PlayerPlatform.h"
+#include "Runtime/camera/Screenshot.h"
+#include "Runtime/shaders/CGProgram.h"
+#include "Runtime/shaders/LumaformRuntime.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/Shader.h"
 
 namespace
 {
 PlayerState g_State;
-PlayerPlatformHooks g_Platform;
-PlayerSubsystemHooks g_Subsystems;
-std::vector<void (*)()>& ExtraRegistrations()
-{
-    static std::vector<void (*)()> registrations;
-    return registrations;
-}
 bool g_EngineGraphicsInitialized = false;
 int g_TargetFrameRate = -1;
 const char* const kMainDataFileName = "mainData";
@@ -56,12 +61,6 @@ const char* const kEngineVersion = "9.1.7q4 (c3a0f51e7d92)";
 // Slots read before graphics start: player, input, build, graphics and
 // quality settings.
 const int kPreloadedSlots[] = {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings};
-
-void Call(void (*fn)())
-{
-    if (fn)
-        fn();
-}
 
 // Whether the file's object for the slot is of the slot's class (or derived
 // from it); every user of a slot casts to its class.
@@ -130,29 +129,14 @@ const char* GetMainDataFileName()
     return kMainDataFileName;
 }
 
-void SetPlayerPlatformHooks(const PlayerPlatformHooks& hooks)
-{
-    g_Platform = hooks;
-}
-
-const PlayerPlatformHooks& GetPlayerPlatformHooks()
-{
-    return g_Platform;
-}
-
-PlayerSubsystemHooks& GetPlayerSubsystemHooks()
-{
-    return g_Subsystems;
-}
-
-void AddPlayerClassRegistration(void (*registerClasses)())
-{
-    ExtraRegistrations().push_back(registerClasses);
-}
-
 bool PlayerInitializeMono(const std::string& managedFolder)
 {
-    return InitializeMono({managedFolder}, managedFolder);
+    if (!InitializeMono({managedFolder}, managedFolder))
+        return false;
+    // Every internal call is registered right after the runtime starts,
+    // before any engine object exists.
+    RegisterAllInternalCalls();
+    return true;
 }
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& /*applicationFolder*/)
@@ -193,55 +177,46 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 namespace
 {
-// The scripting runtime as the loading thread and the assembly reload
-// reach it; level loading's own hooks are installed with the asset classes.
-void InstallLoadingHooks()
+// Every engine class, and the callbacks through which lower areas reach
+// higher ones (level loading, the loading thread, shaders, render textures,
+// the managers). Once per process.
+void RegisterEngineClassesAndCallbacks()
 {
-    PreloadManagerHooks preload = GetPreloadManagerHooks();
-    preload.getCurrentDomain = [] { return static_cast<void*>(mono_domain_get()); };
-    preload.attachThread = [](void* domain) {
-        if (domain)
-            mono_thread_attach(static_cast<MonoDomain*>(domain));
-    };
-    preload.detachThread = [] {
-        if (MonoThread* thread = mono_thread_current())
-            mono_thread_detach(thread);
-    };
-    SetPreloadManagerHooks(preload);
-
-    MonoManagerHooks scripting = GetMonoManagerHooks();
-    scripting.stopBackgroundLoading = &StopPreloading;
-    SetMonoManagerHooks(scripting);
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    InstallAssetLifecycleHooks();
+    InstallGraphicsPlayerHooks();
+    LinkObjectAreaSerialization();
+    RegisterEngineClasses();
+    RegisterScriptingClasses();
+    RegisterPlayerManagerClasses();
+    RegisterBuildAndGraphicsSettingsClasses();
+    RegisterTextureClasses();
+    RegisterSpriteClasses();
+    RegisterShaderClassCallbacks();
+    RegisterCameraClasses();
+    RegisterMeshClasses();
+    AssetBundle::RegisterClass();
+    EnsureTextureTransferRegistered();
+    InitAllClassRecords();
 }
 } // namespace
 
 bool InitializeEngine()
 {
-    InstallLoadingHooks();
-    static bool classesRegistered = false;
     SetMainThreadID(CurrentThreadID());
-    if (!classesRegistered)
-    {
-        classesRegistered = true;
-        InstallAssetLifecycleHooks();
-        LinkObjectAreaSerialization();
-        RegisterEngineClasses();
-        RegisterScriptingClasses();
-        RegisterPlayerManagerClasses();
-        RegisterBuildAndGraphicsSettingsClasses();
-        for (void (*registration)() : ExtraRegistrations())
-            registration();
-        InitAllClassRecords();
-    }
+    RegisterEngineClassesAndCallbacks();
     CreateMessageTable();
     InitManagerSlots();
     // Delayed calls run on the time manager's clock.
     GetDelayedCallManager().SetTimeSource(
         [] { return GetTimeManagerPtr() ? GetTimeManagerPtr()->GetCurTime() : 0.0; },
         [] { return GetTimeManagerPtr() ? GetTimeManagerPtr()->GetFrameCount() : 0; });
-    Call(g_Subsystems.createTemporaryRenderTexturePool);
+    CreateTemporaryRenderTexturePool();
     CreateScreenManager();
-    Call(g_Subsystems.createGUIManager);
+    // The immediate-mode GUI's manager is created here once that area exists.
     RunClassInitializeCallbacks();
     return true;
 }
@@ -303,8 +278,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
-    if (g_Platform.sendHardwareStatsOnce)
-        g_Platform.sendHardwareStatsOnce(&g_State.statisticsRequest);
+    GetPlayerPlatform().SendHardwareStatsOnce(&g_State.statisticsRequest);
     std::string error;
     PlayerLoadGlobalManagers(error, kMainDataFileName);
     if (!error.empty())
@@ -312,7 +286,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    Call(g_Subsystems.setDefaultGUIFont);
+    // The immediate-mode GUI's default font is set here once that area exists.
     return true;
 }
 
@@ -322,12 +296,14 @@ bool InitializeEngineGraphics()
         return true;
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     CreateJobScheduler();
-    Call(g_Subsystems.initializeShaderRuntime);
+    InitializeLumaform();
     RunClassPostInitializeCallbacks();
     BuildMessageTable();
-    Call(g_Subsystems.initializeDefaultResources);
-    Call(g_Subsystems.initializeBuiltinTextures);
-    Call(g_Subsystems.loadErrorShader);
+    InitializeDefaultResources();
+    // The textures made from code need a device; a player without graphics has none.
+    if (IsGfxDevice())
+        InitializeBuiltinTextures();
+    GetErrorShader();
     g_EngineGraphicsInitialized = true;
     GetGlobalCallbackLists().lists[kCallbacksGraphicsStarted].Invoke();
     return true;
@@ -376,7 +352,7 @@ void PlayerSetPause(int state)
     }
     else
     {
-        Call(g_Platform.platformResumeHook);
+        GetPlayerPlatform().Resume();
         g_State.pauseState = 0;
     }
     SendToAllActiveGameObjects(kApplicationPause, MessageData::Bool(state == 2));
@@ -393,7 +369,7 @@ void PlayerSetFocus(bool focused)
     if (!build)
         return;
     if (!focused)
-        Call(g_Platform.resetPlatformInput);
+        GetPlayerPlatform().ResetInput();
     if (!g_State.focusDecided)
     {
         g_State.focusDecided = true;
@@ -403,54 +379,19 @@ void PlayerSetFocus(bool focused)
         SendToAllActiveGameObjects(kApplicationFocus, MessageData::Bool(focused));
 }
 
-void PlayerRequestQuit()
-{
-    if (!GetManagerByIndexOrNull(kPlayerSettings))
-        return;
-    if (InputManager* input = GetInputManagerPtr())
-        input->QuitApplication();
-    SendToAllActiveGameObjects(kApplicationQuit, MessageData());
-    if (IAudio* audio = GetIAudio())
-        audio->StopVideoTextures();
-    for (int slot : {kNetworkManager, kMasterServerInterface})
-        if (GameManager* network = GetGameManagerByIndexOrNull(slot))
-            network->NetworkOnQuit();
-    if (ScreenManager* screen = GetScreenManagerPtr())
-    {
-        screen->SetShowCursor(true);
-        screen->SetCursorInsideWindow(false);
-        screen->SetLockCursor(false);
-        screen->SetAllowCursorLock(false);
-    }
-    StopPreloading();
-}
-
-bool IsPlayerQuitRequested()
-{
-    InputManager* input = GetInputManagerPtr();
-    return input && input->ShouldQuit();
-}
-
-void PlayerCancelQuit()
-{
-    if (InputManager* input = GetInputManagerPtr())
-        input->CancelQuitApplication();
-}
-
 void ShutdownPlayer()
 {
     g_State.pauseState = 2;
     PlayerRequestQuit();
     DeletePreloadManager();
-    Call(g_Platform.syncPlayerPrefs);
-    Call(g_Platform.stopPlatformInput);
+    GetPlayerPlatform().SyncPreferences();
+    GetPlayerPlatform().StopInput();
     CleanupEngine();
     if (IsMonoInitialized())
         CleanupMono();
     if (GetPersistentManagerPtr())
         DeletePersistentManager();
-    if (g_Platform.releaseHardwareStatsRequest)
-        g_Platform.releaseHardwareStatsRequest(&g_State.statisticsRequest);
+    GetPlayerPlatform().ReleaseHardwareStatsRequest(&g_State.statisticsRequest);
     g_State.statisticsRequest = nullptr;
 }
 
@@ -458,14 +399,15 @@ void CleanupEngine()
 {
     if (GfxDevice* device = CurrentGfxDevice())
         device->FinishRendering();
-    Call(g_Subsystems.clearTextLayoutCache);
+    // The text layout cache is cleared here once fonts exist.
     CleanupAllObjects();
     GetDelayedCallManager().ClearAll();
     DestroyMessageTable();
     RunClassCleanupCallbacks();
-    Call(g_Subsystems.cleanupShaderRuntime);
-    Call(g_Subsystems.destroyTemporaryRenderTexturePool);
-    Call(g_Subsystems.destroyGUIManager);
+    CleanupShaders();
+    DestroyTemporaryRenderTexturePool();
+    ForgetGrabTextures(); // they went with the pool
+    // The immediate-mode GUI's manager is destroyed here once that area exists.
     DestroyJobScheduler();
     CleanupCursorRegistry();
     DestroyScreenManager();
@@ -481,10 +423,9 @@ void CleanupAllObjects()
         kClassGameObject, [](const Object& o) { return o.IsPersistent(); }, destroyImmediate);
 
     InstanceIDMapLock lock;
-    Call(g_Subsystems.clearTextLayoutCache);
-    Call(g_Subsystems.releaseAllTemporaryRenderTextures);
-    Call(g_Subsystems.cleanupBuiltinTextures);
-    Call(g_Subsystems.forgetShaderTemporaryTextures);
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull())
+        pool->DestroyAll();
+    CleanupBuiltinTextures();
     auto destroyNow = [](Object* object) { DestroySingleObject(object); };
     DestroyPass(
         kClassObject, [](const Object& o) { return HasKeepAliveMark(o) || o.IsDerivedFrom(kClassGameManager); },
@@ -505,7 +446,7 @@ void CleanupAllObjects()
         kClassObject, [](const Object&) { return false; }, destroyNow);
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerAtIndex(slot, nullptr);
-    Call(g_Subsystems.releaseMaterialCachedProperties);
+    ClearAllMaterialCaches();
     WaitForScreenshotWriter();
 }
 
@@ -531,8 +472,7 @@ int GetTargetFrameRate()
 void SetTargetFrameRate(int rate)
 {
     g_TargetFrameRate = rate;
-    if (g_Platform.updateDisplayLinkInterval)
-        g_Platform.updateDisplayLinkInterval(rate);
+    GetPlayerPlatform().UpdateDisplayLinkInterval(rate);
 }
 
 void ResetPlayerStateForTests()

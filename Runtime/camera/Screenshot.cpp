@@ -1,13 +1,16 @@
-#include "Runtime/player/Screenshot.h"
+#include "Runtime/camera/Screenshot.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include <vector>
+#include "Runtime/graphics/ImageCoding.h"
+#include "Runtime/graphics/ImageReference.h"
+#include "Runtime/graphics/TextureFormat.h"
 #include "Runtime/player/ScreenManager.h"
 
 namespace
@@ -17,7 +20,6 @@ std::string g_PendingPath;
 int g_SuperSize = 0;
 std::string g_FolderOverride;
 ScreenshotRectFn g_RectFunction = nullptr;
-ScreenshotEncodeFn g_Encoder = nullptr;
 Thread& WriterThread()
 {
     static Thread thread;
@@ -31,8 +33,13 @@ struct WriterJob
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    ScreenshotEncodeFn encoder = nullptr;
 };
+
+bool EncodePNG(const unsigned char* rgb, int width, int height, int rowBytes, DynamicArray<uint8_t>& png)
+{
+    ImageRef image(width, height, rowBytes, kTexFormatRGB24, const_cast<unsigned char*>(rgb));
+    return image.IsValidImage() && ConvertImageToPNGBuffer(image, png);
+}
 
 void* WriteScreenshot(void* userData)
 {
@@ -42,8 +49,8 @@ void* WriteScreenshot(void* userData)
     for (size_t i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c)
             job->pixels[i * 3 + size_t(c)] = job->pixels[i * 4 + size_t(c)];
-    std::string png;
-    if (!job->encoder || !job->encoder(job->pixels.data(), job->width, job->height, job->width * 3, png) ||
+    DynamicArray<uint8_t> png;
+    if (!EncodePNG(job->pixels.data(), job->width, job->height, job->width * 3, png) ||
         !WriteBytesToFile(png.data(), png.size(), job->path))
         ErrorString("Failed to store screen shot");
     return nullptr;
@@ -125,7 +132,6 @@ void CaptureScreenshotNow()
         job->path = g_PendingPath;
         job->width = width;
         job->height = height;
-        job->encoder = g_Encoder;
         job->pixels.resize(size_t(width) * size_t(height) * 4);
         // Rows come back bottom first, as images are stored.
         if (!device->CaptureScreenshot(x, y, width, height, job->pixels.data()))
@@ -165,11 +171,6 @@ void WaitForScreenshotWriter()
 void SetScreenshotFolderForTests(const std::string& folder)
 {
     g_FolderOverride = folder;
-}
-
-void SetScreenshotEncoder(ScreenshotEncodeFn encoder)
-{
-    g_Encoder = encoder;
 }
 
 void SetScreenshotRectFunction(ScreenshotRectFn function)

@@ -19,13 +19,9 @@ void WaitForScreenshotWriter();
 // it, resolved when multisampled. False without a device or when it refuses.
 bool ReadFrameThroughDevice(int width, int height, unsigned char* rgba);
 
-// The folder that screenshot names are joined with; empty: the platform's
-// documents folder.
+// The folder that screenshot names are joined with; empty: the documents
+// folder (the persistent data folder).
 void SetScreenshotFolderForTests(const std::string& folder);
-// Encodes an RGB24 image (rows bottom first) as PNG; set by the layer that
-// owns image coding. Without it every store fails with an error.
-typedef bool (*ScreenshotEncodeFn)(const unsigned char* rgb, int width, int height, int rowBytes, std::string& png);
-void SetScreenshotEncoder(ScreenshotEncodeFn encoder);
 // The rectangle read back; by default the whole screen.
 typedef void (*ScreenshotRectFn)(int& x, int& y, int& width, int& height);
 void SetScreenshotRectFunction(ScreenshotRectFn function);

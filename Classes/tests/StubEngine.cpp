@@ -1,4 +1,4 @@
-#include "Classes/StubEngine.h"
+#include "Classes/tests/StubEngine.h"
 
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/InitCleanup.h"

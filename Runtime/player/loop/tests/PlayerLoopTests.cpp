@@ -13,11 +13,12 @@
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/BuildSettings.h"
 #include "Runtime/player/InputManager.h"
-#include "Runtime/player/PlayerLoop.h"
+#include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerManagerClasses.h"
 #include "Runtime/player/PlayerSettings.h"
-#include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerStartup.h"
 
 namespace
 {
@@ -162,14 +163,12 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
         "AudioFixedUpdate", "FixedUpdate", "B.FixedUpdate", "FixedAnimation",          "Hook3", "Hook13",
         "FixedPhysics",     "Hook4",       "Hook10",        "AnimatorFixedSecondPass", "Hook0", "DelayedCallsFixed"};
     std::vector<std::string> expected = {"CheckDevice",
-                                         "ProceduralUpdate",
                                          "UpdateMouseInsideScreen",
                                          "TimeUpdate",
                                          "UpdateAllWebStreams",
                                          "UpdatePreloading",
                                          "AgeVisibility",
                                          "GarbageCollectTemporaryRenderTextures",
-                                         "TrimTextLayoutCache",
                                          "InputUpdateAxes",
                                          "DelayedCallsStartup",
                                          "B.Start",
@@ -186,7 +185,6 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                            "Hook5",
                                            "Hook9",
                                            "SampleTextFieldInput",
-                                           "ProcessGUIInputEvents",
                                            "SendMouseEvents",
                                            "Navigation",
                                            "Update",
@@ -197,29 +195,25 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                            "Hook13",
                                            "Hook1",
                                            "NetworkUpdate",
-                                           "UpdateAllParticleSystems",
                                            "LateUpdate",
                                            "B.LateUpdate",
                                            "DelayedCallsAfterLateUpdate",
                                            "AudioUpdate",
-                                           "UpdateLegacyParticleEmitters",
                                            "Cloth",
-                                           "EndParticleUpdate",
-                                           "Skinning",
+                                           "UpdateChangedRendererTransforms",
                                            "FlushSendMessageQueue",
                                            "UpdateManager",
                                            "UpdateVideoTextures",
                                            "EndOfFrame",
                                            "RenderCameras",
-                                           "GUIRepaint",
                                            "DelayedCallsEndOfFrame",
                                            "DeviceEndFrame",
                                            "PresentFrame",
                                            "ReleaseIntermediateRenderers",
                                            "ApplyScreenChanges",
                                            "InputClearFrameState",
-                                           "ClearGUIEventQueue",
                                            "FixupFailedShaders",
+                                           "ReleaseQueuedCoroutines",
                                            "FrameMaintenance",
                                            "DeliverQueuedPlatformCall",
                                            "ResetFrameStats"};
@@ -307,51 +301,5 @@ TEST_F(PlayerLoopTest, RunInBackgroundResumesAPausedPlayer)
     SetRunInBackground(true);
     EXPECT_EQ(PlayerGetPause(), 0);
     EXPECT_TRUE(GetRunInBackground());
-}
-} // namespace
-
-#include "Runtime/player/Screenshot.h"
-
-namespace
-{
-TEST(Screenshot, NamesStayInsideTheDocumentsFolder)
-{
-    SetScreenshotFolderForTests("/docs");
-    struct Case
-    {
-        const char* name;
-        bool accepted;
-    } cases[] = {{"shot.png", true},       {"sub/shot.png", true}, {"a..b.png", true},         {"", false},
-                 {"/etc/shot.png", false}, {"../shot.png", false}, {"sub/../../x.png", false}, {"sub/..", false},
-                 {"..\\shot.png", false},  {"\\abs.png", false}};
-    for (const Case& c : cases)
-    {
-        LogCapture log;
-        RequestScreenshot(c.name, 1);
-        EXPECT_EQ(IsScreenshotPending(), c.accepted) << c.name;
-        EXPECT_EQ(log.Count(), c.accepted ? 0u : 1u) << c.name;
-        if (c.accepted)
-        {
-            EXPECT_EQ(GetPendingScreenshotPath(), std::string("/docs/") + c.name);
-        }
-        // Without a device the capture fails, says so and clears the request.
-        LogCapture capture;
-        CaptureScreenshotNow();
-        EXPECT_FALSE(IsScreenshotPending());
-        EXPECT_EQ(capture.Contains("Failed to capture screen shot"), c.accepted) << c.name;
-    }
-    SetScreenshotFolderForTests("");
-}
-
-TEST(Screenshot, ALaterRequestReplacesAnEarlierOne)
-{
-    SetScreenshotFolderForTests("/docs");
-    RequestScreenshot("first.png", 0);
-    RequestScreenshot("second.png", 20);
-    EXPECT_EQ(GetPendingScreenshotPath(), "/docs/second.png");
-    LogCapture quiet;
-    CaptureScreenshotNow();
-    EXPECT_FALSE(IsScreenshotPending());
-    SetScreenshotFolderForTests("");
 }
 } // namespace

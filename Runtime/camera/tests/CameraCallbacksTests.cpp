@@ -1,12 +1,9 @@
-// The render-texture pool, the built-in textures and global render textures
-// as the player drives them: created and destroyed with the engine, aged by
-// every frame, emptied after a level load.
+// What render textures and meshes drawn "now" take from the current camera,
+// and global render texture properties.
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
-#include "Runtime/camera/GraphicsPlayerHooks.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -14,20 +11,15 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/persistence/LevelLoading.h"
-#include "Runtime/player/AssetLifecycleHooks.h"
-#include "Runtime/player/PlayerLoop.h"
-#include "Runtime/player/PlayerStartup.h"
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
-#include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class GraphicsPlayerHooks : public ::testing::Test
+class CameraCallbacks : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -35,65 +27,22 @@ protected:
         EnsureCameraTestClasses();
         RegisterTextureClasses();
         InitAllClassRecords();
-        InstallGraphicsPlayerHooks();
-        GetPlayerSubsystemHooks().createTemporaryRenderTexturePool();
+        InstallCameraCallbacks();
+        CreateTemporaryRenderTexturePool();
     }
     void TearDown() override
     {
-        GetPlayerSubsystemHooks().releaseAllTemporaryRenderTextures();
-        GetPlayerSubsystemHooks().destroyTemporaryRenderTexturePool();
+        GetTemporaryRenderTexturePoolOrNull()->DestroyAll();
+        DestroyTemporaryRenderTexturePool();
         for (int id : m_Objects)
             if (Object* o = FindObjectByInstanceID(id))
                 DestroyObjectImmediate(o, true);
         GetDelayedCallManager().ClearAll();
     }
-    RenderTexture* GetReleased()
-    {
-        TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
-        RenderTexture* rt = pool->Get(64, 64, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
-        pool->Release(rt);
-        return rt;
-    }
     std::vector<int> m_Objects;
 };
 
-TEST_F(GraphicsPlayerHooks, PoolLivesWithTheEngine)
-{
-    ASSERT_NE(GetTemporaryRenderTexturePoolOrNull(), nullptr);
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
-    RenderTexture* taken = pool->Get(32, 32, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
-    const int id = taken->GetInstanceID();
-    // Engine clean-up destroys even the textures still handed out.
-    GetPlayerSubsystemHooks().releaseAllTemporaryRenderTextures();
-    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
-    GetPlayerSubsystemHooks().destroyTemporaryRenderTexturePool();
-    EXPECT_EQ(GetTemporaryRenderTexturePoolOrNull(), nullptr);
-}
-
-TEST_F(GraphicsPlayerHooks, EachFrameAgesReleasedTextures)
-{
-    const int id = GetReleased()->GetInstanceID();
-    for (int frame = 0; frame < 15; ++frame)
-        PlayerLoop();
-    EXPECT_NE(FindObjectByInstanceID(id), nullptr) << "kept for 15 frames";
-    PlayerLoop();
-    EXPECT_EQ(FindObjectByInstanceID(id), nullptr) << "collected on the 16th";
-}
-
-TEST_F(GraphicsPlayerHooks, LevelLoadFreesEveryReleasedTexture)
-{
-    InstallAssetLifecycleHooks();
-    const int id = GetReleased()->GetInstanceID();
-    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
-    RenderTexture* taken = pool->Get(16, 16, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
-    ASSERT_NE(GetLevelLoadingHooks().garbageCollectTemporaryRenderTextures, nullptr);
-    GetLevelLoadingHooks().garbageCollectTemporaryRenderTextures(0);
-    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
-    EXPECT_NE(FindObjectByInstanceID(taken->GetInstanceID()), nullptr) << "handed out: never collected";
-    pool->Release(taken);
-}
-
-TEST_F(GraphicsPlayerHooks, CameraRelativeSizesFollowTheCurrentCamera)
+TEST_F(CameraCallbacks, CameraRelativeSizesFollowTheCurrentCamera)
 {
     TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
     GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 800, 600));
@@ -116,7 +65,7 @@ TEST_F(GraphicsPlayerHooks, CameraRelativeSizesFollowTheCurrentCamera)
     GetCameraRegistry().SetScreenViewportRect(Rectf(0, 0, 128, 128));
 }
 
-TEST_F(GraphicsPlayerHooks, MeshesDrawnNowUseTheCurrentCamerasView)
+TEST_F(CameraCallbacks, MeshesDrawnNowUseTheCurrentCamerasView)
 {
     Matrix4x4f view;
     EXPECT_FALSE(GetCurrentCameraViewMatrix(view)) << "no current camera";
@@ -131,26 +80,7 @@ TEST_F(GraphicsPlayerHooks, MeshesDrawnNowUseTheCurrentCamerasView)
     GetCameraRegistry().SetCurrentCamera(nullptr);
 }
 
-TEST_F(GraphicsPlayerHooks, BuiltinTexturesNeedADevice)
-{
-    GfxDevice* previous = CurrentGfxDevice();
-    SetGfxDevice(nullptr);
-    GetPlayerSubsystemHooks().initializeBuiltinTextures();
-    EXPECT_EQ(GetWhiteTexture(), nullptr);
-
-    RecordingGfxDevice device;
-    SetGfxDevice(&device);
-    GetPlayerSubsystemHooks().initializeBuiltinTextures();
-    Texture2D* white = GetWhiteTexture();
-    ASSERT_NE(white, nullptr);
-    const int id = white->GetInstanceID();
-    GetPlayerSubsystemHooks().cleanupBuiltinTextures();
-    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
-    EXPECT_EQ(GetWhiteTexture(), nullptr);
-    SetGfxDevice(previous);
-}
-
-TEST_F(GraphicsPlayerHooks, GlobalRenderTexturePropertyHasIdentityPlacement)
+TEST_F(CameraCallbacks, GlobalRenderTexturePropertyHasIdentityPlacement)
 {
     const bool started = IsLumaformInitialized();
     if (!started)

@@ -1,0 +1,238 @@
+// The player's own start-up on the default data folder with an OpenGL ES 3.0
+// device, as the shell runs it: the callbacks that level loading, the loading
+// thread and the managers make into the engine are connected, and the frame
+// does what it promises each time (coroutine releases, shader fix-up,
+// temporary render textures). Nothing here installs a hook of its own.
+#include <gtest/gtest.h>
+
+#include <mono/metadata/mono-gc.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/gfxdevice/GfxDeviceFactory.h"
+#include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/persistence/AssetBundleCreation.h"
+#include "Runtime/persistence/LevelLoading.h"
+#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/persistence/PreloadManager.h"
+#include "Runtime/player/LightmapSettings.h"
+#include "Runtime/player/ManagerServices.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/player/loop/PlayerLoop.h"
+#include "Runtime/player/loop/PlayerStartup.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/tests/RecordingGfxDevice.h"
+#include "tests/support/GLTestContext.h"
+
+namespace
+{
+// The shell's start-up, in its order.
+bool StartPlayer()
+{
+    const std::string data = KAVRA_DEFAULT_DATA_PATH;
+    if (!MakeGLTestContext(3) || !PlayerInitializeMono(data + "/Managed") || !PlayerInitEngineNoGraphics(data, data))
+        return false;
+    LogCapture quiet;
+    if (!InitializeGfxDevice(GetGLTestContext()) || !PlayerInitEngineGraphics())
+        return false;
+    LoadStartupLevel();
+    return true;
+}
+
+class PlayerWiring : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Started = StartPlayer(); }
+    static void TearDownTestSuite()
+    {
+        if (!s_Started)
+            return;
+        ShutdownPlayer();
+        DestroyGfxDevice();
+        DestroyGLTestContext();
+    }
+    void SetUp() override { ASSERT_TRUE(s_Started) << "the player did not start on " KAVRA_DEFAULT_DATA_PATH; }
+    void TearDown() override
+    {
+        for (int id : m_Objects)
+            if (Object* o = FindObjectByInstanceID(id))
+                DestroyObjectImmediate(o, true);
+    }
+    template<class T>
+    T* Track(T* object)
+    {
+        m_Objects.push_back(object->GetInstanceID());
+        return object;
+    }
+    Renderer* NewRenderer(int lightmapIndex)
+    {
+        Kavra::GameObject* go =
+            Track(CreateGameObjectWithHideFlags("lit", true, 0, "Transform", "MeshRenderer", nullptr));
+        Renderer* renderer = go->QueryComponent<Renderer>();
+        renderer->SetLightmapIndex(lightmapIndex);
+        return renderer;
+    }
+
+    static bool s_Started;
+    std::vector<int> m_Objects;
+};
+bool PlayerWiring::s_Started = false;
+
+// A device that counts invalidations and otherwise records nothing of use.
+class InvalidationCounter : public RecordingGfxDevice
+{
+public:
+    void InvalidateState() override { ++invalidations; }
+    int invalidations = 0;
+};
+
+TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
+{
+    // The immediate-mode GUI, fonts and procedural materials are not built:
+    // their entries stay empty and their callers skip them.
+    const LevelLoadingHooks& level = GetLevelLoadingHooks();
+    const void* levelEntries[] = {(void*)level.getLevelCount,
+                                  (void*)level.getLevelFileName,
+                                  (void*)level.getLevelName,
+                                  (void*)level.getLevelIndexByName,
+                                  (void*)level.hideOnScreenKeyboard,
+                                  (void*)level.resetPlatformInput,
+                                  (void*)level.pauseVideoTextures,
+                                  (void*)level.garbageCollectTemporaryRenderTextures,
+                                  (void*)level.invalidateGraphicsState,
+                                  (void*)level.collectManagedGarbage,
+                                  (void*)level.updateParticlesAndRenderers,
+                                  (void*)level.reapplyPhysicsSettings,
+                                  (void*)level.applyQualityLevel,
+                                  (void*)level.timeDidLoadLevel,
+                                  (void*)level.getLightmapCount,
+                                  (void*)level.getLightmapsMode,
+                                  (void*)level.getLightmapsModeName,
+                                  (void*)level.appendLightmaps,
+                                  (void*)level.getRendererLightmapIndex,
+                                  (void*)level.setRendererLightmapIndex,
+                                  (void*)level.shiftScriptLightmapIndex};
+    for (size_t i = 0; i < std::size(levelEntries); ++i)
+        EXPECT_NE(levelEntries[i], nullptr) << "level loading entry " << i;
+
+    const PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    for (const void* entry : {(void*)preload.textureUploadStep, (void*)preload.getCurrentDomain,
+                              (void*)preload.attachThread, (void*)preload.detachThread})
+        EXPECT_NE(entry, nullptr);
+    EXPECT_NE(GetAssetBundleCompatibilityHooks().runtimeClassHash, nullptr);
+
+    const PlayerManagerServices& services = GetPlayerManagerServices();
+    for (const void* entry :
+         {(void*)services.isGfxDeviceCreated, (void*)services.deviceSupportsSRGB, (void*)services.beforePluginEvent,
+          (void*)services.afterPluginEvent, (void*)services.textureIDOf, (void*)services.setGlobalAnisotropicMode,
+          (void*)services.setGlobalMipmapLimit, (void*)services.setLODBias, (void*)services.setMaximumLODLevel})
+        EXPECT_NE(entry, nullptr);
+    EXPECT_TRUE(ManagerIsGfxDeviceCreated());
+    EXPECT_NE(GetErrorShader(), nullptr) << "loaded during graphics start-up";
+}
+
+TEST_F(PlayerWiring, EveryFrameReleasesTheCoroutinesTheFinalizerLetGo)
+{
+    // A record whose managed object was collected and that nothing else holds.
+    Coroutine* released = new Coroutine();
+    released->m_RefCount = 0;
+    released->m_IsReferencedByMono = true;
+    QueueCoroutineRelease(released);
+    ASSERT_EQ(GetQueuedCoroutineReleaseCount(), 1u);
+    ASSERT_TRUE(PlayerLoop());
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0u) << "the record is deleted by the frame (ASan checks the leak)";
+}
+
+TEST_F(PlayerWiring, EveryFrameAppliesQueuedShaderFallbacks)
+{
+    ASSERT_NE(GetErrorRuntimeShader(), nullptr);
+    Shader* shader = Track(NewObjectFromCode<Shader>());
+    {
+        LogCapture quiet;
+        shader->SetScriptDefault("Shader \"Test/FallsBack\" { SubShader { Pass { } } }");
+    }
+    QueueShaderForErrorFallback(shader);
+    ASSERT_NE(shader->GetRuntimeShader(), GetErrorRuntimeShader());
+    ASSERT_TRUE(PlayerLoop());
+    EXPECT_EQ(shader->GetRuntimeShader(), GetErrorRuntimeShader());
+}
+
+TEST_F(PlayerWiring, LevelLoadsInvalidateTheDeviceAndCollectTheManagedHeap)
+{
+    const LevelLoadingHooks& hooks = GetLevelLoadingHooks();
+    GfxDevice* device = CurrentGfxDevice();
+    InvalidationCounter counter;
+    SetGfxDevice(&counter);
+    hooks.invalidateGraphicsState();
+    SetGfxDevice(device);
+    EXPECT_EQ(counter.invalidations, 1);
+
+    // The loading thread is alive and attached to the runtime: the collection
+    // must not wait for it.
+    ASSERT_NE(GetPreloadManagerPtr(), nullptr);
+    ASSERT_TRUE(IsMonoInitialized());
+    const int collections = mono_gc_collection_count(mono_gc_max_generation());
+    hooks.collectManagedGarbage();
+    EXPECT_GT(mono_gc_collection_count(mono_gc_max_generation()), collections);
+}
+
+TEST_F(PlayerWiring, AdditiveLoadsShiftRendererLightmapsPastTheCurrentOnes)
+{
+    LightmapSettings* current = GetLightmapSettingsPtr();
+    ASSERT_NE(current, nullptr) << "made from code at start-up";
+    const std::vector<LightmapData> saved = current->GetLightmaps();
+    current->SetLightmaps(std::vector<LightmapData>(5));
+    LightmapSettings* loaded = NewObjectFromCode<LightmapSettings>();
+    loaded->SetLightmapsMode(current->GetLightmapsMode());
+    loaded->SetLightmaps(std::vector<LightmapData>(3));
+
+    Renderer* first = NewRenderer(0);
+    Renderer* third = NewRenderer(2);
+    Renderer* unlit = NewRenderer(-1);
+    PostLoadQueue queue(kMemSerialization);
+    for (Object* o : {static_cast<Object*>(loaded), static_cast<Object*>(first), static_cast<Object*>(third),
+                      static_cast<Object*>(unlit)})
+        queue.Add(*o);
+    const int loadedID = loaded->GetInstanceID();
+    MergeLoadedLightmaps(queue);
+
+    EXPECT_EQ(first->GetLightmapIndex(), 5);
+    EXPECT_EQ(third->GetLightmapIndex(), 7);
+    EXPECT_EQ(unlit->GetLightmapIndex(), 255);
+    EXPECT_EQ(current->GetLightmaps().size(), 8u);
+    EXPECT_EQ(FindObjectByInstanceID(loadedID), nullptr) << "the loaded settings are merged, then destroyed";
+    current->SetLightmaps(saved);
+}
+
+TEST_F(PlayerWiring, TemporaryRenderTexturesAgeWithFramesAndGoWithLevelLoads)
+{
+    TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePoolOrNull();
+    ASSERT_NE(pool, nullptr) << "created by engine start-up";
+    auto released = [&] {
+        RenderTexture* rt = pool->Get(64, 64, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+        pool->Release(rt);
+        return rt->GetInstanceID();
+    };
+    const int aged = released();
+    for (int frame = 0; frame < 15; ++frame)
+        ASSERT_TRUE(PlayerLoop());
+    EXPECT_NE(FindObjectByInstanceID(aged), nullptr) << "kept for 15 frames";
+    ASSERT_TRUE(PlayerLoop());
+    EXPECT_EQ(FindObjectByInstanceID(aged), nullptr) << "collected on the 16th";
+
+    const int idle = released();
+    RenderTexture* taken = pool->Get(16, 16, 0, 0, 0, TemporaryRenderTexturePool::kReadWriteLinear, 1);
+    GetLevelLoadingHooks().garbageCollectTemporaryRenderTextures(0);
+    EXPECT_EQ(FindObjectByInstanceID(idle), nullptr);
+    EXPECT_NE(FindObjectByInstanceID(taken->GetInstanceID()), nullptr) << "handed out: never collected";
+    pool->Release(taken);
+}
+} // namespace
