@@ -52,6 +52,11 @@ void SetBackBufferViewportHook(BackBufferViewportHook hook)
     g_BackBufferViewport = hook;
 }
 
+bool GetBackBufferViewport(int rect[4])
+{
+    return g_BackBufferViewport && g_BackBufferViewport(rect);
+}
+
 RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Texture(label, mode)
 {
     m_SecondaryTexID = TextureCreateID();
@@ -498,7 +503,7 @@ bool RenderTexture::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
         else
         {
             int rect[4];
-            if (g_BackBufferViewport && g_BackBufferViewport(rect))
+            if (GetBackBufferViewport(rect))
                 device.SetViewport(rect[0], rect[1], rect[2], rect[3]);
         }
     }

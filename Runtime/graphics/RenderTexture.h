@@ -164,6 +164,9 @@ int GetRenderTextureDepthBytes(int depthFormat);
 // camera layer fills it (without it the viewport is left alone).
 typedef bool (*BackBufferViewportHook)(int rect[4]);
 void SetBackBufferViewportHook(BackBufferViewportHook hook);
+// The back buffer's viewport (x, y, width, height) from that hook; false
+// without one.
+bool GetBackBufferViewport(int rect[4]);
 
 // Registers RenderTexture with the class registry (once).
 void RegisterRenderTextureClasses();

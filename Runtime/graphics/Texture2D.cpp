@@ -728,7 +728,8 @@ void Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
         ErrorString("Negative read pixels rectangle width|height");
         return;
     }
-    if (!TextureDeviceInsideFrame())
+    const bool fromBackBuffer = RenderTexture::GetActive() == nullptr;
+    if (fromBackBuffer && !TextureDeviceInsideFrame())
         ErrorString("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     if (image < 0 || image >= m_ImageCount)
     {
@@ -748,6 +749,13 @@ void Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
     {
         ErrorString("Unable to retrieve image reference");
         return;
+    }
+    // Source positions on the back buffer count from the screen viewport.
+    int viewport[4];
+    if (fromBackBuffer && GetBackBufferViewport(viewport))
+    {
+        sourceX += viewport[0];
+        sourceY += viewport[1];
     }
     if (sourceX < 0)
     {

@@ -14,6 +14,7 @@
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
 #include "tests/support/GLTestContext.h"
 
@@ -100,6 +101,60 @@ TEST_P(RenderTextureGL, CubemapUploads)
     EXPECT_NE(GetGfxDevice().GetNativeTexturePointer(cube->GetTextureID()), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     DestroySingleObject(cube);
+}
+
+// ReadPixels from an active render texture needs no drawing frame; from the
+// back buffer it counts the source from the screen viewport's corner.
+TEST_P(RenderTextureGL, ReadPixelsReadsTheActiveTargetFromTheScreenViewport)
+{
+    Texture2D* t = NewObjectFromCode<Texture2D>(kMemTexture);
+    ASSERT_TRUE(t->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
+    // ARGB32 bytes a, r, g, b of pixel (0, 0).
+    auto first = [t](int channel) { return (int)t->GetRawImageData()[channel]; };
+    GfxDevice& device = GetGfxDevice();
+
+    RenderTexture* rt = GetTemporaryRenderTexturePool().Get(8, 8, 0, 0, 0, 1, 1);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_TRUE(RenderTexture::SetActive(rt));
+    const float green[4] = {0, 1, 0, 1};
+    device.Clear(kClearColor, green, 1.0f, 0);
+    {
+        LogCapture log;
+        t->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+        EXPECT_FALSE(log.Contains("not inside drawing frame"));
+    }
+    EXPECT_EQ(first(2), 255);
+    RenderTexture::SetActive(nullptr);
+    GetTemporaryRenderTexturePool().Release(rt);
+
+    // The back buffer: blue, with a red square where the viewport starts.
+    device.BeginFrame();
+    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+    device.Clear(kClearColor, blue, 1.0f, 0);
+    device.SetScissorRect(16, 8, 8, 8);
+    device.Clear(kClearColor, red, 1.0f, 0);
+    device.DisableScissor();
+    SetBackBufferViewportHook([](int rect[4]) {
+        rect[0] = 16;
+        rect[1] = 8;
+        rect[2] = rect[3] = 32;
+        return true;
+    });
+    t->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
+    EXPECT_EQ(first(1), 255);
+    EXPECT_EQ(first(3), 0);
+    device.EndFrame();
+    {
+        // Outside a frame the back buffer is still read (from x 4: blue),
+        // with an error.
+        LogCapture log;
+        t->ReadPixels(0, -12, 0, 4, 4, 0, 0, false, false);
+        EXPECT_TRUE(log.Contains("not inside drawing frame"));
+    }
+    EXPECT_EQ(first(1), 0);
+    EXPECT_EQ(first(3), 255);
+    SetBackBufferViewportHook(nullptr);
+    DestroySingleObject(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderTextureGL, ::testing::Values(2, 3),
