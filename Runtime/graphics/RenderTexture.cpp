@@ -233,10 +233,12 @@ bool RenderTexture::Create()
     }
     m_RegisteredSizeForStats = int(RuntimeMemorySize());
     g_RenderTextureMemory += m_RegisteredSizeForStats;
+    // The surfaces' own flags hold how they were made; the device keeps the
+    // disposable mark where it has one.
     if (m_DisposableContents)
     {
-        m_ColorHandle->flags = (m_ColorHandle->flags & ~3u) | 2u;
-        m_DepthHandle->flags = (m_DepthHandle->flags & ~3u) | 2u;
+        device.SetSurfaceFlags(m_ColorHandle, 2u, ~3u);
+        device.SetSurfaceFlags(m_DepthHandle, 2u, ~3u);
     }
     SetStoredColorSpaceNoApply(m_SRGB ? 1 : 0);
     ApplySettings();

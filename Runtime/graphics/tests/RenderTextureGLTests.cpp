@@ -11,6 +11,7 @@
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
+#include "Runtime/gfxdevice/RenderSurfaceGLES.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
@@ -69,6 +70,7 @@ TEST_P(RenderTextureGL, ClearReachesTheTexture)
     ASSERT_TRUE(gGraphicsCaps.hasRenderToTexture);
     RenderTexture* rt = GetTemporaryRenderTexturePool().Get(32, 16, 2, 0, 2, 1, 1);
     ASSERT_NE(rt, nullptr);
+    rt->SetDisposableContents(true);
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     ASSERT_TRUE(RenderTexture::SetActive(rt));
@@ -78,6 +80,8 @@ TEST_P(RenderTextureGL, ClearReachesTheTexture)
     // Depth held in a texture where the device can sample it: the attachment
     // must leave the framebuffer complete, or clears and draws go nowhere.
     EXPECT_EQ(rt->IsDepthAsTexture(), gGraphicsCaps.hasStencilInDepthTexture);
+    // Disposable contents leave the creation flags alone: no mip chain.
+    EXPECT_EQ(rt->GetColorSurfaceHandle()->flags & kSurfaceCreateMipmap, 0u);
     EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     RenderTexture::SetActive(nullptr);
     device.EndFrame();
