@@ -159,6 +159,8 @@ public:
     const DynamicArray<float>& GetPendingMaterialValues() const { return m_MaterialValues; }
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
     virtual void DestroyGpuProgram(GpuProgram* program) { delete program; }
+    // Runs a shader sub-program's destructor and frees it; null is ignored.
+    virtual void DestroySubProgram(DeviceSubProgram* subProgram) { delete subProgram; }
     virtual void CreateConstantBuffer(int nameId, int size)
     {
         (void)nameId;
@@ -520,6 +522,13 @@ class GfxThreadableDevice : public GfxDevice
 {
 public:
     virtual void OnDeviceCreated(bool) {}
+    // A script's native texture for the identifier; nothing on OpenGL ES,
+    // whose texture map takes it (RegisterExternalTexture).
+    virtual void SetNativeTextureInternal(TextureID texture, intptr_t nativeTexture)
+    {
+        (void)texture;
+        (void)nativeTexture;
+    }
     virtual bool IsCombineModeSupported(unsigned int) { return true; }
     // Prepares the variant of a program for a fog mode, filling the parameters
     // the shader runtime keeps for that mode; returns the fog mode that can be

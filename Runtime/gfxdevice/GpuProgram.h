@@ -227,6 +227,14 @@ struct CreateGpuProgramOutput
     void AddError(const std::string& message);
 };
 
+// What the device destroys for the shader runtime: a sub-program (its
+// programs and parameter tables), through GfxDevice::DestroySubProgram.
+class DeviceSubProgram
+{
+public:
+    virtual ~DeviceSubProgram() = default;
+};
+
 class GpuProgram
 {
 public:

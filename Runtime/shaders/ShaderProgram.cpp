@@ -12,6 +12,18 @@
 
 namespace Lumaform
 {
+namespace
+{
+// Through the device that made its programs, when there is one.
+void DestroySubProgram(SubProgram* subProgram)
+{
+    if (GfxDevice* device = CurrentGfxDevice())
+        device->DestroySubProgram(subProgram);
+    else
+        delete subProgram;
+}
+} // namespace
+
 SubProgram::~SubProgram()
 {
     if (m_GpuProgram)
@@ -53,7 +65,7 @@ Program::Program(int reserve, int programType) : m_ProgramType(programType)
 Program::~Program()
 {
     for (SubProgram* sp : m_SubPrograms)
-        delete sp;
+        DestroySubProgram(sp);
 }
 
 void Program::AddSubProgram(SubProgram* subProgram, uint64_t keywordMask)
@@ -69,7 +81,7 @@ void Program::AddSubProgram(SubProgram* subProgram, uint64_t keywordMask)
     else
     {
         m_HadErrors = true;
-        delete subProgram;
+        DestroySubProgram(subProgram);
     }
 }
 
@@ -261,7 +273,7 @@ Program* CreateProgram(const ParserProgram& parsed, int programType, int gpuProg
             collected.emplace_back(sp, l.mask);
         if (useSupported)
             for (SubProgram* sp : l.unsupported)
-                delete sp;
+                DestroySubProgram(sp);
     }
     Program* program = new Program((int)collected.size(), programType);
     program->m_GpuProgramID = gpuProgramID;

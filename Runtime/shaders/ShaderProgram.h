@@ -18,13 +18,13 @@ namespace Lumaform
 struct ParserProgram;
 struct ParserSubProgram;
 
-class SubProgram
+class SubProgram : public DeviceSubProgram
 {
 public:
     SubProgram() = default;
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
-    ~SubProgram();
+    ~SubProgram() override;
 
     // Table of a fog mode (0 off ... 3 exp2); one table may serve all four.
     ProgramParameters& GetParameters(int fogMode) { return *m_Parameters[fogMode & 3]; }

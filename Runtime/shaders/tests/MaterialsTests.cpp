@@ -636,6 +636,11 @@ TEST_F(RecordedPasses, ProgramValuesAndKeywordVariants)
     EXPECT_EQ(32u, m_Device.lastValues.size());
     // The material's keywords are only on while its pass is applied.
     EXPECT_EQ(0u, g_ShaderKeywords.GetMask());
+    // Both variants go back through the device with the shader.
+    m_Device.destroyedSubPrograms = 0;
+    DestroySingleObject(m);
+    DestroySingleObject(s);
+    EXPECT_EQ(m_Device.destroyedSubPrograms, 2);
 }
 
 TEST_F(RecordedPasses, CombinedFragmentWithoutVertexHalfFallsBack)

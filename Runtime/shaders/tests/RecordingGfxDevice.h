@@ -67,6 +67,12 @@ public:
         combinerStages = c.stageCount;
     }
 
+    void DestroySubProgram(DeviceSubProgram* subProgram) override
+    {
+        destroyedSubPrograms += subProgram ? 1 : 0;
+        GfxThreadableDevice::DestroySubProgram(subProgram);
+    }
+
     void InvalidateState() override {}
     void Clear(uint32_t, const float[4], float, int) override {}
     void SetUserBackfaceMode(bool) override {}
@@ -109,6 +115,7 @@ public:
     void RecreateResources() override {}
 
     int setPrograms = 0;
+    int destroyedSubPrograms = 0;
     bool fragmentActive = false;
     std::vector<uint8_t> lastValues;
     const DeviceBlendState* blend = nullptr;
