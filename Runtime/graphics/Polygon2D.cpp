@@ -1,6 +1,7 @@
 #include "Runtime/graphics/Polygon2D.h"
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/graphics/Sprite.h"
 
 Polygon2D::Polygon2D() : m_Paths(kMemDynamicArray)
 {
@@ -56,6 +57,14 @@ void Polygon2D::Offset(const Vector2f& offset)
             p.x += offset.x;
             p.y += offset.y;
         }
+}
+
+void Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance,
+                                   bool holeDetection)
+{
+    m_Paths.clear();
+    GenerateOutlinePaths(sprite, detail, alphaTolerance, holeDetection, *this);
+    Offset(offset);
 }
 
 size_t Polygon2D::GetTotalPointCount() const

@@ -575,6 +575,41 @@ TEST_F(SpriteTest, OutlinePathsHolesAndSimplification)
     EXPECT_LT(previous, 20u);
 }
 
+// A collider's outline made from a sprite: the outline paths moved by the
+// offset, and no paths (not the default square) when the outline fails.
+TEST_F(SpriteTest, PolygonFromSpriteIsItsOutlineMovedByTheOffset)
+{
+    Sprite* sprite = MakeSprite();
+    sprite->Initialize(MakeTexture(64, 64, RingPixel), Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 64, 0,
+                       kSpriteMeshTypeFullRect, Vector4f());
+    Polygon2D outline;
+    GenerateOutlinePaths(*sprite, 1, 0, true, outline);
+    ASSERT_EQ(outline.GetPathCount(), 2u);
+    for (const Vector2f& offset : {Vector2f(0, 0), Vector2f(2, 3)})
+    {
+        Polygon2D polygon;
+        polygon.GenerateFromSprite(*sprite, offset, 1, 0, true);
+        ASSERT_EQ(polygon.GetPathCount(), outline.GetPathCount());
+        for (size_t i = 0; i < outline.GetPathCount(); ++i)
+        {
+            ASSERT_EQ(polygon.GetPath(i).size(), outline.GetPath(i).size());
+            for (size_t j = 0; j < outline.GetPath(i).size(); ++j)
+                EXPECT_EQ(polygon.GetPath(i)[j], outline.GetPath(i)[j] + offset) << i << "," << j;
+        }
+    }
+
+    Texture2D* gone = MakeTexture(64, 64);
+    gone->ApplyChanges(false, true);
+    Sprite* unreadable = MakeSprite();
+    unreadable->Initialize(gone, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100, 0, kSpriteMeshTypeFullRect,
+                           Vector4f());
+    LogCapture log;
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(*unreadable, Vector2f(2, 3), 1, 0, true);
+    EXPECT_EQ(polygon.GetPathCount(), 0u);
+    EXPECT_TRUE(log.Contains("could not read texture pixel data"));
+}
+
 TEST_F(SpriteTest, GenerateSpriteMeshEdgeCases)
 {
     // Fully transparent: previous arrays kept, the whole region reported.
