@@ -392,3 +392,7 @@ ColorRGBAf GammaToLinearSpace(const ColorRGBAf& c);
 ColorRGBAf GetLinearClearColor(const ColorRGBAf& c, bool linearColorSpace);
 // Clears the rounded, flipped rectangle through the scissor.
 void ClearWithRect(int clearMask, const Rectf& rect, const ColorRGBAf& color);
+// The camera's skybox drawn over the current target (scripts' "GL"
+// ClearWithSkybox), depth and stencil cleared first when asked; nothing
+// without a camera or a skybox material.
+void ClearWithSkybox(bool clearDepth, Camera* camera);

@@ -251,21 +251,47 @@ Kavra::Material* Camera::GetSkyboxMaterial() const
     return GetSkyboxMaterialForCamera(GetGameObjectPtr());
 }
 
+namespace
+{
+void DrawSkybox(const Camera& camera, Kavra::Material* material)
+{
+    SkyboxCamera sky;
+    sky.position = camera.GetPosition();
+    sky.nearClip = camera.GetNear();
+    sky.farClip = camera.GetFar();
+    sky.fieldOfView = camera.GetFov();
+    sky.aspect = camera.GetAspect();
+    sky.orthographic = camera.GetOrthographic();
+    ::RenderSkybox(material, sky);
+}
+} // namespace
+
 void Camera::RenderSkybox()
 {
     if (m_ClearFlags != kCameraClearSkybox)
         return;
-    Kavra::Material* material = GetSkyboxMaterial();
+    if (Kavra::Material* material = GetSkyboxMaterial())
+        DrawSkybox(*this, material);
+}
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+    Kavra::Material* material = camera ? camera->GetSkyboxMaterial() : nullptr;
     if (!material)
         return;
-    SkyboxCamera sky;
-    sky.position = GetPosition();
-    sky.nearClip = m_NearClip;
-    sky.farClip = m_FarClip;
-    sky.fieldOfView = m_FieldOfView;
-    sky.aspect = m_Aspect;
-    sky.orthographic = m_Orthographic;
-    ::RenderSkybox(material, sky);
+    GfxDevice& device = GetGfxDevice();
+    // An oblique projection gives way to the plain frustum at the near plane.
+    Matrix4x4f projection;
+    camera->CalculateProjectionWithNear(camera->GetNear(), projection);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    SetClippingPlaneShaderProps(device);
+    if (clearDepth)
+    {
+        const float none[4] = {0, 0, 0, 0};
+        ClearRenderTarget(kClearDepth | kClearStencil, none, 1.0f, 0);
+    }
+    DrawSkybox(*camera, material);
 }
 
 void Camera::Clear()

@@ -208,6 +208,36 @@ TEST_P(ForwardLoopGL, SkyboxFillsTheBackgroundOfASkyboxCamera)
     EXPECT_EQ(camera->GetSkyboxMaterial(), nullptr);
 }
 
+// A script's ClearWithSkybox: the camera's skybox over whatever the target
+// holds; nothing without a camera or a skybox material.
+TEST_P(ForwardLoopGL, ClearWithSkyboxDrawsTheCamerasSkybox)
+{
+    Camera* camera = NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, kSize, kSize);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    device.Clear(kClearColor | kClearDepth, grey, 1.0f, 0);
+    ClearWithSkybox(true, nullptr);
+    ClearWithSkybox(true, camera);
+    EXPECT_EQ(Pixel(Capture(), 3, 3)[0], 128) << "no camera, or no skybox material: nothing drawn";
+
+    Skybox* skybox = static_cast<Skybox*>(AddComponent(*camera->GetGameObjectPtr(), 45));
+    ASSERT_NE(skybox, nullptr);
+    skybox->SetCustomSkybox(
+        NewMaterial("Shader \"Test/Sky\" { SubShader { Pass { ZWrite Off Cull Off Color (1, 1, 0, 1) } } }"));
+    // The depth cleared first: the sky shows even where depth was near.
+    device.Clear(kClearColor | kClearDepth, grey, 0.0f, 0);
+    ClearWithSkybox(true, camera);
+    const std::vector<uint8_t> pixels = Capture();
+    for (int at : {3, kSize / 2, kSize - 4})
+    {
+        const uint8_t* p = Pixel(pixels, at, at);
+        EXPECT_GT(p[0], 250) << at;
+        EXPECT_GT(p[1], 250) << at;
+        EXPECT_LT(p[2], 5) << at;
+    }
+}
+
 TEST_P(ForwardLoopGL, SceneMeshRendererIsCulledAndDrawn)
 {
     NewCamera(Rectf(0, 0, 1, 1), kRenderPathForward);
