@@ -220,7 +220,7 @@ TEST(ScriptFieldData, PlayerReadsTheBuiltScriptFields)
     BuildMessageTable();
     InitManagerSlots();
     ASSERT_TRUE(InitializeMono({(folder / "Managed").string()}, (folder / "Managed").string()));
-    CreatePersistentManager();
+    CreatePersistentManager(folder.string());
     PersistentManager& persistent = GetPersistentManager();
 
     LogCapture log(true);

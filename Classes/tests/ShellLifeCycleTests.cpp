@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -291,4 +292,25 @@ TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
     EXPECT_NE(std::string::npos, output.find("Initialize engine version")) << output;
     EXPECT_EQ(std::string::npos, output.find("running without a window")) << output;
     EXPECT_EQ(0, access(capture.c_str(), F_OK));
+}
+
+// A relative data folder from a working directory of its own: the data is
+// found through the path as given, nothing moves the working directory, so a
+// relative capture lands where the player was started.
+TEST_F(ShellTest, PlayerBinaryTakesARelativeDataFolderFromAnyDirectory)
+{
+    const std::string player = KAVRA_PLAYER_PATH;
+    const std::filesystem::path work = std::filesystem::path(root) / "elsewhere";
+    std::filesystem::create_directories(work);
+    const std::string data = std::filesystem::relative(KAVRA_DEFAULT_DATA_PATH, work).string();
+    ASSERT_FALSE(data.empty());
+    ASSERT_NE(data[0], '/');
+    std::string output;
+    EXPECT_EQ(0, RunPlayer("cd '" + work.string() + "' && '" + player + "' -batchmode --data '" + data +
+                               "' --app-home '" + root + "/home' --frames 4 --capture-frame 3:frame.png",
+                           output))
+        << output;
+    EXPECT_NE(std::string::npos, output.find("DemoBehaviour: Update 4")) << output;
+    EXPECT_TRUE(std::filesystem::exists(work / "frame.png")) << output;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(KAVRA_DEFAULT_DATA_PATH) / "frame.png"));
 }

@@ -408,7 +408,7 @@ AssemblyMask MonoManager::GetAvailableAssemblyMask() const
         mask.Set(kEngineAssembly);
     for (int i = kScriptAssemblies; i < int(m_AssemblyNames.size()); ++i)
     {
-        if (FileExists(GetAssemblyPath(i)))
+        if (FileExists(JoinPath(GetDataFolder(), GetAssemblyPath(i))))
             mask.Set(i);
     }
     return mask;
@@ -431,9 +431,10 @@ bool MonoManager::LoadAssemblies(const AssemblyMask& mask)
         if (i < kScriptAssemblies && m_ScriptImages[size_t(i)] != nullptr)
             continue;
 
-        EngineString relative = GetAssemblyPath(i);
+        // "Managed/<name>" in the data folder.
+        const EngineString relative = GetAssemblyPath(i);
+        EngineString absolute = JoinPath(GetDataFolder(), relative);
         m_ScriptImages[size_t(i)] = nullptr;
-        EngineString absolute = MakeAbsolutePath(relative);
         if (i < kScriptAssemblies)
             triedEngine = true;
 
@@ -536,7 +537,7 @@ void MonoManager::RebuildCommonScriptingClasses()
     const ScriptingMethod& setProjectFolder = GetCommonClasses().setProjectFolder;
     if (setProjectFolder.method == nullptr)
         return;
-    EngineString folder = GetCurrentDirectory();
+    EngineString folder = GetDataFolder();
     if (!folder.empty())
         folder += "/";
     if (!IsCurrentThreadAttached())

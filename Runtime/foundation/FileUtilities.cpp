@@ -569,7 +569,6 @@ void SetDataFolder(std::string_view folder)
         std::lock_guard<std::mutex> lock(FolderMutex());
         Folders().dataFolder = absolute;
     }
-    SetCurrentDirectory(absolute);
 }
 
 void ClearDataFolder()
@@ -664,17 +663,6 @@ EngineString GetCurrentDirectory()
         f.currentDirectoryKnown = true;
     }
     return f.currentDirectory;
-}
-
-bool SetCurrentDirectory(std::string_view folder)
-{
-    const EngineString absolute = MakeAbsolutePath(folder);
-    // The process follows too, so libraries given relative paths agree.
-    const bool changed = chdir(absolute.c_str()) == 0;
-    std::lock_guard<std::mutex> lock(FolderMutex());
-    Folders().currentDirectory = absolute;
-    Folders().currentDirectoryKnown = true;
-    return changed;
 }
 
 EngineString GetExecutableFolder()

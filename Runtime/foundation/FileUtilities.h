@@ -61,7 +61,8 @@ bool WriteTextToFile(std::string_view text, std::string_view path);
 // 0 when the file cannot be opened.
 UInt64 GetFileLength(std::string_view path);
 
-// Relative paths resolve against the current directory (see SetDataFolder).
+// Relative paths resolve against the working directory the process started
+// in; nothing changes it. Files of the data folder are opened by full path.
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 // False when a file is in the way; creates with mode 0755.
@@ -109,7 +110,9 @@ bool PathHasFolderPrefix(std::string_view path, std::string_view folder);
 bool IsPathInFolder(std::string_view path, std::string_view folder);
 
 // The engine's folders.
-void SetDataFolder(std::string_view folder); // also becomes the current directory
+// The data folder is made absolute; it is a value, never the working
+// directory.
+void SetDataFolder(std::string_view folder);
 void ClearDataFolder();
 // The data folder ("Data" beside the executable unless set).
 EngineString GetDataFolder();
@@ -127,5 +130,4 @@ EngineString GetFolderRoot();
 EngineString GetProjectFolder();
 void SetProjectFolder(std::string_view folder);
 EngineString GetCurrentDirectory();
-bool SetCurrentDirectory(std::string_view folder);
 EngineString GetExecutableFolder();

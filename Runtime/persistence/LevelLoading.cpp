@@ -179,7 +179,8 @@ bool GetLevelPathName(const std::string& name, int index, std::string& levelPath
     if (index == -1)
         index = g_Hooks.getLevelIndexByName ? g_Hooks.getLevelIndexByName(name) : -1;
     const std::string path = LevelFileName(index);
-    if (!path.empty() && FileExists(path))
+    // Level files are files of the data folder.
+    if (!path.empty() && FileExists(GetPersistentManager().RemapPath(path)))
     {
         levelPath = path;
         levelIndex = index;

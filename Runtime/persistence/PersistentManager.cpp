@@ -135,8 +135,9 @@ void LoadProgress::Step()
 // ---------------------------------------------------------------------------
 // Files and paths
 
-PersistentManager::PersistentManager(int cacheBlockCount)
-    : m_CacheBlockCount(cacheBlockCount), m_ListPool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
+PersistentManager::PersistentManager(int cacheBlockCount, std::string dataFolder)
+    : m_CacheBlockCount(cacheBlockCount), m_DataFolder(std::move(dataFolder)),
+      m_ListPool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
       m_IndexPool("RemapperMap pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
       m_Pending(PoolNodeAllocator<PendingEntry>(&m_ListPool)),
       m_PendingIndex(std::less<SInt32>(),
@@ -444,9 +445,10 @@ std::string PersistentManager::RemapPath(const std::string& path)
 {
     Mutex::AutoLock lock(m_Mutex);
     auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, RemapLess());
-    if (it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0)
-        return it->second;
-    const EngineString absolute = MakeAbsolutePath(path);
+    const std::string& name = it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0 ? it->second : path;
+    const EngineString absolute = !name.empty() && name[0] != '/' && !m_DataFolder.empty()
+                                      ? JoinPath(m_DataFolder, name)
+                                      : MakeAbsolutePath(name);
     return std::string(absolute.data(), absolute.size());
 }
 
@@ -986,11 +988,13 @@ int HookLocalFileReferenceToInstanceID(int fileID, int pathID)
 }
 } // namespace
 
-void CreatePersistentManager()
+void CreatePersistentManager(const std::string& dataFolder)
 {
     if (g_PersistentManager != nullptr)
         return;
-    g_PersistentManager = KAVRA_NEW(PathNamePersistentManager, kMemSerialization)(2);
+    const EngineString folder = dataFolder.empty() ? EngineString() : MakeAbsolutePath(dataFolder);
+    g_PersistentManager =
+        KAVRA_NEW(PathNamePersistentManager, kMemSerialization)(2, std::string(folder.data(), folder.size()));
     PersistentManagerHooks hooks;
     hooks.readObject = &HookReadObject;
     hooks.readObjectThreaded = &HookReadObjectThreaded;

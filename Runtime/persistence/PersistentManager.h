@@ -110,7 +110,10 @@ enum
 class PersistentManager
 {
 public:
-    explicit PersistentManager(int cacheBlockCount);
+    // Relative path names ("mainData", "level0", "sharedassets0.assets") name
+    // files of the data folder; with no data folder (tools, tests) they name
+    // files of the working directory.
+    PersistentManager(int cacheBlockCount, std::string dataFolder);
     virtual ~PersistentManager();
     PersistentManager(const PersistentManager&) = delete;
     PersistentManager& operator=(const PersistentManager&) = delete;
@@ -142,7 +145,10 @@ public:
     bool IsObjectAvailable(SInt32 instanceID);
     void SetMinimumInstanceIDs();
 
+    const std::string& GetDataFolder() const { return m_DataFolder; }
     void SetPathRemap(const std::string& path, const std::string& target);
+    // The file a path name stands for: its remap target, or the name itself,
+    // made absolute against the data folder.
     std::string RemapPath(const std::string& path);
     static bool IsBuiltinResourcesPath(const std::string& path);
 
@@ -213,6 +219,7 @@ private:
     void ActivatePendingObject(PendingEntry entry);
 
     int m_CacheBlockCount;
+    std::string m_DataFolder;
     std::vector<ObjectDataFile*> m_Files;
     std::vector<IndexTable> m_GlobalToLocal;
     std::vector<IndexTable> m_LocalToGlobal;
@@ -237,7 +244,10 @@ private:
 class PathNamePersistentManager : public PersistentManager
 {
 public:
-    explicit PathNamePersistentManager(int cacheBlockCount) : PersistentManager(cacheBlockCount) {}
+    PathNamePersistentManager(int cacheBlockCount, std::string dataFolder)
+        : PersistentManager(cacheBlockCount, std::move(dataFolder))
+    {
+    }
 
     SInt32 FileIndexFromPath(const std::string& path, int create) override;
     std::string PathFromFileIndex(SInt32 index) const override;
@@ -247,9 +257,10 @@ private:
     std::vector<std::string> m_Paths;          // as first registered
 };
 
-// Creates the singleton (cache block count 2) and installs the object
-// model's hooks; DeletePersistentManager removes both.
-void CreatePersistentManager();
+// Creates the singleton (cache block count 2) over the data folder (made
+// absolute; empty: the working directory) and installs the object model's
+// hooks; DeletePersistentManager removes both.
+void CreatePersistentManager(const std::string& dataFolder = std::string());
 void DeletePersistentManager();
 PersistentManager& GetPersistentManager();
 PersistentManager* GetPersistentManagerPtr();

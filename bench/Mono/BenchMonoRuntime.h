@@ -15,8 +15,7 @@
 inline bool StartBenchScriptRuntime(void (*registerClasses)())
 {
     const std::string data = KAVRA_MONO_TEST_DATA;
-    if (!SetCurrentDirectory(data))
-        return false;
+    SetDataFolder(data);
     registerClasses();
     InitManagerSlots();
     const std::string managed = data + "/Managed";

@@ -77,7 +77,7 @@ class ImageEffectEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(SetCurrentDirectory(KAVRA_IMAGE_EFFECT_TEST_DATA));
+        SetDataFolder(KAVRA_IMAGE_EFFECT_TEST_DATA);
         RegisterCameraClasses();
         RegisterMeshClasses();
         RegisterEngineClasses();

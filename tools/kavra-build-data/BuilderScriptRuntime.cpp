@@ -75,17 +75,11 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
         RegisterAllInternalCalls();
         s_Started = true;
     }
-    // The manager loads "Managed/<name>" from the current folder, as the
-    // player does from its data folder.
-    const EngineString previous = GetCurrentDirectory();
-    if (!SetCurrentDirectory(folder.string()))
-    {
-        errors.push_back("Cannot enter " + folder.string() + ".");
-        return false;
-    }
+    // The manager loads "Managed/<name>" from the data folder, as the player
+    // does.
+    SetDataFolder(folder.string());
     LogCapture log(true);
     const int result = manager.ReloadAssemblies();
-    SetCurrentDirectory(std::string_view(previous.c_str(), previous.size()));
     if (result != 0)
     {
         errors.push_back("The assemblies in " + managed.string() + " could not be loaded:");

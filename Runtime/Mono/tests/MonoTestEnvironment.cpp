@@ -66,7 +66,7 @@ public:
     void SetUp() override
     {
         const std::string data = KAVRA_MONO_TEST_DATA;
-        ASSERT_TRUE(SetCurrentDirectory(data));
+        SetDataFolder(data);
         RegisterScriptingClasses();
         // Script components are another area's class; the lookups only
         // need its record.

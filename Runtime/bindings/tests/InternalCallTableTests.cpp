@@ -122,7 +122,7 @@ class CallTableEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(SetCurrentDirectory(KAVRA_CALL_TABLE_TEST_DATA));
+        SetDataFolder(KAVRA_CALL_TABLE_TEST_DATA);
         RegisterScriptingClasses();
         if (FindClassRecord(kClassObject) == nullptr)
             RegisterObjectClass<Object>();
@@ -130,7 +130,7 @@ public:
             RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
         InitAllClassRecords();
         InitManagerSlots();
-        CreatePersistentManager();
+        CreatePersistentManager(KAVRA_CALL_TABLE_TEST_DATA);
 
         const std::string managed = std::string(KAVRA_CALL_TABLE_TEST_DATA) + "/Managed";
         ASSERT_TRUE(InitializeMono({managed}, managed));

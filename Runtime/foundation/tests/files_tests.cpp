@@ -21,11 +21,9 @@ protected:
         char pattern[] = "/tmp/kavra-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Root = pattern;
-        m_SavedDirectory = GetCurrentDirectory();
     }
     void TearDown() override
     {
-        SetCurrentDirectory(m_SavedDirectory);
         ClearDataFolder();
         SetFolderRoot("");
         RemovePathRecursive(m_Root);
@@ -33,7 +31,6 @@ protected:
     std::string Path(const char* name) const { return m_Root + "/" + name; }
 
     std::string m_Root;
-    std::string m_SavedDirectory;
 };
 
 size_t CountEntries(const std::string& folder)
@@ -150,9 +147,9 @@ TEST_F(FilesTest, IsPathInFolderCanonicalisesAndRefusesDotDot)
     EXPECT_FALSE(IsPathInFolder(folder + "/escape/sandbox-other", folder));
     EXPECT_FALSE(IsPathInFolder(folder + "/escape/not-yet-created/file", folder));
     EXPECT_TRUE(IsPathInFolder(folder + "/not-yet-created/file", folder));
-    // Relative paths resolve against the current directory.
-    SetCurrentDirectory(folder);
-    EXPECT_TRUE(IsPathInFolder("file.txt", folder));
+    // Relative paths resolve against the working directory.
+    EXPECT_TRUE(IsPathInFolder("file.txt", GetCurrentDirectory()));
+    EXPECT_FALSE(IsPathInFolder("file.txt", folder));
 }
 
 TEST_F(FilesTest, WriteBytesToFileReplacesAtomically)
@@ -277,15 +274,21 @@ TEST_F(FilesTest, DirectoriesAndListing)
     EXPECT_FALSE(ListDirectory(Path("nope"), none));
 }
 
-TEST_F(FilesTest, DataFolderSetsTheCurrentDirectory)
+TEST_F(FilesTest, DataFolderIsAValueNotTheWorkingDirectory)
 {
     ASSERT_TRUE(CreateDirectoryRecursive(Path("Data/Raw")));
     ASSERT_TRUE(WriteBytesToFile("m", 1, Path("Data/mainData")));
+    const EngineString working = GetCurrentDirectory();
     SetDataFolder(Path("Data"));
+    char process[4096];
+    ASSERT_NE(getcwd(process, sizeof(process)), nullptr);
     EXPECT_EQ(GetDataFolder(), Path("Data"));
     EXPECT_EQ(GetStreamingAssetsFolder(), Path("Data/Raw"));
-    EXPECT_TRUE(FileExists("mainData"));
-    EXPECT_EQ(MakeAbsolutePath("level0"), Path("Data/level0"));
+    EXPECT_TRUE(FileExists(JoinPath(GetDataFolder(), "mainData")));
+    // Neither the engine's nor the process's working directory moves.
+    EXPECT_EQ(GetCurrentDirectory(), working);
+    EXPECT_EQ(std::string(process), std::string(GetCurrentDirectory()));
+    EXPECT_EQ(MakeAbsolutePath("level0"), JoinPath(working, "level0"));
     EXPECT_EQ(MakeAbsolutePath("/abs/path"), "/abs/path");
     ClearDataFolder();
     EXPECT_EQ(GetDataFolder(), JoinPath(GetExecutableFolder(), "Data"));

@@ -147,7 +147,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         return false;
     }
     if (!GetPersistentManagerPtr())
-        CreatePersistentManager();
+        CreatePersistentManager(dataFolder);
     SetDataFolder(dataFolder);
 
     PersistentManager& manager = GetPersistentManager();

@@ -47,7 +47,7 @@ class ScriptComponentEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(SetCurrentDirectory(KAVRA_MONO_TEST_DATA));
+        SetDataFolder(KAVRA_MONO_TEST_DATA);
         RegisterEngineClasses();
         RegisterScriptingClasses();
         RegisterClassCallbacks(

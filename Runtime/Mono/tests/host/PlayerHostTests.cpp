@@ -50,7 +50,7 @@ TEST(PlayerHost, StartsFromADataFolderWithAMonoManager)
     SetLogOutputHook(ConsoleHook);
     LogCapture log;
     ASSERT_TRUE(InitializeMono({managed}, managed));
-    ASSERT_TRUE(SetCurrentDirectory(data));
+    SetDataFolder(data);
 
     // A manager made from code (no assembly names) loads nothing, quietly.
     {

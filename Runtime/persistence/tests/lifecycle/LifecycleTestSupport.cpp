@@ -133,7 +133,7 @@ void SetUpLifecycleProcess()
     RegisterEngineClasses();
     InitAllClassRecords();
     InitManagerSlots();
-    CreatePersistentManager();
+    CreatePersistentManager(LevelsFolder());
     SetDataFolder(LevelsFolder());
 
     LevelLoadingHooks& hooks = GetLevelLoadingHooks();

@@ -233,7 +233,9 @@ TEST_F(AssetBundleTest, RefusesDirectoriesThatWouldShadowOtherFiles)
 {
     TempFolder data;
     data.Write("level0", {1, 2, 3});
-    const EngineString cwd = GetCurrentDirectory();
+    // A player's manager over a data folder that holds level0.
+    DeletePersistentManager();
+    CreatePersistentManager(data.Path());
     SetDataFolder(data.Path());
     const std::vector<UInt8> file = BuildBundleFile(BundleSpec());
     const std::vector<std::vector<std::string>> directories = {{"level0"},
@@ -258,7 +260,6 @@ TEST_F(AssetBundleTest, RefusesDirectoriesThatWouldShadowOtherFiles)
     // A second file starting "BuildPlayer-" is accepted from a stream only.
     AssetBundle* bundle = FromMemory(WriteKavraWebStream({{"scene", file}, {"BuildPlayer-x", file}}, true));
     ClearDataFolder();
-    SetCurrentDirectory(cwd);
     ASSERT_NE(nullptr, bundle);
     UnloadAssetBundle(*bundle, true);
     EXPECT_FALSE(pm().IsSerializedFileOpen("scene"));
