@@ -60,20 +60,17 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
 {
     CachingManager& caching = GetCachingManager();
     DownloadCache& cache = caching.GetCurrentCache();
-    result.folder = caching.GetEntryFolder(url, version);
     CacheEntryInfo info;
-    // An entry written for another URL with the same file name is a miss.
-    // An entry without files (a stream with an empty directory, or an edited
-    // "__info") holds no bundle to load.
-    if (result.folder.empty() || !ReadCacheEntryInfo(result.folder, info, true) || info.names.empty() ||
-        (!info.url.empty() && info.url != url))
+    // An entry of another URL is a miss. An entry without files (a stream
+    // with an empty directory, or an edited "__info") holds no bundle to load.
+    if (!caching.ReadEntry(url, version, info, result.folder) || info.names.empty())
     {
         result.error = "Could not read __info file.";
         return false;
     }
     result.names = info.names;
     const int now = GetCacheTimeNow();
-    WriteCacheEntryInfo(result.folder, info.names, now, info.url.empty() ? url : info.url);
+    WriteCacheEntryInfo(result.folder, info.names, now, info.url);
     cache.Touch(result.folder, now);
 
     if (crc != 0)

@@ -567,8 +567,9 @@ bool CachingManager::ReadEntry(const std::string& url, int version, CacheEntryIn
     folder = GetEntryFolder(url, version);
     if (folder.empty() || !ReadCacheEntryInfo(folder, info, true))
         return false;
-    // Another URL with the same file name is a miss, not this download.
-    return info.url.empty() || info.url == url;
+    // Another URL with the same file name is a miss, not this download; an
+    // entry that names no URL cannot show it is this one.
+    return !info.url.empty() && info.url == url;
 }
 
 bool CachingManager::IsVersionCached(const std::string& url, int version)

@@ -124,6 +124,10 @@ public:
 
     // The entry folder of a URL and version in the current cache.
     std::string GetEntryFolder(const std::string& url, int version);
+    // Reads the entry's "__info" with its names. Entries are named by the
+    // URL's file name only, so an entry written for another URL, or one that
+    // names no URL at all, is a miss: false.
+    bool ReadEntry(const std::string& url, int version, CacheEntryInfo& info, std::string& folder);
     bool IsVersionCached(const std::string& url, int version);
     bool MarkAsUsed(const std::string& url, int version);
     bool SetNoBackupFlag(const std::string& url, int version) { return ApplyBackupFlag(url, version, true); }
@@ -143,7 +147,6 @@ public:
     AsyncCachedKavraWebStream* LoadFromCacheAsync(const std::string& url, int version, UInt32 crc);
 
 private:
-    bool ReadEntry(const std::string& url, int version, CacheEntryInfo& info, std::string& folder);
     bool ApplyBackupFlag(const std::string& url, int version, bool exclude);
 
     std::unique_ptr<DownloadCache> m_CurrentCache;

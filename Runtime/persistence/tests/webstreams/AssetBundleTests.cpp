@@ -507,19 +507,50 @@ TEST_F(CachedDownloadTest, MissDownloadsIntoTheCacheThenLoadsFromIt)
     EXPECT_EQ(1, g_Requests[url]);
     UnloadAssetBundle(*bundle, true);
 
-    // Another host with the same file name is a miss, not the first host's data.
+    // Another host with the same file name is a miss, not the first host's
+    // data. No CRC: the URL check alone must tell them apart.
     const std::string other = "http://two.example/bundles/hero.kbundle";
     BundleSpec plain;
     plain.withBundleObject = false; // the cache gives it a fresh bundle object
     const std::vector<WebStreamSourceFile> otherFiles = {{"CAB-test", BuildBundleFile(plain)}};
     g_Served[other] = WriteKavraWebStream(otherFiles, true);
-    bundle = Fetch(other, ComputeWebStreamCRC(otherFiles));
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(other, 1));
+    bundle = Fetch(other, 0);
     ASSERT_NE(nullptr, bundle);
     EXPECT_EQ(1, g_Requests[other]);
     EXPECT_EQ(nullptr, bundle->Load("hero", ClassAssetQuery(TestNode::kClassID)));
     ASSERT_TRUE(ReadCacheEntryInfo(entry, info, true));
     EXPECT_EQ(other, info.url);
     UnloadAssetBundle(*bundle, true);
+}
+
+TEST_F(CachedDownloadTest, EntryWithoutAURLMatchesNoURL)
+{
+    const std::string url = "http://one.example/bundles/hero.kbundle";
+    const std::vector<WebStreamSourceFile> files = {{"CAB-test", BuildBundleFile(BundleSpec())}};
+    g_Served[url] = WriteKavraWebStream(files, true);
+    AssetBundle* bundle = Fetch(url, 0);
+    ASSERT_NE(nullptr, bundle);
+    UnloadAssetBundle(*bundle, true);
+
+    // The same entry written without its URL line, as another writer may have left it.
+    CachingManager& caching = GetCachingManager();
+    const std::string entry = caching.GetEntryFolder(url, 1);
+    ASSERT_GT(WriteCacheEntryInfo(entry, {"CAB-test"}, GetCacheTimeNow(), ""), 0);
+    for (const std::string& asked : {url, std::string("http://two.example/hero.kbundle")})
+    {
+        EXPECT_FALSE(caching.IsVersionCached(asked, 1)) << asked;
+        EXPECT_FALSE(caching.MarkAsUsed(asked, 1)) << asked;
+    }
+    // Loading it downloads again and puts the URL back.
+    bundle = Fetch(url, 0);
+    ASSERT_NE(nullptr, bundle);
+    EXPECT_EQ(2, g_Requests[url]);
+    UnloadAssetBundle(*bundle, true);
+    CacheEntryInfo info;
+    ASSERT_TRUE(ReadCacheEntryInfo(entry, info, true));
+    EXPECT_EQ(url, info.url);
+    EXPECT_TRUE(caching.IsVersionCached(url, 1));
 }
 
 TEST_F(CachedDownloadTest, SpaceLimitDisabledCachingAndFailures)
