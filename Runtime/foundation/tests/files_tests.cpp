@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/TimeUtilities.h"
 
 namespace
 {
@@ -315,4 +319,31 @@ TEST_F(FilesTest, WritableFoldersLiveUnderTheRoot)
     setenv("KAVRA_FOLDER_ROOT", Path("env-root").c_str(), 1);
     EXPECT_EQ(GetCachesFolder(), Path("env-root/Caches"));
     unsetenv("KAVRA_FOLDER_ROOT");
+}
+
+// The retrying open (used for files another process may still be moving into
+// place, such as download-cache records) waits for a file that appears a
+// moment later; the plain open gives up at once.
+TEST_F(FilesTest, RetryingOpenWaitsForAFileThatAppearsLater)
+{
+    const std::string path = Path("late.txt");
+    File file;
+    EXPECT_FALSE(file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail));
+
+    std::atomic<bool> opening{false};
+    std::thread writer([&] {
+        while (!opening.load())
+            std::this_thread::yield();
+        // Well after the first try, well before the last (0.8 s later).
+        SleepSeconds(0.05);
+        WriteBytesToFile("late", 4, path + ".tmp");
+        std::rename((path + ".tmp").c_str(), path.c_str());
+    });
+    opening.store(true);
+    const bool opened = file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail | File::kRetryOnOpenFail);
+    writer.join();
+    ASSERT_TRUE(opened);
+    char buffer[4] = {};
+    EXPECT_EQ(file.Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "late");
 }

@@ -243,6 +243,33 @@ TEST(ThreadedRingBuffer, CorruptMarkerIsReported)
     EXPECT_EQ(capture.CountContaining("marker 999"), 1u);
 }
 
+// The reader only checks markers; a writer that put anything else there
+// would corrupt every chunked blob.
+TEST(ThreadedRingBuffer, WriterEndsEveryChunkWithTheMarker)
+{
+    ThreadedRingBuffer stream;
+    stream.Create(ThreadedRingBuffer::kModeGrowable, 64);
+    const std::vector<UInt8> data = Pattern(10, 5);
+    stream.WriteChunked(data.data(), 10, 4, 4);
+
+    // Size, then three 4-byte chunks (the last padded), each with its marker.
+    ASSERT_EQ(stream.GetUsedSize(), 4 + 3 * (4 + 4));
+    SInt32 words[7];
+    std::memcpy(words, stream.GetData(), sizeof(words));
+    EXPECT_EQ(words[0], 10);
+    for (int chunk = 0; chunk < 3; ++chunk)
+        EXPECT_EQ(words[2 + 2 * chunk], ThreadedRingBuffer::kChunkMarker) << chunk;
+    EXPECT_EQ(ThreadedRingBuffer::kChunkMarker, 1234);
+
+    ThreadedRingBuffer reader;
+    reader.InitReadOnly(stream.GetData(), stream.GetUsedSize());
+    LogCapture capture;
+    std::vector<UInt8> back(10);
+    EXPECT_EQ(reader.ReadChunked(back.data(), 10, 4, 4), 10);
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(capture.CountContaining("marker"), 0u);
+}
+
 TEST(ThreadedRingBuffer, ExternalBlockHoldsTheRecords)
 {
     alignas(16) UInt8 block[ThreadedRingBuffer::kBlockHeaderSize + 256] = {};

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 
 #include "Runtime/objects/DependentList.h"
 #include "Runtime/objects/GameManager.h"
@@ -131,6 +132,63 @@ TEST_F(SceneTest, BroadcastReachesTheSubtree)
     EXPECT_EQ(root->GetTransform().Find("Child/Nobody"), nullptr);
     EXPECT_EQ(root->GetTransform().FindDescendantByName("Grandchild"), &grandchild->GetTransform());
     EXPECT_EQ(CalculateTransformPath(grandchild->GetTransform(), &root->GetTransform()), "Child/Grandchild");
+}
+
+namespace
+{
+std::map<int, int> g_TransformMasks; // game object -> mask received
+void RecordTransformMask(Object* receiver, const MessageIdentifier&, MessageData& data)
+{
+    g_TransformMasks[static_cast<Kavra::Component*>(receiver)->GetGameObjectInstanceID()] = data.GetInt();
+}
+} // namespace
+
+// Children move with their parent: each receives its parent's mask, its own
+// pending bits and the position bit; the pending bits are cleared.
+TEST_F(SceneTest, ChildrenReceiveTheParentMaskWithPositionAndTheirPendingBits)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterMessageHandler(CountingComponent::kClassID, kTransformChanged, &RecordTransformMask);
+        BuildMessageTable();
+    }
+    GameObject* root = NewGO("Root");
+    GameObject* child = CreateGameObject("Child");
+    GameObject* grandchild = CreateGameObject("Grandchild");
+    child->GetTransform().SetParent(&root->GetTransform());
+    grandchild->GetTransform().SetParent(&child->GetTransform());
+    for (GameObject* go : {root, child, grandchild})
+        AddComponent(*go, CountingComponent::kClassID);
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(Transform& root);
+        int rootMask, childMask, grandchildMask;
+    };
+    const Case cases[] = {
+        {"rotation", [](Transform& t) { t.SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f)); }, kRotationChanged,
+         kRotationChanged | kPositionChanged, kRotationChanged | kPositionChanged},
+        {"scale (moves and turns what it holds)", [](Transform& t) { t.SetLocalScale(Vector3f(2, 2, 2)); },
+         kScaleChangeMask, kScaleChangeMask, kScaleChangeMask},
+        {"pending below",
+         [](Transform& t) {
+             t.GetChild(0).MarkPendingChanges(kSiblingOrderChanged);
+             t.SendTransformChanged(0);
+         },
+         0, kSiblingOrderChanged | kPositionChanged, kSiblingOrderChanged | kPositionChanged},
+    };
+    for (const Case& c : cases)
+    {
+        g_TransformMasks.clear();
+        c.change(root->GetTransform());
+        EXPECT_EQ(g_TransformMasks[root->GetInstanceID()], c.rootMask) << c.what;
+        EXPECT_EQ(g_TransformMasks[child->GetInstanceID()], c.childMask) << c.what;
+        EXPECT_EQ(g_TransformMasks[grandchild->GetInstanceID()], c.grandchildMask) << c.what;
+        EXPECT_EQ(child->GetTransform().GetPendingChanges(), 0) << c.what;
+    }
 }
 
 namespace

@@ -434,6 +434,29 @@ TEST_F(NodeFileTest, ReservedRangeGivesSceneObjectsUnmappedIDs)
     EXPECT_EQ(static_cast<TestNode*>(c)->finishModes, std::vector<int>{3});
 }
 
+// A budget that allows it integrates every pending object in one call, in
+// the order they were read.
+TEST_F(NodeFileTest, OneIntegrationCallTakesEveryPendingObjectItsBudgetAllows)
+{
+    std::vector<SInt32> locals;
+    std::vector<SInt32> ids;
+    ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, ids, -1, false, nullptr));
+    ASSERT_EQ(pm().GetPendingObjectCount(), 3u);
+    std::vector<SInt32> finished;
+    TestNode::s_OnFinishLoad = [&](TestNode& node, int) { finished.push_back(node.GetInstanceID()); };
+    pm().SetIntegrationAllowed(true);
+    pm().IntegratePendingObjects(10.0f);
+    TestNode::s_OnFinishLoad = nullptr;
+    EXPECT_FALSE(pm().HasPendingObjects());
+    EXPECT_EQ(finished, ids);
+    for (SInt32 id : ids)
+    {
+        TestNode* node = dynamic_cast<TestNode*>(FindObjectByInstanceID(id));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->finishModes, std::vector<int>{3});
+    }
+}
+
 TEST_F(NodeFileTest, AnObjectStillBeingReadIsNeverReadTwice)
 {
     LogCapture log;
