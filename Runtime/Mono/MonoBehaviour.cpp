@@ -14,6 +14,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/PostLoadQueue.h"
 
 namespace
 {
@@ -1016,6 +1017,13 @@ Kavra::Component* CreateScriptComponentByNameHook(const char* name)
     return behaviour;
 }
 
+int ScriptExecutionOrderHook(Object& object)
+{
+    MonoBehaviour* behaviour = ScriptComponentOf(&object);
+    MonoScript* script = behaviour ? behaviour->GetScript().Dereference() : nullptr;
+    return script ? script->GetExecutionOrder() : 0;
+}
+
 void ReleaseInstanceHook(Object* object)
 {
     if (MonoBehaviour* behaviour = ScriptComponentOf(object))
@@ -1032,6 +1040,7 @@ void MonoBehaviour::InitializeClass()
     componentHooks.scriptClassName = ScriptClassNameHook;
     componentHooks.scriptOf = ScriptOfHook;
     SetComponentScriptingHooks(componentHooks);
+    SetScriptExecutionOrderFunction(&ScriptExecutionOrderHook);
     MonoManagerHooks managerHooks = GetMonoManagerHooks();
     managerHooks.releaseScriptInstance = ReleaseInstanceHook;
     SetMonoManagerHooks(managerHooks);

@@ -5,6 +5,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
 
@@ -506,6 +507,9 @@ ActiveStateSnapshot SnapshotActiveStates(GameObject& root)
 void ApplyActiveStateChanges(const ActiveStateSnapshot& before, int deactivateOperation)
 {
     ActivationScope scope(before);
+    // The components of every game object that became active are finished
+    // together, in class order and script execution order.
+    PostLoadQueue activated(kMemTempAlloc);
     for (const auto& [id, wasActive] : before)
     {
         GameObject* go = FindGameObject(id);
@@ -519,10 +523,7 @@ void ApplyActiveStateChanges(const ActiveStateSnapshot& before, int deactivateOp
         {
             go->UpdateActiveGameObjectLists();
             ForEachComponentOf(*go, [&](Component& c) {
-                // Earlier handlers may have deactivated the object again.
-                if (!go->IsActive())
-                    return false;
-                c.FinishLoad(kFinishLoadActivation);
+                activated.Add(c);
                 return true;
             });
         }
@@ -537,6 +538,7 @@ void ApplyActiveStateChanges(const ActiveStateSnapshot& before, int deactivateOp
             go->UpdateActiveGameObjectLists();
         }
     }
+    activated.FinishLoadInScriptOrder(kFinishLoadActivation);
 }
 
 void ActivateAwakeRecursively(GameObject& root)

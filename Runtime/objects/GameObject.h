@@ -246,8 +246,9 @@ using Kavra::GameObject;
 
 // Activation. A change of active state is applied in three steps: snapshot
 // (ID, active in hierarchy) of the subtree, change flags or parents, then
-// ApplyActiveStateChanges, which activates (FinishLoad 8) or deactivates the
-// components of every object whose state changed. The walk works on IDs and
+// ApplyActiveStateChanges, which deactivates the components of every object
+// whose state changed, or activates them: FinishLoad 8 on all of them at the
+// end, through the post-load queue (class order, script execution order). The walk works on IDs and
 // re-checks every object before calling it, so handlers may destroy,
 // reparent or deactivate; the objects of the walk refuse destruction,
 // reparenting and SetActive while it runs.

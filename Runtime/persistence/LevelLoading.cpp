@@ -16,7 +16,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/CopySerialized.h"
 #include "Runtime/persistence/PersistentManager.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/UnloadUnusedAssets.h"

@@ -9,7 +9,7 @@
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/persistence/ObjectDataFile.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 
 namespace
 {

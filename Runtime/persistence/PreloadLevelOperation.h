@@ -9,7 +9,7 @@
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/ObjectRef.h"
 #include "Runtime/persistence/AsyncOperation.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 
 enum PreloadLoadMode
 {

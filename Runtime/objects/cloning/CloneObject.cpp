@@ -5,6 +5,7 @@
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/CopySerialized.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
@@ -85,7 +86,6 @@ Object* InstantiateObject(Object& original, const Vector3f* position, const Quat
                 DestroySingleObject(made);
             return nullptr;
         }
-        copy->SetHideFlags(source->GetHideFlags());
         copies.push_back(copy);
         table.emplace_back(source->GetInstanceID(), copy->GetInstanceID());
     }
@@ -99,6 +99,9 @@ Object* InstantiateObject(Object& original, const Vector3f* position, const Quat
         ReferenceRemapper remapper(kIsCloningObject, true);
         remapper.SetGenerateIDFunctor(&remap);
         copies[i]->ReferenceRemapTransfer(remapper);
+        // A clone is a scene object whatever the source was (an asset kept
+        // out of saving, say).
+        copies[i]->SetHideFlags(kHideFlagsNone);
     }
 
     // Owners and hierarchy links, which the in-memory copy leaves out.
@@ -146,21 +149,16 @@ Object* InstantiateObject(Object& original, const Vector3f* position, const Quat
 
 void AwakeInstantiatedObjects(InstantiatedObjects& objects)
 {
-    // Game objects first (caches and lists), then the rest; handlers may destroy things.
+    // All together in class order and script execution order; a game object
+    // comes before its components (queue 4 keeps the list's order). Handlers
+    // may destroy later entries, which the queue then skips.
+    PostLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(objects.instanceIDs.size());
     for (int id : objects.instanceIDs)
-        if (GameObject* go = CastToGameObject(FindObjectByInstanceID(id)))
-            go->FinishLoad(kFinishLoadCreated);
-    for (int id : objects.instanceIDs)
-    {
-        Object* o = FindObjectByInstanceID(id);
-        if (o == nullptr || o->GetClassID() == kClassGameObject)
-            continue;
-        int mode = kFinishLoadCreated;
-        if (Component* c = CastToComponent(o); c && c->IsActive())
-            mode |= kFinishLoadActivation;
-        o->FinishLoad(mode);
-    }
+        if (Object* o = FindObjectByInstanceID(id))
+            queue.Add(*o);
     objects = InstantiatedObjects();
+    queue.FinishLoadInScriptOrder(kFinishLoadCreated);
 }
 
 Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation)

@@ -30,13 +30,14 @@ struct InstantiatedObjects
 };
 
 // First phase: copies the object (a game object or component brings its
-// whole hierarchy) without waking anything; the root copy is named source +
-// "(Clone)" and placed at the given world pose when one is given. References
-// between copied objects point at the copies. Null for null.
+// whole hierarchy) without waking anything; the copies get hide flags 0; the
+// root copy is named source + "(Clone)" and placed at the given world pose
+// when one is given. References between copied objects point at the copies.
+// Null for null.
 Object* InstantiateObject(Object& original, const Vector3f* position, const Quaternionf* rotation,
                           InstantiatedObjects& out);
-// Second phase: FinishLoad (created, plus activation for active game
-// objects) on every copy, then frees the list.
+// Second phase: frees the list and runs FinishLoad(created) on every copy
+// through the post-load queue, in class order and script execution order.
 void AwakeInstantiatedObjects(InstantiatedObjects& objects);
 // Both phases.
 Object* InstantiateObject(Object& original, const Vector3f* position = nullptr, const Quaternionf* rotation = nullptr);

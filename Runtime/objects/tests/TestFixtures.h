@@ -14,7 +14,7 @@
 #include "Runtime/objects/Transform.h"
 
 // A behaviour that behaves like a script component: Awake on its first
-// activation, OnEnable/OnDisable through the update list.
+// FinishLoad while active, OnEnable/OnDisable through the update list.
 class ScriptLikeBehaviour : public Behaviour
 {
     DECLARE_OBJECT_CLASS(ScriptLikeBehaviour, Behaviour, 1010)
@@ -25,10 +25,12 @@ public:
     int updates = 0;
     int awakeCount = 0;
     bool awoken = false;
+    std::vector<int> finishModes;
 
     void FinishLoad(int mode) override
     {
-        if ((mode & kFinishLoadActivation) != 0 && !awoken)
+        finishModes.push_back(mode);
+        if (!awoken && IsActive())
         {
             awoken = true;
             ++awakeCount;

@@ -12,7 +12,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/ObjectDataFile.h"
 #include "Runtime/persistence/PersistentManager.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/persistence/SerializedFileWriter.h"
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 #include "Runtime/persistence/tests/TestFiles.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/persistence/tests/ManagerTestObjects.h"
 
 namespace

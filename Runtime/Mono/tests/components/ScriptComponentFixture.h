@@ -39,6 +39,12 @@ protected:
     void RunDelayedCallPass();
 
     Kavra::GameObject* NewGameObject(const char* name, bool active = true);
+    // Destroyed at tear-down when still alive.
+    Kavra::GameObject* Track(Kavra::GameObject* go)
+    {
+        m_Objects.push_back(go->GetInstanceID());
+        return go;
+    }
     // A script component of the class on the game object. Disabled ones are
     // set up as a loaded disabled component is (no OnEnable).
     MonoBehaviour* AddScript(Kavra::GameObject& go, const char* className, bool enabled = true);

@@ -11,6 +11,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/objects/cloning/CloneObject.h"
 
 // A message that scripts receive with an object parameter.
 MessageIdentifier kTestObjectMessage("OnTestObject", MessageIdentifier::kSendToScripts, kMessageAnyScriptingObject);
@@ -597,3 +598,38 @@ TEST(ScriptFieldWriter, WritesCountThenElements)
     EXPECT_EQ((std::vector<UInt8>{2, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 0, 0}), strings.bytes);
 }
 } // namespace
+
+// Objects that come into existence together are finished through the
+// post-load queue: scripts after the other components, in script execution
+// order, whichever game object of the hierarchy they sit on.
+TEST_F(ScriptComponentTest, ActivationAndInstantiationAwakeScriptsInExecutionOrder)
+{
+    const struct
+    {
+        const char* className;
+        int order;
+    } orders[] = {{"OrderEarly", -10}, {"OrderMiddle", 0}, {"OrderLate", 10}};
+    for (const auto& entry : orders)
+        ScriptFor(GetScriptClass(entry.className))->SetExecutionOrder(entry.order);
+
+    Kavra::GameObject* parent = NewGameObject("Parent", false);
+    Kavra::GameObject* child = NewGameObject("Child");
+    child->GetTransform().SetParent(&parent->GetTransform());
+    AddScript(*parent, "OrderLate");
+    AddScript(*parent, "OrderMiddle");
+    AddScript(*child, "OrderEarly");
+    EXPECT_TRUE(Entries().empty());
+
+    parent->SetActive(true);
+    EXPECT_EQ((Lines{"Early", "Middle", "Late"}), Entries());
+
+    ClearEntries();
+    Object* copy = InstantiateObject(*parent);
+    ASSERT_NE(nullptr, copy);
+    Track(static_cast<Kavra::GameObject*>(copy));
+    EXPECT_EQ((Lines{"Early", "Middle", "Late"}), Entries());
+    EXPECT_EQ(0, copy->GetHideFlags());
+
+    for (const auto& entry : orders)
+        ScriptFor(GetScriptClass(entry.className))->SetExecutionOrder(0);
+}

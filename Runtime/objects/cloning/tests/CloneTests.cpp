@@ -129,6 +129,26 @@ TEST_F(CloneTest, CloningAComponentClonesItsGameObjectAndAwakes)
     EXPECT_TRUE(pending.instanceIDs.empty());
 }
 
+TEST_F(CloneTest, ClonesHaveNoHideFlagsAndAreFinishedAsCreated)
+{
+    GameObject* source = NewGO("Kept");
+    auto* script = static_cast<ScriptLikeBehaviour*>(AddComponent(*source, ScriptLikeBehaviour::kClassID));
+    source->SetHideFlags(kDontSave);
+    source->GetTransform().SetHideFlags(kDontSave);
+    script->SetHideFlags(kHideAndDontSave);
+
+    auto* copy = static_cast<GameObject*>(CloneObject(*source));
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_EQ(copy->GetHideFlags(), 0);
+    for (int i = 0; i < copy->GetComponentCount(); ++i)
+        EXPECT_EQ(copy->GetComponentPtrAtIndex(i)->GetHideFlags(), 0) << i;
+    auto* scriptCopy = static_cast<ScriptLikeBehaviour*>(copy->QueryComponent(ScriptLikeBehaviour::kClassID));
+    EXPECT_EQ(scriptCopy->finishModes, std::vector<int>{kFinishLoadCreated});
+    EXPECT_EQ(scriptCopy->awakeCount, 1);
+    EXPECT_EQ(source->GetHideFlags(), kDontSave);
+}
+
 TEST_F(CloneTest, CopySerializedRefusesOtherClasses)
 {
     GameObject* a = NewGO("A");

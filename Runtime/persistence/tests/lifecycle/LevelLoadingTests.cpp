@@ -10,7 +10,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/PersistentManager.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/ResourceManager.h"

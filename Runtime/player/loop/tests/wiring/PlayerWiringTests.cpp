@@ -21,7 +21,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/LevelLoading.h"
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/ManagerServices.h"

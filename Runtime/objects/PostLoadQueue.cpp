@@ -1,4 +1,4 @@
-#include "Runtime/persistence/PostLoadQueue.h"
+#include "Runtime/objects/PostLoadQueue.h"
 
 #include <algorithm>
 
