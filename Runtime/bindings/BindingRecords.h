@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "Runtime/Mono/MonoTypes.h"
+
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
@@ -66,3 +68,20 @@ struct ScriptingUIVertex
     Vector4f tangent;
 };
 static_assert(IsBindingRecord<ScriptingUIVertex, 60>, "UIVertex");
+
+// KavraEngine.TextureDrawRequest: one texture draw, by reference. Its two
+// object references make it 72 bytes on a 64-bit runtime.
+struct ScriptingTextureDrawRequest
+{
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    MonoObject* material;
+};
+static_assert(IsBindingRecord<ScriptingTextureDrawRequest, 16 + 2 * sizeof(void*) + 16 + 16 + 4 + (sizeof(void*) - 4)>,
+              "TextureDrawRequest");

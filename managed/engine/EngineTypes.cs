@@ -19,7 +19,53 @@ namespace KavraEngine
     public struct LayerMask { public int m_Mask; }
     public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
     public struct Particle { public Vector3 m_Position, m_Velocity; public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy; public Color m_Color; }
-    public struct CharacterInfo { public int index; }
+    // One glyph of a font, as the font's internal calls copy it.
+    public struct CharacterInfo
+    {
+        public int index;
+        public Rect uvRect;
+        public Rect vertexRect;
+        public float width;
+        public int size;
+        public FontStyle style;
+        public bool orientationFlag;
+    }
+    public enum FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 }
+
+    public enum TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 }
+    // One touch of the frame, copied whole from the platform's touch table.
+    public struct Touch
+    {
+        int m_FingerId;
+        Vector2 m_Position;
+        Vector2 m_RawPosition;
+        Vector2 m_PositionDelta;
+        float m_TimeDelta;
+        int m_TapCount;
+        TouchPhase m_Phase;
+
+        public int fingerId { get { return m_FingerId; } }
+        public Vector2 position { get { return m_Position; } }
+        public Vector2 rawPosition { get { return m_RawPosition; } }
+        public Vector2 deltaPosition { get { return m_PositionDelta; } }
+        public float deltaTime { get { return m_TimeDelta; } }
+        public int tapCount { get { return m_TapCount; } }
+        public TouchPhase phase { get { return m_Phase; } }
+    }
+
+    // What one texture draw hands to the native side, by reference.
+    public struct TextureDrawRequest
+    {
+        public Rect screenRect;
+        public Texture texture;
+        public Rect sourceRect;
+        public int leftBorder;
+        public int rightBorder;
+        public int topBorder;
+        public int bottomBorder;
+        public Color32 color;
+        public Material material;
+    }
     public struct BoneWeight { public float m_Weight0, m_Weight1, m_Weight2, m_Weight3; public int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3; }
     public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }
     public struct GradientColorKey { public Color color; public float time; }
@@ -29,7 +75,16 @@ namespace KavraEngine
     public struct AnimationInfo { public int m_ClipInstanceID; public float m_Weight; }
     public struct SkeletonBone { public string name; }
     public struct HumanBone { public string m_BoneName, m_HumanName; }
-    public struct UIVertex { public Vector3 position; }
+    // A vertex of generated text and canvas meshes.
+    public struct UIVertex
+    {
+        public Vector3 position;
+        public Vector3 normal;
+        public Color32 color;
+        public Vector2 uv0;
+        public Vector2 uv1;
+        public Vector4 tangent;
+    }
     public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
     public struct UILineInfo { public int startCharIdx; public int height; }
     public struct CacheIndex { public string name; public int bytesUsed, expires; }

@@ -94,7 +94,7 @@ namespace KavraEngine
         public static Object FindObjectOfType(Type type)
         {
             Object[] found = FindObjectsOfType(type);
-            return found.Length > 0 ? found[0] : null;
+            return found != null && found.Length > 0 ? found[0] : null;
         }
         public static T[] FindObjectsOfType<T>() where T : Object
         {

@@ -1,0 +1,324 @@
+#include "tests/monotest/TestSupportCalls.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Classes/KavraAppController.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/bindings/BindingHelpers.h"
+#include "Runtime/bindings/BindingRecords.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/Thread.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/TextAsset.h"
+
+namespace
+{
+KavraAppController* g_Controller = nullptr;
+bool g_RunningFrames = false;
+
+// ---- KavraTest.TestHost
+void TestHost_RunFrames(int count)
+{
+    if (g_Controller == nullptr)
+        RaiseKavraException("%s", "The test host has no player to run.");
+    if (g_RunningFrames)
+        RaiseKavraException("%s", "RunFrames cannot be called from inside a frame.");
+    g_RunningFrames = true;
+    for (int i = 0; i < count; ++i)
+        g_Controller->Tick();
+    g_RunningFrames = false;
+}
+
+// ---- KavraTest.TestLog
+struct CapturedLine
+{
+    std::string message;
+    int mode;
+    int context;
+};
+std::vector<CapturedLine> g_Lines;
+std::string g_Console;
+bool g_Capturing = false;
+ScriptingGCHandle g_Listener = 0;
+
+void CaptureLine(const LogEntry& entry, void*)
+{
+    g_Lines.push_back({std::string(entry.message), entry.mode, entry.contextInstanceID});
+}
+
+// Console lines (level 5) are kept; the rest is printed as usual.
+void CaptureOutput(int level, std::string_view text)
+{
+    if (level == 5)
+        g_Console.append(text.data(), text.size());
+    else
+    {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+// Runs inside the reporter, as a script log callback does.
+void CallListener(const LogEntry& entry, void*)
+{
+    MonoObject* listener = g_Listener ? GetGCHandleTarget(g_Listener) : nullptr;
+    if (listener == nullptr || !IsMainThread() || !IsCurrentThreadAttached())
+        return;
+    void* arguments[] = {NewManagedString(std::string(entry.message).c_str())};
+    MonoObject* exception = nullptr;
+    mono_runtime_delegate_invoke(listener, arguments, &exception);
+}
+
+void TestLog_Begin()
+{
+    g_Lines.clear();
+    g_Console.clear();
+    if (!g_Capturing)
+    {
+        AddLogListener(&CaptureLine, nullptr);
+        SetLogOutputHook(&CaptureOutput);
+    }
+    g_Capturing = true;
+}
+
+void TestLog_End()
+{
+    if (g_Capturing)
+    {
+        RemoveLogListener(&CaptureLine, nullptr);
+        SetLogOutputHook(nullptr);
+    }
+    g_Capturing = false;
+}
+
+MonoString* TestLog_ConsoleText()
+{
+    return NewManagedString(g_Console.c_str());
+}
+
+MonoArray* TestLog_Messages()
+{
+    MonoArray* array = NewManagedArray(mono_get_string_class(), sizeof(MonoObject*), int(g_Lines.size()));
+    for (size_t i = 0; i < g_Lines.size(); ++i)
+        SetManagedArrayElementRef(array, int(i),
+                                  reinterpret_cast<MonoObject*>(NewManagedString(g_Lines[i].message.c_str())));
+    return array;
+}
+
+template<int CapturedLine::*Field>
+MonoArray* LineNumbers()
+{
+    MonoArray* array = NewManagedArray(mono_get_int32_class(), sizeof(int), int(g_Lines.size()));
+    for (size_t i = 0; i < g_Lines.size(); ++i)
+        *static_cast<int*>(ManagedArrayElementAddress(array, int(i), sizeof(int))) = g_Lines[i].*Field;
+    return array;
+}
+
+MonoArray* TestLog_Modes()
+{
+    return LineNumbers<&CapturedLine::mode>();
+}
+
+MonoArray* TestLog_Contexts()
+{
+    return LineNumbers<&CapturedLine::context>();
+}
+
+void TestLog_SetListener(MonoObject* listener)
+{
+    if (g_Listener)
+    {
+        RemoveLogListener(&CallListener, nullptr);
+        FreeGCHandle(g_Listener);
+        g_Listener = 0;
+    }
+    if (listener)
+    {
+        g_Listener = NewGCHandle(listener, false);
+        AddLogListener(&CallListener, nullptr);
+    }
+}
+
+// ---- KavraTest.TestObjects
+MonoObject* TestObjects_CreateTextAsset(MonoString* name, MonoString* text)
+{
+    TextAsset* asset = NewObjectFromCode<TextAsset>();
+    asset->SetName(ScriptingStringToCpp(name).c_str());
+    asset->SetScriptRaw(ScriptingStringToCpp(text).c_str());
+    return GetManagedWrapper(asset);
+}
+
+MonoObject* TestObjects_AddScript(MonoReflectionType* type)
+{
+    MonoClass* klass = type ? ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+        RaiseArgumentError("%s", "Type cannot be null.");
+    // The class may come from an assembly the scripting manager did not load.
+    MonoScript* script = CreateMonoScriptForClass(klass);
+    script->SetClass(klass);
+    Kavra::GameObject* go = CreateGameObject("Test Script Host");
+    std::string error;
+    Object* component = AddComponentWithClassID(*go, kClassMonoBehaviour, script, &error);
+    if (component == nullptr)
+        RaiseKavraException("%s", error.c_str());
+    return static_cast<MonoBehaviour*>(component)->GetInstance();
+}
+
+void TestObjects_ReleaseBinding(MonoObject* target)
+{
+    Object* object = GetNativeOrRaise<Object>(target);
+    if (object->GetClassID() == kClassMonoBehaviour)
+        static_cast<MonoBehaviour*>(object)->ReleaseScriptInstance();
+    else
+        object->SetCachedScriptingObject(nullptr);
+}
+
+void TestObjects_DestroyNative(int instanceID)
+{
+    DestroyObjectImmediate(FindObjectByInstanceID(instanceID), true);
+}
+
+MonoBoolean TestObjects_NativeExists(int instanceID)
+{
+    return FindObjectByInstanceID(instanceID) != nullptr;
+}
+
+MonoBoolean TestObjects_IsBound(MonoObject* target)
+{
+    return GetNativeObjectOfWrapper(target) != nullptr;
+}
+
+// ---- KavraTest.TestLayout
+MonoArray* IntArray(const std::vector<int>& values)
+{
+    MonoArray* array = NewManagedArray(mono_get_int32_class(), sizeof(int), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        *static_cast<int*>(ManagedArrayElementAddress(array, int(i), sizeof(int))) = values[i];
+    return array;
+}
+
+MonoArray* TestLayout_Managed(MonoReflectionType* type)
+{
+    MonoClass* klass = type ? ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr || !mono_class_is_valuetype(klass))
+        RaiseArgumentError("%s", "TestLayout.Managed takes a value type.");
+    std::vector<int> layout{int(mono_class_value_size(klass, nullptr))};
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) == 0)
+            layout.push_back(int(mono_field_get_offset(field)) - int(sizeof(MonoObject)));
+    return IntArray(layout);
+}
+
+#define KAVRA_FIELD(Record, field) int(offsetof(Record, field))
+std::vector<int> Floats(int count, int base = 0)
+{
+    std::vector<int> offsets;
+    for (int i = 0; i < count; ++i)
+        offsets.push_back(base + 4 * i);
+    return offsets;
+}
+
+// The native side of each record the bindings pass, by its managed name.
+std::vector<int> NativeLayout(const std::string& name)
+{
+    auto with = [](int size, std::vector<int> offsets) {
+        offsets.insert(offsets.begin(), size);
+        return offsets;
+    };
+    if (name == "Vector2")
+        return with(sizeof(Vector2f), {KAVRA_FIELD(Vector2f, x), KAVRA_FIELD(Vector2f, y)});
+    if (name == "Vector3")
+        return with(sizeof(Vector3f), {KAVRA_FIELD(Vector3f, x), KAVRA_FIELD(Vector3f, y), KAVRA_FIELD(Vector3f, z)});
+    if (name == "Vector4")
+        return with(sizeof(Vector4f), {KAVRA_FIELD(Vector4f, x), KAVRA_FIELD(Vector4f, y), KAVRA_FIELD(Vector4f, z),
+                                       KAVRA_FIELD(Vector4f, w)});
+    if (name == "Quaternion")
+        return with(sizeof(Quaternionf), {KAVRA_FIELD(Quaternionf, x), KAVRA_FIELD(Quaternionf, y),
+                                          KAVRA_FIELD(Quaternionf, z), KAVRA_FIELD(Quaternionf, w)});
+    if (name == "Color")
+        return with(sizeof(ColorRGBAf), {KAVRA_FIELD(ColorRGBAf, r), KAVRA_FIELD(ColorRGBAf, g),
+                                         KAVRA_FIELD(ColorRGBAf, b), KAVRA_FIELD(ColorRGBAf, a)});
+    if (name == "Color32")
+        return with(sizeof(ColorRGBA32), {KAVRA_FIELD(ColorRGBA32, r), KAVRA_FIELD(ColorRGBA32, g),
+                                          KAVRA_FIELD(ColorRGBA32, b), KAVRA_FIELD(ColorRGBA32, a)});
+    if (name == "Rect")
+        return with(sizeof(Rectf), {KAVRA_FIELD(Rectf, x), KAVRA_FIELD(Rectf, y), KAVRA_FIELD(Rectf, width),
+                                    KAVRA_FIELD(Rectf, height)});
+    if (name == "Matrix4x4")
+        return with(sizeof(Matrix4x4f), Floats(16, KAVRA_FIELD(Matrix4x4f, m_Data)));
+    if (name == "Bounds")
+        return with(sizeof(AABB), {KAVRA_FIELD(AABB, m_Center), KAVRA_FIELD(AABB, m_Extent)});
+    if (name == "Touch")
+        return with(sizeof(ScriptingTouch),
+                    {KAVRA_FIELD(ScriptingTouch, fingerId), KAVRA_FIELD(ScriptingTouch, position),
+                     KAVRA_FIELD(ScriptingTouch, rawPosition), KAVRA_FIELD(ScriptingTouch, deltaPosition),
+                     KAVRA_FIELD(ScriptingTouch, deltaTime), KAVRA_FIELD(ScriptingTouch, tapCount),
+                     KAVRA_FIELD(ScriptingTouch, phase)});
+    if (name == "CharacterInfo")
+        return with(sizeof(ScriptingCharacterInfo),
+                    {KAVRA_FIELD(ScriptingCharacterInfo, index), KAVRA_FIELD(ScriptingCharacterInfo, uv),
+                     KAVRA_FIELD(ScriptingCharacterInfo, vert), KAVRA_FIELD(ScriptingCharacterInfo, width),
+                     KAVRA_FIELD(ScriptingCharacterInfo, size), KAVRA_FIELD(ScriptingCharacterInfo, style),
+                     KAVRA_FIELD(ScriptingCharacterInfo, flipped)});
+    if (name == "UIVertex")
+        return with(sizeof(ScriptingUIVertex),
+                    {KAVRA_FIELD(ScriptingUIVertex, position), KAVRA_FIELD(ScriptingUIVertex, normal),
+                     KAVRA_FIELD(ScriptingUIVertex, color), KAVRA_FIELD(ScriptingUIVertex, uv0),
+                     KAVRA_FIELD(ScriptingUIVertex, uv1), KAVRA_FIELD(ScriptingUIVertex, tangent)});
+    if (name == "TextureDrawRequest")
+        return with(
+            sizeof(ScriptingTextureDrawRequest),
+            {KAVRA_FIELD(ScriptingTextureDrawRequest, screenRect), KAVRA_FIELD(ScriptingTextureDrawRequest, texture),
+             KAVRA_FIELD(ScriptingTextureDrawRequest, sourceRect), KAVRA_FIELD(ScriptingTextureDrawRequest, leftBorder),
+             KAVRA_FIELD(ScriptingTextureDrawRequest, rightBorder), KAVRA_FIELD(ScriptingTextureDrawRequest, topBorder),
+             KAVRA_FIELD(ScriptingTextureDrawRequest, bottomBorder), KAVRA_FIELD(ScriptingTextureDrawRequest, color),
+             KAVRA_FIELD(ScriptingTextureDrawRequest, material)});
+    return {};
+}
+#undef KAVRA_FIELD
+
+MonoArray* TestLayout_Native(MonoString* record)
+{
+    const std::vector<int> layout = NativeLayout(ScriptingStringToCpp(record).c_str());
+    return layout.empty() ? nullptr : IntArray(layout);
+}
+
+const InternalCallEntry kCalls[] = {
+    InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
+    InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
+    InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
+    InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),
+    InternalCall<&TestLog_Modes>("KavraTest.TestLog::Modes"),
+    InternalCall<&TestLog_Contexts>("KavraTest.TestLog::Contexts"),
+    InternalCall<&TestLog_SetListener>("KavraTest.TestLog::SetListener"),
+    InternalCall<&TestLog_ConsoleText>("KavraTest.TestLog::ConsoleText"),
+    InternalCall<&TestObjects_CreateTextAsset>("KavraTest.TestObjects::CreateTextAsset"),
+    InternalCall<&TestObjects_AddScript>("KavraTest.TestObjects::AddScript"),
+    InternalCall<&TestObjects_ReleaseBinding>("KavraTest.TestObjects::ReleaseBinding"),
+    InternalCall<&TestObjects_DestroyNative>("KavraTest.TestObjects::DestroyNative"),
+    InternalCall<&TestObjects_NativeExists>("KavraTest.TestObjects::NativeExists"),
+    InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
+    InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
+    InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
+};
+} // namespace
+
+KAVRA_INTERNAL_CALL_TABLE(TestSupport, kCalls);
+
+void SetTestHostController(KavraAppController* controller)
+{
+    g_Controller = controller;
+}
+
+void ResetTestSupport()
+{
+    TestLog_End();
+    TestLog_SetListener(nullptr);
+    g_Lines.clear();
+    g_Console.clear();
+}

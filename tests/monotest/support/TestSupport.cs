@@ -1,0 +1,76 @@
+using System;
+using System.Globalization;
+using System.Runtime.CompilerServices;
+using System.Threading;
+using KavraEngine;
+
+// What managed tests need of the engine beyond its API: test-only internal
+// calls of the test host (kavra_monotest). This assembly is never shipped.
+namespace KavraTest
+{
+    public static class TestHost
+    {
+        // Runs whole frames of the player loop, as the display link would.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RunFrames(int count);
+
+        // Mono follows LANG; tests format and parse with the invariant culture.
+        public static void PinInvariantCulture()
+        {
+            CultureInfo.DefaultThreadCurrentCulture = CultureInfo.InvariantCulture;
+            CultureInfo.DefaultThreadCurrentUICulture = CultureInfo.InvariantCulture;
+            Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
+            Thread.CurrentThread.CurrentUICulture = CultureInfo.InvariantCulture;
+        }
+    }
+
+    // The engine's log lines, captured between Begin and End.
+    public static class TestLog
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Begin();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void End();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] Messages();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] Modes();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] Contexts();
+        // Console output (not log lines) printed while capturing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ConsoleText();
+        // Called with every log line while the reporter handles it (null removes it).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetListener(Action<string> listener);
+    }
+
+    // Native objects made and unmade directly, not through the engine API.
+    public static class TestObjects
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset CreateTextAsset(string name, string text);
+        // A game object with a script component of the type; its script instance.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern MonoBehaviour AddScript(Type scriptType);
+        // The native object drops its wrapper; both stay.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ReleaseBinding(KavraEngine.Object target);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyNative(int instanceID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool NativeExists(int instanceID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsBound(KavraEngine.Object target);
+    }
+
+    // Record layouts: the size, then each field's offset, in declaration order.
+    public static class TestLayout
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] Managed(Type valueType);
+        // Null for a record the host does not describe.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] Native(string record);
+    }
+}
