@@ -69,6 +69,7 @@ void Texture::CleanupBeforeDestroy()
         TextureFreeID(m_TexID);
         m_TexID = 0;
     }
+    DetachAllTextureUsers();
 }
 
 void Texture::ResetToDefaults()
@@ -263,7 +264,10 @@ void Texture::ReloadAllTextures(bool unload, bool load, bool forceUnloadAll)
             continue;
         Texture* t = static_cast<Texture*>(o);
         if (unload)
+        {
             t->UnloadFromDevice(forceUnloadAll);
+            t->DetachAllTextureUsers();
+        }
         if (load)
             t->ReloadToDevice();
     }

@@ -17,6 +17,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/gfxdevice/TextureUploadGLES.h"
 #include "Runtime/graphics/ImageReference.h"
+#include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/TextureDecompression.h"
 #include "Runtime/graphics/TextureDeviceCalls.h"
@@ -546,10 +547,13 @@ void Texture2D::ReloadToDevice()
 {
     if (m_IsUnreloadable)
         return;
-    // Without a CPU copy there is nothing to upload; the object would have to
-    // be read from its file again.
     if (m_TexData != nullptr)
         UploadTexture(true);
+    // Without a CPU copy the image comes from the object's file again:
+    // reading it back uploads it (FinishLoad) and drops the copy again.
+    else if (IsPersistent())
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->ReloadFromDisk(this);
 }
 
 void Texture2D::ApplyChanges(bool updateMipMaps, bool makeNoLongerReadable)

@@ -6,21 +6,40 @@
 
 ShaderTexture::~ShaderTexture()
 {
-    for (Lumaform::TextureEnvironment* env : m_TexEnvUsers)
-        env->ForgetTexture();
+    DetachAllTextureUsers();
 }
 
-void ShaderTexture::AddTexEnvUser(Lumaform::TextureEnvironment* env)
+void ShaderTexture::AddTextureUser(Lumaform::TextureEnvironment* user)
 {
-    if (std::find(m_TexEnvUsers.begin(), m_TexEnvUsers.end(), env) == m_TexEnvUsers.end())
-        m_TexEnvUsers.push_back(env);
+    if (!user || user->m_Texture == this)
+        return;
+    user->m_Texture = this;
+    user->m_TextureUserIndex = (int)m_TexEnvUsers.size();
+    m_TexEnvUsers.push_back(user);
 }
 
-void ShaderTexture::RemoveTexEnvUser(Lumaform::TextureEnvironment* env)
+void ShaderTexture::RemoveTextureUser(Lumaform::TextureEnvironment* user, int index)
 {
-    auto it = std::find(m_TexEnvUsers.begin(), m_TexEnvUsers.end(), env);
-    if (it != m_TexEnvUsers.end())
-        m_TexEnvUsers.erase(it);
+    // A stale index is looked up rather than trusted.
+    if (index < 0 || (size_t)index >= m_TexEnvUsers.size() || m_TexEnvUsers[(size_t)index] != user)
+    {
+        auto it = std::find(m_TexEnvUsers.begin(), m_TexEnvUsers.end(), user);
+        if (it == m_TexEnvUsers.end())
+            return;
+        index = (int)(it - m_TexEnvUsers.begin());
+    }
+    Lumaform::TextureEnvironment* last = m_TexEnvUsers.back();
+    m_TexEnvUsers[(size_t)index] = last;
+    last->m_TextureUserIndex = index;
+    m_TexEnvUsers.pop_back();
+    user->ForgetTexture();
+}
+
+void ShaderTexture::DetachAllTextureUsers()
+{
+    for (Lumaform::TextureEnvironment* user : m_TexEnvUsers)
+        user->ForgetTexture();
+    m_TexEnvUsers.clear();
 }
 
 void ShaderTexture::NotifyUVScaleChanged()

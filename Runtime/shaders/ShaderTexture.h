@@ -1,6 +1,6 @@
 #pragma once
 // What the shader runtime needs to know of a texture: its device id,
-// dimension, sizes, UV scale and mip bias, and the list of texture
+// dimension, sizes, UV scale and mip bias, and its users: the texture
 // environments that use it (they follow its UV scale and mip bias changes).
 // Texture classes derive from it.
 #include <cstddef>
@@ -35,7 +35,7 @@ public:
     ShaderTexture() = default;
     ShaderTexture(const ShaderTexture&) = delete;
     ShaderTexture& operator=(const ShaderTexture&) = delete;
-    // Environments still using the texture forget it.
+    // Users still attached forget the texture.
     virtual ~ShaderTexture();
 
     virtual uint32_t GetTextureID() const = 0;
@@ -48,9 +48,13 @@ public:
     virtual float GetUVScaleY() const { return 1.0f; }
     virtual float GetMipBias() const { return 0.0f; }
 
-    void AddTexEnvUser(Lumaform::TextureEnvironment* env);
-    void RemoveTexEnvUser(Lumaform::TextureEnvironment* env);
-    size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
+    // The user points back at the texture and knows its index in the list.
+    void AddTextureUser(Lumaform::TextureEnvironment* user);
+    // Removes the user at its index (the last user takes its place).
+    void RemoveTextureUser(Lumaform::TextureEnvironment* user, int index);
+    // Every user forgets the texture and hears of its changes no more.
+    void DetachAllTextureUsers();
+    size_t GetTextureUserCount() const { return m_TexEnvUsers.size(); }
 
     // Call after the UV scale or mip bias changed.
     void NotifyUVScaleChanged();

@@ -43,10 +43,9 @@ void TextureEnvironment::AttachTo(ShaderTexture* texture)
     if (m_Texture == texture)
         return;
     if (m_Texture)
-        m_Texture->RemoveTexEnvUser(this);
-    m_Texture = texture;
-    if (m_Texture)
-        m_Texture->AddTexEnvUser(this);
+        m_Texture->RemoveTextureUser(this, m_TextureUserIndex);
+    if (texture)
+        texture->AddTextureUser(this);
 }
 
 void TextureEnvironment::MarkOwnerChanged()

@@ -44,14 +44,19 @@ public:
     void PrepareBinding(int texturePropId, int stageMatrixPropId, const RuntimePropertySheet* sheet,
                         TextureBindingRecord& out) const;
 
-    // Called by the texture when it goes away first.
-    void ForgetTexture() { m_Texture = nullptr; }
+    // Called by the texture when it detaches its users.
+    void ForgetTexture()
+    {
+        m_Texture = nullptr;
+        m_TextureUserIndex = -1;
+    }
 
     int m_TextureDimension;
     int m_PropertyDimension;
     uint32_t m_TextureID = 0;
     uint32_t m_EffectiveTextureID = 0;
     ShaderTexture* m_Texture = nullptr;
+    int m_TextureUserIndex = -1; // this environment's place among m_Texture's users
     RuntimePropertySheet* m_OwnerSheet = nullptr;
     float* m_STVector = nullptr;
     float m_UVScale[2] = {1, 1};

@@ -7,6 +7,10 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/persistence/MemoryCacher.h"
+#include "Runtime/persistence/PersistentManager.h"
+#include "Runtime/persistence/SerializedFileWriter.h"
+#include "Runtime/persistence/tests/TestFiles.h"
+#include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/persistence/TransferBackEnds.h"
 
 namespace
@@ -234,6 +238,53 @@ TEST_F(Texture2DTest, MasterTextureLimitReloadsReloadableTextures)
     Texture::ReloadAllTextures(true, false, true);
     EXPECT_FALSE(fixed->IsUploaded());
     EXPECT_FALSE(readable->IsUploaded());
+}
+
+// A texture read from a file without keeping its pixels goes back to the
+// device by reading the file again; unloading detaches its users.
+TEST_F(Texture2DTest, ReloadWithoutACpuCopyRereadsTheFile)
+{
+    TempFolder folder;
+    CreatePersistentManager();
+    Texture2D* source = NewTestTexture();
+    ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    source->SetIsReadable(false);
+    WriterReferenceTable table;
+    table.Assign(source->GetInstanceID(), "textures", 1);
+    ASSERT_TRUE(WriteSerializedFile(folder.Join("textures"), "textures", {{1, source}}, table));
+    DestroyTestTexture(source);
+    GetPersistentManager().SetPathRemap("textures", folder.Join("textures"));
+
+    Texture2D* t = dynamic_cast<Texture2D*>(
+        LoadPersistentObject(GetPersistentManager().GetInstanceIDFromPathAndFileID("textures", 1)));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsUploaded());
+    EXPECT_FALSE(t->HasPixelData());
+    Lumaform::TextureEnvironment user;
+    user.SetTexture(t->GetTextureID(), kTexDim2D, t, nullptr);
+
+    Texture::ReloadAllTextures(true, false, false);
+    EXPECT_FALSE(t->IsUploaded());
+    EXPECT_EQ(user.m_Texture, nullptr);
+    EXPECT_EQ(t->GetTextureUserCount(), 0u);
+    t->ReloadToDevice();
+    EXPECT_TRUE(t->IsUploaded());
+    EXPECT_EQ(t->GetDataWidth(), 4);
+    EXPECT_FALSE(t->HasPixelData());
+
+    // A texture made at run time has no file to read: it stays unloaded.
+    Texture2D* made = Make();
+    ASSERT_TRUE(made->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    made->SetIsReadable(false);
+    made->Apply();
+    made->UnloadFromDevice(false);
+    LogCapture log;
+    made->ReloadToDevice();
+    EXPECT_FALSE(made->IsUploaded());
+    EXPECT_EQ(log.Count(), 0u);
+
+    DestroySingleObject(t);
+    DeletePersistentManager();
 }
 
 TEST_F(Texture2DTest, UploadQueueUploadsQueuedTextures)

@@ -49,14 +49,14 @@ TEST_F(LumaformRuntimeTest, TextureCompanions)
     EXPECT_TRUE(s->HasProperty(mainTex));
     EXPECT_TRUE(s->HasProperty(FastPropertyName("_MainTex_ST")));
     EXPECT_EQ(s->GetTexEnv(mainTex)->m_EffectiveTextureID, 7u);
-    EXPECT_EQ(tex.GetTexEnvUserCount(), 1u);
+    EXPECT_EQ(tex.GetTextureUserCount(), 1u);
 
     // Clearing reports nothing and resets the texel size.
     LogCapture logged;
     s->SetTexture(mainTex, nullptr);
     ExpectVector(s->GetVector(FastPropertyName("_MainTex_TexelSize")), 1, 1, 1, 1);
     EXPECT_EQ(logged.Count(), 0u);
-    EXPECT_EQ(tex.GetTexEnvUserCount(), 0u);
+    EXPECT_EQ(tex.GetTextureUserCount(), 0u);
 }
 
 TEST_F(LumaformRuntimeTest, ExistingCompanionIsAdopted)
@@ -186,13 +186,50 @@ TEST_F(LumaformRuntimeTest, LerpAndCopy)
     EXPECT_EQ(copy->GetTexEnv(FastPropertyName("_Copied"))->m_OwnerSheet, copy);
     ExpectVector(copy->GetVector(FastPropertyName("_Copied_ST")), 2, 3, 0.5f, 0.25f);
     ExpectVector(copy->GetVector(FastPropertyName("_Copied_TexelSize")), 0.125f, 0.25f, 8, 4);
-    EXPECT_EQ(tex.GetTexEnvUserCount(), 2u);
+    EXPECT_EQ(tex.GetTextureUserCount(), 2u);
     // UV scale changes reach both sheets' "_ST".
     tex.SetUVScale(0.5f, 1);
     ExpectVector(copy->GetVector(FastPropertyName("_Copied_ST")), 1, 3, 0.5f, 0.25f);
     ExpectVector(a->GetVector(FastPropertyName("_Copied_ST")), 1, 3, 0.5f, 0.25f);
     copy->Release();
-    EXPECT_EQ(tex.GetTexEnvUserCount(), 1u);
+    EXPECT_EQ(tex.GetTextureUserCount(), 1u);
+}
+
+// Users know their place in the texture's list: removing one moves the last
+// into its place, a stale index is not trusted, and detached users hear of
+// no more changes.
+TEST_F(LumaformRuntimeTest, TextureUsersKeepTheirIndices)
+{
+    SimpleShaderTexture tex(5, kTexDim2D, 4, 4);
+    TextureEnvironment a, b, c;
+    for (TextureEnvironment* e : {&a, &b, &c})
+        e->SetTexture(5, kTexDim2D, &tex, nullptr);
+    EXPECT_EQ(c.m_TextureUserIndex, 2);
+    b.SetTexture(0, kTexDimNone, nullptr, nullptr);
+    EXPECT_EQ(b.m_Texture, nullptr);
+    EXPECT_EQ(b.m_TextureUserIndex, -1);
+    EXPECT_EQ(c.m_TextureUserIndex, 1);
+    EXPECT_EQ(tex.GetTextureUserCount(), 2u);
+    tex.SetMipBias(0.5f);
+    EXPECT_EQ(a.m_MipBias, 0.5f);
+    EXPECT_EQ(c.m_MipBias, 0.5f);
+    EXPECT_EQ(b.m_MipBias, 0.0f);
+
+    tex.RemoveTextureUser(&a, 1);
+    EXPECT_EQ(a.m_Texture, nullptr);
+    EXPECT_EQ(c.m_Texture, &tex);
+    EXPECT_EQ(c.m_TextureUserIndex, 0);
+    tex.RemoveTextureUser(&a, 0); // no longer a user: nothing happens
+    EXPECT_EQ(tex.GetTextureUserCount(), 1u);
+
+    tex.DetachAllTextureUsers();
+    EXPECT_EQ(tex.GetTextureUserCount(), 0u);
+    EXPECT_EQ(c.m_Texture, nullptr);
+    EXPECT_EQ(c.m_TextureUserIndex, -1);
+    tex.SetMipBias(1.0f);
+    EXPECT_EQ(c.m_MipBias, 0.5f);
+    // The environment still draws with the texture's id.
+    EXPECT_EQ(c.m_TextureID, 5u);
 }
 
 TEST_F(LumaformRuntimeTest, TextureEnvironmentPlacementAndBinding)
