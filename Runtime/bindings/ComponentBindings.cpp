@@ -40,24 +40,6 @@ void Component_GetComponentsForListInternal(MonoObject* self, MonoReflectionType
                           includeInactive != 0, false, list);
 }
 
-void Component_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    SendMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
-}
-
-void Component_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    SendMessageUpwardsFromGameObject(go, ScriptingStringToCpp(name).c_str(), value);
-}
-
-void Component_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    BroadcastMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
-}
-
 MonoObject* GameObject_GetComponent(MonoObject* self, MonoReflectionType* type)
 {
     return FindByScriptingType(GameObjectOf(self), type);
@@ -84,22 +66,22 @@ void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionTyp
                           upwards != 0, list);
 }
 
-void GameObject_SendMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
+typedef bool (*MessageSender)(Kavra::GameObject& go, const char* methodName, MonoObject* value);
+
+// SendMessage, SendMessageUpwards and BroadcastMessage of Component (on its
+// game object) and of GameObject; the options argument has no effect.
+template<MessageSender Send>
+void Component_Message(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
-    Kavra::GameObject& go = GameObjectOf(self);
-    SendMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
+    Send(go, ScriptingStringToCpp(name).c_str(), value);
 }
 
-void GameObject_SendMessageUpwards(MonoObject* self, MonoString* name, MonoObject* value, int)
+template<MessageSender Send>
+void GameObject_Message(MonoObject* self, MonoString* name, MonoObject* value, int)
 {
     Kavra::GameObject& go = GameObjectOf(self);
-    SendMessageUpwardsFromGameObject(go, ScriptingStringToCpp(name).c_str(), value);
-}
-
-void GameObject_BroadcastMessage(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOf(self);
-    BroadcastMessageToGameObject(go, ScriptingStringToCpp(name).c_str(), value);
+    Send(go, ScriptingStringToCpp(name).c_str(), value);
 }
 
 const InternalCallEntry kCalls[] = {
@@ -109,16 +91,16 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&Component_GetComponentsWithCorrectReturnType>(
         "KavraEngine.Component::GetComponentsWithCorrectReturnType"),
     InternalCall<&Component_GetComponentsForListInternal>("KavraEngine.Component::GetComponentsForListInternal"),
-    InternalCall<&Component_SendMessageUpwards>("KavraEngine.Component::SendMessageUpwards"),
-    InternalCall<&Component_SendMessage>("KavraEngine.Component::SendMessage"),
-    InternalCall<&Component_BroadcastMessage>("KavraEngine.Component::BroadcastMessage"),
+    InternalCall<&Component_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.Component::SendMessageUpwards"),
+    InternalCall<&Component_Message<&SendMessageToGameObject>>("KavraEngine.Component::SendMessage"),
+    InternalCall<&Component_Message<&BroadcastMessageToGameObject>>("KavraEngine.Component::BroadcastMessage"),
     InternalCall<&GameObject_GetComponent>("KavraEngine.GameObject::GetComponent"),
     InternalCall<&GameObject_GetComponentByName>("KavraEngine.GameObject::GetComponentByName"),
     InternalCall<&GameObject_GetComponentsInternal>("KavraEngine.GameObject::GetComponentsInternal"),
     InternalCall<&GameObject_GetComponentsForListInternal>("KavraEngine.GameObject::GetComponentsForListInternal"),
-    InternalCall<&GameObject_SendMessageUpwards>("KavraEngine.GameObject::SendMessageUpwards"),
-    InternalCall<&GameObject_SendMessage>("KavraEngine.GameObject::SendMessage"),
-    InternalCall<&GameObject_BroadcastMessage>("KavraEngine.GameObject::BroadcastMessage"),
+    InternalCall<&GameObject_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.GameObject::SendMessageUpwards"),
+    InternalCall<&GameObject_Message<&SendMessageToGameObject>>("KavraEngine.GameObject::SendMessage"),
+    InternalCall<&GameObject_Message<&BroadcastMessageToGameObject>>("KavraEngine.GameObject::BroadcastMessage"),
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/tests/MonoManagerTestSupport.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/GameManager.h"
@@ -30,12 +31,7 @@ inline bool StartBenchScriptRuntime(void (*registerClasses)())
 // The scripting classes alone, with the two records they need.
 inline void RegisterBenchScriptingClasses()
 {
-    RegisterScriptingClasses();
-    if (FindClassRecord(kClassObject) == nullptr)
-        RegisterObjectClass<Object>();
-    if (FindClassRecord(kClassMonoBehaviour) == nullptr)
-        RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
-    InitAllClassRecords();
+    RegisterScriptingTestClasses();
 }
 
 inline bool RunBenchmarks(int argc, char** argv)

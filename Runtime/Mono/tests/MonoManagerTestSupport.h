@@ -8,6 +8,18 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/DelayedCallManager.h"
 
+// The scripting classes with the two records they need when the script
+// component class itself is not registered.
+inline void RegisterScriptingTestClasses()
+{
+    RegisterScriptingClasses();
+    if (FindClassRecord(kClassObject) == nullptr)
+        RegisterObjectClass<Object>();
+    if (FindClassRecord(kClassMonoBehaviour) == nullptr)
+        RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
+    InitAllClassRecords();
+}
+
 // The result of ReloadAssemblies (0 when both assemblies loaded).
 inline int StartTestMonoManager(MonoManager*& manager)
 {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Runtime/Mono/ScriptingRaise.h"
+#include "Runtime/Mono/tests/MonoManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/FileUtilities.h"
@@ -67,14 +68,7 @@ public:
     {
         const std::string data = KAVRA_MONO_TEST_DATA;
         SetDataFolder(data);
-        RegisterScriptingClasses();
-        // Script components are another area's class; the lookups only
-        // need its record.
-        if (FindClassRecord(kClassObject) == nullptr)
-            RegisterObjectClass<Object>();
-        if (FindClassRecord(kClassMonoBehaviour) == nullptr)
-            RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
-        InitAllClassRecords();
+        RegisterScriptingTestClasses();
         InitManagerSlots();
 
         const std::string managed = data + "/Managed";

@@ -123,12 +123,7 @@ public:
     void SetUp() override
     {
         SetDataFolder(KAVRA_CALL_TABLE_TEST_DATA);
-        RegisterScriptingClasses();
-        if (FindClassRecord(kClassObject) == nullptr)
-            RegisterObjectClass<Object>();
-        if (FindClassRecord(kClassMonoBehaviour) == nullptr)
-            RegisterClassRecord(kClassMonoBehaviour, kClassObject, "MonoBehaviour", 0, nullptr, true);
-        InitAllClassRecords();
+        RegisterScriptingTestClasses();
         InitManagerSlots();
         CreatePersistentManager(KAVRA_CALL_TABLE_TEST_DATA);
 
