@@ -661,17 +661,40 @@ const int kRaiseMessageSize = 5120;
         exception = mono_exception_from_name_msg(image, nameSpace, name, message);
     else
         exception = mono_exception_from_name_msg(mono_get_corlib(), "System", "Exception", message);
+    // A message the runtime could not take must not turn the raise into success.
+    if (exception == nullptr)
+        exception = mono_exception_from_name_msg(klass ? image : mono_get_corlib(), klass ? nameSpace : "System",
+                                                 klass ? name : "Exception", "");
     throw ScriptingPendingException(exception);
+}
+
+// A message cut at the buffer's end must not end inside a UTF-8 sequence:
+// the runtime would refuse the whole text.
+void CutAtCharacterBoundary(char* message, int written)
+{
+    if (written < kRaiseMessageSize)
+        return;
+    size_t end = kRaiseMessageSize - 1;
+    size_t start = end;
+    while (start > 0 && (static_cast<unsigned char>(message[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return;
+    const unsigned char lead = static_cast<unsigned char>(message[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (start - 1 + length > end)
+        message[start - 1] = '\0';
 }
 
 } // namespace
 
-#define KAVRA_RAISE_FORMATTED(image, nameSpace, name)       \
-    va_list args;                                           \
-    va_start(args, format);                                 \
-    char message[kRaiseMessageSize];                        \
-    std::vsnprintf(message, sizeof(message), format, args); \
-    va_end(args);                                           \
+#define KAVRA_RAISE_FORMATTED(image, nameSpace, name)                           \
+    va_list args;                                                               \
+    va_start(args, format);                                                     \
+    char message[kRaiseMessageSize];                                            \
+    const int written = std::vsnprintf(message, sizeof(message), format, args); \
+    va_end(args);                                                               \
+    CutAtCharacterBoundary(message, written);                                   \
     RaiseInImage(image, nameSpace, name, message)
 
 void RaiseManagedException(const char* nameSpace, const char* name, const char* format, ...)

@@ -67,6 +67,14 @@ void CallTable_RaiseLong(int length)
     RaiseKavraException("%s", text.c_str());
 }
 
+void CallTable_RaiseLongUmlauts(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xc3\xa4";
+    RaiseKavraException("%s", text.c_str());
+}
+
 int CallTable_InstanceIDOf(MonoObject* target)
 {
     return GetNativeOrRaise<Object>(target)->GetInstanceID();
@@ -106,6 +114,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&CallTable_RaiseNullReference>("CallTable::RaiseNullReference"),
     InternalCall<&CallTable_ReadRecord>("CallTable::ReadRecord"),
     InternalCall<&CallTable_RaiseLong>("CallTable::RaiseLong"),
+    InternalCall<&CallTable_RaiseLongUmlauts>("CallTable::RaiseLongUmlauts"),
     InternalCall<&CallTable_InstanceIDOf>("CallTable::InstanceIDOf"),
     InternalCall<&CallTable_Answer>("CallTable::Answer"),
     InternalCall<&CallTable_CopyPairs>("CallTable::CopyPairs"),
@@ -232,6 +241,13 @@ TEST(InternalCallTable, RaisesBecomeTheManagedExceptionOfTheCall)
         ASSERT_EQ(0u, outcome.find(prefix)) << outcome.substr(0, 80);
         EXPECT_EQ(std::string(5119, 'x'), outcome.substr(prefix.size())) << length;
     }
+    // Cut where a character ends: 2559 two-byte characters (5118 bytes).
+    int umlauts = 3000;
+    const std::string outcome = CallManagedText("LongUmlautOutcome", {&umlauts});
+    std::string expected = "KavraEngine.KavraException|";
+    for (int i = 0; i < 2559; ++i)
+        expected += "\xc3\xa4";
+    EXPECT_EQ(expected, outcome);
 }
 
 TEST(InternalCallTable, UnboundWrapperRaisesNullReference)
@@ -299,7 +315,7 @@ TEST(InternalCallTable, SecondBodyForARegisteredNameIsRefused)
     EXPECT_EQ(1u,
               log.CountContaining("'CallTable::Answer' of CallTableDuplicate is already registered by CallTableTest"));
     EXPECT_EQ(1, *static_cast<int*>(mono_object_unbox(CallManaged("AnswerResult"))));
-    EXPECT_EQ(&kCalls[8], FindRegisteredInternalCall("CallTable::Answer"));
+    EXPECT_EQ(&kCalls[9], FindRegisteredInternalCall("CallTable::Answer"));
 
     // The same table again changes nothing and says nothing.
     log.Clear();

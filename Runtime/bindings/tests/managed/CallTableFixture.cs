@@ -21,6 +21,8 @@ public static class CallTable
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern void RaiseLong(int length);
     [MethodImpl(MethodImplOptions.InternalCall)]
+    static extern void RaiseLongUmlauts(int count);
+    [MethodImpl(MethodImplOptions.InternalCall)]
     static extern int InstanceIDOf(KavraEngine.Object target);
     [MethodImpl(MethodImplOptions.InternalCall)]
     static extern int Answer();
@@ -50,6 +52,7 @@ public static class CallTable
     public static string EmptyRecordOutcome() { return Outcome(() => ReadRecord(new RecordHolder())); }
     public static string NullRecordOutcome() { return Outcome(() => ReadRecord(null)); }
     public static string LongMessageOutcome(int length) { return Outcome(() => RaiseLong(length)); }
+    public static string LongUmlautOutcome(int count) { return Outcome(() => RaiseLongUmlauts(count)); }
     public static string UnboundOutcome() { return Outcome(() => InstanceIDOf(new Unbound())); }
     public static int InstanceIDOfObject(KavraEngine.Object target) { return InstanceIDOf(target); }
     public static string TextOf(TextAsset asset) { return asset.text; }
