@@ -993,7 +993,7 @@ void SetScriptHook(Kavra::Component* component, Object* script)
         behaviour->SetScript(PPtr<MonoScript>(dynamic_cast<MonoScript*>(script)));
 }
 
-std::string ScriptClassNameHook(Object* object)
+EngineString ScriptClassNameHook(Object* object)
 {
     MonoBehaviour* behaviour = ScriptComponentOf(object);
     return behaviour ? behaviour->GetScriptClassName() : std::string();

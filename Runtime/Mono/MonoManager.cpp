@@ -364,7 +364,7 @@ int MonoManager::BeginReloadAssembly(AssemblyReloadData& data)
         if (behaviour && s_Hooks.releaseScriptInstance)
             s_Hooks.releaseScriptInstance(behaviour);
     }
-    std::vector<Object*> objects;
+    DynamicArray<Object*> objects;
     FindObjectsOfClass(kClassObject, &objects);
     for (Object* object : objects)
     {

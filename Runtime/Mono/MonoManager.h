@@ -19,7 +19,7 @@ struct AssemblyMask
 
 struct AssemblyReloadData
 {
-    std::vector<int> behaviours;
+    DynamicArray<int> behaviours;
     double startTime = 0.0;
 };
 

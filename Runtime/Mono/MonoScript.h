@@ -16,7 +16,7 @@ public:
     void FinishLoad(int mode) override;
     void ThreadAwake() override;
     bool IsLeafInDependencyScan() const override { return true; }
-    std::string GetDeclaredName() const override { return m_ClassName; }
+    EngineString GetDeclaredName() const override { return m_ClassName; }
 
     void Init(const std::string& scriptText, const std::string& className, const std::string& nameSpace,
               const std::string& assemblyName, bool isEditorScript);

@@ -97,7 +97,7 @@ static MonoClass* ManagedClassOf(int classID, MonoClass* objectClass)
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
 {
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     CollectDerivedClasses(kClassObject, ids, false);
     std::sort(ids.begin(), ids.end());
     size_t count = ids.empty() ? 1 : size_t(ids.back()) + 1;

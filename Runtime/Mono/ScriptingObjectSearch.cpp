@@ -283,7 +283,7 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type, int mode)
                          mono_class_get_name(klass)));
         return nullptr;
     }
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(classID, &ids, true);
     std::vector<MonoObject*> chosen;
     chosen.reserve(ids.size());

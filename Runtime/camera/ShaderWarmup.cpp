@@ -46,7 +46,7 @@ void WarmupAllShaders()
     // Passes and programs shared between shaders are drawn once.
     std::set<const Lumaform::Pass*> visitedPasses;
     std::set<const Lumaform::Program*> visitedPrograms;
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(Shader::GetClassIDStatic(), &ids);
 
     ShaderWarmupCounts counts;

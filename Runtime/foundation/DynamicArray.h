@@ -95,6 +95,10 @@ public:
     const_iterator end() const { return m_Data + m_Size; }
     const_iterator cbegin() const { return m_Data; }
     const_iterator cend() const { return m_Data + m_Size; }
+    std::reverse_iterator<iterator> rbegin() { return std::reverse_iterator<iterator>(end()); }
+    std::reverse_iterator<iterator> rend() { return std::reverse_iterator<iterator>(begin()); }
+    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
 
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
@@ -208,7 +212,7 @@ public:
     }
     void clear_dealloc() { ClearAndFree(); }
 
-    template<class It>
+    template<class It, class = std::enable_if_t<!std::is_integral_v<It>>>
     void assign(It first, It last)
     {
         const size_t count = static_cast<size_t>(std::distance(first, last));
@@ -222,6 +226,12 @@ public:
     void assign(const Range& range)
     {
         assign(std::begin(range), std::end(range));
+    }
+    void assign(size_t count, const T& value)
+    {
+        T copy(value); // value may live in this array
+        clear();
+        resize_initialized(count, copy);
     }
     template<class It>
     void Assign(It first, It last)

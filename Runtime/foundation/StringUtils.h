@@ -48,6 +48,7 @@ public:
     friend bool operator==(const EngineString& a, const EngineString& b) { return a.view() == b.view(); }
     friend bool operator==(const EngineString& a, const char* b) { return a.view() == std::string_view(b); }
     friend bool operator==(const EngineString& a, const std::string& b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const EngineString& a, std::string_view b) { return a.view() == b; }
 
     // Joins stay EngineStrings (the inherited ones would give the base type).
     friend EngineString operator+(const EngineString& a, const EngineString& b) { return Join(a, b); }

@@ -325,7 +325,7 @@ void GenerateOutlinePaths(const Sprite& sprite, float detail, uint8_t alphaToler
 
 void MarkAllSpritesUVDirty()
 {
-    std::vector<Sprite*> sprites;
+    DynamicArray<Sprite*> sprites;
     FindObjectsOfType(sprites);
     for (Sprite* sprite : sprites)
         sprite->MarkUVsDirty();

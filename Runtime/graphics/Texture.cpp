@@ -180,7 +180,7 @@ void Texture::SetMasterTextureLimit(int limit, bool reloadTextures)
     g.masterTextureLimit = limit;
     if (!reloadTextures)
         return;
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(kClassTexture, &ids);
     for (int id : ids)
     {
@@ -227,7 +227,7 @@ void Texture::SetAnisoLimit(int mode, bool force)
         ErrorString("gUserMinAniso < 1");
     if (maximum > 16)
         ErrorString("gUserMaxAniso > 16");
-    std::vector<Object*> textures;
+    DynamicArray<Object*> textures;
     FindObjectsOfClass(kClassTexture, &textures);
     for (Object* o : textures)
         static_cast<Texture*>(o)->ApplySettings();
@@ -255,7 +255,7 @@ void Texture::GetAnisoLimits(int& minimum, int& maximum)
 
 void Texture::ReloadAllTextures(bool unload, bool load, bool forceUnloadAll)
 {
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(kClassTexture, &ids, true);
     for (int id : ids)
     {

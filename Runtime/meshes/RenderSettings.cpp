@@ -143,7 +143,7 @@ void RenderSettings::ApplyHaloTexture()
 
 void RenderSettings::UpdateAllLights()
 {
-    std::vector<Light*> lights;
+    DynamicArray<Light*> lights;
     FindObjectsOfType(lights);
     for (Light* light : lights)
     {

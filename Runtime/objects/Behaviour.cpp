@@ -145,9 +145,9 @@ void BaseBehaviourManager::CommonUpdate()
     }
 }
 
-std::vector<Behaviour*> BaseBehaviourManager::GetMembers() const
+DynamicArray<Behaviour*> BaseBehaviourManager::GetMembers() const
 {
-    std::vector<Entry> all;
+    DynamicArray<Entry> all;
     for (const Entry& e : m_List)
         if (e.node)
             all.push_back(e);
@@ -159,7 +159,7 @@ std::vector<Behaviour*> BaseBehaviourManager::GetMembers() const
                                    [](int order, const Entry& e) { return order < e.order; });
         all.insert(it, p);
     }
-    std::vector<Behaviour*> out;
+    DynamicArray<Behaviour*> out;
     for (const Entry& e : all)
         out.push_back(e.node->owner);
     return out;

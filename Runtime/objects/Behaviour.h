@@ -78,7 +78,7 @@ public:
     void RemoveBehaviour(BehaviourListNode& node);
     virtual void Update() = 0;
     // Members that take part in the next pass, in order (test and debug support).
-    std::vector<Behaviour*> GetMembers() const;
+    DynamicArray<Behaviour*> GetMembers() const;
     bool IsEmpty() const;
 
 protected:

@@ -84,7 +84,7 @@ void SetManagerAtIndex(int slot, Object* manager)
         g_Managers[slot] = manager;
 }
 
-void RebuildManagerSlots(const std::vector<Object*>& loadedObjects)
+void RebuildManagerSlots(const DynamicArray<Object*>& loadedObjects)
 {
     for (Object* object : loadedObjects)
     {

@@ -91,7 +91,7 @@ void SetManagerAtIndex(int slot, Object* manager);
 
 // Fills the slots from the managers among the objects; missing level
 // managers are created from code. Several of one type are reported.
-void RebuildManagerSlots(const std::vector<Object*>& loadedObjects);
+void RebuildManagerSlots(const DynamicArray<Object*>& loadedObjects);
 // DestroyObjectImmediate on every slot manager derived from LevelGameManager.
 void DestroyLevelManagers();
 

@@ -421,12 +421,12 @@ void InvalidateGameObjectSubtreeActiveCache(GameObject& go)
     Kavra::InvalidateSubtreeActiveCache(go);
 }
 
-std::string TagToNameForTransfer(unsigned tag)
+EngineString TagToNameForTransfer(unsigned tag)
 {
     return TagToName(static_cast<int>(tag));
 }
 
-unsigned NameToTagForTransfer(const std::string& name)
+unsigned NameToTagForTransfer(std::string_view name)
 {
     const int tag = NameToTag(name);
     return tag < 0 ? 0u : static_cast<unsigned>(tag);
@@ -562,7 +562,7 @@ void DeactivateRecursively(GameObject& root, int operation)
 
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
 {
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(kClassGameObject, &ids, true);
     for (int id : ids)
         if (GameObject* go = FindGameObject(id); go && go->IsActive())
@@ -593,7 +593,7 @@ Component* FindComponentInParentsExactClass(GameObject& go, int classID)
     return nullptr;
 }
 
-void GetComponentsInChildrenExactClass(GameObject& go, int classID, std::vector<Component*>& out)
+void GetComponentsInChildrenExactClass(GameObject& go, int classID, DynamicArray<Component*>& out)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (go.GetComponentClassIDAtIndex(i) == classID)
@@ -604,7 +604,7 @@ void GetComponentsInChildrenExactClass(GameObject& go, int classID, std::vector<
                 GetComponentsInChildrenExactClass(*child, classID, out);
 }
 
-void CollectComponentsInChildren(GameObject& go, bool includeInactive, int classID, std::vector<Component*>& out)
+void CollectComponentsInChildren(GameObject& go, bool includeInactive, int classID, DynamicArray<Component*>& out)
 {
     if (!includeInactive && !go.IsActive())
         return;

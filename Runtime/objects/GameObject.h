@@ -1,9 +1,11 @@
 #pragma once
 // Scene objects and their components.
 #include <list>
-#include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
+
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
@@ -20,8 +22,8 @@ enum DeactivateOperation
     kWillDestroySingleComponentDeactivate = 2,   // an active component is about to be destroyed
 };
 
-std::string TagToNameForTransfer(unsigned tag);
-unsigned NameToTagForTransfer(const std::string& name);
+EngineString TagToNameForTransfer(unsigned tag);
+unsigned NameToTagForTransfer(std::string_view name);
 
 namespace Kavra
 {
@@ -97,7 +99,7 @@ class GameObject : public Object
     DECLARE_OBJECT_SERIALIZE(GameObject)
 public:
     typedef std::pair<int, LazyPPtr<Component>> ComponentPair;
-    typedef std::vector<ComponentPair> Container;
+    typedef DynamicArray<ComponentPair> Container;
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     ~GameObject() override;
@@ -186,7 +188,7 @@ private:
 
     Container m_Component;
     unsigned m_Layer = 0;
-    std::string m_Name;
+    EngineString m_Name;
     unsigned m_Tag = 0;
     bool m_IsActive = true;
     mutable signed char m_IsActiveCached = -1;
@@ -222,7 +224,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Component, "m_Component", kHideInEditorMask | kStrongPPtrMask);
     transfer.Transfer(m_Layer, "m_Layer");
     transfer.Transfer(m_Name, "m_Name");
-    std::string tagString;
+    EngineString tagString;
     if (transfer.IsWriting() || transfer.IsTypeTreeBuilder())
         tagString = TagToNameForTransfer(m_Tag);
     transfer.Transfer(tagString, "m_TagString");
@@ -252,7 +254,7 @@ using Kavra::GameObject;
 // re-checks every object before calling it, so handlers may destroy,
 // reparent or deactivate; the objects of the walk refuse destruction,
 // reparenting and SetActive while it runs.
-typedef std::vector<std::pair<int, bool>> ActiveStateSnapshot;
+typedef DynamicArray<std::pair<int, bool>> ActiveStateSnapshot;
 ActiveStateSnapshot SnapshotActiveStates(Kavra::GameObject& root);
 void ApplyActiveStateChanges(const ActiveStateSnapshot& before, int deactivateOperation);
 void ActivateAwakeRecursively(Kavra::GameObject& root);
@@ -269,7 +271,7 @@ Kavra::Component* FindComponent(Kavra::GameObject& go, int classID);
 Kavra::Component* FindComponentExactClass(Kavra::GameObject& go, int classID);
 Kavra::Component* FindComponentInParentsExactClass(Kavra::GameObject& go, int classID);
 // Depth first, active or not.
-void GetComponentsInChildrenExactClass(Kavra::GameObject& go, int classID, std::vector<Kavra::Component*>& out);
+void GetComponentsInChildrenExactClass(Kavra::GameObject& go, int classID, DynamicArray<Kavra::Component*>& out);
 // Derived classes included.
 void CollectComponentsInChildren(Kavra::GameObject& go, bool includeInactive, int classID,
-                                 std::vector<Kavra::Component*>& out);
+                                 DynamicArray<Kavra::Component*>& out);

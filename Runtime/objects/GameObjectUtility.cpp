@@ -17,9 +17,9 @@ ComponentScriptingHooks g_ScriptingHooks;
 
 struct Requirements
 {
-    std::map<int, std::vector<int>> required;
-    std::map<int, std::vector<int>> conflicts;
-    std::vector<int> single = {kClassTransform};
+    std::map<int, DynamicArray<int>> required;
+    std::map<int, DynamicArray<int>> conflicts;
+    DynamicArray<int> single = {kClassTransform};
 };
 
 Requirements& RequirementTable()
@@ -28,17 +28,17 @@ Requirements& RequirementTable()
     return table;
 }
 
-const std::vector<int>& Lookup(const std::map<int, std::vector<int>>& map, int classID)
+const DynamicArray<int>& Lookup(const std::map<int, DynamicArray<int>>& map, int classID)
 {
-    static const std::vector<int> empty;
+    static const DynamicArray<int> empty;
     auto it = map.find(classID);
     return it == map.end() ? empty : it->second;
 }
 
 // Every requirement of the class and of its bases.
-std::vector<int> AllRequired(int classID)
+DynamicArray<int> AllRequired(int classID)
 {
-    std::vector<int> out;
+    DynamicArray<int> out;
     for (const ClassRecord* r = FindClassRecord(classID); r != nullptr; r = r->base)
         for (int id : Lookup(RequirementTable().required, r->classID))
             out.push_back(id);
@@ -56,21 +56,24 @@ bool ConflictsWith(int classID, int otherClassID)
     return false;
 }
 
-std::string Format(const char* format, const char* a, const char* b = "")
+EngineString Format(const char* format, const char* a, const char* b = "")
 {
     char buffer[512];
     std::snprintf(buffer, sizeof(buffer), format, a, b);
     return buffer;
 }
 
-void SetError(std::string* error, const std::string& message)
+// The reason goes to the caller when it asked for it, else to the log.
+void SetError(EngineString* error, std::string_view message)
 {
     if (error)
         *error = message;
+    else
+        ErrorString(message);
 }
 
 // Post-order list of a hierarchy: children first, then each object's components, then the object.
-void CollectHierarchy(GameObject& go, std::vector<int>& gameObjects)
+void CollectHierarchy(GameObject& go, DynamicArray<int>& gameObjects)
 {
     if (Transform* t = go.GetTransformPtr())
         for (int i = 0; i < t->GetChildrenCount(); ++i)
@@ -82,7 +85,7 @@ void CollectHierarchy(GameObject& go, std::vector<int>& gameObjects)
 void DestroyComponentsAndObject(GameObject& go)
 {
     // Transform last: other components may still look at it while they go.
-    std::vector<int> components;
+    DynamicArray<int> components;
     int transformID = 0;
     for (const GameObject::ComponentPair& pair : go.GetComponentContainerInternal())
     {
@@ -124,7 +127,7 @@ bool DestroyGameObjectHierarchy(GameObject& root)
                           root.GetInstanceID());
         return false;
     }
-    std::vector<int> gameObjects;
+    DynamicArray<int> gameObjects;
     CollectHierarchy(root, gameObjects);
     for (int id : gameObjects)
         if (Object* o = FindObjectByInstanceID(id))
@@ -233,7 +236,7 @@ void DestroyDelayedCallback(Object* object, void* userData)
     DestroyObjectImmediate(object);
 }
 
-Component* CreateComponentOfClass(int classID, std::string* error)
+Component* CreateComponentOfClass(int classID, EngineString* error)
 {
     const ClassRecord* record = FindClassRecord(classID);
     const char* name = record ? record->name.c_str() : "";
@@ -257,7 +260,7 @@ Component* CreateComponentOfClass(int classID, std::string* error)
     return static_cast<Component*>(object);
 }
 
-Component* AddComponentRecursive(GameObject& go, int classID, Object* script, std::string* error, int depth)
+Component* AddComponentRecursive(GameObject& go, int classID, Object* script, EngineString* error, int depth)
 {
     if (depth > 16)
     {
@@ -366,7 +369,7 @@ void DestroyObjectDelayed(Object* object, float delay)
 }
 
 GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
-                                           const std::vector<int>& classIDs)
+                                           const DynamicArray<int>& classIDs)
 {
     Object* object = CreateObjectByClassID(kClassGameObject);
     if (object == nullptr)
@@ -381,13 +384,13 @@ GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int 
     bool hasTransform = false;
     for (int id : classIDs)
         hasTransform |= ClassDerivesFrom(id, kClassTransform);
-    std::vector<int> all;
+    DynamicArray<int> all;
     if (!hasTransform)
         all.push_back(kClassTransform);
     all.insert(all.end(), classIDs.begin(), classIDs.end());
     for (int id : all)
     {
-        std::string error;
+        EngineString error;
         if (AddComponent(*go, id, &error) == nullptr && !error.empty())
             ErrorStringWithID(error, go->GetInstanceID());
     }
@@ -404,7 +407,7 @@ GameObject* CreateGameObject(const char* name)
 GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName,
                                           ...)
 {
-    std::vector<int> classIDs;
+    DynamicArray<int> classIDs;
     va_list args;
     va_start(args, componentName);
     for (const char* n = componentName; n != nullptr; n = va_arg(args, const char*))
@@ -419,12 +422,12 @@ GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int h
     return CreateGameObjectWithComponents(name, activate, hideFlags, classIDs);
 }
 
-Component* AddComponent(GameObject& go, int classID, std::string* error)
+Component* AddComponent(GameObject& go, int classID, EngineString* error)
 {
     return AddComponentWithClassID(go, classID, nullptr, error);
 }
 
-Component* AddComponentWithClassID(GameObject& go, int classID, Object* script, std::string* error)
+Component* AddComponentWithClassID(GameObject& go, int classID, Object* script, EngineString* error)
 {
     if (go.IsDestroying())
     {
@@ -434,7 +437,7 @@ Component* AddComponentWithClassID(GameObject& go, int classID, Object* script, 
     return AddComponentRecursive(go, classID, script, error, 0);
 }
 
-Component* AddComponentByName(GameObject& go, const char* name, std::string* error)
+Component* AddComponentByName(GameObject& go, const char* name, EngineString* error)
 {
     if (name == nullptr)
         name = "";
@@ -504,7 +507,7 @@ void RegisterSingleInstanceComponent(int classID)
         list.push_back(classID);
 }
 
-const std::vector<int>& GetRequiredComponents(int classID)
+const DynamicArray<int>& GetRequiredComponents(int classID)
 {
     return Lookup(RequirementTable().required, classID);
 }
@@ -514,17 +517,17 @@ void ClearComponentRequirementsForTests()
     RequirementTable() = Requirements();
 }
 
-void GetObjectDescription(std::string& out, Object* object)
+void GetObjectDescription(EngineString& out, Object* object)
 {
     if (object == nullptr)
     {
         out = "null";
         return;
     }
-    std::string className;
+    EngineString className;
     if (object->IsDerivedFrom(kClassMonoBehaviour) && g_ScriptingHooks.scriptClassName)
         className = g_ScriptingHooks.scriptClassName(object);
     if (className.empty())
-        className = std::string("KavraEngine.") + object->GetClassName();
-    out = std::string(object->GetName()) + " (" + className + ")";
+        className = EngineString("KavraEngine.") + object->GetClassName();
+    out = EngineString(object->GetName()) + " (" + className + ")";
 }

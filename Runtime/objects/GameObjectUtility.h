@@ -1,9 +1,6 @@
 #pragma once
 // Creating and destroying game objects and components; the component
 // requirement table.
-#include <string>
-#include <vector>
-
 #include "Runtime/objects/GameObject.h"
 
 // Destroys now with every check: asset bundles and objects being
@@ -25,15 +22,16 @@ Kavra::GameObject* CreateGameObject(const char* name);
 Kavra::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
                                                  const char* componentName, ...);
 Kavra::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
-                                                  const std::vector<int>& classIDs);
+                                                  const DynamicArray<int>& classIDs);
 
-// Adds a component and the ones it requires. Null with the reason in error.
-Kavra::Component* AddComponent(Kavra::GameObject& go, int classID, std::string* error = nullptr);
+// Adds a component and the ones it requires. Null on failure, with the
+// reason in error when given, else in the log.
+Kavra::Component* AddComponent(Kavra::GameObject& go, int classID, EngineString* error = nullptr);
 // script: the script of a script component (handed to the scripting hook).
 Kavra::Component* AddComponentWithClassID(Kavra::GameObject& go, int classID, Object* script,
-                                          std::string* error = nullptr);
+                                          EngineString* error = nullptr);
 // Strips a leading "KavraEngine.".
-Kavra::Component* AddComponentByName(Kavra::GameObject& go, const char* name, std::string* error = nullptr);
+Kavra::Component* AddComponentByName(Kavra::GameObject& go, const char* name, EngineString* error = nullptr);
 template<class T>
 T* AddComponent(Kavra::GameObject& go)
 {
@@ -48,7 +46,7 @@ struct ComponentScriptingHooks
     // Gives a new script component its script before FinishLoad.
     void (*setScript)(Kavra::Component* component, Object* script) = nullptr;
     // The script class name of a script component ("" when none).
-    std::string (*scriptClassName)(Object* object) = nullptr;
+    EngineString (*scriptClassName)(Object* object) = nullptr;
     // The script (MonoScript) of a script component, or null.
     Object* (*scriptOf)(Kavra::Component* component) = nullptr;
 };
@@ -62,8 +60,8 @@ void RegisterRequiredComponent(int classID, int requiredClassID);
 void RegisterConflictingComponent(int classID, int conflictingClassID);
 // A class of which a game object holds one at most.
 void RegisterSingleInstanceComponent(int classID);
-const std::vector<int>& GetRequiredComponents(int classID);
+const DynamicArray<int>& GetRequiredComponents(int classID);
 void ClearComponentRequirementsForTests();
 
 // "null", or "%s (%s)" with the name and "KavraEngine." + class name (or the script class).
-void GetObjectDescription(std::string& out, Object* object);
+void GetObjectDescription(EngineString& out, Object* object);

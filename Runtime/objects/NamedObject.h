@@ -1,6 +1,5 @@
 #pragma once
-#include <string>
-
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/Object.h"
 
 // Base of named assets: one field, "m_Name" ("string", metaflag 0x1).
@@ -14,7 +13,7 @@ public:
     void SetName(const char* name) override { m_Name = name ? name : ""; }
 
 protected:
-    std::string m_Name;
+    EngineString m_Name;
 };
 
 template<class TransferFunction>

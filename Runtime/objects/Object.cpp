@@ -363,7 +363,7 @@ int BaseClassIDOf(int classID)
     return record && record->base ? record->base->classID : -1;
 }
 
-void CollectDerivedClasses(int classID, std::vector<int>& out, bool onlyNonAbstract)
+void CollectDerivedClasses(int classID, DynamicArray<int>& out, bool onlyNonAbstract)
 {
     ClassRegistry& registry = Registry();
     for (int id = 0; id <= kLargestClassID; ++id)
@@ -601,7 +601,7 @@ void RemoveObjectDestroyedHook(ObjectDestroyedHook hook)
     hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
-size_t FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted)
+size_t FindObjectIDsOfClass(int classID, DynamicArray<int>* out, bool sorted)
 {
     size_t count = 0;
     const size_t first = out ? out->size() : 0;
@@ -621,7 +621,7 @@ size_t FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted)
     return count;
 }
 
-size_t FindObjectsOfClass(int classID, std::vector<Object*>* out)
+size_t FindObjectsOfClass(int classID, DynamicArray<Object*>* out)
 {
     size_t count = 0;
     Mutex::AutoLock lock(ObjectLock());

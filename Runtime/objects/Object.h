@@ -80,7 +80,7 @@ struct ClassRecord
 {
     const ClassRecord* base = nullptr;
     ObjectFactoryFn factory = nullptr; // null: cannot be created (abstract)
-    std::string name;
+    EngineString name;
     int classID = -1;
     int objectSize = 0;
     bool isAbstract = false;
@@ -240,7 +240,7 @@ inline const char* GetClassName(const Object* object)
 int ClassIDFromName(const char* name);
 int BaseClassIDOf(int classID);
 // The class and every class derived from it, ascending by ID.
-void CollectDerivedClasses(int classID, std::vector<int>& out, bool onlyNonAbstract);
+void CollectDerivedClasses(int classID, DynamicArray<int>& out, bool onlyNonAbstract);
 // Builds the derivation matrix (after the register callbacks ran).
 void InitAllClassRecords();
 // Test support: forgets every record, callback and module.
@@ -345,12 +345,12 @@ void AddObjectDestroyedHook(ObjectDestroyedHook hook);
 void RemoveObjectDestroyedHook(ObjectDestroyedHook hook);
 
 // Every object in memory that derives from the class; returns the count.
-size_t FindObjectIDsOfClass(int classID, std::vector<int>* out, bool sorted = false);
-size_t FindObjectsOfClass(int classID, std::vector<Object*>* out);
+size_t FindObjectIDsOfClass(int classID, DynamicArray<int>* out, bool sorted = false);
+size_t FindObjectsOfClass(int classID, DynamicArray<Object*>* out);
 template<class T>
-size_t FindObjectsOfType(std::vector<T*>& out)
+size_t FindObjectsOfType(DynamicArray<T*>& out)
 {
-    std::vector<Object*> objects;
+    DynamicArray<Object*> objects;
     FindObjectsOfClass(T::GetClassIDStatic(), &objects);
     out.clear();
     for (Object* o : objects)

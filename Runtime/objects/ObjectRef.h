@@ -21,7 +21,7 @@ T* CastChecked(Object* object)
 template<class T>
 const char* PPtrTypeString()
 {
-    static const std::string name = std::string("PPtr<") + T::GetClassStringStatic() + ">";
+    static const EngineString name = EngineString("PPtr<") + T::GetClassStringStatic() + ">";
     return name.c_str();
 }
 } // namespace objects_detail

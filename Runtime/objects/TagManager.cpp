@@ -21,7 +21,7 @@ TagManager* g_DefaultLookup = nullptr;
 
 TagManager::TagManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
-    m_Layers.assign(kLayerCount, std::string());
+    m_Layers.assign(kLayerCount, EngineString());
     for (int i = 0; i < 8; ++i)
         m_Layers[i] = kBuiltinLayers[i];
     m_SortingLayers.push_back(SortingLayerEntry{"Default", 0, 0});
@@ -33,22 +33,22 @@ void TagManager::ResetToDefaults()
 {
     Super::ResetToDefaults();
     m_Tags.clear();
-    m_Layers.assign(kLayerCount, std::string());
+    m_Layers.assign(kLayerCount, EngineString());
     for (int i = 0; i < 8; ++i)
         m_Layers[i] = kBuiltinLayers[i];
     m_SortingLayers.assign(1, SortingLayerEntry{"Default", 0, 0});
 }
 
-std::string TagManager::TagToName(int tag) const
+EngineString TagManager::TagToName(int tag) const
 {
     if (tag >= 0 && tag < kBuiltinTagCount)
         return kBuiltinTags[tag];
     if (tag >= kFirstUserTag && tag - kFirstUserTag < static_cast<int>(m_Tags.size()))
         return m_Tags[tag - kFirstUserTag];
-    return std::string();
+    return EngineString();
 }
 
-int TagManager::NameToTag(const std::string& name) const
+int TagManager::NameToTag(std::string_view name) const
 {
     if (name.empty())
         return kUndefinedTag;
@@ -61,7 +61,7 @@ int TagManager::NameToTag(const std::string& name) const
     return kUndefinedTag;
 }
 
-int TagManager::AddTag(const std::string& name)
+int TagManager::AddTag(std::string_view name)
 {
     const int existing = NameToTag(name);
     if (existing != kUndefinedTag)
@@ -70,17 +70,17 @@ int TagManager::AddTag(const std::string& name)
     return kFirstUserTag + static_cast<int>(m_Tags.size()) - 1;
 }
 
-std::string TagManager::LayerToName(int layer) const
+EngineString TagManager::LayerToName(int layer) const
 {
     if (layer < 0 || layer >= kLayerCount)
     {
         ErrorString("Layer index out of bounds");
-        return std::string();
+        return EngineString();
     }
-    return layer < static_cast<int>(m_Layers.size()) ? m_Layers[layer] : std::string();
+    return layer < static_cast<int>(m_Layers.size()) ? m_Layers[layer] : EngineString();
 }
 
-int TagManager::NameToLayer(const std::string& name) const
+int TagManager::NameToLayer(std::string_view name) const
 {
     if (name.empty())
         return -1;
@@ -90,7 +90,7 @@ int TagManager::NameToLayer(const std::string& name) const
     return -1;
 }
 
-void TagManager::SetLayerName(int layer, const std::string& name)
+void TagManager::SetLayerName(int layer, std::string_view name)
 {
     if (layer >= 0 && layer < kLayerCount)
     {
@@ -99,9 +99,9 @@ void TagManager::SetLayerName(int layer, const std::string& name)
     }
 }
 
-void TagManager::AddSortingLayer(const std::string& name, unsigned userID, unsigned uniqueID)
+void TagManager::AddSortingLayer(std::string_view name, unsigned userID, unsigned uniqueID)
 {
-    m_SortingLayers.push_back(SortingLayerEntry{name, userID, uniqueID});
+    m_SortingLayers.push_back(SortingLayerEntry{EngineString(name), userID, uniqueID});
 }
 
 int TagManager::GetDefaultSortingLayerIndex() const
@@ -133,33 +133,33 @@ const TagManager& Tags()
 }
 } // namespace
 
-std::string TagToName(int tag)
+EngineString TagToName(int tag)
 {
     return Tags().TagToName(tag);
 }
 
-int NameToTag(const std::string& name)
+int NameToTag(std::string_view name)
 {
     return Tags().NameToTag(name);
 }
 
-bool StringToTag(const std::string& name, int& outTag)
+bool StringToTag(std::string_view name, int& outTag)
 {
     outTag = NameToTag(name);
     return outTag != kUndefinedTag;
 }
 
-std::string LayerToName(int layer)
+EngineString LayerToName(int layer)
 {
     return Tags().LayerToName(layer);
 }
 
-int NameToLayer(const std::string& name)
+int NameToLayer(std::string_view name)
 {
     return Tags().NameToLayer(name);
 }
 
-int GetSortingLayerIDFromName(const std::string& name)
+int GetSortingLayerIDFromName(std::string_view name)
 {
     if (name.empty())
         return 0;
@@ -178,7 +178,7 @@ int GetSortingLayerIndexFromID(int uniqueID)
     return 0;
 }
 
-std::string GetSortingLayerNameFromID(int uniqueID)
+EngineString GetSortingLayerNameFromID(int uniqueID)
 {
     if (uniqueID == 0)
         return "Default";
@@ -198,10 +198,10 @@ bool IsValidSortingLayerID(int uniqueID)
     return false;
 }
 
-std::string GetSortingLayerNameFromIndex(int index)
+EngineString GetSortingLayerNameFromIndex(int index)
 {
     const auto& layers = Tags().GetSortingLayers();
-    return index >= 0 && index < static_cast<int>(layers.size()) ? layers[index].name : std::string();
+    return index >= 0 && index < static_cast<int>(layers.size()) ? layers[index].name : EngineString();
 }
 
 int GetSortingLayerUserIDFromIndex(int index)
@@ -218,7 +218,7 @@ int GetSortingLayerUniqueIDFromUserID(int userID)
     return 0;
 }
 
-int GetSortingLayerIndexFromName(const std::string& name)
+int GetSortingLayerIndexFromName(std::string_view name)
 {
     const auto& layers = Tags().GetSortingLayers();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -243,7 +243,7 @@ Kavra::GameObject* FindGameObjectWithTagIndex(int tag)
     return nullptr;
 }
 
-void FindGameObjectsWithTagIndex(int tag, std::vector<Kavra::GameObject*>& out)
+void FindGameObjectsWithTagIndex(int tag, DynamicArray<Kavra::GameObject*>& out)
 {
     const auto& list = tag == kUntagged ? GetActiveGameObjectLists().untagged : GetActiveGameObjectLists().tagged;
     for (Kavra::GameObject* go : list)
@@ -251,7 +251,7 @@ void FindGameObjectsWithTagIndex(int tag, std::vector<Kavra::GameObject*>& out)
             out.push_back(go);
 }
 
-void FindGameObjectsWithTag(const std::string& tag, std::vector<Kavra::GameObject*>& out)
+void FindGameObjectsWithTag(std::string_view tag, DynamicArray<Kavra::GameObject*>& out)
 {
     const int index = NameToTag(tag);
     if (index != kUndefinedTag)
@@ -280,7 +280,7 @@ Transform* FindGameObjectByPath(const char* path)
     if (rootsOnly)
         ++path;
     const char* slash = std::strchr(path, '/');
-    const std::string first = slash ? std::string(path, slash - path) : std::string(path);
+    const EngineString first = slash ? EngineString(path, slash - path) : EngineString(path);
     const char* rest = slash ? slash + 1 : nullptr;
     for (const std::list<Kavra::GameObject*>* list :
          {&GetActiveGameObjectLists().tagged, &GetActiveGameObjectLists().untagged})

@@ -2,8 +2,7 @@
 // Tags, layers and sorting layers (manager slot 2), and the lists of active
 // game objects that tag searches walk.
 #include <list>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/GameObject.h"
@@ -23,7 +22,7 @@ enum BuiltinTag
 
 struct SortingLayerEntry
 {
-    std::string name;
+    EngineString name;
     unsigned userID = 0;
     unsigned uniqueID = 0;
 
@@ -47,27 +46,27 @@ public:
     void ResetToDefaults() override;
 
     // "" when there is none.
-    std::string TagToName(int tag) const;
+    EngineString TagToName(int tag) const;
     // kUndefinedTag when unknown.
-    int NameToTag(const std::string& name) const;
+    int NameToTag(std::string_view name) const;
     // Adds a user tag; returns its index.
-    int AddTag(const std::string& name);
+    int AddTag(std::string_view name);
 
     // 32 or more logs "Layer index out of bounds" and gives "".
-    std::string LayerToName(int layer) const;
+    EngineString LayerToName(int layer) const;
     // -1 when unknown.
-    int NameToLayer(const std::string& name) const;
-    void SetLayerName(int layer, const std::string& name);
+    int NameToLayer(std::string_view name) const;
+    void SetLayerName(int layer, std::string_view name);
 
     // Sorting layers; the default layer (unique ID 0) is always present.
-    const std::vector<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
-    void AddSortingLayer(const std::string& name, unsigned userID, unsigned uniqueID);
+    const DynamicArray<SortingLayerEntry>& GetSortingLayers() const { return m_SortingLayers; }
+    void AddSortingLayer(std::string_view name, unsigned userID, unsigned uniqueID);
     int GetDefaultSortingLayerIndex() const;
 
 private:
-    std::vector<std::string> m_Tags;   // user tags from kFirstUserTag
-    std::vector<std::string> m_Layers; // 32 names
-    std::vector<SortingLayerEntry> m_SortingLayers;
+    DynamicArray<EngineString> m_Tags;   // user tags from kFirstUserTag
+    DynamicArray<EngineString> m_Layers; // 32 names
+    DynamicArray<SortingLayerEntry> m_SortingLayers;
 };
 
 template<class TransferFunction>
@@ -82,22 +81,22 @@ void TagManager::Transfer(TransferFunction& transfer)
 // The manager of slot 2, or null.
 TagManager* GetTagManagerPtr();
 
-std::string TagToName(int tag);
-int NameToTag(const std::string& name);
+EngineString TagToName(int tag);
+int NameToTag(std::string_view name);
 // False for an unknown name (the binding raises "Tag: %s is not defined!").
-bool StringToTag(const std::string& name, int& outTag);
-std::string LayerToName(int layer);
-int NameToLayer(const std::string& name);
+bool StringToTag(std::string_view name, int& outTag);
+EngineString LayerToName(int layer);
+int NameToLayer(std::string_view name);
 
 // Sorting layers.
-int GetSortingLayerIDFromName(const std::string& name); // 0 when empty or unknown
-int GetSortingLayerIndexFromID(int uniqueID);           // relative to the default; 0
-std::string GetSortingLayerNameFromID(int uniqueID);    // "Default" for 0, "<unknown layer>"
+int GetSortingLayerIDFromName(std::string_view name); // 0 when empty or unknown
+int GetSortingLayerIndexFromID(int uniqueID);         // relative to the default; 0
+EngineString GetSortingLayerNameFromID(int uniqueID); // "Default" for 0, "<unknown layer>"
 bool IsValidSortingLayerID(int uniqueID);
-std::string GetSortingLayerNameFromIndex(int index); // ""
-int GetSortingLayerUserIDFromIndex(int index);       // 0
-int GetSortingLayerUniqueIDFromUserID(int userID);   // 0
-int GetSortingLayerIndexFromName(const std::string& name);
+EngineString GetSortingLayerNameFromIndex(int index); // ""
+int GetSortingLayerUserIDFromIndex(int index);        // 0
+int GetSortingLayerUniqueIDFromUserID(int userID);    // 0
+int GetSortingLayerIndexFromName(std::string_view name);
 
 // Active game objects, tagged and untagged.
 struct ActiveGameObjectLists
@@ -108,8 +107,8 @@ struct ActiveGameObjectLists
 ActiveGameObjectLists& GetActiveGameObjectLists();
 
 Kavra::GameObject* FindGameObjectWithTagIndex(int tag);
-void FindGameObjectsWithTagIndex(int tag, std::vector<Kavra::GameObject*>& out);
-void FindGameObjectsWithTag(const std::string& tag, std::vector<Kavra::GameObject*>& out);
+void FindGameObjectsWithTagIndex(int tag, DynamicArray<Kavra::GameObject*>& out);
+void FindGameObjectsWithTag(std::string_view tag, DynamicArray<Kavra::GameObject*>& out);
 // The first enabled camera (class 20) tagged MainCamera.
 Kavra::Component* FindMainCamera();
 // The tagged, then the untagged, active lists; a leading "/" means roots only.

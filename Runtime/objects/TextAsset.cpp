@@ -1,20 +1,19 @@
 #include "Runtime/objects/TextAsset.h"
 
-#include <cstring>
-
 #include "Runtime/foundation/StringUtils.h"
 
-bool IsValidScriptText(const std::string& text)
+bool IsValidScriptText(std::string_view text)
 {
-    return IsValidUtf8Text(text.c_str(), std::strlen(text.c_str()));
+    const size_t zero = text.find('\0');
+    return IsValidUtf8Text(text.data(), zero == std::string_view::npos ? text.size() : zero);
 }
 
-bool TextAsset::SetScript(const std::string& text, bool keepAsIs)
+bool TextAsset::SetScript(std::string_view text, bool keepAsIs)
 {
     m_Script = text;
     if (keepAsIs || IsValidScriptText(text))
         return true;
-    std::string cleaned;
+    EngineString cleaned;
     cleaned.reserve(text.size());
     for (char c : text)
     {

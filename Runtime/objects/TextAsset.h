@@ -1,7 +1,7 @@
 #pragma once
 // An asset carrying a block of text or bytes; base of MonoScript, Shader
 // and CGProgram, which share its storage and text-setting operations.
-#include <string>
+#include <string_view>
 
 #include "Runtime/objects/NamedObject.h"
 
@@ -16,19 +16,19 @@ public:
 
     // Stores the text; unless kept as is, text that is not valid UTF-8 keeps
     // only its bytes up to 126. Always answers true.
-    virtual bool SetScript(const std::string& text, bool keepAsIs);
-    virtual bool SetScriptDefault(const std::string& text) { return SetScript(text, false); }
+    virtual bool SetScript(std::string_view text, bool keepAsIs);
+    virtual bool SetScriptDefault(std::string_view text) { return SetScript(text, false); }
     // The name the text declares; empty for a plain text asset.
-    virtual std::string GetDeclaredName() const { return std::string(); }
-    void SetScriptRaw(const std::string& text) { m_Script = text; }
+    virtual EngineString GetDeclaredName() const { return EngineString(); }
+    void SetScriptRaw(std::string_view text) { m_Script = text; }
 
-    const std::string& GetScript() const { return m_Script; }
-    const std::string& GetPathName() const { return m_PathName; }
-    void SetPathName(const std::string& path) { m_PathName = path; }
+    const EngineString& GetScript() const { return m_Script; }
+    const EngineString& GetPathName() const { return m_PathName; }
+    void SetPathName(std::string_view path) { m_PathName = path; }
 
 protected:
-    std::string m_PathName;
-    std::string m_Script;
+    EngineString m_PathName;
+    EngineString m_Script;
 };
 
 template<class TransferFunction>
@@ -41,4 +41,4 @@ void TextAsset::Transfer(TransferFunction& transfer)
 
 // Whether the bytes up to the first zero byte are valid UTF-8, as the
 // scripting runtime judges text it makes a managed string of.
-bool IsValidScriptText(const std::string& text);
+bool IsValidScriptText(std::string_view text);

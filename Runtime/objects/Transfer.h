@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 class Object;
@@ -193,6 +195,11 @@ struct SerializeTraits<std::basic_string<char, Traits, Alloc>>
     }
 };
 
+template<>
+struct SerializeTraits<EngineString> : SerializeTraits<EngineStringBase>
+{
+};
+
 template<class T>
 concept TransferStringType = requires
 {
@@ -209,7 +216,7 @@ concept TransferMapType = requires(T& c)
     c.clear();
 };
 
-// Sequences: std::vector, DynamicArray and anything shaped like them.
+// Sequences: DynamicArray, std::vector and anything shaped like them.
 template<class T>
 concept TransferSequenceType = !TransferStringType<T> && !TransferMapType<T> && requires(T & c)
 {
@@ -309,7 +316,7 @@ struct TransferConceptProbe
 };
 
 template<class T>
-concept TransferBackEnd = requires(T& t, const T& ct, int& i, std::string& s, std::vector<int>& v,
+concept TransferBackEnd = requires(T& t, const T& ct, int& i, EngineString& s, DynamicArray<int>& v,
                                    std::map<int, int>& m, TransferConceptProbe& probe, void* p)
 {
     t.Transfer(i, "i");

@@ -672,12 +672,12 @@ void FlushPendingChanges(Transform& root)
         FlushPendingChanges(root.GetChild(i));
 }
 
-std::string CalculateTransformPath(const Transform& transform, const Transform* ancestor)
+EngineString CalculateTransformPath(const Transform& transform, const Transform* ancestor)
 {
-    std::vector<const Transform*> chain;
+    DynamicArray<const Transform*> chain;
     for (const Transform* t = &transform; t != nullptr && t != ancestor; t = t->GetParent())
         chain.push_back(t);
-    std::string path;
+    EngineString path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
         if (!path.empty())
@@ -692,7 +692,7 @@ Transform& FindTopmostAncestor(Transform& transform)
     return transform.GetRoot();
 }
 
-void AppendTransformPath(std::string& path, const char* name)
+void AppendTransformPath(EngineString& path, const char* name)
 {
     if (!path.empty())
         path += '/';

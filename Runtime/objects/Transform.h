@@ -1,8 +1,5 @@
 #pragma once
 // Local position, rotation and scale with parent and children.
-#include <string>
-#include <vector>
-
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -34,7 +31,7 @@ class Transform : public Kavra::Component
     DECLARE_OBJECT_CLASS(Transform, Kavra::Component, kClassTransform)
     DECLARE_OBJECT_SERIALIZE(Transform)
 public:
-    typedef std::vector<LazyPPtr<Transform>> TransformList;
+    typedef DynamicArray<LazyPPtr<Transform>> TransformList;
 
     Transform(MemoryLabel label, ObjectCreationMode mode);
     ~Transform() override;
@@ -176,6 +173,6 @@ void Transform::Transfer(TransferFunction& transfer)
 // Walks pending changes per subtree, descending through clean nodes.
 void FlushPendingChanges(Transform& root);
 // Path helpers.
-std::string CalculateTransformPath(const Transform& transform, const Transform* ancestor);
+EngineString CalculateTransformPath(const Transform& transform, const Transform* ancestor);
 Transform& FindTopmostAncestor(Transform& transform);
-void AppendTransformPath(std::string& path, const char* name);
+void AppendTransformPath(EngineString& path, const char* name);

@@ -54,7 +54,7 @@ std::string LevelFileName(int index)
 // The managers of slots and queue 0, so the slots can be rebuilt.
 void RebuildManagerSlotsWithQueue(PostLoadQueue& queue)
 {
-    std::vector<Object*> managers;
+    DynamicArray<Object*> managers;
     for (int slot = 0; slot < kManagerCount; ++slot)
         if (Object* manager = GetManagerByIndexOrNull(slot))
             managers.push_back(manager);
@@ -213,7 +213,7 @@ void UnloadCurrentLevel()
     const UInt64 start = GetTicks();
     std::vector<int> ids;
     {
-        std::vector<int> all;
+        DynamicArray<int> all;
         FindObjectIDsOfClass(kClassGameObject, &all);
         for (int id : all)
         {

@@ -12,7 +12,7 @@ class CGProgram : public TextAsset
 public:
     CGProgram(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode) {}
 
-    std::string GetDeclaredName() const override { return m_DeclaredName; }
+    EngineString GetDeclaredName() const override { return m_DeclaredName; }
 
 private:
     std::string m_DeclaredName;

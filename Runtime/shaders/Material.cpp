@@ -567,7 +567,7 @@ void Material::ClearPassCache()
 
 void ClearAllMaterialCaches()
 {
-    std::vector<Kavra::Material*> materials;
+    DynamicArray<Kavra::Material*> materials;
     FindObjectsOfType<Kavra::Material>(materials);
     for (Kavra::Material* m : materials)
         m->ClearPassCache();
@@ -575,7 +575,7 @@ void ClearAllMaterialCaches()
 
 void UpdateAllMaterialStateKeys()
 {
-    std::vector<Kavra::Material*> materials;
+    DynamicArray<Kavra::Material*> materials;
     FindObjectsOfType<Kavra::Material>(materials);
     for (Kavra::Material* m : materials)
         m->UpdateStateKeys();
@@ -583,7 +583,7 @@ void UpdateAllMaterialStateKeys()
 
 void ReleaseAllMaterialProperties()
 {
-    std::vector<Kavra::Material*> materials;
+    DynamicArray<Kavra::Material*> materials;
     FindObjectsOfType<Kavra::Material>(materials);
     for (Kavra::Material* m : materials)
         m->ReleaseProperties();

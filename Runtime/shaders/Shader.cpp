@@ -115,7 +115,7 @@ void Shader::ThreadAwake()
     }
 }
 
-bool Shader::SetScriptDefault(const std::string& text)
+bool Shader::SetScriptDefault(std::string_view text)
 {
     SetScript(text, false);
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
@@ -294,7 +294,7 @@ void ApplyQueuedErrorFallbacks()
     ClearAllMaterialCaches();
 }
 
-void ReleaseAllShaderRuntimes(std::vector<Shader*>& shaders)
+void ReleaseAllShaderRuntimes(DynamicArray<Shader*>& shaders)
 {
     FindObjectsOfType<Shader>(shaders);
     for (Shader* s : shaders)
@@ -302,7 +302,7 @@ void ReleaseAllShaderRuntimes(std::vector<Shader*>& shaders)
     ClearAllMaterialCaches();
 }
 
-void ReparseAllShaders(const std::vector<Shader*>& shaders)
+void ReparseAllShaders(const DynamicArray<Shader*>& shaders)
 {
     for (Shader* s : shaders)
     {
@@ -316,7 +316,7 @@ void ReparseAllShaders(const std::vector<Shader*>& shaders)
 
 void ReloadAllShaders()
 {
-    std::vector<Shader*> shaders;
+    DynamicArray<Shader*> shaders;
     ReleaseAllShaderRuntimes(shaders);
     ReparseAllShaders(shaders);
 }
@@ -331,7 +331,7 @@ void SetGlobalMaximumLOD(int lod)
     if (lod == GetGlobalMaximumShaderLOD())
         return;
     SetGlobalMaximumShaderLOD(lod);
-    std::vector<Shader*> shaders;
+    DynamicArray<Shader*> shaders;
     FindObjectsOfType<Shader>(shaders);
     for (Shader* s : shaders)
         if (s->GetRuntimeShader())
@@ -344,7 +344,7 @@ void DestroyErrorShaderRuntime()
     if (!runtime)
         return;
     // Every shader that fell back to it forgets it first.
-    std::vector<Shader*> shaders;
+    DynamicArray<Shader*> shaders;
     FindObjectsOfType<Shader>(shaders);
     for (Shader* s : shaders)
         if (s->GetRuntimeShader() == runtime)

@@ -30,8 +30,8 @@ public:
     void FinishLoad(int mode) override;
     void ThreadAwake() override;
     const char* GetName() const override { return m_DeclaredName.c_str(); }
-    bool SetScriptDefault(const std::string& text) override;
-    std::string GetDeclaredName() const override { return m_DeclaredName; }
+    bool SetScriptDefault(std::string_view text) override;
+    EngineString GetDeclaredName() const override { return m_DeclaredName; }
 
     void Parse(const char* text, size_t length);
     void UpdateCachedPasses();
@@ -102,8 +102,8 @@ Shader* GetClearShader();
 Lumaform::RuntimeShader* GetErrorRuntimeShader();
 void QueueShaderForErrorFallback(Shader* shader);
 void ApplyQueuedErrorFallbacks();
-void ReleaseAllShaderRuntimes(std::vector<Shader*>& shaders);
-void ReparseAllShaders(const std::vector<Shader*>& shaders);
+void ReleaseAllShaderRuntimes(DynamicArray<Shader*>& shaders);
+void ReparseAllShaders(const DynamicArray<Shader*>& shaders);
 void ReloadAllShaders();
 int GetGlobalMaximumLOD();
 void SetGlobalMaximumLOD(int lod);

@@ -179,7 +179,7 @@ TEST_P(DeferredLoopGL, PointLightLightsThePlaneOnlyInsideItsSphere)
         Lumaform::GetGlobalProperties()->GetTexEnv(FastPropertyName("_CameraDepthTexture"));
     ASSERT_NE(env, nullptr);
     RenderTexture* source = nullptr;
-    std::vector<Object*> textures;
+    DynamicArray<Object*> textures;
     FindObjectsOfClass(kClassRenderTexture, &textures);
     for (Object* o : textures)
         if (static_cast<RenderTexture*>(o)->GetTextureID() == env->m_TextureID)

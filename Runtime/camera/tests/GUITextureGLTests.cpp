@@ -151,7 +151,7 @@ TEST_P(GUITextureGL, Alpha8LabelTakesTheVertexColour)
 TEST_P(GUITextureGL, WarmupDrawsEachLoadedShaderOnce)
 {
     MakeShader(ReadBuiltinShader("Internal-GUITextureClip.shader"), false);
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(Shader::GetClassIDStatic(), &ids);
     const int drawsBefore = GetGfxDevice().GetFrameStats().GetDrawStats().calls;
     const Matrix4x4f projection = GetGfxDevice().GetProjectionMatrix();

@@ -124,6 +124,16 @@ TEST(DynamicArray, AssignInsertEraseKeepOrder)
     DynamicArray<int> b;
     b.assign(a);
     EXPECT_EQ(a, b);
+
+    // A count and a value (even one of the array's own elements), not a range.
+    b.assign(3, b[1]);
+    EXPECT_EQ(b, (DynamicArray<int>{5, 5, 5}));
+    b.assign(size_t(0), 7);
+    EXPECT_TRUE(b.empty());
+    b = {1, 2, 3};
+    DynamicArray<int> reversed;
+    reversed.assign(b.rbegin(), b.rend());
+    EXPECT_EQ(reversed, (DynamicArray<int>{3, 2, 1}));
 }
 
 TEST(DynamicArray, PushBackOfOwnElementSurvivesGrowth)

@@ -2,7 +2,8 @@
 // Cloning and instantiation. Lives beside the object model but links the
 // persistence back ends (library kavra_objects_cloning).
 #include <utility>
-#include <vector>
+
+#include "Runtime/foundation/DynamicArray.h"
 
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -14,7 +15,7 @@
 class RemapFunctorTempRemapTable : public GenerateIDFunctor
 {
 public:
-    typedef std::vector<std::pair<SInt32, SInt32>> Table;
+    typedef DynamicArray<std::pair<SInt32, SInt32>> Table;
     explicit RemapFunctorTempRemapTable(const Table& sortedTable) : m_Table(sortedTable) {}
     SInt32 GenerateInstanceID(SInt32 oldInstanceID, UInt32 metaFlags) override;
 
@@ -25,7 +26,7 @@ private:
 // Objects made by InstantiateObject, waiting for AwakeInstantiatedObjects.
 struct InstantiatedObjects
 {
-    std::vector<int> instanceIDs; // game objects first, then the rest
+    DynamicArray<int> instanceIDs; // game objects first, then the rest
     Object* root = nullptr;
 };
 

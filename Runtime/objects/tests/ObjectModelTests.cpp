@@ -88,12 +88,12 @@ TEST_F(ObjectModelTest, RegistryDerivationTable)
     EXPECT_TRUE(FindClassRecord(1000)->isAbstract);
     EXPECT_EQ(FindClassRecord(1000)->factory, nullptr);
 
-    std::vector<int> derived;
+    DynamicArray<int> derived;
     CollectDerivedClasses(1000, derived, false);
-    EXPECT_EQ(derived, (std::vector<int>{1000, 1001, 1002, 1003}));
+    EXPECT_EQ(derived, (DynamicArray<int>{1000, 1001, 1002, 1003}));
     derived.clear();
     CollectDerivedClasses(1000, derived, true);
-    EXPECT_EQ(derived, (std::vector<int>{1001, 1002, 1003}));
+    EXPECT_EQ(derived, (DynamicArray<int>{1001, 1002, 1003}));
 }
 
 TEST_F(ObjectModelTest, SecondRegistrationIsIgnoredButRepeatedCallbacksAreReported)
@@ -121,7 +121,7 @@ TEST_F(ObjectModelTest, CreateAndDestroyByClassID)
     EXPECT_EQ(b->GetInstanceID() % 2, 0);
     EXPECT_EQ(FindObjectByInstanceID(b->GetInstanceID()), b);
 
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     EXPECT_EQ(FindObjectIDsOfClass(1001, &ids), 1u);
     EXPECT_EQ(FindObjectsOfClass(1003, nullptr), 0u);
 

@@ -44,9 +44,9 @@ protected:
 
     static bool ListsConsistent()
     {
-        std::vector<ScriptLikeBehaviour*> all;
+        DynamicArray<ScriptLikeBehaviour*> all;
         FindObjectsOfType(all);
-        std::vector<Behaviour*> members = GetBehaviourManager().GetMembers();
+        DynamicArray<Behaviour*> members = GetBehaviourManager().GetMembers();
         for (ScriptLikeBehaviour* b : all)
         {
             const bool listed = std::find(members.begin(), members.end(), b) != members.end();
@@ -567,7 +567,7 @@ TEST_F(SceneTest, AddComponentRequirementsAndErrors)
     EXPECT_EQ(go->GetComponentClassIDAtIndex(1), CountingComponent::kClassID);
     EXPECT_EQ(go->GetComponentIndex(added), 2);
 
-    std::string error;
+    EngineString error;
     EXPECT_EQ(AddComponentByName(*go, "KavraEngine.Nothing", &error), nullptr);
     EXPECT_EQ(error, "Can't add component because class 'Nothing' doesn't exist!");
     EXPECT_EQ(AddComponentByName(*go, "GameObject", &error), nullptr);
@@ -575,6 +575,12 @@ TEST_F(SceneTest, AddComponentRequirementsAndErrors)
     EXPECT_NE(AddComponentByName(*go, "KavraEngine.CountingComponent", &error), nullptr);
     EXPECT_EQ(AddComponent(*go, kClassTransform, &error), nullptr);
     EXPECT_NE(error.find("only have one Transform"), std::string::npos);
+    {
+        // Without a place for the reason, the failure is still reported.
+        LogCapture log;
+        EXPECT_EQ(AddComponent(*go, kClassTransform), nullptr);
+        EXPECT_TRUE(log.Contains("only have one Transform"));
+    }
 
     RegisterConflictingComponent(ScriptLikeBehaviour::kClassID, CountingComponent::kClassID);
     GameObject* other = NewGO("Conflict");
@@ -583,7 +589,7 @@ TEST_F(SceneTest, AddComponentRequirementsAndErrors)
     EXPECT_NE(error.find("conflicts"), std::string::npos);
     ClearComponentRequirementsForTests();
 
-    std::string description;
+    EngineString description;
     GetObjectDescription(description, go);
     EXPECT_EQ(description, "Adds (KavraEngine.GameObject)");
     GetObjectDescription(description, nullptr);
@@ -598,9 +604,9 @@ TEST_F(SceneTest, TagsLayersAndSortingLayers)
     GameObject* player = NewGO("Player");
     player->SetTag(kPlayerTag);
     EXPECT_EQ(FindGameObjectWithTagIndex(kMainCameraTag), cam);
-    std::vector<GameObject*> found;
+    DynamicArray<GameObject*> found;
     FindGameObjectsWithTag("Player", found);
-    EXPECT_EQ(found, std::vector<GameObject*>{player});
+    EXPECT_EQ(found, DynamicArray<GameObject*>{player});
     int tag = 0;
     EXPECT_FALSE(StringToTag("NotATag", tag));
     EXPECT_EQ(TagToName(5), "MainCamera");

@@ -103,7 +103,7 @@ void SendToAllActiveGameObjects(const MessageIdentifier& message, MessageData da
 template<class Predicate, class Destroy>
 void DestroyPass(int classID, Predicate keep, Destroy destroy)
 {
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     FindObjectIDsOfClass(classID, &ids);
     for (int id : ids)
     {
@@ -311,7 +311,7 @@ bool InitializeEngineGraphics()
 
 void LoadStartupLevel()
 {
-    std::vector<Object*> managers;
+    DynamicArray<Object*> managers;
     for (int slot = 0; slot < kManagerCount; ++slot)
         if (Object* manager = GetManagerByIndexOrNull(slot))
             managers.push_back(manager);

@@ -289,7 +289,7 @@ TEST_F(MaterialsFixture, FallbackAndUsePassCyclesFindNothing)
     // A's UsePass found no pass "P" in B's first surviving subshader.
     EXPECT_EQ(2u, a->GetRuntimeShader()->m_SubShaders.size());
     // Reparsing B while A shares its passes leaves A's copies alive.
-    std::vector<Shader*> list = {b, a};
+    DynamicArray<Shader*> list = {b, a};
     ReparseAllShaders(list);
     EXPECT_TRUE(a->IsSupported());
     EXPECT_EQ(4u, b->GetRuntimeShader()->m_SubShaders.size());

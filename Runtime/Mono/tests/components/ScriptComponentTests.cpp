@@ -55,7 +55,7 @@ TEST_F(ScriptComponentTest, AddComponentByScriptName)
 {
     ScriptFor(GetScriptClass("Probe"));
     Kavra::GameObject* go = NewGameObject("ByName");
-    std::string error;
+    EngineString error;
     Kavra::Component* added = AddComponentByName(*go, "Probe", &error);
     ASSERT_NE(nullptr, added) << error;
     EXPECT_EQ(kClassMonoBehaviour, added->GetClassID());
@@ -512,7 +512,7 @@ TEST_F(ScriptComponentTest, OnGUIRunsThroughTheGUIList)
 {
     Kavra::GameObject* go = NewGameObject("GUI");
     MonoBehaviour* probe = AddScript(*go, "MessageProbe");
-    std::vector<Behaviour*> members = GetGUIBehaviourList().GetMembers();
+    DynamicArray<Behaviour*> members = GetGUIBehaviourList().GetMembers();
     ASSERT_EQ(1u, members.size());
     EXPECT_EQ(probe, members[0]);
     ClearEntries();

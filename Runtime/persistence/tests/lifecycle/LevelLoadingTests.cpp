@@ -22,7 +22,7 @@ namespace
 {
 Kavra::GameObject* FindGameObject(const std::string& name)
 {
-    std::vector<Object*> objects;
+    DynamicArray<Object*> objects;
     FindObjectsOfClass(kClassGameObject, &objects);
     for (Object* object : objects)
         if (name == object->GetName())
