@@ -101,7 +101,7 @@ protected:
         {
             RegisterObjectClass<AssetBundle>();
             InitAllClassRecords();
-            std::vector<MonoManager*> managers;
+            DynamicArray<MonoManager*> managers;
             FindObjectsOfType(managers);
             for (MonoManager* manager : managers)
                 manager->RebuildClassIDToScriptingClass();
