@@ -52,7 +52,7 @@ void Object_set_hideFlags(MonoObject* self, int flags)
 
 MonoString* Object_ToString(MonoObject* object)
 {
-    std::string text;
+    EngineString text;
     GetObjectDescription(text, GetNativeFromManaged<Object>(object));
     return NewManagedString(text.c_str());
 }
