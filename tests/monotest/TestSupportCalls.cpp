@@ -161,7 +161,7 @@ MonoObject* TestObjects_AddScript(MonoReflectionType* type)
     MonoScript* script = CreateMonoScriptForClass(klass);
     script->SetClass(klass);
     Kavra::GameObject* go = CreateGameObject("Test Script Host");
-    std::string error;
+    EngineString error;
     Object* component = AddComponentWithClassID(*go, kClassMonoBehaviour, script, &error);
     if (component == nullptr)
         RaiseKavraException("%s", error.c_str());
