@@ -55,10 +55,10 @@ int RegisterInternalCallTable(const InternalCallTable& table)
             continue;
         }
         // Bodies work on managed objects through raw pointers, so they run in
-        // the runtime's GC-unsafe mode, as managed code does: registered
-        // "foreign", the runtime would switch to GC-safe mode around each
-        // call (a collection could then move objects under the body), at ten
-        // times the cost of the call.
+        // the runtime's GC-unsafe mode, as managed code does. Registered
+        // "foreign", a runtime that suspends threads cooperatively would
+        // switch to GC-safe mode around each call (a collection could then
+        // move objects under the body), at ten times the cost of the call.
         mono_dangerous_add_raw_internal_call(entry.name, entry.function);
         Ordered().push_back(&entry);
         ++added;
