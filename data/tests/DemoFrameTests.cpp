@@ -1,6 +1,7 @@
-// The default data's level shows a lit quad through its camera, and the demo
-// script draws its 4x4 texture as a 64x64 quad at the top left of every
-// frame: run the player headless, capture a frame, read it back.
+// The default data's level shows a lit quad through its camera with a grab
+// lens over its edge, and the demo script draws its 4x4 texture as a 64x64
+// quad at the top left of every frame: run the player headless, capture a
+// frame, read it back.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -137,6 +138,43 @@ TEST_P(DemoFrame, CapturedFrameShowsTheLitMeshOverTheClearColour)
         EXPECT_NEAR(p[1], 77, 2) << corner[0] << "," << corner[1];
         EXPECT_NEAR(p[2], 128, 2) << corner[0] << "," << corner[1];
     }
+}
+
+// A lens of the level, drawn after the quad, grabs the screen behind it and
+// shows it with the channels turned (blue, red, green): over the quad's
+// right edge, half of it shows the turned quad, half the turned clear colour.
+TEST_P(DemoFrame, CapturedFrameShowsTheGrabLensTurningWhatLiesBehind)
+{
+    const CapturedFrame& frame = Capture();
+    ASSERT_FALSE(frame.pixels.empty());
+    const int cx = frame.width / 2, cy = frame.height / 2;
+    const uint8_t* lit = frame.Pixel(cx, cy);
+    const uint8_t* overQuad = frame.Pixel(cx + 115, cy + 95);
+    const uint8_t* overClear = frame.Pixel(cx + 162, cy + 95);
+    const int turnedClear[3] = {128, 51, 77};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(overQuad[c], lit[(c + 2) % 3], 3) << c;
+        EXPECT_NEAR(overClear[c], turnedClear[c], 3) << c;
+    }
+}
+
+// The whole frame against the checked-in one. After an intended change to
+// the level, look at the new capture (demo-frame-*.png in the build's data
+// folder) and copy it over tests/demo-frame-golden.png.
+TEST_P(DemoFrame, CapturedFrameMatchesTheGoldenFrame)
+{
+    const CapturedFrame& frame = Capture();
+    ASSERT_FALSE(frame.pixels.empty());
+    std::vector<uint8_t> golden;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNG(KAVRA_DEMO_GOLDEN, golden, width, height));
+    ASSERT_EQ(width, frame.width);
+    ASSERT_EQ(height, frame.height);
+    size_t differing = 0;
+    for (size_t i = 0; i < golden.size(); ++i)
+        differing += std::abs(int(golden[i]) - int(frame.pixels[i])) > 8;
+    EXPECT_EQ(differing, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,
