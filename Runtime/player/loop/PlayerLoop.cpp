@@ -445,6 +445,9 @@ void RenderGUIAndPresent()
         }
     }
     Run("RenderCameras", [] {
+        // A player without graphics has nothing to draw into.
+        if (!CurrentGfxDevice())
+            return;
         RenderOffscreenCamerasForFrame();
         RenderScreenCamerasForFrame();
     });

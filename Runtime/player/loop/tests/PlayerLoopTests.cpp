@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -92,6 +95,8 @@ protected:
     {
         RegisterPlayerManagerClasses();
         RegisterBuildAndGraphicsSettingsClasses();
+        RegisterCameraClasses();
+        RegisterMeshClasses();
         RegisterEngineClasses();
         RegisterClassCallbacks(
             RecordingBehaviour::kClassID, [] { RegisterObjectClass<RecordingBehaviour>(); }, nullptr, nullptr, nullptr);
@@ -99,6 +104,7 @@ protected:
         RegisterMessageHandler(RecordingBehaviour::kClassID, kApplicationFocus, &OnMessage);
         RegisterMessageHandler(RecordingBehaviour::kClassID, kApplicationQuit, &OnMessage);
         InitAllClassRecords();
+        RunClassInitializeCallbacks();
         CreateMessageTable();
         BuildMessageTable();
         InitManagerSlots();
@@ -243,6 +249,15 @@ TEST_F(PlayerLoopTest, StartRunsOnceAndTimeScaleZeroSkipsFixedSteps)
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(hook6, 1);
     EXPECT_EQ(fixed, 0) << ::testing::PrintToString(g_Log);
+}
+
+TEST_F(PlayerLoopTest, CamerasWithoutADeviceDrawNothing)
+{
+    Kavra::GameObject* camera = CreateGameObjectWithHideFlags("cam", true, 0, "Transform", "Camera", nullptr);
+    ASSERT_EQ(CurrentGfxDevice(), nullptr);
+    EXPECT_TRUE(PlayerLoop());
+    EXPECT_NE(std::find(g_Log.begin(), g_Log.end(), "RenderCameras"), g_Log.end());
+    DestroyObjectImmediate(camera, true);
 }
 
 TEST_F(PlayerLoopTest, RecursiveCallIsRefusedAndTheOuterFrameFinishes)
