@@ -120,21 +120,12 @@ bool SendMessageUpwardsFromGameObject(Kavra::GameObject& go, const char* methodN
     return received;
 }
 
-bool BroadcastMessageToGameObject(Kavra::GameObject& go, const char* methodName, MonoObject* value)
+bool BroadcastMessageToGameObject(Kavra::GameObject& root, const char* methodName, MonoObject* value)
 {
-    const int goID = go.GetInstanceID();
-    bool received = SendMessageToGameObject(go, methodName, value);
-    Kavra::GameObject* self = CastToGameObject(FindObjectByInstanceID(goID));
-    Transform* transform = self ? self->GetTransformPtr() : nullptr;
-    if (transform == nullptr)
-        return received;
-    std::vector<int> children;
-    children.reserve(transform->GetChildrenInternal().size());
-    for (const auto& child : transform->GetChildrenInternal())
-        if (Transform* t = child.Get())
-            children.push_back(t->GetGameObjectInstanceID());
-    for (int id : children)
-        if (Kavra::GameObject* child = CastToGameObject(FindObjectByInstanceID(id)))
-            received = BroadcastMessageToGameObject(*child, methodName, value) || received;
+    bool received = false;
+    WalkGameObjectHierarchy(root, [&](Kavra::GameObject& go) {
+        received = SendMessageToGameObject(go, methodName, value) || received;
+        return true;
+    });
     return received;
 }

@@ -116,20 +116,14 @@ bool FindAllComponents(Kavra::GameObject& go, bool includeInactive, const Script
     return added;
 }
 
-bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
+bool FindAllComponentsInChildren(Kavra::GameObject& root, bool includeInactive, const ScriptSearchClass& search,
                                  ComponentSearchResult& out)
 {
-    bool added = FindAllComponents(go, includeInactive, search, out);
-    Transform* transform = go.GetTransformPtr();
-    if (transform == nullptr)
-        return added;
-    for (const auto& child : transform->GetChildrenInternal())
-    {
-        Transform* t = child.Get();
-        Kavra::GameObject* childGO = t ? t->GetGameObjectPtr() : nullptr;
-        if (childGO)
-            added |= FindAllComponentsInChildren(*childGO, includeInactive, search, out);
-    }
+    bool added = false;
+    WalkGameObjectHierarchy(root, [&](Kavra::GameObject& go) {
+        added |= FindAllComponents(go, includeInactive, search, out);
+        return true;
+    });
     return added;
 }
 

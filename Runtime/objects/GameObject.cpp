@@ -216,45 +216,64 @@ bool GameObject::IsActive() const
     // changes outside this class.
     if (IsPersistent())
         return false;
-    if (m_IsActiveCached < 0)
+    if (m_IsActiveCached >= 0)
+        return m_IsActiveCached != 0;
+    // Up the parent chain (no recursion: loaded chains may be long) to the
+    // first object that knows its state or is inactive itself.
+    DynamicArray<const GameObject*> unknown(kMemTempAlloc);
+    bool active = true;
+    for (const GameObject* go = this; go != nullptr;)
     {
-        bool active = m_IsActive;
-        if (active)
+        if (go->m_IsActiveCached >= 0 && go != this)
         {
-            Transform* t = GetTransformPtr();
-            Transform* parent = t ? t->GetParent() : nullptr;
-            if (parent != nullptr)
-            {
-                GameObject* parentGO = parent->GetGameObjectPtr();
-                active = parentGO != nullptr && parentGO->IsActive();
-            }
+            active = go->m_IsActiveCached != 0;
+            break;
         }
-        m_IsActiveCached = active ? 1 : 0;
+        unknown.push_back(go);
+        if (!go->m_IsActive)
+        {
+            active = false;
+            break;
+        }
+        Transform* t = go->GetTransformPtr();
+        Transform* parent = t ? t->GetParent() : nullptr;
+        if (parent == nullptr)
+            break;
+        go = parent->GetGameObjectPtr();
+        if (go == nullptr || go->IsPersistent())
+        {
+            active = false;
+            break;
+        }
     }
-    return m_IsActiveCached != 0;
+    // Each object below an inactive one is inactive; own flags were checked.
+    for (auto it = unknown.rbegin(); it != unknown.rend(); ++it)
+    {
+        active = active && (*it)->m_IsActive;
+        (*it)->m_IsActiveCached = active ? 1 : 0;
+    }
+    return active;
 }
 
 namespace
 {
 void InvalidateSubtreeActiveCache(GameObject& go)
 {
-    go.InvalidateActiveCache();
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
-                InvalidateSubtreeActiveCache(*child);
+    WalkGameObjectHierarchy(go, [](GameObject& g) {
+        g.InvalidateActiveCache();
+        return true;
+    });
 }
 
 // Is the object or anything below it in the middle of an activation change?
 bool IsSubtreeActivating(GameObject& go)
 {
-    if (go.IsActivating())
-        return true;
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr(); child && IsSubtreeActivating(*child))
-                return true;
-    return false;
+    bool activating = false;
+    WalkGameObjectHierarchy(go, [&](GameObject& g) {
+        activating |= g.IsActivating();
+        return !activating;
+    });
+    return activating;
 }
 } // namespace
 
@@ -465,15 +484,6 @@ private:
     const ActiveStateSnapshot& m_Snapshot;
 };
 
-void CollectSnapshot(GameObject& go, ActiveStateSnapshot& out)
-{
-    out.emplace_back(go.GetInstanceID(), go.IsActive());
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
-                CollectSnapshot(*child, out);
-}
-
 template<class Fn>
 void ForEachComponentOf(GameObject& go, Fn fn)
 {
@@ -500,7 +510,10 @@ void ForEachComponentOf(GameObject& go, Fn fn)
 ActiveStateSnapshot SnapshotActiveStates(GameObject& root)
 {
     ActiveStateSnapshot snapshot;
-    CollectSnapshot(root, snapshot);
+    WalkGameObjectHierarchy(root, [&](GameObject& go) {
+        snapshot.emplace_back(go.GetInstanceID(), go.IsActive());
+        return true;
+    });
     return snapshot;
 }
 
@@ -593,28 +606,26 @@ Component* FindComponentInParentsExactClass(GameObject& go, int classID)
     return nullptr;
 }
 
-void GetComponentsInChildrenExactClass(GameObject& go, int classID, DynamicArray<Component*>& out)
+void GetComponentsInChildrenExactClass(GameObject& root, int classID, DynamicArray<Component*>& out)
 {
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (go.GetComponentClassIDAtIndex(i) == classID)
-            out.push_back(go.GetComponentPtrAtIndex(i));
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
-                GetComponentsInChildrenExactClass(*child, classID, out);
+    WalkGameObjectHierarchy(root, [&](GameObject& go) {
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            if (go.GetComponentClassIDAtIndex(i) == classID)
+                out.push_back(go.GetComponentPtrAtIndex(i));
+        return true;
+    });
 }
 
-void CollectComponentsInChildren(GameObject& go, bool includeInactive, int classID, DynamicArray<Component*>& out)
+void CollectComponentsInChildren(GameObject& root, bool includeInactive, int classID, DynamicArray<Component*>& out)
 {
-    if (!includeInactive && !go.IsActive())
-        return;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (ClassDerivesFrom(go.GetComponentClassIDAtIndex(i), classID))
-            out.push_back(go.GetComponentPtrAtIndex(i));
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
-                CollectComponentsInChildren(*child, includeInactive, classID, out);
+    WalkGameObjectHierarchy(root, [&](GameObject& go) {
+        if (!includeInactive && !go.IsActive())
+            return false;
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            if (ClassDerivesFrom(go.GetComponentClassIDAtIndex(i), classID))
+                out.push_back(go.GetComponentPtrAtIndex(i));
+        return true;
+    });
 }
 
 Kavra::GameObject* CastToGameObject(Object* object)

@@ -73,13 +73,33 @@ void SetError(EngineString* error, std::string_view message)
 }
 
 // Post-order list of a hierarchy: children first, then each object's components, then the object.
-void CollectHierarchy(GameObject& go, DynamicArray<int>& gameObjects)
+void CollectHierarchy(GameObject& root, DynamicArray<int>& gameObjects)
 {
-    if (Transform* t = go.GetTransformPtr())
-        for (int i = 0; i < t->GetChildrenCount(); ++i)
-            if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
-                CollectHierarchy(*child, gameObjects);
-    gameObjects.push_back(go.GetInstanceID());
+    // From the parents-first walk: an object is done once the walk comes
+    // back to its depth or above.
+    DynamicArray<std::pair<int, int>> open(kMemTempAlloc); // (instance ID, depth)
+    auto closeTo = [&](int depth) {
+        while (!open.empty() && open.back().second >= depth)
+        {
+            gameObjects.push_back(open.back().first);
+            open.pop_back();
+        }
+    };
+    Transform* transform = root.GetTransformPtr();
+    if (transform == nullptr)
+    {
+        gameObjects.push_back(root.GetInstanceID());
+        return;
+    }
+    WalkTransformHierarchy(*transform, 0, [&](Transform& t, int& depth) {
+        GameObject* go = t.GetGameObjectPtr();
+        if (go == nullptr)
+            return false;
+        closeTo(depth);
+        open.emplace_back(go->GetInstanceID(), depth++);
+        return true;
+    });
+    closeTo(0);
 }
 
 void DestroyComponentsAndObject(GameObject& go)

@@ -116,12 +116,15 @@ void Transform::CheckConsistency()
                 father->m_Children.push_back(LazyPPtr<Transform>(this));
         }
     }
-    // Children that do not resolve or do not name us as parent are dropped.
+    // Children that do not resolve, do not name us as parent or are listed
+    // twice are dropped.
+    std::unordered_set<int> listed;
     m_Children.erase(std::remove_if(m_Children.begin(), m_Children.end(),
-                                    [this](const LazyPPtr<Transform>& c) {
+                                    [&](const LazyPPtr<Transform>& c) {
                                         Transform* t = c.Get();
                                         return t == nullptr || t == this ||
-                                               t->m_Father.GetInstanceID() != GetInstanceID();
+                                               t->m_Father.GetInstanceID() != GetInstanceID() ||
+                                               !listed.insert(c.GetInstanceID()).second;
                                     }),
                      m_Children.end());
     m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
@@ -301,12 +304,13 @@ Transform* Transform::Find(const char* path)
 
 Transform* Transform::FindDescendantByName(const char* name)
 {
-    if (std::strcmp(GetName(), name) == 0)
-        return this;
-    for (int i = 0; i < GetChildrenCount(); ++i)
-        if (Transform* found = GetChild(i).FindDescendantByName(name))
-            return found;
-    return nullptr;
+    Transform* found = nullptr;
+    WalkTransformHierarchy(*this, [&](Transform& t) {
+        if (found == nullptr && std::strcmp(t.GetName(), name) == 0)
+            found = &t;
+        return found == nullptr;
+    });
+    return found;
 }
 
 void Transform::SetSiblingIndex(int index)
@@ -632,44 +636,38 @@ Vector3f Transform::InverseTransformVector(const Vector3f& v) const
 
 void Transform::SendTransformChanged(int mask)
 {
-    mask |= m_PendingChanges;
-    m_PendingChanges = 0;
-    if (Kavra::GameObject* go = GetGameObjectPtr())
-    {
-        MessageData data = MessageData::Int(mask);
-        go->SendMessageAny(kTransformChanged, data);
-    }
-    // Children move with their parent.
-    std::vector<int> children;
-    for (const LazyPPtr<Transform>& c : m_Children)
-        children.push_back(c.GetInstanceID());
-    for (int id : children)
-        if (Object* o = FindObjectByInstanceID(id); o && o->IsDerivedFrom(kClassTransform))
-            static_cast<Transform*>(o)->SendTransformChanged(mask | kPositionChanged);
+    WalkTransformHierarchy(*this, mask, [](Transform& t, int& received) {
+        received |= t.m_PendingChanges;
+        t.m_PendingChanges = 0;
+        if (Kavra::GameObject* go = t.GetGameObjectPtr())
+        {
+            MessageData data = MessageData::Int(received);
+            go->SendMessageAny(kTransformChanged, data);
+        }
+        // Children move with their parent.
+        received |= kPositionChanged;
+        return true;
+    });
 }
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    if (Kavra::GameObject* go = GetGameObjectPtr())
-        go->SendMessageAny(message, data);
-    std::vector<int> children;
-    for (const LazyPPtr<Transform>& c : m_Children)
-        children.push_back(c.GetInstanceID());
-    for (int id : children)
-        if (Object* o = FindObjectByInstanceID(id); o && o->IsDerivedFrom(kClassTransform))
-            static_cast<Transform*>(o)->BroadcastMessageAny(message, data);
+    WalkTransformHierarchy(*this, [&](Transform& t) {
+        if (Kavra::GameObject* go = t.GetGameObjectPtr())
+            go->SendMessageAny(message, data);
+        return true;
+    });
 }
 
 void FlushPendingChanges(Transform& root)
 {
-    if (root.GetPendingChanges() != 0)
-    {
+    WalkTransformHierarchy(root, [](Transform& t) {
+        if (t.GetPendingChanges() == 0)
+            return true;
         // Sends to the whole subtree, which clears its pending bits too.
-        root.SendTransformChanged(0);
-        return;
-    }
-    for (int i = 0; i < root.GetChildrenCount(); ++i)
-        FlushPendingChanges(root.GetChild(i));
+        t.SendTransformChanged(0);
+        return false;
+    });
 }
 
 EngineString CalculateTransformPath(const Transform& transform, const Transform* ancestor)

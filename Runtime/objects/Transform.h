@@ -1,5 +1,6 @@
 #pragma once
 // Local position, rotation and scale with parent and children.
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Vector3.h"
@@ -168,6 +169,67 @@ void Transform::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Children, "m_Children", kOwnerReferenceMetaFlags);
         transfer.Transfer(m_Father, "m_Father", kParentReferenceMetaFlags);
     }
+}
+
+// Visits root and every transform below it, each parent before its children
+// and children in order. An explicit stack, not recursion: a loaded hierarchy
+// may nest deeper than a thread's stack. Each transform is looked up again by
+// instance ID when its turn comes (loading it when needed) and its children
+// are read after its visit, so a visit may change or destroy what lies below
+// it. visit(Transform&, State&) returns false to leave out the transform's
+// children; each child starts from the state its parent's visit left.
+template<class State, class Visit>
+void WalkTransformHierarchy(Transform& root, const State& rootState, Visit visit)
+{
+    struct Pending
+    {
+        int instanceID;
+        State state;
+    };
+    DynamicArray<Pending> stack(kMemTempAlloc);
+    stack.push_back(Pending{root.GetInstanceID(), rootState});
+    bool first = true;
+    while (!stack.empty())
+    {
+        Pending entry = std::move(stack.back());
+        stack.pop_back();
+        Transform* t = &root;
+        if (!first)
+        {
+            Object* o = DereferenceInstanceID(entry.instanceID);
+            if (o == nullptr || !o->IsDerivedFrom(kClassTransform))
+                continue;
+            t = static_cast<Transform*>(o);
+        }
+        first = false;
+        if (!visit(*t, entry.state) || FindObjectByInstanceID(entry.instanceID) != t)
+            continue;
+        const Transform::TransformList& children = t->GetChildrenInternal();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(Pending{it->GetInstanceID(), entry.state});
+    }
+}
+// The same without a state: visit(Transform&) -> descend.
+template<class Visit>
+void WalkTransformHierarchy(Transform& root, Visit visit)
+{
+    WalkTransformHierarchy(root, 0, [&](Transform& t, int&) { return visit(t); });
+}
+// The game objects of root's hierarchy in the same order; a transform without
+// a game object is left out with its children. visit(GameObject&) -> descend.
+template<class Visit>
+void WalkGameObjectHierarchy(Kavra::GameObject& root, Visit visit)
+{
+    Transform* transform = root.GetTransformPtr();
+    if (transform == nullptr)
+    {
+        visit(root);
+        return;
+    }
+    WalkTransformHierarchy(*transform, [&](Transform& t) {
+        Kavra::GameObject* go = t.GetGameObjectPtr();
+        return go != nullptr && visit(*go);
+    });
 }
 
 // Walks pending changes per subtree, descending through clean nodes.

@@ -28,11 +28,12 @@ void CopyFields(Object& source, Object& destination, DynamicArray<UInt8>& bytes)
         ReadObjectFromArray(destination, bytes, kIsCloningObject);
 }
 
-void CollectHierarchy(Transform& t, std::vector<Transform*>& out)
+void CollectHierarchy(Transform& root, std::vector<Transform*>& out)
 {
-    out.push_back(&t);
-    for (int i = 0; i < t.GetChildrenCount(); ++i)
-        CollectHierarchy(t.GetChild(i), out);
+    WalkTransformHierarchy(root, [&](Transform& t) {
+        out.push_back(&t);
+        return true;
+    });
 }
 } // namespace
 

@@ -728,3 +728,57 @@ TEST_F(SceneTest, LoadedHierarchyWithALoopIsRepaired)
     Transform& child = ta.GetParent() ? ta : tb;
     child.SetParent(nullptr); // untangle for the tear-down
 }
+
+// Hierarchies come from files as deep as their authors made them: every walk
+// over one keeps its own stack instead of the thread's.
+TEST_F(SceneTest, WalksOverAVeryDeepHierarchyKeepTheirOwnStack)
+{
+    constexpr int kDepth = 100000;
+    GameObject* root = NewGO("Deep0");
+    AddComponent(*root, CountingComponent::kClassID);
+    Transform* parent = &root->GetTransform();
+    GameObject* deepest = root;
+    for (int i = 1; i < kDepth; ++i)
+    {
+        // Linked as a loaded file links them, without a walk per level.
+        deepest = CreateGameObject(i + 1 == kDepth ? "Deepest" : "Deep");
+        Transform& t = deepest->GetTransform();
+        t.SetParentInternal(parent);
+        parent->GetChildrenInternalMutable().push_back(LazyPPtr<Transform>(&t));
+        parent = &t;
+    }
+    AddComponent(*deepest, CountingComponent::kClassID);
+    InvalidateGameObjectSubtreeActiveCache(*root);
+    EXPECT_TRUE(deepest->IsActive());
+
+    g_Handled = 0;
+    root->GetTransform().BroadcastMessage(kTestPingAll);
+    EXPECT_EQ(g_Handled, 2);
+    root->GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(root->GetTransform().FindDescendantByName("Deepest"), &deepest->GetTransform());
+    std::vector<Kavra::Component*> found;
+    CollectComponentsInChildren(*root, false, CountingComponent::kClassID, found);
+    EXPECT_EQ(found.size(), 2u);
+
+    root->SetActive(false);
+    EXPECT_FALSE(deepest->IsActive());
+    root->SetActive(true);
+    EXPECT_TRUE(deepest->IsActive());
+
+    const int deepestID = deepest->GetInstanceID();
+    EXPECT_TRUE(DestroyObjectImmediate(root));
+    EXPECT_EQ(FindObjectByInstanceID(deepestID), nullptr);
+}
+
+TEST_F(SceneTest, LoadedChildListsLoseRepeatedEntries)
+{
+    GameObject* parent = NewGO("Parent");
+    GameObject* child = CreateGameObject("Child");
+    child->GetTransform().SetParent(&parent->GetTransform());
+    Transform& t = parent->GetTransform();
+    t.GetChildrenInternalMutable().push_back(LazyPPtr<Transform>(&child->GetTransform()));
+    ASSERT_EQ(t.GetChildrenCount(), 2);
+    t.CheckConsistency();
+    EXPECT_EQ(t.GetChildrenCount(), 1);
+    EXPECT_EQ(&t.GetChild(0), &child->GetTransform());
+}
