@@ -1060,7 +1060,7 @@ void RegisterScriptComponentClass()
 
 MonoBehaviour* GetMonoBehaviourFromManaged(MonoObject* self)
 {
-    Object* object = GetNativeObjectOrRaise(self);
+    Object* object = &ManagedObjectRef<Object>::GetReference(self);
     if (object->GetClassID() != kClassMonoBehaviour)
         RaiseNullReference();
     return static_cast<MonoBehaviour*>(object);

@@ -22,40 +22,40 @@ Object* GetNativeObjectOfWrapper(MonoObject* wrapper);
 // (loading a file-backed object again), whatever its class.
 Object* DereferenceWrapper(MonoObject* wrapper);
 
-// The native object of type T behind a wrapper, or null. A bound wrapper's
-// pointer is used as it is (one field read); a released one resolves again
-// by its instance ID and is accepted only when the class derives from T's.
-// The wrapper stays unbound, so the next call resolves again.
+// The native object of engine class T behind a managed engine object; the
+// bindings resolve every object argument through it.
 template<class T>
-inline T* GetNativeFromManaged(MonoObject* wrapper)
+struct ManagedObjectRef
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    if (Object* bound = GetNativeObjectOfWrapper(wrapper))
-        return static_cast<T*>(bound);
-    const int id = GetInstanceIDFromManaged(wrapper);
-    if (id == 0)
-        return nullptr;
-    Object* object = DereferenceInstanceID(id);
-    if (object == nullptr || !object->IsDerivedFrom(T::GetClassIDStatic()))
-        return nullptr;
-    return static_cast<T*>(object);
-}
-
-// The same, raising a null reference (empty message) in the calling script
-// when there is no such object.
-template<class T>
-inline T* GetNativeOrRaise(MonoObject* wrapper)
-{
-    T* object = GetNativeFromManaged<T>(wrapper);
-    if (object == nullptr)
-        RaiseNullReference();
-    return object;
-}
-inline Object* GetNativeObjectOrRaise(MonoObject* wrapper)
-{
-    return GetNativeOrRaise<Object>(wrapper);
-}
+    // Null for a null reference or instance ID 0. A bound wrapper's pointer is
+    // used as it is (one field read, no class test); a released one resolves
+    // again by its instance ID (loading a file-backed object) and is accepted
+    // only when the class derives from T's. The wrapper stays unbound, so the
+    // next call resolves again.
+    static T* GetPtr(MonoObject* wrapper)
+    {
+        if (wrapper == nullptr)
+            return nullptr;
+        if (Object* bound = GetNativeObjectOfWrapper(wrapper))
+            return static_cast<T*>(bound);
+        const int id = GetInstanceIDFromManaged(wrapper);
+        if (id == 0)
+            return nullptr;
+        Object* object = DereferenceInstanceID(id);
+        if (object == nullptr || !object->IsDerivedFrom(T::GetClassIDStatic()))
+            return nullptr;
+        return static_cast<T*>(object);
+    }
+    // The same, raising NullReferenceException (empty message) in the calling
+    // script where GetPtr gives null.
+    static T& GetReference(MonoObject* wrapper)
+    {
+        T* object = GetPtr(wrapper);
+        if (object == nullptr)
+            RaiseNullReference();
+        return *object;
+    }
+};
 
 void DestroyObjectFromScripting(Object* object, float delay);
 void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets);

@@ -40,7 +40,7 @@ std::string ToUtf8(MonoString* text)
 
 AssetBundle& BundleOf(MonoObject* self)
 {
-    return *GetNativeOrRaise<AssetBundle>(self);
+    return ManagedObjectRef<AssetBundle>::GetReference(self);
 }
 
 template<class T>

@@ -2,7 +2,7 @@
 
 Kavra::GameObject& GameObjectOfComponentOrRaise(MonoObject* component)
 {
-    Kavra::GameObject* go = GetNativeOrRaise<Kavra::Component>(component)->GetGameObjectPtr();
+    Kavra::GameObject* go = ManagedObjectRef<Kavra::Component>::GetReference(component).GetGameObjectPtr();
     if (go == nullptr)
         RaiseKavraException("%s", "The component is not attached to any game object!");
     return *go;

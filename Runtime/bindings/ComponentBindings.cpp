@@ -9,12 +9,12 @@ namespace
 {
 Kavra::GameObject& GameObjectOf(MonoObject* self)
 {
-    return *GetNativeOrRaise<Kavra::GameObject>(self);
+    return ManagedObjectRef<Kavra::GameObject>::GetReference(self);
 }
 
 MonoObject* Component_get_gameObject(MonoObject* self)
 {
-    return GetManagedWrapper(GetNativeOrRaise<Kavra::Component>(self)->GetGameObjectPtr());
+    return GetManagedWrapper(ManagedObjectRef<Kavra::Component>::GetReference(self).GetGameObjectPtr());
 }
 
 MonoObject* Component_GetComponent(MonoObject* self, MonoReflectionType* type)

@@ -19,7 +19,7 @@ int ScriptLogMode(int level)
 // A null or destroyed context is reported as no context.
 int ContextInstanceID(MonoObject* context)
 {
-    Object* object = GetNativeFromManaged<Object>(context);
+    Object* object = ManagedObjectRef<Object>::GetPtr(context);
     return object ? object->GetInstanceID() : 0;
 }
 

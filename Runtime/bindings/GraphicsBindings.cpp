@@ -17,18 +17,18 @@ namespace
 template<class T>
 T* OptionalNative(MonoObject* wrapper)
 {
-    return wrapper ? GetNativeOrRaise<T>(wrapper) : nullptr;
+    return wrapper ? &ManagedObjectRef<T>::GetReference(wrapper) : nullptr;
 }
 
 // Null or destroyed: the blits report it by name and draw nothing.
 Kavra::Material* MaterialOrNull(MonoObject* wrapper)
 {
-    return GetNativeFromManaged<Kavra::Material>(wrapper);
+    return ManagedObjectRef<Kavra::Material>::GetPtr(wrapper);
 }
 
 void Graphics_INTERNAL_DrawTexture(float x, float y, float width, float height, MonoObject* managedTexture)
 {
-    Texture* texture = GetNativeOrRaise<Texture>(managedTexture);
+    Texture* texture = &ManagedObjectRef<Texture>::GetReference(managedTexture);
     GfxDevice* device = CurrentGfxDevice();
     ScreenManager* screen = GetScreenManagerPtr();
     if (!device || !screen)

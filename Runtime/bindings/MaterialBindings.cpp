@@ -11,7 +11,7 @@ namespace
 {
 Kavra::Material& MaterialOf(MonoObject* self)
 {
-    return *GetNativeOrRaise<Kavra::Material>(self);
+    return ManagedObjectRef<Kavra::Material>::GetReference(self);
 }
 
 FastPropertyName PropertyName(MonoString* name)
@@ -29,7 +29,7 @@ MonoObject* Shader_Find(MonoString* name)
 void Material_Internal_CreateWithShader(MonoObject* self, MonoObject* managedShader)
 {
     CheckNotNullOrRaise(self);
-    Shader* shader = managedShader ? GetNativeOrRaise<Shader>(managedShader) : nullptr;
+    Shader* shader = managedShader ? &ManagedObjectRef<Shader>::GetReference(managedShader) : nullptr;
     if (!shader)
         RaiseArgumentError("Material: the shader is null");
     BindManagedWrapper(self, Kavra::Material::CreateFromShader(shader, 0));
@@ -61,7 +61,7 @@ void Material_SetFloat(MonoObject* self, MonoString* name, float value)
 void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture)
 {
     Kavra::Material& material = MaterialOf(self);
-    Texture* native = texture ? GetNativeOrRaise<Texture>(texture) : nullptr;
+    Texture* native = texture ? &ManagedObjectRef<Texture>::GetReference(texture) : nullptr;
     SetMaterialTexture(material, PropertyName(name), native);
 }
 

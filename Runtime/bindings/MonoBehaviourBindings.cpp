@@ -15,12 +15,12 @@ MonoBehaviour& BehaviourOf(MonoObject* self)
 
 MonoBoolean Behaviour_get_enabled(MonoObject* self)
 {
-    return GetNativeOrRaise<Behaviour>(self)->GetEnabled();
+    return ManagedObjectRef<Behaviour>::GetReference(self).GetEnabled();
 }
 
 void Behaviour_set_enabled(MonoObject* self, MonoBoolean enabled)
 {
-    GetNativeOrRaise<Behaviour>(self)->SetEnabled(enabled != 0);
+    ManagedObjectRef<Behaviour>::GetReference(self).SetEnabled(enabled != 0);
 }
 
 MonoBoolean MonoBehaviour_get_useGUILayout(MonoObject* self)

@@ -31,46 +31,46 @@ MonoBoolean Object_CompareBaseObjectsInternal(MonoObject* lhs, MonoObject* rhs)
 
 MonoString* Object_get_name(MonoObject* self)
 {
-    return NewManagedString(GetNativeOrRaise<Object>(self)->GetName());
+    return NewManagedString(ManagedObjectRef<Object>::GetReference(self).GetName());
 }
 
 void Object_set_name(MonoObject* self, MonoString* name)
 {
-    Object* object = GetNativeOrRaise<Object>(self);
+    Object* object = &ManagedObjectRef<Object>::GetReference(self);
     object->SetName(ScriptingStringToCpp(name).c_str());
 }
 
 int Object_get_hideFlags(MonoObject* self)
 {
-    return GetNativeOrRaise<Object>(self)->GetHideFlags();
+    return ManagedObjectRef<Object>::GetReference(self).GetHideFlags();
 }
 
 void Object_set_hideFlags(MonoObject* self, int flags)
 {
-    GetNativeOrRaise<Object>(self)->SetHideFlags(flags);
+    ManagedObjectRef<Object>::GetReference(self).SetHideFlags(flags);
 }
 
 MonoString* Object_ToString(MonoObject* object)
 {
     EngineString text;
-    GetObjectDescription(text, GetNativeFromManaged<Object>(object));
+    GetObjectDescription(text, ManagedObjectRef<Object>::GetPtr(object));
     return NewManagedString(text.c_str());
 }
 
 MonoObject* Object_Internal_CloneSingle(MonoObject* source)
 {
-    return GetManagedWrapper(CloneObject(*GetNativeOrRaise<Object>(source)));
+    return GetManagedWrapper(CloneObject(ManagedObjectRef<Object>::GetReference(source)));
 }
 
 MonoObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* source, const Vector3f* position,
                                                             const Quaternionf* rotation)
 {
-    return GetManagedWrapper(InstantiateObject(*GetNativeOrRaise<Object>(source), position, rotation));
+    return GetManagedWrapper(InstantiateObject(ManagedObjectRef<Object>::GetReference(source), position, rotation));
 }
 
 void Object_DontDestroyOnLoad(MonoObject* target)
 {
-    if (Object* object = GetNativeFromManaged<Object>(target))
+    if (Object* object = ManagedObjectRef<Object>::GetPtr(target))
         DontDestroyOnLoad(*object);
 }
 

@@ -10,7 +10,7 @@ namespace
 {
 const Sprite& SpriteOf(MonoObject* self)
 {
-    return *GetNativeOrRaise<Sprite>(self);
+    return ManagedObjectRef<Sprite>::GetReference(self);
 }
 
 // The render data, raising the script exception when the sprite's packing
@@ -26,7 +26,7 @@ const SpriteRenderData& CheckedRenderData(MonoObject* self, SpriteScriptProperty
 MonoObject* Sprite_INTERNAL_CALL_Create(MonoObject* managedTexture, const Rectf* rect, const Vector2f* pivot,
                                         float pixelsToUnits, UInt32 extrude, int meshType, const Vector4f* border)
 {
-    Texture2D* texture = GetNativeOrRaise<Texture2D>(managedTexture);
+    Texture2D* texture = &ManagedObjectRef<Texture2D>::GetReference(managedTexture);
     std::string error;
     Sprite* sprite = CreateSpriteFromScript(*texture, *rect, *pivot, pixelsToUnits, extrude, SpriteMeshType(meshType),
                                             *border, error);

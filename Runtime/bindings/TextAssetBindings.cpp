@@ -9,12 +9,12 @@ namespace
 {
 MonoString* TextAsset_get_text(MonoObject* self)
 {
-    return NewManagedString(GetNativeOrRaise<TextAsset>(self)->GetScript().c_str());
+    return NewManagedString(ManagedObjectRef<TextAsset>::GetReference(self).GetScript().c_str());
 }
 
 MonoArray* TextAsset_get_bytes(MonoObject* self)
 {
-    const std::string& bytes = GetNativeOrRaise<TextAsset>(self)->GetScript();
+    const std::string& bytes = ManagedObjectRef<TextAsset>::GetReference(self).GetScript();
     MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, int(bytes.size()));
     if (!bytes.empty())
         std::memcpy(ManagedArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());

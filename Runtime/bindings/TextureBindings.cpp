@@ -31,7 +31,7 @@ void Texture2D_Internal_Create(MonoObject* self, int width, int height)
 
 void Texture2D_SetPixels32(MonoObject* self, MonoArray* colors)
 {
-    Texture2D* texture = GetNativeOrRaise<Texture2D>(self);
+    Texture2D* texture = &ManagedObjectRef<Texture2D>::GetReference(self);
     CheckNotNullOrRaise(colors);
     const size_t count = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight());
     if (size_t(ManagedArrayLength(colors)) != count)
@@ -42,19 +42,19 @@ void Texture2D_SetPixels32(MonoObject* self, MonoArray* colors)
 
 void Texture2D_Apply(MonoObject* self)
 {
-    Texture2D* texture = GetNativeOrRaise<Texture2D>(self);
+    Texture2D* texture = &ManagedObjectRef<Texture2D>::GetReference(self);
     texture->UploadTexture(true);
     texture->ApplySettings();
 }
 
 int RenderTexture_get_width(MonoObject* self)
 {
-    return GetNativeOrRaise<RenderTexture>(self)->GetWidth();
+    return ManagedObjectRef<RenderTexture>::GetReference(self).GetWidth();
 }
 
 int RenderTexture_get_height(MonoObject* self)
 {
-    return GetNativeOrRaise<RenderTexture>(self)->GetHeight();
+    return ManagedObjectRef<RenderTexture>::GetReference(self).GetHeight();
 }
 
 MonoObject* RenderTexture_GetTemporary(int width, int height, int depthBuffer)
@@ -73,7 +73,7 @@ void RenderTexture_ReleaseTemporary(MonoObject* temp)
 {
     if (temp == nullptr)
         return;
-    GetTemporaryRenderTexturePool().Release(GetNativeOrRaise<RenderTexture>(temp));
+    GetTemporaryRenderTexturePool().Release(&ManagedObjectRef<RenderTexture>::GetReference(temp));
 }
 
 const InternalCallEntry kCalls[] = {

@@ -170,7 +170,7 @@ MonoObject* TestObjects_AddScript(MonoReflectionType* type)
 
 void TestObjects_ReleaseBinding(MonoObject* target)
 {
-    Object* object = GetNativeOrRaise<Object>(target);
+    Object* object = &ManagedObjectRef<Object>::GetReference(target);
     if (object->GetClassID() == kClassMonoBehaviour)
         static_cast<MonoBehaviour*>(object)->ReleaseScriptInstance();
     else

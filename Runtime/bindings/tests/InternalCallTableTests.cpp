@@ -77,7 +77,7 @@ void CallTable_RaiseLongUmlauts(int count)
 
 int CallTable_InstanceIDOf(MonoObject* target)
 {
-    return GetNativeOrRaise<Object>(target)->GetInstanceID();
+    return ManagedObjectRef<Object>::GetReference(target).GetInstanceID();
 }
 
 int CallTable_Answer()
@@ -292,7 +292,7 @@ TEST(InternalCallTable, ReleasedFileBackedWrapperResolvesAgainByItsID)
     EXPECT_EQ(id, *static_cast<int*>(mono_object_unbox(CallManaged("InstanceIDOfObject", {wrapper}))));
 
     // A wrapper whose ID names an object of another class resolves to nothing.
-    EXPECT_EQ(nullptr, GetNativeFromManaged<MonoManager>(wrapper));
+    EXPECT_EQ(nullptr, ManagedObjectRef<MonoManager>::GetPtr(wrapper));
 
     FreeGCHandle(keep);
     if (Object* again = FindObjectByInstanceID(id))
