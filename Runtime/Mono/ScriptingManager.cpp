@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 
@@ -327,13 +328,13 @@ MonoScript* ScriptingManager::SearchScripts(bool (*match)(MonoScript* script, co
     // Dereferencing may load, which takes the persistent manager's lock and
     // the object lock; this lock is taken under the object lock (a script
     // cache released by a destroyed behaviour), so it is not held here.
-    std::vector<PPtr<MonoScript>> scripts;
+    DynamicArray<PPtr<MonoScript>> scripts(kMemTempAlloc);
     {
         Mutex::AutoLock lock(m_Lock);
         scripts.assign(m_Scripts.begin(), m_Scripts.end());
     }
     MonoScript* found = nullptr;
-    std::vector<PPtr<MonoScript>> gone;
+    DynamicArray<PPtr<MonoScript>> gone(kMemTempAlloc);
     for (const PPtr<MonoScript>& entry : scripts)
     {
         MonoScript* script = entry.Dereference();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/Thread.h"
@@ -711,7 +712,7 @@ void DestroyObjectByInstanceID(int instanceID)
 void DestroyObjectBatch(const int* instanceIDs, size_t count)
 {
     // Objects whose destruction began further up the stack are left to it.
-    std::vector<int> begun;
+    DynamicArray<int> begun(kMemTempAlloc);
     begun.reserve(count);
     for (size_t i = 0; i < count; ++i)
         if (Object* object = FindObjectByInstanceID(instanceIDs[i]); object != nullptr && WillDestroyObject(*object))

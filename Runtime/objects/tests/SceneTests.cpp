@@ -756,7 +756,7 @@ TEST_F(SceneTest, WalksOverAVeryDeepHierarchyKeepTheirOwnStack)
     EXPECT_EQ(g_Handled, 2);
     root->GetTransform().SetLocalPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(root->GetTransform().FindDescendantByName("Deepest"), &deepest->GetTransform());
-    std::vector<Kavra::Component*> found;
+    DynamicArray<Kavra::Component*> found;
     CollectComponentsInChildren(*root, false, CountingComponent::kClassID, found);
     EXPECT_EQ(found.size(), 2u);
 
