@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/bindings/InternalCall.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
@@ -137,6 +139,11 @@ TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
         EXPECT_NE(entry, nullptr);
     EXPECT_TRUE(ManagerIsGfxDeviceCreated());
     EXPECT_NE(GetErrorShader(), nullptr) << "loaded during graphics start-up";
+
+    // Scripts reach the engine API and cameras hear of image-effect scripts.
+    EXPECT_NE(FindRegisteredInternalCall("KavraEngine.Application::Quit"), nullptr);
+    EXPECT_NE(GetScriptComponentHooks().addImageFilter, nullptr);
+    EXPECT_NE(GetScriptComponentHooks().removeImageFilter, nullptr);
 }
 
 TEST_F(PlayerWiring, EveryFrameReleasesTheCoroutinesTheFinalizerLetGo)
