@@ -288,9 +288,7 @@ TEST_F(LightTest, RenderSettingsClampsAndFog)
 TEST_F(LightTest, LightTextureFollowsPropertyNamesAcrossShaderRuntimeRestarts)
 {
     static const bool textures = [] {
-        EnsureTextureTransferRegistered();
-        RegisterObjectClass<Texture>();
-        RegisterObjectClass<Texture2D>();
+        RegisterTextureClasses();
         InitAllClassRecords();
         return true;
     }();
