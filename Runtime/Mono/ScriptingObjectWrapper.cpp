@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -230,4 +231,42 @@ void CreateScriptableObjectForWrapper(MonoObject* wrapper)
     MonoBehaviour* behaviour = NewScriptObject();
     behaviour->SetScriptClass(klass, wrapper);
     behaviour->ResetNewScriptObject();
+}
+
+MonoObject* AddComponentByType(Kavra::GameObject& go, MonoReflectionType* type)
+{
+    const int goID = go.GetInstanceID();
+    MonoClass* klass = type ? ClassFromSystemType(type) : nullptr;
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    MonoClass* monoBehaviour = common ? common->monoBehaviour : nullptr;
+    EngineString error;
+    Kavra::Component* component = nullptr;
+    if (klass == nullptr)
+        error = "Can't add component because the type is null.";
+    else if (klass != monoBehaviour && IsSubclassOf(klass, monoBehaviour))
+    {
+        ScriptingManager* manager = GetScriptingManagerPtr();
+        MonoScript* script = manager ? manager->FindScriptForClass(klass) : nullptr;
+        if (script == nullptr)
+            script = CreateMonoScriptForClass(klass);
+        component = AddComponentWithClassID(go, kClassMonoBehaviour, script, &error);
+    }
+    else
+    {
+        const char* name = GetManagedClassName(klass);
+        const int classID = ClassIDFromName(name);
+        if (classID < 0)
+            error = FormatString("Can't add component because class '%s' doesn't exist!", name);
+        else
+            component = AddComponentWithClassID(go, classID, nullptr, &error);
+    }
+    if (component == nullptr)
+    {
+        // Empty when the component destroyed itself in its own set-up; the
+        // game object may have gone with it.
+        if (!error.empty())
+            LogReport(error, 0, "", 0, kLogModeLog, FindObjectByInstanceID(goID) ? goID : 0, 0);
+        return nullptr;
+    }
+    return GetManagedWrapper(component);
 }

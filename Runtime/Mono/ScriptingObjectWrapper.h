@@ -63,3 +63,10 @@ void UnloadAssetFromScripting(Object* object);
 MonoObject* CreateScriptableObjectFromType(MonoReflectionType* type);
 MonoObject* CreateScriptableObject(const char* className);
 void CreateScriptableObjectForWrapper(MonoObject* wrapper);
+
+// Adds the component of a managed type to the game object, with what it
+// requires: a class derived from the managed MonoBehaviour becomes a script
+// component (its script made at run time when it has none), any other class
+// is the engine class of that name. The component's wrapper, or null with
+// the reason logged (mode 4) against the game object.
+MonoObject* AddComponentByType(Kavra::GameObject& go, MonoReflectionType* type);

@@ -1,9 +1,11 @@
-// KavraEngine.Component and GameObject: components by type and by name, and
-// script messages.
+// KavraEngine.Component and GameObject: components by type and by name,
+// adding components, primitives, and script messages.
 #include "Runtime/Mono/ScriptingCallByName.h"
 #include "Runtime/Mono/ScriptingObjectSearch.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
+#include "Runtime/meshes/Primitives.h"
+#include "Runtime/objects/GameObjectUtility.h"
 
 namespace
 {
@@ -66,6 +68,22 @@ void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionTyp
                           upwards != 0, list);
 }
 
+void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name)
+{
+    const EngineString text = name ? ScriptingStringToCpp(name) : EngineString();
+    BindManagedWrapper(self, CreateGameObject(name ? text.c_str() : nullptr));
+}
+
+MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoReflectionType* type)
+{
+    return AddComponentByType(GameObjectOf(self), type);
+}
+
+MonoObject* GameObject_CreatePrimitive(int type)
+{
+    return GetManagedWrapper(CreatePrimitive(type));
+}
+
 typedef bool (*MessageSender)(Kavra::GameObject& go, const char* methodName, MonoObject* value);
 
 // SendMessage, SendMessageUpwards and BroadcastMessage of Component (on its
@@ -94,6 +112,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&Component_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.Component::SendMessageUpwards"),
     InternalCall<&Component_Message<&SendMessageToGameObject>>("KavraEngine.Component::SendMessage"),
     InternalCall<&Component_Message<&BroadcastMessageToGameObject>>("KavraEngine.Component::BroadcastMessage"),
+    InternalCall<&GameObject_CreatePrimitive>("KavraEngine.GameObject::CreatePrimitive"),
     InternalCall<&GameObject_GetComponent>("KavraEngine.GameObject::GetComponent"),
     InternalCall<&GameObject_GetComponentByName>("KavraEngine.GameObject::GetComponentByName"),
     InternalCall<&GameObject_GetComponentsInternal>("KavraEngine.GameObject::GetComponentsInternal"),
@@ -101,6 +120,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&GameObject_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.GameObject::SendMessageUpwards"),
     InternalCall<&GameObject_Message<&SendMessageToGameObject>>("KavraEngine.GameObject::SendMessage"),
     InternalCall<&GameObject_Message<&BroadcastMessageToGameObject>>("KavraEngine.GameObject::BroadcastMessage"),
+    InternalCall<&GameObject_Internal_AddComponentWithType>("KavraEngine.GameObject::Internal_AddComponentWithType"),
+    InternalCall<&GameObject_Internal_CreateGameObject>("KavraEngine.GameObject::Internal_CreateGameObject"),
 };
 } // namespace
 

@@ -13,11 +13,23 @@ namespace KavraEngine
 
     public sealed class GameObject : Object
     {
-        GameObject() {}
+        public GameObject() { Internal_CreateGameObject(this, null); }
+        public GameObject(string name) { Internal_CreateGameObject(this, name); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateGameObject(GameObject self, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
         public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+
+        public Component AddComponent(Type componentType) { return Internal_AddComponentWithType(componentType); }
+        public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component Internal_AddComponentWithType(Type componentType);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponentByName(string type);
         public Component GetComponent(string type) { return GetComponentByName(type); }

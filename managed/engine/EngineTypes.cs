@@ -33,6 +33,9 @@ namespace KavraEngine
     public enum FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 }
 
     public enum TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 }
+
+    // The shapes of GameObject.CreatePrimitive.
+    public enum PrimitiveType { Sphere = 0, Capsule = 1, Cylinder = 2, Cube = 3, Plane = 4, Quad = 5 }
     // One touch of the frame, copied whole from the platform's touch table.
     public struct Touch
     {

@@ -12,6 +12,8 @@
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Thread.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/Renderer.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/TextAsset.h"
 
@@ -192,6 +194,27 @@ MonoBoolean TestObjects_IsBound(MonoObject* target)
     return GetNativeObjectOfWrapper(target) != nullptr;
 }
 
+// The game object's component classes in order, a mesh filter's mesh as
+// "MeshFilter(name vertices)": what scripts cannot see of classes the
+// managed API does not have yet.
+MonoString* TestObjects_Describe(MonoObject* target)
+{
+    Kavra::GameObject& go = ManagedObjectRef<Kavra::GameObject>::GetReference(target);
+    EngineString text = go.GetName();
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        Kavra::Component* component = go.GetComponentPtrAtIndex(i);
+        text += " ";
+        text += component->GetClassName();
+        if (auto* filter = dynamic_cast<MeshFilter*>(component))
+        {
+            Mesh* mesh = filter->GetSharedMesh();
+            text += mesh ? FormatString("(%s %u)", mesh->GetName(), mesh->GetVertexCount()) : EngineString("(none)");
+        }
+    }
+    return NewManagedString(text.c_str());
+}
+
 // ---- KavraTest.TestLayout
 MonoArray* IntArray(const std::vector<int>& values)
 {
@@ -303,6 +326,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_DestroyNative>("KavraTest.TestObjects::DestroyNative"),
     InternalCall<&TestObjects_NativeExists>("KavraTest.TestObjects::NativeExists"),
     InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
+    InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
 };

@@ -45,6 +45,7 @@
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/Primitives.h"
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/Skybox.h"
@@ -499,6 +500,17 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 {
                     static_cast<TextAsset*>(object)->SetScriptRaw(text);
                 }
+            }
+            // The built-in primitive meshes are made here rather than listed vertex by vertex.
+            if (entry.contains("primitive"))
+            {
+                const int type =
+                    entry["primitive"].is_string() ? PrimitiveTypeFromName(entry["primitive"].get<std::string>()) : -1;
+                if (classID != Mesh::GetClassIDStatic() || type < 0)
+                    fail(name +
+                         ": \"primitive\" needs a mesh and one of Sphere, Capsule, Cylinder, Cube, Plane, Quad.");
+                else if (!BuildPrimitiveMesh(*static_cast<Mesh*>(object), type))
+                    fail(name + ": the primitive mesh could not be built.");
             }
             instanceIDs[{name, localID}] = object->GetInstanceID();
             references.Assign(object->GetInstanceID(), ReferencePath(name), localID);

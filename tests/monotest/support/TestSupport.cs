@@ -62,6 +62,9 @@ namespace KavraTest
         public static extern bool NativeExists(int instanceID);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBound(KavraEngine.Object target);
+        // "name Class Class(mesh vertices) ...": the component classes in order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string Describe(GameObject target);
     }
 
     // Record layouts: the size, then each field's offset, in declaration order.
