@@ -183,7 +183,25 @@ namespace KavraEngine
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
         public static extern void CaptureScreenshot(string filename, int superSize);
         public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
+
+        // Asks the user for camera and/or microphone access; the operation is
+        // done once the user has answered (at once when already granted).
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        public static extern bool HasUserAuthorization(UserAuthorization mode);
+        // The user's answer comes from the engine's dialog, not from game
+        // scripts: these stay inside the engine assembly.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+        internal static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
+        static extern int GetUserAuthorizationRequestMode_Internal();
+        internal static UserAuthorization GetUserAuthorizationRequestMode() { return (UserAuthorization)GetUserAuthorizationRequestMode_Internal(); }
     }
+
+    [Flags]
+    public enum UserAuthorization { WebCam = 1, Microphone = 2 }
 
     public class GUIUtility
     {

@@ -8,6 +8,7 @@
 #include "Classes/KavraAppController.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/UserAuthorization.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/foundation/LogReport.h"
@@ -33,6 +34,14 @@ void TestHost_RunFrames(int count)
     for (int i = 0; i < count; ++i)
         g_Controller->Tick();
     g_RunningFrames = false;
+}
+
+// The permissions the player holds, as the platform would grant or revoke
+// them; a pending request is dropped unanswered.
+void TestHost_SetUserAuthorization(int grantedModes)
+{
+    ResetUserAuthorizationStateForTests();
+    GetUserAuthorizationState().grantedModes = grantedModes;
 }
 
 // ---- KavraTest.TestLog
@@ -313,6 +322,7 @@ MonoArray* TestLayout_Native(MonoString* record)
 
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
+    InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

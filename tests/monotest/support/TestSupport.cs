@@ -14,6 +14,11 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RunFrames(int count);
 
+        // The camera (1) and microphone (2) permissions the player holds; a
+        // pending request is dropped unanswered.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetUserAuthorization(int grantedModes);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {

@@ -7,6 +7,8 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectSearch.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/Mono/UserAuthorization.h"
+#include "Runtime/persistence/AsyncOperation.h"
 #include "Runtime/Mono/tests/components/ScriptComponentFixture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/DelayedCallManager.h"
@@ -632,4 +634,58 @@ TEST_F(ScriptComponentTest, ActivationAndInstantiationAwakeScriptsInExecutionOrd
 
     for (const auto& entry : orders)
         ScriptFor(GetScriptClass(entry.className))->SetExecutionOrder(0);
+}
+
+TEST_F(ScriptComponentTest, UserAuthorizationRequestDialogAndAnswer)
+{
+    ScriptFor(GetScriptClass("UserAuthorizationDialog"));
+    UserAuthorizationState& state = GetUserAuthorizationState();
+    EXPECT_EQ(3, state.grantedModes);
+    EXPECT_EQ(nullptr, GetUserAuthorizationDialog());
+
+    // Granted already: done at once, nothing to ask.
+    AsyncOperation* granted = RequestCameraAuthorization(kUserAuthorizationWebCam);
+    ASSERT_NE(nullptr, granted);
+    EXPECT_TRUE(granted->IsDone());
+    EXPECT_EQ(nullptr, state.pendingOperation);
+    granted->Release();
+
+    for (const bool reply : {true, false})
+    {
+        state.grantedModes = 0;
+        AsyncOperation* request = RequestCameraAuthorization(kUserAuthorizationWebCam | kUserAuthorizationMicrophone);
+        ASSERT_NE(nullptr, request);
+        EXPECT_FALSE(request->IsDone());
+        EXPECT_EQ(3, state.requestedModes);
+        {
+            LogCapture log;
+            EXPECT_EQ(nullptr, RequestCameraAuthorization(kUserAuthorizationMicrophone));
+            EXPECT_TRUE(log.Contains("A RequestUserAuthorization is already pending."));
+        }
+
+        MonoBehaviour* dialog = GetUserAuthorizationDialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(dialog, GetUserAuthorizationDialog());
+        Kavra::GameObject* go = dialog->GetGameObjectPtr();
+        ASSERT_NE(nullptr, go);
+        Track(go);
+        EXPECT_STREQ("UserAuthorizationDialog", go->GetName());
+        EXPECT_NE(nullptr, go->GetTransformPtr());
+        EXPECT_TRUE(go->IsActive());
+
+        ReplyToUserAuthorization(state, reply, false);
+        EXPECT_TRUE(request->IsDone());
+        EXPECT_EQ(reply ? 3 : 0, state.grantedModes);
+        EXPECT_EQ(nullptr, state.pendingOperation);
+        EXPECT_EQ(0, state.requestedModes);
+        EXPECT_FALSE(go->IsActive()); // no request pending: the dialog hides
+        request->Release();
+
+        // The next look finds nothing pending and removes the dialog.
+        const int dialogID = dialog->GetInstanceID();
+        EXPECT_EQ(nullptr, GetUserAuthorizationDialog());
+        EXPECT_EQ(nullptr, FindObjectByInstanceID(dialogID));
+    }
+    EXPECT_EQ((Lines{"dialog Awake", "dialog OnDestroy", "dialog Awake", "dialog OnDestroy"}), Entries());
+    ResetUserAuthorizationStateForTests();
 }

@@ -1,0 +1,60 @@
+using System;
+using System.Reflection;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class UserAuthorizationTests
+{
+    // The answer comes from the engine's own dialog, inside the engine assembly.
+    static void Reply(bool reply)
+    {
+        typeof(Application).GetMethod("ReplyToUserAuthorizationRequest", BindingFlags.Static | BindingFlags.NonPublic,
+                                      null, new[] { typeof(bool) }, null).Invoke(null, new object[] { reply });
+    }
+
+    static UserAuthorization RequestedMode()
+    {
+        return (UserAuthorization)typeof(Application).GetMethod("GetUserAuthorizationRequestMode", BindingFlags.Static | BindingFlags.NonPublic).Invoke(null, null);
+    }
+
+    [TearDown]
+    public void Restore() { TestHost.SetUserAuthorization(3); }
+
+    [Test]
+    public void GrantedModesNeedNoAnswer()
+    {
+        Assert.IsTrue(Application.HasUserAuthorization(UserAuthorization.WebCam | UserAuthorization.Microphone));
+        AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.Microphone);
+        Assert.IsTrue(request.isDone);
+        Assert.AreEqual(1.0f, request.progress);
+        Assert.IsFalse(typeof(Application).GetMethod("ReplyToUserAuthorizationRequest", new[] { typeof(bool) }) != null,
+                       "game scripts cannot answer for the user");
+    }
+
+    [Test]
+    public void ARequestWaitsForTheAnswer()
+    {
+        foreach (bool answer in new[] { true, false })
+        {
+            TestHost.SetUserAuthorization(0);
+            Assert.IsFalse(Application.HasUserAuthorization(UserAuthorization.WebCam));
+            AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
+            Assert.IsFalse(request.isDone);
+            Assert.AreEqual(UserAuthorization.WebCam, RequestedMode());
+
+            TestLog.Begin();
+            AsyncOperation second = Application.RequestUserAuthorization(UserAuthorization.Microphone);
+            TestLog.End();
+            CollectionAssert.AreEqual(new[] { "A RequestUserAuthorization is already pending." }, TestLog.Messages());
+            Assert.IsFalse(second.isDone);
+
+            Reply(answer);
+            Assert.IsTrue(request.isDone);
+            Assert.AreEqual(answer, Application.HasUserAuthorization(UserAuthorization.WebCam));
+            Assert.IsFalse(Application.HasUserAuthorization(UserAuthorization.Microphone));
+            Assert.AreEqual((UserAuthorization)0, RequestedMode());
+        }
+    }
+}
