@@ -56,7 +56,6 @@ endfunction()
 #   [TEST_LABELS <labels...>]        e.g. sanitize tsan
 #   [TEST_DEFINITIONS <defs...>]     compile definitions of both test programs
 #   [TEST_DEPENDS <targets...>]      targets both test programs need built first
-#   [UNSANITIZED_TESTS]              no test program in the sanitizer builds
 #   [GL_TEST_SOURCES <files...>]     extra sources of the GL test program
 #   [GL_TEST_LIBS <targets...>])
 # One engine area in the current directory: the static library kavra_<name>
@@ -67,7 +66,7 @@ endfunction()
 # (more libraries, tools, fixtures, test programs of sub-folders) follows the
 # call in the area's own CMakeLists.txt.
 function(kavra_add_area name)
-  cmake_parse_arguments(A "RECURSE;UNSANITIZED_TESTS" ""
+  cmake_parse_arguments(A "RECURSE" ""
     "LINKS;PRIVATE_LINKS;TEST_SOURCES;TEST_LIBS;TEST_LABELS;TEST_DEFINITIONS;TEST_DEPENDS;GL_TEST_SOURCES;GL_TEST_LIBS"
     ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -88,7 +87,7 @@ function(kavra_add_area name)
     list(REMOVE_ITEM cpu_tests ${gl_tests})
   endif()
   set(programs)
-  if(cpu_tests AND NOT (A_UNSANITIZED_TESTS AND (KAVRA_SANITIZE OR KAVRA_TSAN)))
+  if(cpu_tests)
     kavra_add_test(${name}_tests
       SOURCES ${cpu_tests} ${A_TEST_SOURCES}
       LIBS ${lib} ${A_TEST_LIBS}
@@ -113,3 +112,57 @@ function(kavra_add_area name)
   endforeach()
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/KavraManaged.cmake)
+# kavra_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> [SEEDS <dirs...>])
+# A libFuzzer program, built only with -DKAVRA_FUZZ=ON under clang. Its seed
+# folders are listed in <build>/fuzz-targets.txt for scripts/test.sh, which
+# runs every program briefly; the seeds are only read, never written.
+add_custom_target(kavra_fuzz_targets)
+function(kavra_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT KAVRA_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(kavra_fuzz_targets ${name})
+  list(JOIN F_SEEDS "|" seeds)
+  set_property(GLOBAL APPEND PROPERTY KAVRA_FUZZERS "${name}|$<TARGET_FILE:${name}>|${seeds}")
+endfunction()
+
+# Writes <build>/fuzz-targets.txt: one line per fuzz program,
+# "name|program|seed folder|seed folder...".
+function(kavra_write_fuzz_manifest)
+  get_property(fuzzers GLOBAL PROPERTY KAVRA_FUZZERS)
+  list(JOIN fuzzers "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${content}\n")
+endfunction()
+
+# In the sanitizer builds every program carries the project's leak
+# suppressions (cmake/lsan-suppressions.txt), so the ASan-built player and
+# tools run by hand report the engine's leaks, not the libraries' own.
+function(kavra_add_sanitizer_defaults)
+  if(NOT KAVRA_SANITIZE)
+    return()
+  endif()
+  set(list_file ${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt)
+  file(STRINGS ${list_file} lines REGEX "^[a-z_]+:")
+  list(JOIN lines "\\n" KAVRA_LSAN_SUPPRESSIONS)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp.in ${CMAKE_BINARY_DIR}/SanitizerDefaults.cpp @ONLY)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+  add_library(kavra_sanitizer_defaults OBJECT ${CMAKE_BINARY_DIR}/SanitizerDefaults.cpp)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        target_link_libraries(${t} PRIVATE kavra_sanitizer_defaults)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -260,6 +262,58 @@ int RunPlayer(const std::string& command, std::string& output)
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Starts the player, waits until its output holds `ready` (the signal
+// handling is in place long before), then sends SIGTERM; the exit status.
+int TerminatePlayerWhenReady(const std::vector<std::string>& args, const std::string& ready, std::string& output)
+{
+    output.clear();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    bool signalled = false;
+    char buffer[4096];
+    for (;;)
+    {
+        pollfd p{fds[0], POLLIN, 0};
+        // Generous: sanitizer builds start slowly on a busy machine.
+        if (poll(&p, 1, signalled ? -1 : 120000) <= 0 && !signalled)
+        {
+            output += "\n[no readiness line within 120 s]";
+            kill(pid, SIGKILL);
+            signalled = true;
+            continue;
+        }
+        const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        output.append(buffer, size_t(n));
+        if (!signalled && output.find(ready) != std::string::npos)
+        {
+            kill(pid, SIGTERM);
+            signalled = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 } // namespace
 
 TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
@@ -279,10 +333,10 @@ TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
         << output;
 
     // SIGTERM goes through the self-pipe: a clean shutdown with status 0.
-    EXPECT_EQ(0, RunPlayer("timeout --preserve-status -s TERM 0.5 '" + player + "' -batchmode --data '" + data +
-                               "' --app-home '" + root + "/home'",
-                           output))
+    EXPECT_EQ(0, TerminatePlayerWhenReady({player, "-batchmode", "--data", data, "--app-home", root + "/home"},
+                                          "DemoBehaviour: Update 1", output))
         << output;
+    EXPECT_NE(std::string::npos, output.find("OnApplicationQuit")) << output;
 
     if (access("/usr/bin/xvfb-run", X_OK) != 0)
         GTEST_SKIP() << "xvfb-run is not installed";

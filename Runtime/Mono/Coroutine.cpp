@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -27,6 +28,14 @@ std::vector<Coroutine*>& ReleaseQueue()
 {
     static std::vector<Coroutine*> queue;
     return queue;
+}
+
+// Records a managed Coroutine object points at (main thread only). They
+// are freed by that object's finalizer, or with the runtime at shutdown.
+std::unordered_set<Coroutine*>& ScriptHeldRecords()
+{
+    static std::unordered_set<Coroutine*> records;
+    return records;
 }
 
 const int kNextFrameUpdate = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
@@ -310,6 +319,7 @@ MonoObject* WrapCoroutine(Coroutine* coroutine)
     if (field == nullptr)
         return nullptr;
     coroutine->m_IsReferencedByMono = true;
+    ScriptHeldRecords().insert(coroutine);
     mono_field_set_value(object, field, &coroutine);
     return object;
 }
@@ -465,6 +475,7 @@ void ReleaseCoroutine(Coroutine* coroutine)
 {
     if (coroutine == nullptr || !coroutine->m_IsReferencedByMono)
         return;
+    ScriptHeldRecords().erase(coroutine);
     if (coroutine->m_RefCount > 0)
     {
         coroutine->m_IsReferencedByMono = false;
@@ -477,6 +488,20 @@ void ReleaseCoroutine(Coroutine* coroutine)
             coroutine->m_Behaviour->GetActiveCoroutines().Remove(coroutine);
     }
     delete coroutine;
+}
+
+void ReleaseScriptHeldCoroutines()
+{
+    ProcessQueuedCoroutineReleases();
+    std::unordered_set<Coroutine*> held;
+    held.swap(ScriptHeldRecords());
+    for (Coroutine* coroutine : held)
+    {
+        coroutine->m_IsReferencedByMono = false;
+        // A running one is left to its component, whose clean-up frees it.
+        if (coroutine->m_RefCount <= 0 && !coroutine->m_InList)
+            delete coroutine;
+    }
 }
 
 Coroutine* GetCoroutineOfManaged(MonoObject* coroutine)

@@ -57,6 +57,9 @@ void ProcessQueuedCoroutineReleases();
 size_t GetQueuedCoroutineReleaseCount();
 // Main thread: the release itself.
 void ReleaseCoroutine(Coroutine* coroutine);
+// With the runtime shut down no finalizer will release the records managed
+// objects still hold: frees those that are no longer running.
+void ReleaseScriptHeldCoroutines();
 
 // Asynchronous operations and downloads that coroutines can wait for,
 // provided by the loading and download code when present.

@@ -121,6 +121,9 @@ public:
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
     void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
     void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
+    // True while that side sleeps for the other (threaded mode).
+    bool IsReaderWaiting() const { return m_ReaderWaiting.load(std::memory_order_seq_cst) != 0; }
+    bool IsWriterWaiting() const { return m_WriterWaiting.load(std::memory_order_seq_cst) != 0; }
 
 private:
     bool IsRing() const { return m_Mode == kModeThreaded || m_Mode == kModeExternal; }

@@ -73,10 +73,13 @@ Mutex& ObjectLock()
     return lock;
 }
 
+// Never destroyed: objects that outlive main (statics, objects nobody
+// destroyed) still unregister themselves, and stay reachable for the leak
+// checker, which runs after the static destructors.
 std::unordered_map<int, Object*>& IDMap()
 {
-    static std::unordered_map<int, Object*> map(4096);
-    return map;
+    static auto* map = new std::unordered_map<int, Object*>(4096);
+    return *map;
 }
 
 std::atomic<int> g_LowestRuntimeInstanceID{0};

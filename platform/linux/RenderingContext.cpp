@@ -2,6 +2,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "platform/linux/DeviceInfo.h"
+#include "platform/linux/DriverPinning.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -98,6 +99,7 @@ bool CreateContext(ContextState& s)
         s.failed = true;
         return false;
     }
+    KeepGLDriverLoaded();
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, api == 3 ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_ES2_BIT,
                                     EGL_SURFACE_TYPE, 0, EGL_NONE};

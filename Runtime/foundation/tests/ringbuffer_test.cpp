@@ -320,18 +320,21 @@ TEST(ThreadedRingBuffer, WaitingSidesAccumulateWaitTime)
 {
     ThreadedRingBuffer ring;
     ring.Create(ThreadedRingBuffer::kModeThreaded, 64);
+    // Each side goes on only once the other is asleep, so both waits are
+    // certain whatever the scheduling.
     std::thread reader([&] {
         EXPECT_EQ(ring.ReadValueType<SInt32>(), 1);
         ring.ReleaseRead();
-        // Hold the writer up: it fills the ring and must wait.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!ring.IsWriterWaiting()) // it fills the ring and must wait
+            std::this_thread::yield();
         for (int i = 0; i < 64; ++i)
         {
             EXPECT_EQ(ring.ReadValueType<SInt32>(), i);
             ring.ReleaseRead();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!ring.IsReaderWaiting())
+        std::this_thread::yield();
     ring.WriteValueType<SInt32>(1);
     ring.CommitWrite();
     for (int i = 0; i < 64; ++i)

@@ -38,7 +38,8 @@ TEST(Time, MonotonicAndSleeps)
     const double t1 = GetTimeSinceStartup();
     EXPECT_GE(t1 - t0, 0.019);
     SleepSeconds(-1.0); // returns at once
-    EXPECT_GE(GetTicks(), GetTicks() - 1);
+    const auto ticks0 = GetTicks();
+    EXPECT_GE(GetTicks(), ticks0);
 }
 
 TEST(UUID, Version4AndLowercaseHex)

@@ -84,8 +84,8 @@ TEST(VBOList, StreamModesAndUnlinking)
 {
     TestBufferedVBO a;
     {
+        VBOList list; // outlives b, which unlinks itself from it
         TestBufferedVBO b;
-        VBOList list;
         list.PushBack(a.m_ListNode);
         list.PushBack(b.m_ListNode);
         EXPECT_EQ(&a, VBOFromListNode(list.Begin()));

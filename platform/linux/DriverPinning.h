@@ -1,0 +1,5 @@
+#pragma once
+// Sanitizer builds: keeps the GL driver libraries loaded for the life of the
+// process. The driver is unloaded with its display, and a leak report made
+// at exit can then name neither its frames nor its library.
+void KeepGLDriverLoaded();
