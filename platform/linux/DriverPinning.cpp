@@ -1,6 +1,14 @@
 #include "platform/linux/DriverPinning.h"
 
-#ifdef KAVRA_SANITIZED
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVRA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVRA_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef KAVRA_LEAK_CHECKED
 #include <dlfcn.h>
 #include <link.h>
 

@@ -22,7 +22,8 @@
 #endif
 #endif
 #ifdef KAVRA_TEST_ASAN
-extern "C" const char* __asan_default_options()
+// Added to the sanitizer build's defaults (cmake/SanitizerDefaults.cpp.in).
+extern "C" const char* KavraProgramAsanOptions()
 {
     return "max_allocation_size_mb=256";
 }
