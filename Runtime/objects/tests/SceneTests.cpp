@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -40,6 +41,17 @@ protected:
             BuildMessageTable();
         }
         g_Handled = 0;
+    }
+
+    // Root, Child and Grandchild, one below the other, each with a CountingComponent.
+    std::array<GameObject*, 3> NewCountingChain()
+    {
+        std::array<GameObject*, 3> chain = {NewGO("Root"), CreateGameObject("Child"), CreateGameObject("Grandchild")};
+        chain[1]->GetTransform().SetParent(&chain[0]->GetTransform());
+        chain[2]->GetTransform().SetParent(&chain[1]->GetTransform());
+        for (GameObject* go : chain)
+            AddComponent(*go, CountingComponent::kClassID);
+        return chain;
     }
 
     static bool ListsConsistent()
@@ -118,13 +130,7 @@ TEST_F(SceneTest, DisabledBehavioursMissDontSendToDisabledMessages)
 
 TEST_F(SceneTest, BroadcastReachesTheSubtree)
 {
-    GameObject* root = NewGO("Root");
-    GameObject* child = CreateGameObject("Child");
-    GameObject* grandchild = CreateGameObject("Grandchild");
-    child->GetTransform().SetParent(&root->GetTransform());
-    grandchild->GetTransform().SetParent(&child->GetTransform());
-    for (GameObject* go : {root, child, grandchild})
-        AddComponent(*go, CountingComponent::kClassID);
+    auto [root, child, grandchild] = NewCountingChain();
     MessageData data = MessageData::Int(0);
     root->GetTransform().BroadcastMessageAny(kTestPingAll, data);
     EXPECT_EQ(g_Handled, 3);
@@ -154,13 +160,7 @@ TEST_F(SceneTest, ChildrenReceiveTheParentMaskWithPositionAndTheirPendingBits)
         RegisterMessageHandler(CountingComponent::kClassID, kTransformChanged, &RecordTransformMask);
         BuildMessageTable();
     }
-    GameObject* root = NewGO("Root");
-    GameObject* child = CreateGameObject("Child");
-    GameObject* grandchild = CreateGameObject("Grandchild");
-    child->GetTransform().SetParent(&root->GetTransform());
-    grandchild->GetTransform().SetParent(&child->GetTransform());
-    for (GameObject* go : {root, child, grandchild})
-        AddComponent(*go, CountingComponent::kClassID);
+    auto [root, child, grandchild] = NewCountingChain();
 
     struct Case
     {

@@ -40,49 +40,30 @@ std::vector<UInt8> BuildTextBundle(bool compressed)
     return WriteKavraWebStream({{"CAB-text", file}}, compressed);
 }
 
-MonoObject* ManagedBytes(const std::vector<UInt8>& bytes)
-{
-    MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, static_cast<int>(bytes.size()));
-    std::memcpy(ManagedArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());
-    return reinterpret_cast<MonoObject*>(array);
-}
-
 std::string ManagedText(MonoObject* result)
 {
     return result ? std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
 }
 
-class AssetBundleBindingTest : public ScriptComponentTest
+class AssetBundleBindingTest : public AssetBundleScriptTest
 {
 protected:
     void SetUp() override
     {
-        ScriptComponentTest::SetUp();
-        if (FindClassRecord(kClassAssetBundle) == nullptr)
-        {
-            RegisterObjectClass<AssetBundle>();
-            InitAllClassRecords();
-            DynamicArray<MonoManager*> managers;
-            FindObjectsOfType(managers);
-            for (MonoManager* manager : managers)
-                manager->RebuildClassIDToScriptingClass();
-        }
+        AssetBundleScriptTest::SetUp();
         m_Root = fs::temp_directory_path() / ("kavra-bundle-bindings-" + std::to_string(::getpid()));
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
         SetFolderRoot(m_Root.string());
         ResetCachingManager();
         GetCachingManager().GetCurrentCache().WaitUntilReady();
-        CreatePersistentManager();
     }
     void TearDown() override
     {
-        DeletePreloadManager();
-        DeletePersistentManager();
+        AssetBundleScriptTest::TearDown();
         ResetCachingManager();
         SetFolderRoot("");
         fs::remove_all(m_Root);
-        ScriptComponentTest::TearDown();
     }
 
     fs::path m_Root;

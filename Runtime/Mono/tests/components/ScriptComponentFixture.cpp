@@ -1,5 +1,7 @@
 #include "Runtime/Mono/tests/components/ScriptComponentFixture.h"
 
+#include <cstring>
+
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -12,6 +14,9 @@
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/persistence/AssetBundle.h"
+#include "Runtime/persistence/PersistentManager.h"
+#include "Runtime/persistence/PreloadManager.h"
 
 namespace
 {
@@ -198,4 +203,33 @@ MonoObject* ScriptComponentTest::CallStatic(const char* className, const char* m
     ScriptingInvocation invocation(GetScriptClass(className), method);
     invocation.arguments.AddObject(argument);
     return invocation.Invoke();
+}
+
+void AssetBundleScriptTest::SetUp()
+{
+    ScriptComponentTest::SetUp();
+    if (FindClassRecord(kClassAssetBundle) == nullptr)
+    {
+        RegisterObjectClass<AssetBundle>();
+        InitAllClassRecords();
+        DynamicArray<MonoManager*> managers;
+        FindObjectsOfType(managers);
+        for (MonoManager* manager : managers)
+            manager->RebuildClassIDToScriptingClass();
+    }
+    CreatePersistentManager();
+}
+
+void AssetBundleScriptTest::TearDown()
+{
+    DeletePreloadManager();
+    DeletePersistentManager();
+    ScriptComponentTest::TearDown();
+}
+
+MonoObject* ManagedBytes(const std::vector<UInt8>& bytes)
+{
+    MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, static_cast<int>(bytes.size()));
+    std::memcpy(ManagedArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());
+    return reinterpret_cast<MonoObject*>(array);
 }

@@ -61,3 +61,16 @@ private:
     std::vector<int> m_Objects;
     int m_Frame = 0;
 };
+
+// Scripts that load asset bundles: the AssetBundle class registered once and
+// a persistent manager per test (with the loading thread's manager removed
+// after it).
+class AssetBundleScriptTest : public ScriptComponentTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A managed byte[] holding the bytes.
+MonoObject* ManagedBytes(const std::vector<UInt8>& bytes);

@@ -74,13 +74,6 @@ std::vector<UInt8> BuildBundle()
     return WriteKavraWebStream({{"CAB-threads", file}}, false);
 }
 
-MonoObject* ManagedBytes(const std::vector<UInt8>& bytes)
-{
-    MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, static_cast<int>(bytes.size()));
-    std::memcpy(ManagedArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());
-    return reinterpret_cast<MonoObject*>(array);
-}
-
 MonoObject* ManagedText(const std::string& text)
 {
     return reinterpret_cast<MonoObject*>(NewManagedString(text.c_str()));
@@ -91,30 +84,7 @@ bool IsTrue(MonoObject* boxed)
     return boxed != nullptr && *static_cast<bool*>(mono_object_unbox(boxed));
 }
 
-class ScriptThreadingTest : public ScriptComponentTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptComponentTest::SetUp();
-        if (FindClassRecord(kClassAssetBundle) == nullptr)
-        {
-            RegisterObjectClass<AssetBundle>();
-            InitAllClassRecords();
-            DynamicArray<MonoManager*> managers;
-            FindObjectsOfType(managers);
-            for (MonoManager* manager : managers)
-                manager->RebuildClassIDToScriptingClass();
-        }
-        CreatePersistentManager();
-    }
-    void TearDown() override
-    {
-        DeletePreloadManager();
-        DeletePersistentManager();
-        ScriptComponentTest::TearDown();
-    }
-};
+typedef AssetBundleScriptTest ScriptThreadingTest;
 } // namespace
 
 // The destroy path used to run OnDestroy under the object lock; a script
