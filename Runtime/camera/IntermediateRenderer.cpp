@@ -123,7 +123,7 @@ void MeshIntermediateRenderer::Render(int, const ChannelBindings& channels)
         return;
     if (const MaterialPropertyBlock* block = GetCustomProperties(); block && block->GetEntryCount() != 0)
         ApplyPropertyBlockToDevice(GetGfxDevice(), *block);
-    DrawMeshSubMeshWithBindings(channels, *m_Mesh, m_SubsetIndex);
+    DrawMeshSubMesh(channels, *m_Mesh, m_SubsetIndex);
 }
 
 MeshIntermediateRenderer* CreateMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,

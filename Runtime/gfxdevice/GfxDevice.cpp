@@ -1,5 +1,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 
+#include "Runtime/foundation/math/VertexTransform.h"
+
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Thread.h"
@@ -450,28 +452,6 @@ int AppendIndices(uint16_t* dst, int written, const uint16_t* src, int count, in
     return std::min(n, std::max(capacity - written, 0));
 }
 
-void TransformVertices(const Matrix4x4f& m, uint32_t channels, int stride, const uint8_t* src, uint8_t* dst, int count)
-{
-    std::memcpy(dst, src, (size_t)stride * count);
-    int offset = 0;
-    for (int c = 0; c < kShaderChannelCount; ++c)
-    {
-        if (!(channels & (1u << c)))
-            continue;
-        if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
-            for (int i = 0; i < count; ++i)
-            {
-                float* v = reinterpret_cast<float*>(dst + (size_t)i * stride + offset);
-                float in[3];
-                std::memcpy(in, v, sizeof(in));
-                const Vector3f r = c == kShaderChannelVertex ? m.MultiplyPoint3(Vector3f(in[0], in[1], in[2]))
-                                                             : m.MultiplyVector3(Vector3f(in[0], in[1], in[2]));
-                const float out[3] = {r.x, r.y, r.z};
-                std::memcpy(v, out, sizeof(out));
-            }
-        offset += kDefaultChannelSizes[c];
-    }
-}
 } // namespace
 
 void GfxDevice::BeginStaticBatching(const ChannelBindings& bindings, int topology)
@@ -547,9 +527,48 @@ void GfxDevice::BeginDynamicBatching(const ChannelBindings& bindings, uint32_t a
 void GfxDevice::DynamicBatchMesh(const float matrix[16], const uint8_t* vertices, int firstVertex, int vertexCount,
                                  const uint16_t* indices, size_t firstIndexByte, int indexCount)
 {
+    // One stream of the available channels in their default sizes.
+    const DynamicBatch& b = g_DynamicBatch;
+    VertexBufferData data;
+    int offset = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(b.channels & (1u << c)))
+            continue;
+        data.channels[c].offset = (uint8_t)offset;
+        data.channels[c].format = (uint8_t)GetVertexChannelDefaultFormat(c);
+        data.channels[c].dimension = (uint8_t)GetVertexChannelDefaultDimension(c);
+        offset += kDefaultChannelSizes[c];
+    }
+    data.streams[0].channelMask = b.channels;
+    data.streams[0].stride = (uint8_t)b.stride;
+    data.buffer = vertices;
+    data.vertexCount = firstVertex + vertexCount;
+    data.bufferSize = b.stride * data.vertexCount;
+    DynamicBatchMesh(matrix, data, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+}
+
+void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, int firstVertex,
+                                 int vertexCount, const uint16_t* indices, size_t firstIndexByte, int indexCount)
+{
     DynamicBatch& b = g_DynamicBatch;
-    if (!b.open || !vertices || vertexCount <= 0 || b.writtenVertices + vertexCount > b.maxVertices)
+    if (!b.open || !vertices.buffer || vertexCount <= 0 || firstVertex < 0 ||
+        firstVertex + vertexCount > vertices.vertexCount || b.writtenVertices + vertexCount > b.maxVertices)
         return;
+    // Each available channel is read where the description keeps it.
+    StrideIterator<UInt8> channels[kShaderChannelCount];
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(b.channels & (1u << c)))
+            continue;
+        const ChannelInfo& info = vertices.channels[c];
+        if (info.dimension == 0 || info.stream >= kMaxVertexStreams ||
+            info.format != GetVertexChannelDefaultFormat(c) || info.dimension != GetVertexChannelDefaultDimension(c))
+            return;
+        const StreamInfo& stream = vertices.streams[info.stream];
+        channels[c] = StrideIterator<UInt8>(vertices.buffer + stream.offset + info.offset + (size_t)firstVertex * stream.stride,
+                                            stream.stride);
+    }
     const uint16_t* src =
         indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte)
                 : nullptr;
@@ -571,8 +590,18 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const uint8_t* vertices
             written = AppendIndices(b.indices + b.writtenIndices, b.writtenIndices, src, indexCount, b.topology, rebase,
                                     b.maxIndices);
     }
-    TransformVertices(Matrix4x4f(matrix), b.channels, b.stride, vertices + (size_t)firstVertex * b.stride,
-                      b.vertices + (size_t)b.writtenVertices * b.stride, vertexCount);
+    VertexTransformSource source;
+    source.positions = channels[kShaderChannelVertex].As<Vector3f>();
+    source.normals = channels[kShaderChannelNormal].As<Vector3f>();
+    source.colors = channels[kShaderChannelColor].As<UInt32>();
+    source.uv0 = channels[kShaderChannelTexCoord0].As<Vector2f>();
+    source.uv1 = channels[kShaderChannelTexCoord1].As<Vector2f>();
+    source.tangents = channels[kShaderChannelTangent].As<Vector4f>();
+    bool multiStream = false;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        multiStream = multiStream || ((b.channels & (1u << c)) && vertices.channels[c].stream != 0);
+    TransformVertices(source, (size_t)vertexCount, Matrix4x4f(matrix), b.vertices + (size_t)b.writtenVertices * b.stride,
+                      multiStream);
     b.writtenVertices += vertexCount;
     b.writtenIndices += written;
     b.meshCount++;

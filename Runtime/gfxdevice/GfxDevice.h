@@ -265,6 +265,10 @@ public:
     // Vertices in the default chunk layout of the available channels.
     virtual void DynamicBatchMesh(const float matrix[16], const uint8_t* vertices, int firstVertex, int vertexCount,
                                   const uint16_t* indices, size_t firstIndexByte, int indexCount);
+    // Vertices as a mesh keeps them (channels in streams); the batch's
+    // available channels must be present in the description.
+    virtual void DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, int firstVertex,
+                                  int vertexCount, const uint16_t* indices, size_t firstIndexByte, int indexCount);
     virtual void EndDynamicBatching(int transformType);
     static int GetMaxStaticBatchIndices() { return 0xC000; }
 

@@ -1,217 +1,29 @@
 #pragma once
-// Triangle meshes: vertex channels packed into streams, one 16-bit index
-// buffer shared by the submeshes, local bounds, the users that hear about
-// changes, and the device vertex buffer the renderers draw through.
-#include <string>
-#include <vector>
-
+// Triangle meshes: vertices in streams (VertexData), one 16-bit index buffer
+// shared by the submeshes, local bounds, bone weights, bind poses and blend
+// shapes, the components and one-frame renderers that hear about changes,
+// the device vertex buffer the renderers draw through, and the physics
+// meshes cooked from it.
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/IntrusiveList.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/Memory.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector4.h"
-#include "Runtime/foundation/math/VertexChannels.h"
 #include "Runtime/gfxdevice/VBO.h"
-#include "Runtime/foundation/LogReport.h"
+#include "Runtime/meshes/VertexData.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Transfer.h"
 
 struct Quaternionf;
-
-enum
-{
-    kMaxVertexStreamsInMesh = 4
-};
-
-// Which channels go into which stream (one mask per stream).
-struct VertexStreamsLayout
-{
-    UInt32 channelMasks[kMaxVertexStreamsInMesh];
-};
-
-// Per channel its format and dimension.
-struct VertexChannelsLayout
-{
-    struct Channel
-    {
-        UInt8 format;
-        UInt8 dimension;
-    };
-    Channel channels[kVertexChannelCount];
-};
-
-extern const VertexStreamsLayout kVertexStreamsDefault;
-extern const VertexStreamsLayout kVertexStreamsSplit;
-extern const VertexChannelsLayout kVertexChannelsDefault;
-
-// Bytes of one component of a channel format.
-int GetChannelFormatSize(int format);
-
-// A channel walked with its stream's stride.
-template<class T>
-class StrideIterator
-{
-public:
-    StrideIterator() = default;
-    StrideIterator(void* p, int stride) : m_Pointer(static_cast<UInt8*>(p)), m_Stride(stride) {}
-    T& operator*() const { return *reinterpret_cast<T*>(m_Pointer); }
-    T& operator[](size_t i) const { return *reinterpret_cast<T*>(m_Pointer + i * m_Stride); }
-    StrideIterator& operator++()
-    {
-        m_Pointer += m_Stride;
-        return *this;
-    }
-    bool IsNull() const { return m_Pointer == nullptr; }
-    UInt8* GetPointer() const { return m_Pointer; }
-    int GetStride() const { return m_Stride; }
-
-private:
-    UInt8* m_Pointer = nullptr;
-    int m_Stride = 0;
-};
-
-// The vertices of one mesh: up to six channels in up to four interleaved
-// streams inside one 32-byte aligned block (16 bytes of slack at the end).
-class VertexData
-{
-public:
-    VertexData() = default;
-    ~VertexData();
-    VertexData(const VertexData&) = delete;
-    VertexData& operator=(const VertexData&) = delete;
-
-    void UpdateStreams(UInt32 channelMask, UInt32 vertexCount, const VertexStreamsLayout& streams,
-                       const VertexChannelsLayout& channels);
-    // Keeps the values of the vertices and channels both layouts share.
-    void Resize(UInt32 vertexCount, UInt32 channelMask, const VertexStreamsLayout& streams,
-                const VertexChannelsLayout& channels);
-    void Deallocate();
-    void Swap(VertexData& other);
-
-    bool ConformsToStreamsLayout(const VertexStreamsLayout& layout) const;
-    bool ConformsToChannelsLayout(const VertexChannelsLayout& layout) const;
-
-    UInt32 GetChannelMask() const { return m_CurrentChannels; }
-    bool HasChannel(int channel) const { return m_Channels[channel].dimension != 0; }
-    UInt32 GetVertexCount() const { return m_VertexCount; }
-    UInt32 GetVertexSize() const { return m_VertexSize; }
-    UInt32 GetDataSize() const { return m_DataSize; }
-    UInt8* GetDataPtr() const { return m_Data; }
-    const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
-    const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
-    // Null begin for an absent channel.
-    template<class T>
-    StrideIterator<T> MakeChannelIterator(int channel) const
-    {
-        const ChannelInfo& c = m_Channels[channel];
-        if (c.dimension == 0 || m_Data == nullptr)
-            return StrideIterator<T>();
-        return StrideIterator<T>(m_Data + m_Streams[c.stream].offset + c.offset, m_Streams[c.stream].stride);
-    }
-    // The device's description of the block (channels, streams, bytes).
-    void GetVertexBufferData(VertexBufferData& out) const;
-
-    // Reading: the layout is rebuilt from the stored channels and streams
-    // (offsets and strides are never taken from a file), then the block is
-    // adopted when it is long enough for the layout; false (and an empty
-    // vertex set) otherwise.
-    void ReadFromParts(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels, int channelCount,
-                       const StreamInfo* streams, int streamCount);
-    bool AdoptData(UInt8* data, UInt32 byteCount);
-    static UInt8* AllocateForReading(UInt32 byteCount);
-
-    static const char* GetTypeString() { return "VertexData"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-
-private:
-    ChannelInfo m_Channels[kVertexChannelCount] = {};
-    StreamInfo m_Streams[kMaxVertexStreamsInMesh] = {};
-    UInt32 m_VertexSize = 0;
-    UInt8* m_Data = nullptr;
-    UInt32 m_CurrentChannels = 0;
-    UInt32 m_VertexCount = 0;
-    UInt32 m_DataSize = 0;
-};
-
-// The file forms of the channel and stream records.
-struct SerializedChannelInfo
-{
-    UInt8 stream = 0, offset = 0, format = 0, dimension = 0;
-    static const char* GetTypeString() { return "ChannelInfo"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(stream);
-        TRANSFER(offset);
-        TRANSFER(format);
-        TRANSFER(dimension);
-    }
-};
-
-struct SerializedStreamInfo
-{
-    UInt32 channelMask = 0, offset = 0;
-    UInt8 stride = 0, dividerOp = 0;
-    UInt16 frequency = 0;
-    static const char* GetTypeString() { return "StreamInfo"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(channelMask);
-        TRANSFER(offset);
-        TRANSFER(stride);
-        TRANSFER(dividerOp);
-        TRANSFER(frequency);
-    }
-};
-
-template<class TransferFunction>
-void VertexData::Transfer(TransferFunction& transfer)
-{
-    UInt32 currentChannels = m_CurrentChannels, vertexCount = m_VertexCount;
-    transfer.Transfer(currentChannels, "m_CurrentChannels", kHideInEditorMask);
-    transfer.Transfer(vertexCount, "m_VertexCount", kHideInEditorMask);
-    std::vector<SerializedChannelInfo> channels(kVertexChannelCount);
-    std::vector<SerializedStreamInfo> streams(kMaxVertexStreamsInMesh);
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        channels[c] = {m_Channels[c].stream, m_Channels[c].offset, m_Channels[c].format, m_Channels[c].dimension};
-    for (int s = 0; s < kMaxVertexStreamsInMesh; ++s)
-        streams[s] = {m_Streams[s].channelMask, m_Streams[s].offset, m_Streams[s].stride, m_Streams[s].dividerOp,
-                      m_Streams[s].frequency};
-    transfer.Transfer(channels, "m_Channels", kHideInEditorMask);
-    transfer.Transfer(streams, "m_Streams", kHideInEditorMask);
-    UInt32 bytes = m_Data ? m_DataSize : 0;
-    transfer.TransferTypeless(&bytes, "m_DataSize", kHideInEditorMask);
-    if (transfer.IsReading())
-    {
-        ChannelInfo ci[kVertexChannelCount];
-        StreamInfo si[kMaxVertexStreamsInMesh];
-        const int channelCount = (int)channels.size(), streamCount = (int)streams.size();
-        for (int c = 0; c < kVertexChannelCount && c < channelCount; ++c)
-            ci[c] = {channels[c].stream, channels[c].offset, channels[c].format, channels[c].dimension};
-        for (int s = 0; s < kMaxVertexStreamsInMesh && s < streamCount; ++s)
-        {
-            si[s] = StreamInfo();
-            si[s].channelMask = streams[s].channelMask;
-        }
-        ReadFromParts(currentChannels, vertexCount, ci, channelCount, si, streamCount);
-        UInt8* data = bytes ? AllocateForReading(bytes) : nullptr;
-        transfer.TransferTypelessData(bytes, data);
-        transfer.Align();
-        if (!AdoptData(data, bytes))
-            ErrorString("Mesh vertex data is shorter than its layout; the vertices were dropped.");
-    }
-    else
-    {
-        transfer.TransferTypelessData(bytes, m_Data);
-        transfer.Align();
-    }
-}
-
-// Converts and copies the masked channels of the first vertexCount vertices.
-void CopyChannels(UInt32 vertexCount, UInt32 channelMask, const VertexData& src, VertexData& dst);
+struct MessageIdentifier;
+class CookedMeshStream;
+class CompressedMesh;
 
 enum MeshTopology
 {
@@ -236,7 +48,7 @@ struct SubMesh
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.SetVersion(2);
+        TransferSetVersionIfSupported(transfer, 2);
         TRANSFER(firstByte);
         TRANSFER(indexCount);
         TRANSFER(topology);
@@ -244,6 +56,129 @@ struct SubMesh
         TRANSFER(vertexCount);
         TRANSFER(localAABB);
     }
+};
+
+// Four weights and bones per vertex; a weight of 0 contributes nothing.
+struct BoneInfluence
+{
+    float weight[4] = {0, 0, 0, 0};
+    int boneIndex[4] = {0, 0, 0, 0};
+
+    static constexpr bool kAllowTransferOptimization = true;
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(weight[0], "weight[0]");
+        transfer.Transfer(weight[1], "weight[1]");
+        transfer.Transfer(weight[2], "weight[2]");
+        transfer.Transfer(weight[3], "weight[3]");
+        transfer.Transfer(boneIndex[0], "boneIndex[0]");
+        transfer.Transfer(boneIndex[1], "boneIndex[1]");
+        transfer.Transfer(boneIndex[2], "boneIndex[2]");
+        transfer.Transfer(boneIndex[3], "boneIndex[3]");
+    }
+};
+
+// The two strongest influences, renormalised.
+struct BoneInfluence2
+{
+    float weight[2] = {0, 0};
+    int boneIndex[2] = {0, 0};
+};
+
+struct BlendShapeVertex
+{
+    Vector3f vertex = Vector3f::zero;  // position delta
+    Vector3f normal = Vector3f::zero;  // normal delta
+    Vector3f tangent = Vector3f::zero; // tangent delta
+    UInt32 index = 0;                  // the mesh vertex it changes
+
+    static constexpr bool kAllowTransferOptimization = true;
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(vertex);
+        TRANSFER(normal);
+        TRANSFER(tangent);
+        TRANSFER(index);
+    }
+};
+
+struct MeshBlendShape
+{
+    UInt32 firstVertex = 0; // first record in the vertices
+    UInt32 vertexCount = 0;
+    bool hasNormals = false;
+    bool hasTangents = false;
+
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(firstVertex);
+        TRANSFER(vertexCount);
+        TRANSFER(hasNormals);
+        TRANSFER(hasTangents);
+        transfer.Align();
+    }
+};
+
+struct MeshBlendShapeChannel
+{
+    EngineString name;
+    UInt32 nameHash = 0;
+    int frameIndex = 0; // first shape of the channel
+    int frameCount = 0;
+
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(name);
+        TRANSFER(nameHash);
+        TRANSFER(frameIndex);
+        TRANSFER(frameCount);
+    }
+};
+
+struct BlendShapeData
+{
+    DynamicArray<BlendShapeVertex> vertices = DynamicArray<BlendShapeVertex>(kMemDynamicArray);
+    DynamicArray<MeshBlendShape> shapes = DynamicArray<MeshBlendShape>(kMemDynamicArray);
+    DynamicArray<MeshBlendShapeChannel> channels = DynamicArray<MeshBlendShapeChannel>(kMemDynamicArray);
+    DynamicArray<float> fullWeights = DynamicArray<float>(kMemDynamicArray);
+
+    void Clear()
+    {
+        vertices.ClearAndFree();
+        shapes.ClearAndFree();
+        channels.ClearAndFree();
+        fullWeights.ClearAndFree();
+    }
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(vertices);
+        TRANSFER(shapes);
+        TRANSFER(channels);
+        TRANSFER(fullWeights);
+    }
+};
+
+// Handles of the physics meshes cooked from a mesh (owned through the
+// physics module), the streams cooked on the loading thread, and whether
+// they no longer match the mesh.
+struct CollisionMeshData
+{
+    void* triangleMesh = nullptr;
+    void* convexMesh = nullptr;
+    LabelledPtr<CookedMeshStream, kMemPhysics> triangleStream;
+    LabelledPtr<CookedMeshStream, kMemPhysics> convexStream;
+    bool dirty = false;
+    bool HasHandle() const { return triangleMesh || convexMesh; }
 };
 
 // Options of Mesh::SetIndices.
@@ -256,6 +191,13 @@ enum SetIndicesOptions
     kIndicesDontRecalculateBounds = 0x20,
 };
 
+// Bits of Mesh::m_MeshUsageFlags.
+enum MeshUsageFlags
+{
+    kMeshUsageCookConvex = 0x2,
+    kMeshUsageCookTriangles = 0x4,
+};
+
 // What Mesh::NotifyObjectUsers tells each user.
 enum MeshUserNotification
 {
@@ -263,46 +205,41 @@ enum MeshUserNotification
     kMeshUserChanged = 1,
 };
 
-// A renderer without a game object that draws a mesh (or sprite) joins the
-// mesh's object-user list and hears when it changes or goes away.
+// A renderer without a game object (a one-frame renderer) that draws a mesh
+// joins the mesh's object-user list and hears when it changes or goes away.
 class MeshObjectUser
 {
 public:
-    virtual ~MeshObjectUser();
+    MeshObjectUser() : m_ObjectUserNode(this) {}
+    virtual ~MeshObjectUser() = default;
     virtual void OnMeshObjectDeleted() = 0;
     virtual void OnMeshObjectChanged() {}
 
-    // Leaves whatever list it is on; safe when on none.
-    void UnlinkMeshUser();
-    bool IsLinkedMeshUser() const { return m_MeshUserPrev != nullptr; }
+    void UnlinkMeshUser() { m_ObjectUserNode.Unlink(); }
+    bool IsLinkedMeshUser() const { return m_ObjectUserNode.IsLinked(); }
 
 private:
     friend class MeshUserList;
-    MeshObjectUser* m_MeshUserPrev = nullptr;
-    MeshObjectUser* m_MeshUserNext = nullptr;
+    IntrusiveListNode<MeshObjectUser> m_ObjectUserNode;
 };
 
-// An intrusive list of object users with a sentinel.
 class MeshUserList
 {
 public:
-    MeshUserList();
-    ~MeshUserList();
-    MeshUserList(const MeshUserList&) = delete;
-    MeshUserList& operator=(const MeshUserList&) = delete;
-    void PushBack(MeshObjectUser& user);
-    bool Empty() const;
-    size_t Count() const;
-    // kind 0: deleted (every user is unlinked first), 1: changed; others do nothing.
+    void PushBack(MeshObjectUser& user) { m_List.PushBack(user.m_ObjectUserNode); }
+    bool Empty() const { return m_List.Empty(); }
+    size_t Count() const { return m_List.Size(); }
+    // kind 0: deleted (each user leaves the list before it hears, so it may
+    // delete itself), 1: changed; other kinds do nothing.
     void Notify(int kind);
 
 private:
-    struct Sentinel : MeshObjectUser
-    {
-        void OnMeshObjectDeleted() override {}
-    };
-    Sentinel m_Root;
+    IntrusiveList<MeshObjectUser> m_List;
 };
+
+// A component's entry in a mesh's user list: it receives "OnDidModifyMesh",
+// "OnDidModifyMeshBounds" and "OnDidModifyMeshDelete".
+typedef IntrusiveListNode<Object> MeshUserNode;
 
 class Mesh : public NamedObject
 {
@@ -313,11 +250,15 @@ public:
     ~Mesh() override;
 
     static void RegisterClass();
+    void CleanupBeforeDestroy() override;
     void FinishLoad(int mode) override;
+    void ThreadAwake() override;
+    bool IsLeafInDependencyScan() const override { return true; }
 
-    // Layouts.
-    const VertexStreamsLayout& GetStreamsLayout() const { return kVertexStreamsDefault; }
-    const VertexChannelsLayout& GetChannelsLayout() const { return kVertexChannelsDefault; }
+    // Layouts: split streams with bone weights or blend shapes; the channel
+    // formats of m_StreamCompression when the device reads half floats.
+    const VertexStreamsLayout& GetStreamsLayout() const;
+    const VertexChannelsLayout& GetChannelsLayout() const;
     // Returns the channel bits that were added.
     UInt32 ResizeVertices(UInt32 count, UInt32 channels, const VertexStreamsLayout& streams,
                           const VertexChannelsLayout& layout);
@@ -326,7 +267,7 @@ public:
         return ResizeVertices(count, channels, GetStreamsLayout(), GetChannelsLayout());
     }
 
-    // Vertex channels (ignored when the stream is compressed).
+    // Vertex channels; all ignored when the stream is compressed.
     void SetVertices(const Vector3f* positions, size_t count);
     void SetNormals(const Vector3f* normals, size_t count);
     void SetTangents(const Vector4f* tangents, size_t count);
@@ -334,14 +275,18 @@ public:
     void SetColors(const ColorRGBAf* colors, size_t count);
     void SetColors32(const ColorRGBA32* colors, size_t count);
     void RecalculateNormals();
-    void GetVertices(Vector3f* out) const;
-    void GetNormals(Vector3f* out) const;
-    void GetColors32(ColorRGBA32* out) const;
-    void GetUv(int uvIndex, Vector2f* out) const;
+    // Readers: one element per vertex, empty for an absent channel.
+    void GetVertices(DynamicArray<Vector3f>& out) const;
+    void GetNormals(DynamicArray<Vector3f>& out) const;
+    void GetTangents(DynamicArray<Vector4f>& out) const;
+    void GetColors32(DynamicArray<ColorRGBA32>& out) const;
+    void GetColors(DynamicArray<ColorRGBAf>& out) const;
+    void GetUv(int uvIndex, DynamicArray<Vector2f>& out) const;
     UInt32 GetAvailableChannels() const { return m_VertexData.GetChannelMask(); }
     UInt32 GetVertexCount() const { return m_VertexData.GetVertexCount(); }
     VertexData& GetVertexData() { return m_VertexData; }
     const VertexData& GetVertexData() const { return m_VertexData; }
+    bool HasVertexData() const { return m_VertexData.GetDataPtr() != nullptr; }
     void SetChannelsDirty(UInt32 channels, bool indices);
 
     // Submeshes and indices.
@@ -354,55 +299,130 @@ public:
     const UInt16* GetSubMeshIndices16(size_t submesh) const;
     UInt16* GetSubMeshIndices16(size_t submesh);
     void UpdateSubMeshVertexRange(size_t submesh);
-    // Triangle lists as 32-bit indices; false (and an error) for a bad submesh.
-    void GetTriangles(std::vector<UInt32>& out) const;
-    void GetSubmeshTriangles(std::vector<UInt32>& out, size_t submesh) const;
-    void GetIndices(std::vector<UInt32>& out, size_t submesh) const;
+    // Triangle lists as 32-bit indices (the arrays are emptied first).
+    void GetTriangles(DynamicArray<UInt32>& out) const;
+    void GetSubmeshTriangles(DynamicArray<UInt32>& out, size_t submesh) const;
+    void GetIndices(DynamicArray<UInt32>& out, size_t submesh) const;
     bool GetTriangle(size_t triangleIndex, UInt32 out[3]) const;
     size_t GetPrimitiveCount() const;
     const DynamicArray<UInt8>& GetIndexBuffer() const { return m_IndexBuffer; }
+    bool HasIndexData() const { return !m_IndexBuffer.empty(); }
+    // Device descriptions: the indices with the submeshes' topology mask;
+    // the vertices of the given channels (0: all present).
     void GetIndexBufferData(IndexBufferData& out) const;
+    void GetVertexBufferData(VertexBufferData& out, UInt32 channels = 0) const;
 
-    // Bounds.
+    // Bounds: taken from files as they are; recomputed only when asked,
+    // when the vertex count changes and when submeshes are added.
     const AABB& GetBounds() const { return m_LocalAABB; }
     void SetBounds(const AABB& aabb);
     void RecalculateBounds();
 
     void Clear(bool keepVertexLayout);
+    // Becomes a copy of the source's geometry transformed by the matrix.
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
-    // Users: components get "OnDidModifyMesh", "OnDidModifyMeshBounds" and
-    // "OnDidModifyMeshDelete"; one-frame renderers the object-user calls.
-    void AddMeshUser(Object& user);
-    void RemoveMeshUser(Object& user);
-    const std::vector<Object*>& GetMeshUsers() const { return m_MeshUsers; }
+    // Skinning data.
+    bool SetBoneWeights(const BoneInfluence* influences, size_t count);
+    const DynamicArray<BoneInfluence>& GetBoneWeights() const { return m_Skin; }
+    void SetBindPoses(const Matrix4x4f* matrices, size_t count);
+    const DynamicArray<Matrix4x4f>& GetBindPoses() const { return m_BindPose; }
+    // 4: the influences; 2: BoneInfluence2 per vertex; 1: one bone index per
+    // vertex; null for any other count or without bone weights.
+    const void* GetSkinInfluence(int bonesPerVertex);
+    int GetMaxBoneIndex();
+    // One box per bind pose around the vertices each bone moves.
+    const DynamicArray<MinMaxAABB>& GetCachedBonesBounds();
+    void UpdateVertexFormat() { ResizeVertices(GetVertexCount(), GetAvailableChannels()); }
+    const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
+    // Takes the shapes and re-lays out the vertices (blend shapes split the streams).
+    void SetBlendShapeData(BlendShapeData& shapes);
+    bool HasBlendShapes() const { return !m_Shapes.channels.empty(); }
+    const DynamicArray<UInt32>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const UInt32* hashes, size_t count);
+    UInt32 GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(UInt32 hash) { m_RootBoneNameHash = hash; }
+
+    // Device buffer. Brought up to date for the wanted channels (0 means
+    // positions); null when the mesh has no indices.
+    VBO* GetSharedVBO(UInt32 wantedChannels);
+    // Fills a caller's buffer; false without indices.
+    bool CopyToVBO(UInt32 wantedChannels, VBO& vbo);
+    // Uploads, and when not readable drops the system copies the device
+    // keeps its own of.
+    void UploadMeshData(bool markNoLongerReadable);
+    void MarkDynamic() { m_IsDynamic = true; }
+    bool IsDynamic() const { return m_IsDynamic; }
+    VBO* GetVBONoUpdate() const { return m_VBO; }
+    bool AreVerticesDirty() const { return m_VerticesDirty; }
+    bool AreIndicesDirty() const { return m_IndicesDirty; }
+    void SetVBOCreationFlag(bool flag) { m_VBOCreationFlag = flag; }
+    // Render-thread fence: every change waits for it first.
+    void WaitOnRenderThreadUse();
+    void SetCurrentCPUFence(UInt32 fence)
+    {
+        m_CurrentCPUFence = fence;
+        m_WaitOnCPUFence = true;
+    }
+
+    // Physics meshes cooked on first use (null without a physics module).
+    void* GetSharedTriangleMesh();
+    void* GetSharedConvexMesh();
+    bool IsCollisionMeshDirty() const { return m_CollisionMesh.dirty; }
+    void ClearCollisionMeshDirty() { m_CollisionMesh.dirty = false; }
+
+    // Users.
+    void AddMeshUser(MeshUserNode& node) { m_MeshUsers.PushBack(node); }
+    size_t GetMeshUserCount() const { return m_MeshUsers.Size(); }
     MeshUserList& GetObjectUsers() { return m_ObjectUsers; }
-    static void NotifyObjectUsers(MeshUserList& users, int kind) { users.Notify(kind); }
     void NotifyObjectUsers(int kind) { m_ObjectUsers.Notify(kind); }
 
-    // Device buffer: built or brought up to date on demand; null when the
-    // device has no buffers or the mesh lacks a requested channel's data.
-    VBO* GetSharedVBO(UInt32 wantedChannels);
-    int GetInternalMeshID() const { return m_InternalMeshID; }
-    bool IsDirtyVertices() const { return m_VerticesDirty; }
+    // The mesh a component may modify: the shared mesh when it already is
+    // the owner's, else an instance copied from it (or the shared mesh
+    // claimed when its vertices are gone, or a new one when there is none).
+    static Mesh* InstantiateMeshForOwner(Mesh* sharedMesh, Object& owner);
+    int GetOwnerInstanceID() const { return m_OwnerInstanceID; }
 
+    int GetInternalMeshID() const { return m_InternalMeshID; }
+    UInt8 GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(UInt8 level) { m_MeshCompression = level; }
     UInt8 GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(UInt8 c) { m_StreamCompression = c; }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool v) { m_IsReadable = v; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
+    void SetKeepVertices(bool v) { m_KeepVertices = v; }
+    bool GetKeepIndices() const { return m_KeepIndices; }
+    void SetKeepIndices(bool v) { m_KeepIndices = v; }
+    int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
 
 private:
-    // Submeshes outside the index buffer or indices past the vertices would
-    // make every draw read out of bounds: such data is reported and dropped.
+    friend class CompressedMesh;
+    template<class TransferFunction>
+    void TransferCompressedMesh(TransferFunction& transfer, bool raw)
+    {
+        (void)raw;
+        transfer.Align();
+    }
+    // Data read from a file that would make a draw or a skinning pass read
+    // out of bounds is reported and dropped.
     void ValidateAfterRead();
     void NotifyBoundsChanged();
-    void SendMeshUserMessage(const char* which);
+    void SendMeshUserMessage(const MessageIdentifier& message);
     void RecalculateBoundsInternal();
     void RecalculateSubMeshBounds(size_t submesh);
     void InitChannelsToDefault(UInt32 begin, UInt32 count, UInt32 channels);
+    void UpdateVBO(UInt32 channels);
+    void FillVBO(VBO& vbo, UInt32 channels, bool vertices, bool indices);
+    void ClearSkinCaches();
+    void MarkCollisionMeshDirty();
+    void ReleaseCollisionMeshes();
     void FreeVBO();
     template<class T>
-    bool SetChannel(int channel, const T* data, size_t count, const char* name);
+    void SetChannel(int channel, const T* data, size_t count, const char* name);
+    template<class T>
+    void GetChannel(int channel, DynamicArray<T>& out) const;
 
     VertexData m_VertexData;
     UInt8 m_MeshCompression = 0;
@@ -412,23 +432,38 @@ private:
     bool m_KeepIndices = false;
     int m_InternalMeshID = 0;
     int m_MeshUsageFlags = 0;
-    DynamicArray<UInt8> m_IndexBuffer;
-    DynamicArray<SubMesh> m_SubMeshes;
+    DynamicArray<UInt8> m_IndexBuffer = DynamicArray<UInt8>(kMemVertexData);
+    DynamicArray<SubMesh> m_SubMeshes = DynamicArray<SubMesh>(kMemGeometry);
+    DynamicArray<Matrix4x4f> m_BindPose;
+    BlendShapeData m_Shapes;
+    DynamicArray<UInt32> m_BoneNameHashes;
+    UInt32 m_RootBoneNameHash = 0;
+    DynamicArray<MinMaxAABB> m_CachedBonesAABB;
+    DynamicArray<BoneInfluence> m_Skin;
+    DynamicArray<BoneInfluence2> m_CachedSkin2;
+    DynamicArray<int> m_CachedSkin1;
+    int m_MaxBoneIndex = -1;
     AABB m_LocalAABB = AABB::zero;
-    std::vector<Object*> m_MeshUsers;
+    CollisionMeshData m_CollisionMesh;
+    IntrusiveList<Object> m_MeshUsers;
     MeshUserList m_ObjectUsers;
+    UInt32 m_CurrentCPUFence = 0;
+    bool m_WaitOnCPUFence = false;
+    int m_OwnerInstanceID = 0;
     VBO* m_VBO = nullptr;
     UInt32 m_ChannelsInVBO = 0;
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
+    bool m_IsDynamic = false;
+    bool m_VBOCreationFlag = false;
 };
 
 // Immediate mesh drawing with the pass that is already set.
 // The submesh index is clamped to the last submesh (negative taken as
 // unsigned); a mesh without submeshes draws nothing.
-void DrawMeshSubMesh(VBO& vbo, const Mesh& mesh, const ChannelBindings& bindings, int subMeshIndex);
+void DrawMeshSubsetWithVBO(VBO& vbo, const Mesh& mesh, const ChannelBindings& bindings, int subMeshIndex);
 // Through the mesh's shared buffer for the bindings' channels.
-void DrawMeshSubMeshWithBindings(const ChannelBindings& bindings, Mesh& mesh, int subMeshIndex);
+void DrawMeshSubMesh(const ChannelBindings& bindings, Mesh& mesh, int subMeshIndex);
 // Sets the current camera's view and the matrix, draws (all submeshes for
 // -1) and restores the device's view and world matrices.
 void DrawMeshWithMatrix(const ChannelBindings& bindings, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex,
@@ -451,22 +486,44 @@ template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(8);
+    TransferSetVersionIfSupported(transfer, 8);
     TRANSFER(m_SubMeshes);
+    TRANSFER(m_Shapes);
+    transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kHideInEditorMask);
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kHideInEditorMask);
     TRANSFER(m_MeshCompression);
     TRANSFER(m_StreamCompression);
     TRANSFER(m_IsReadable);
     TRANSFER(m_KeepVertices);
     TRANSFER(m_KeepIndices);
     transfer.Align();
-    transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
-    transfer.Align();
-    TRANSFER(m_VertexData);
+    // A compressed mesh keeps these three slots empty in its files.
+    const bool raw = m_MeshCompression == 0 || (transfer.GetFlags() & kIsCloningObject) != 0;
+    if (raw)
+    {
+        transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
+        transfer.Align();
+        transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
+        transfer.Transfer(m_VertexData, "m_VertexData", kHideInEditorMask);
+    }
+    else
+    {
+        DynamicArray<UInt8> indices(kMemTempAlloc);
+        DynamicArray<BoneInfluence> skin(kMemTempAlloc);
+        VertexData vertices;
+        transfer.Transfer(indices, "m_IndexBuffer", kHideInEditorMask);
+        transfer.Align();
+        transfer.Transfer(skin, "m_Skin", kHideInEditorMask);
+        transfer.Transfer(vertices, "m_VertexData", kHideInEditorMask);
+    }
+    TransferCompressedMesh(transfer, raw);
     TRANSFER(m_LocalAABB);
     TRANSFER(m_MeshUsageFlags);
     if (transfer.IsReading())
     {
         ValidateAfterRead();
+        ClearSkinCaches();
         m_VerticesDirty = m_IndicesDirty = true;
     }
 }

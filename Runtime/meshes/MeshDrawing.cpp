@@ -21,7 +21,7 @@ bool GetCurrentCameraViewMatrix(Matrix4x4f& out)
     return g_CurrentCameraViewMatrix && g_CurrentCameraViewMatrix(out);
 }
 
-void DrawMeshSubMesh(VBO& vbo, const Mesh& mesh, const ChannelBindings& bindings, int subMeshIndex)
+void DrawMeshSubsetWithVBO(VBO& vbo, const Mesh& mesh, const ChannelBindings& bindings, int subMeshIndex)
 {
     const size_t count = mesh.GetSubMeshCount();
     if (count == 0)
@@ -29,13 +29,15 @@ void DrawMeshSubMesh(VBO& vbo, const Mesh& mesh, const ChannelBindings& bindings
     // Any index past the end, a negative one taken as unsigned too, draws the last.
     const size_t index = std::min<size_t>(static_cast<unsigned>(subMeshIndex), count - 1);
     const SubMesh& sm = mesh.GetSubMeshFast(index);
+    if (sm.indexCount == 0)
+        return;
     vbo.Draw(bindings, sm.firstByte, (int)sm.indexCount, sm.topology, (int)sm.firstVertex, (int)sm.vertexCount);
 }
 
-void DrawMeshSubMeshWithBindings(const ChannelBindings& bindings, Mesh& mesh, int subMeshIndex)
+void DrawMeshSubMesh(const ChannelBindings& bindings, Mesh& mesh, int subMeshIndex)
 {
     if (VBO* vbo = mesh.GetSharedVBO(bindings.sourceMask))
-        DrawMeshSubMesh(*vbo, mesh, bindings, subMeshIndex);
+        DrawMeshSubsetWithVBO(*vbo, mesh, bindings, subMeshIndex);
 }
 
 void DrawMeshWithMatrix(const ChannelBindings& bindings, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex,
@@ -51,10 +53,10 @@ void DrawMeshWithMatrix(const ChannelBindings& bindings, Mesh& mesh, const Matri
     if (subMeshIndex == -1)
     {
         for (size_t i = 0; i < mesh.GetSubMeshCount(); ++i)
-            DrawMeshSubMeshWithBindings(bindings, mesh, (int)i);
+            DrawMeshSubMesh(bindings, mesh, (int)i);
     }
     else
-        DrawMeshSubMeshWithBindings(bindings, mesh, subMeshIndex);
+        DrawMeshSubMesh(bindings, mesh, subMeshIndex);
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld.GetPtr());
 }

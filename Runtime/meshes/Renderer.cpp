@@ -447,8 +447,6 @@ MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Rendere
 MeshRenderer::~MeshRenderer()
 {
     FreeScaledMesh();
-    if (m_CachedMesh)
-        m_CachedMesh->RemoveMeshUser(*this);
 }
 
 void MeshRenderer::RegisterClass()
@@ -489,16 +487,14 @@ void MeshRenderer::UpdateCachedMesh()
     if (m == m_CachedMesh)
         return;
     if (m_CachedMesh)
-    {
         ClearSubsetIndices();
-        m_CachedMesh->RemoveMeshUser(*this);
-    }
+    m_MeshUserNode.Unlink();
     m_ScaledMeshDirty = m_MeshWasModified = true;
     m_CachedMesh = m;
     m_TransformDirty = true;
     MarkSceneNodeDirty();
     if (m)
-        m->AddMeshUser(*this);
+        m->AddMeshUser(m_MeshUserNode);
 }
 
 void MeshRenderer::DidModifyMeshBounds()
@@ -543,7 +539,7 @@ Mesh* MeshRenderer::GetMeshForRendering()
     Matrix4x4f noScale;
     Vector3f scale;
     t.GetWorldMatrixSplitScale(noScale, scale);
-    if (!(type & kNonUniformScaleTransform) || !m_CachedMesh->GetVertexData().GetDataPtr())
+    if (!(type & kNonUniformScaleTransform) || !m_CachedMesh->HasVertexData())
     {
         FreeScaledMesh();
         m_MeshWasModified = false;
@@ -612,7 +608,7 @@ void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
         return;
     if (m_CustomProperties)
         ApplyPropertyBlockToDevice(GetGfxDevice(), *m_CustomProperties);
-    DrawMeshSubMeshWithBindings(channels, *mesh, subsetIndex);
+    DrawMeshSubMesh(channels, *mesh, subsetIndex);
 }
 
 // ---------------------------------------------------------------------------

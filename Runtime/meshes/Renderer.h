@@ -6,6 +6,7 @@
 
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectRef.h"
@@ -107,8 +108,6 @@ protected:
     SInt16 m_SortingLayerIndex = 0;
 };
 
-class Mesh;
-
 class MeshRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(MeshRenderer, Renderer, 23)
@@ -142,6 +141,7 @@ public:
 private:
     void FreeScaledMesh();
 
+    MeshUserNode m_MeshUserNode{this};
     Mesh* m_CachedMesh = nullptr;
     PPtr<Mesh> m_Mesh;
     Mesh* m_ScaledMesh = nullptr;

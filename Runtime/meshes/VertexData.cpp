@@ -1,14 +1,15 @@
-#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/VertexData.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/Half.h"
 
 const VertexStreamsLayout kVertexStreamsDefault = {{kVertexChannelMaskAll, 0, 0, 0}};
-const VertexStreamsLayout kVertexStreamsSplit = {{0x23, 0x1C, 0, 0}};
+const VertexStreamsLayout kVertexStreamsSplit = {
+    {kVertexChannelMaskPosition | kVertexChannelMaskNormal | kVertexChannelMaskTangent,
+     kVertexChannelMaskColor | kVertexChannelMaskUV0 | kVertexChannelMaskUV1, 0, 0}};
 const VertexChannelsLayout kVertexChannelsDefault = {{
     {kVertexChannelFormatFloat, 3},
     {kVertexChannelFormatFloat, 3},
@@ -17,23 +18,35 @@ const VertexChannelsLayout kVertexChannelsDefault = {{
     {kVertexChannelFormatFloat, 2},
     {kVertexChannelFormatFloat, 4},
 }};
+const VertexChannelsLayout kVertexChannelsCompressed = {{
+    {kVertexChannelFormatFloat, 3},
+    {kVertexChannelFormatFloat16, 4},
+    {kVertexChannelFormatColor32, 1},
+    {kVertexChannelFormatFloat16, 2},
+    {kVertexChannelFormatFloat16, 2},
+    {kVertexChannelFormatFloat16, 4},
+}};
+const VertexChannelsLayout kVertexChannelsCompressedAggressive = {{
+    {kVertexChannelFormatFloat, 3},
+    {kVertexChannelFormatByte, 4},
+    {kVertexChannelFormatColor32, 1},
+    {kVertexChannelFormatFloat16, 2},
+    {kVertexChannelFormatFloat16, 2},
+    {kVertexChannelFormatByte, 4},
+}};
 
 namespace
 {
 const int kChannelFormatSizes[4] = {4, 2, 4, 1};
 const size_t kVertexDataSlack = 16;
 const size_t kVertexDataAlign = 32;
+} // namespace
 
 UInt8* AllocateVertexBlock(UInt32 dataSize)
 {
-    return static_cast<UInt8*>(KAVRA_MALLOC_ALIGNED(kMemVertexData, dataSize + kVertexDataSlack, kVertexDataAlign));
+    return static_cast<UInt8*>(
+        MallocWithLabel(size_t(dataSize) + kVertexDataSlack, kVertexDataAlign, kMemVertexData, 0, __FILE__, __LINE__));
 }
-
-UInt32 AlignUp16(UInt32 v)
-{
-    return (v + 15u) & ~15u;
-}
-} // namespace
 
 int GetChannelFormatSize(int format)
 {
@@ -52,6 +65,16 @@ void VertexData::Deallocate()
     m_Data = nullptr;
 }
 
+void VertexData::Clear()
+{
+    Deallocate();
+    for (ChannelInfo& c : m_Channels)
+        c = ChannelInfo();
+    for (StreamInfo& st : m_Streams)
+        st = StreamInfo();
+    m_VertexSize = m_CurrentChannels = m_VertexCount = m_DataSize = 0;
+}
+
 void VertexData::UpdateStreams(UInt32 channelMask, UInt32 vertexCount, const VertexStreamsLayout& streams,
                                const VertexChannelsLayout& channels)
 {
@@ -63,7 +86,7 @@ void VertexData::UpdateStreams(UInt32 channelMask, UInt32 vertexCount, const Ver
     {
         StreamInfo& stream = m_Streams[s];
         stream = StreamInfo();
-        const UInt32 mask = streams.channelMasks[s] & channelMask;
+        const UInt32 mask = streams.channelMasks[s] & channelMask & kVertexChannelMaskAll;
         stream.channelMask = mask;
         if (mask == 0)
             continue;
@@ -79,7 +102,7 @@ void VertexData::UpdateStreams(UInt32 channelMask, UInt32 vertexCount, const Ver
             info.dimension = channels.channels[c].dimension;
             stream.stride = (UInt8)(stream.stride + GetChannelFormatSize(info.format) * info.dimension);
         }
-        stream.offset = AlignUp16(end);
+        stream.offset = (end + 15u) & ~15u;
         end = stream.offset + UInt32(stream.stride) * vertexCount;
         m_VertexSize += stream.stride;
     }
@@ -92,36 +115,29 @@ void VertexData::UpdateStreams(UInt32 channelMask, UInt32 vertexCount, const Ver
 void VertexData::Resize(UInt32 vertexCount, UInt32 channelMask, const VertexStreamsLayout& streams,
                         const VertexChannelsLayout& channels)
 {
-    ChannelInfo oldChannels[kVertexChannelCount];
-    StreamInfo oldStreams[kMaxVertexStreamsInMesh];
-    std::memcpy(oldChannels, m_Channels, sizeof(oldChannels));
-    std::memcpy(oldStreams, m_Streams, sizeof(oldStreams));
-    const UInt32 oldMask = m_CurrentChannels;
-    const UInt32 oldCount = m_VertexCount;
-    UInt8* oldData = m_Data;
+    VertexData old;
+    std::memcpy(old.m_Channels, m_Channels, sizeof(m_Channels));
+    std::memcpy(old.m_Streams, m_Streams, sizeof(m_Streams));
+    old.m_CurrentChannels = m_CurrentChannels;
+    old.m_VertexCount = m_VertexCount;
+    old.m_Data = m_Data;
+    m_Data = nullptr;
 
     UpdateStreams(channelMask, vertexCount, streams, channels);
 
-    if (oldData && std::memcmp(oldChannels, m_Channels, sizeof(oldChannels)) == 0 &&
-        std::memcmp(oldStreams, m_Streams, sizeof(oldStreams)) == 0)
+    if (old.m_Data && std::memcmp(old.m_Channels, m_Channels, sizeof(m_Channels)) == 0 &&
+        std::memcmp(old.m_Streams, m_Streams, sizeof(m_Streams)) == 0)
     {
-        m_Data = static_cast<UInt8*>(ReallocWithLabel(oldData, m_DataSize + kVertexDataSlack, kVertexDataAlign,
-                                                      kMemVertexData, 0, __FILE__, __LINE__));
+        // Same records: the kept vertices move with the block.
+        m_Data = static_cast<UInt8*>(ReallocWithLabel(old.m_Data, size_t(m_DataSize) + kVertexDataSlack,
+                                                      kVertexDataAlign, kMemVertexData, 0, __FILE__, __LINE__));
+        old.m_Data = nullptr;
         return;
     }
     m_Data = AllocateVertexBlock(m_DataSize);
-    if (oldData)
-    {
-        // A view of the old layout to copy from.
-        VertexData old;
-        std::memcpy(old.m_Channels, oldChannels, sizeof(oldChannels));
-        std::memcpy(old.m_Streams, oldStreams, sizeof(oldStreams));
-        old.m_CurrentChannels = oldMask;
-        old.m_VertexCount = oldCount;
-        old.m_Data = oldData;
-        CopyChannels(std::min(vertexCount, oldCount), m_CurrentChannels & oldMask, old, *this);
-        // old frees the previous block
-    }
+    if (old.m_Data)
+        CopyChannels(std::min(vertexCount, old.m_VertexCount), m_CurrentChannels & old.m_CurrentChannels, old, *this);
+    // old frees the previous block
 }
 
 void VertexData::Swap(VertexData& other)
@@ -133,6 +149,22 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_CurrentChannels, other.m_CurrentChannels);
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
+}
+
+VertexStreamsLayout VertexData::GetStreamsLayout() const
+{
+    VertexStreamsLayout layout;
+    for (int s = 0; s < kMaxVertexStreamsInMesh; ++s)
+        layout.channelMasks[s] = m_Streams[s].channelMask;
+    return layout;
+}
+
+VertexChannelsLayout VertexData::GetChannelsLayout() const
+{
+    VertexChannelsLayout layout;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        layout.channels[c] = {m_Channels[c].format, m_Channels[c].dimension};
+    return layout;
 }
 
 bool VertexData::ConformsToStreamsLayout(const VertexStreamsLayout& layout) const
@@ -155,6 +187,12 @@ bool VertexData::ConformsToChannelsLayout(const VertexChannelsLayout& layout) co
     return true;
 }
 
+UInt8* VertexData::GetChannelEnd(int channel) const
+{
+    StrideIterator<UInt8> begin = MakeChannelIterator<UInt8>(channel);
+    return begin.IsNull() ? nullptr : begin.GetPointer() + size_t(m_VertexCount) * begin.GetStride();
+}
+
 void VertexData::GetVertexBufferData(VertexBufferData& out) const
 {
     std::memcpy(out.channels, m_Channels, sizeof(m_Channels));
@@ -164,62 +202,89 @@ void VertexData::GetVertexBufferData(VertexBufferData& out) const
     out.vertexCount = (int)m_VertexCount;
 }
 
-void VertexData::ReadFromParts(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels,
-                               int channelCount, const StreamInfo* streams, int streamCount)
+bool VertexData::SetLayoutFromFile(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels,
+                                   size_t channelCount, const StreamInfo* streams, size_t streamCount)
 {
     Deallocate();
     if (channelCount == kVertexChannelCount)
         std::memcpy(m_Channels, channels, sizeof(m_Channels));
-    if (streamCount == kMaxVertexStreamsInMesh)
-        std::memcpy(m_Streams, streams, sizeof(m_Streams));
-    else
-        for (StreamInfo& s : m_Streams)
-            s = StreamInfo();
     VertexStreamsLayout streamLayout = {};
-    VertexChannelsLayout channelLayout = {};
     UInt32 allStreams = 0;
-    for (int s = 0; s < kMaxVertexStreamsInMesh; ++s)
+    for (int s = 0; s < kMaxVertexStreamsInMesh && streamCount == kMaxVertexStreamsInMesh; ++s)
     {
-        streamLayout.channelMasks[s] = m_Streams[s].channelMask;
-        allStreams |= m_Streams[s].channelMask;
+        streamLayout.channelMasks[s] = streams[s].channelMask & kVertexChannelMaskAll;
+        allStreams |= streamLayout.channelMasks[s];
     }
-    // The layout comes from a file: a channel of an unknown format or more
-    // than four components, or a vertex count past 16-bit indices, would make
-    // the 8-bit strides and the data size wrap and readers run off the block.
-    bool invalid = vertexCount > 65535;
-    for (int c = 0; c < kVertexChannelCount; ++c)
+    const bool fromStreams = allStreams != 0;
+    const UInt32 used = fromStreams ? allStreams : currentChannels & kVertexChannelMaskAll;
+    // A file layout names formats and sizes: one past the known formats or
+    // four components would make the byte strides wrap and every reader run
+    // off the block; more than 65535 vertices cannot be indexed in 16 bits.
+    const char* problem = nullptr;
+    if (vertexCount > 65535)
+        problem = "has more than 65535 vertices";
+    for (int c = 0; c < kVertexChannelCount && fromStreams && !problem; ++c)
     {
         const ChannelInfo& info = m_Channels[c];
-        const bool used = ((allStreams ? allStreams : currentChannels) & (1u << c)) != 0;
-        if (used && info.dimension != 0 && (info.format >= 4 || info.dimension > 4))
-            invalid = true;
-        channelLayout.channels[c] = {m_Channels[c].format, m_Channels[c].dimension};
+        if (!(used & (1u << c)))
+            continue;
+        if (info.format > kMaxVertexChannelFormat)
+            problem = "names an unknown channel format";
+        else if (info.dimension > kMaxVertexChannelDimension)
+            problem = "has a channel of more than four components";
     }
-    if (invalid)
+    if (fromStreams && !problem)
     {
-        ErrorString("Mesh vertex layout is invalid; the vertices were dropped.");
-        for (ChannelInfo& c : m_Channels)
-            c = ChannelInfo();
-        for (StreamInfo& st : m_Streams)
-            st = StreamInfo();
-        UpdateStreams(0, 0, kVertexStreamsDefault, kVertexChannelsDefault);
-        return;
+        // Channels of no components are absent; a stride past a byte cannot
+        // be walked.
+        for (int s = 0; s < kMaxVertexStreamsInMesh && !problem; ++s)
+        {
+            UInt32& mask = streamLayout.channelMasks[s];
+            int stride = 0;
+            for (int c = 0; c < kVertexChannelCount; ++c)
+            {
+                if (!(mask & (1u << c)))
+                    continue;
+                if (m_Channels[c].dimension == 0)
+                {
+                    mask &= ~(1u << c);
+                    continue;
+                }
+                stride += GetChannelFormatSize(m_Channels[c].format) * m_Channels[c].dimension;
+            }
+            if (stride > 255)
+                problem = "has a stride past 255 bytes";
+        }
     }
-    if (allStreams != 0)
-        UpdateStreams(allStreams, vertexCount, streamLayout, channelLayout);
+    if (problem)
+    {
+        Clear();
+        std::string message = "Mesh vertex layout is invalid (it ";
+        message += problem;
+        message += "); the vertices were dropped.";
+        ErrorString(message);
+        return false;
+    }
+    if (fromStreams)
+    {
+        UInt32 mask = 0;
+        for (UInt32 m : streamLayout.channelMasks)
+            mask |= m;
+        UpdateStreams(mask, vertexCount, streamLayout, GetChannelsLayout());
+    }
     else
         UpdateStreams(currentChannels, vertexCount, kVertexStreamsDefault, kVertexChannelsDefault);
+    return true;
 }
 
-bool VertexData::AdoptData(UInt8* data, UInt32 byteCount)
+bool VertexData::AdoptBlock(UInt8* data, UInt32 byteCount)
 {
     Deallocate();
-    // A block shorter than the layout needs would let every reader run off its end.
-    if (byteCount < m_DataSize)
+    if (byteCount < m_DataSize || (!data && m_DataSize != 0))
     {
         if (data)
             FreeWithLabel(data, kMemVertexData);
-        UpdateStreams(0, 0, kVertexStreamsDefault, kVertexChannelsDefault);
+        Clear();
         return false;
     }
     m_Data = data;
@@ -227,20 +292,17 @@ bool VertexData::AdoptData(UInt8* data, UInt32 byteCount)
     return true;
 }
 
-UInt8* VertexData::AllocateForReading(UInt32 byteCount)
-{
-    return AllocateVertexBlock(byteCount);
-}
-
 void CopyChannels(UInt32 vertexCount, UInt32 channelMask, const VertexData& src, VertexData& dst)
 {
+    if (!src.GetDataPtr() || !dst.GetDataPtr())
+        return;
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         if (!(channelMask & (1u << c)))
             continue;
         const ChannelInfo& si = src.GetChannel(c);
         const ChannelInfo& di = dst.GetChannel(c);
-        if (si.dimension == 0 || di.dimension == 0 || !src.GetDataPtr() || !dst.GetDataPtr())
+        if (si.dimension == 0 || di.dimension == 0)
             continue;
         const UInt8* sp = src.GetDataPtr() + src.GetStream(si.stream).offset + si.offset;
         UInt8* dp = dst.GetDataPtr() + dst.GetStream(di.stream).offset + di.offset;
@@ -248,32 +310,35 @@ void CopyChannels(UInt32 vertexCount, UInt32 channelMask, const VertexData& src,
         const int n = std::min<int>(si.dimension, di.dimension);
         if (si.format == di.format)
         {
-            const int bytes = GetChannelFormatSize(si.format) * std::min<int>(si.dimension, di.dimension);
+            // The smaller element: a wider source never spills into the
+            // destination's next channel.
+            const int bytes = GetChannelFormatSize(si.format) * n;
             for (UInt32 v = 0; v < vertexCount; ++v, sp += ss, dp += ds)
                 std::memcpy(dp, sp, bytes);
         }
         else if (di.format == kVertexChannelFormatFloat && si.format == kVertexChannelFormatFloat16)
         {
             for (UInt32 v = 0; v < vertexCount; ++v, sp += ss, dp += ds)
-            {
-                float* out = reinterpret_cast<float*>(dp);
                 for (int k = 0; k < di.dimension; ++k)
                 {
-                    UInt16 h = 0;
+                    float value = 0.0f;
                     if (k < n)
+                    {
+                        UInt16 h;
                         std::memcpy(&h, sp + 2 * k, 2);
-                    out[k] = k < n ? HalfToFloat(h) : 0.0f;
+                        value = HalfToFloat(h);
+                    }
+                    std::memcpy(dp + 4 * k, &value, 4);
                 }
-            }
         }
         else if (di.format == kVertexChannelFormatFloat && si.format == kVertexChannelFormatByte)
         {
             for (UInt32 v = 0; v < vertexCount; ++v, sp += ss, dp += ds)
-            {
-                float* out = reinterpret_cast<float*>(dp);
                 for (int k = 0; k < di.dimension; ++k)
-                    out[k] = k < n ? sp[k] / 255.0f * 2.0f - 1.0f : 0.0f;
-            }
+                {
+                    const float value = k < n ? sp[k] / 255.0f * 2.0f - 1.0f : 0.0f;
+                    std::memcpy(dp + 4 * k, &value, 4);
+                }
         }
         else
             ErrorString("Unsupported conversion of vertex formats");

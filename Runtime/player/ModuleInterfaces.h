@@ -4,9 +4,12 @@
 // skip their work while it is empty. The registry never frees what it holds.
 #include <vector>
 
+#include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/Vector3.h"
 
 class Object;
+class Mesh;
+class Matrix4x4f;
 
 class IAudio
 {
@@ -74,11 +77,39 @@ protected:
     ~IAnimationStateNetworkProvider() = default;
 };
 
-// Defined by their modules; the registry only stores them.
+// Cooked physics-mesh data made on the loading thread, turned into a
+// physics mesh on the main thread; deleted by its owner.
+class CookedMeshStream
+{
+public:
+    virtual ~CookedMeshStream() = default;
+};
+
+// Defined by their modules; the registry only stores them. The mesh
+// operations cook a mesh's triangles into the module's own mesh objects
+// (kind 0 triangle mesh, 1 convex); handles are opaque, null for none.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    virtual void* CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int flags)
+    {
+        (void)mesh, (void)convex, (void)matrix, (void)flags;
+        return nullptr;
+    }
+    // Called on the loading thread.
+    virtual LabelledPtr<CookedMeshStream, kMemPhysics> CookMeshToStream(Mesh& mesh, bool convex)
+    {
+        (void)mesh, (void)convex;
+        return nullptr;
+    }
+    virtual void* CreateMeshFromStream(int kind, CookedMeshStream& stream)
+    {
+        (void)kind, (void)stream;
+        return nullptr;
+    }
+    virtual void ReleaseTriangleMesh(void* mesh) { (void)mesh; }
+    virtual void ReleaseConvexMesh(void* mesh) { (void)mesh; }
 };
 class ITerrainManager
 {

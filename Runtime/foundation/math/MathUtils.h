@@ -124,6 +124,29 @@ inline float LinearToGammaSpace(float c)
     return std::pow(c, 0.41666f);
 }
 
+// Float to integer conversions that truncate toward zero and saturate, as
+// the ARM conversion instructions do: NaN gives 0 and values past the range
+// give its nearest end. The plain C++ conversion is undefined there.
+inline uint32_t SaturatingFloatToUInt32(float f)
+{
+    if (!(f > 0.0f))
+        return 0u;
+    if (f >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(f);
+}
+
+inline int32_t SaturatingFloatToInt32(float f)
+{
+    if (f != f)
+        return 0;
+    if (f >= 2147483648.0f)
+        return 0x7FFFFFFF;
+    if (f < -2147483648.0f)
+        return static_cast<int32_t>(0x80000000u);
+    return static_cast<int32_t>(f);
+}
+
 // Lets a structure's Transfer set a type version on back ends that record one,
 // and compile unchanged against those that don't.
 template<class TransferFunction>

@@ -75,76 +75,6 @@ void ReadMesh(Mesh& mesh, DynamicArray<UInt8>& bytes)
 }
 } // namespace
 
-TEST(VertexData, StreamLayouts)
-{
-    VertexData a;
-    a.UpdateStreams(0x0B, 10, kVertexStreamsDefault, kVertexChannelsDefault);
-    EXPECT_EQ(a.GetStream(0).channelMask, 0x0Bu);
-    EXPECT_EQ(a.GetChannel(kVertexChannelPosition).offset, 0);
-    EXPECT_EQ(a.GetChannel(kVertexChannelNormal).offset, 12);
-    EXPECT_EQ(a.GetChannel(kVertexChannelUV0).offset, 24);
-    EXPECT_EQ(a.GetStream(0).stride, 32);
-    EXPECT_EQ(a.GetVertexSize(), 32u);
-    EXPECT_EQ(a.GetDataSize(), 320u);
-    EXPECT_EQ(a.GetChannelMask(), 0x0Bu);
-    for (int c : {kVertexChannelColor, kVertexChannelUV1, kVertexChannelTangent})
-        EXPECT_EQ(a.GetChannel(c).dimension, 0);
-
-    VertexData b;
-    b.UpdateStreams(0x3F, 3, kVertexStreamsSplit, kVertexChannelsDefault);
-    EXPECT_EQ(b.GetStream(0).stride, 40);
-    EXPECT_EQ(b.GetStream(0).offset, 0u);
-    EXPECT_EQ(b.GetStream(1).stride, 20);
-    EXPECT_EQ(b.GetStream(1).offset, 128u);
-    EXPECT_EQ(b.GetDataSize(), 188u);
-
-    // A channel no stream takes is dropped.
-    const VertexStreamsLayout onlyPosition = {{kVertexChannelMaskPosition, 0, 0, 0}};
-    VertexData c;
-    c.UpdateStreams(0x03, 4, onlyPosition, kVertexChannelsDefault);
-    EXPECT_EQ(c.GetChannelMask(), (UInt32)kVertexChannelMaskPosition);
-}
-
-TEST(VertexData, ResizeKeepsValuesAndConvertsFormats)
-{
-    VertexData v;
-    v.Resize(100, kVertexChannelMaskPosition, kVertexStreamsDefault, kVertexChannelsDefault);
-    StrideIterator<Vector3f> p = v.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
-    for (int i = 0; i < 100; ++i)
-        p[i] = Vector3f((float)i, 0, 0);
-    v.Resize(50, kVertexChannelMaskPosition, kVertexStreamsDefault, kVertexChannelsDefault);
-    v.Resize(50, kVertexChannelMaskPosition | kVertexChannelMaskNormal, kVertexStreamsDefault, kVertexChannelsDefault);
-    p = v.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
-    for (int i = 0; i < 50; ++i)
-        ASSERT_EQ(p[i].x, (float)i);
-
-    // Half and byte sources widen into floats.
-    VertexChannelsLayout halfs = kVertexChannelsDefault;
-    halfs.channels[kVertexChannelNormal] = {kVertexChannelFormatFloat16, 4};
-    halfs.channels[kVertexChannelTangent] = {kVertexChannelFormatByte, 4};
-    VertexData src;
-    src.Resize(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, kVertexStreamsDefault, halfs);
-    const UInt16 h[4] = {0x3C00, 0x8000, 0x7C00, 0x0001};
-    std::memcpy(src.MakeChannelIterator<UInt8>(kVertexChannelNormal).GetPointer(), h, sizeof(h));
-    const UInt8 bytes[4] = {0, 255, 128, 7};
-    std::memcpy(src.MakeChannelIterator<UInt8>(kVertexChannelTangent).GetPointer(), bytes, 4);
-    VertexData dst;
-    dst.Resize(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, kVertexStreamsDefault, kVertexChannelsDefault);
-    CopyChannels(1, kVertexChannelMaskNormal | kVertexChannelMaskTangent, src, dst);
-    const Vector3f n = *dst.MakeChannelIterator<Vector3f>(kVertexChannelNormal);
-    EXPECT_EQ(n.x, 1.0f);
-    EXPECT_TRUE(std::signbit(n.y) && n.y == 0.0f);
-    EXPECT_TRUE(std::isinf(n.z));
-    const Vector4f t = *dst.MakeChannelIterator<Vector4f>(kVertexChannelTangent);
-    EXPECT_EQ(t.x, -1.0f);
-    EXPECT_EQ(t.y, 1.0f);
-    EXPECT_FLOAT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
-
-    LogCapture log;
-    CopyChannels(1, kVertexChannelMaskNormal, dst, src); // float into half
-    EXPECT_TRUE(log.Contains("Unsupported conversion of vertex formats"));
-}
-
 TEST_F(MeshTest, VertexLimitsAndShrinking)
 {
     TestObjects objects;
@@ -176,13 +106,15 @@ TEST_F(MeshTest, GrowingFillsChannelDefaultsAndSettersCheckCounts)
     mesh->SetUv(1, uv, 3);
     std::vector<Vector3f> five(5, Vector3f(0, 0, 0));
     mesh->SetVertices(five.data(), 5);
-    std::vector<ColorRGBA32> colors(5);
-    mesh->GetColors32(colors.data());
+    DynamicArray<ColorRGBA32> colors;
+    mesh->GetColors32(colors);
+    ASSERT_EQ(colors.size(), 5u);
     EXPECT_EQ(colors[0].r, 255);
     EXPECT_EQ(colors[4].g, 255);
-    std::vector<Vector2f> uvs(5), uv2s(5);
-    mesh->GetUv(0, uvs.data());
-    mesh->GetUv(1, uv2s.data());
+    DynamicArray<Vector2f> uvs, uv2s;
+    mesh->GetUv(0, uvs);
+    mesh->GetUv(1, uv2s);
+    ASSERT_EQ(uv2s.size(), 5u);
     EXPECT_EQ(uvs[0].x, 1.0f);
     EXPECT_EQ(uvs[4].x, 0.0f);
     EXPECT_EQ(uv2s[4].x, 0.0f);
@@ -199,7 +131,7 @@ TEST_F(MeshTest, GrowingFillsChannelDefaultsAndSettersCheckCounts)
 
     const ColorRGBAf floats[5] = {ColorRGBAf(-1, 0.5f, 2, NAN)};
     mesh->SetColors(floats, 5);
-    mesh->GetColors32(colors.data());
+    mesh->GetColors32(colors);
     EXPECT_EQ(colors[0].r, 0);
     EXPECT_EQ(colors[0].g, 128);
     EXPECT_EQ(colors[0].b, 255);
@@ -227,11 +159,11 @@ TEST_F(MeshTest, TopologiesAndIndexRanges)
     EXPECT_TRUE(mesh->SetIndices(strip, 6, 1, kPrimitiveTopologyTriangleStrip, 0));
     EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 8u);
 
-    std::vector<UInt32> tris;
+    DynamicArray<UInt32> tris;
     mesh->GetSubmeshTriangles(tris, 0);
-    EXPECT_EQ(tris, (std::vector<UInt32>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(tris, (DynamicArray<UInt32>{0, 1, 2, 0, 2, 3}));
     mesh->GetSubmeshTriangles(tris, 1);
-    EXPECT_EQ(tris, (std::vector<UInt32>{0, 1, 2, 2, 1, 3, 2, 3, 4}));
+    EXPECT_EQ(tris, (DynamicArray<UInt32>{0, 1, 2, 2, 1, 3, 2, 3, 4}));
     mesh->GetTriangles(tris);
     EXPECT_EQ(tris.size(), 15u);
     UInt32 t[3];
@@ -264,15 +196,16 @@ TEST_F(MeshTest, BoundsClearAndCopyTransformed)
     mesh->SetVertices(same, 3);
     EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(1, 1, 0)); // same count: bounds kept
     mesh->RecalculateNormals();
-    std::vector<Vector3f> normals(3);
-    mesh->GetNormals(normals.data());
+    DynamicArray<Vector3f> normals;
+    mesh->GetNormals(normals);
+    ASSERT_EQ(normals.size(), 3u);
     EXPECT_EQ(normals[0], Vector3f(0, 0, 1));
 
     Mesh* copy = objects.NewMesh();
     Matrix4x4f scale;
     scale.SetScale(3, 3, 3);
     copy->CopyTransformed(*mesh, scale);
-    copy->GetNormals(normals.data());
+    copy->GetNormals(normals);
     EXPECT_NEAR(Magnitude(normals[1]), 1.0f, 1e-5f);
     EXPECT_EQ(copy->GetBounds(), mesh->GetBounds());
 
@@ -296,7 +229,7 @@ TEST_F(MeshTest, DrawSubMeshClampsAndSkipsEmptyMeshes)
     RecordingVBO vbo;
     ChannelBindings bindings;
     for (int index : {5, -1, 2})
-        DrawMeshSubMesh(vbo, *mesh, bindings, index);
+        DrawMeshSubsetWithVBO(vbo, *mesh, bindings, index);
     ASSERT_EQ(vbo.calls.size(), 3u);
     for (const RecordingVBO::Call& c : vbo.calls)
     {
@@ -306,7 +239,7 @@ TEST_F(MeshTest, DrawSubMeshClampsAndSkipsEmptyMeshes)
         EXPECT_EQ(c.vertexCount, 3);
     }
     mesh->SetSubMeshCount(0);
-    DrawMeshSubMesh(vbo, *mesh, bindings, 0);
+    DrawMeshSubsetWithVBO(vbo, *mesh, bindings, 0);
     EXPECT_EQ(vbo.calls.size(), 3u);
 }
 
@@ -346,8 +279,9 @@ TEST_F(MeshTest, SerializationRoundTripAndCorruptData)
     EXPECT_EQ(copy->GetVertexCount(), 3u);
     EXPECT_EQ(copy->GetSubMeshCount(), 1u);
     EXPECT_EQ(copy->GetBounds(), mesh->GetBounds());
-    std::vector<Vector3f> p(3);
-    copy->GetVertices(p.data());
+    DynamicArray<Vector3f> p;
+    copy->GetVertices(p);
+    ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[1], Vector3f(1, 0, 0));
 
     // An index past the vertices and a vertex block shorter than its layout

@@ -84,8 +84,9 @@ TEST_F(RendererTest, NonUniformScaleDrawsAScaledCopy)
     ASSERT_NE(scaled, mesh);
     ASSERT_NE(scaled, nullptr);
     EXPECT_NEAR(scaled->GetBounds().GetMax().y, 1.0f, 1e-5f); // bounds copied as they are
-    std::vector<Vector3f> p(3);
-    scaled->GetVertices(p.data());
+    DynamicArray<Vector3f> p;
+    scaled->GetVertices(p);
+    ASSERT_EQ(p.size(), 3u);
     EXPECT_NEAR(p[1].y, 3.0f, 1e-5f);
     go->GetTransform().SetPosition(Vector3f(4, 0, 0));
     EXPECT_EQ(renderer->GetMeshForRendering(), scaled);
