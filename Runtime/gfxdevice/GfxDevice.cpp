@@ -566,8 +566,8 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
             info.format != GetVertexChannelDefaultFormat(c) || info.dimension != GetVertexChannelDefaultDimension(c))
             return;
         const StreamInfo& stream = vertices.streams[info.stream];
-        channels[c] = StrideIterator<UInt8>(vertices.buffer + stream.offset + info.offset + (size_t)firstVertex * stream.stride,
-                                            stream.stride);
+        channels[c] = StrideIterator<UInt8>(
+            vertices.buffer + stream.offset + info.offset + (size_t)firstVertex * stream.stride, stream.stride);
     }
     const uint16_t* src =
         indices ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(indices) + firstIndexByte)
@@ -600,8 +600,8 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
     bool multiStream = false;
     for (int c = 0; c < kShaderChannelCount; ++c)
         multiStream = multiStream || ((b.channels & (1u << c)) && vertices.channels[c].stream != 0);
-    TransformVertices(source, (size_t)vertexCount, Matrix4x4f(matrix), b.vertices + (size_t)b.writtenVertices * b.stride,
-                      multiStream);
+    TransformVertices(source, (size_t)vertexCount, Matrix4x4f(matrix),
+                      b.vertices + (size_t)b.writtenVertices * b.stride, multiStream);
     b.writtenVertices += vertexCount;
     b.writtenIndices += written;
     b.meshCount++;

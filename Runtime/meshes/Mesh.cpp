@@ -530,6 +530,9 @@ void Mesh::RecalculateNormals()
 void Mesh::SetSubMeshCount(size_t count, bool notify)
 {
     WaitOnRenderThreadUse();
+    // The index buffer changes with the count: the device copy follows.
+    if (count != m_SubMeshes.size())
+        m_IndicesDirty = true;
     if (count == 0)
     {
         m_IndexBuffer.clear();
@@ -1153,8 +1156,7 @@ void Mesh::FillVBO(VBO& vbo, UInt32 channels, bool vertices, bool indices)
     {
         if (m_IsDynamic)
             vbo.SetVertexStreamMode(0, kStreamModeDynamic);
-        if ((channels & kVertexChannelMaskColor) && HasVertexData() &&
-            !m_VertexData.HasChannel(kVertexChannelColor))
+        if ((channels & kVertexChannelMaskColor) && HasVertexData() && !m_VertexData.HasChannel(kVertexChannelColor))
         {
             ResizeVertices(GetVertexCount(), GetAvailableChannels() | kVertexChannelMaskColor);
             StrideIterator<ColorRGBA32> col = m_VertexData.MakeChannelIterator<ColorRGBA32>(kVertexChannelColor);
@@ -1290,8 +1292,7 @@ void Mesh::ValidateAfterRead()
                    (UInt64)bs.channels[i].frameIndex + (UInt64)bs.channels[i].frameCount <= bs.shapes.size();
     if (!shapesOK)
     {
-        ErrorString("Mesh '" + EngineString(GetName()) +
-                    "' has blend shapes outside its vertices; they were dropped.");
+        ErrorString("Mesh '" + EngineString(GetName()) + "' has blend shapes outside its vertices; they were dropped.");
         m_Shapes.Clear();
     }
 }

@@ -100,8 +100,8 @@ private:
     // The layout stored in a file (channels, streams and the counts) when it
     // describes something a reader can walk; false, with an error and this
     // object emptied, otherwise.
-    bool SetLayoutFromFile(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels,
-                           size_t channelCount, const StreamInfo* streams, size_t streamCount);
+    bool SetLayoutFromFile(UInt32 currentChannels, UInt32 vertexCount, const ChannelInfo* channels, size_t channelCount,
+                           const StreamInfo* streams, size_t streamCount);
     // Takes the block read after the layout; false (and emptied) when it is
     // shorter than the layout.
     bool AdoptBlock(UInt8* data, UInt32 byteCount);
@@ -169,8 +169,7 @@ void VertexData::Transfer(TransferFunction& transfer)
         channels.resize(kVertexChannelCount);
         streams.resize(kMaxVertexStreamsInMesh);
         for (int c = 0; c < kVertexChannelCount; ++c)
-            channels[c] = {m_Channels[c].stream, m_Channels[c].offset, m_Channels[c].format,
-                           m_Channels[c].dimension};
+            channels[c] = {m_Channels[c].stream, m_Channels[c].offset, m_Channels[c].format, m_Channels[c].dimension};
         for (int s = 0; s < kMaxVertexStreamsInMesh; ++s)
             streams[s] = {m_Streams[s].channelMask, m_Streams[s].offset, m_Streams[s].stride, m_Streams[s].dividerOp,
                           m_Streams[s].frequency};

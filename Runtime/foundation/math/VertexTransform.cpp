@@ -80,8 +80,8 @@ inline __m128 Combine(__m128 a, __m128 b, __m128 c, const float v[3])
 }
 
 template<bool kNormals, bool kTangents, int kWords>
-void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, const SimdMatrix& m, UInt8* out,
-                     int stride, const UInt8* tangents)
+void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, const SimdMatrix& m, UInt8* out, int stride,
+                     const UInt8* tangents)
 {
     for (; p < end; p += stride)
     {
@@ -127,8 +127,8 @@ SimdMatrix MakeSimdMatrix(const Matrix4x4f& m)
 }
 
 template<bool kNormals, bool kTangents, int kWords>
-void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, const SimdMatrix& m, UInt8* out,
-                     int stride, const UInt8* tangents)
+void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, const SimdMatrix& m, UInt8* out, int stride,
+                     const UInt8* tangents)
 {
     for (; p < end; p += stride)
     {
@@ -246,7 +246,7 @@ bool TransformVerticesInterleaved(const UInt8* positionsBegin, const UInt8* posi
     if (copyWords < 0 || copyWords > 5 || (tangents && !normals) || (copyWords > 0 && !copied) || stride <= 0)
         return false;
     const SimdMatrix m = MakeSimdMatrix(matrix);
-    const InterleavedFn fn = tangents ? kLoops<true, true>[copyWords]
+    const InterleavedFn fn = tangents  ? kLoops<true, true>[copyWords]
                              : normals ? kLoops<true, false>[copyWords]
                                        : kLoops<false, false>[copyWords];
     fn(positionsBegin, positionsEnd, copied, m, out, stride, tangents);
@@ -258,8 +258,8 @@ UInt8* TransformVertices(const VertexTransformSource& s, size_t count, const Mat
 {
     const bool hasColor = !s.colors.IsNull(), hasUV0 = !s.uv0.IsNull(), hasUV1 = !s.uv1.IsNull();
     const bool hasNormals = !s.normals.IsNull(), hasTangents = !s.tangents.IsNull();
-    bool vectorised = !multiStream && !s.positions.IsNull() && !(hasColor && hasUV1 && !hasUV0) &&
-                      (hasNormals || !hasTangents);
+    bool vectorised =
+        !multiStream && !s.positions.IsNull() && !(hasColor && hasUV1 && !hasUV0) && (hasNormals || !hasTangents);
     const int stride = s.positions.GetStride();
     // The loops read the channels as one interleaved run: check that they are.
     const UInt8* at = s.positions.GetPointer() + 12;
@@ -295,8 +295,8 @@ UInt8* TransformVertices(const VertexTransformSource& s, size_t count, const Mat
     if (vectorised && stride > 0)
     {
         const UInt8* begin = s.positions.GetPointer();
-        if (TransformVerticesInterleaved(begin, begin + count * (size_t)stride, copied, matrix, out, stride,
-                                         hasNormals, words, hasTangents ? s.tangents.GetPointer() : nullptr))
+        if (TransformVerticesInterleaved(begin, begin + count * (size_t)stride, copied, matrix, out, stride, hasNormals,
+                                         words, hasTangents ? s.tangents.GetPointer() : nullptr))
             return out + count * GetTransformedVertexSize(s);
     }
     return TransformVerticesPortable(s, count, matrix, out);

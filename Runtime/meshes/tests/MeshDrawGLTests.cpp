@@ -108,6 +108,56 @@ TEST_P(MeshDrawGL, DrawsSubMeshesThroughTheSharedBuffer)
     EXPECT_EQ(GetGfxDevice().GetViewMatrix(), view);
 }
 
+// A mesh that is not readable gives its system copy up once the device
+// holds its own, keeps its counts, and still draws.
+TEST_P(MeshDrawGL, NonReadableMeshDropsItsCopyAndStillDraws)
+{
+    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
+    const ChannelBindings* bindings = material->SetPass(0);
+    ASSERT_NE(bindings, nullptr);
+    Mesh* mesh = Halves();
+    mesh->SetIsReadable(false);
+    mesh->FinishLoad(kFinishLoadCreated);
+    VBO* vbo = mesh->GetVBONoUpdate();
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(mesh->HasVertexData(), vbo->IsUsingSourceVertices());
+    EXPECT_EQ(mesh->HasIndexData(), vbo->IsUsingSourceIndices());
+    EXPECT_FALSE(mesh->HasVertexData() && mesh->HasIndexData());
+    EXPECT_EQ(mesh->GetVertexCount(), 6u);
+    EXPECT_EQ(mesh->GetSharedVBO(kVertexChannelMaskAll), vbo);
+    DrawMeshNowMatrix(*bindings, *mesh, Matrix4x4f::identity, 1);
+    std::vector<uint8_t> pixels = Capture();
+    EXPECT_EQ(RedAt(pixels, kSize / 4, kSize / 2), 0);
+    EXPECT_GT(RedAt(pixels, kSize * 3 / 4, kSize / 4), 200);
+}
+
+TEST_P(MeshDrawGL, MeshWithoutIndicesHasNoBufferUntilItGetsSome)
+{
+    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
+    const ChannelBindings* bindings = material->SetPass(0);
+    ASSERT_NE(bindings, nullptr);
+    Mesh* mesh = m_Objects->NewMesh();
+    const Vector3f v[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0)};
+    mesh->SetVertices(v, 3);
+    mesh->SetSubMeshCount(1);
+    mesh->FinishLoad(kFinishLoadCreated);
+    EXPECT_EQ(mesh->GetVBONoUpdate(), nullptr);
+    EXPECT_EQ(mesh->GetSharedVBO(kVertexChannelMaskPosition), nullptr);
+    DrawMeshNowMatrix(*bindings, *mesh, Matrix4x4f::identity, 0);
+    EXPECT_EQ(RedAt(Capture(), kSize / 4, kSize / 4), 0);
+    const UInt16 tri[3] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetIndices(tri, 3, 0, kPrimitiveTopologyTriangles, kIndicesAre16Bit));
+    EXPECT_EQ(mesh->GetVBONoUpdate(), nullptr);
+    EXPECT_NE(mesh->GetSharedVBO(kVertexChannelMaskPosition), nullptr);
+    DrawMeshNowMatrix(*bindings, *mesh, Matrix4x4f::identity, 0);
+    EXPECT_GT(RedAt(Capture(), kSize / 4, kSize / 4), 200);
+    // Losing the indices drops the buffer again.
+    mesh->SetSubMeshCount(0);
+    EXPECT_EQ(mesh->GetSharedVBO(kVertexChannelMaskPosition), nullptr);
+}
+
 TEST_P(MeshDrawGL, LODFadeSetsScaleAndKeyword)
 {
     GfxDevice& device = GetGfxDevice();

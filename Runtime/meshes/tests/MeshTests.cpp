@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/foundation/math/Half.h"
+#include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
@@ -331,4 +332,248 @@ TEST_F(MeshTest, SerializationRoundTripAndCorruptData)
         EXPECT_EQ(wrapped->GetSubMeshCount(), 0u) << c.offset;
         EXPECT_TRUE(log.Contains("vertex layout is invalid")) << c.offset;
     }
+}
+
+TEST_F(MeshTest, SubMeshRangesMoveAndPrimitiveCountsNeverUnderflow)
+{
+    TestObjects objects;
+    Mesh* mesh = objects.NewMesh();
+    std::vector<Vector3f> v(6, Vector3f(0, 0, 0));
+    mesh->SetVertices(v.data(), v.size());
+    mesh->SetSubMeshCount(2);
+    const UInt16 three[3] = {0, 1, 2}, six[8] = {0, 1, 2, 3, 4, 5, 0, 1};
+    ASSERT_TRUE(mesh->SetIndices(three, 3, 0, kPrimitiveTopologyTriangles, kIndicesAre16Bit));
+    ASSERT_TRUE(mesh->SetIndices(three, 3, 1, kPrimitiveTopologyTriangles, kIndicesAre16Bit));
+    EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 6u);
+    ASSERT_TRUE(mesh->SetIndices(six, 6, 0, kPrimitiveTopologyTriangles, kIndicesAre16Bit));
+    EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 12u);
+    EXPECT_EQ(mesh->GetSubMeshIndices16(1)[2], 2);
+    EXPECT_EQ(mesh->GetSubMeshFast(0).vertexCount, 6u);
+    // Shrinking moves it back; the second submesh's indices stay its own.
+    ASSERT_TRUE(mesh->SetIndices(three + 1, 2, 0, kPrimitiveTopologyLines, kIndicesAre16Bit));
+    EXPECT_EQ(mesh->GetSubMeshFast(1).firstByte, 4u);
+    EXPECT_EQ(mesh->GetSubMeshIndices16(1)[0], 0);
+    EXPECT_EQ(mesh->GetSubMeshFast(0).firstVertex, 1u);
+
+    struct Case
+    {
+        int topology;
+        UInt32 indexCount;
+        size_t primitives;
+    } cases[] = {
+        {kPrimitiveTopologyTriangles, 3, 1},     {kPrimitiveTopologyTriangleStrip, 1, 0},
+        {kPrimitiveTopologyTriangleStrip, 5, 3}, {kPrimitiveTopologyQuads, 7, 2},
+        {kPrimitiveTopologyLines, 5, 2},         {kPrimitiveTopologyLineStrip, 0, 0},
+        {kPrimitiveTopologyLineStrip, 4, 3},     {kPrimitiveTopologyPoints, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        mesh->SetSubMeshCount(0);
+        mesh->SetSubMeshCount(1);
+        ASSERT_TRUE(mesh->SetIndices(six, c.indexCount, 0, c.topology, kIndicesAre16Bit)) << c.topology;
+        EXPECT_EQ(mesh->GetPrimitiveCount(), c.primitives) << c.topology << " " << c.indexCount;
+    }
+    // Lines and points have no triangles.
+    LogCapture log;
+    DynamicArray<UInt32> tris;
+    mesh->GetSubmeshTriangles(tris, 0);
+    EXPECT_TRUE(tris.empty());
+    EXPECT_TRUE(log.Contains("Failed getting triangles. Submesh topology is lines or points."));
+    mesh->GetIndices(tris, 0);
+    EXPECT_EQ(tris.size(), 4u);
+    mesh->GetIndices(tris, 3);
+    EXPECT_TRUE(log.Contains("Failed getting indices. Submesh index is out of bounds."));
+}
+
+TEST_F(MeshTest, VerticesGrownFromNothingOrFromADroppedCopyGetDefaults)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    const ColorRGBA32 red[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+    mesh->SetColors32(red, 3);
+    mesh->SetSubMeshCount(0);
+    mesh->Clear(true);
+    ASSERT_NE(mesh->GetAvailableChannels() & kVertexChannelMaskColor, 0u);
+    const Vector3f two[2] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(two, 2);
+    DynamicArray<ColorRGBA32> colors;
+    mesh->GetColors32(colors);
+    ASSERT_EQ(colors.size(), 2u);
+    EXPECT_EQ(colors[1].g, 255);
+
+    // The system copy dropped after upload: editing starts again from defaults.
+    mesh->GetVertexData().Deallocate();
+    mesh->SetVertices(two, 2);
+    mesh->GetColors32(colors);
+    ASSERT_EQ(colors.size(), 2u);
+    EXPECT_EQ(colors[0].b, 255);
+    mesh->GetVertexData().Deallocate();
+    const Vector3f up[2] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    mesh->SetNormals(up, 2);
+    DynamicArray<Vector3f> positions;
+    mesh->GetVertices(positions);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[1], Vector3f(0, 0, 0));
+    mesh->GetVertexData().Deallocate();
+    mesh->RecalculateNormals();
+    mesh->RecalculateBounds();
+    EXPECT_FALSE(mesh->HasVertexData());
+}
+
+TEST_F(MeshTest, BoneWeightsSplitTheStreamsAndFeedTheSkinCaches)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    EXPECT_TRUE(mesh->GetVertexData().ConformsToStreamsLayout(kVertexStreamsDefault));
+    BoneInfluence w[3];
+    const float weights[3][4] = {{0.5f, 0.25f, 0.25f, 0}, {0, 0, 1, 0}, {-1, 0.5f, 0, 0}};
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 4; ++k)
+        {
+            w[v].weight[k] = weights[v][k];
+            w[v].boneIndex[k] = k;
+        }
+    LogCapture log;
+    EXPECT_FALSE(mesh->SetBoneWeights(w, 2));
+    EXPECT_TRUE(log.Contains("Mesh.boneWeights is out of bounds."));
+    ASSERT_TRUE(mesh->SetBoneWeights(w, 3));
+    EXPECT_EQ(mesh->GetVertexData().GetStream(1).channelMask, 0u); // positions only: stream 0 of the split
+    EXPECT_TRUE(mesh->GetVertexData().ConformsToStreamsLayout(kVertexStreamsSplit));
+    const ColorRGBA32 white[3] = {};
+    mesh->SetColors32(white, 3);
+    EXPECT_EQ(mesh->GetVertexData().GetChannel(kVertexChannelColor).stream, 1);
+
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetSkinInfluence(2));
+    ASSERT_NE(two, nullptr);
+    EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(two[0].weight[1], 1.0f / 3.0f);
+    // Sums of zero or below give the first bone everything, never NaN.
+    for (int v = 1; v < 3; ++v)
+    {
+        EXPECT_EQ(two[v].weight[0], 1.0f) << v;
+        EXPECT_EQ(two[v].weight[1], 0.0f) << v;
+    }
+    EXPECT_EQ(static_cast<const int*>(mesh->GetSkinInfluence(1))[2], 0);
+    EXPECT_EQ(mesh->GetSkinInfluence(3), nullptr);
+    EXPECT_EQ(mesh->GetMaxBoneIndex(), 3);
+
+    // Bone 1 moves vertices 0 and 2; vertex 2's negative weight keeps it out
+    // of bone 0; no vertex uses bone 3.
+    Matrix4x4f poses[4];
+    poses[1].SetTranslate(Vector3f(10, 0, 0));
+    mesh->SetBindPoses(poses, 4);
+    const DynamicArray<MinMaxAABB>& bones = mesh->GetCachedBonesBounds();
+    ASSERT_EQ(bones.size(), 4u);
+    EXPECT_EQ(bones[1].m_Min, Vector3f(10, 0, 0));
+    EXPECT_EQ(bones[1].m_Max, Vector3f(10, 1, 0));
+    EXPECT_EQ(bones[0].m_Max, Vector3f(0, 0, 0));
+    EXPECT_TRUE(bones[3].IsEmpty());
+
+    ASSERT_TRUE(mesh->SetBoneWeights(nullptr, 0));
+    EXPECT_TRUE(mesh->GetVertexData().ConformsToStreamsLayout(kVertexStreamsDefault));
+    EXPECT_EQ(mesh->GetSkinInfluence(4), nullptr);
+}
+
+TEST_F(MeshTest, BlendShapesWidenTheBounds)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    BlendShapeData shapes;
+    BlendShapeVertex moved;
+    moved.index = 1;
+    moved.vertex = Vector3f(4, 0, 0);
+    shapes.vertices.push_back(moved);
+    MeshBlendShape shape;
+    shape.vertexCount = 1;
+    shapes.shapes.push_back(shape);
+    MeshBlendShapeChannel channel;
+    channel.name = "grow";
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100);
+    mesh->SetBlendShapeData(shapes);
+    EXPECT_TRUE(mesh->GetVertexData().ConformsToStreamsLayout(kVertexStreamsSplit));
+    mesh->RecalculateBounds();
+    EXPECT_EQ(mesh->GetBounds().GetMax(), Vector3f(5, 1, 0));
+    EXPECT_EQ(mesh->GetSubMeshFast(0).localAABB.GetMax(), Vector3f(1, 1, 0));
+}
+
+TEST_F(MeshTest, PrivateCopiesForAnOwner)
+{
+    TestObjects objects;
+    Mesh* shared = Triangle(objects);
+    shared->SetName("Rock");
+    Kavra::GameObject* owner = objects.Keep(CreateGameObjectWithHideFlags("Filter", true, 0, "Transform", nullptr));
+    Mesh* copy = objects.Keep(Mesh::InstantiateMeshForOwner(shared, *owner));
+    ASSERT_NE(copy, shared);
+    EXPECT_STREQ(copy->GetName(), "Rock Instance");
+    EXPECT_EQ(copy->GetVertexCount(), 3u);
+    EXPECT_EQ(copy->GetOwnerInstanceID(), owner->GetInstanceID());
+    EXPECT_EQ(Mesh::InstantiateMeshForOwner(copy, *owner), copy);
+
+    // A shared mesh whose vertices are gone is claimed, not copied.
+    shared->GetVertexData().Deallocate();
+    EXPECT_EQ(Mesh::InstantiateMeshForOwner(shared, *owner), shared);
+    EXPECT_STREQ(shared->GetName(), "Filter");
+    // Without a mesh the owner gets a new empty one.
+    Mesh* fresh = objects.Keep(Mesh::InstantiateMeshForOwner(nullptr, *owner));
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    EXPECT_NE(fresh->GetInternalMeshID(), 0);
+}
+
+TEST_F(MeshTest, InternalIDsAreReused)
+{
+    TestObjects objects;
+    Mesh* a = objects.NewMesh();
+    const int id = a->GetInternalMeshID();
+    EXPECT_GT(id, 0);
+    DestroyObjectImmediate(a, true);
+    EXPECT_EQ(objects.NewMesh()->GetInternalMeshID(), id);
+}
+
+// Compressed streams use half floats only where the device reads them.
+TEST_F(MeshTest, StreamCompressionFallsBackToFloatsWithoutHalfFloatAttributes)
+{
+    TestObjects objects;
+    Mesh* mesh = Triangle(objects);
+    const Vector3f up[3] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+    mesh->SetNormals(up, 3);
+    const bool saved = gGraphicsCaps.hasVertexHalfFloat;
+    LogCapture quiet; // floats do not narrow into halves: that path is not taken by files
+    struct Case
+    {
+        bool halfFloats;
+        UInt8 compression;
+        int normalFormat;
+    } cases[] = {
+        {true, 1, kVertexChannelFormatFloat16},
+        {true, 2, kVertexChannelFormatByte},
+        {false, 1, kVertexChannelFormatFloat},
+        {false, 2, kVertexChannelFormatFloat},
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.hasVertexHalfFloat = c.halfFloats;
+        mesh->SetStreamCompression(c.compression);
+        mesh->UpdateVertexFormat();
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kVertexChannelNormal).format, c.normalFormat) << c.halfFloats;
+        EXPECT_EQ(mesh->GetVertexData().GetChannel(kVertexChannelPosition).format, kVertexChannelFormatFloat);
+    }
+    gGraphicsCaps.hasVertexHalfFloat = saved;
+
+    // A stream of halves read where the device has none widens to floats.
+    Mesh* halves = objects.NewMesh();
+    halves->ResizeVertices(1, kVertexChannelMaskPosition | kVertexChannelMaskNormal, kVertexStreamsDefault,
+                           kVertexChannelsCompressed);
+    *halves->GetVertexData().MakeChannelIterator<Vector3f>(kVertexChannelPosition) = Vector3f(1, 2, 3);
+    const UInt16 up16[4] = {0, 0x3C00, 0, 0};
+    std::memcpy(halves->GetVertexData().MakeChannelIterator<UInt8>(kVertexChannelNormal).GetPointer(), up16, 8);
+    halves->SetStreamCompression(1);
+    gGraphicsCaps.hasVertexHalfFloat = false;
+    halves->UpdateVertexFormat();
+    gGraphicsCaps.hasVertexHalfFloat = saved;
+    DynamicArray<Vector3f> normals;
+    halves->GetNormals(normals);
+    ASSERT_EQ(normals.size(), 1u);
+    EXPECT_EQ(normals[0], Vector3f(0, 1, 0));
 }

@@ -59,7 +59,8 @@ TEST(VertexData, ResizeKeepsValues)
         p[i] = Vector3f((float)i, 1, 2);
     // Shrinking with the same layout moves the block; adding a channel copies.
     v.Resize(50, kVertexChannelMaskPosition, kVertexStreamsDefault, kVertexChannelsDefault);
-    EXPECT_EQ(v.GetChannelEnd(kVertexChannelPosition) - v.MakeChannelIterator<UInt8>(kVertexChannelPosition).GetPointer(),
+    EXPECT_EQ(v.GetChannelEnd(kVertexChannelPosition) -
+                  v.MakeChannelIterator<UInt8>(kVertexChannelPosition).GetPointer(),
               50 * 12);
     v.Resize(50, kVertexChannelMaskPosition | kVertexChannelMaskNormal, kVertexStreamsDefault, kVertexChannelsDefault);
     p = v.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
