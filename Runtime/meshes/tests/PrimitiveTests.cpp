@@ -44,17 +44,20 @@ TEST(PrimitiveMeshes, ShapesHaveTheirSizeAndFaceOutward)
         EXPECT_TRUE(Near(mesh->GetBounds().GetExtent(), shape.extent)) << shape.name;
 
         const UInt32 count = mesh->GetVertexCount();
-        std::vector<Vector3f> positions(count), normals(count);
-        std::vector<Vector2f> uvs(count);
-        mesh->GetVertices(positions.data());
-        mesh->GetNormals(normals.data());
-        mesh->GetUv(0, uvs.data());
+        DynamicArray<Vector3f> positions, normals;
+        DynamicArray<Vector2f> uvs;
+        mesh->GetVertices(positions);
+        mesh->GetNormals(normals);
+        mesh->GetUv(0, uvs);
+        ASSERT_EQ(positions.size(), count);
+        ASSERT_EQ(normals.size(), count);
+        ASSERT_EQ(uvs.size(), count);
         for (UInt32 i = 0; i < count; ++i)
         {
             EXPECT_NEAR(Magnitude(normals[i]), 1.0f, 1e-4f) << shape.name << " vertex " << i;
             EXPECT_TRUE(uvs[i].x >= 0 && uvs[i].x <= 1 && uvs[i].y >= 0 && uvs[i].y <= 1) << shape.name;
         }
-        std::vector<UInt32> triangles;
+        DynamicArray<UInt32> triangles;
         mesh->GetTriangles(triangles);
         ASSERT_GT(triangles.size(), 0u) << shape.name;
         for (size_t t = 0; t < triangles.size(); t += 3)
