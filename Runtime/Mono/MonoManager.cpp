@@ -84,12 +84,11 @@ mono_bool PlatformAssemblyCallback(const char* imageName)
 }
 
 // Bundles check the layout hash of the script classes they were built with.
-bool FindScriptHash(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
-                    UInt32& hash)
+bool FindScriptHash(std::string_view className, std::string_view nameSpace, std::string_view assemblyName, UInt32& hash)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script =
-        manager ? manager->FindScript(className.c_str(), nameSpace.c_str(), assemblyName.c_str()) : nullptr;
+    const EngineString name(className), space(nameSpace), assembly(assemblyName);
+    MonoScript* script = manager ? manager->FindScript(name.c_str(), space.c_str(), assembly.c_str()) : nullptr;
     if (script == nullptr)
         return false;
     hash = script->GetPropertiesHash();

@@ -39,6 +39,11 @@ public:
         return *this;
     }
 
+    EngineString substr(size_type pos = 0, size_type count = npos) const
+    {
+        return EngineString(EngineStringBase::substr(pos, count));
+    }
+
     operator std::string() const { return std::string(data(), size()); }
     std::string str() const { return std::string(data(), size()); }
     std::string_view view() const { return std::string_view(data(), size()); }

@@ -64,15 +64,15 @@ std::vector<AssetBundleFileEntry>* AssetBundle::TakeFileList()
     return list;
 }
 
-AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
+AssetBundle::Range AssetBundle::GetPathRange(std::string_view name) const
 {
-    std::string key = name;
+    EngineString key = name;
     for (char& c : key)
         c = ToLowerChar(c);
     return m_Container.equal_range(key);
 }
 
-Object* AssetBundle::Load(const std::string& name, const AssetTypeQuery& type)
+Object* AssetBundle::Load(std::string_view name, const AssetTypeQuery& type)
 {
     std::vector<Object*> found;
     const Range range = GetPathRange(name);
@@ -133,7 +133,7 @@ void AssetBundle::PreloadEntry(const AssetInfo& info) const
         DereferenceInstanceID(id);
 }
 
-bool AssetBundle::FindAssetInfo(const std::string& name, AssetInfo& out) const
+bool AssetBundle::FindAssetInfo(std::string_view name, AssetInfo& out) const
 {
     if (name.empty())
     {
@@ -149,11 +149,11 @@ bool AssetBundle::FindAssetInfo(const std::string& name, AssetInfo& out) const
 
 Object* AssetBundle::GetMainAsset()
 {
-    PreloadAssetBundleAsset(*this, std::string());
+    PreloadAssetBundleAsset(*this, EngineString());
     return m_MainAsset.asset.Dereference();
 }
 
-void PreloadAssetBundleAsset(AssetBundle& bundle, const std::string& name)
+void PreloadAssetBundleAsset(AssetBundle& bundle, std::string_view name)
 {
     AssetInfo info;
     if (!bundle.FindAssetInfo(name, info) || FindObjectByInstanceID(info.asset.GetInstanceID()) != nullptr)
@@ -164,7 +164,7 @@ void PreloadAssetBundleAsset(AssetBundle& bundle, const std::string& name)
         DereferenceInstanceID(id);
 }
 
-PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, const std::string& name)
+PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, std::string_view name)
 {
     AssetInfo info;
     std::vector<SInt32> ids;
@@ -177,14 +177,14 @@ PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, const std:
         return done;
     }
     PreloadLevelOperation* operation =
-        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadAssetBundleAsset, false);
+        new PreloadLevelOperation(EngineString(), EngineString(), -1, kPreloadAssetBundleAsset, false);
     for (SInt32 id : ids)
         operation->GetPreloadInstanceIDs().push_back(id);
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }
 
-void UnloadObjectsOfFile(const std::string& path)
+void UnloadObjectsOfFile(const EngineString& path)
 {
     PersistentManager& manager = GetPersistentManager();
     std::set<SInt32> ids;
@@ -201,7 +201,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     const int bundleID = bundle.GetInstanceID();
 
     // Taken before anything is destroyed: the bundle goes with its stream and record.
-    std::vector<std::string> paths;
+    std::vector<EngineString> paths;
     std::vector<AssetBundleFileEntry>* fileList = nullptr;
     KavraWebStream* stream = bundle.GetSourceStream();
     FileStream* fileStream = stream != nullptr ? stream->GetFileStream() : nullptr;
@@ -226,7 +226,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     }
 
     PersistentManager& manager = GetPersistentManager();
-    for (const std::string& path : paths)
+    for (const EngineString& path : paths)
     {
         if (unloadAllLoadedObjects)
             UnloadObjectsOfFile(path);
@@ -234,7 +234,7 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
             manager.ForgetFileInstanceIDs(path);
     }
     DestroyObjectByInstanceID(bundleID);
-    for (const std::string& path : paths)
+    for (const EngineString& path : paths)
         manager.UnloadStream(path);
     delete fileList;
     preload.UnlockPreloading();

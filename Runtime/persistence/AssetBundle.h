@@ -4,10 +4,11 @@
 // bundle was built against. Assets are read on demand through it.
 #include <map>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/ObjectRef.h"
@@ -33,9 +34,9 @@ struct AssetInfo
 
 struct AssetBundleScriptInfo
 {
-    std::string className;
-    std::string nameSpace;
-    std::string assemblyName;
+    EngineString className;
+    EngineString nameSpace;
+    EngineString assemblyName;
     UInt32 hash = 0;
 
     static const char* GetTypeString() { return "AssetBundleScriptInfo"; }
@@ -51,7 +52,7 @@ struct AssetBundleScriptInfo
 
 struct AssetBundleFileEntry
 {
-    std::string name;  // the path registered with the persistent manager
+    EngineString name; // the path registered with the persistent manager
     SInt32 offset = 0; // where the file starts inside the bundle file
     SInt32 size = 0;
 };
@@ -60,7 +61,7 @@ struct AssetBundleFileEntry
 struct CachedAssetBundleRecord
 {
     int version = 0;
-    std::vector<std::string> names;
+    std::vector<EngineString> names;
 };
 
 // Which assets a lookup wants. The scripting layer matches managed types;
@@ -91,7 +92,7 @@ class AssetBundle : public NamedObject
     DECLARE_OBJECT_CLASS(AssetBundle, NamedObject, kClassAssetBundle)
     DECLARE_OBJECT_SERIALIZE(AssetBundle)
 public:
-    typedef std::multimap<std::string, AssetInfo> Container;
+    typedef std::multimap<EngineString, AssetInfo> Container;
     typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
 
     AssetBundle(MemoryLabel label, ObjectCreationMode mode);
@@ -100,9 +101,9 @@ public:
     bool IsLeafInDependencyScan() const override { return true; }
 
     // The name lower-cased (ASCII only); empty when no key matches.
-    Range GetPathRange(const std::string& name) const;
+    Range GetPathRange(std::string_view name) const;
     Range GetAll() const { return Range(m_Container.begin(), m_Container.end()); }
-    Object* Load(const std::string& name, const AssetTypeQuery& type);
+    Object* Load(std::string_view name, const AssetTypeQuery& type);
     void LoadAll(const AssetTypeQuery& type, std::vector<Object*>& out);
     void CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last,
                              const AssetTypeQuery& type, std::vector<Object*>& out, bool stopAtFirst);
@@ -110,7 +111,7 @@ public:
     void PreloadEntry(const AssetInfo& info) const;
     Object* GetMainAsset();
     // The asset and its slice for a name (the main asset for ""); false when none.
-    bool FindAssetInfo(const std::string& name, AssetInfo& out) const;
+    bool FindAssetInfo(std::string_view name, AssetInfo& out) const;
     // The instance IDs of the slice that lie inside the preload table.
     void CollectPreloadSlice(const AssetInfo& info, std::vector<SInt32>& out) const;
 
@@ -153,11 +154,11 @@ void AssetBundle::Transfer(TransferFunction& transfer)
 // Destroys the bundle object and closes its files; with unloadAllLoadedObjects
 // the objects already loaded from them go too.
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects);
-void UnloadObjectsOfFile(const std::string& path);
+void UnloadObjectsOfFile(std::string_view path);
 
 // The asset's preload slice, read at once on the calling thread, unless the
 // asset is unknown, already in memory or has an empty slice.
-void PreloadAssetBundleAsset(AssetBundle& bundle, const std::string& name);
+void PreloadAssetBundleAsset(AssetBundle& bundle, std::string_view name);
 // The same slice read on the loading thread; the caller holds the first
 // reference. Done at once when there is nothing to read.
-PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, const std::string& name);
+PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, std::string_view name);

@@ -24,7 +24,7 @@ constexpr const char* kNotAValidBundle = "The kavra3d file is not a valid asset 
 constexpr const char* kWrongVersionOrTarget =
     "The asset bundle '%s' can't be loaded because it was not built with the right version or build target.";
 
-bool StartsWith(const std::string& text, const char* prefix)
+bool StartsWith(const EngineString& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -55,13 +55,13 @@ void FeedAllBytes(KavraWebStream& stream, const UInt8* data, size_t length)
 }
 
 // Names of files registered so far, unregistered again when a later one fails.
-void UnregisterFiles(PersistentManager& manager, const std::vector<std::string>& names)
+void UnregisterFiles(PersistentManager& manager, const std::vector<EngineString>& names)
 {
-    for (const std::string& name : names)
+    for (const EngineString& name : names)
         manager.UnloadStream(name);
 }
 
-std::string ScriptFullName(const AssetBundleScriptInfo& info)
+EngineString ScriptFullName(const AssetBundleScriptInfo& info)
 {
     return info.nameSpace.empty() ? info.className : info.nameSpace + "." + info.className;
 }
@@ -78,11 +78,11 @@ const AssetBundleCompatibilityHooks& GetAssetBundleCompatibilityHooks()
     return g_CompatibilityHooks;
 }
 
-bool IsAcceptedBundleDirectory(const std::vector<std::string>& names, bool fromStream)
+bool IsAcceptedBundleDirectory(const std::vector<EngineString>& names, bool fromStream)
 {
     if (names.empty())
         return false;
-    const std::string& first = names[0];
+    const EngineString& first = names[0];
     bool accepted =
         StartsWith(first, "BuildPlayer-") || StartsWith(first, "CustomAssetBundle") || StartsWith(first, "CAB");
     if (!accepted && fromStream && names.size() > 1)
@@ -91,7 +91,7 @@ bool IsAcceptedBundleDirectory(const std::vector<std::string>& names, bool fromS
         return false;
     // Every name becomes a persistent-manager path: none may shadow a data
     // folder file or a built-in resource, or reach outside with separators.
-    for (const std::string& name : names)
+    for (const EngineString& name : names)
         if (!IsAcceptableBundleFileName(name))
             return false;
     return true;
@@ -179,7 +179,7 @@ AssetBundle* GetAssetBundleFromWWW(WWW& download)
     return CreateAssetBundleFromStream(download.GetWebStream(), download.GetURL(), true);
 }
 
-AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::string& name, bool checkCompatibility)
+AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, std::string_view name, bool checkCompatibility)
 {
     if (stream == nullptr || stream->GetFileStream() == nullptr)
         return nullptr;
@@ -196,7 +196,7 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::stri
         ErrorString(stream->GetErrorMessage());
         return nullptr;
     }
-    std::vector<std::string> names;
+    std::vector<EngineString> names;
     for (const FileStreamEntry& entry : entries)
         names.push_back(entry.name);
     if (!IsAcceptedBundleDirectory(names, true))
@@ -208,24 +208,24 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::stri
     PersistentManager& manager = GetPersistentManager();
     {
         PersistentManagerAutoLock lock(manager);
-        for (const std::string& file : names)
+        for (const EngineString& file : names)
         {
             if (manager.IsSerializedFileOpen(file))
             {
                 ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
                                          "same files are already loaded",
-                                         name.c_str()));
+                                         EngineString(name).c_str()));
                 return nullptr;
             }
         }
-        std::vector<std::string> registered;
+        std::vector<EngineString> registered;
         for (const FileStreamEntry& entry : entries)
         {
             if (entry.blocks == nullptr || !manager.LoadMemoryStream(entry.name, entry.blocks, entry.end, entry.start))
             {
                 manager.UnloadStream(entry.name);
                 UnregisterFiles(manager, registered);
-                ErrorString(FormatString(kWrongVersionOrTarget, name.c_str()));
+                ErrorString(FormatString(kWrongVersionOrTarget, EngineString(name).c_str()));
                 return nullptr;
             }
             registered.push_back(entry.name);
@@ -276,7 +276,7 @@ bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vect
     }
     const UInt8* cursor = prefix;
     const UInt8* prefixEnd = prefix + prefixSize;
-    std::string signature;
+    EngineString signature;
     if (!ReadHeaderString(cursor, prefixEnd, signature))
         return false;
     if (signature != "KavraRaw")
@@ -287,7 +287,7 @@ bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vect
         return false;
     }
     UInt32 formatVersion = 0, reserved = 0, headerSize = 0, requiredLevels = 0, levelCount = 0;
-    std::string versionA, versionB;
+    EngineString versionA, versionB;
     if (!ReadBigEndianUInt32(cursor, prefixEnd, formatVersion) || !ReadHeaderString(cursor, prefixEnd, versionA) ||
         !ReadHeaderString(cursor, prefixEnd, versionB) || !ReadBigEndianUInt32(cursor, prefixEnd, reserved) ||
         !ReadBigEndianUInt32(cursor, prefixEnd, headerSize) ||
@@ -324,7 +324,7 @@ bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vect
     return true;
 }
 
-AssetBundle* CreateAssetBundleFromFile(const std::string& path)
+AssetBundle* CreateAssetBundleFromFile(std::string_view path)
 {
     File file;
     if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
@@ -343,7 +343,7 @@ AssetBundle* CreateAssetBundleFromFile(const std::string& path)
         delete list;
         return nullptr;
     }
-    std::vector<std::string> names;
+    std::vector<EngineString> names;
     for (const AssetBundleFileEntry& entry : *list)
         names.push_back(entry.name);
     if (!IsAcceptedBundleDirectory(names, false))
@@ -356,24 +356,24 @@ AssetBundle* CreateAssetBundleFromFile(const std::string& path)
     PersistentManager& manager = GetPersistentManager();
     {
         PersistentManagerAutoLock lock(manager);
-        for (const std::string& name : names)
+        for (const EngineString& name : names)
         {
             if (manager.IsSerializedFileOpen(name))
             {
                 ErrorString(FormatString("The asset bundle '%s' can't be loaded because another asset bundle with the "
                                          "same files are already loaded.",
-                                         path.c_str()));
+                                         EngineString(path).c_str()));
                 delete list;
                 return nullptr;
             }
         }
-        std::vector<std::string> registered;
+        std::vector<EngineString> registered;
         for (const AssetBundleFileEntry& entry : *list)
         {
             if (!manager.LoadExternalStreamAtOffset(entry.name, path, 0x100, static_cast<UInt32>(entry.offset)))
             {
                 UnregisterFiles(manager, registered);
-                ErrorString(FormatString(kWrongVersionOrTarget, path.c_str()));
+                ErrorString(FormatString(kWrongVersionOrTarget, EngineString(path).c_str()));
                 delete list;
                 return nullptr;
             }
@@ -384,7 +384,7 @@ AssetBundle* CreateAssetBundleFromFile(const std::string& path)
 }
 
 // ---------------------------------------------------------------------------
-AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath,
+AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view firstPath,
                                      std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
                                      bool checkCompatibility)
 {
@@ -413,7 +413,7 @@ AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string&
     }
     if (checkCompatibility)
     {
-        std::string error;
+        EngineString error;
         if (!CheckAssetBundleCompatibility(*bundle, name, error))
         {
             ErrorString(error);
@@ -424,7 +424,7 @@ AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string&
     return bundle;
 }
 
-bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, std::string& error)
+bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString& error)
 {
     error.clear();
     bool scriptFailure = false;
@@ -447,7 +447,7 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
         error = FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not "
                              "compatible with the currently "
                              "loaded ones. Rebuild the AssetBundle to fix this error.",
-                             name.c_str())
+                             EngineString(name).c_str())
                     .c_str();
         return false;
     }
@@ -470,7 +470,7 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
         error = FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
                              "incompatible version. Rebuild the "
                              "AssetBundle to fix this error.",
-                             name.c_str())
+                             EngineString(name).c_str())
                     .c_str();
         return false;
     }
@@ -479,7 +479,7 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name,
         error = FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
                              "version of the Kavra runtime. "
                              "Rebuild the AssetBundle to fix this error.",
-                             name.c_str())
+                             EngineString(name).c_str())
                     .c_str();
         return false;
     }

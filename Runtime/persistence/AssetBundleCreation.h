@@ -3,9 +3,10 @@
 // from a finished web stream and from an uncompressed bundle file on disk.
 // The bundle's files are registered with the persistent manager under their
 // directory names; the bundle is then checked against the running player.
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/persistence/AssetBundle.h"
 #include "Runtime/persistence/AsyncOperation.h"
 
@@ -16,7 +17,7 @@ class KavraWebStream;
 struct AssetBundleCompatibilityHooks
 {
     // The running script's serialized-layout hash; false when there is no such script.
-    bool (*findScriptHash)(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+    bool (*findScriptHash)(std::string_view className, std::string_view nameSpace, std::string_view assemblyName,
                            UInt32& hash) = nullptr;
     // The layout hash the build recorded for the class; 0 when not recorded.
     UInt32 (*runtimeClassHash)(int classID) = nullptr;
@@ -53,8 +54,8 @@ class WWW;
 // A finished download's bundle (a cached download hands out its own).
 AssetBundle* GetAssetBundleFromWWW(WWW& download);
 AssetBundle* CreateAssetBundleFromMemoryImmediate(const UInt8* data, size_t length, bool checkCompatibility);
-AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, const std::string& name, bool checkCompatibility);
-AssetBundle* CreateAssetBundleFromFile(const std::string& path);
+AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, std::string_view name, bool checkCompatibility);
+AssetBundle* CreateAssetBundleFromFile(std::string_view path);
 // Where an uncompressed bundle file's bytes come from.
 struct AssetBundleFileSource
 {
@@ -68,12 +69,12 @@ struct AssetBundleFileSource
 bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vector<AssetBundleFileEntry>& list);
 bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
                               UInt32 baseOffset);
-AssetBundle* CreateAssetBundleObject(const std::string& name, const std::string& firstPath,
+AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view firstPath,
                                      std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
                                      bool checkCompatibility);
-bool CheckAssetBundleCompatibility(AssetBundle& bundle, const std::string& name, std::string& error);
+bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString& error);
 
 // The directory names a bundle may register: an accepted prefix on the first
 // name ("BuildPlayer-", "CustomAssetBundle", "CAB"; from a stream also a
 // second name starting "BuildPlayer-") and every name safe to register.
-bool IsAcceptedBundleDirectory(const std::vector<std::string>& names, bool fromStream);
+bool IsAcceptedBundleDirectory(const std::vector<EngineString>& names, bool fromStream);

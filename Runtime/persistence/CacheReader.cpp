@@ -87,7 +87,7 @@ void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size
 
 // File -----------------------------------------------------------------
 
-FileCacherRead::FileCacherRead(const std::string& path, UInt32 blockSize, UInt32 maxBlocks)
+FileCacherRead::FileCacherRead(std::string_view path, UInt32 blockSize, UInt32 maxBlocks)
     : m_BlockSize(blockSize), m_MaxBlocks(maxBlocks), m_FileSize(0), m_Path(MakeAbsolutePath(path).str())
 {
     m_LastBlock = m_Blocks.end();
@@ -204,7 +204,7 @@ void FileCacherRead::UnlockCacheBlock(int block)
 
 // Resource images ------------------------------------------------------
 
-ResourceImage::ResourceImage(const std::string& imagePath, bool streamed) : path(imagePath)
+ResourceImage::ResourceImage(std::string_view imagePath, bool streamed) : path(imagePath)
 {
     if (streamed)
         return;

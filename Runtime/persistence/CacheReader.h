@@ -2,8 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
+#include <string_view>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 // A source of bytes presented as equal-sized blocks that are locked while
@@ -18,7 +19,7 @@ public:
     virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
     virtual UInt32 GetCacheSize() const = 0;
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     virtual UInt32 GetFileSize() const = 0;
     virtual const UInt8* GetAddressOfMemory();
 
@@ -36,7 +37,7 @@ public:
     virtual void LockCacheBlock(int block, UInt8** begin, UInt8** end) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
     virtual UInt32 GetCacheSize() const = 0;
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     virtual UInt32 GetFileSize() const = 0;
     virtual UInt8* GetAddressOfMemory();
 };
@@ -50,7 +51,7 @@ public:
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override {}
     UInt32 GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return "none"; }
+    EngineString GetPathName() const override { return "none"; }
     UInt32 GetFileSize() const override { return m_Length; }
     const UInt8* GetAddressOfMemory() override { return m_Blocks ? m_Blocks[0] : nullptr; }
 
@@ -64,13 +65,13 @@ private:
 class FileCacherRead : public CacheReaderBase
 {
 public:
-    FileCacherRead(const std::string& path, UInt32 blockSize, UInt32 maxBlocks);
+    FileCacherRead(std::string_view path, UInt32 blockSize, UInt32 maxBlocks);
     ~FileCacherRead() override;
     void DirectRead(void* destination, size_t position, size_t size) override;
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int block) override;
     UInt32 GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return m_Path; }
+    EngineString GetPathName() const override { return m_Path; }
     UInt32 GetFileSize() const override { return m_FileSize; }
 
     bool IsOpen() const { return m_Fd >= 0; }
@@ -94,7 +95,7 @@ private:
     UInt32 m_MaxBlocks;
     UInt32 m_FileSize;
     UInt32 m_UseClock = 0;
-    std::string m_Path;
+    EngineString m_Path;
     int m_Fd = -1;
 };
 
@@ -102,14 +103,14 @@ private:
 // (or, for the streamed kind, only named).
 struct ResourceImage
 {
-    ResourceImage(const std::string& path, bool streamed);
+    ResourceImage(std::string_view path, bool streamed);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;
     ResourceImage& operator=(const ResourceImage&) = delete;
 
     UInt8* data = nullptr;
     UInt32 size = 0;
-    std::string path;
+    EngineString path;
 };
 
 enum ResourceImageKind
@@ -129,7 +130,7 @@ struct ResourceImageReference
 {
     SInt32 offset = 0;
     SInt32 size = 0;
-    std::string path;
+    EngineString path;
 };
 
 // Converts a difference of the monotonic clock's ticks to nanoseconds.

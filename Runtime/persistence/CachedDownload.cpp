@@ -20,13 +20,13 @@ namespace
 
 constexpr size_t kCRCPiece = 65536;
 
-UInt32 ComputeFilesCRC(const std::string& folder, const std::vector<std::string>& names)
+UInt32 ComputeFilesCRC(const EngineString& folder, const std::vector<EngineString>& names)
 {
     std::unique_ptr<UInt8[]> buffer(new UInt8[kCRCPiece]);
     UInt32 reg = CRC32Begin();
-    for (const std::string& name : names)
+    for (const EngineString& name : names)
     {
-        const std::string path(JoinPath(folder, name));
+        const EngineString path(JoinPath(folder, name));
         FILE* file = std::fopen(path.c_str(), "rb");
         if (file == nullptr)
             continue;
@@ -40,7 +40,7 @@ UInt32 ComputeFilesCRC(const std::string& folder, const std::vector<std::string>
 
 } // namespace
 
-bool IsAcceptableBundleFileName(const std::string& name)
+bool IsAcceptableBundleFileName(std::string_view name)
 {
     if (!IsSafeCacheFileName(name) || PersistentManager::IsBuiltinResourcesPath(name))
         return false;
@@ -56,7 +56,7 @@ bool IsAcceptableBundleFileName(const std::string& name)
     return true;
 }
 
-bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, CachedBundleFiles& result)
+bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result)
 {
     CachingManager& caching = GetCachingManager();
     DownloadCache& cache = caching.GetCurrentCache();
@@ -90,8 +90,8 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
 
     PersistentManager& pm = GetPersistentManager();
     PersistentManagerAutoLock lock(pm);
-    std::vector<std::string> registered;
-    for (const std::string& name : info.names)
+    std::vector<EngineString> registered;
+    for (const EngineString& name : info.names)
     {
         if (pm.IsSerializedFileOpen(name))
         {
@@ -100,7 +100,7 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
             result.fileAlreadyLoaded = true;
         }
         else if (!IsAcceptableBundleFileName(name) ||
-                 !pm.LoadExternalStream(name, std::string(JoinPath(result.folder, name))))
+                 !pm.LoadExternalStream(name, EngineString(JoinPath(result.folder, name))))
         {
             result.error = "Cannot load cached AssetBundle.";
         }
@@ -110,7 +110,7 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
             continue;
         }
         // Leave nothing half-registered behind.
-        for (const std::string& done : registered)
+        for (const EngineString& done : registered)
             pm.UnloadStream(done);
         return false;
     }
@@ -118,7 +118,7 @@ bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, Cach
 }
 
 // ---------------------------------------------------------------------------
-AsyncCachedKavraWebStream* CachingManager::LoadFromCacheAsync(const std::string& url, int version, UInt32 crc)
+AsyncCachedKavraWebStream* CachingManager::LoadFromCacheAsync(std::string_view url, int version, UInt32 crc)
 {
     auto* operation = new AsyncCachedKavraWebStream(url, version, crc);
     GetPreloadManager().AddToQueue(operation);
@@ -136,7 +136,7 @@ void AsyncCachedKavraWebStream::Perform()
         return;
     }
     PersistentManager& manager = GetPersistentManager();
-    const std::string& first = files.names.front();
+    const EngineString& first = files.names.front();
     const SInt32 local = manager.GetClassIDFromPathAndFileID(first, 1) == PreloadData::kClassID ? 2 : 1;
     if (manager.GetClassIDFromPathAndFileID(first, local) == kClassAssetBundle)
     {
@@ -166,7 +166,7 @@ void AsyncCachedKavraWebStream::Perform()
     else
     {
         // No bundle class registered: nothing may keep the files open.
-        for (const std::string& name : files.names)
+        for (const EngineString& name : files.names)
             manager.UnloadStream(name);
         m_Error = "Cannot load cached AssetBundle.";
     }
@@ -187,7 +187,7 @@ void AsyncCachedKavraWebStream::IntegrateMainThread()
 }
 
 // ---------------------------------------------------------------------------
-WWWCached::WWWCached(const std::string& url, int version, UInt32 crc) : WWW(false, version, crc), m_URL(url)
+WWWCached::WWWCached(std::string_view url, int version, UInt32 crc) : WWW(false, version, crc), m_URL(url)
 {
     CachingManager& caching = GetCachingManager();
     if (caching.IsEnabled())
@@ -343,7 +343,7 @@ bool WWWCached::Update()
         Object* object = FindObjectByInstanceID(id);
         if (object == nullptr || !object->IsDerivedFrom(kClassAssetBundle))
             return true;
-        std::string error;
+        EngineString error;
         if (CheckAssetBundleCompatibility(static_cast<AssetBundle&>(*object), m_URL, error))
         {
             m_Done = true; // checked once, not on every poll

@@ -2,25 +2,26 @@
 // Opening a cached download's files from the download cache: reads the
 // entry's "__info", renews its last use, checks the CRC and registers each
 // file with the persistent manager under its bundle name.
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 struct CachedBundleFiles
 {
-    std::string folder;
-    std::vector<std::string> names;
-    std::string error;
+    EngineString folder;
+    std::vector<EngineString> names;
+    EngineString error;
     // A file of that name was already open: final, no new download helps.
     bool fileAlreadyLoaded = false;
 };
 
 // Loading thread or main thread. False with result.error set on failure.
-bool LoadCachedBundleFiles(const std::string& url, int version, UInt32 crc, CachedBundleFiles& result);
+bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result);
 // Names a bundle may register: safe as a file name, not a built-in resource
 // path and not a file of the data folder, which it would otherwise shadow.
-bool IsAcceptableBundleFileName(const std::string& name);
+bool IsAcceptableBundleFileName(std::string_view name);
 
 #include <atomic>
 #include <memory>
@@ -35,7 +36,7 @@ class AssetBundle;
 class AsyncCachedKavraWebStream : public PreloadManagerOperation
 {
 public:
-    AsyncCachedKavraWebStream(const std::string& url, int version, UInt32 crc)
+    AsyncCachedKavraWebStream(std::string_view url, int version, UInt32 crc)
         : m_URL(url), m_Version(version), m_CRC(crc)
     {
     }
@@ -45,14 +46,14 @@ public:
 
     // After done: 0 when no bundle was made.
     int GetBundleInstanceID() const { return m_BundleInstanceID.load(std::memory_order_acquire); }
-    const std::string& GetErrorMessage() const { return m_Error; }
+    const EngineString& GetErrorMessage() const { return m_Error; }
     bool IsFileAlreadyLoaded() const { return m_FileAlreadyLoaded; }
 
 private:
     std::atomic<int> m_BundleInstanceID{0};
     AssetBundle* m_Bundle = nullptr;
-    std::string m_URL;
-    std::string m_Error;
+    EngineString m_URL;
+    EngineString m_Error;
     int m_Version;
     UInt32 m_CRC;
     bool m_FileAlreadyLoaded = false;
@@ -64,7 +65,7 @@ private:
 class WWWCached : public WWW
 {
 public:
-    WWWCached(const std::string& url, int version, UInt32 crc);
+    WWWCached(std::string_view url, int version, UInt32 crc);
 
     const UInt8* GetData() override;
     const UInt8* GetPartialData() override;
@@ -95,7 +96,7 @@ private:
     void ReleaseDownload();
     void ReleaseCacheLoad();
 
-    std::string m_URL;
+    EngineString m_URL;
     bool m_DownloadedIntoCache = false;
     bool m_Done = false;
     WWW* m_Download = nullptr;

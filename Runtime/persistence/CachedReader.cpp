@@ -65,7 +65,7 @@ bool BlockCachedReader::CheckBounds(size_t position, size_t length)
     const size_t fileSize = m_Cacher->GetFileSize();
     if (KAVRA_LIKELY(end <= fileSize && end <= m_WindowEnd && position >= m_WindowStart))
         return true;
-    const std::string path = m_Cacher->GetPathName();
+    const EngineString path = m_Cacher->GetPathName();
     if (end > fileSize)
         ReportReadOutOfBounds(path, end, ">", fileSize);
     if (end > m_WindowEnd)
@@ -193,7 +193,7 @@ void BlockCachedReader::GetResourceImageReference(UInt32 first, UInt32 second, R
 {
     out.offset = static_cast<SInt32>(second);
     out.size = static_cast<SInt32>(first);
-    out.path = m_ActiveResourceImage ? m_ActiveResourceImage->path : std::string();
+    out.path = m_ActiveResourceImage ? m_ActiveResourceImage->path : EngineString();
 }
 
 // Writer ---------------------------------------------------------------

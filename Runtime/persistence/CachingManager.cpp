@@ -27,14 +27,14 @@ const char kInfoFileName[] = "__info";
 const char kLockFileName[] = "__lock";
 const char kBackupAttribute[] = "user.kavra.nobackup";
 
-std::vector<std::string> SplitLines(std::string_view text)
+std::vector<EngineString> SplitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<EngineString> lines;
     size_t start = 0;
     while (start <= text.size())
     {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == EngineString::npos)
             end = text.size();
         if (end > start)
             lines.emplace_back(text.substr(start, end - start));
@@ -43,7 +43,7 @@ std::vector<std::string> SplitLines(std::string_view text)
     return lines;
 }
 
-bool ParseInt(const std::string& text, long long& out)
+bool ParseInt(const EngineString& text, long long& out)
 {
     if (text.empty())
         return false;
@@ -54,7 +54,7 @@ bool ParseInt(const std::string& text, long long& out)
 
 // Opens quietly for writing, retrying a few times: another process may
 // briefly hold the file.
-FILE* OpenForWritingWithRetry(const std::string& path)
+FILE* OpenForWritingWithRetry(const EngineString& path)
 {
     for (int attempt = 0; attempt < 5; ++attempt)
     {
@@ -66,7 +66,7 @@ FILE* OpenForWritingWithRetry(const std::string& path)
     return nullptr;
 }
 
-size_t WriteInfoText(const std::string& path, const std::string& text)
+size_t WriteInfoText(const EngineString& path, const EngineString& text)
 {
     FILE* file = OpenForWritingWithRetry(path);
     if (file == nullptr)
@@ -77,11 +77,11 @@ size_t WriteInfoText(const std::string& path, const std::string& text)
     return ok ? written : 0;
 }
 
-UInt64 GetDirectorySize(const std::string& path)
+UInt64 GetDirectorySize(const EngineString& path)
 {
     UInt64 size = 0;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it(fs::path(path.view()), ec), end; !ec && it != end; it.increment(ec))
     {
         std::error_code sizeError;
         if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError))
@@ -90,7 +90,7 @@ UInt64 GetDirectorySize(const std::string& path)
     return size;
 }
 
-bool IsFileLocked(const std::string& path)
+bool IsFileLocked(const EngineString& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -102,7 +102,7 @@ bool IsFileLocked(const std::string& path)
 
 } // namespace
 
-std::string SHA1HexDigest(const std::string& text)
+EngineString SHA1HexDigest(std::string_view text)
 {
     sha1_ctx context;
     sha1_init(&context);
@@ -110,7 +110,7 @@ std::string SHA1HexDigest(const std::string& text)
     uint8_t digest[SHA1_DIGEST_SIZE];
     sha1_digest(&context, SHA1_DIGEST_SIZE, digest);
     static const char hex[] = "0123456789abcdef";
-    std::string out;
+    EngineString out;
     for (uint8_t byte : digest)
     {
         out.push_back(hex[byte >> 4]);
@@ -119,49 +119,49 @@ std::string SHA1HexDigest(const std::string& text)
     return out;
 }
 
-std::string GetCacheEntryName(const std::string& url, int version)
+EngineString GetCacheEntryName(std::string_view url, int version)
 {
     const size_t slash = url.rfind('/');
-    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    EngineString name = slash == EngineString::npos ? url : url.substr(slash + 1);
     const size_t query = name.find('?');
-    if (query != std::string::npos)
+    if (query != EngineString::npos)
         name.resize(query);
     if (version != 0)
         name += FormatString("@%d", version).c_str();
     return SHA1HexDigest(name);
 }
 
-std::string GetCacheRootPath()
+EngineString GetCacheRootPath()
 {
     const EngineString caches = GetCachesFolder();
     if (caches.empty())
-        return std::string();
-    return std::string(JoinPath(caches, "KavraCache"));
+        return EngineString();
+    return EngineString(JoinPath(caches, "KavraCache"));
 }
 
-std::string GetCachePath(const std::string& relative, bool create)
+EngineString GetCachePath(std::string_view relative, bool create)
 {
-    const std::string root = GetCacheRootPath();
+    const EngineString root = GetCacheRootPath();
     if (root.empty())
-        return std::string();
-    const std::string path = relative.empty() ? root : std::string(JoinPath(root, relative));
+        return EngineString();
+    const EngineString path = relative.empty() ? root : EngineString(JoinPath(root, relative));
     if (create && !CreateDirectoryRecursive(path))
-        return std::string();
+        return EngineString();
     return path;
 }
 
-std::string CreateCacheTempFolder()
+EngineString CreateCacheTempFolder()
 {
     UInt8 uuid[16];
     CreateUUID(uuid);
-    return GetCachePath(std::string(JoinPath("Temp", UUIDToHexString(uuid))), true);
+    return GetCachePath(EngineString(JoinPath("Temp", UUIDToHexString(uuid))), true);
 }
 
-bool IsSafeCacheFileName(const std::string& name)
+bool IsSafeCacheFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == ".." || name == kInfoFileName || name == kLockFileName)
         return false;
-    return name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+    return name.find_first_of("/\\") == EngineString::npos && name.find('\0') == EngineString::npos;
 }
 
 int GetCacheTimeNow()
@@ -169,12 +169,12 @@ int GetCacheTimeNow()
     return static_cast<int>(std::time(nullptr));
 }
 
-bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wantNames)
+bool ReadCacheEntryInfo(std::string_view folder, CacheEntryInfo& info, bool wantNames)
 {
     EngineString text;
     if (!ReadWholeFile(text, JoinPath(folder, kInfoFileName)))
         return false;
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<EngineString> lines = SplitLines(text);
     long long marker = 0, time = 0, count = 0;
     if (lines.size() < 3 || !ParseInt(lines[0], marker) || marker >= 0 || !ParseInt(lines[1], time) ||
         !ParseInt(lines[2], count) || count < 0)
@@ -198,19 +198,22 @@ bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wa
     return true;
 }
 
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time,
-                           const std::string& url)
+size_t WriteCacheEntryInfo(std::string_view folder, const std::vector<EngineString>& names, int time,
+                           std::string_view url)
 {
-    std::string text = FormatString("%i\n%i\n%i\n", -1, time, static_cast<int>(names.size())).c_str();
-    for (const std::string& name : names)
+    EngineString text = FormatString("%i\n%i\n%i\n", -1, time, static_cast<int>(names.size())).c_str();
+    for (const EngineString& name : names)
         text += name + "\n";
     // The full URL: the folder name keys only the file name.
-    if (!url.empty() && url.find('\n') == std::string::npos)
-        text += url + "\n";
-    return WriteInfoText(std::string(JoinPath(folder, kInfoFileName)), text);
+    if (!url.empty() && url.find('\n') == std::string_view::npos)
+    {
+        text += url;
+        text += '\n';
+    }
+    return WriteInfoText(EngineString(JoinPath(folder, kInfoFileName)), text);
 }
 
-bool IsPathInUse(const std::string& path)
+bool IsPathInUse(std::string_view path)
 {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
@@ -220,7 +223,7 @@ bool IsPathInUse(const std::string& path)
         return IsFileLocked(path);
     if (!fs::is_directory(status))
         return false;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it(fs::path(path), ec), end; !ec && it != end; it.increment(ec))
     {
         std::error_code typeError;
         if (it->is_regular_file(typeError) && !it->is_symlink(typeError) && IsFileLocked(it->path().string()))
@@ -229,16 +232,16 @@ bool IsPathInUse(const std::string& path)
     return false;
 }
 
-void ExcludeFromBackup(const std::string& path, bool exclude)
+void ExcludeFromBackup(std::string_view path, bool exclude)
 {
     if (exclude)
     {
         const char value = 1;
-        ::setxattr(path.c_str(), kBackupAttribute, &value, 1, 0);
+        ::setxattr(EngineString(path).c_str(), kBackupAttribute, &value, 1, 0);
     }
     else
     {
-        ::removexattr(path.c_str(), kBackupAttribute);
+        ::removexattr(EngineString(path).c_str(), kBackupAttribute);
     }
 }
 
@@ -258,9 +261,9 @@ void DownloadCache::StopScan()
     m_Scanner.Join(false);
 }
 
-std::string DownloadCache::GetFolder(const std::string& name, bool create) const
+EngineString DownloadCache::GetFolder(std::string_view name, bool create) const
 {
-    return GetCachePath(name.empty() ? m_Name : std::string(JoinPath(m_Name, name)), create);
+    return GetCachePath(name.empty() ? m_Name : EngineString(JoinPath(m_Name, name)), create);
 }
 
 SInt64 DownloadCache::GetUsedSpace()
@@ -275,7 +278,7 @@ std::vector<CacheIndexEntry> DownloadCache::GetIndex()
     return std::vector<CacheIndexEntry>(m_Index.begin(), m_Index.end());
 }
 
-void DownloadCache::Open(const std::string& name, bool scan)
+void DownloadCache::Open(std::string_view name, bool scan)
 {
     StopScan();
     m_Name = name;
@@ -308,13 +311,13 @@ void* DownloadCache::ScanThread(void* self)
 {
     DownloadCache& cache = *static_cast<DownloadCache*>(self);
     StringSet entries;
-    ListDirectory(cache.GetFolder(std::string(), false), entries);
+    ListDirectory(cache.GetFolder(EngineString(), false), entries);
     for (const EngineString& entry : entries)
     {
         if (cache.m_Ready)
             break;
         if (DirectoryExists(entry))
-            cache.AddEntry(std::string(entry), static_cast<UInt32>(GetDirectorySize(std::string(entry))));
+            cache.AddEntry(EngineString(entry), static_cast<UInt32>(GetDirectorySize(EngineString(entry))));
     }
     {
         Mutex::AutoLock lock(cache.m_Mutex);
@@ -327,9 +330,9 @@ void* DownloadCache::ScanThread(void* self)
 bool DownloadCache::ReadInfo()
 {
     EngineString text;
-    if (!ReadWholeFile(text, JoinPath(GetFolder(std::string(), false), kInfoFileName)))
+    if (!ReadWholeFile(text, JoinPath(GetFolder(EngineString(), false), kInfoFileName)))
         return false;
-    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<EngineString> lines = SplitLines(text);
     long long value = 0;
     if (lines.empty() || !ParseInt(lines[0], value))
         return false;
@@ -339,7 +342,7 @@ bool DownloadCache::ReadInfo()
 
 void DownloadCache::WriteInfo(bool renew)
 {
-    const std::string folder = GetFolder(std::string(), false);
+    const EngineString folder = GetFolder(EngineString(), false);
     if (folder.empty() || !DirectoryExists(folder))
         return;
     if (renew)
@@ -347,11 +350,11 @@ void DownloadCache::WriteInfo(bool renew)
     Mutex::AutoLock lock(m_Mutex);
     const unsigned long long oldest =
         m_Index.empty() ? 0 : static_cast<unsigned long long>(static_cast<UInt32>(m_Index.front().time));
-    const std::string text =
+    const EngineString text =
         FormatString("%llu\n%d\n%llu\n", static_cast<unsigned long long>(static_cast<UInt32>(m_ExpirationTime)), 1,
                      oldest)
             .c_str();
-    WriteInfoText(std::string(JoinPath(folder, kInfoFileName)), text);
+    WriteInfoText(EngineString(JoinPath(folder, kInfoFileName)), text);
 }
 
 void DownloadCache::InsertEntryLocked(const CacheIndexEntry& entry)
@@ -363,7 +366,7 @@ void DownloadCache::InsertEntryLocked(const CacheIndexEntry& entry)
     m_Index.insert(it, entry);
 }
 
-void DownloadCache::AddEntry(const std::string& folder, UInt32 size)
+void DownloadCache::AddEntry(std::string_view folder, UInt32 size)
 {
     CacheEntryInfo info;
     const int time = ReadCacheEntryInfo(folder, info, false) ? info.time : 0;
@@ -406,7 +409,7 @@ bool DownloadCache::MakeRoom(SInt64 size)
     return maximum - m_UsedSpace >= size;
 }
 
-void DownloadCache::Touch(const std::string& folder, int time)
+void DownloadCache::Touch(std::string_view folder, int time)
 {
     Mutex::AutoLock lock(m_Mutex);
     for (auto it = m_Index.begin(); it != m_Index.end(); ++it)
@@ -475,10 +478,10 @@ const std::vector<DownloadCache*>& GetCacheList()
         return *list;
     list = new std::vector<DownloadCache*>();
     StringSet folders;
-    ListDirectory(GetCachePath(std::string(), false), folders);
+    ListDirectory(GetCachePath(EngineString(), false), folders);
     for (const EngineString& folder : folders)
     {
-        const std::string name(GetPathFileName(folder));
+        const EngineString name(GetPathFileName(folder));
         if (name == "Temp" || !DirectoryExists(folder))
             continue;
         auto* cache = new DownloadCache();
@@ -496,11 +499,11 @@ const std::vector<DownloadCache*>& GetCacheList()
     return *list;
 }
 
-bool DeleteNamedCache(const std::string& name)
+bool DeleteNamedCache(std::string_view name)
 {
     if (!IsSafeCacheFileName(name) || name == "Temp")
         return false;
-    const std::string path = GetCachePath(name, false);
+    const EngineString path = GetCachePath(name, false);
     if (path.empty() || IsPathInUse(path))
         return false;
     DeleteCacheList();
@@ -513,7 +516,7 @@ void CleanCacheTempFolders()
     ListDirectory(GetCachePath("Temp", false), folders);
     for (const EngineString& folder : folders)
     {
-        const std::string lock(JoinPath(folder, kLockFileName));
+        const EngineString lock(JoinPath(folder, kLockFileName));
         if (FileExists(lock) && IsPathInUse(lock))
             continue;
         RemovePathRecursive(folder);
@@ -542,12 +545,12 @@ void CachingManager::Clear()
     m_CurrentCache.reset();
 }
 
-void CachingManager::SetCurrentCache(const std::string& name, SInt64 maximumSpace)
+void CachingManager::SetCurrentCache(std::string_view name, SInt64 maximumSpace)
 {
     m_CurrentCache.reset();
     m_CurrentCache = std::make_unique<DownloadCache>();
     // The name selects a folder under the root.
-    const std::string safeName = IsSafeCacheFileName(name) && name != "Temp" ? name : "Shared";
+    const EngineString safeName = IsSafeCacheFileName(name) && name != "Temp" ? name : "Shared";
     if (DirectoryExists(GetCachePath(safeName, false)))
     {
         m_CurrentCache->Open(safeName, false);
@@ -557,12 +560,12 @@ void CachingManager::SetCurrentCache(const std::string& name, SInt64 maximumSpac
     m_CurrentCache->Open(safeName, true);
 }
 
-std::string CachingManager::GetEntryFolder(const std::string& url, int version)
+EngineString CachingManager::GetEntryFolder(std::string_view url, int version)
 {
     return m_CurrentCache->GetFolder(GetCacheEntryName(url, version), false);
 }
 
-bool CachingManager::ReadEntry(const std::string& url, int version, CacheEntryInfo& info, std::string& folder)
+bool CachingManager::ReadEntry(std::string_view url, int version, CacheEntryInfo& info, EngineString& folder)
 {
     folder = GetEntryFolder(url, version);
     if (folder.empty() || !ReadCacheEntryInfo(folder, info, true))
@@ -572,17 +575,17 @@ bool CachingManager::ReadEntry(const std::string& url, int version, CacheEntryIn
     return !info.url.empty() && info.url == url;
 }
 
-bool CachingManager::IsVersionCached(const std::string& url, int version)
+bool CachingManager::IsVersionCached(std::string_view url, int version)
 {
     CacheEntryInfo info;
-    std::string folder;
+    EngineString folder;
     return ReadEntry(url, version, info, folder);
 }
 
-bool CachingManager::MarkAsUsed(const std::string& url, int version)
+bool CachingManager::MarkAsUsed(std::string_view url, int version)
 {
     CacheEntryInfo info;
-    std::string folder;
+    EngineString folder;
     if (!ReadEntry(url, version, info, folder))
         return false;
     const int now = GetCacheTimeNow();
@@ -591,14 +594,14 @@ bool CachingManager::MarkAsUsed(const std::string& url, int version)
     return true;
 }
 
-bool CachingManager::ApplyBackupFlag(const std::string& url, int version, bool exclude)
+bool CachingManager::ApplyBackupFlag(std::string_view url, int version, bool exclude)
 {
     CacheEntryInfo info;
-    std::string folder;
+    EngineString folder;
     if (!ReadEntry(url, version, info, folder))
         return false;
-    for (const std::string& name : info.names)
-        ExcludeFromBackup(std::string(JoinPath(folder, name)), exclude);
+    for (const EngineString& name : info.names)
+        ExcludeFromBackup(EngineString(JoinPath(folder, name)), exclude);
     return true;
 }
 

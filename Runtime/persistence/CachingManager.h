@@ -6,55 +6,56 @@
 #include <atomic>
 #include <list>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/foundation/Mutex.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/foundation/Types.h"
 
 constexpr int kMaxCacheExpirationDelay = 12960000; // 150 days
 constexpr SInt64 kUnlimitedCacheSpace = 9223372036854775807LL;
 
-std::string SHA1HexDigest(const std::string& text);
+EngineString SHA1HexDigest(std::string_view text);
 // The entry folder's name: SHA-1 of the URL's file name (cut at '?') and
 // "@version" when the version is not 0.
-std::string GetCacheEntryName(const std::string& url, int version);
+EngineString GetCacheEntryName(std::string_view url, int version);
 
-std::string GetCacheRootPath();
+EngineString GetCacheRootPath();
 // Root joined with the relative path; with create the folders are made and
 // a failure gives "".
-std::string GetCachePath(const std::string& relative, bool create);
-std::string CreateCacheTempFolder();
+EngineString GetCachePath(std::string_view relative, bool create);
+EngineString CreateCacheTempFolder();
 
 // A bundle file name that may become a file inside a cache folder: not
 // empty, no separators, not "." or "..", and not the cache's own files.
-bool IsSafeCacheFileName(const std::string& name);
+bool IsSafeCacheFileName(std::string_view name);
 
 // Entry "__info": "-1", last-used time, count, the names, then the source
 // URL (a line older readers ignore).
 struct CacheEntryInfo
 {
     int time = 0;
-    std::vector<std::string> names;
-    std::string url;
+    std::vector<EngineString> names;
+    EngineString url;
 };
-bool ReadCacheEntryInfo(const std::string& folder, CacheEntryInfo& info, bool wantNames);
+bool ReadCacheEntryInfo(std::string_view folder, CacheEntryInfo& info, bool wantNames);
 // Byte count written, 0 on failure.
-size_t WriteCacheEntryInfo(const std::string& folder, const std::vector<std::string>& names, int time,
-                           const std::string& url);
+size_t WriteCacheEntryInfo(std::string_view folder, const std::vector<EngineString>& names, int time,
+                           std::string_view url);
 // Current time as seconds since 1970 (signed 32-bit).
 int GetCacheTimeNow();
 
 // Advisory lock test: true when a file at or below the path is locked.
-bool IsPathInUse(const std::string& path);
+bool IsPathInUse(std::string_view path);
 // Excludes a file from device backup (a user extended attribute); failures
 // are ignored.
-void ExcludeFromBackup(const std::string& path, bool exclude);
+void ExcludeFromBackup(std::string_view path, bool exclude);
 
 struct CacheIndexEntry
 {
-    std::string path;
+    EngineString path;
     UInt32 size = 0;
     int time = 0;
 };
@@ -67,19 +68,19 @@ public:
     DownloadCache(const DownloadCache&) = delete;
     DownloadCache& operator=(const DownloadCache&) = delete;
 
-    void Open(const std::string& name, bool scan);
+    void Open(std::string_view name, bool scan);
     bool Clean();
     bool MakeRoom(SInt64 size);
-    void AddEntry(const std::string& folder, UInt32 size);
-    void Touch(const std::string& folder, int time);
+    void AddEntry(std::string_view folder, UInt32 size);
+    void Touch(std::string_view folder, int time);
     void SetExpirationDelay(int seconds);
     void WriteInfo(bool renew);
     bool ReadInfo();
     // Waits for the folder scan (tests and shutdown).
     void WaitUntilReady();
 
-    std::string GetFolder(const std::string& name, bool create) const;
-    const std::string& GetName() const { return m_Name; }
+    EngineString GetFolder(std::string_view name, bool create) const;
+    const EngineString& GetName() const { return m_Name; }
     bool IsReady() const { return m_Ready.load(); }
     SInt64 GetUsedSpace();
     SInt64 GetMaximumAvailableDiskSpace() const { return m_MaximumSpace.load(); }
@@ -93,7 +94,7 @@ private:
     void StopScan();
     void InsertEntryLocked(const CacheIndexEntry& entry);
 
-    std::string m_Name;
+    EngineString m_Name;
     int m_ExpirationTime = 2147483647;
     SInt64 m_UsedSpace = 0;
     std::atomic<SInt64> m_MaximumSpace{kUnlimitedCacheSpace};
@@ -104,7 +105,7 @@ private:
     std::list<CacheIndexEntry> m_Index;
 };
 
-bool DeleteNamedCache(const std::string& name);
+bool DeleteNamedCache(std::string_view name);
 // Every cache under the root (except "Temp"); expired ones are deleted.
 const std::vector<DownloadCache*>& GetCacheList();
 void DeleteCacheList();
@@ -119,19 +120,19 @@ public:
     ~CachingManager();
 
     DownloadCache& GetCurrentCache() { return *m_CurrentCache; }
-    void SetCurrentCache(const std::string& name, SInt64 maximumSpace);
+    void SetCurrentCache(std::string_view name, SInt64 maximumSpace);
     void Clear();
 
     // The entry folder of a URL and version in the current cache.
-    std::string GetEntryFolder(const std::string& url, int version);
+    EngineString GetEntryFolder(std::string_view url, int version);
     // Reads the entry's "__info" with its names. Entries are named by the
     // URL's file name only, so an entry written for another URL, or one that
     // names no URL at all, is a miss: false.
-    bool ReadEntry(const std::string& url, int version, CacheEntryInfo& info, std::string& folder);
-    bool IsVersionCached(const std::string& url, int version);
-    bool MarkAsUsed(const std::string& url, int version);
-    bool SetNoBackupFlag(const std::string& url, int version) { return ApplyBackupFlag(url, version, true); }
-    bool ResetNoBackupFlag(const std::string& url, int version) { return ApplyBackupFlag(url, version, false); }
+    bool ReadEntry(std::string_view url, int version, CacheEntryInfo& info, EngineString& folder);
+    bool IsVersionCached(std::string_view url, int version);
+    bool MarkAsUsed(std::string_view url, int version);
+    bool SetNoBackupFlag(std::string_view url, int version) { return ApplyBackupFlag(url, version, true); }
+    bool ResetNoBackupFlag(std::string_view url, int version) { return ApplyBackupFlag(url, version, false); }
 
     SInt64 GetSpaceFree() { return GetMaximumAvailableDiskSpace() - GetSpaceOccupied(); }
     SInt64 GetSpaceOccupied() { return m_CurrentCache->GetUsedSpace(); }
@@ -144,10 +145,10 @@ public:
     bool IsReady() { return m_CurrentCache->IsReady(); }
     // Queues the load of a cache entry as an asset bundle; the caller holds
     // one reference.
-    AsyncCachedKavraWebStream* LoadFromCacheAsync(const std::string& url, int version, UInt32 crc);
+    AsyncCachedKavraWebStream* LoadFromCacheAsync(std::string_view url, int version, UInt32 crc);
 
 private:
-    bool ApplyBackupFlag(const std::string& url, int version, bool exclude);
+    bool ApplyBackupFlag(std::string_view url, int version, bool exclude);
 
     std::unique_ptr<DownloadCache> m_CurrentCache;
     std::atomic<bool> m_Enabled{false};

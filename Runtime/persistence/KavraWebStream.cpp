@@ -205,19 +205,19 @@ void KavraWebStream::Release()
         delete this;
 }
 
-std::string KavraWebStream::GetErrorMessage()
+EngineString KavraWebStream::GetErrorMessage()
 {
     Mutex::AutoLock lock(m_MessageMutex);
     return m_ErrorMessage;
 }
 
-std::string KavraWebStream::GetCacheName()
+EngineString KavraWebStream::GetCacheName()
 {
     Mutex::AutoLock lock(Registry().mutex);
     return m_CacheName;
 }
 
-void KavraWebStream::Fail(const std::string& message)
+void KavraWebStream::Fail(std::string_view message)
 {
     {
         Mutex::AutoLock lock(m_MessageMutex);

@@ -8,9 +8,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <string_view>
 
 #include "Runtime/foundation/Mutex.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/persistence/WebStreamFile.h"
 
@@ -46,8 +47,8 @@ public:
     const KavraWebStreamHeader& GetHeader() const { return m_Header; }
     bool IsHeaderParsed() const { return m_HeaderParsed.load(); }
     bool HasError() const { return m_Error.load(); }
-    std::string GetErrorMessage();
-    std::string GetCacheName();
+    EngineString GetErrorMessage();
+    EngineString GetCacheName();
     int GetCacheVersion() const { return m_CacheVersion; }
     int GetLevelsLoaded() const { return m_LevelsLoaded.load(); }
     bool IsFinished() const { return m_Finished.load(); }
@@ -65,14 +66,14 @@ private:
     void CreateFileStream();
     bool CheckLength();
     void Finish();
-    void Fail(const std::string& message);
+    void Fail(std::string_view message);
     UInt8* AcquireStreamBlock();
     void ReleaseStreamBlock(UInt8* block);
 
     KavraWebStream* m_Prev = nullptr;
     KavraWebStream* m_Next = nullptr;
     std::atomic<int> m_PendingBlockCount{0};
-    std::string m_CacheName;
+    EngineString m_CacheName;
     int m_CacheVersion;
     std::atomic<int> m_LevelsLoaded{0};
     int m_RefCount = 0;
@@ -85,7 +86,7 @@ private:
     std::atomic<bool> m_DownloadComplete{false};
     std::atomic<bool> m_Finished{false};
     std::atomic<bool> m_Error{false};
-    std::string m_ErrorMessage;
+    EngineString m_ErrorMessage;
     Mutex m_MessageMutex;
     KavraWebStreamHeader m_Header;
     Thread m_Worker;
@@ -100,4 +101,4 @@ void UpdateAllWebStreams();
 int GetRegisteredWebStreamCount();
 
 // Disk-cache file streams, made by the caching layer for a cached download.
-std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, const std::string& url, int version);
+std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, std::string_view url, int version);

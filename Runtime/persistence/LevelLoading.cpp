@@ -40,15 +40,15 @@ int LevelCount()
     return g_Hooks.getLevelCount ? g_Hooks.getLevelCount() : 0;
 }
 
-std::string LevelName(int index)
+EngineString LevelName(int index)
 {
-    return g_Hooks.getLevelName && index >= 0 && index < LevelCount() ? g_Hooks.getLevelName(index) : std::string();
+    return g_Hooks.getLevelName && index >= 0 && index < LevelCount() ? g_Hooks.getLevelName(index) : EngineString();
 }
 
-std::string LevelFileName(int index)
+EngineString LevelFileName(int index)
 {
     return g_Hooks.getLevelFileName && index >= 0 && index < LevelCount() ? g_Hooks.getLevelFileName(index)
-                                                                          : std::string();
+                                                                          : EngineString();
 }
 
 // The managers of slots and queue 0, so the slots can be rebuilt.
@@ -64,7 +64,7 @@ void RebuildManagerSlotsWithQueue(PostLoadQueue& queue)
     RebuildManagerSlots(managers);
 }
 
-void LoadSceneFile(const std::string& path, PostLoadQueue& queue)
+void LoadSceneFile(const EngineString& path, PostLoadQueue& queue)
 {
     PersistentManager& manager = GetPersistentManager();
     if (!manager.IsStreamLoaded(path))
@@ -90,7 +90,7 @@ void PostLoadLevel()
     PostLoadLevelTail();
 }
 
-void LoadLevelFile(const std::string& levelPath, PostLoadQueue& queue)
+void LoadLevelFile(const EngineString& levelPath, PostLoadQueue& queue)
 {
     CallHook(g_Hooks.resetPlatformInput);
     queue.RegisterAll();
@@ -134,11 +134,11 @@ int GetLoadedLevelIndex()
     return g_State.loadedLevelIndex;
 }
 
-std::string GetLoadedLevelName()
+EngineString GetLoadedLevelName()
 {
     if (g_State.loadedLevelIndex >= 0)
         return LevelName(g_State.loadedLevelIndex);
-    return g_State.hasStreamedLevelName ? g_State.loadedLevelName : std::string();
+    return g_State.hasStreamedLevelName ? g_State.loadedLevelName : EngineString();
 }
 
 bool IsLoadingLevel()
@@ -152,18 +152,18 @@ void DontDestroyOnLoad(Object& object)
     g_State.dontDestroyOnLoad.push_back(object.GetInstanceID());
 }
 
-bool IsStreamedLevelAvailable(const std::string& name)
+bool IsStreamedLevelAvailable(std::string_view name)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr && manager->IsStreamLoaded("BuildPlayer-" + name);
+    return manager != nullptr && manager->IsStreamLoaded(EngineString("BuildPlayer-") + name);
 }
 
-bool CanStreamedLevelBeLoaded(const std::string& name)
+bool CanStreamedLevelBeLoaded(std::string_view name)
 {
     return (g_Hooks.getLevelIndexByName && g_Hooks.getLevelIndexByName(name) != -1) || IsStreamedLevelAvailable(name);
 }
 
-bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath,
+bool GetLevelPathName(std::string_view name, int index, EngineString& levelPath, EngineString& sharedAssetsPath,
                       int& levelIndex)
 {
     levelPath.clear();
@@ -171,14 +171,14 @@ bool GetLevelPathName(const std::string& name, int index, std::string& levelPath
     levelIndex = -1;
     if (index == -1 && IsStreamedLevelAvailable(name))
     {
-        levelPath = "BuildPlayer-" + name;
-        sharedAssetsPath = "BuildPlayer-" + name + ".sharedAssets";
+        levelPath = EngineString("BuildPlayer-") + name;
+        sharedAssetsPath = EngineString("BuildPlayer-") + name + ".sharedAssets";
         g_State.pendingStreamedLevelName = name;
         return true;
     }
     if (index == -1)
         index = g_Hooks.getLevelIndexByName ? g_Hooks.getLevelIndexByName(name) : -1;
-    const std::string path = LevelFileName(index);
+    const EngineString path = LevelFileName(index);
     // Level files are files of the data folder.
     if (!path.empty() && FileExists(GetPersistentManager().RemapPath(path)))
     {
@@ -191,16 +191,16 @@ bool GetLevelPathName(const std::string& name, int index, std::string& levelPath
     }
     char number[32];
     std::snprintf(number, sizeof(number), "%d", index);
-    const std::string message = "Level '" + name + "' (" + number +
-                                ") couldn't be loaded because it has not been added to the build settings.\n"
-                                "To add a level to the build settings use the menu File->Build Settings...";
+    const EngineString message = EngineString("Level '") + name + "' (" + number +
+                                 ") couldn't be loaded because it has not been added to the build settings.\n"
+                                 "To add a level to the build settings use the menu File->Build Settings...";
     ErrorString(message.c_str());
     return false;
 }
 
-PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool additive, bool mustCompleteNextFrame)
+PreloadLevelOperation* LoadLevelAsync(std::string_view name, int index, bool additive, bool mustCompleteNextFrame)
 {
-    std::string levelPath, sharedAssetsPath;
+    EngineString levelPath, sharedAssetsPath;
     int levelIndex = -1;
     if (!GetLevelPathName(name, index, levelPath, sharedAssetsPath, levelIndex))
         return nullptr;
@@ -240,7 +240,7 @@ void UnloadCurrentLevel()
     ConsolePrintf("UnloadTime: %f ms\n", static_cast<float>(static_cast<double>(end - start) * 1e-9) * 1000.0f);
 }
 
-void LoadLevel(int index, const std::string& levelPath, PostLoadQueue& queue)
+void LoadLevel(int index, std::string_view levelPath, PostLoadQueue& queue)
 {
     CallHook(g_Hooks.hideOnScreenKeyboard);
 
@@ -294,7 +294,7 @@ void LoadLevel(int index, const std::string& levelPath, PostLoadQueue& queue)
     CallHook(g_Hooks.timeDidLoadLevel);
 }
 
-void LoadLevelAdditive(const std::string& levelPath, PostLoadQueue& queue)
+void LoadLevelAdditive(std::string_view levelPath, PostLoadQueue& queue)
 {
     queue.RegisterAll();
     LoadSceneFile(levelPath, queue);

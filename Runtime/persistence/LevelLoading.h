@@ -4,9 +4,10 @@
 // merging the lightmaps of additive loads and the notifications after a load.
 // Build settings, time, quality, lightmaps, renderers and the platform live
 // above this area and take part through LevelLoadingHooks.
-#include <string>
+#include <string_view>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 class Object;
@@ -23,9 +24,9 @@ struct LevelLoadingHooks
     // Build settings: level count, file and scene names, lookup by name
     // (-1 when none).
     int (*getLevelCount)() = nullptr;
-    std::string (*getLevelFileName)(int index) = nullptr;
-    std::string (*getLevelName)(int index) = nullptr;
-    int (*getLevelIndexByName)(const std::string& name) = nullptr;
+    EngineString (*getLevelFileName)(int index) = nullptr;
+    EngineString (*getLevelName)(int index) = nullptr;
+    int (*getLevelIndexByName)(std::string_view name) = nullptr;
     // Platform.
     void (*hideOnScreenKeyboard)() = nullptr;
     void (*resetPlatformInput)() = nullptr;
@@ -60,31 +61,31 @@ struct LoadedLevelState
     int loadedLevelIndex = -1;
     DynamicArray<SInt32> dontDestroyOnLoad; // label DynamicArray
     bool hasStreamedLevelName = false;
-    std::string loadedLevelName;
-    std::string pendingStreamedLevelName;
+    EngineString loadedLevelName;
+    EngineString pendingStreamedLevelName;
 };
 LoadedLevelState& GetLoadedLevelState();
 
 void ResetLoadedLevel(int index);
 int GetLoadedLevelIndex();
-std::string GetLoadedLevelName();
+EngineString GetLoadedLevelName();
 bool IsLoadingLevel();
 void DontDestroyOnLoad(Object& object);
-bool IsStreamedLevelAvailable(const std::string& name);
-bool CanStreamedLevelBeLoaded(const std::string& name);
+bool IsStreamedLevelAvailable(std::string_view name);
+bool CanStreamedLevelBeLoaded(std::string_view name);
 
 // Level index -1 loads by name. False, with an error, when the level is not
 // in the build.
-bool GetLevelPathName(const std::string& name, int index, std::string& levelPath, std::string& sharedAssetsPath,
+bool GetLevelPathName(std::string_view name, int index, EngineString& levelPath, EngineString& sharedAssetsPath,
                       int& levelIndex);
 
 // Queues the background load of a level (by name when index is -1); null
 // when the level is not in the build. The caller holds the first reference.
 class PreloadLevelOperation;
-PreloadLevelOperation* LoadLevelAsync(const std::string& name, int index, bool additive, bool mustCompleteNextFrame);
+PreloadLevelOperation* LoadLevelAsync(std::string_view name, int index, bool additive, bool mustCompleteNextFrame);
 
-void LoadLevel(int index, const std::string& levelPath, PostLoadQueue& queue);
-void LoadLevelAdditive(const std::string& levelPath, PostLoadQueue& queue);
+void LoadLevel(int index, std::string_view levelPath, PostLoadQueue& queue);
+void LoadLevelAdditive(std::string_view levelPath, PostLoadQueue& queue);
 void LoadMainDataLevel(PostLoadQueue& queue);
 void UnloadCurrentLevel();
 void MergeLoadedLightmaps(PostLoadQueue& queue);

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/persistence/CacheReader.h"
 
 // Reads a byte array in place, in 256-byte blocks.
@@ -11,7 +12,7 @@ public:
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
     UInt32 GetCacheSize() const override { return kBlockSize; }
-    std::string GetPathName() const override { return "MemoryStream"; }
+    EngineString GetPathName() const override { return "MemoryStream"; }
     UInt32 GetFileSize() const override { return static_cast<UInt32>(m_Array->size()); }
     const UInt8* GetAddressOfMemory() override { return m_Array->data(); }
 
@@ -31,7 +32,7 @@ public:
     void LockCacheBlock(int block, UInt8** begin, UInt8** end) override;
     void UnlockCacheBlock(int) override { --m_LockCount; }
     UInt32 GetCacheSize() const override { return kBlockSize; }
-    std::string GetPathName() const override { return "MemoryStream"; }
+    EngineString GetPathName() const override { return "MemoryStream"; }
     UInt32 GetFileSize() const override { return static_cast<UInt32>(m_Array->size()); }
 
     static constexpr UInt32 kBlockSize = 256;

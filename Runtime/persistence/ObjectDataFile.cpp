@@ -46,13 +46,13 @@ public:
     }
 
     // Up to the first NUL or the end of the metadata.
-    std::string ReadString()
+    EngineString ReadString()
     {
         if (m_Pos == m_End)
-            return std::string();
+            return EngineString();
         const UInt8* nul = static_cast<const UInt8*>(std::memchr(m_Pos, 0, static_cast<size_t>(m_End - m_Pos)));
         const UInt8* stop = nul ? nul : m_End;
-        std::string s(reinterpret_cast<const char*>(m_Pos), static_cast<size_t>(stop - m_Pos));
+        EngineString s(reinterpret_cast<const char*>(m_Pos), static_cast<size_t>(stop - m_Pos));
         m_Pos = nul ? nul + 1 : m_End;
         return s;
     }
@@ -67,10 +67,10 @@ private:
     bool m_Failed = false;
 };
 
-bool IsVersionStringAccepted(const std::string& version)
+bool IsVersionStringAccepted(const EngineString& version)
 {
     const size_t lineBreak = version.find('\n');
-    if (lineBreak != std::string::npos && version.compare(lineBreak + 1, std::string::npos, "1") == 0)
+    if (lineBreak != EngineString::npos && version.compare(lineBreak + 1, EngineString::npos, "1") == 0)
         return true;
     return !version.empty() && version == kSerializedFileEngineVersion;
 }
@@ -88,12 +88,12 @@ ObjectDataFile::ObjectDataFile()
 
 ObjectDataFile::~ObjectDataFile() = default;
 
-std::string ObjectDataFile::GetPathName() const
+EngineString ObjectDataFile::GetPathName() const
 {
-    return m_Cacher ? m_Cacher->GetPathName() : std::string();
+    return m_Cacher ? m_Cacher->GetPathName() : EngineString();
 }
 
-bool ObjectDataFile::InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize,
+bool ObjectDataFile::InitFromFile(std::string_view path, const ResourceImageSet& images, UInt32 cacheBlockSize,
                                   UInt32 cacheBlockCount, UInt32 options, UInt32 baseOffset)
 {
     m_ResourceImages = images;
@@ -404,7 +404,7 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
                                        " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
                                        "in any of your scripts?");
             else
-                ReportPersistenceError(std::string("Mismatched serialization in the builtin class '") +
+                ReportPersistenceError(EngineString("Mismatched serialization in the builtin class '") +
                                        ClassNameOf(entry->classID) + "'. (Read " + std::to_string(consumed) +
                                        " bytes but expected " + std::to_string(entry->byteSize) + " bytes)");
         }

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/foundation/Memory.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 #include "Runtime/persistence/CacheReader.h"
 
@@ -33,7 +34,7 @@ struct ObjectEntry
 
 struct ExternalFileRecord
 {
-    std::string path;
+    EngineString path;
     SInt32 type = 0;
     UInt32 guid[4] = {0, 0, 0, 0};
 };
@@ -48,7 +49,7 @@ public:
     ObjectDataFile(const ObjectDataFile&) = delete;
     ObjectDataFile& operator=(const ObjectDataFile&) = delete;
 
-    bool InitFromFile(const std::string& path, const ResourceImageSet& images, UInt32 cacheBlockSize,
+    bool InitFromFile(std::string_view path, const ResourceImageSet& images, UInt32 cacheBlockSize,
                       UInt32 cacheBlockCount, UInt32 options, UInt32 baseOffset = 0);
     bool InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOffset, UInt32 options);
 
@@ -72,12 +73,12 @@ public:
     const std::vector<ExternalFileRecord>& GetExternals() const { return m_Externals; }
     const ObjectEntry* FindEntry(SInt32 pathID) const;
     CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
-    std::string GetPathName() const;
+    EngineString GetPathName() const;
     UInt32 GetBaseOffset() const { return m_BaseOffset; }
     SInt32 GetTargetPlatform() const { return m_TargetPlatform; }
     bool IsSwapped() const { return m_SwapEndianess; }
     UInt32 GetReadOptions() const { return m_Options; }
-    const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    const EngineString& GetEngineVersion() const { return m_EngineVersion; }
     const ResourceImageSet& GetResourceImages() const { return m_ResourceImages; }
 
     // References resolved through this table instead of the persistent
@@ -100,7 +101,7 @@ private:
     std::vector<ExternalFileRecord> m_Externals;
     LabelledPtr<CacheReaderBase, kMemFile> m_Cacher;
     ResourceImageSet m_ResourceImages;
-    std::string m_EngineVersion;
+    EngineString m_EngineVersion;
     FileReferenceResolver* m_Resolver = nullptr;
     mutable size_t m_LastFound = SIZE_MAX;
 };

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 // Reports of the persistence layer, all through LogReport.
-void ReportPersistenceError(const std::string& message);
-void ReportReadOutOfBounds(const std::string& path, size_t end, const char* comparison, size_t bound);
+void ReportPersistenceError(std::string_view message);
+void ReportReadOutOfBounds(std::string_view path, size_t end, const char* comparison, size_t bound);

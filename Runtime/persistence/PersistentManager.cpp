@@ -135,8 +135,8 @@ void LoadProgress::Step()
 // ---------------------------------------------------------------------------
 // Files and paths
 
-PersistentManager::PersistentManager(int cacheBlockCount, std::string dataFolder)
-    : m_CacheBlockCount(cacheBlockCount), m_DataFolder(std::move(dataFolder)),
+PersistentManager::PersistentManager(int cacheBlockCount, std::string_view dataFolder)
+    : m_CacheBlockCount(cacheBlockCount), m_DataFolder(dataFolder),
       m_ListPool("Remapper pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
       m_IndexPool("RemapperMap pool", kNodeBlockSize, kNodeBubbleSize, kMemPoolAlloc),
       m_Pending(PoolNodeAllocator<PendingEntry>(&m_ListPool)),
@@ -168,10 +168,10 @@ void PersistentManager::AddFileEntry()
     m_LocalToGlobal.emplace_back();
 }
 
-SInt32 PathNamePersistentManager::FileIndexFromPath(const std::string& path, int create)
+SInt32 PathNamePersistentManager::FileIndexFromPath(std::string_view path, int create)
 {
     const EngineString lowered = ToLower(path);
-    const std::string key(lowered.data(), lowered.size());
+    const EngineString key(lowered.data(), lowered.size());
     auto found = m_PathIndex.find(key);
     if (found != m_PathIndex.end())
         return found->second;
@@ -184,10 +184,10 @@ SInt32 PathNamePersistentManager::FileIndexFromPath(const std::string& path, int
     return index;
 }
 
-std::string PathNamePersistentManager::PathFromFileIndex(SInt32 index) const
+EngineString PathNamePersistentManager::PathFromFileIndex(SInt32 index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Paths.size())
-        return std::string();
+        return EngineString();
     return m_Paths[static_cast<size_t>(index)];
 }
 
@@ -227,7 +227,7 @@ void PersistentManager::BuildFileReferenceTables(SInt32 index)
     m_LocalToGlobal[static_cast<size_t>(index)][0] = index;
 }
 
-ObjectDataFile* PersistentManager::GetSerializedFile(const std::string& path)
+ObjectDataFile* PersistentManager::GetSerializedFile(std::string_view path)
 {
     return GetSerializedFileByIndex(FileIndexFromPath(path, 1));
 }
@@ -240,10 +240,10 @@ ObjectDataFile* PersistentManager::GetSerializedFileByIndex(SInt32 index)
     if (m_Files[static_cast<size_t>(index)] != nullptr)
         return m_Files[static_cast<size_t>(index)];
 
-    const std::string path = PathFromFileIndex(index);
+    const EngineString path = PathFromFileIndex(index);
     if (path.empty())
         return nullptr;
-    const std::string real = RemapPath(path);
+    const EngineString real = RemapPath(path);
     if (!FileExists(real))
         return nullptr;
     const bool builtin = IsBuiltinResourcesPath(path);
@@ -257,7 +257,7 @@ ObjectDataFile* PersistentManager::GetSerializedFileByIndex(SInt32 index)
         const EngineString imagePath = AppendExtension(real, kImageExtensions[kind]);
         if (FileExists(imagePath))
             images.images[kind] = KAVRA_NEW(ResourceImage, kMemSerialization)(
-                std::string(imagePath.data(), imagePath.size()), kind == kResourceImageStreamed);
+                EngineString(imagePath.data(), imagePath.size()), kind == kResourceImageStreamed);
     }
     if (!file->InitFromFile(real, images, kFileCacheBlockSize, static_cast<UInt32>(m_CacheBlockCount),
                             builtin ? UInt32(kBuiltinResourcesFile) : 0u, 0))
@@ -269,20 +269,20 @@ ObjectDataFile* PersistentManager::GetSerializedFileByIndex(SInt32 index)
     return m_Files[static_cast<size_t>(index)];
 }
 
-bool PersistentManager::IsSerializedFileOpen(const std::string& path)
+bool PersistentManager::IsSerializedFileOpen(std::string_view path)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 0);
     return index != -1 && m_Files[static_cast<size_t>(index)] != nullptr;
 }
 
-SInt32 PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localIdentifier)
+SInt32 PersistentManager::GetInstanceIDFromPathAndFileID(std::string_view path, SInt32 localIdentifier)
 {
     Mutex::AutoLock lock(m_Mutex);
     return m_Remapper.StoredObjectKeyToInstanceID(StoredObjectKey{FileIndexFromPath(path, 1), localIdentifier});
 }
 
-int PersistentManager::GetClassIDFromPathAndFileID(const std::string& path, SInt32 localIdentifier)
+int PersistentManager::GetClassIDFromPathAndFileID(std::string_view path, SInt32 localIdentifier)
 {
     Mutex::AutoLock lock(m_Mutex);
     ObjectDataFile* file = GetSerializedFileByIndex(FileIndexFromPath(path, 0));
@@ -370,7 +370,7 @@ void PersistentManager::MakeObjectUnpersistent(SInt32 instanceID, int mode)
         object->SetPersistent(false);
 }
 
-bool PersistentManager::ForgetFileInstanceIDs(const std::string& path)
+bool PersistentManager::ForgetFileInstanceIDs(std::string_view path)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 0);
@@ -381,7 +381,7 @@ bool PersistentManager::ForgetFileInstanceIDs(const std::string& path)
     return true;
 }
 
-void PersistentManager::CollectLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out)
+void PersistentManager::CollectLoadedInstanceIDsAtPath(std::string_view path, std::set<SInt32>& out)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 0);
@@ -417,14 +417,14 @@ namespace
 {
 struct RemapLess
 {
-    bool operator()(const std::pair<std::string, std::string>& entry, const std::string& path) const
+    bool operator()(const std::pair<EngineString, EngineString>& entry, std::string_view path) const
     {
         return CompareIgnoreCase(entry.first, path) < 0;
     }
 };
 } // namespace
 
-void PersistentManager::SetPathRemap(const std::string& path, const std::string& target)
+void PersistentManager::SetPathRemap(std::string_view path, std::string_view target)
 {
     Mutex::AutoLock lock(m_Mutex);
     auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, RemapLess());
@@ -436,35 +436,34 @@ void PersistentManager::SetPathRemap(const std::string& path, const std::string&
         return;
     }
     if (present)
-        *it = std::make_pair(path, target);
+        it->second = target;
     else
-        m_PathRemap.insert(it, std::make_pair(path, target));
+        m_PathRemap.insert(it, std::make_pair(EngineString(path), EngineString(target)));
 }
 
-std::string PersistentManager::RemapPath(const std::string& path)
+EngineString PersistentManager::RemapPath(std::string_view path)
 {
     Mutex::AutoLock lock(m_Mutex);
     auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, RemapLess());
-    const std::string& name = it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0 ? it->second : path;
-    const EngineString absolute = !name.empty() && name[0] != '/' && !m_DataFolder.empty()
-                                      ? JoinPath(m_DataFolder, name)
-                                      : MakeAbsolutePath(name);
-    return std::string(absolute.data(), absolute.size());
+    const std::string_view name =
+        it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0 ? std::string_view(it->second) : path;
+    return !name.empty() && name[0] != '/' && !m_DataFolder.empty() ? JoinPath(m_DataFolder, name)
+                                                                    : MakeAbsolutePath(name);
 }
 
-bool PersistentManager::IsBuiltinResourcesPath(const std::string& path)
+bool PersistentManager::IsBuiltinResourcesPath(std::string_view path)
 {
     return EqualsIgnoreCase(path, "library/kavra default resources") ||
            EqualsIgnoreCase(path, "library/kavra_web_old") || EqualsIgnoreCase(path, "library/kavra editor resources");
 }
 
-void PersistentManager::InsertStreamPath(const std::string& path)
+void PersistentManager::InsertStreamPath(std::string_view path)
 {
     Mutex::AutoLock lock(m_StreamPathMutex);
     m_StreamPaths.insert(path);
 }
 
-bool PersistentManager::LoadMemoryStream(const std::string& path, UInt8** blocks, UInt32 size, UInt32 offset)
+bool PersistentManager::LoadMemoryStream(std::string_view path, UInt8** blocks, UInt32 size, UInt32 offset)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 1);
@@ -485,7 +484,7 @@ bool PersistentManager::LoadMemoryStream(const std::string& path, UInt8** blocks
     return true;
 }
 
-bool PersistentManager::LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options,
+bool PersistentManager::LoadExternalStreamImpl(std::string_view path, std::string_view realPath, UInt32 options,
                                                UInt32 offset, bool replaceOpen)
 {
     Mutex::AutoLock lock(m_Mutex);
@@ -520,18 +519,18 @@ bool PersistentManager::LoadExternalStreamImpl(const std::string& path, const st
     return true;
 }
 
-bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& realPath)
+bool PersistentManager::LoadExternalStream(std::string_view path, std::string_view realPath)
 {
     return LoadExternalStreamImpl(path, realPath, kStreamOptions, 0, true);
 }
 
-bool PersistentManager::LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options,
+bool PersistentManager::LoadExternalStreamAtOffset(std::string_view path, std::string_view realPath, UInt32 options,
                                                    UInt32 offset)
 {
     return LoadExternalStreamImpl(path, realPath, options, offset, false);
 }
 
-void PersistentManager::UnloadStream(const std::string& path)
+void PersistentManager::UnloadStream(std::string_view path)
 {
     Mutex::AutoLock lock(m_Mutex);
     const SInt32 index = FileIndexFromPath(path, 0);
@@ -543,7 +542,7 @@ void PersistentManager::UnloadStream(const std::string& path)
     m_StreamPaths.erase(path);
 }
 
-bool PersistentManager::IsStreamLoaded(const std::string& path)
+bool PersistentManager::IsStreamLoaded(std::string_view path)
 {
     Mutex::AutoLock lock(m_StreamPathMutex);
     return m_StreamPaths.count(path) != 0;
@@ -822,7 +821,7 @@ void PersistentManager::ReadObjectsThreaded(const SInt32* instanceIDs, int count
     EmptyLoadingNowSet();
 }
 
-bool PersistentManager::ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers,
+bool PersistentManager::ReadWholeFileThreaded(std::string_view path, std::vector<SInt32>& localIdentifiers,
                                               std::vector<SInt32>& instanceIDs, int count, bool reserveIDs,
                                               LoadProgress* progress)
 {
@@ -988,13 +987,13 @@ int HookLocalFileReferenceToInstanceID(int fileID, int pathID)
 }
 } // namespace
 
-void CreatePersistentManager(const std::string& dataFolder)
+void CreatePersistentManager(std::string_view dataFolder)
 {
     if (g_PersistentManager != nullptr)
         return;
     const EngineString folder = dataFolder.empty() ? EngineString() : MakeAbsolutePath(dataFolder);
     g_PersistentManager =
-        KAVRA_NEW(PathNamePersistentManager, kMemSerialization)(2, std::string(folder.data(), folder.size()));
+        KAVRA_NEW(PathNamePersistentManager, kMemSerialization)(2, EngineString(folder.data(), folder.size()));
     PersistentManagerHooks hooks;
     hooks.readObject = &HookReadObject;
     hooks.readObjectThreaded = &HookReadObjectThreaded;

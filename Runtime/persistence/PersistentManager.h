@@ -11,12 +11,13 @@
 #include <list>
 #include <map>
 #include <set>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Mutex.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 #include "Runtime/persistence/PoolNodeAllocator.h"
 
@@ -113,26 +114,26 @@ public:
     // Relative path names ("mainData", "level0", "sharedassets0.assets") name
     // files of the data folder; with no data folder (tools, tests) they name
     // files of the working directory.
-    PersistentManager(int cacheBlockCount, std::string dataFolder);
+    PersistentManager(int cacheBlockCount, std::string_view dataFolder);
     virtual ~PersistentManager();
     PersistentManager(const PersistentManager&) = delete;
     PersistentManager& operator=(const PersistentManager&) = delete;
 
     // Paths and file indices; the caller holds the lock.
-    virtual SInt32 FileIndexFromPath(const std::string& path, int create) = 0;
-    virtual std::string PathFromFileIndex(SInt32 index) const = 0;
+    virtual SInt32 FileIndexFromPath(std::string_view path, int create) = 0;
+    virtual EngineString PathFromFileIndex(SInt32 index) const = 0;
 
     void Lock() { m_Mutex.Lock(); }
     void Unlock() { m_Mutex.Unlock(); }
     Mutex& GetMutex() { return m_Mutex; }
 
     // ---- files and instance IDs (the caller holds the lock for these two)
-    ObjectDataFile* GetSerializedFile(const std::string& path);
+    ObjectDataFile* GetSerializedFile(std::string_view path);
     ObjectDataFile* GetSerializedFileByIndex(SInt32 index);
 
-    bool IsSerializedFileOpen(const std::string& path);
-    SInt32 GetInstanceIDFromPathAndFileID(const std::string& path, SInt32 localIdentifier);
-    int GetClassIDFromPathAndFileID(const std::string& path, SInt32 localIdentifier);
+    bool IsSerializedFileOpen(std::string_view path);
+    SInt32 GetInstanceIDFromPathAndFileID(std::string_view path, SInt32 localIdentifier);
+    int GetClassIDFromPathAndFileID(std::string_view path, SInt32 localIdentifier);
     // Relative to the file on top of the active file stack.
     SInt32 LocalFileReferenceToInstanceID(SInt32 fileID, SInt32 pathID);
     // False with (0, 0) for 0 or an object in no file.
@@ -140,24 +141,23 @@ public:
     bool InstanceIDToStoredObjectKey(SInt32 instanceID, StoredObjectKey& key);
     // mode 1: the object is being destroyed and may not be read again.
     void MakeObjectUnpersistent(SInt32 instanceID, int mode);
-    bool ForgetFileInstanceIDs(const std::string& path);
-    void CollectLoadedInstanceIDsAtPath(const std::string& path, std::set<SInt32>& out);
+    bool ForgetFileInstanceIDs(std::string_view path);
+    void CollectLoadedInstanceIDsAtPath(std::string_view path, std::set<SInt32>& out);
     bool IsObjectAvailable(SInt32 instanceID);
     void SetMinimumInstanceIDs();
 
-    const std::string& GetDataFolder() const { return m_DataFolder; }
-    void SetPathRemap(const std::string& path, const std::string& target);
+    const EngineString& GetDataFolder() const { return m_DataFolder; }
+    void SetPathRemap(std::string_view path, std::string_view target);
     // The file a path name stands for: its remap target, or the name itself,
     // made absolute against the data folder.
-    std::string RemapPath(const std::string& path);
-    static bool IsBuiltinResourcesPath(const std::string& path);
+    EngineString RemapPath(std::string_view path);
+    static bool IsBuiltinResourcesPath(std::string_view path);
 
-    bool LoadMemoryStream(const std::string& path, UInt8** blocks, UInt32 size, UInt32 offset);
-    bool LoadExternalStream(const std::string& path, const std::string& realPath);
-    bool LoadExternalStreamAtOffset(const std::string& path, const std::string& realPath, UInt32 options,
-                                    UInt32 offset);
-    void UnloadStream(const std::string& path);
-    bool IsStreamLoaded(const std::string& path);
+    bool LoadMemoryStream(std::string_view path, UInt8** blocks, UInt32 size, UInt32 offset);
+    bool LoadExternalStream(std::string_view path, std::string_view realPath);
+    bool LoadExternalStreamAtOffset(std::string_view path, std::string_view realPath, UInt32 options, UInt32 offset);
+    void UnloadStream(std::string_view path);
+    bool IsStreamLoaded(std::string_view path);
     void UnloadUnusedSerializedFiles();
 
     // ---- reading
@@ -170,7 +170,7 @@ public:
     // count -1 reads every object of the file (localIdentifiers is filled);
     // otherwise the first count identifiers. instanceIDs receives their IDs.
     // Returns true when it failed (no such file).
-    bool ReadWholeFileThreaded(const std::string& path, std::vector<SInt32>& localIdentifiers,
+    bool ReadWholeFileThreaded(std::string_view path, std::vector<SInt32>& localIdentifiers,
                                std::vector<SInt32>& instanceIDs, int count, bool reserveIDs, LoadProgress* progress);
     void FilterLoadedInstanceIDs(SInt32* instanceIDs, int count);
     Object* FindPendingObject(SInt32 instanceID);
@@ -203,9 +203,9 @@ private:
     void BuildFileReferenceTables(SInt32 index);
     void ClearFileReferenceTables(SInt32 index);
     void DestroyReader(SInt32 index);
-    bool LoadExternalStreamImpl(const std::string& path, const std::string& realPath, UInt32 options, UInt32 offset,
+    bool LoadExternalStreamImpl(std::string_view path, std::string_view realPath, UInt32 options, UInt32 offset,
                                 bool replaceOpen);
-    void InsertStreamPath(const std::string& path);
+    void InsertStreamPath(std::string_view path);
 
     SInt32 ActiveFile() const { return m_ActiveFileStack.empty() ? -1 : m_ActiveFileStack.back(); }
     PendingEntry& AddPendingEntry(SInt32 instanceID);
@@ -219,14 +219,14 @@ private:
     void ActivatePendingObject(PendingEntry entry);
 
     int m_CacheBlockCount;
-    std::string m_DataFolder;
+    EngineString m_DataFolder;
     std::vector<ObjectDataFile*> m_Files;
     std::vector<IndexTable> m_GlobalToLocal;
     std::vector<IndexTable> m_LocalToGlobal;
     InstanceIDTable m_Remapper;
-    std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted, case folded
+    std::vector<std::pair<EngineString, EngineString>> m_PathRemap; // sorted, case folded
     std::deque<SInt32> m_ActiveFileStack;
-    std::set<std::string> m_StreamPaths;
+    std::set<EngineString> m_StreamPaths;
 
     Mutex m_Mutex;
     Mutex m_ThreadLoadingMutex;
@@ -244,23 +244,23 @@ private:
 class PathNamePersistentManager : public PersistentManager
 {
 public:
-    PathNamePersistentManager(int cacheBlockCount, std::string dataFolder)
-        : PersistentManager(cacheBlockCount, std::move(dataFolder))
+    PathNamePersistentManager(int cacheBlockCount, std::string_view dataFolder)
+        : PersistentManager(cacheBlockCount, dataFolder)
     {
     }
 
-    SInt32 FileIndexFromPath(const std::string& path, int create) override;
-    std::string PathFromFileIndex(SInt32 index) const override;
+    SInt32 FileIndexFromPath(std::string_view path, int create) override;
+    EngineString PathFromFileIndex(SInt32 index) const override;
 
 private:
-    std::map<std::string, SInt32> m_PathIndex; // lowercased path -> index
-    std::vector<std::string> m_Paths;          // as first registered
+    std::map<EngineString, SInt32, std::less<>> m_PathIndex; // lowercased path -> index
+    std::vector<EngineString> m_Paths;                       // as first registered
 };
 
 // Creates the singleton (cache block count 2) over the data folder (made
 // absolute; empty: the working directory) and installs the object model's
 // hooks; DeletePersistentManager removes both.
-void CreatePersistentManager(const std::string& dataFolder = std::string());
+void CreatePersistentManager(std::string_view dataFolder = std::string_view());
 void DeletePersistentManager();
 PersistentManager& GetPersistentManager();
 PersistentManager* GetPersistentManagerPtr();

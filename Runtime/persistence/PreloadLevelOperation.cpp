@@ -18,7 +18,7 @@ void PreloadData::RegisterClass()
         kClassID, [] { RegisterObjectClass<PreloadData>(); }, nullptr, nullptr, nullptr);
 }
 
-PreloadLevelOperation::PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+PreloadLevelOperation::PreloadLevelOperation(std::string_view levelPath, std::string_view sharedAssetsPath,
                                              int levelIndex, int loadMode, bool mustCompleteNextFrame)
     : m_PreloadInstanceIDs(kMemDynamicArray), m_LevelIndex(levelIndex), m_LevelPath(levelPath),
       m_SharedAssetsPath(sharedAssetsPath), m_LoadMode(loadMode), m_MustCompleteNextFrame(mustCompleteNextFrame),
@@ -121,7 +121,7 @@ void PreloadLevelOperation::IntegrateMainThread()
     Complete();
 }
 
-PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+PreloadLevelOperation* CreatePreloadLevelOperation(std::string_view levelPath, std::string_view sharedAssetsPath,
                                                    int levelIndex, int loadMode, bool mustCompleteNextFrame)
 {
     PreloadLevelOperation* operation =
@@ -133,12 +133,12 @@ PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath,
 PreloadLevelOperation* CreateCompletedPreloadOperation()
 {
     PreloadLevelOperation* operation =
-        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
+        new PreloadLevelOperation(EngineString(), EngineString(), -1, kPreloadResources, false);
     operation->Complete();
     return operation;
 }
 
-PreloadLevelOperation* LoadResourcesAsync(const std::string& path)
+PreloadLevelOperation* LoadResourcesAsync(std::string_view path)
 {
     ResourceManager* resources = GetResourceManagerPtr();
     if (resources == nullptr)
@@ -150,7 +150,7 @@ PreloadLevelOperation* LoadResourcesAsync(const std::string& path)
     for (auto it = range.first; it != range.second; ++it)
         resources->CollectDependencies(it->second.GetInstanceID(), ids);
     PreloadLevelOperation* operation =
-        new PreloadLevelOperation(std::string(), std::string(), -1, kPreloadResources, false);
+        new PreloadLevelOperation(EngineString(), EngineString(), -1, kPreloadResources, false);
     for (SInt32 id : ids)
         operation->GetPreloadInstanceIDs().push_back(id);
     GetPreloadManager().AddToQueue(operation);

@@ -2,10 +2,11 @@
 // Bringing a scene or a set of assets into memory in the background: the
 // loading thread reads the preload list, the shared assets and the scene
 // file; the main thread then hands the scene to level loading.
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/ObjectRef.h"
 #include "Runtime/persistence/AsyncOperation.h"
@@ -49,8 +50,8 @@ void PreloadData::Transfer(TransferFunction& transfer)
 class PreloadLevelOperation : public PreloadManagerOperation
 {
 public:
-    PreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath, int levelIndex,
-                          int loadMode, bool mustCompleteNextFrame);
+    PreloadLevelOperation(std::string_view levelPath, std::string_view sharedAssetsPath, int levelIndex, int loadMode,
+                          bool mustCompleteNextFrame);
     ~PreloadLevelOperation() override;
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_acquire); }
@@ -72,21 +73,21 @@ private:
     std::atomic<bool> m_AllowSceneActivation{true};
     DynamicArray<SInt32> m_PreloadInstanceIDs;
     int m_LevelIndex;
-    std::string m_LevelPath;
-    std::string m_SharedAssetsPath;
+    EngineString m_LevelPath;
+    EngineString m_SharedAssetsPath;
     int m_LoadMode;
     bool m_MustCompleteNextFrame;
     PostLoadQueue m_Queue;
 };
 
 // Queued; the caller holds the first reference.
-PreloadLevelOperation* CreatePreloadLevelOperation(const std::string& levelPath, const std::string& sharedAssetsPath,
+PreloadLevelOperation* CreatePreloadLevelOperation(std::string_view levelPath, std::string_view sharedAssetsPath,
                                                    int levelIndex, int loadMode, bool mustCompleteNextFrame);
 // An operation that is done at once and never queued.
 PreloadLevelOperation* CreateCompletedPreloadOperation();
 // The resources stored under the path (all for an empty path) and their
 // dependencies, read in the background; done at once when there are none.
-PreloadLevelOperation* LoadResourcesAsync(const std::string& path);
+PreloadLevelOperation* LoadResourcesAsync(std::string_view path);
 
 // Start-up: level 0 from "mainData" with "sharedassets0.assets", waited for.
 void PreloadStartupLevel();

@@ -20,9 +20,9 @@ void ResourceManager::RegisterClass()
         kClassID, [] { RegisterObjectClass<ResourceManager>(); }, nullptr, nullptr, nullptr);
 }
 
-ResourceManager::Range ResourceManager::GetPathRange(const std::string& path) const
+ResourceManager::Range ResourceManager::GetPathRange(std::string_view path) const
 {
-    std::string key = path;
+    EngineString key = path;
     for (char& c : key)
         c = ToLowerChar(c);
     return m_Container.equal_range(key);
@@ -268,7 +268,7 @@ Object* DefaultResourceManager::GetResource(int classID, const char* name) const
     Object* object = DereferenceInstanceID(entry->instanceID);
     if (object != nullptr && object->IsDerivedFrom(classID))
         return object;
-    ErrorString((std::string("The resource ") + name + " could not be loaded from the resource file!").c_str());
+    ErrorString((EngineString("The resource ") + name + " could not be loaded from the resource file!").c_str());
     return nullptr;
 }
 

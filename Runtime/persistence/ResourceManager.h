@@ -4,10 +4,11 @@
 // IDs: an object is read only when a lookup dereferences it.
 #include <map>
 #include <set>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/ObjectRef.h"
 
@@ -30,7 +31,7 @@ class ResourceManager : public GlobalGameManager
     DECLARE_OBJECT_CLASS(ResourceManager, GlobalGameManager, 147)
     DECLARE_OBJECT_SERIALIZE(ResourceManager)
 public:
-    typedef std::multimap<std::string, PPtr<Object>> Container;
+    typedef std::multimap<EngineString, PPtr<Object>> Container;
     typedef std::pair<Container::const_iterator, Container::const_iterator> Range;
 
     ResourceManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
@@ -38,7 +39,7 @@ public:
     bool IsLeafInDependencyScan() const override { return true; }
 
     // The path lower-cased (ASCII only); empty when no key matches.
-    Range GetPathRange(const std::string& path) const;
+    Range GetPathRange(std::string_view path) const;
     Range GetAll() const { return Range(m_Container.begin(), m_Container.end()); }
     // Loads every recorded dependency, each before its own dependencies.
     void PreloadDependencies(SInt32 instanceID) const;
@@ -86,12 +87,12 @@ public:
     // object cannot be read or is of another class.
     Object* GetResource(int classID, const char* name) const;
     bool IsFullyAvailable() const { return m_FullyAvailable; }
-    const std::string& GetResourcePath() const { return m_ResourcePath; }
+    const EngineString& GetResourcePath() const { return m_ResourcePath; }
     const std::vector<BuiltinResource>& GetTable() const { return m_Table; }
 
 private:
     std::vector<BuiltinResource> m_Table;
-    std::string m_ResourcePath;
+    EngineString m_ResourcePath;
     bool m_FullyAvailable = false;
 };
 

@@ -12,12 +12,12 @@
 
 // Writer-side references -------------------------------------------------
 
-void WriterReferenceTable::Assign(SInt32 instanceID, const std::string& filePath, SInt32 localID)
+void WriterReferenceTable::Assign(SInt32 instanceID, std::string_view filePath, SInt32 localID)
 {
     m_Locations[instanceID] = std::make_pair(filePath, localID);
 }
 
-bool WriterReferenceTable::Lookup(SInt32 instanceID, std::string& filePath, SInt32& localID) const
+bool WriterReferenceTable::Lookup(SInt32 instanceID, EngineString& filePath, SInt32& localID) const
 {
     auto it = m_Locations.find(instanceID);
     if (it == m_Locations.end())
@@ -27,7 +27,7 @@ bool WriterReferenceTable::Lookup(SInt32 instanceID, std::string& filePath, SInt
     return true;
 }
 
-void WriterReferenceTable::BeginFile(const std::string& filePath)
+void WriterReferenceTable::BeginFile(std::string_view filePath)
 {
     m_CurrentFile = filePath;
     m_Externals.clear();
@@ -56,7 +56,7 @@ SInt32 WriterReferenceTable::FileReferenceToInstanceID(SInt32 fileID, SInt32 pat
 {
     if (pathID == 0)
         return 0;
-    std::string file;
+    EngineString file;
     if (fileID == 0)
         file = m_CurrentFile;
     else if (fileID > 0 && static_cast<size_t>(fileID) <= m_Externals.size())
@@ -71,13 +71,13 @@ SInt32 WriterReferenceTable::FileReferenceToInstanceID(SInt32 fileID, SInt32 pat
 
 // Reader-side references -------------------------------------------------
 
-void ReaderReferenceTable::BeginFile(const std::string& filePath, const std::vector<std::string>& externals)
+void ReaderReferenceTable::BeginFile(std::string_view filePath, const std::vector<EngineString>& externals)
 {
     m_CurrentFile = filePath;
     m_Externals = externals;
 }
 
-SInt32 ReaderReferenceTable::GetInstanceID(const std::string& filePath, SInt32 localID)
+SInt32 ReaderReferenceTable::GetInstanceID(std::string_view filePath, SInt32 localID)
 {
     auto key = std::make_pair(filePath, localID);
     auto it = m_IDs.find(key);
@@ -89,7 +89,7 @@ SInt32 ReaderReferenceTable::GetInstanceID(const std::string& filePath, SInt32 l
     return m_HighestID;
 }
 
-bool ReaderReferenceTable::Lookup(SInt32 instanceID, std::string& filePath, SInt32& localID) const
+bool ReaderReferenceTable::Lookup(SInt32 instanceID, EngineString& filePath, SInt32& localID) const
 {
     auto it = m_Keys.find(instanceID);
     if (it == m_Keys.end())
@@ -148,7 +148,7 @@ void Put(std::vector<UInt8>& out, T value)
     std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
-void PutString(std::vector<UInt8>& out, const std::string& s)
+void PutString(std::vector<UInt8>& out, const EngineString& s)
 {
     out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
@@ -173,13 +173,14 @@ void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resol
 }
 
 bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
-                         const std::string& fileName, std::vector<UInt8>& out)
+                         std::string_view fileName, std::vector<UInt8>& out)
 {
     for (size_t i = 0; i < objects.size(); ++i)
     {
         if (objects[i].pathID <= 0 || (i > 0 && objects[i - 1].pathID >= objects[i].pathID))
         {
-            ReportPersistenceError("Serialized file '" + fileName + "' needs positive path IDs in ascending order.");
+            ReportPersistenceError("Serialized file '" + EngineString(fileName) +
+                                   "' needs positive path IDs in ascending order.");
             return false;
         }
     }
@@ -214,9 +215,9 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
         Put<SInt16>(metadata, static_cast<SInt16>(classID));
         Put<UInt16>(metadata, 0);
     }
-    const std::vector<std::string>& externals = references.GetExternals();
+    const std::vector<EngineString>& externals = references.GetExternals();
     Put<SInt32>(metadata, static_cast<SInt32>(externals.size()));
-    for (const std::string& external : externals)
+    for (const EngineString& external : externals)
     {
         PutString(metadata, "");
         for (int w = 0; w < 4; ++w)
@@ -230,7 +231,7 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     const size_t fileSize = dataOffset + data.size();
     if (fileSize > 0x7FFFFFFFu)
     {
-        ReportPersistenceError("Serialized file '" + fileName + "' would exceed 2 GB.");
+        ReportPersistenceError("Serialized file '" + EngineString(fileName) + "' would exceed 2 GB.");
         return false;
     }
     out.assign(fileSize, 0);
@@ -245,7 +246,7 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     return true;
 }
 
-bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName,
+bool WriteSerializedFile(std::string_view diskPath, std::string_view fileName,
                          const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references)
 {
     std::vector<UInt8> bytes;
@@ -253,7 +254,7 @@ bool WriteSerializedFile(const std::string& diskPath, const std::string& fileNam
         return false;
     if (!WriteBytesToFile(bytes.data(), bytes.size(), diskPath))
     {
-        ReportPersistenceError("Could not write serialized file '" + diskPath + "'.");
+        ReportPersistenceError("Could not write serialized file '" + EngineString(diskPath) + "'.");
         return false;
     }
     return true;

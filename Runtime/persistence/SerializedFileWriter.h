@@ -1,10 +1,11 @@
 #pragma once
 #include <map>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/persistence/FileReferenceResolver.h"
 
 class Object;
@@ -15,21 +16,21 @@ class Object;
 class WriterReferenceTable : public FileReferenceResolver
 {
 public:
-    void Assign(SInt32 instanceID, const std::string& filePath, SInt32 localID);
-    bool Lookup(SInt32 instanceID, std::string& filePath, SInt32& localID) const;
+    void Assign(SInt32 instanceID, std::string_view filePath, SInt32 localID);
+    bool Lookup(SInt32 instanceID, EngineString& filePath, SInt32& localID) const;
 
     // Starts a file: references to it become m_FileID 0, others externals.
-    void BeginFile(const std::string& filePath);
-    const std::vector<std::string>& GetExternals() const { return m_Externals; }
+    void BeginFile(std::string_view filePath);
+    const std::vector<EngineString>& GetExternals() const { return m_Externals; }
 
     SInt32 FileReferenceToInstanceID(SInt32 fileID, SInt32 pathID) override;
     // (0, 0) for 0 or an object in no file.
     void InstanceIDToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID) override;
 
 private:
-    std::map<SInt32, std::pair<std::string, SInt32>> m_Locations;
-    std::string m_CurrentFile;
-    std::vector<std::string> m_Externals;
+    std::map<SInt32, std::pair<EngineString, SInt32>> m_Locations;
+    EngineString m_CurrentFile;
+    std::vector<EngineString> m_Externals;
 };
 
 // The reading side for tools and tests: gives each (file, local ID) met an
@@ -39,18 +40,18 @@ class ReaderReferenceTable : public FileReferenceResolver
 {
 public:
     // Starts a file; externals are its external paths in file order.
-    void BeginFile(const std::string& filePath, const std::vector<std::string>& externals);
-    SInt32 GetInstanceID(const std::string& filePath, SInt32 localID);
-    bool Lookup(SInt32 instanceID, std::string& filePath, SInt32& localID) const;
+    void BeginFile(std::string_view filePath, const std::vector<EngineString>& externals);
+    SInt32 GetInstanceID(std::string_view filePath, SInt32 localID);
+    bool Lookup(SInt32 instanceID, EngineString& filePath, SInt32& localID) const;
 
     SInt32 FileReferenceToInstanceID(SInt32 fileID, SInt32 pathID) override;
     void InstanceIDToFileReference(SInt32 instanceID, SInt32& fileID, SInt32& pathID) override;
 
 private:
-    std::map<std::pair<std::string, SInt32>, SInt32> m_IDs;
-    std::map<SInt32, std::pair<std::string, SInt32>> m_Keys;
-    std::string m_CurrentFile;
-    std::vector<std::string> m_Externals;
+    std::map<std::pair<EngineString, SInt32>, SInt32> m_IDs;
+    std::map<SInt32, std::pair<EngineString, SInt32>> m_Keys;
+    EngineString m_CurrentFile;
+    std::vector<EngineString> m_Externals;
     SInt32 m_HighestID = 0;
 };
 
@@ -65,11 +66,11 @@ struct SerializedObjectToWrite
 // bytes 16-aligned. Path IDs must be ascending and positive. `fileName` is
 // the name other files refer to it by (as given to the reference table).
 // Returns false (with an error) when the file cannot be written.
-bool WriteSerializedFile(const std::string& diskPath, const std::string& fileName,
+bool WriteSerializedFile(std::string_view diskPath, std::string_view fileName,
                          const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references);
 // The same into memory.
 bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
-                         const std::string& fileName, std::vector<UInt8>& out);
+                         std::string_view fileName, std::vector<UInt8>& out);
 
 // Serializes one object's fields as the binary writer lays them out.
 void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resolver, DynamicArray<UInt8>& out);

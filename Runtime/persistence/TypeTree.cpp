@@ -184,7 +184,7 @@ void PutValue(std::vector<UInt8>& out, T v)
     std::memcpy(out.data() + at, &v, sizeof(T));
 }
 
-void PutText(std::vector<UInt8>& out, const std::string& s)
+void PutText(std::vector<UInt8>& out, const EngineString& s)
 {
     PutValue<UInt32>(out, static_cast<UInt32>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
@@ -217,7 +217,7 @@ public:
         m_Pos += sizeof(T);
         return true;
     }
-    bool GetText(std::string& s)
+    bool GetText(EngineString& s)
     {
         UInt32 length = 0;
         if (!Get(length) || length > Left())

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <set>
 #include <list>
-#include <string>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/Transfer.h"
 
 // One node per serialized field: name, type name, fixed byte size (-1 when
@@ -25,8 +25,8 @@ public:
 
     TypeTreeList m_Children;
     TypeTree* m_Father = nullptr;
-    std::string m_Type;
-    std::string m_Name;
+    EngineString m_Type;
+    EngineString m_Name;
     int32_t m_ByteSize = -1;
     int32_t m_Index = -1;
     int32_t m_IsArray = 0;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 enum ConversionResult
@@ -24,4 +24,4 @@ ConversionResult ConvertUTF8ToUTF16(const uint8_t** source, const uint8_t* sourc
 // sequence keeps the units converted before it.
 bool UTF8ToUTF16(const char* bytes, size_t byteCount, uint16_t* target, size_t* outUnitCount);
 
-bool UTF8ToUTF16Array(const std::string& text, std::vector<uint16_t>& out);
+bool UTF8ToUTF16Array(std::string_view text, std::vector<uint16_t>& out);

@@ -15,7 +15,7 @@ namespace
 DownloadFeeder g_Feeder = nullptr;
 constexpr size_t kReadPiece = 65536;
 
-bool IsFileURL(const std::string& url)
+bool IsFileURL(const EngineString& url)
 {
     return url.compare(0, 7, "file://") == 0;
 }
@@ -54,7 +54,7 @@ const char* WWW::GetError()
     return m_Error.empty() ? nullptr : m_Error.c_str();
 }
 
-void WWW::SetError(const std::string& error)
+void WWW::SetError(std::string_view error)
 {
     std::lock_guard<std::mutex> lock(m_ErrorMutex);
     m_Error = error;
@@ -82,7 +82,7 @@ bool WWW::IsDone()
 }
 
 // ---------------------------------------------------------------------------
-LocalDownload::LocalDownload(const std::string& url, bool cached, int version, UInt32 crc)
+LocalDownload::LocalDownload(std::string_view url, bool cached, int version, UInt32 crc)
     : WWW(cached, version, crc), m_URL(url)
 {
     m_Reader.SetName("KavraDownload");
@@ -104,7 +104,7 @@ void LocalDownload::Read()
 {
     if (IsFileURL(m_URL))
     {
-        const std::string path = m_URL.substr(7);
+        const EngineString path = m_URL.substr(7);
         File file;
         if (!file.Open(path, File::kReadPermission, File::kSilentReturnOnOpenFail))
         {
@@ -131,7 +131,7 @@ void LocalDownload::Read()
     else
     {
         std::vector<UInt8> bytes;
-        std::string error;
+        EngineString error;
         if (g_Feeder == nullptr || !g_Feeder(m_URL, bytes, error))
         {
             Fail(error.empty() ? "Couldn't resolve host name: no network downloads are available" : error);
@@ -168,7 +168,7 @@ void LocalDownload::Deliver(const UInt8* bytes, size_t length)
     m_Received.store(before + length, std::memory_order_release);
 }
 
-void LocalDownload::Fail(const std::string& error)
+void LocalDownload::Fail(std::string_view error)
 {
     SetError(error);
     if (KavraWebStream* stream = GetWebStream())
@@ -235,7 +235,7 @@ void LocalDownload::BlockUntilDone()
         stream->WaitForCompletion();
 }
 
-WWW* CreateWWW(const std::string& url, const UInt8*, size_t, const std::map<std::string, std::string>&, bool cached,
+WWW* CreateWWW(std::string_view url, const UInt8*, size_t, const std::map<EngineString, EngineString>&, bool cached,
                int version, UInt32 crc)
 {
     return new LocalDownload(url, cached, version, crc);

@@ -6,9 +6,10 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/foundation/Types.h"
 
@@ -39,9 +40,9 @@ public:
     virtual float GetUploadProgress() { return 0.0f; }
     // Null when there is none.
     virtual const char* GetError();
-    virtual void SetError(const std::string& error);
+    virtual void SetError(std::string_view error);
     virtual const char* GetURL() const = 0;
-    virtual std::string GetResponseHeaders() { return std::string(); }
+    virtual EngineString GetResponseHeaders() { return EngineString(); }
     virtual bool HasDownloaded() = 0;
     virtual void BlockUntilDone() = 0;
     virtual bool HasSecurityPolicy() { return true; }
@@ -66,7 +67,7 @@ protected:
 
     // Published by the thread that delivers the data.
     std::atomic<KavraWebStream*> m_WebStream{nullptr};
-    std::string m_Error;
+    EngineString m_Error;
     std::mutex m_ErrorMutex;
     bool m_Cached;
     int m_Version;
@@ -77,14 +78,14 @@ protected:
 
 // Serves the bytes of a URL that is not a "file://" URL. False with an
 // error message when the URL is unknown.
-typedef bool (*DownloadFeeder)(const std::string& url, std::vector<UInt8>& bytes, std::string& error);
+typedef bool (*DownloadFeeder)(std::string_view url, std::vector<UInt8>& bytes, EngineString& error);
 void SetDownloadFeeder(DownloadFeeder feeder);
 
 // A download read on a worker thread from a file or the feeder.
 class LocalDownload : public WWW
 {
 public:
-    LocalDownload(const std::string& url, bool cached, int version, UInt32 crc);
+    LocalDownload(std::string_view url, bool cached, int version, UInt32 crc);
 
     const UInt8* GetData() override;
     const UInt8* GetPartialData() override { return GetData(); }
@@ -108,10 +109,10 @@ private:
     static void* ReadThread(void* self);
     void Read();
     void Deliver(const UInt8* bytes, size_t length);
-    void Fail(const std::string& error);
+    void Fail(std::string_view error);
 
-    std::string m_URL;
-    std::string m_StreamError;
+    EngineString m_URL;
+    EngineString m_StreamError;
     std::vector<UInt8> m_Data;
     std::atomic<size_t> m_Received{0};
     std::atomic<UInt64> m_Expected{0};
@@ -120,5 +121,5 @@ private:
 };
 
 // A new download with reference count 1.
-WWW* CreateWWW(const std::string& url, const UInt8* postData, size_t postLength,
-               const std::map<std::string, std::string>& headers, bool cached, int version, UInt32 crc);
+WWW* CreateWWW(std::string_view url, const UInt8* postData, size_t postLength,
+               const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc);

@@ -20,13 +20,13 @@ namespace
 class DiskCacheWriter
 {
 public:
-    DiskCacheWriter(const std::string& url, int version) : m_URL(url), m_Version(version)
+    DiskCacheWriter(const EngineString& url, int version) : m_URL(url), m_Version(version)
     {
         m_TempFolder = CreateCacheTempFolder();
         if (m_TempFolder.empty())
             return;
         // Held open and locked: the folder reads as in use until committed.
-        const std::string lockPath(JoinPath(m_TempFolder, "__lock"));
+        const EngineString lockPath(JoinPath(m_TempFolder, "__lock"));
         m_LockFile = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (m_LockFile >= 0)
             ::flock(m_LockFile, LOCK_EX | LOCK_NB);
@@ -54,7 +54,7 @@ public:
 
     // Writes decompressed positions [p, p + n) into the entries' files.
     // Returns an error message, empty on success.
-    std::string WritePiece(const std::vector<FileStreamEntry>& entries, UInt32 p, const UInt8* data, UInt32 n)
+    EngineString WritePiece(const std::vector<FileStreamEntry>& entries, UInt32 p, const UInt8* data, UInt32 n)
     {
         const UInt64 pieceEnd = UInt64(p) + n;
         for (;;)
@@ -78,7 +78,7 @@ public:
                 {
                     if (IsClosed(entry.name))
                         continue;
-                    const std::string path(JoinPath(m_TempFolder, entry.name));
+                    const EngineString path(JoinPath(m_TempFolder, entry.name));
                     m_CurrentFile = std::fopen(path.c_str(), "wb");
                     if (m_CurrentFile == nullptr)
                     {
@@ -118,18 +118,18 @@ public:
     }
 
     // Moves the finished folder into the cache. Returns an error, or empty.
-    std::string Commit(const std::vector<FileStreamEntry>& entries)
+    EngineString Commit(const std::vector<FileStreamEntry>& entries)
     {
         if (!m_Error.empty())
             return m_Error;
         DownloadCache& cache = GetCachingManager().GetCurrentCache();
-        cache.GetFolder(std::string(), true);
-        std::vector<std::string> names;
+        cache.GetFolder(EngineString(), true);
+        std::vector<EngineString> names;
         for (const FileStreamEntry& entry : entries)
         {
             names.push_back(entry.name);
             // Empty files get no bytes but must exist.
-            const std::string path(JoinPath(m_TempFolder, entry.name));
+            const EngineString path(JoinPath(m_TempFolder, entry.name));
             if (!FileExists(path) && !WriteBytesToFile("", 0, path))
                 return "Couldn't write to cache file!";
         }
@@ -137,35 +137,35 @@ public:
         if (infoBytes == 0)
             return "Couldn't write cache header file.";
         m_BytesWritten += static_cast<UInt32>(infoBytes);
-        const std::string destination = cache.GetFolder(GetCacheEntryName(m_URL, m_Version), false);
+        const EngineString destination = cache.GetFolder(GetCacheEntryName(m_URL, m_Version), false);
         if (destination.empty())
             return "Couldn't move cache data into place.";
         if (DirectoryExists(destination) && !RemovePathRecursive(destination))
             return "Couldn't remove existing cached file.";
         CloseFiles();
-        DeleteFileAtPath(std::string(JoinPath(m_TempFolder, "__lock")));
+        DeleteFileAtPath(EngineString(JoinPath(m_TempFolder, "__lock")));
         if (!MovePath(m_TempFolder, destination))
             return "Couldn't move cache data into place.";
         m_TempFolder.clear();
-        for (const std::string& name : names)
-            ExcludeFromBackup(std::string(JoinPath(destination, name)), true);
+        for (const EngineString& name : names)
+            ExcludeFromBackup(EngineString(JoinPath(destination, name)), true);
         ConsolePrintf("%s cached to %s\n", m_URL.c_str(), destination.c_str());
         cache.AddEntry(destination, m_BytesWritten);
-        return std::string();
+        return EngineString();
     }
 
     // Abandoned download: no stale entry may stay behind for this URL.
-    std::string RemoveDestination()
+    EngineString RemoveDestination()
     {
-        const std::string destination =
+        const EngineString destination =
             GetCachingManager().GetCurrentCache().GetFolder(GetCacheEntryName(m_URL, m_Version), false);
         if (!destination.empty() && DirectoryExists(destination) && !RemovePathRecursive(destination))
             return "Couldn't remove existing cached file.";
-        return std::string();
+        return EngineString();
     }
 
 private:
-    bool IsClosed(const std::string& name) const
+    bool IsClosed(const EngineString& name) const
     {
         return std::find(m_Closed.begin(), m_Closed.end(), name) != m_Closed.end();
     }
@@ -186,20 +186,20 @@ private:
 
     FILE* m_CurrentFile = nullptr;
     int m_LockFile = -1;
-    std::string m_CurrentName;
+    EngineString m_CurrentName;
     UInt32 m_CurrentWritten = 0;
-    std::vector<std::string> m_Closed;
-    std::string m_TempFolder;
-    std::string m_URL;
+    std::vector<EngineString> m_Closed;
+    EngineString m_TempFolder;
+    EngineString m_URL;
     int m_Version;
     UInt32 m_BytesWritten = 0;
-    std::string m_Error;
+    EngineString m_Error;
 };
 
 class CompressedFileStreamDiskCache : public CompressedFileStream
 {
 public:
-    CompressedFileStreamDiskCache(const std::string& url, int version) : m_Writer(url, version) {}
+    CompressedFileStreamDiskCache(const EngineString& url, int version) : m_Writer(url, version) {}
     int GetKind() const override { return kCompressedFileStreamDiskCache; }
     bool HasFolder() const { return m_Writer.HasFolder(); }
 
@@ -207,7 +207,7 @@ public:
     {
         if (CheckHeaderArrived())
         {
-            const std::string error = m_Writer.Commit(m_Entries);
+            const EngineString error = m_Writer.Commit(m_Entries);
             if (!error.empty())
                 SetError(error);
         }
@@ -216,14 +216,14 @@ public:
 
     void Cancel() override
     {
-        const std::string error = m_Writer.RemoveDestination();
+        const EngineString error = m_Writer.RemoveDestination();
         if (!error.empty() && !HasError())
             SetError(error);
         ReleaseDecoder();
     }
 
 protected:
-    bool AcceptsEntryName(const std::string& name) override { return IsSafeCacheFileName(name); }
+    bool AcceptsEntryName(std::string_view name) override { return IsSafeCacheFileName(name); }
 
     void WriteDecompressed(UInt32 count) override
     {
@@ -239,7 +239,7 @@ protected:
                 return;
         }
         const UInt32 n = std::min(count, m_ExpectedTotal - p);
-        const std::string error = m_Writer.WritePiece(m_Entries, p, m_OutputWindow, n);
+        const EngineString error = m_Writer.WritePiece(m_Entries, p, m_OutputWindow, n);
         if (!error.empty())
             SetError(error);
     }
@@ -251,11 +251,11 @@ private:
 class UncompressedFileStreamDiskCache : public UncompressedFileStream
 {
 public:
-    UncompressedFileStreamDiskCache(const std::string& url, int version) : m_Writer(url, version) {}
+    UncompressedFileStreamDiskCache(const EngineString& url, int version) : m_Writer(url, version) {}
     int GetKind() const override { return kUncompressedFileStreamDiskCache; }
     bool HasFolder() const { return m_Writer.HasFolder(); }
     bool ReadDirectoryFromFirstBlock(bool) override { return true; }
-    void AddFile(const std::string& name, UInt32 start, UInt32 end) override { FileStream::AddFile(name, start, end); }
+    void AddFile(std::string_view name, UInt32 start, UInt32 end) override { FileStream::AddFile(name, start, end); }
 
     void Process(const UInt8* data, UInt32 length) override
     {
@@ -282,7 +282,7 @@ public:
                 }
                 m_DirectoryRead = true;
             }
-            const std::string error = m_Writer.WritePiece(m_Entries, processed, data, piece);
+            const EngineString error = m_Writer.WritePiece(m_Entries, processed, data, piece);
             if (!error.empty())
             {
                 SetError(error);
@@ -298,20 +298,20 @@ public:
     {
         if (HasError())
             return;
-        const std::string error = m_Writer.Commit(m_Entries);
+        const EngineString error = m_Writer.Commit(m_Entries);
         if (!error.empty())
             SetError(error);
     }
 
     void Cancel() override
     {
-        const std::string error = m_Writer.RemoveDestination();
+        const EngineString error = m_Writer.RemoveDestination();
         if (!error.empty() && !HasError())
             SetError(error);
     }
 
 protected:
-    bool AcceptsEntryName(const std::string& name) override { return IsSafeCacheFileName(name); }
+    bool AcceptsEntryName(std::string_view name) override { return IsSafeCacheFileName(name); }
 
 private:
     DiskCacheWriter m_Writer;
@@ -320,7 +320,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, const std::string& url, int version)
+std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, std::string_view url, int version)
 {
     if (compressed)
     {

@@ -108,7 +108,7 @@ void ReleaseSharedLzmaDictionary()
 // ---------------------------------------------------------------------------
 // Header
 
-bool ReadHeaderString(const UInt8*& cursor, const UInt8* end, std::string& out)
+bool ReadHeaderString(const UInt8*& cursor, const UInt8* end, EngineString& out)
 {
     if (cursor >= end)
         return false;
@@ -132,7 +132,7 @@ bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out)
 int ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header)
 {
     const UInt8* cursor = begin;
-    std::string signature;
+    EngineString signature;
     if (!ReadHeaderString(cursor, end, signature))
         return kWebStreamHeaderNeedsMoreData;
     if (signature != "KavraWeb" && signature != "KavraRaw")
@@ -258,7 +258,7 @@ void CopyFromBlocks(UInt8* const* blocks, UInt32 start, UInt32 end, UInt8* out)
 // ---------------------------------------------------------------------------
 // FileStream
 
-void FileStream::AddFile(const std::string& name, UInt32 start, UInt32 end)
+void FileStream::AddFile(std::string_view name, UInt32 start, UInt32 end)
 {
     FileStreamEntry entry;
     entry.name = name;
@@ -274,7 +274,7 @@ std::vector<FileStreamEntry> FileStream::GetEntries()
     return m_Entries;
 }
 
-std::string FileStream::GetError()
+EngineString FileStream::GetError()
 {
     Mutex::AutoLock lock(m_ErrorMutex);
     return m_Error;
@@ -286,7 +286,7 @@ bool FileStream::HasError()
     return !m_Error.empty();
 }
 
-void FileStream::SetError(const std::string& error)
+void FileStream::SetError(std::string_view error)
 {
     Mutex::AutoLock lock(m_ErrorMutex);
     m_Error = error;
@@ -301,7 +301,7 @@ bool FileStream::ReadDirectory(const UInt8* data, UInt32 length, bool reportErro
     const UInt32 total = GetTotalSize();
     UInt32 count = 0;
     bool ok = ReadBigEndianUInt32(cursor, end, count);
-    std::string name;
+    EngineString name;
     for (UInt32 i = 0; ok && i < count; ++i)
     {
         UInt32 offset = 0, size = 0;
@@ -547,7 +547,7 @@ void CompressedFileStreamMemory::WriteDecompressed(UInt32 count)
         SetError("Invalid Kavra Web File (Decompression Failure).");
 }
 
-void CompressedFileStreamMemory::AddFile(const std::string& name, UInt32 start, UInt32 end)
+void CompressedFileStreamMemory::AddFile(std::string_view name, UInt32 start, UInt32 end)
 {
     if (GetProcessedSize() >= end)
         FileStream::AddFile(name, start, end);
@@ -597,7 +597,7 @@ void UncompressedFileStream::Process(const UInt8* data, UInt32 length)
     m_Processed.store(processed + length, std::memory_order_release);
 }
 
-void UncompressedFileStream::AddFile(const std::string& name, UInt32 start, UInt32 end)
+void UncompressedFileStream::AddFile(std::string_view name, UInt32 start, UInt32 end)
 {
     if (GetProcessedSize() >= end)
         FileStream::AddFile(name, start, end);

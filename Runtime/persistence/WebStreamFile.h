@@ -3,12 +3,13 @@
 // the FileStream family that turns their payload into directory entries and
 // file bytes held in 100 KB blocks.
 #include <atomic>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Hash.h"
 #include "Runtime/foundation/Mutex.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 struct KavraWebStreamLevel
@@ -20,8 +21,8 @@ struct KavraWebStreamLevel
 struct KavraWebStreamHeader
 {
     UInt32 formatVersion = 0;
-    std::string versionA;
-    std::string versionB;
+    EngineString versionA;
+    EngineString versionB;
     UInt32 reserved = 0;
     UInt32 headerSize = 0;
     UInt32 completeFileSize = 0;
@@ -39,7 +40,7 @@ enum KavraWebStreamParseResult
 };
 
 int ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header);
-bool ReadHeaderString(const UInt8*& cursor, const UInt8* end, std::string& out);
+bool ReadHeaderString(const UInt8*& cursor, const UInt8* end, EngineString& out);
 bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out);
 
 // The payload length of a "KavraRaw" stream. False when the header's complete
@@ -76,7 +77,7 @@ UInt32 GetWebStreamSizeLimit();
 
 struct FileStreamEntry
 {
-    std::string name;
+    EngineString name;
     UInt32 end = 0;
     UInt8** blocks = nullptr; // null for the disk-cache streams
     UInt32 start = 0;
@@ -98,7 +99,7 @@ public:
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    virtual void AddFile(const std::string& name, UInt32 start, UInt32 end);
+    virtual void AddFile(std::string_view name, UInt32 start, UInt32 end);
     virtual void Complete() = 0;
     virtual void Cancel() = 0;
     virtual void Process(const UInt8* data, UInt32 length) = 0;
@@ -116,22 +117,22 @@ public:
     Mutex& GetEntriesMutex() { return m_EntriesMutex; }
     // A copy taken under the entries mutex.
     std::vector<FileStreamEntry> GetEntries();
-    std::string GetError();
+    EngineString GetError();
     bool HasError();
-    void SetError(const std::string& error);
+    void SetError(std::string_view error);
     void SetExpectedCRC(UInt32 crc) { m_ExpectedCRC = crc; }
     UInt32 GetExpectedCRC() const { return m_ExpectedCRC; }
 
 protected:
     std::vector<FileStreamEntry> m_Entries;
     Mutex m_EntriesMutex;
-    std::string m_Error;
+    EngineString m_Error;
     Mutex m_ErrorMutex;
     UInt32 m_ExpectedCRC = 0;
     // The block array of the memory streams; null for the others.
     virtual UInt8** GetBlocks() { return nullptr; }
     // Streams that turn entry names into file names refuse unsafe ones.
-    virtual bool AcceptsEntryName(const std::string&) { return true; }
+    virtual bool AcceptsEntryName(std::string_view) { return true; }
 };
 
 // Decompressed bytes kept in lazily allocated 100 KB blocks.
@@ -191,7 +192,7 @@ private:
 class CompressedFileStreamMemory : public CompressedFileStream
 {
 public:
-    void AddFile(const std::string& name, UInt32 start, UInt32 end) override;
+    void AddFile(std::string_view name, UInt32 start, UInt32 end) override;
     int GetKind() const override { return kCompressedFileStreamMemory; }
     bool ReadDirectoryFromFirstBlock(bool tentative) override;
 
@@ -209,7 +210,7 @@ class UncompressedFileStream : public FileStream
 public:
     // False (with the error set) when the total passes the size limit.
     bool SetTotalSize(UInt32 total);
-    void AddFile(const std::string& name, UInt32 start, UInt32 end) override;
+    void AddFile(std::string_view name, UInt32 start, UInt32 end) override;
     void Process(const UInt8* data, UInt32 length) override;
     void Complete() override;
     void Cancel() override {}

@@ -17,7 +17,7 @@ void PutBigEndian(std::vector<UInt8>& out, UInt32 value)
     out.push_back(UInt8(value));
 }
 
-void PutString(std::vector<UInt8>& out, const std::string& text)
+void PutString(std::vector<UInt8>& out, const EngineString& text)
 {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
@@ -75,11 +75,11 @@ std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionar
 }
 
 std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed,
-                                       const std::string& versionA)
+                                       std::string_view versionA)
 {
     const std::vector<UInt8> decompressed = BuildWebStreamPayload(files);
     const std::vector<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
-    const std::string versionB = "9.1.7q4";
+    const EngineString versionB = "9.1.7q4";
     // Header size: fixed fields, the strings and one level, padded so that
     // the files of an uncompressed bundle file stay aligned on disk.
     const UInt32 headerSize =

@@ -1,14 +1,15 @@
 #pragma once
 // Writes web stream files ("KavraWeb" with an LZMA payload, "KavraRaw" plain)
 // from named files: for the build tools, tests, fuzz seeds and benchmarks.
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 struct WebStreamSourceFile
 {
-    std::string name;
+    EngineString name;
     std::vector<UInt8> bytes;
 };
 
@@ -19,6 +20,6 @@ std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>&
 std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionarySize = 1u << 23, int level = 5);
 // A whole web stream file, format version 3, one level.
 std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed,
-                                       const std::string& versionA = "3.x.x");
+                                       std::string_view versionA = "3.x.x");
 // The CRC the streams check: the files' bytes in directory order.
 UInt32 ComputeWebStreamCRC(const std::vector<WebStreamSourceFile>& files);

@@ -820,7 +820,7 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
     {
         std::string name;
         std::unique_ptr<ObjectDataFile> file;
-        std::vector<std::string> externals;
+        std::vector<EngineString> externals;
     };
     std::vector<OpenFile> files;
     bool ok = true;
@@ -854,7 +854,7 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
                                      std::to_string(entry.classID) + ".");
                     ok = false;
                 }
-        std::vector<std::string> externals;
+        std::vector<EngineString> externals;
         for (const ExternalFileRecord& e : file->GetExternals())
             externals.push_back(e.path);
         for (const ObjectEntry& entry : file->GetObjects())
@@ -993,7 +993,7 @@ bool DumpDataFolder(const std::string& folder, std::string& out, std::vector<std
         objects[name] = json::array();
     auto visit = [&](const std::string& name, SInt32 pathID, Object& object, ReaderReferenceTable& references) {
         auto describeReference = [&](int instanceID) -> json {
-            std::string target;
+            EngineString target;
             SInt32 local = 0;
             if (instanceID == 0 || !references.Lookup(instanceID, target, local))
                 return 0;

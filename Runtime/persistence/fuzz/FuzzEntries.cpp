@@ -51,7 +51,7 @@ int FuzzObjectDataFileOneInput(const uint8_t* data, size_t size)
     ObjectDataFile file;
     if (!file.InitFromMemory(pointers.data(), static_cast<UInt32>(size), 0, 0))
         return 0;
-    std::vector<std::string> externals;
+    std::vector<EngineString> externals;
     for (const ExternalFileRecord& e : file.GetExternals())
         externals.push_back(e.path);
     ReaderReferenceTable references;

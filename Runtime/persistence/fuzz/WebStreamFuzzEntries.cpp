@@ -78,7 +78,7 @@ int FuzzAssetBundleFileOneInput(const uint8_t* data, size_t size)
     std::vector<AssetBundleFileEntry> list;
     if (!ReadAssetBundleFileDirectory(source, list))
         return 0;
-    std::vector<std::string> names;
+    std::vector<EngineString> names;
     for (const AssetBundleFileEntry& entry : list)
         names.push_back(entry.name);
     IsAcceptedBundleDirectory(names, false);

@@ -42,7 +42,7 @@ public:
     }
     void UnlockCacheBlock(int) override {}
     UInt32 GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return "counting"; }
+    EngineString GetPathName() const override { return "counting"; }
     UInt32 GetFileSize() const override { return static_cast<UInt32>(m_Data.size()); }
 
     std::vector<UInt8> m_Data;

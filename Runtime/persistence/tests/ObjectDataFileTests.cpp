@@ -417,7 +417,7 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
         ObjectDataFile file;
         ASSERT_TRUE(file.InitFromFile(m_Folder.Join(names[f]), ResourceImageSet(), 7168, 2, 0));
         EXPECT_EQ(file.GetExternals().size(), 2u);
-        std::vector<std::string> externals;
+        std::vector<EngineString> externals;
         for (const ExternalFileRecord& e : file.GetExternals())
             externals.push_back(e.path);
         readerRefs.BeginFile(names[f], externals);
@@ -435,10 +435,10 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
     }
     EXPECT_EQ(log.Count(), 0u);
     auto nameOf = [&](int instanceID) {
-        std::string file;
+        EngineString file;
         SInt32 local = 0;
         if (!readerRefs.Lookup(instanceID, file, local))
-            return std::string("none");
+            return EngineString("none");
         return file + "#" + std::to_string(local);
     };
     for (int i = 0; i < 1000; ++i)

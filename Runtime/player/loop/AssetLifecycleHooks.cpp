@@ -32,22 +32,22 @@ int LevelCount()
     return settings ? settings->GetLevelCount() : 0;
 }
 
-std::string LevelFileName(int index)
+EngineString LevelFileName(int index)
 {
     BuildSettings* settings = GetBuildSettingsOrNull();
-    return settings ? settings->GetLevelFileName(index) : std::string();
+    return settings ? EngineString(settings->GetLevelFileName(index)) : EngineString();
 }
 
-std::string LevelName(int index)
+EngineString LevelName(int index)
 {
     BuildSettings* settings = GetBuildSettingsOrNull();
-    return settings ? settings->GetLevelName(index) : std::string();
+    return settings ? EngineString(settings->GetLevelName(index)) : EngineString();
 }
 
-int LevelIndexByName(const std::string& name)
+int LevelIndexByName(std::string_view name)
 {
     BuildSettings* settings = GetBuildSettingsOrNull();
-    return settings ? settings->GetLevelIndexByName(name) : -1;
+    return settings ? settings->GetLevelIndexByName(std::string(name)) : -1;
 }
 
 void HideOnScreenKeyboard()

@@ -84,7 +84,7 @@ TEST_F(LevelLoadingTest, LevelNamesMapToDataFiles)
                  {"shop", -1, "level1", "sharedassets2.assets"}};
     for (const auto& c : cases)
     {
-        std::string level, shared;
+        EngineString level, shared;
         int index = -7;
         ASSERT_TRUE(GetLevelPathName(c.name, c.index, level, shared, index)) << c.name;
         EXPECT_EQ(level, c.level);
@@ -92,7 +92,7 @@ TEST_F(LevelLoadingTest, LevelNamesMapToDataFiles)
     }
 
     LogCapture log;
-    std::string level, shared;
+    EngineString level, shared;
     int index = 0;
     EXPECT_FALSE(GetLevelPathName("Nowhere", -1, level, shared, index));
     EXPECT_EQ(index, -1);

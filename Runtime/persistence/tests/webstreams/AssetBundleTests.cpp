@@ -170,7 +170,7 @@ TEST_F(AssetBundleTest, UnloadWithoutObjectsThenReloadGivesNewObjects)
 TEST_F(AssetBundleTest, CompatibilityRefusals)
 {
     AssetBundleCompatibilityHooks hooks;
-    hooks.findScriptHash = [](const std::string& className, const std::string&, const std::string&, UInt32& hash) {
+    hooks.findScriptHash = [](std::string_view className, std::string_view, std::string_view, UInt32& hash) {
         hash = 0x1111;
         return className != "Unknown";
     };
@@ -422,11 +422,11 @@ namespace
 {
 
 // The in-process server of the cached download tests.
-std::map<std::string, std::vector<UInt8>> g_Served;
-std::map<std::string, int> g_Requests;
-bool ServeFromMemory(const std::string& url, std::vector<UInt8>& bytes, std::string& error)
+std::map<std::string, std::vector<UInt8>, std::less<>> g_Served;
+std::map<std::string, int, std::less<>> g_Requests;
+bool ServeFromMemory(std::string_view url, std::vector<UInt8>& bytes, EngineString& error)
 {
-    ++g_Requests[url];
+    ++g_Requests[std::string(url)];
     auto it = g_Served.find(url);
     if (it == g_Served.end())
     {
@@ -490,7 +490,7 @@ TEST_F(CachedDownloadTest, MissDownloadsIntoTheCacheThenLoadsFromIt)
     AssetBundle* bundle = Fetch(url, crc);
     ASSERT_NE(nullptr, bundle);
     ASSERT_NE(nullptr, bundle->GetCachedRecord());
-    EXPECT_EQ(std::vector<std::string>{"CAB-test"}, bundle->GetCachedRecord()->names);
+    EXPECT_EQ(std::vector<EngineString>{"CAB-test"}, bundle->GetCachedRecord()->names);
     Object* hero = bundle->Load("hero", ClassAssetQuery(TestNode::kClassID));
     ASSERT_NE(nullptr, hero);
     EXPECT_EQ(1, g_Requests[url]);
@@ -633,7 +633,7 @@ TEST_F(CachedDownloadTest, LocalFileDownloads)
 // error, never as a finished download of part of the bytes.
 TEST_F(CachedDownloadTest, CancelledDownloadIsNotASuccess)
 {
-    SetDownloadFeeder([](const std::string&, std::vector<UInt8>& bytes, std::string&) {
+    SetDownloadFeeder([](std::string_view, std::vector<UInt8>& bytes, EngineString&) {
         SleepSeconds(0.2);
         bytes.assign(3 * 65536, 7);
         return true;

@@ -188,7 +188,7 @@ TEST_F(WebStreamTest, CachedDownloadCommitsIntoTheCache)
         }
         CacheEntryInfo info;
         ASSERT_TRUE(ReadCacheEntryInfo(folder, info, true));
-        EXPECT_EQ((std::vector<std::string>{"CAB-main", "CAB-main.resS", "none"}), info.names);
+        EXPECT_EQ((std::vector<EngineString>{"CAB-main", "CAB-main.resS", "none"}), info.names);
         EXPECT_EQ(url, info.url);
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
@@ -261,7 +261,7 @@ TEST_F(WebStreamTest, EntryNamesAndInfoFiles)
     EXPECT_FALSE(ReadCacheEntryInfo(folder, info, true)); // count 0, no name line
     WriteTextToFile("-3\n\n5\n2\nx\ny\nz\n", folder + "/__info");
     ASSERT_TRUE(ReadCacheEntryInfo(folder, info, true));
-    EXPECT_EQ((std::vector<std::string>{"x", "y"}), info.names);
+    EXPECT_EQ((std::vector<EngineString>{"x", "y"}), info.names);
     WriteTextToFile("1\n5\n1\nx\n", folder + "/__info");
     EXPECT_FALSE(ReadCacheEntryInfo(folder, info, false));
     WriteTextToFile("-1\n5\n1\n../../escape\n", folder + "/__info");
@@ -362,7 +362,7 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     stream->Release();
     CachedBundleFiles loaded;
     ASSERT_TRUE(LoadCachedBundleFiles(url, 3, crc, loaded)) << loaded.error;
-    EXPECT_EQ(std::vector<std::string>{"CAB-cached"}, loaded.names);
+    EXPECT_EQ(std::vector<EngineString>{"CAB-cached"}, loaded.names);
     EXPECT_TRUE(GetPersistentManager().IsSerializedFileOpen("CAB-cached"));
 
     CachedBundleFiles twice;
