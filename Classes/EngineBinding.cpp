@@ -9,6 +9,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
+#include "Runtime/player/ApplicationServices.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ManagerServices.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -18,8 +19,10 @@
 #include "Runtime/player/loop/PlayerStartup.h"
 #include "Runtime/camera/Screenshot.h"
 #include "platform/linux/DeviceProfile.h"
+#include "platform/linux/MotionSensors.h"
 #include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"
+#include "platform/linux/UrlOpener.h"
 
 #include <cstring>
 
@@ -168,6 +171,18 @@ EngineEntry MakePlayerEngineEntry()
     services.prefsGetInt = &PlayerPrefsGetInt;
     services.prefsSetInt = [](const std::string& key, int value) { PlayerPrefsSetInt(key, value); };
     SetPlayerManagerServices(services);
+    // What scripts ask of the platform through Application and Display.
+    ApplicationServices application = GetApplicationServices();
+    application.openURL = [](std::string_view url) { OpenURLWithPlatform(url); };
+    application.systemLanguageCode = [] {
+        static const std::string code = GetSystemLanguage();
+        return code.c_str();
+    };
+    application.internetReachability = &GetInternetReachability;
+    application.displaySurfaceSize = &GetDisplaySurfaceSize;
+    application.displayRenderBuffers = &GetDisplayRenderBuffers;
+    application.setDisplayRenderingResolution = &SetDisplayRenderingResolution;
+    SetApplicationServices(application);
 
     InputSink input;
     input.SetKeyState = &InputSetKeyState;

@@ -1005,16 +1005,13 @@ Object* ScriptOfHook(Kavra::Component* component)
     return behaviour ? FindObjectByInstanceID(behaviour->GetScript().GetInstanceID()) : nullptr;
 }
 
-Kavra::Component* CreateScriptComponentByNameHook(const char* name)
+Object* FindComponentScriptByNameHook(const char* name)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     MonoScript* script = manager ? manager->FindScriptByClassName(name) : nullptr;
     if (script == nullptr || script->GetScriptType() != kScriptTypeMonoBehaviour)
         return nullptr;
-    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectByClassID(kClassMonoBehaviour));
-    if (behaviour)
-        behaviour->SetScript(PPtr<MonoScript>(script));
-    return behaviour;
+    return script;
 }
 
 int ScriptExecutionOrderHook(Object& object)
@@ -1035,7 +1032,7 @@ void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassMonoBehaviour, &MonoBehaviour::HandleMessage, &MonoBehaviour::CanHandleMessage);
     ComponentScriptingHooks componentHooks;
-    componentHooks.createScriptComponentByName = CreateScriptComponentByNameHook;
+    componentHooks.findScriptByName = FindComponentScriptByNameHook;
     componentHooks.setScript = SetScriptHook;
     componentHooks.scriptClassName = ScriptClassNameHook;
     componentHooks.scriptOf = ScriptOfHook;

@@ -141,23 +141,25 @@ bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, con
     return added;
 }
 
-MonoObject* GetComponentByClass(Kavra::GameObject& go, MonoClass* klass)
+MonoObject* GetComponentByClass(Kavra::GameObject& go, MonoClass* klass, bool includeInactive)
 {
     if (klass == nullptr)
         return nullptr;
-    return GetManagedWrapper(FindFirst(go, true, ClassifySearchClass(klass)));
+    return GetManagedWrapper(FindFirst(go, includeInactive, ClassifySearchClass(klass)));
 }
 
-MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type)
+MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type, bool includeInactive)
 {
     if (type == nullptr)
         RaiseArgumentError("%s", "Type cannot be null.");
-    return GetComponentByClass(go, ClassFromSystemType(type));
+    return GetComponentByClass(go, ClassFromSystemType(type), includeInactive);
 }
 
 MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType,
                                        bool recursive, bool includeInactive, bool upwards, ComponentSearchResult& out)
 {
+    if (type == nullptr)
+        RaiseArgumentError("%s", "Type cannot be null.");
     MonoClass* klass = ElementClassOf(type);
     if (klass == nullptr)
         return nullptr;

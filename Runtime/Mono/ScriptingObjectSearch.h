@@ -27,14 +27,16 @@ bool FindAllComponentsInChildren(Kavra::GameObject& go, bool includeInactive, co
 bool FindAllComponentsInParents(Kavra::GameObject& go, bool includeInactive, const ScriptSearchClass& search,
                                 ComponentSearchResult& out);
 
-// Raises ArgumentException for a null type.
-MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type);
-MonoObject* GetComponentByClass(Kavra::GameObject& go, MonoClass* klass);
+// Raises ArgumentException for a null type. Without includeInactive, a game
+// object that is not active in the hierarchy gives null.
+MonoObject* FindByScriptingType(Kavra::GameObject& go, MonoReflectionType* type, bool includeInactive = true);
+MonoObject* GetComponentByClass(Kavra::GameObject& go, MonoClass* klass, bool includeInactive = true);
 MonoClass* GetComponentsImplementation(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType,
                                        bool recursive, bool includeInactive, bool upwards, ComponentSearchResult& out);
 MonoArray* GetComponentsAsArray(Kavra::GameObject& go, MonoReflectionType* type, bool useSearchType, bool recursive,
                                 bool includeInactive, bool upwards);
-// Raises ArgumentException for a null list.
+// Both raise ArgumentException for a null type; the second also for a null
+// list.
 void GetComponentsIntoList(Kavra::GameObject& go, MonoReflectionType* searchType, MonoReflectionType* elementType,
                            bool recursive, bool includeInactive, bool upwards, MonoObject* list);
 MonoObject* GetComponentByName(Kavra::GameObject& go, const char* name);

@@ -1,7 +1,8 @@
-// KavraEngine.AssetBundle, AsyncOperation and AssetBundleCreateRequest.
+// KavraEngine.AssetBundle and AssetBundleCreateRequest.
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectSearch.h"
 #include "Runtime/bindings/BindingHelpers.h"
@@ -41,14 +42,6 @@ std::string ToUtf8(MonoString* text)
 AssetBundle& BundleOf(MonoObject* self)
 {
     return ManagedObjectRef<AssetBundle>::GetReference(self);
-}
-
-template<class T>
-T* CheckedPointer(void* pointer)
-{
-    if (pointer == nullptr)
-        RaiseNullReference();
-    return static_cast<T*>(pointer);
 }
 
 const UInt8* BytesOf(MonoArray* bytes, int& length)
@@ -108,62 +101,59 @@ MonoObject* AssetBundle_CreateFromFile(MonoString* path)
     return GetManagedWrapper(CreateAssetBundleFromFile(ToUtf8(path)));
 }
 
-void* AssetBundle_INTERNAL_CreateFromMemory(MonoArray* bytes)
+// Null for a null array; the bytes are copied before the call returns.
+MonoObject* AssetBundle_CreateFromMemory(MonoArray* bytes)
 {
-    CheckNotNullOrRaise(bytes);
+    if (bytes == nullptr)
+        return nullptr;
     int length = 0;
     const UInt8* data = BytesOf(bytes, length);
-    return CreateAssetBundleCreateRequest(data, static_cast<size_t>(length));
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    return WrapAsyncOperation(common ? common->assetBundleCreateRequest : nullptr,
+                              CreateAssetBundleCreateRequest(data, static_cast<size_t>(length)));
 }
 
-void* AssetBundle_INTERNAL_LoadAsync(MonoObject* self, MonoString* name)
+MonoObject* AssetBundle_LoadAsync(MonoObject* self, MonoString* name, MonoReflectionType* type)
 {
-    return LoadAssetBundleAssetAsync(BundleOf(self), ToUtf8(name));
+    AssetBundle& bundle = BundleOf(self);
+    CheckNotNullOrRaise(type);
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    MonoObject* request = WrapAsyncOperation(common ? common->assetBundleRequest : nullptr,
+                                             LoadAssetBundleAssetAsync(bundle, ToUtf8(name)));
+    SetManagedField(request, "m_AssetBundle", self);
+    SetManagedField(request, "m_Path", reinterpret_cast<MonoObject*>(name));
+    SetManagedField(request, "m_Type", reinterpret_cast<MonoObject*>(type));
+    return request;
 }
 
-MonoBoolean AsyncOperation_INTERNAL_IsDone(void* operation)
+AssetBundleCreateRequest& CreateRequestOf(MonoObject* self)
 {
-    return CheckedPointer<AsyncOperation>(operation)->IsDone();
+    return *static_cast<AssetBundleCreateRequest*>(GetNativeRecordOrRaise<AsyncOperation>(self));
 }
 
-float AsyncOperation_INTERNAL_GetProgress(void* operation)
+MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
 {
-    return CheckedPointer<AsyncOperation>(operation)->GetProgress();
+    return GetManagedWrapper(CreateRequestOf(self).GetAssetBundle());
 }
 
-void AsyncOperation_INTERNAL_Destroy(void* operation)
+void AssetBundleCreateRequest_DisableCompatibilityChecks(MonoObject* self)
 {
-    if (operation != nullptr)
-        static_cast<AsyncOperation*>(operation)->Release();
-}
-
-MonoObject* AssetBundleCreateRequest_INTERNAL_GetAssetBundle(void* operation)
-{
-    return GetManagedWrapper(CheckedPointer<AssetBundleCreateRequest>(operation)->GetAssetBundle());
-}
-
-void AssetBundleCreateRequest_INTERNAL_DisableCompatibilityChecks(void* operation)
-{
-    CheckedPointer<AssetBundleCreateRequest>(operation)->DisableCompatibilityChecks();
+    CreateRequestOf(self).DisableCompatibilityChecks();
 }
 
 const InternalCallEntry kCalls[] = {
-    InternalCall<&AsyncOperation_INTERNAL_IsDone>("KavraEngine.AsyncOperation::INTERNAL_IsDone"),
-    InternalCall<&AsyncOperation_INTERNAL_GetProgress>("KavraEngine.AsyncOperation::INTERNAL_GetProgress"),
-    InternalCall<&AsyncOperation_INTERNAL_Destroy>("KavraEngine.AsyncOperation::INTERNAL_Destroy"),
-    InternalCall<&AssetBundleCreateRequest_INTERNAL_GetAssetBundle>(
-        "KavraEngine.AssetBundleCreateRequest::INTERNAL_GetAssetBundle"),
-    InternalCall<&AssetBundleCreateRequest_INTERNAL_DisableCompatibilityChecks>(
-        "KavraEngine.AssetBundleCreateRequest::INTERNAL_DisableCompatibilityChecks"),
+    InternalCall<&AssetBundle_CreateFromMemory>("KavraEngine.AssetBundle::CreateFromMemory"),
     InternalCall<&AssetBundle_CreateFromMemoryImmediate>("KavraEngine.AssetBundle::CreateFromMemoryImmediate"),
     InternalCall<&AssetBundle_CreateFromFile>("KavraEngine.AssetBundle::CreateFromFile"),
+    InternalCall<&AssetBundle_get_mainAsset>("KavraEngine.AssetBundle::get_mainAsset"),
     InternalCall<&AssetBundle_Contains>("KavraEngine.AssetBundle::Contains"),
     InternalCall<&AssetBundle_Load>("KavraEngine.AssetBundle::Load"),
+    InternalCall<&AssetBundle_LoadAsync>("KavraEngine.AssetBundle::LoadAsync"),
     InternalCall<&AssetBundle_LoadAll>("KavraEngine.AssetBundle::LoadAll"),
     InternalCall<&AssetBundle_Unload>("KavraEngine.AssetBundle::Unload"),
-    InternalCall<&AssetBundle_get_mainAsset>("KavraEngine.AssetBundle::get_mainAsset"),
-    InternalCall<&AssetBundle_INTERNAL_CreateFromMemory>("KavraEngine.AssetBundle::INTERNAL_CreateFromMemory"),
-    InternalCall<&AssetBundle_INTERNAL_LoadAsync>("KavraEngine.AssetBundle::INTERNAL_LoadAsync"),
+    InternalCall<&AssetBundleCreateRequest_get_assetBundle>("KavraEngine.AssetBundleCreateRequest::get_assetBundle"),
+    InternalCall<&AssetBundleCreateRequest_DisableCompatibilityChecks>(
+        "KavraEngine.AssetBundleCreateRequest::DisableCompatibilityChecks"),
 };
 } // namespace
 

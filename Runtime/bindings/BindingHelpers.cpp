@@ -1,5 +1,7 @@
 #include "Runtime/bindings/BindingHelpers.h"
 
+#include "Runtime/persistence/AsyncOperation.h"
+
 Kavra::GameObject& GameObjectOfComponentOrRaise(MonoObject* component)
 {
     Kavra::GameObject* go = ManagedObjectRef<Kavra::Component>::GetReference(component).GetGameObjectPtr();
@@ -25,4 +27,29 @@ ReferencePairFields GetReferencePairFields(MonoClass* klass)
         }
     }
     return fields;
+}
+
+MonoObject* WrapAsyncOperation(MonoClass* klass, AsyncOperation* operation)
+{
+    MonoObject* wrapper = klass && operation ? NewManagedObject(klass) : nullptr;
+    if (wrapper == nullptr)
+    {
+        if (operation)
+            operation->Release();
+        return nullptr;
+    }
+    SetManagedRecordPointer(wrapper, operation);
+    return wrapper;
+}
+
+void SetManagedField(MonoObject* object, const char* name, MonoObject* value)
+{
+    if (object == nullptr)
+        return;
+    for (MonoClass* klass = GetClassOfManagedObject(object); klass != nullptr; klass = GetManagedParentClass(klass))
+        if (MonoClassField* field = mono_class_get_field_from_name(klass, name))
+        {
+            mono_field_set_value(object, field, value);
+            return;
+        }
 }

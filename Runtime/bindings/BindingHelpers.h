@@ -35,6 +35,16 @@ inline T* GetNativeRecordOrRaise(MonoObject* wrapper)
     return static_cast<T*>(record);
 }
 
+// A new managed object of the class (AsyncOperation or a request derived
+// from it; no constructor run) holding the operation, whose first reference
+// it takes over. Null, releasing the operation, when either is missing.
+class AsyncOperation;
+MonoObject* WrapAsyncOperation(MonoClass* klass, AsyncOperation* operation);
+
+// Stores a reference into the named field of the object's class or a base
+// class, through the collector's write barrier. A missing field is skipped.
+void SetManagedField(MonoObject* object, const char* name, MonoObject* value);
+
 // The two leading reference fields of a managed record class.
 struct ReferencePairFields
 {

@@ -85,3 +85,12 @@ struct ScriptingTextureDrawRequest
 };
 static_assert(IsBindingRecord<ScriptingTextureDrawRequest, 16 + 2 * sizeof(void*) + 16 + 16 + 4 + (sizeof(void*) - 4)>,
               "TextureDrawRequest");
+
+// KavraEngine.RenderBuffer: a render texture's instance ID and the device's
+// native buffer. Calls that hand out a buffer write only the second field.
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    void* bufferPtr;
+};
+static_assert(IsBindingRecord<ScriptingRenderBuffer, 2 * sizeof(void*)>, "RenderBuffer");

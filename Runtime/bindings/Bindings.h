@@ -5,9 +5,12 @@
 
 extern const InternalCallTable kObjectInternalCalls;
 extern const InternalCallTable kComponentInternalCalls;
+extern const InternalCallTable kTransformInternalCalls;
 extern const InternalCallTable kMonoBehaviourInternalCalls;
 extern const InternalCallTable kApplicationInternalCalls;
 extern const InternalCallTable kDebugInternalCalls;
+extern const InternalCallTable kDisplayInternalCalls;
+extern const InternalCallTable kResourcesInternalCalls;
 extern const InternalCallTable kTextAssetInternalCalls;
 extern const InternalCallTable kScriptRecordInternalCalls;
 extern const InternalCallTable kAssetBundleInternalCalls;

@@ -2,6 +2,7 @@
 // Coroutine.
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingCallByName.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
@@ -13,6 +14,20 @@ MonoBehaviour& BehaviourOf(MonoObject* self)
     return *GetMonoBehaviourFromManaged(self);
 }
 
+// Coroutines run only on script components: a live receiver of another kind
+// (a scriptable object) is refused with the given text.
+MonoBehaviour& CoroutineOwnerOrRaise(MonoObject* self, const char* refusal)
+{
+    Object& object = ManagedObjectRef<Object>::GetReference(self);
+    if (object.GetClassID() != kClassMonoBehaviour ||
+        static_cast<MonoBehaviour&>(object).GetScriptType() == kScriptTypeScriptableObject)
+        RaiseArgumentError("%s", refusal);
+    return static_cast<MonoBehaviour&>(object);
+}
+
+const char* const kStartRefusal = "Coroutines can only be started from a MonoBehaviour";
+const char* const kStopRefusal = "Coroutines can only be stopped on a MonoBehaviour";
+
 MonoBoolean Behaviour_get_enabled(MonoObject* self)
 {
     return ManagedObjectRef<Behaviour>::GetReference(self).GetEnabled();
@@ -21,6 +36,16 @@ MonoBoolean Behaviour_get_enabled(MonoObject* self)
 void Behaviour_set_enabled(MonoObject* self, MonoBoolean enabled)
 {
     ManagedObjectRef<Behaviour>::GetReference(self).SetEnabled(enabled != 0);
+}
+
+MonoBoolean Behaviour_get_isActiveAndEnabled(MonoObject* self)
+{
+    return ManagedObjectRef<Behaviour>::GetReference(self).IsAddedToManager();
+}
+
+// Script components are made by the engine, which binds their instance.
+void MonoBehaviour_ctor(MonoObject*)
+{
 }
 
 MonoBoolean MonoBehaviour_get_useGUILayout(MonoObject* self)
@@ -67,34 +92,38 @@ MonoBoolean MonoBehaviour_IsInvoking(MonoObject* self, MonoString* name)
     return IsInvoking(behaviour, ScriptingStringToCpp(name).c_str());
 }
 
+// The argument is checked before the receiver.
 MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
 {
-    MonoBehaviour& behaviour = BehaviourOf(self);
-    if (routine == nullptr)
-        RaiseNullReferenceFormatted("%s", "The coroutine to start is null.");
-    return StartCoroutineManaged2(behaviour, routine);
+    CheckNotNullOrRaise(routine);
+    return StartCoroutineManaged2(CoroutineOwnerOrRaise(self, kStartRefusal), routine);
 }
 
 MonoObject* MonoBehaviour_StartCoroutine(MonoObject* self, MonoString* name, MonoObject* value)
 {
-    MonoBehaviour& behaviour = BehaviourOf(self);
+    CheckNotNullOrRaise(name);
+    MonoBehaviour& behaviour = CoroutineOwnerOrRaise(self, kStartRefusal);
     return StartCoroutineManaged(behaviour, ScriptingStringToCpp(name).c_str(), value);
 }
 
 void MonoBehaviour_StopCoroutine(MonoObject* self, MonoString* name)
 {
-    MonoBehaviour& behaviour = BehaviourOf(self);
+    CheckNotNullOrRaise(name);
+    MonoBehaviour& behaviour = CoroutineOwnerOrRaise(self, kStopRefusal);
     StopCoroutine(behaviour, ScriptingStringToCpp(name).c_str());
 }
 
 void MonoBehaviour_StopCoroutineViaEnumerator_Auto(MonoObject* self, MonoObject* routine)
 {
-    StopCoroutineViaEnumerator(BehaviourOf(self), routine);
+    CheckNotNullOrRaise(routine);
+    StopCoroutineViaEnumerator(CoroutineOwnerOrRaise(self, kStopRefusal), routine);
 }
 
+// A coroutine handle without its native record counts as null.
 void MonoBehaviour_StopCoroutine_Auto(MonoObject* self, MonoObject* routine)
 {
-    StopCoroutineByRecord(BehaviourOf(self), GetCoroutineOfManaged(routine));
+    Coroutine* coroutine = CheckNotNullOrRaise(GetCoroutineOfManaged(routine));
+    StopCoroutineByRecord(CoroutineOwnerOrRaise(self, kStopRefusal), coroutine);
 }
 
 void MonoBehaviour_StopAllCoroutines(MonoObject* self)
@@ -111,6 +140,8 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 const InternalCallEntry kCalls[] = {
     InternalCall<&Behaviour_get_enabled>("KavraEngine.Behaviour::get_enabled"),
     InternalCall<&Behaviour_set_enabled>("KavraEngine.Behaviour::set_enabled"),
+    InternalCall<&Behaviour_get_isActiveAndEnabled>("KavraEngine.Behaviour::get_isActiveAndEnabled"),
+    InternalCall<&MonoBehaviour_ctor>("KavraEngine.MonoBehaviour::.ctor"),
     InternalCall<&MonoBehaviour_Internal_CancelInvokeAll>("KavraEngine.MonoBehaviour::Internal_CancelInvokeAll"),
     InternalCall<&MonoBehaviour_Internal_IsInvokingAll>("KavraEngine.MonoBehaviour::Internal_IsInvokingAll"),
     InternalCall<&MonoBehaviour_Invoke>("KavraEngine.MonoBehaviour::Invoke"),

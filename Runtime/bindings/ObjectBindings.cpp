@@ -1,4 +1,5 @@
-// KavraEngine.Object, ScriptableObject and Resources.
+// KavraEngine.Object: identity and equality, cloning, destruction, names,
+// hide flags and object searches.
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/Mono/ScriptingObjectSearch.h"
@@ -104,32 +105,6 @@ MonoArray* Object_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
     return FindAllObjectsOfType(type, 0);
 }
 
-MonoObject* ScriptableObject_CreateInstanceFromType(MonoReflectionType* type)
-{
-    return CreateScriptableObjectFromType(type);
-}
-
-MonoObject* ScriptableObject_CreateInstance(MonoString* className)
-{
-    const EngineString name = ScriptingStringToCpp(className);
-    return CreateScriptableObject(name.c_str());
-}
-
-void ScriptableObject_Internal_CreateScriptableObject(MonoObject* self)
-{
-    CreateScriptableObjectForWrapper(self);
-}
-
-void Resources_UnloadAsset(MonoObject* asset)
-{
-    UnloadAssetFromScripting(DereferenceWrapper(asset));
-}
-
-MonoArray* Resources_FindObjectsOfTypeAll(MonoReflectionType* type)
-{
-    return FindAllObjectsOfType(type, 2);
-}
-
 const InternalCallEntry kCalls[] = {
     InternalCall<&Object_CompareBaseObjectsInternal>("KavraEngine.Object::CompareBaseObjectsInternal"),
     InternalCall<&Object_Internal_CloneSingle>("KavraEngine.Object::Internal_CloneSingle"),
@@ -147,12 +122,6 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&Object_FindSceneObjectsOfType>("KavraEngine.Object::FindSceneObjectsOfType"),
     InternalCall<&Object_FindObjectsOfTypeIncludingAssets>("KavraEngine.Object::FindObjectsOfTypeIncludingAssets"),
     InternalCall<&Object_ToString>("KavraEngine.Object::ToString"),
-    InternalCall<&ScriptableObject_Internal_CreateScriptableObject>(
-        "KavraEngine.ScriptableObject::Internal_CreateScriptableObject"),
-    InternalCall<&ScriptableObject_CreateInstance>("KavraEngine.ScriptableObject::CreateInstance"),
-    InternalCall<&ScriptableObject_CreateInstanceFromType>("KavraEngine.ScriptableObject::CreateInstanceFromType"),
-    InternalCall<&Resources_FindObjectsOfTypeAll>("KavraEngine.Resources::FindObjectsOfTypeAll"),
-    InternalCall<&Resources_UnloadAsset>("KavraEngine.Resources::UnloadAsset"),
 };
 } // namespace
 

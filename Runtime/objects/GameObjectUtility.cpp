@@ -467,16 +467,10 @@ Component* AddComponentByName(GameObject& go, const char* name, EngineString* er
     const int classID = ClassIDFromName(name);
     if (classID < 0)
     {
-        if (g_ScriptingHooks.createScriptComponentByName)
-        {
-            if (Component* c = g_ScriptingHooks.createScriptComponentByName(name))
-            {
-                c->ResetToDefaults();
-                go.AddComponentInternal(c);
-                c->FinishLoad(go.IsActive() ? kFinishLoadActivation : kFinishLoadCreated);
-                return c;
-            }
-        }
+        // A script class of that name becomes a script component, with what
+        // the class requires, as any other component is added.
+        if (Object* script = g_ScriptingHooks.findScriptByName ? g_ScriptingHooks.findScriptByName(name) : nullptr)
+            return AddComponentWithClassID(go, kClassMonoBehaviour, script, error);
         SetError(error, Format("Can't add component because class '%s' doesn't exist!", name));
         return nullptr;
     }

@@ -41,8 +41,9 @@ T* AddComponent(Kavra::GameObject& go)
 // Script classes by name and script set-up, filled by the scripting area.
 struct ComponentScriptingHooks
 {
-    // A script component for a script class name; null when there is none.
-    Kavra::Component* (*createScriptComponentByName)(const char* name) = nullptr;
+    // The script (MonoScript) of a component script class by class name;
+    // null when there is none.
+    Object* (*findScriptByName)(const char* name) = nullptr;
     // Gives a new script component its script before FinishLoad.
     void (*setScript)(Kavra::Component* component, Object* script) = nullptr;
     // The script class name of a script component ("" when none).

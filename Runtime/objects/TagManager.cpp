@@ -277,22 +277,26 @@ Transform* FindGameObjectByPath(const char* path)
     if (path == nullptr)
         return nullptr;
     const bool rootsOnly = path[0] == '/';
-    if (rootsOnly)
-        ++path;
-    const char* slash = std::strchr(path, '/');
-    const EngineString first = slash ? EngineString(path, slash - path) : EngineString(path);
-    const char* rest = slash ? slash + 1 : nullptr;
+    const std::string_view text = rootsOnly ? path + 1 : path;
+    if (text.empty())
+        return nullptr;
     for (const std::list<Kavra::GameObject*>* list :
          {&GetActiveGameObjectLists().tagged, &GetActiveGameObjectLists().untagged})
     {
         for (Kavra::GameObject* go : *list)
         {
-            if (!go->IsActive() || first != go->GetName())
+            // The name is a prefix of the text; what follows it (after one
+            // "/") is a path below this game object. Names may hold "/".
+            const std::string_view name = go->GetName();
+            if (!go->IsActive() || text.substr(0, name.size()) != name)
                 continue;
+            std::string_view rest = text.substr(name.size());
+            if (!rest.empty() && rest.front() == '/')
+                rest.remove_prefix(1);
             Transform* t = go->GetTransformPtr();
             if (t == nullptr || (rootsOnly && t->GetParent() != nullptr))
                 continue;
-            Transform* found = rest ? t->Find(rest) : t;
+            Transform* found = rest.empty() ? t : t->Find(EngineString(rest).c_str());
             if (found && found->GetGameObjectPtr() && found->GetGameObjectPtr()->IsActive())
                 return found;
         }

@@ -639,6 +639,7 @@ void Transform::SendTransformChanged(int mask)
     WalkTransformHierarchy(*this, mask, [](Transform& t, int& received) {
         received |= t.m_PendingChanges;
         t.m_PendingChanges = 0;
+        t.m_HasChanged = 1;
         if (Kavra::GameObject* go = t.GetGameObjectPtr())
         {
             MessageData data = MessageData::Int(received);

@@ -121,8 +121,16 @@ public:
     // with kPositionChanged added, the whole subtree.
     void SendTransformChanged(int mask);
     // Direct field writers mark pending bits; flushed by FlushPendingChanges.
-    void MarkPendingChanges(int mask) { m_PendingChanges |= static_cast<UInt8>(mask); }
+    void MarkPendingChanges(int mask)
+    {
+        m_PendingChanges |= static_cast<UInt8>(mask);
+        m_HasChanged = 1;
+    }
     int GetPendingChanges() const { return m_PendingChanges; }
+    // Set by every change of the transform (and of its parents); scripts
+    // clear it to notice the next one.
+    bool GetHasChanged() const { return m_HasChanged != 0; }
+    void SetHasChanged(bool changed) { m_HasChanged = changed ? 1 : 0; }
     bool GetHasTransformChangedReceivers() const { return m_HasChangedReceivers != 0; }
     void SetHasTransformChangedReceivers(bool has) { m_HasChangedReceivers = has ? 1 : 0; }
 
@@ -150,6 +158,7 @@ private:
     LazyPPtr<Transform> m_Father;
     UInt8 m_PendingChanges = 0;
     UInt8 m_HasChangedReceivers = 0;
+    UInt8 m_HasChanged = 1;
     int m_CachedScaleKind = 0;
 };
 

@@ -310,6 +310,9 @@ std::vector<int> NativeLayout(const std::string& name)
              KAVRA_FIELD(ScriptingTextureDrawRequest, rightBorder), KAVRA_FIELD(ScriptingTextureDrawRequest, topBorder),
              KAVRA_FIELD(ScriptingTextureDrawRequest, bottomBorder), KAVRA_FIELD(ScriptingTextureDrawRequest, color),
              KAVRA_FIELD(ScriptingTextureDrawRequest, material)});
+    if (name == "RenderBuffer")
+        return with(sizeof(ScriptingRenderBuffer), {KAVRA_FIELD(ScriptingRenderBuffer, renderTextureInstanceID),
+                                                    KAVRA_FIELD(ScriptingRenderBuffer, bufferPtr)});
     return {};
 }
 #undef KAVRA_FIELD

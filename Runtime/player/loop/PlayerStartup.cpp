@@ -54,7 +54,6 @@ namespace
 {
 PlayerState g_State;
 bool g_EngineGraphicsInitialized = false;
-int g_TargetFrameRate = -1;
 const char* const kMainDataFileName = "mainData";
 const char* const kEngineVersion = "9.1.7q4 (c3a0f51e7d92)";
 
@@ -186,6 +185,11 @@ void RegisterEngineClassesAndCallbacks()
     if (registered)
         return;
     registered = true;
+    // What scripts ask of the player through Application.
+    ApplicationServices application = GetApplicationServices();
+    application.targetFrameRateChanged = [](int rate) { GetPlayerPlatform().UpdateDisplayLinkInterval(rate); };
+    application.resumePlayer = [] { PlayerSetPause(0); };
+    SetApplicationServices(application);
     InstallAssetLifecycleHooks();
     InstallGraphicsPlayerHooks();
     LinkObjectAreaSerialization();
@@ -450,34 +454,9 @@ void CleanupAllObjects()
     WaitForScreenshotWriter();
 }
 
-bool GetRunInBackground()
-{
-    return PlayerSettingsExists() && GetPlayerSettings().runInBackground;
-}
-
-void SetRunInBackground(bool run)
-{
-    if (!PlayerSettingsExists() || GetPlayerSettings().runInBackground == run)
-        return;
-    GetPlayerSettings().runInBackground = run;
-    if (run)
-        PlayerSetPause(0);
-}
-
-int GetTargetFrameRate()
-{
-    return g_TargetFrameRate;
-}
-
-void SetTargetFrameRate(int rate)
-{
-    g_TargetFrameRate = rate;
-    GetPlayerPlatform().UpdateDisplayLinkInterval(rate);
-}
-
 void ResetPlayerStateForTests()
 {
     g_State = PlayerState();
     g_EngineGraphicsInitialized = false;
-    g_TargetFrameRate = -1;
+    ResetTargetFrameRateForTests();
 }

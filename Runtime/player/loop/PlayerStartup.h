@@ -5,6 +5,7 @@
 // lower areas make into higher ones; the shell's side is its PlayerPlatform.
 #include <string>
 
+#include "Runtime/player/ApplicationServices.h"
 #include "Runtime/player/QuitRequest.h"
 
 struct PlayerState
@@ -39,11 +40,6 @@ void PlayerSetFocus(bool focused);
 void ShutdownPlayer();
 void CleanupEngine();
 void CleanupAllObjects();
-
-bool GetRunInBackground();
-void SetRunInBackground(bool run);
-int GetTargetFrameRate();
-void SetTargetFrameRate(int rate);
 
 // Test support: forgets the process-wide player state.
 void ResetPlayerStateForTests();

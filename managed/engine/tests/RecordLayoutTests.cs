@@ -21,6 +21,7 @@ public class RecordLayoutTests
     [TestCase(typeof(CharacterInfo), "CharacterInfo")]
     [TestCase(typeof(UIVertex), "UIVertex")]
     [TestCase(typeof(TextureDrawRequest), "TextureDrawRequest")]
+    [TestCase(typeof(RenderBuffer), "RenderBuffer")]
     public void ManagedRecordMatchesNative(Type managed, string record)
     {
         int[] native = TestLayout.Native(record);
