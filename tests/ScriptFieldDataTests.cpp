@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Thread.h"
@@ -220,6 +221,8 @@ TEST(ScriptFieldData, PlayerReadsTheBuiltScriptFields)
     BuildMessageTable();
     InitManagerSlots();
     ASSERT_TRUE(InitializeMono({(folder / "Managed").string()}, (folder / "Managed").string()));
+    // Script instances run the engine API's constructors, which are internal calls.
+    ASSERT_TRUE(RegisterAllInternalCalls());
     CreatePersistentManager(folder.string());
     PersistentManager& persistent = GetPersistentManager();
 

@@ -348,12 +348,13 @@ void AsyncOperation_set_allowSceneActivation(MonoObject* self, MonoBoolean allow
 }
 
 // ---- WeakListenerBindings
-// System.Runtime.InteropServices.GCHandle by value: the runtime's handle.
+// System.Runtime.InteropServices.GCHandle by value: the runtime's 32-bit
+// handle.
 struct GCHandleArgument
 {
-    intptr_t handle;
+    int32_t handle;
 };
-static_assert(sizeof(GCHandleArgument) == sizeof(void*), "a GCHandle is one pointer-sized handle");
+static_assert(sizeof(GCHandleArgument) == sizeof(ScriptingGCHandle), "a GCHandle is the runtime's handle");
 
 // The handle's target holds the listeners' methods (RuntimeMethodHandle
 // values); each is invoked on the target, and one that throws does not stop
@@ -363,7 +364,7 @@ void WeakListenerBindings_InvokeCallbacks(MonoObject* target, GCHandleArgument m
     if (target == nullptr || methods.handle == 0)
         return;
     MonoArray* handles =
-        reinterpret_cast<MonoArray*>(GetGCHandleTarget(ScriptingGCHandle(uintptr_t(methods.handle))));
+        reinterpret_cast<MonoArray*>(GetGCHandleTarget(ScriptingGCHandle(methods.handle)));
     const int count = ManagedArrayLength(handles);
     for (int i = 0; i < count; ++i)
     {

@@ -16,7 +16,6 @@ namespace KavraEngine
     public struct Bounds { public Vector3 m_Center, m_Extents; }
     public struct Color { public float r, g, b, a; }
     public struct Color32 { public byte r, g, b, a; }
-    public struct LayerMask { public int m_Mask; }
     public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
     public struct Particle { public Vector3 m_Position, m_Velocity; public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy; public Color m_Color; }
     // One glyph of a font, as the font's internal calls copy it.
@@ -104,7 +103,6 @@ namespace KavraEngine
     }
     public class AnimationEvent { float m_Time; }
 
-    public class Camera : Behaviour {}
     public partial class Texture : Object {}
     public partial class RenderTexture : Texture {}
     public class Font : Object
@@ -126,10 +124,6 @@ namespace KavraEngine
         extern void ReleaseCoroutine();
         ~Coroutine() { ReleaseCoroutine(); }
     }
-    public partial class AsyncOperation : YieldInstruction { internal IntPtr m_Ptr; }
-    public sealed partial class AssetBundleRequest : AsyncOperation {}
-    public sealed class ResourceRequest : AsyncOperation {}
-    public sealed partial class AssetBundleCreateRequest : AsyncOperation {}
 
     [AttributeUsage(AttributeTargets.Field, Inherited = true)]
     public sealed class SerializeField : Attribute {}
@@ -170,39 +164,6 @@ namespace KavraEngine
         }
     }
 
-    public sealed class Application
-    {
-        static void CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread) {}
-
-        // Honoured after the current frame; CancelQuit within the same frame keeps the player running.
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern void Quit();
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern void CancelQuit();
-        // Written as PNG into the documents folder when the frame is presented.
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern void CaptureScreenshot(string filename, int superSize);
-        public static void CaptureScreenshot(string filename) { CaptureScreenshot(filename, 0); }
-
-        // Asks the user for camera and/or microphone access; the operation is
-        // done once the user has answered (at once when already granted).
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        public static extern bool HasUserAuthorization(UserAuthorization mode);
-        // The user's answer comes from the engine's dialog, not from game
-        // scripts: these stay inside the engine assembly.
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        internal static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
-        internal static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
-        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        static extern int GetUserAuthorizationRequestMode_Internal();
-        internal static UserAuthorization GetUserAuthorizationRequestMode() { return (UserAuthorization)GetUserAuthorizationRequestMode_Internal(); }
-    }
-
-    [Flags]
-    public enum UserAuthorization { WebCam = 1, Microphone = 2 }
-
     public class GUIUtility
     {
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout) {}
@@ -219,12 +180,6 @@ namespace KavraEngine
     internal class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
-    }
-
-    public class Display
-    {
-        static void RecreateDisplayList(IntPtr[] nativeDisplay) {}
-        static void FireDisplaysUpdated() {}
     }
 }
 

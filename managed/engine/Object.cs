@@ -98,7 +98,7 @@ namespace KavraEngine
         }
         public static T[] FindObjectsOfType<T>() where T : Object
         {
-            return Resources.ConvertObjects<T>(FindObjectsOfType(typeof(T)));
+            return Resources.CastAll<T>(FindObjectsOfType(typeof(T)));
         }
         public static T FindObjectOfType<T>() where T : Object
         {
@@ -115,46 +115,6 @@ namespace KavraEngine
         DontSave = 4,
         NotEditable = 8,
         HideAndDontSave = 13,
-    }
-
-    public class ScriptableObject : Object
-    {
-        // Made with new: the engine binds a script object to it (and warns).
-        public ScriptableObject() { Internal_CreateScriptableObject(this); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_CreateScriptableObject(ScriptableObject self);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern ScriptableObject CreateInstance(string className);
-        public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
-        public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern ScriptableObject CreateInstanceFromType(Type type);
-    }
-
-    public sealed class Resources
-    {
-        internal static T[] ConvertObjects<T>(Object[] objects) where T : Object
-        {
-            if (objects == null)
-                return null;
-            T[] typed = new T[objects.Length];
-            for (int i = 0; i < objects.Length; ++i)
-                typed[i] = (T)objects[i];
-            return typed;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern Object[] FindObjectsOfTypeAll(Type type);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void UnloadAsset(Object assetToUnload);
-    }
-
-    public class TextAsset : Object
-    {
-        public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public override string ToString() { return text; }
     }
 
     public class KavraException : Exception

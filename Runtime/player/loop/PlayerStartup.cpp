@@ -185,11 +185,7 @@ void RegisterEngineClassesAndCallbacks()
     if (registered)
         return;
     registered = true;
-    // What scripts ask of the player through Application.
-    ApplicationServices application = GetApplicationServices();
-    application.targetFrameRateChanged = [](int rate) { GetPlayerPlatform().UpdateDisplayLinkInterval(rate); };
-    application.resumePlayer = [] { PlayerSetPause(0); };
-    SetApplicationServices(application);
+    InstallApplicationPlayerServices();
     InstallAssetLifecycleHooks();
     InstallGraphicsPlayerHooks();
     LinkObjectAreaSerialization();
@@ -452,6 +448,14 @@ void CleanupAllObjects()
         SetManagerAtIndex(slot, nullptr);
     ClearAllMaterialCaches();
     WaitForScreenshotWriter();
+}
+
+void InstallApplicationPlayerServices()
+{
+    ApplicationServices application = GetApplicationServices();
+    application.targetFrameRateChanged = [](int rate) { GetPlayerPlatform().UpdateDisplayLinkInterval(rate); };
+    application.resumePlayer = [] { PlayerSetPause(0); };
+    SetApplicationServices(application);
 }
 
 void ResetPlayerStateForTests()

@@ -41,6 +41,10 @@ void ShutdownPlayer();
 void CleanupEngine();
 void CleanupAllObjects();
 
+// What scripts ask of the player through Application: the display link
+// follows the target frame rate, running in the background resumes.
+void InstallApplicationPlayerServices();
+
 // Test support: forgets the process-wide player state.
 void ResetPlayerStateForTests();
 

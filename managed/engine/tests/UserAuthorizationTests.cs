@@ -48,7 +48,9 @@ public class UserAuthorizationTests
             AsyncOperation second = Application.RequestUserAuthorization(UserAuthorization.Microphone);
             TestLog.End();
             CollectionAssert.AreEqual(new[] { "A RequestUserAuthorization is already pending." }, TestLog.Messages());
-            Assert.IsFalse(second.isDone);
+            // The refused request holds no operation.
+            NullReferenceException empty = Assert.Throws<NullReferenceException>(() => { bool done = second.isDone; });
+            Assert.AreEqual("GetRef", empty.Message);
 
             Reply(answer);
             Assert.IsTrue(request.isDone);

@@ -108,6 +108,7 @@ protected:
         CreateMessageTable();
         BuildMessageTable();
         InitManagerSlots();
+        InstallApplicationPlayerServices();
     }
 
     void SetUp() override
