@@ -5,10 +5,10 @@
 namespace
 {
 const InternalCallTable* const kTables[] = {
-    &kObjectInternalCalls,       &kComponentInternalCalls,   &kTransformInternalCalls, &kMonoBehaviourInternalCalls,
-    &kApplicationInternalCalls,  &kDebugInternalCalls,       &kDisplayInternalCalls,   &kResourcesInternalCalls,
-    &kTextAssetInternalCalls,    &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
-    &kTextureInternalCalls,      &kMaterialInternalCalls,    &kGraphicsInternalCalls,  &kSpriteInternalCalls,
+    &kObjectInternalCalls,      &kComponentInternalCalls,    &kTransformInternalCalls,   &kMonoBehaviourInternalCalls,
+    &kApplicationInternalCalls, &kDebugInternalCalls,        &kDisplayInternalCalls,     &kResourcesInternalCalls,
+    &kTextAssetInternalCalls,   &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
+    &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
 };
 } // namespace
 

@@ -363,8 +363,7 @@ void WeakListenerBindings_InvokeCallbacks(MonoObject* target, GCHandleArgument m
 {
     if (target == nullptr || methods.handle == 0)
         return;
-    MonoArray* handles =
-        reinterpret_cast<MonoArray*>(GetGCHandleTarget(ScriptingGCHandle(methods.handle)));
+    MonoArray* handles = reinterpret_cast<MonoArray*>(GetGCHandleTarget(ScriptingGCHandle(methods.handle)));
     const int count = ManagedArrayLength(handles);
     for (int i = 0; i < count; ++i)
     {
@@ -395,7 +394,8 @@ const InternalCallEntry kCalls[] = {
         "KavraEngine.Application::GetStreamProgressForLevelByName"),
     InternalCall<&Application_GetStreamProgressForLevel>("KavraEngine.Application::GetStreamProgressForLevel"),
     InternalCall<&Application_get_streamedBytes>("KavraEngine.Application::get_streamedBytes"),
-    InternalCall<&Application_CanStreamedLevelBeLoadedByName>("KavraEngine.Application::CanStreamedLevelBeLoadedByName"),
+    InternalCall<&Application_CanStreamedLevelBeLoadedByName>(
+        "KavraEngine.Application::CanStreamedLevelBeLoadedByName"),
     InternalCall<&Application_CanStreamedLevelBeLoaded>("KavraEngine.Application::CanStreamedLevelBeLoaded"),
     InternalCall<&Application_get_isPlaying>("KavraEngine.Application::get_isPlaying"),
     InternalCall<&Application_get_isEditor>("KavraEngine.Application::get_isEditor"),

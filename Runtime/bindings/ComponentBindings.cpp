@@ -343,38 +343,26 @@ MonoObject* GameObject_Find(MonoString* name)
     return found ? GetManagedWrapper(found->GetGameObjectPtr()) : nullptr;
 }
 
-#define KAVRA_TYPED_ACCESSORS(Class)                                                                   \
-    InternalCall<&Class##_TypedAccessor<kAccessorRigidbody, false>>("KavraEngine." #Class              \
-                                                                     "::get_rigidbody"),               \
-        InternalCall<&Class##_TypedAccessor<kAccessorRigidbody2D, true>>("KavraEngine." #Class         \
-                                                                         "::get_rigidbody2D"),         \
-        InternalCall<&Class##_TypedAccessor<kAccessorCamera, true>>("KavraEngine." #Class "::get_camera"), \
-        InternalCall<&Class##_TypedAccessor<kAccessorLight, true>>("KavraEngine." #Class "::get_light"), \
-        InternalCall<&Class##_TypedAccessor<kAccessorAnimation, true>>("KavraEngine." #Class           \
-                                                                       "::get_animation"),             \
-        InternalCall<&Class##_TypedAccessor<kAccessorConstantForce, false>>("KavraEngine." #Class      \
-                                                                            "::get_constantForce"),    \
-        InternalCall<&Class##_TypedAccessor<kAccessorRenderer, false>>("KavraEngine." #Class           \
-                                                                       "::get_renderer"),              \
-        InternalCall<&Class##_TypedAccessor<kAccessorAudioSource, false>>("KavraEngine." #Class        \
-                                                                          "::get_audio"),              \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUIText, false>>("KavraEngine." #Class            \
-                                                                      "::get_guiText"),                \
-        InternalCall<&Class##_TypedAccessor<kAccessorNetworkView, false>>("KavraEngine." #Class        \
-                                                                          "::get_networkView"),        \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUIElement, false>>("KavraEngine." #Class         \
-                                                                         "::get_guiElement"),          \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUITexture, false>>("KavraEngine." #Class         \
-                                                                         "::get_guiTexture"),          \
-        InternalCall<&Class##_TypedAccessor<kAccessorCollider, false>>("KavraEngine." #Class           \
-                                                                       "::get_collider"),              \
-        InternalCall<&Class##_TypedAccessor<kAccessorCollider2D, false>>("KavraEngine." #Class         \
-                                                                         "::get_collider2D"),          \
-        InternalCall<&Class##_TypedAccessor<kAccessorHingeJoint, false>>("KavraEngine." #Class         \
-                                                                         "::get_hingeJoint"),          \
-        InternalCall<&Class##_TypedAccessor<kAccessorParticleEmitter, false>>("KavraEngine." #Class    \
-                                                                              "::get_particleEmitter"), \
-        InternalCall<&Class##_TypedAccessor<kAccessorParticleSystem, false>>("KavraEngine." #Class     \
+#define KAVRA_TYPED_ACCESSORS(Class)                                                                                  \
+    InternalCall<&Class##_TypedAccessor<kAccessorRigidbody, false>>("KavraEngine." #Class "::get_rigidbody"),         \
+        InternalCall<&Class##_TypedAccessor<kAccessorRigidbody2D, true>>("KavraEngine." #Class "::get_rigidbody2D"),  \
+        InternalCall<&Class##_TypedAccessor<kAccessorCamera, true>>("KavraEngine." #Class "::get_camera"),            \
+        InternalCall<&Class##_TypedAccessor<kAccessorLight, true>>("KavraEngine." #Class "::get_light"),              \
+        InternalCall<&Class##_TypedAccessor<kAccessorAnimation, true>>("KavraEngine." #Class "::get_animation"),      \
+        InternalCall<&Class##_TypedAccessor<kAccessorConstantForce, false>>("KavraEngine." #Class                     \
+                                                                            "::get_constantForce"),                   \
+        InternalCall<&Class##_TypedAccessor<kAccessorRenderer, false>>("KavraEngine." #Class "::get_renderer"),       \
+        InternalCall<&Class##_TypedAccessor<kAccessorAudioSource, false>>("KavraEngine." #Class "::get_audio"),       \
+        InternalCall<&Class##_TypedAccessor<kAccessorGUIText, false>>("KavraEngine." #Class "::get_guiText"),         \
+        InternalCall<&Class##_TypedAccessor<kAccessorNetworkView, false>>("KavraEngine." #Class "::get_networkView"), \
+        InternalCall<&Class##_TypedAccessor<kAccessorGUIElement, false>>("KavraEngine." #Class "::get_guiElement"),   \
+        InternalCall<&Class##_TypedAccessor<kAccessorGUITexture, false>>("KavraEngine." #Class "::get_guiTexture"),   \
+        InternalCall<&Class##_TypedAccessor<kAccessorCollider, false>>("KavraEngine." #Class "::get_collider"),       \
+        InternalCall<&Class##_TypedAccessor<kAccessorCollider2D, false>>("KavraEngine." #Class "::get_collider2D"),   \
+        InternalCall<&Class##_TypedAccessor<kAccessorHingeJoint, false>>("KavraEngine." #Class "::get_hingeJoint"),   \
+        InternalCall<&Class##_TypedAccessor<kAccessorParticleEmitter, false>>("KavraEngine." #Class                   \
+                                                                              "::get_particleEmitter"),               \
+        InternalCall<&Class##_TypedAccessor<kAccessorParticleSystem, false>>("KavraEngine." #Class                    \
                                                                              "::get_particleSystem")
 
 const InternalCallEntry kCalls[] = {

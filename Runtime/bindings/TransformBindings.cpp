@@ -270,7 +270,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&Transform_INTERNAL_CALL_RotateAroundInternal>(
         "KavraEngine.Transform::INTERNAL_CALL_RotateAroundInternal"),
     InternalCall<&Transform_INTERNAL_CALL_LookAt>("KavraEngine.Transform::INTERNAL_CALL_LookAt"),
-    InternalCall<&Transform_INTERNAL_CALL_TransformDirection>("KavraEngine.Transform::INTERNAL_CALL_TransformDirection"),
+    InternalCall<&Transform_INTERNAL_CALL_TransformDirection>(
+        "KavraEngine.Transform::INTERNAL_CALL_TransformDirection"),
     InternalCall<&Transform_INTERNAL_CALL_InverseTransformDirection>(
         "KavraEngine.Transform::INTERNAL_CALL_InverseTransformDirection"),
     InternalCall<&Transform_INTERNAL_CALL_TransformVector>("KavraEngine.Transform::INTERNAL_CALL_TransformVector"),

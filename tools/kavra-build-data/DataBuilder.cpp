@@ -353,6 +353,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<MonoScript>();
     RegisterJsonClass<PreloadData>();
     RegisterJsonClass<ResourceManager>();
+    RegisterJsonClass<TextAsset>();
     RegisterJsonClass<Shader>();
     RegisterJsonClass<Mesh>();
     RegisterJsonClass<MeshFilter>();

@@ -9,6 +9,7 @@
 #include "platform/linux/SdlWindow.h"
 #include "platform/linux/SignalPipe.h"
 #include "platform/linux/TouchTable.h"
+#include "platform/linux/UrlOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -609,4 +610,28 @@ TEST(Controllers, ButtonKeyCodes)
     EXPECT_FALSE(JoystickButtonKeyCodes(11, 0, any, own));
     EXPECT_FALSE(JoystickButtonKeyCodes(0, 20, any, own));
     EXPECT_FALSE(JoystickButtonKeyCodes(-1, 0, any, own));
+}
+
+// What counts as a URL to open: a scheme, a colon and more, nothing blank.
+TEST(UrlOpener, OnlyURLsAreHandedOn)
+{
+    for (const char* url : {"https://example.com/a?b=c", "mailto:someone@example.com", "itms-apps://app/1", "x:y"})
+        EXPECT_TRUE(IsValidURL(url)) << url;
+    for (const char* text :
+         {"", "example.com", ":nothing", "1http://x", "-o:x", "https:", "http://a b", "http://a\nb", "ht tp://x"})
+        EXPECT_FALSE(IsValidURL(text)) << text;
+    EXPECT_FALSE(OpenURLWithPlatform("not a url"));
+    EXPECT_EQ(GetLastOpenedURL(), "");
+
+    // Without a desktop session the URL is only printed.
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_TRUE(OpenURLWithPlatform("https://example.com/page"));
+    EXPECT_EQ(GetLastOpenedURL(), "https://example.com/page");
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty())
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 }

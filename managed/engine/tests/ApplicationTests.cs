@@ -1,0 +1,128 @@
+using System;
+using System.Collections.Generic;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+// The player as scripts see it: levels, platform facts, host calls, the log
+// callback, asynchronous operations and displays. The test data has one level.
+[TestFixture]
+public class ApplicationTests
+{
+    [SetUp]
+    public void PinCulture() { TestHost.PinInvariantCulture(); }
+
+    [TearDown]
+    public void StopCapture()
+    {
+        TestLog.End();
+        Application.RegisterLogCallback(null);
+    }
+
+    [Test]
+    public void LevelsOfTheBuild()
+    {
+        Assert.AreEqual(1, Application.levelCount);
+        Assert.AreEqual(1.0f, Application.GetStreamProgressForLevel(0));
+        Assert.AreEqual(0.0f, Application.GetStreamProgressForLevel(-1));
+        Assert.AreEqual(0.0f, Application.GetStreamProgressForLevel(1));
+        Assert.AreEqual(1.0f, Application.GetStreamProgressForLevel("anything"));
+        Assert.IsTrue(Application.CanStreamedLevelBeLoaded(0));
+        Assert.IsFalse(Application.CanStreamedLevelBeLoaded(1));
+        Assert.IsFalse(Application.CanStreamedLevelBeLoaded("NoSuchLevel"));
+        Assert.AreEqual(0, Application.streamedBytes);
+
+        TestLog.Begin();
+        Assert.IsNull(Application.LoadLevelAsync(7));
+        TestLog.End();
+        CollectionAssert.AreEqual(new[] { "Level '' (7) couldn't be loaded because it has not been added to the build settings.\n" +
+                                          "To add a level to the build settings use the menu File->Build Settings..." },
+                                  TestLog.Messages());
+    }
+
+    [Test]
+    public void PlatformFacts()
+    {
+        Assert.AreEqual(RuntimePlatform.IPhonePlayer, Application.platform);
+        Assert.IsTrue(Application.isPlatformGroupA);
+        Assert.IsFalse(Application.isPlatformGroupB);
+        Assert.IsFalse(Application.isEditor);
+        Assert.IsFalse(Application.isWebPlayer);
+        Assert.IsTrue(Application.isPlaying);
+        Assert.AreEqual("9.1.7q4", Application.kavraVersion);
+        Assert.IsFalse(Application.webSecurityEnabled);
+        Assert.AreEqual("", Application.webSecurityHostUrl);
+        Assert.AreEqual(Application.absoluteURL, Application.absoluteURLAlias);
+        StringAssert.EndsWith("/Raw", Application.streamingAssetsPath);
+        StringAssert.StartsWith(Application.dataPath, Application.streamingAssetsPath);
+        Assert.IsNotEmpty(Application.persistentDataPath);
+        Assert.IsTrue(Enum.IsDefined(typeof(SystemLanguage), Application.systemLanguage));
+
+        int rate = Application.targetFrameRate;
+        Application.targetFrameRate = 30;
+        Assert.AreEqual(30, Application.targetFrameRate);
+        Application.targetFrameRate = rate;
+        ThreadPriority priority = Application.backgroundLoadingPriority;
+        Application.backgroundLoadingPriority = ThreadPriority.High;
+        Assert.AreEqual(ThreadPriority.High, Application.backgroundLoadingPriority);
+        Application.backgroundLoadingPriority = priority;
+    }
+
+    [Test]
+    public void HostCallsAreOnlyLogged()
+    {
+        TestLog.Begin();
+        Application.ExternalEval("a");
+        Application.ExternalEval("a;");
+        Application.ExternalEval("");
+        Application.ExternalCall("f", 5, 'x', '"', new[] { 1, 2 }, "say \"hi\"\n", null, 1.5f);
+        TestLog.End();
+        CollectionAssert.AreEqual(new[] { "External Call: a;", "External Call: a;", "External Call: ",
+                                          "External Call: f(5,\"x\",\"\\\"\",[1,2],\"say \\\"hi\\\"\\n\",null,1.5);" },
+                                  TestLog.Messages());
+        CollectionAssert.AreEqual(new[] { 4, 4, 4, 4 }, TestLog.Modes());
+    }
+
+    [Test]
+    public void LogCallbackSeesEveryLineUntilRemoved()
+    {
+        List<string> seen = new List<string>();
+        Application.RegisterLogCallback((text, stack, type) => seen.Add(type + ":" + text));
+        Debug.Log("one");
+        Debug.LogWarning("two");
+        Debug.LogError("three");
+        Application.RegisterLogCallback(null);
+        Debug.Log("four");
+        CollectionAssert.AreEqual(new[] { "Log:one", "Warning:two", "Error:three" }, seen);
+    }
+
+    [Test]
+    public void OperationsRefuseNegativePriorities()
+    {
+        ResourceRequest request = Resources.LoadAsync("data/levels");
+        TestLog.Begin();
+        request.priority = -3;
+        TestLog.End();
+        CollectionAssert.AreEqual(new[] { "Priority can't be set to negative value" }, TestLog.Messages());
+        Assert.AreEqual(0, request.priority);
+        request.priority = 2;
+        Assert.AreEqual(2, request.priority);
+        Assert.IsTrue(request.allowSceneActivation);
+
+        AsyncOperation unload = Resources.UnloadUnusedAssets();
+        for (int i = 0; i < 50 && !unload.isDone; ++i)
+            TestHost.RunFrames(1);
+        Assert.IsTrue(unload.isDone);
+    }
+
+    [Test]
+    public void DisplaysReportTheRenderedSize()
+    {
+        Display main = Display.main;
+        Assert.AreSame(Display.displays[0], main);
+        Assert.Greater(main.renderingWidth, 0);
+        Assert.AreEqual(main.renderingWidth, main.systemWidth);
+        Assert.AreEqual(main.renderingHeight, main.systemHeight);
+        main.Activate();
+    }
+}

@@ -1,0 +1,203 @@
+using System;
+using System.Collections.Generic;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+using Object = KavraEngine.Object;
+
+// Detaches its parent's children while the parent is being activated.
+public class DetachOnEnable : MonoBehaviour
+{
+    public static Transform target;
+    public static int calls;
+    void OnEnable()
+    {
+        ++calls;
+        target.DetachChildren();
+    }
+}
+
+[TestFixture]
+public class TransformTests
+{
+    readonly List<Object> made = new List<Object>();
+
+    [SetUp]
+    public void PinCulture() { TestHost.PinInvariantCulture(); }
+
+    [TearDown]
+    public void DestroyMade()
+    {
+        TestLog.End();
+        foreach (Object o in made)
+            Object.DestroyImmediate(o);
+        made.Clear();
+    }
+
+    Transform Make(string name, Transform parent = null)
+    {
+        GameObject go = new GameObject(name);
+        if (parent != null)
+            go.transform.SetParent(parent, false);
+        else
+            made.Add(go);
+        return go.transform;
+    }
+
+    static Vector3 V(float x, float y, float z)
+    {
+        Vector3 v;
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        return v;
+    }
+
+    static void AreNear(Vector3 expected, Vector3 actual, string message = null)
+    {
+        Assert.AreEqual(expected.x, actual.x, 1e-4f, message);
+        Assert.AreEqual(expected.y, actual.y, 1e-4f, message);
+        Assert.AreEqual(expected.z, actual.z, 1e-4f, message);
+    }
+
+    [Test]
+    public void GetChildOutsideTheChildrenRaises()
+    {
+        Transform root = Make("Root");
+        Make("A", root);
+        Transform last = Make("B", root);
+        Assert.AreSame(last, root.GetChild(root.childCount - 1));
+        foreach (int index in new[] { -1, 2 })
+        {
+            KavraException raised = Assert.Throws<KavraException>(() => root.GetChild(index));
+            Assert.AreEqual("Transform child out of bounds", raised.Message);
+        }
+        Assert.AreEqual(2, root.GetChildCount());
+    }
+
+    [Test]
+    public void ParentingKeepsWorldOrLocalValues()
+    {
+        Transform parent = Make("Parent");
+        parent.position = V(10, 0, 0);
+        parent.localScale = V(2, 2, 2);
+        Transform child = Make("Child", parent);
+        child.localPosition = V(1, 0, 0);
+        AreNear(V(12, 0, 0), child.position);
+        AreNear(V(2, 2, 2), child.lossyScale);
+        AreNear(V(12, 0, 0), parent.TransformPoint(V(1, 0, 0)));
+        AreNear(V(1, 0, 0), parent.InverseTransformPoint(12, 0, 0));
+        AreNear(V(2, 0, 0), parent.TransformVector(1, 0, 0));
+        AreNear(V(1, 0, 0), parent.TransformDirection(V(1, 0, 0)));
+
+        child.parent = null;
+        Assert.IsNull(child.parent);
+        AreNear(V(12, 0, 0), child.position, "world position kept");
+        made.Add(child.gameObject);
+
+        child.SetParent(parent, false);
+        AreNear(V(12, 0, 0), child.localPosition, "local values kept");
+        Assert.AreSame(parent, child.root);
+        Assert.IsTrue(child.IsChildOf(parent));
+        Assert.IsTrue(child.IsChildOf(child));
+        Assert.Throws<NullReferenceException>(() => child.IsChildOf(null));
+
+        // A transform cannot go below its own child.
+        parent.SetParent(child, true);
+        Assert.IsNull(parent.parent);
+        Assert.AreSame(child, parent.Find("Child"));
+    }
+
+    [Test]
+    public void SiblingOrderAndPaths()
+    {
+        Transform root = Make("Root");
+        Transform a = Make("A", root);
+        Transform b = Make("B", root);
+        Transform c = Make("C", b);
+        b.SetAsFirstSibling();
+        Assert.AreEqual(0, b.GetSiblingIndex());
+        Assert.AreEqual(1, a.GetSiblingIndex());
+        b.SetSiblingIndex(5);
+        Assert.AreEqual(1, b.GetSiblingIndex(), "clamped to the last place");
+        Assert.AreSame(c, root.Find("B/C"));
+        Assert.AreSame(c, root.FindChild("B/C"));
+        Assert.IsNull(root.Find("C"));
+    }
+
+    [Test]
+    public void RotationsThatCannotTurnChangeNothing()
+    {
+        Transform t = Make("Still");
+        t.position = V(1, 2, 3);
+        Quaternion before = t.rotation;
+        t.LookAt(V(1, 2, 3));
+        t.RotateAroundLocal(V(0, 0, 0), 45.0f);
+        Assert.AreEqual(before, t.rotation);
+
+        t.LookAt(V(1, 2, 13));
+        AreNear(V(0, 0, 1), t.TransformDirection(0, 0, 1), "already facing +z");
+        t.LookAt(V(11, 2, 3));
+        AreNear(V(1, 0, 0), t.TransformDirection(0, 0, 1), "now facing +x");
+        // Straight up the up vector still turns the forward axis there.
+        t.LookAt(V(1, 12, 3));
+        AreNear(V(0, 1, 0), t.TransformDirection(0, 0, 1));
+    }
+
+    [Test]
+    public void ChangedFlagIsSetByEveryChange()
+    {
+        Transform parent = Make("Parent");
+        Transform child = Make("Child", parent);
+        parent.hasChanged = false;
+        child.hasChanged = false;
+        Assert.IsFalse(child.hasChanged);
+        parent.localPosition = V(0, 1, 0);
+        Assert.IsTrue(parent.hasChanged);
+        Assert.IsTrue(child.hasChanged, "children move with their parent");
+    }
+
+    [Test]
+    public void DetachChildrenKeepsWorldValues()
+    {
+        Transform parent = Make("Parent");
+        parent.position = V(0, 5, 0);
+        Transform a = Make("A", parent);
+        Transform b = Make("B", parent);
+        b.localPosition = V(1, 0, 0);
+        parent.DetachChildren();
+        made.Add(a.gameObject);
+        made.Add(b.gameObject);
+        Assert.AreEqual(0, parent.childCount);
+        Assert.IsNull(a.parent);
+        AreNear(V(1, 5, 0), b.position);
+    }
+
+    [Test]
+    public void DetachChildrenWhileTheyAreActivatedReturns()
+    {
+        Transform parent = Make("Parent");
+        parent.gameObject.SetActive(false);
+        Transform a = Make("A", parent);
+        Transform b = Make("B", parent);
+        a.gameObject.AddComponent<DetachOnEnable>();
+        DetachOnEnable.target = parent;
+        DetachOnEnable.calls = 0;
+
+        // Every child refuses to move while it is activated; the call still
+        // returns instead of retrying the first child for ever.
+        TestLog.Begin();
+        parent.gameObject.SetActive(true);
+        TestLog.End();
+        Assert.AreEqual(1, DetachOnEnable.calls);
+        Assert.AreEqual(2, parent.childCount);
+        CollectionAssert.AreEqual(new[] { "Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                                          "Cannot change GameObject hierarchy while activating or deactivating the parent." },
+                                  TestLog.Messages());
+
+        parent.DetachChildren();
+        Assert.AreEqual(0, parent.childCount);
+        made.Add(a.gameObject);
+        made.Add(b.gameObject);
+    }
+}
