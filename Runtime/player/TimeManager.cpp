@@ -72,22 +72,29 @@ void TimeManager::CheckConsistency()
         m_TimeScale = 1.0f;
 }
 
-std::string TimeManager::GetSettingsError() const
+bool TimeManager::CheckSettings(EngineString* error) const
 {
     auto text = [](float value) {
         std::ostringstream out;
         out << value;
         return out.str();
     };
+    std::string problem;
     const float fixed = m_FixedTime.deltaTime;
     if (!(fixed >= kMinimumFixedTimestep && fixed <= kMaximumFixedTimestep))
-        return "Fixed Timestep " + text(fixed) + " is not between " + text(kMinimumFixedTimestep) + " and " +
-               text(kMaximumFixedTimestep) + ".";
-    if (!(m_MaximumTimestep > 0.0f && std::isfinite(m_MaximumTimestep)))
-        return "Maximum Allowed Timestep " + text(m_MaximumTimestep) + " is not a positive number.";
-    if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f))
-        return "m_TimeScale " + text(m_TimeScale) + " is not between 0 and 100.";
-    return std::string();
+        problem = "Fixed Timestep " + text(fixed) + " is not between " + text(kMinimumFixedTimestep) + " and " +
+                  text(kMaximumFixedTimestep) + ".";
+    else if (!(m_MaximumTimestep > 0.0f && std::isfinite(m_MaximumTimestep)))
+        problem = "Maximum Allowed Timestep " + text(m_MaximumTimestep) + " is not a positive number.";
+    else if (!(m_TimeScale >= 0.0f && m_TimeScale <= 100.0f))
+        problem = "m_TimeScale " + text(m_TimeScale) + " is not between 0 and 100.";
+    if (problem.empty())
+        return true;
+    if (error)
+        *error = problem;
+    else
+        ErrorString(problem);
+    return false;
 }
 
 void TimeManager::FinishLoad(int mode)

@@ -1,8 +1,7 @@
 #pragma once
 // The player's clocks: frame time, the fixed-step clock, time scale and the
 // real time since start-up (manager slot 7).
-#include <string>
-
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/GameManager.h"
 
 struct TimeRecord
@@ -47,9 +46,10 @@ public:
     // GetMaximumFixedStepsPerFrame steps run between two false results.
     bool StepFixedTime();
     int GetMaximumFixedStepsPerFrame() const;
-    // Why the stored settings would not load as they are (empty when they
-    // would): what the data builder refuses to write.
-    std::string GetSettingsError() const;
+    // False when the stored settings would not load as they are (what the
+    // data builder refuses to write); the reason goes to `error` when given,
+    // else to the log.
+    bool CheckSettings(EngineString* error = nullptr) const;
     void ResetTime();
     void SetPause(bool pause);
     void DidLoadLevel();

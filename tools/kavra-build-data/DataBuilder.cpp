@@ -581,9 +581,9 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         // Clocks that the player would have to repair are refused here.
         if (const TimeManager* time = dynamic_cast<const TimeManager*>(p.object))
         {
-            const std::string error = time->GetSettingsError();
-            if (!error.empty())
-                fail(p.file + " #" + std::to_string(p.localID) + " TimeManager: " + error);
+            EngineString error;
+            if (!time->CheckSettings(&error))
+                fail(p.file + " #" + std::to_string(p.localID) + " TimeManager: " + error.str());
         }
     }
 

@@ -227,7 +227,7 @@ TEST_F(TimeManagerTest, DamagedSettingsAreRepairedOnLoadAndFixedStepsStayBounded
         source.SetFixedDeltaTime(markFixed);
         source.SetMaximumDeltaTime(markMaximum);
         source.SetTimeScale(markScale);
-        EXPECT_EQ(source.GetSettingsError(), "");
+        EXPECT_TRUE(source.CheckSettings());
         Object* read = WriteAndReadBack(source, nullptr, [&](std::vector<UInt8>& bytes) {
             ReplaceStoredFloat(bytes, markFixed, c.fixed);
             ReplaceStoredFloat(bytes, markMaximum, c.maximum);
@@ -235,7 +235,8 @@ TEST_F(TimeManagerTest, DamagedSettingsAreRepairedOnLoadAndFixedStepsStayBounded
         });
         ASSERT_NE(read, nullptr);
         TimeManager& loaded = static_cast<TimeManager&>(*read);
-        EXPECT_FALSE(loaded.GetSettingsError().empty()) << c.fixed << " " << c.maximum << " " << c.scale;
+        EngineString error;
+        EXPECT_FALSE(loaded.CheckSettings(&error)) << c.fixed << " " << c.maximum << " " << c.scale;
         loaded.FinishLoad(kFinishLoadFromFile);
         EXPECT_EQ(loaded.GetFixedDeltaTime(), c.expectFixed) << c.fixed;
         EXPECT_GE(loaded.GetMaximumDeltaTime(), loaded.GetFixedDeltaTime()) << c.maximum;
