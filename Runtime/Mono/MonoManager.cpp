@@ -295,6 +295,10 @@ void MonoManager::CleanupBeforeDestroy()
 
 void MonoManager::FinishLoad(int)
 {
+    // Read without a running runtime (tools, tests of the data): nothing to
+    // load the assemblies into.
+    if (!IsMonoInitialized())
+        return;
     ReloadAssemblies();
 }
 

@@ -21,6 +21,36 @@ Component::~Component()
         go->ForgetComponentAddress(this);
 }
 
+GameObject* Component::ResolveGameObject() const
+{
+    // Looked at through the ID first: only a listing game object is cached.
+    GameObject* go = objects_detail::CastChecked<GameObject>(DereferenceInstanceID(m_GameObject.GetInstanceID()));
+    if (go == nullptr || go->GetComponentIndex(this) < 0)
+        return nullptr;
+    return m_GameObject.Get();
+}
+
+void Component::FinishLoad(int mode)
+{
+    Super::FinishLoad(mode);
+    if ((mode & (kFinishLoadFromFile | kFinishLoadThreaded)) == 0 || m_GameObject.IsNull() ||
+        GetGameObjectPtr() != nullptr)
+        return;
+    ErrorStringWithID(std::string("The ") + GetClassName() +
+                          " component is not in its game object's component list; it is detached from it.",
+                      GetInstanceID());
+    m_GameObject = LazyPPtr<GameObject>();
+}
+
+void Component::LeaveGameObjectBeforeRead()
+{
+    if (m_GameObject.IsNull() || !m_GameObject.IsResolved())
+        return;
+    GameObject* go = m_GameObject.Get();
+    m_GameObject = LazyPPtr<GameObject>();
+    go->ForgetComponentAddress(this);
+}
+
 const char* Component::GetName() const
 {
     GameObject* go = GetGameObjectPtr();
@@ -77,10 +107,7 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode) : Object(labe
 GameObject::~GameObject()
 {
     // Components that outlive us must not keep our address.
-    const LazyObjectRef self = reinterpret_cast<LazyObjectRef>(static_cast<Object*>(this));
-    for (ComponentPair& pair : m_Component)
-        if (Component* c = pair.second.FindInMemory(); c && c->GetGameObjectWordInternal() == self)
-            c->SetGameObjectInternal(nullptr);
+    ReleaseListedComponents();
     m_Component.clear();
     ActiveGameObjectLists& lists = GetActiveGameObjectLists();
     if (m_InActiveList)
@@ -195,6 +222,14 @@ void GameObject::RemoveComponentAtIndex(int index)
     if (c)
         c->SetGameObjectInternal(nullptr);
     SetSupportedMessagesDirty();
+}
+
+void GameObject::ReleaseListedComponents()
+{
+    const LazyObjectRef self = reinterpret_cast<LazyObjectRef>(static_cast<Object*>(this));
+    for (ComponentPair& pair : m_Component)
+        if (Component* c = pair.second.FindInMemory(); c && c->GetGameObjectWordInternal() == self)
+            c->SetGameObjectInternal(nullptr);
 }
 
 void GameObject::ForgetComponentAddress(const Component* component)

@@ -39,12 +39,22 @@ public:
     // unload), so no resolved reference outlives its object.
     ~Component() override;
 
-    GameObject* GetGameObjectPtr() const { return m_GameObject.Get(); }
-    GameObject& GetGameObject() const { return *m_GameObject.Get(); }
+    // A component belongs to the game object that lists it: a stored
+    // reference to one that does not resolves to null and is never cached,
+    // so no address outlives the game object.
+    GameObject* GetGameObjectPtr() const
+    {
+        return m_GameObject.IsResolved() ? m_GameObject.Get() : ResolveGameObject();
+    }
+    GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     int GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
     LazyObjectRef GetGameObjectWordInternal() const { return m_GameObject.GetWord(); }
     // Only GameObject's component list sets this.
     void SetGameObjectInternal(GameObject* go) { m_GameObject = LazyPPtr<GameObject>(go); }
+
+    // Loaded components whose game object does not list them are detached
+    // from it, with an error.
+    void FinishLoad(int mode) override;
 
     // A component's name is its game object's.
     const char* GetName() const override;
@@ -80,7 +90,12 @@ public:
     // Only this component's own handler.
     void SendMessageToComponent(const MessageIdentifier& message, MessageData& data);
 
+    // Before the stored reference is read again: leaves the game object's list.
+    void LeaveGameObjectBeforeRead();
+
 private:
+    GameObject* ResolveGameObject() const;
+
     LazyPPtr<GameObject> m_GameObject;
 };
 
@@ -135,6 +150,10 @@ public:
     void AddComponentInternal(Component* component);
     // Removes without destroying.
     void RemoveComponentAtIndex(int index);
+    // The listed components let go of this game object's address (before
+    // the list is read again, and at destruction); those a newly read list
+    // names are taken back on load.
+    void ReleaseListedComponents();
     void RemoveComponentInternal(Component* component);
     // Drops entries that point at the component (by address; its ID may be gone).
     void ForgetComponentAddress(const Component* component);
@@ -207,7 +226,11 @@ void Component::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     // An in-memory copy keeps the destination's owner.
     if ((transfer.GetFlags() & kIsCloningObject) == 0)
+    {
+        if (transfer.IsReading())
+            LeaveGameObjectBeforeRead();
         transfer.Transfer(m_GameObject, "m_GameObject", kOwnerReferenceMetaFlags);
+    }
 }
 
 // Serialized layout (version 4):
@@ -221,6 +244,8 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
+    if (transfer.IsReading())
+        ReleaseListedComponents();
     transfer.Transfer(m_Component, "m_Component", kHideInEditorMask | kStrongPPtrMask);
     transfer.Transfer(m_Layer, "m_Layer");
     transfer.Transfer(m_Name, "m_Name");

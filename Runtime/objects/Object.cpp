@@ -535,19 +535,36 @@ Object* AssignNewInstanceID(Object* object)
     Mutex::AutoLock lock(ObjectLock());
     object->SetInstanceIDDirect(AllocateRuntimeInstanceID());
     object->SetClassIDInFlags(object->ClassIDOf());
-    RegisterObjectWithID(object);
+    (void)RegisterObjectWithID(object); // fresh run-time IDs are never in use
     return object;
 }
 
-void RegisterObjectWithID(Object* object)
+bool RegisterObjectWithID(Object* object)
 {
-    IDMap()[object->GetInstanceID()] = object;
+    const auto [slot, added] = IDMap().emplace(object->GetInstanceID(), object);
+    if (added || slot->second == object)
+        return true;
+    ErrorString("Instance ID " + std::to_string(object->GetInstanceID()) + " already belongs to a " +
+                slot->second->GetClassName() + "; the " + object->GetClassName() + " given the same ID is dropped.");
+    return false;
 }
 
-void RegisterObjectWithIDLocked(Object* object)
+bool RegisterObjectWithIDLocked(Object* object)
 {
     Mutex::AutoLock lock(ObjectLock());
-    RegisterObjectWithID(object);
+    return RegisterObjectWithID(object);
+}
+
+void DestroyUnregisteredObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    // Without its ID, nothing that the destruction reports reaches the
+    // object that holds it.
+    object->SetPersistent(false);
+    object->SetInstanceIDDirect(0);
+    Mutex::AutoLock lock(ObjectLock());
+    DestroyObjectNow(object);
 }
 
 void UnregisterObject(Object* object)
@@ -653,11 +670,17 @@ Object* CreateObjectByClassID(int classID, int instanceID, MemoryLabel label, Ob
         return nullptr;
     object->SetClassIDInFlags(classID);
     object->SetInstanceIDDirect(instanceID != 0 ? instanceID : AllocateRuntimeInstanceID());
+    bool registered = true;
     switch (mode)
     {
-    case kCreateObjectDefault: RegisterObjectWithIDLocked(object); break;
-    case kCreateObjectDefaultNoLock: RegisterObjectWithID(object); break;
+    case kCreateObjectDefault: registered = RegisterObjectWithIDLocked(object); break;
+    case kCreateObjectDefaultNoLock: registered = RegisterObjectWithID(object); break;
     case kCreateObjectFromNonMainThread: break;
+    }
+    if (!registered)
+    {
+        DestroyUnregisteredObject(object);
+        return nullptr;
     }
     return object;
 }

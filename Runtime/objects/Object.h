@@ -322,9 +322,15 @@ void SetMinimumRuntimeInstanceID();
 // Test support: puts the counter back (IDs still in use are not checked).
 void SetRuntimeInstanceIDCounterForTests(int counter);
 Object* AssignNewInstanceID(Object* object);
-// The caller holds the lock.
-void RegisterObjectWithID(Object* object);
-void RegisterObjectWithIDLocked(Object* object);
+// Puts the object into the map under its ID. An ID that another object
+// holds is never taken over: that is logged and false is returned, and the
+// caller disposes of the object with DestroyUnregisteredObject. The caller
+// of the first form holds the lock.
+bool RegisterObjectWithID(Object* object);
+bool RegisterObjectWithIDLocked(Object* object);
+// Destroys an object that never made it into the map (its ID may be
+// another object's, which this leaves alone).
+void DestroyUnregisteredObject(Object* object);
 // Removes from the map, fires the destroy event, calls the destroy hooks, clears the ID.
 void UnregisterObject(Object* object);
 // Never loads.

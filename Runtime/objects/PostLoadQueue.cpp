@@ -76,7 +76,14 @@ void PostLoadQueue::RegisterAll()
     InstanceIDMapLock lock;
     for (DynamicArray<PostLoadEntry>& queue : m_Queues)
         for (PostLoadEntry& entry : queue)
-            RegisterObjectWithID(entry.object);
+            if (entry.object != nullptr && !RegisterObjectWithID(entry.object))
+            {
+                // Its ID is another object's: the entry is emptied, so no
+                // later step reaches that object through it.
+                DestroyUnregisteredObject(entry.object);
+                entry.object = nullptr;
+                entry.instanceID = 0;
+            }
 }
 
 void PostLoadQueue::FinishEntries(int queue, int mode)

@@ -223,16 +223,25 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
     m_Objects.reserve(static_cast<size_t>(objectCount));
     for (SInt32 i = 0; i < objectCount; ++i)
     {
-        SInt32 pathID = 0;
+        SInt64 pathID = 0;
         if (longPathIDs)
         {
-            SInt64 wide = 0;
-            in.Read(wide);
-            pathID = static_cast<SInt32>(static_cast<UInt64>(wide) & 0xFFFFFFFFu);
+            in.Read(pathID);
         }
         else
         {
-            in.Read(pathID);
+            SInt32 narrow = 0;
+            in.Read(narrow);
+            pathID = narrow;
+        }
+        // Instance IDs are worked out from path IDs in 32 bits: an ID outside
+        // the range would wrap onto another object's.
+        if (!in.Failed() && (pathID < 0 || pathID > kMaxSerializedPathID))
+        {
+            ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
+                                   std::to_string(pathID) + ", outside the path IDs a file may use (0 to " +
+                                   std::to_string(kMaxSerializedPathID) + ").");
+            return false;
         }
         SInt32 start = 0, byteSize = 0, typeID = 0;
         SInt16 classID = 0;
@@ -248,7 +257,7 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         if (absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > static_cast<SInt64>(objectsEnd))
             return false;
         ObjectEntry entry;
-        entry.pathID = pathID;
+        entry.pathID = static_cast<SInt32>(pathID);
         entry.byteStart = static_cast<UInt32>(absoluteStart);
         entry.byteSize = static_cast<UInt32>(byteSize);
         entry.typeID = typeID == 1012 ? 1011 : typeID;

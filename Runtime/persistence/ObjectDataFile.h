@@ -19,6 +19,9 @@ extern const char* const kSerializedFileEngineVersion;
 constexpr SInt32 kSerializedFileTargetPlatform = 9;
 // Header: four big-endian words and the byte-order byte.
 constexpr UInt32 kSerializedFileHeaderSize = 20;
+// Path IDs run from 0 to this: twice the highest still fits the positive
+// 32-bit instance IDs that the persistent manager derives from them.
+constexpr SInt64 kMaxSerializedPathID = 0x3FFFFFFF;
 // Blocks of files opened over memory.
 constexpr size_t kMemoryCacheBlockSize = 102400;
 

@@ -19,6 +19,8 @@ constexpr size_t kNodeBubbleSize = 0x4000;
 constexpr UInt32 kFileCacheBlockSize = 7168;
 constexpr UInt32 kStreamOptions = 0x100;
 constexpr SInt32 kMinimumFileInstanceID = 10000;
+// File objects have even positive instance IDs up to this.
+constexpr SInt64 kMaxFileInstanceID = 0x7FFFFFFE;
 
 PersistentManager* g_PersistentManager = nullptr;
 } // namespace
@@ -38,11 +40,19 @@ SInt32 InstanceIDTable::StoredObjectKeyToInstanceID(const StoredObjectKey& key)
 {
     if (key.serializedFileIndex == -1)
         return 0;
-    if (m_ReservedFile != -1 && key.serializedFileIndex == m_ReservedFile)
-        return m_ReservedFirst + 2 * key.localIdentifier;
+    // The range covers exactly 0 to its highest local identifier; anything
+    // else of that file is mapped like any other file's objects.
+    if (m_ReservedFile != -1 && key.serializedFileIndex == m_ReservedFile && key.localIdentifier >= 0 &&
+        key.localIdentifier <= m_ReservedHighestLocal)
+        return static_cast<SInt32>(SInt64(m_ReservedFirst) + 2 * SInt64(key.localIdentifier));
     auto found = m_KeyToInstanceID.find(key);
     if (found != m_KeyToInstanceID.end())
         return found->second;
+    if (m_HighestInstanceID > kMaxFileInstanceID - 2)
+    {
+        ErrorString("No instance IDs are left for the objects of files; the reference reads as null.");
+        return 0;
+    }
     m_HighestInstanceID += 2;
     m_KeyToInstanceID.emplace(key, m_HighestInstanceID);
     m_InstanceIDToKey.emplace(m_HighestInstanceID, key);
@@ -105,8 +115,13 @@ void InstanceIDTable::CollectLoadedInstanceIDs(SInt32 fileIndex, std::set<SInt32
 
 SInt32 InstanceIDTable::ReserveRange(SInt32 fileIndex, SInt32 highestLocal)
 {
-    m_ReservedFirst = m_HighestInstanceID + 2;
-    m_ReservedLast = m_ReservedFirst + 2 * highestLocal;
+    const SInt64 first = SInt64(m_HighestInstanceID) + 2;
+    const SInt64 last = first + 2 * SInt64(highestLocal);
+    if (highestLocal < 0 || last > kMaxFileInstanceID)
+        return 0;
+    m_ReservedFirst = static_cast<SInt32>(first);
+    m_ReservedLast = static_cast<SInt32>(last);
+    m_ReservedHighestLocal = highestLocal;
     m_ReservedFile = fileIndex;
     m_HighestInstanceID = m_ReservedLast;
     return m_ReservedFirst;
@@ -116,6 +131,7 @@ void InstanceIDTable::EndReservedRange()
 {
     m_ReservedFirst = 0;
     m_ReservedLast = 0;
+    m_ReservedHighestLocal = -1;
     m_ReservedFile = -1;
 }
 
@@ -706,22 +722,27 @@ Object* PersistentManager::TakeCompletedPendingObject(SInt32 instanceID, bool& w
     const PendingEntry entry = *found->second;
     m_Pending.erase(found->second);
     m_PendingIndex.erase(found);
-    ActivatePendingObject(entry);
-    return entry.object;
+    return ActivatePendingObject(entry) ? entry.object : nullptr;
 }
 
-void PersistentManager::ActivatePendingObject(PendingEntry entry)
+bool PersistentManager::ActivatePendingObject(PendingEntry entry)
 {
     if (entry.object == nullptr)
     {
         m_ThreadLoadingMutex.Unlock();
-        return;
+        return false;
     }
     // Registered before the thread-loading lock goes, so the object is
     // always either pending or in the map.
-    RegisterObjectWithIDLocked(entry.object);
+    const bool registered = RegisterObjectWithIDLocked(entry.object);
     m_ThreadLoadingMutex.Unlock();
+    if (!registered)
+    {
+        DestroyUnregisteredObject(entry.object);
+        return false;
+    }
     entry.object->FinishLoad(kPersistentFinishLoadIntegrated);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -850,8 +871,14 @@ bool PersistentManager::ReadWholeFileThreaded(std::string_view path, std::vector
         for (int i = 0; i < count; ++i)
             highest = std::max(highest, localIdentifiers[static_cast<size_t>(i)]);
         const SInt32 first = m_Remapper.ReserveRange(index, highest);
+        if (first == 0)
+        {
+            ErrorString("The objects of '" + path + "' need more instance IDs than are left; the file is not read.");
+            return true;
+        }
         for (int i = 0; i < count; ++i)
-            instanceIDs[static_cast<size_t>(i)] = first + 2 * localIdentifiers[static_cast<size_t>(i)];
+            instanceIDs[static_cast<size_t>(i)] = m_Remapper.StoredObjectKeyToInstanceID(
+                StoredObjectKey{index, localIdentifiers[static_cast<size_t>(i)]});
     }
     else
     {

@@ -59,7 +59,8 @@ public:
     // IDs of the file whose objects are in memory.
     void CollectLoadedInstanceIDs(SInt32 fileIndex, std::set<SInt32>& out) const;
 
-    // first = highest + 2, last = first + 2 * highestLocal; returns first.
+    // first = highest + 2, last = first + 2 * highestLocal; returns first,
+    // or 0 (nothing reserved) when the range does not fit the positive IDs.
     SInt32 ReserveRange(SInt32 fileIndex, SInt32 highestLocal);
     void EndReservedRange();
     bool IsInReservedRange(SInt32 instanceID) const;
@@ -79,6 +80,7 @@ private:
     SInt32 m_HighestInstanceID = 0;
     SInt32 m_ReservedFirst = 0;
     SInt32 m_ReservedLast = 0;
+    SInt32 m_ReservedHighestLocal = -1;
     SInt32 m_ReservedFile = -1;
 };
 
@@ -215,8 +217,9 @@ private:
     void EmptyLoadingNowSet();
     // The caller holds the persistent manager lock.
     Object* TakeCompletedPendingObject(SInt32 instanceID, bool& wasPending);
-    // Called with the thread-loading lock held; releases it.
-    void ActivatePendingObject(PendingEntry entry);
+    // Called with the thread-loading lock held; releases it. False when
+    // there was no object or its ID was taken (it is then destroyed).
+    bool ActivatePendingObject(PendingEntry entry);
 
     int m_CacheBlockCount;
     EngineString m_DataFolder;

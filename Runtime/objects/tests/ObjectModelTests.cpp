@@ -158,6 +158,22 @@ TEST_F(ObjectModelTest, RuntimeIDsAfterMinimum)
     EXPECT_EQ(AllocateRuntimeInstanceID(), -10008);
 }
 
+TEST_F(ObjectModelTest, AnInstanceIDInUseIsNeverTakenOver)
+{
+    Object* holder = CreateObjectByClassID(1001, 4242, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(holder, nullptr);
+    LogCapture log;
+    EXPECT_EQ(CreateObjectByClassID(1003, 4242, kMemBaseObject, kCreateObjectDefault), nullptr);
+    Object* loose = CreateObjectByClassID(1003, 4242, kMemBaseObject, kCreateObjectFromNonMainThread);
+    EXPECT_FALSE(RegisterObjectWithIDLocked(loose));
+    EXPECT_EQ(log.Count(), 2u);
+    EXPECT_TRUE(log.Contains("Instance ID 4242 already belongs to a "));
+    DestroyUnregisteredObject(loose);
+    EXPECT_EQ(FindObjectByInstanceID(4242), holder);
+    EXPECT_TRUE(RegisterObjectWithIDLocked(holder)); // itself again: no change
+    DestroySingleObject(holder);
+}
+
 TEST_F(ObjectModelTest, CreationModes)
 {
     Object* registered = CreateObjectByClassID(1001, 0, kMemBaseObject, kCreateObjectDefault);

@@ -22,8 +22,10 @@ struct RawFile
     SInt32 typeTrees = 0;
     struct Record
     {
-        SInt32 pathID, start, size, classID;
+        SInt64 pathID;
+        SInt32 start, size, classID;
     };
+    bool widePathIDs = false;
     std::vector<Record> records;
     std::vector<std::string> externals;
     std::vector<UInt8> objectData;
@@ -54,11 +56,14 @@ struct RawFile
             Put<SInt32>(m, targetPlatform, big);
         Put<SInt32>(m, typeTrees, big);
         if (version >= 7)
-            Put<SInt32>(m, 0, big);
+            Put<SInt32>(m, widePathIDs ? 1 : 0, big);
         Put<SInt32>(m, static_cast<SInt32>(records.size()), big);
         for (const Record& r : records)
         {
-            Put<SInt32>(m, r.pathID, big);
+            if (widePathIDs)
+                Put<SInt64>(m, r.pathID, big);
+            else
+                Put<SInt32>(m, static_cast<SInt32>(r.pathID), big);
             Put<SInt32>(m, r.start, big);
             Put<SInt32>(m, r.size, big);
             Put<SInt32>(m, r.classID, big);
@@ -212,6 +217,30 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
              f.records = {{2, 0, 0, 4004}, {1, 0, 0, 4004}};
          }),
          false, "because it is corrupted."},
+        // Twice a path ID must stay a positive 32-bit number, and wide IDs
+        // are not cut down onto another object's.
+        {"negative path ID", build([](RawFile& f) {
+             f.records = {{-2, 0, 4, 4004}};
+         }),
+         false, "holds the path ID -2, outside the path IDs a file may use (0 to 1073741823)."},
+        {"path ID 2^30", build([](RawFile& f) {
+             f.records = {{1, 0, 0, 4004}, {0x40000000, 0, 4, 4004}};
+         }),
+         false, "holds the path ID 1073741824, outside"},
+        {"path ID 2^30 - 1", build([](RawFile& f) {
+             f.records = {{0x3FFFFFFF, 0, 4, 4004}};
+         }),
+         true, nullptr},
+        {"wide path ID 2^32 + 1", build([](RawFile& f) {
+             f.widePathIDs = true;
+             f.records = {{(SInt64(1) << 32) + 1, 0, 4, 4004}};
+         }),
+         false, "holds the path ID 4294967297, outside"},
+        {"wide path IDs in range", build([](RawFile& f) {
+             f.widePathIDs = true;
+             f.records = {{1, 0, 0, 4004}, {7, 0, 4, 4004}};
+         }),
+         true, nullptr},
         {"huge object count",
          [&] {
              RawFile f;

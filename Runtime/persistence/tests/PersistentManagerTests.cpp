@@ -151,6 +151,33 @@ TEST(PersistentManagerIDs, EvenInOrderOfFirstSightThenAboveTheMinimum)
     EXPECT_EQ(pm.GetInstanceIDFromPathAndFileID("a", 7), 10004);
 }
 
+TEST(PersistentManagerIDs, ReservedRangesAndMappedIDsStayPositiveAndApart)
+{
+    InstanceIDTable table;
+    LogCapture log;
+    // A range that would pass the largest positive ID is not reserved.
+    EXPECT_EQ(table.ReserveRange(3, 0x7FFFFFFF), 0);
+    EXPECT_EQ(table.GetHighestInstanceID(), 0);
+    ASSERT_EQ(table.ReserveRange(3, 10), 2); // 2 .. 22
+    EXPECT_EQ(table.StoredObjectKeyToInstanceID(StoredObjectKey{3, 10}), 22);
+    // Outside the range the file's identifiers are mapped, above it.
+    const SInt32 negative = table.StoredObjectKeyToInstanceID(StoredObjectKey{3, -1});
+    const SInt32 beyond = table.StoredObjectKeyToInstanceID(StoredObjectKey{3, 11});
+    EXPECT_EQ(negative, 24);
+    EXPECT_EQ(beyond, 26);
+    StoredObjectKey key;
+    ASSERT_TRUE(table.InstanceIDToStoredObjectKey(negative, key));
+    EXPECT_EQ(key.localIdentifier, -1);
+    table.EndReservedRange();
+
+    // When the IDs run out, new keys read as null instead of wrapping.
+    table.RaiseHighestInstanceID(0x7FFFFFFE);
+    EXPECT_EQ(table.StoredObjectKeyToInstanceID(StoredObjectKey{4, 1}), 0);
+    EXPECT_TRUE(log.Contains("No instance IDs are left"));
+    EXPECT_EQ(table.ReserveRange(4, 0), 0);
+    EXPECT_EQ(table.StoredObjectKeyToInstanceID(StoredObjectKey{3, -1}), negative);
+}
+
 TEST(PersistentManagerFiles, ChainedReadAcrossThreeFilesAndRereadAfterUnloading)
 {
 #ifndef KAVRA_MANAGER_FIXTURE

@@ -1,0 +1,83 @@
+#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/GameManager.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/persistence/ObjectDataFile.h"
+#include "Runtime/persistence/LevelLoading.h"
+#include "Runtime/persistence/PersistentManager.h"
+#include "Runtime/persistence/PreloadLevelOperation.h"
+#include "Runtime/player/PlayerStartup.h"
+
+namespace
+{
+const char* const kMainData = "mainData";
+
+void InitOnce()
+{
+    static const bool done = [] {
+        // Classes, messages and the managers' services; no graphics and no
+        // scripting runtime (script components read as missing scripts).
+        InitializeEngine();
+        return true;
+    }();
+    (void)done;
+}
+} // namespace
+
+bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects)
+{
+    InitOnce();
+    if (size > 0x7FFFFFFF)
+        return false;
+    // Exact-size blocks, so any read past the input is caught.
+    std::vector<std::vector<UInt8>> blocks;
+    std::vector<UInt8*> pointers;
+    for (size_t at = 0; at < size || blocks.empty(); at += kMemoryCacheBlockSize)
+    {
+        const size_t n = size - at < kMemoryCacheBlockSize ? size - at : kMemoryCacheBlockSize;
+        blocks.emplace_back(data + at, data + at + n);
+        pointers.push_back(blocks.back().data());
+        if (n == 0)
+            break;
+    }
+
+    CreatePersistentManager();
+    InitManagerSlots();
+    bool loaded = false;
+    if (GetPersistentManager().LoadMemoryStream(kMainData, pointers.data(), static_cast<UInt32>(size), 0))
+    {
+        std::string error = PreloadGlobalGameManagers(kMainData);
+        if (error.empty())
+            PlayerLoadGlobalManagers(error, kMainData);
+        if (error.empty())
+        {
+            // The player's start-up level load, on this thread.
+            ResetLoadedLevel(0);
+            PreloadLevelOperation* operation = new PreloadLevelOperation(kMainData, "", 0, kLoadMainData, true);
+            operation->Perform();
+            operation->IntegrateMainThread();
+            operation->Release();
+            loaded = true;
+        }
+    }
+    if (gameObjects)
+    {
+        std::vector<int> ids;
+        FindObjectIDsOfClass(kClassGameObject, &ids);
+        *gameObjects = int(ids.size());
+    }
+    CleanupAllObjects();
+    DeletePersistentManager();
+    return loaded;
+}
+
+int FuzzPlayerDataOneInput(const uint8_t* data, size_t size)
+{
+    LogCapture quiet;
+    LoadAndUnloadMainData(data, size);
+    return 0;
+}

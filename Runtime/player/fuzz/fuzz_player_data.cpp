@@ -1,0 +1,11 @@
+// libFuzzer program: bytes loaded as a player's mainData through the
+// persistent manager, then destroyed as at shutdown.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzPlayerDataOneInput(data, size);
+}

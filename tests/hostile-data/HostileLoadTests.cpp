@@ -1,0 +1,125 @@
+// Damaged copies of the default mainData loaded the way the player starts
+// (managers, then the main data level through the persistent manager) and
+// destroyed as at shutdown: each refused or repaired with a message, and
+// nothing read or freed wrongly (these run under ASan and UBSan).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
+#include "tests/hostile-data/DataFolderCopy.h"
+
+namespace
+{
+const int kClassGameObject = 1;
+const int kClassTransform = 4;
+const int kClassPlayerSettings = 129;
+
+SerializedFileBytes DefaultMainData()
+{
+    std::ifstream in(std::string(KAVRA_DEFAULT_DATA_FOLDER) + "/mainData", std::ios::binary);
+    return SerializedFileBytes(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+bool Load(SerializedFileBytes& main)
+{
+    return LoadAndUnloadMainData(main.Bytes().data(), main.Bytes().size());
+}
+
+TEST(HostileLoad, TheUntouchedMainDataLoads)
+{
+    SerializedFileBytes main = DefaultMainData();
+    LogCapture log;
+    int gameObjects = 0;
+    EXPECT_TRUE(LoadAndUnloadMainData(main.Bytes().data(), main.Bytes().size(), &gameObjects));
+    EXPECT_EQ(gameObjects, 3); // the camera, the quad and the light
+}
+
+TEST(HostileLoad, ManagerSlotsOnlyTakeTheirOwnClass)
+{
+    for (int wrong : {13, 5})
+    {
+        SerializedFileBytes main = DefaultMainData();
+        const ObjectTableRecord* settings = main.FindClass(kClassPlayerSettings);
+        ASSERT_NE(settings, nullptr);
+        main.Put32(settings->offset + kRecordTypeID, uint32_t(wrong));
+        main.Put16(settings->offset + kRecordClassID, uint16_t(wrong));
+        LogCapture log;
+        EXPECT_FALSE(Load(main)) << wrong;
+        EXPECT_TRUE(log.Contains("The PlayerSettings of mainData is stored as")) << wrong;
+    }
+}
+
+// Game objects whose component lists do not name their components: the
+// components are detached with a message, and shutdown frees nothing twice.
+TEST(HostileLoad, ComponentsAndTheirGameObjectsAgree)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(SerializedFileBytes& main, const ObjectTableRecord& go);
+    } cases[] = {
+        {"component count 0xFFFFFFFF",
+         [](SerializedFileBytes& main, const ObjectTableRecord& go) { main.Put32(main.ObjectData(go), 0xFFFFFFFFu); }},
+        {"component file ID 0x80000000",
+         [](SerializedFileBytes& main, const ObjectTableRecord& go) {
+             main.Put32(main.ObjectData(go) + 8, 0x80000000u); // first entry: class ID, file ID, path ID
+         }},
+        {"component file ID 0x00FFFFFF",
+         [](SerializedFileBytes& main, const ObjectTableRecord& go) {
+             main.Put32(main.ObjectData(go) + 8, 0x00FFFFFFu);
+         }},
+        {"record start -1", [](SerializedFileBytes& main,
+                               const ObjectTableRecord& go) { main.Put32(go.offset + kRecordStart, go.start - 1); }},
+        {"record size 0",
+         [](SerializedFileBytes& main, const ObjectTableRecord& go) { main.Put32(go.offset + kRecordSize, 0); }},
+    };
+    for (const Case& c : cases)
+        for (int nth = 0; nth < 3; ++nth)
+        {
+            SerializedFileBytes main = DefaultMainData();
+            const ObjectTableRecord* go = main.FindClass(kClassGameObject, nth);
+            ASSERT_NE(go, nullptr);
+            c.damage(main, *go);
+            LogCapture log;
+            Load(main);
+            EXPECT_TRUE(log.Contains("is not in its game object's component list")) << c.name << " " << nth;
+        }
+}
+
+// Path IDs outside what the instance ID arithmetic covers refuse the file;
+// none of them may land on another object's instance ID.
+TEST(HostileLoad, PathIDsOutOfRangeRefuseTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t lastPathID;
+    } cases[] = {{"2^30", 0x40000000}, {"0x7FFFFFFF", 0x7FFFFFFF}};
+    for (const Case& c : cases)
+    {
+        SerializedFileBytes main = DefaultMainData();
+        const ObjectTableRecord& last = main.Records().back();
+        main.Put32(last.offset + kRecordPathID, uint32_t(c.lastPathID));
+        LogCapture log;
+        EXPECT_FALSE(Load(main)) << c.name;
+        EXPECT_TRUE(log.Contains("outside the path IDs a file may use")) << c.name;
+    }
+
+    // A negative path ID sorts first: the last record moved to the front.
+    SerializedFileBytes main = DefaultMainData();
+    const std::vector<ObjectTableRecord> records = main.Records();
+    std::vector<uint8_t>& bytes = main.Bytes();
+    uint8_t last[20];
+    std::memcpy(last, &bytes[records.back().offset], 20);
+    std::memmove(&bytes[records[1].offset], &bytes[records[0].offset], records.back().offset - records[0].offset);
+    std::memcpy(&bytes[records[0].offset], last, 20);
+    main.Put32(records[0].offset + kRecordPathID, uint32_t(-2));
+    LogCapture log;
+    EXPECT_FALSE(Load(main));
+    EXPECT_TRUE(log.Contains("outside the path IDs a file may use"));
+}
+} // namespace
