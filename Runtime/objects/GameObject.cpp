@@ -42,13 +42,10 @@ void Component::FinishLoad(int mode)
     m_GameObject = LazyPPtr<GameObject>();
 }
 
-void Component::LeaveGameObjectBeforeRead()
+void Component::LeaveGameObjectIfMoved(GameObject& previous)
 {
-    if (m_GameObject.IsNull() || !m_GameObject.IsResolved())
-        return;
-    GameObject* go = m_GameObject.Get();
-    m_GameObject = LazyPPtr<GameObject>();
-    go->ForgetComponentAddress(this);
+    if (m_GameObject.GetInstanceID() != previous.GetInstanceID())
+        previous.ForgetComponentAddress(this);
 }
 
 const char* Component::GetName() const
@@ -229,6 +226,15 @@ void GameObject::ReleaseListedComponents()
     const LazyObjectRef self = reinterpret_cast<LazyObjectRef>(static_cast<Object*>(this));
     for (ComponentPair& pair : m_Component)
         if (Component* c = pair.second.FindInMemory(); c && c->GetGameObjectWordInternal() == self)
+            c->SetGameObjectInternal(nullptr);
+}
+
+void GameObject::ReleaseComponentsNoLongerListed(const Container& previous)
+{
+    const LazyObjectRef self = reinterpret_cast<LazyObjectRef>(static_cast<Object*>(this));
+    for (const ComponentPair& pair : previous)
+        if (Component* c = pair.second.FindInMemory();
+            c && c->GetGameObjectWordInternal() == self && GetComponentIndex(c) < 0)
             c->SetGameObjectInternal(nullptr);
 }
 

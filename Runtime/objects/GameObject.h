@@ -90,8 +90,10 @@ public:
     // Only this component's own handler.
     void SendMessageToComponent(const MessageIdentifier& message, MessageData& data);
 
-    // Before the stored reference is read again: leaves the game object's list.
-    void LeaveGameObjectBeforeRead();
+    // When the stored reference is read again: the game object it held
+    // before, and that game object's list when the reference moved away.
+    GameObject* GetResolvedGameObject() const { return m_GameObject.IsResolved() ? m_GameObject.Get() : nullptr; }
+    void LeaveGameObjectIfMoved(GameObject& previous);
 
 private:
     GameObject* ResolveGameObject() const;
@@ -150,10 +152,11 @@ public:
     void AddComponentInternal(Component* component);
     // Removes without destroying.
     void RemoveComponentAtIndex(int index);
-    // The listed components let go of this game object's address (before
-    // the list is read again, and at destruction); those a newly read list
-    // names are taken back on load.
+    // The listed components let go of this game object's address.
     void ReleaseListedComponents();
+    // After the list was read again: components of the previous list that
+    // the new one does not name let go of this game object.
+    void ReleaseComponentsNoLongerListed(const Container& previous);
     void RemoveComponentInternal(Component* component);
     // Drops entries that point at the component (by address; its ID may be gone).
     void ForgetComponentAddress(const Component* component);
@@ -227,9 +230,10 @@ void Component::Transfer(TransferFunction& transfer)
     // An in-memory copy keeps the destination's owner.
     if ((transfer.GetFlags() & kIsCloningObject) == 0)
     {
-        if (transfer.IsReading())
-            LeaveGameObjectBeforeRead();
+        GameObject* previous = transfer.IsReading() ? GetResolvedGameObject() : nullptr;
         transfer.Transfer(m_GameObject, "m_GameObject", kOwnerReferenceMetaFlags);
+        if (previous)
+            LeaveGameObjectIfMoved(*previous);
     }
 }
 
@@ -244,9 +248,12 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
+    Container previous;
     if (transfer.IsReading())
-        ReleaseListedComponents();
+        previous = m_Component;
     transfer.Transfer(m_Component, "m_Component", kHideInEditorMask | kStrongPPtrMask);
+    if (!previous.empty())
+        ReleaseComponentsNoLongerListed(previous);
     transfer.Transfer(m_Layer, "m_Layer");
     transfer.Transfer(m_Name, "m_Name");
     EngineString tagString;

@@ -338,13 +338,28 @@ int ObjectDataFile::GetClassID(SInt32 pathID) const
 
 void ObjectDataFile::CollectObjectIDs(std::vector<SInt32>& out) const
 {
+    size_t skipped = 0;
+    int firstSkippedClass = 0;
     for (const ObjectEntry& entry : m_Objects)
     {
         if (entry.isDestroyed)
             continue;
         const ClassRecord* record = FindClassRecord(entry.classID);
         if (record && record->factory)
+        {
             out.push_back(entry.pathID);
+        }
+        else if (skipped++ == 0)
+        {
+            firstSkippedClass = entry.classID;
+        }
+    }
+    if (skipped != 0 && !m_ReportedSkippedClasses)
+    {
+        m_ReportedSkippedClasses = true;
+        ReportPersistenceError("The file '" + GetPathName() + "' holds " + std::to_string(skipped) +
+                               " object(s) of classes this player cannot create (the first of class ID " +
+                               std::to_string(firstSkippedClass) + "); they are skipped.");
     }
 }
 

@@ -107,4 +107,6 @@ private:
     EngineString m_EngineVersion;
     FileReferenceResolver* m_Resolver = nullptr;
     mutable size_t m_LastFound = SIZE_MAX;
+    // Objects of classes that cannot be made are reported once per file.
+    mutable bool m_ReportedSkippedClasses = false;
 };

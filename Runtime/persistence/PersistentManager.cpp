@@ -259,6 +259,13 @@ ObjectDataFile* PersistentManager::GetSerializedFileByIndex(SInt32 index)
     const EngineString path = PathFromFileIndex(index);
     if (path.empty())
         return nullptr;
+    if (!HasPathRemap(path) && !IsDataFolderFileName(path))
+    {
+        if (m_RefusedFiles.insert(index).second)
+            ErrorString("The file name '" + path +
+                        "' leaves the data folder; it is not opened and references into it read as null.");
+        return nullptr;
+    }
     const EngineString real = RemapPath(path);
     if (!FileExists(real))
         return nullptr;
@@ -465,6 +472,30 @@ EngineString PersistentManager::RemapPath(std::string_view path)
         it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0 ? std::string_view(it->second) : path;
     return !name.empty() && name[0] != '/' && !m_DataFolder.empty() ? JoinPath(m_DataFolder, name)
                                                                     : MakeAbsolutePath(name);
+}
+
+bool PersistentManager::HasPathRemap(std::string_view path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    auto it = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), path, RemapLess());
+    return it != m_PathRemap.end() && CompareIgnoreCase(it->first, path) == 0;
+}
+
+bool PersistentManager::IsDataFolderFileName(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
+        return false;
+    // Backslashes count as separators too: some tools write them.
+    for (size_t start = 0; start <= path.size();)
+    {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (path.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool PersistentManager::IsBuiltinResourcesPath(std::string_view path)
@@ -873,7 +904,8 @@ bool PersistentManager::ReadWholeFileThreaded(std::string_view path, std::vector
         const SInt32 first = m_Remapper.ReserveRange(index, highest);
         if (first == 0)
         {
-            ErrorString("The objects of '" + path + "' need more instance IDs than are left; the file is not read.");
+            ErrorString("The objects of '" + std::string(path) +
+                        "' need more instance IDs than are left; the file is not read.");
             return true;
         }
         for (int i = 0; i < count; ++i)

@@ -154,6 +154,10 @@ public:
     // made absolute against the data folder.
     EngineString RemapPath(std::string_view path);
     static bool IsBuiltinResourcesPath(std::string_view path);
+    // A name inside the data folder: relative, without ".." components. Only
+    // such names (and remapped ones) are opened from disk, so an external
+    // reference in a file cannot reach files elsewhere.
+    static bool IsDataFolderFileName(std::string_view path);
 
     bool LoadMemoryStream(std::string_view path, UInt8** blocks, UInt32 size, UInt32 offset);
     bool LoadExternalStream(std::string_view path, std::string_view realPath);
@@ -202,6 +206,7 @@ private:
                      PoolNodeAllocator<std::pair<const SInt32, PendingList::iterator>>>
         PendingIndex;
 
+    bool HasPathRemap(std::string_view path);
     void BuildFileReferenceTables(SInt32 index);
     void ClearFileReferenceTables(SInt32 index);
     void DestroyReader(SInt32 index);
@@ -242,6 +247,8 @@ private:
     PendingList m_Pending;
     PendingIndex m_PendingIndex;
     std::set<SInt32> m_LoadingNow;
+    // Files whose names were refused, reported once each.
+    std::set<SInt32, std::less<SInt32>, StlAllocator<SInt32, kMemSerialization>> m_RefusedFiles;
 };
 
 class PathNamePersistentManager : public PersistentManager

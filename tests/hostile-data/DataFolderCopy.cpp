@@ -1,5 +1,6 @@
 #include "tests/hostile-data/DataFolderCopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,34 @@ SerializedFileBytes::SerializedFileBytes(std::vector<uint8_t> bytes) : m_Bytes(s
             ++at;
         ++at;
     }
+}
+
+std::string SerializedFileBytes::ExternalPath(size_t index) const
+{
+    return std::string(reinterpret_cast<const char*>(&m_Bytes.at(m_ExternalPaths.at(index))));
+}
+
+bool SerializedFileBytes::SetExternalPath(size_t index, const std::string& path)
+{
+    const size_t at = m_ExternalPaths.at(index);
+    const size_t oldLength = ExternalPath(index).size();
+    const uint32_t metadataSize = BigEndian32(m_Bytes, 0);
+    const size_t metadataEnd = 20 + size_t(metadataSize);
+    const long grow = long(path.size()) - long(oldLength);
+    if (long(metadataEnd) + grow > long(m_DataOffset))
+        return false;
+    // Shift the rest of the metadata, keep the bytes after the padding.
+    std::vector<uint8_t> tail(m_Bytes.begin() + long(at + oldLength), m_Bytes.begin() + long(metadataEnd));
+    std::vector<uint8_t> rewritten(path.begin(), path.end());
+    rewritten.insert(rewritten.end(), tail.begin(), tail.end());
+    const size_t newEnd = at + rewritten.size();
+    std::fill(m_Bytes.begin() + long(at), m_Bytes.begin() + long(m_DataOffset), uint8_t(0));
+    std::copy(rewritten.begin(), rewritten.end(), m_Bytes.begin() + long(at));
+    const uint32_t newSize = uint32_t(newEnd - 20);
+    for (int i = 0; i < 4; ++i)
+        m_Bytes[size_t(i)] = uint8_t(newSize >> (24 - 8 * i));
+    *this = SerializedFileBytes(std::move(m_Bytes));
+    return true;
 }
 
 const ObjectTableRecord* SerializedFileBytes::FindClass(int classID, int nth) const

@@ -34,6 +34,7 @@ class SerializedFileBytes
 {
 public:
     explicit SerializedFileBytes(std::vector<uint8_t> bytes);
+    std::string ExternalPath(size_t index) const;
 
     std::vector<uint8_t>& Bytes() { return m_Bytes; }
     uint32_t DataOffset() const { return m_DataOffset; }
@@ -46,6 +47,10 @@ public:
     const ObjectTableRecord* FindPathID(int32_t pathID) const;
     // Offset within the file of the object's first byte.
     size_t ObjectData(const ObjectTableRecord& record) const { return m_DataOffset + record.start; }
+
+    // Replaces an external reference's path; the metadata may grow into the
+    // padding before the object data (false when it would not fit).
+    bool SetExternalPath(size_t index, const std::string& path);
 
     void Put32(size_t offset, uint32_t value);
     void PutFloat(size_t offset, float value);

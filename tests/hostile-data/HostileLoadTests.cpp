@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
 #include "tests/hostile-data/DataFolderCopy.h"
+#include "tests/hostile-data/PlayerDataLoad.h"
 
 namespace
 {
@@ -121,5 +122,48 @@ TEST(HostileLoad, PathIDsOutOfRangeRefuseTheFile)
     LogCapture log;
     EXPECT_FALSE(Load(main));
     EXPECT_TRUE(log.Contains("outside the path IDs a file may use"));
+}
+// Level objects of classes no one can make are skipped with one message per
+// file, however many there are.
+TEST(HostileLoad, UnknownClassesAreReportedOncePerFile)
+{
+    for (int unknown : {0, -1, 9999})
+    {
+        SerializedFileBytes main = DefaultMainData();
+        const std::vector<ObjectTableRecord> records = main.Records();
+        for (size_t i = records.size() - 2; i < records.size(); ++i)
+        {
+            main.Put32(records[i].offset + kRecordTypeID, uint32_t(unknown));
+            main.Put16(records[i].offset + kRecordClassID, uint16_t(unknown));
+        }
+        LogCapture log;
+        EXPECT_TRUE(Load(main)) << unknown;
+        size_t reports = 0;
+        for (const LogCapture::Entry& e : log.Entries())
+            if (e.message.find("2 object(s) of classes this player cannot create (the first of class ID " +
+                               std::to_string(unknown) + "); they are skipped.") != std::string::npos)
+                ++reports;
+        EXPECT_EQ(reports, 1u) << unknown;
+    }
+}
+
+// An external reference by absolute path to a copy of the shared assets:
+// never opened, whatever the file holds.
+TEST(HostileLoad, ExternalReferencesStayInsideTheDataFolder)
+{
+    char folder[] = "/tmp/kvXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string copy = std::string(folder) + "/s";
+    std::filesystem::copy_file(std::string(KAVRA_DEFAULT_DATA_FOLDER) + "/sharedassets0.assets", copy);
+    SerializedFileBytes main = DefaultMainData();
+    size_t shared = 0;
+    while (shared < main.ExternalPathOffsets().size() && main.ExternalPath(shared) != "sharedassets0.assets")
+        ++shared;
+    ASSERT_LT(shared, main.ExternalPathOffsets().size());
+    ASSERT_TRUE(main.SetExternalPath(shared, copy));
+    LogCapture log;
+    EXPECT_TRUE(Load(main));
+    EXPECT_TRUE(log.Contains("The file name '" + copy + "' leaves the data folder"));
+    std::filesystem::remove_all(folder);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "tests/hostile-data/DataFolderCopy.h"
@@ -61,6 +62,27 @@ TEST(HostilePlayer, SigtermEndsAFrameThatNeverReturns)
     const ChildRunResult normal = RunOn(data, {}, clean);
     EXPECT_TRUE(normal.exited && normal.status == 0) << normal.output;
     EXPECT_LT(normal.secondsAfterSignal, 5.0) << normal.output;
+}
+
+// The level's external reference climbs out of the data folder to a copy
+// of its shared assets: the player refuses to open it and runs on (without
+// what the file held: the demo's script among them).
+TEST(HostilePlayer, ExternalReferencesStayInsideTheDataFolder)
+{
+    DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "external");
+    std::filesystem::copy_file(data.Path() + "/sharedassets0.assets", data.Path() + "/../sharedassets0.assets");
+    SerializedFileBytes main = data.Read("mainData");
+    size_t shared = 0;
+    while (shared < main.ExternalPathOffsets().size() && main.ExternalPath(shared) != "sharedassets0.assets")
+        ++shared;
+    ASSERT_LT(shared, main.ExternalPathOffsets().size());
+    ASSERT_TRUE(main.SetExternalPath(shared, "../sharedassets0.assets"));
+    data.Write("mainData", main);
+
+    const ChildRunResult run = RunOn(data, {"--frames", "3"});
+    EXPECT_TRUE(run.exited && run.status == 0) << run.output;
+    EXPECT_NE(run.output.find("The file name '../sharedassets0.assets' leaves the data folder"), std::string::npos)
+        << run.output;
 }
 
 TEST(HostilePlayer, ManagerSlotsOnlyTakeTheirOwnClass)

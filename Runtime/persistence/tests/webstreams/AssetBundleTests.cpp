@@ -134,6 +134,46 @@ TEST_F(AssetBundleTest, LoadsAssetsByNameAndTypeWithTheirSlices)
     EXPECT_FALSE(pm().IsSerializedFileOpen("CAB-test"));
 }
 
+// A downloaded bundle whose external reference names a local file by an
+// absolute path or by climbing out with "..": the file is never opened, so
+// nothing of it comes back through the bundle.
+TEST_F(AssetBundleTest, ExternalReferencesNeverLeaveTheDataFolder)
+{
+    TempFolder folder;
+    const std::string local = folder.Join("local.assets");
+    const std::string climbing = std::filesystem::relative(local, std::filesystem::current_path()).string();
+    ASSERT_EQ(climbing.rfind("..", 0), 0u) << climbing;
+    for (const std::string& reference : {local, climbing})
+    {
+        TestNode* secret = NewTestObject<TestNode>();
+        TestNode* hero = NewTestObject<TestNode>();
+        AssetBundle* bundle = NewObjectFromCode<AssetBundle>();
+        secret->m_Value = 77;
+        hero->m_Strong = PPtr<Object>(secret);
+        bundle->m_Container.insert({"hero", AssetInfo{0, 0, PPtr<Object>(hero)}});
+        bundle->m_Container.insert({"secret", AssetInfo{0, 0, PPtr<Object>(secret)}});
+        WriterReferenceTable table;
+        table.Assign(secret->GetInstanceID(), reference, 1);
+        table.Assign(bundle->GetInstanceID(), "CAB-test", 1);
+        table.Assign(hero->GetInstanceID(), "CAB-test", 2);
+        ASSERT_TRUE(WriteSerializedFile(local, reference, {{1, secret}}, table));
+        std::vector<UInt8> bytes;
+        ASSERT_TRUE(BuildSerializedFile({{1, bundle}, {2, hero}}, table, "CAB-test", bytes));
+        for (Object* o : std::initializer_list<Object*>{secret, hero, bundle})
+            DestroySingleObject(o);
+
+        LogCapture log;
+        AssetBundle* loaded = FromMemory(WriteKavraWebStream({{"CAB-test", bytes}}, false));
+        ASSERT_NE(nullptr, loaded) << reference;
+        std::vector<Object*> all;
+        loaded->LoadAll(ClassAssetQuery(TestNode::kClassID), all);
+        ASSERT_EQ(1u, all.size()) << reference;
+        EXPECT_EQ(nullptr, static_cast<TestNode*>(all[0])->m_Strong.Dereference()) << reference;
+        EXPECT_TRUE(log.Contains("' leaves the data folder; it is not opened")) << reference;
+        UnloadAssetBundle(*loaded, true);
+    }
+}
+
 TEST_F(AssetBundleTest, UnloadWithoutObjectsThenReloadGivesNewObjects)
 {
     const std::vector<UInt8> stream = BuildBundleStream(BundleSpec());

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
+#include "tests/hostile-data/PlayerDataLoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,10 @@
 // player starts (the global managers into their slots, then the main data
 // level through the persistent manager) and destroyed the way its shutdown
 // does. Shared by the libFuzzer program, the seed-corpus test and the tests
-// of damaged data. Returns 0; must never crash, hang or leak.
+// of damaged data. The player's classes are all registered, as the player
+// registers them; there is no graphics device and no scripting runtime
+// (script components read as missing scripts). Returns 0; must never crash,
+// hang or leak.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,9 +1,15 @@
-#include "Runtime/player/fuzz/PlayerDataFuzzEntry.h"
+#include "tests/hostile-data/PlayerDataLoad.h"
 
 #include <string>
 #include <vector>
 
+#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/graphics/Sprite.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/persistence/AssetBundle.h"
+#include "Runtime/shaders/CGProgram.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/persistence/ObjectDataFile.h"
@@ -19,8 +25,15 @@ const char* const kMainData = "mainData";
 void InitOnce()
 {
     static const bool done = [] {
-        // Classes, messages and the managers' services; no graphics and no
-        // scripting runtime (script components read as missing scripts).
+        // The classes of the areas above the player, as the player's shell
+        // adds them.
+        AddPlayerClassRegistration(&RegisterTextureClasses);
+        AddPlayerClassRegistration(&RegisterSpriteClasses);
+        AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
+        AddPlayerClassRegistration(&RegisterCameraClasses);
+        AddPlayerClassRegistration(&RegisterMeshClasses);
+        AddPlayerClassRegistration(&AssetBundle::RegisterClass);
+        EnsureTextureTransferRegistered();
         InitializeEngine();
         return true;
     }();
