@@ -9,6 +9,17 @@ namespace
 {
 const int kClassPlayerSettings = 129;
 
+void SetSharedAssetsReference(SerializedFileBytes& main, const std::string& path)
+{
+    for (size_t i = 0; i < main.ExternalPathOffsets().size(); ++i)
+        if (main.ExternalPath(i) == "sharedassets0.assets")
+        {
+            ASSERT_TRUE(main.SetExternalPath(i, path));
+            return;
+        }
+    ADD_FAILURE() << "no shared assets reference";
+}
+
 ChildRunResult Verify(const DataFolderCopy& data)
 {
     ChildRunOptions options;
@@ -46,6 +57,14 @@ TEST(HostileVerify, DamageThePlayerRefusesFailsVerification)
          "mainData: manager slot 0 (PlayerSettings) holds class ID 5."},
         {"no objects", [](SerializedFileBytes& main) { main.Put32(main.ObjectCountOffset(), 0); },
          "mainData: holds no objects."},
+        {"path ID 2^30",
+         [](SerializedFileBytes& main) { main.Put32(main.Records().back().offset + kRecordPathID, 0x40000000u); },
+         "holds the path ID 1073741824, outside the path IDs a file may use"},
+        {"external name climbing out",
+         [](SerializedFileBytes& main) { SetSharedAssetsReference(main, "../sharedassets0.assets"); },
+         "mainData: the external reference '../sharedassets0.assets' leaves the data folder."},
+        {"absolute external name", [](SerializedFileBytes& main) { SetSharedAssetsReference(main, "/tmp/s.assets"); },
+         "mainData: the external reference '/tmp/s.assets' leaves the data folder."},
     };
     for (const Case& c : cases)
     {

@@ -19,6 +19,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/ObjectDataFile.h"
+#include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/persistence/SerializedFileWriter.h"
@@ -857,7 +858,14 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
                 }
         std::vector<EngineString> externals;
         for (const ExternalFileRecord& e : file->GetExternals())
+        {
             externals.push_back(e.path);
+            if (!PersistentManager::IsDataFolderFileName(e.path))
+            {
+                report.push_back(name + ": the external reference '" + e.path + "' leaves the data folder.");
+                ok = false;
+            }
+        }
         for (const ObjectEntry& entry : file->GetObjects())
             hasScriptComponents = hasScriptComponents || (entry.classID == kClassMonoBehaviour && !entry.isDestroyed);
         files.push_back({name, std::move(file), std::move(externals)});
