@@ -147,6 +147,36 @@ TEST(HostileLoad, UnknownClassesAreReportedOncePerFile)
     }
 }
 
+// The fuzz entry over the default mainData, cut and with bytes flipped,
+// and over the kept seeds (damage that once failed or that the fuzzer found):
+// the normal build's stand-in for fuzzing.
+TEST(HostileLoad, SeedCorpusLoadsCleanly)
+{
+    const std::vector<uint8_t> main = DefaultMainData().Bytes();
+    FuzzPlayerDataOneInput(main.data(), main.size());
+    for (size_t cut : {size_t(0), size_t(20), size_t(44), size_t(576), main.size() / 2, main.size() - 1})
+        FuzzPlayerDataOneInput(main.data(), cut);
+    uint32_t state = 12345;
+    for (int i = 0; i < 100; ++i)
+    {
+        std::vector<uint8_t> mutated = main;
+        state = state * 1103515245u + 12345u;
+        const size_t at = (state >> 8) % mutated.size();
+        static const uint8_t values[] = {0x00, 0xFF, 0x7F, 0x80, 0x01};
+        mutated[at] = (i & 1) ? uint8_t(mutated[at] ^ (1u << (state % 8))) : values[state % 5];
+        FuzzPlayerDataOneInput(mutated.data(), mutated.size());
+    }
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KAVRA_PLAYER_DATA_SEEDS))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        FuzzPlayerDataOneInput(bytes.data(), bytes.size());
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+
 // An external reference by absolute path to a copy of the shared assets:
 // never opened, whatever the file holds.
 TEST(HostileLoad, ExternalReferencesStayInsideTheDataFolder)
