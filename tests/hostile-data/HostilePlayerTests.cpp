@@ -42,6 +42,27 @@ TEST(HostilePlayer, DamagedFixedTimestepsDoNotHangTheFrameLoop)
     }
 }
 
+// Every kept damaged mainData: the player refuses it or runs its frames, and
+// always ends by itself, never by a crash.
+TEST(HostilePlayer, KeptDamagedMainDataNeverCrashesOrHangsThePlayer)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(KAVRA_PLAYER_DATA_SEEDS))
+    {
+        DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "seed");
+        std::filesystem::copy_file(entry.path(), data.Path() + "/mainData",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ChildRunOptions options;
+        options.timeoutSeconds = 60;
+        const ChildRunResult run = RunOn(data, {"--frames", "3"}, options);
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_TRUE(run.exited && (run.status == 0 || run.status == 1)) << name << "\n" << run.output;
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0u);
+}
+
 TEST(HostilePlayer, SigtermEndsAFrameThatNeverReturns)
 {
     DataFolderCopy data(KAVRA_DEFAULT_DATA_FOLDER, "stall");
