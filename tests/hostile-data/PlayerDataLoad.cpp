@@ -3,20 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/graphics/Sprite.h"
-#include "Runtime/graphics/Texture2D.h"
-#include "Runtime/meshes/Mesh.h"
-#include "Runtime/persistence/AssetBundle.h"
-#include "Runtime/shaders/CGProgram.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/persistence/ObjectDataFile.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
-#include "Runtime/player/PlayerStartup.h"
+#include "Runtime/player/loop/PlayerStartup.h"
 
 namespace
 {
@@ -25,15 +19,8 @@ const char* const kMainData = "mainData";
 void InitOnce()
 {
     static const bool done = [] {
-        // The classes of the areas above the player, as the player's shell
-        // adds them.
-        AddPlayerClassRegistration(&RegisterTextureClasses);
-        AddPlayerClassRegistration(&RegisterSpriteClasses);
-        AddPlayerClassRegistration(&RegisterShaderClassCallbacks);
-        AddPlayerClassRegistration(&RegisterCameraClasses);
-        AddPlayerClassRegistration(&RegisterMeshClasses);
-        AddPlayerClassRegistration(&AssetBundle::RegisterClass);
-        EnsureTextureTransferRegistered();
+        // Every class the player registers, messages and the managers'
+        // services.
         InitializeEngine();
         return true;
     }();
@@ -79,7 +66,7 @@ bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects)
     }
     if (gameObjects)
     {
-        std::vector<int> ids;
+        DynamicArray<int> ids;
         FindObjectIDsOfClass(kClassGameObject, &ids);
         *gameObjects = int(ids.size());
     }
