@@ -1,5 +1,6 @@
 #include "tests/hostile-data/PlayerDataLoad.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,10 @@ bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects)
     }
     if (gameObjects)
     {
+        // Objects read from files have positive instance IDs.
         DynamicArray<int> ids;
         FindObjectIDsOfClass(kClassGameObject, &ids);
-        *gameObjects = int(ids.size());
+        *gameObjects = int(std::count_if(ids.begin(), ids.end(), [](int id) { return id > 0; }));
     }
     CleanupAllObjects();
     DeletePersistentManager();

@@ -13,5 +13,6 @@
 int FuzzPlayerDataOneInput(const uint8_t* data, size_t size);
 
 // The same load, telling whether the managers were accepted and the level
-// was loaded, and how many game objects were alive before the shutdown.
+// was loaded, and how many game objects read from the file were alive before
+// the shutdown.
 bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects = nullptr);
