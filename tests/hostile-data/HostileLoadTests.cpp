@@ -36,7 +36,11 @@ TEST(HostileLoad, TheUntouchedMainDataLoads)
     LogCapture log;
     int gameObjects = 0;
     EXPECT_TRUE(LoadAndUnloadMainData(main.Bytes().data(), main.Bytes().size(), &gameObjects));
-    EXPECT_EQ(gameObjects, 3); // the camera, the quad and the light
+    size_t stored = 0;
+    while (main.FindClass(kClassGameObject, int(stored)))
+        ++stored;
+    EXPECT_EQ(size_t(gameObjects), stored);
+    EXPECT_GT(stored, 0u);
 }
 
 TEST(HostileLoad, ManagerSlotsOnlyTakeTheirOwnClass)
