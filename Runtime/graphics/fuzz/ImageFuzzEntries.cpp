@@ -1,5 +1,8 @@
 #include "Runtime/graphics/fuzz/ImageFuzzEntries.h"
 
+#include <cstring>
+#include <vector>
+
 #include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/objects/Object.h"
@@ -51,4 +54,21 @@ int FuzzDecodePNG(const uint8_t* data, size_t size)
 int FuzzDecodeJPEG(const uint8_t* data, size_t size)
 {
     return Decode(data, size, true);
+}
+
+int AddImageDecoderFuzzFlags(int* argc, char*** argv)
+{
+    static const char kLimit[] = "-malloc_limit_mb=";
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], kLimit, sizeof(kLimit) - 1) == 0)
+            return 0;
+    // The new argument list lives as long as the program.
+    static std::vector<char*> arguments;
+    static char limit[] = "-malloc_limit_mb=256";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, limit);
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+    return 0;
 }

@@ -6,3 +6,6 @@
 
 int FuzzDecodePNG(const uint8_t* data, size_t size);
 int FuzzDecodeJPEG(const uint8_t* data, size_t size);
+
+// Adds "-malloc_limit_mb=256" to a libFuzzer command line (unless given).
+int AddImageDecoderFuzzFlags(int* argc, char*** argv);

@@ -14,20 +14,10 @@
 
 // Under ASan an allocation above 256 MB ends the program, as in the fuzz runs:
 // a decoder that allocates for what its input only claims fails here.
-#if defined(__SANITIZE_ADDRESS__)
-#define KAVRA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAVRA_TEST_ASAN 1
-#endif
-#endif
-#ifdef KAVRA_TEST_ASAN
-// Added to the sanitizer build's defaults (cmake/SanitizerDefaults.cpp.in).
 extern "C" const char* KavraProgramAsanOptions()
 {
     return "max_allocation_size_mb=256";
 }
-#endif
 
 namespace
 {
