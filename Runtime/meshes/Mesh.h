@@ -16,6 +16,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/gfxdevice/VBO.h"
+#include "Runtime/meshes/CompressedMesh.h"
 #include "Runtime/meshes/VertexData.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Transfer.h"
@@ -23,7 +24,6 @@
 struct Quaternionf;
 struct MessageIdentifier;
 class CookedMeshStream;
-class CompressedMesh;
 
 enum MeshTopology
 {
@@ -399,11 +399,18 @@ public:
 
 private:
     friend class CompressedMesh;
+    // Written compressed from the mesh and read back into it; described and
+    // stored empty for an uncompressed mesh.
     template<class TransferFunction>
     void TransferCompressedMesh(TransferFunction& transfer, bool raw)
     {
-        (void)raw;
         transfer.Align();
+        CompressedMesh compressed;
+        if (!raw && transfer.IsWriting())
+            compressed.Compress(*this, m_MeshCompression);
+        transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
+        if (!raw && transfer.IsReading())
+            compressed.Decompress(*this);
     }
     // Data read from a file that would make a draw or a skinning pass read
     // out of bounds is reported and dropped.

@@ -182,6 +182,7 @@ struct PendingObject
     int localID;
     Object* object;
     const json* fields;
+    json ownFields = json(); // the fields as filled, when the builder changed them
 };
 
 // A script component whose description reader waits for its script fields.
@@ -310,6 +311,104 @@ Object* MakeScriptMapper(const std::vector<PendingObject>& pending)
         mapper->GetShaders().Add(shader, name);
     }
     return mapper;
+}
+
+// A mesh described by its vertices and submeshes ("geometry"): built
+// through the mesh's own operations, which check counts and indices, and
+// bounded by its vertices. Each channel is an array of per-vertex arrays.
+bool BuildMeshFromDescription(Mesh& mesh, const json& geometry, std::string& error)
+{
+    if (!geometry.is_object())
+    {
+        error = "\"geometry\" must be an object";
+        return false;
+    }
+    static const char* const kKnown[] = {"vertices", "normals", "tangents", "uv", "uv2", "colors", "submeshes"};
+    for (auto it = geometry.begin(); it != geometry.end(); ++it)
+        if (std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return it.key() == k; }) ==
+            std::end(kKnown))
+        {
+            error = "unknown member \"" + it.key() + "\"";
+            return false;
+        }
+    // Every element an array of `size` numbers.
+    auto floats = [&](const char* key, size_t size, std::vector<float>& out) {
+        out.clear();
+        if (!geometry.contains(key))
+            return true;
+        const json& list = geometry[key];
+        if (!list.is_array())
+        {
+            error = std::string(key) + " must be an array";
+            return false;
+        }
+        for (const json& element : list)
+        {
+            if (!element.is_array() || element.size() != size)
+            {
+                error = std::string(key) + " needs " + std::to_string(size) + " numbers per vertex";
+                return false;
+            }
+            for (const json& v : element)
+            {
+                if (!v.is_number())
+                {
+                    error = std::string(key) + " holds something other than numbers";
+                    return false;
+                }
+                out.push_back(v.get<float>());
+            }
+        }
+        return true;
+    };
+    std::vector<float> positions, normals, tangents, uv, uv2, colors;
+    if (!floats("vertices", 3, positions) || !floats("normals", 3, normals) || !floats("tangents", 4, tangents) ||
+        !floats("uv", 2, uv) || !floats("uv2", 2, uv2) || !floats("colors", 4, colors))
+        return false;
+    const size_t count = positions.size() / 3;
+    LogCapture log(true);
+    mesh.SetVertices(reinterpret_cast<const Vector3f*>(positions.data()), count);
+    if (!normals.empty())
+        mesh.SetNormals(reinterpret_cast<const Vector3f*>(normals.data()), normals.size() / 3);
+    if (!tangents.empty())
+        mesh.SetTangents(reinterpret_cast<const Vector4f*>(tangents.data()), tangents.size() / 4);
+    if (!uv.empty())
+        mesh.SetUv(0, reinterpret_cast<const Vector2f*>(uv.data()), uv.size() / 2);
+    if (!uv2.empty())
+        mesh.SetUv(1, reinterpret_cast<const Vector2f*>(uv2.data()), uv2.size() / 2);
+    if (!colors.empty())
+    {
+        std::vector<ColorRGBA32> bytes;
+        for (size_t i = 0; i + 3 < colors.size(); i += 4)
+            bytes.push_back(
+                ColorRGBA32((UInt8)Clamp(colors[i], 0.0f, 255.0f), (UInt8)Clamp(colors[i + 1], 0.0f, 255.0f),
+                            (UInt8)Clamp(colors[i + 2], 0.0f, 255.0f), (UInt8)Clamp(colors[i + 3], 0.0f, 255.0f)));
+        mesh.SetColors32(bytes.data(), bytes.size());
+    }
+    const json submeshes = geometry.value("submeshes", json::array());
+    if (!submeshes.is_array())
+    {
+        error = "submeshes must be an array";
+        return false;
+    }
+    mesh.SetSubMeshCount(submeshes.size(), false);
+    for (size_t s = 0; s < submeshes.size() && error.empty(); ++s)
+    {
+        const json& sub = submeshes[s];
+        const json indices = sub.is_object() ? sub.value("indices", json::array()) : json();
+        std::vector<UInt32> values;
+        for (const json& i : indices.is_array() ? indices : json::array())
+            values.push_back(i.is_number_unsigned() ? i.get<UInt32>() : 0xFFFFFFFFu);
+        const int topology = sub.is_object() ? sub.value("topology", 0) : -1;
+        if (!indices.is_array() || topology < 0 || topology > 5 ||
+            !mesh.SetIndices(values.data(), values.size(), s, topology, 0))
+            error = "submesh " + std::to_string(s) + " needs a topology of 0 to 5 and indices of its vertices";
+    }
+    // The mesh's own complaints (counts that differ, too many vertices).
+    if (error.empty() && log.Count() != 0)
+        error = std::string(log.Entries()[0].message);
+    mesh.RecalculateBounds();
+    return error.empty();
 }
 
 } // namespace
@@ -514,6 +613,14 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 else if (!BuildPrimitiveMesh(*static_cast<Mesh*>(object), type))
                     fail(name + ": the primitive mesh could not be built.");
             }
+            if (entry.contains("geometry"))
+            {
+                std::string error;
+                if (classID != Mesh::GetClassIDStatic())
+                    fail(name + ": \"geometry\" describes a mesh.");
+                else if (!BuildMeshFromDescription(*static_cast<Mesh*>(object), entry["geometry"], error))
+                    fail(name + ": geometry: " + error + ".");
+            }
             instanceIDs[{name, localID}] = object->GetInstanceID();
             references.Assign(object->GetInstanceID(), ReferencePath(name), localID);
             static const json kNoFields = json::object();
@@ -562,8 +669,27 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             id = it->second;
             return true;
         };
+        // A mesh's compression level is applied after its data is in place:
+        // read with the fields, it would replace the data by the (absent)
+        // compressed form. The file is then written compressed.
+        int meshCompression = -1;
+        if (Mesh* mesh = dynamic_cast<Mesh*>(p.object); mesh && p.fields->contains("m_MeshCompression"))
+        {
+            const json& level = (*p.fields)["m_MeshCompression"];
+            meshCompression = level.is_number_integer() ? level.get<int>() : 99;
+            p.ownFields = *p.fields;
+            p.ownFields.erase("m_MeshCompression");
+            p.fields = &p.ownFields;
+        }
         auto reader = std::make_unique<JsonObjectReader>(*p.fields, resolve);
         JsonFillers()[p.object->GetClassID()](*p.object, *reader);
+        if (meshCompression >= 0)
+        {
+            if (meshCompression > 3)
+                fail(p.file + " #" + std::to_string(p.localID) + " Mesh: m_MeshCompression must be 0 to 3.");
+            else
+                static_cast<Mesh*>(p.object)->SetMeshCompression((UInt8)meshCompression);
+        }
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(p.object))
         {
             // Its script fields come once the runtime runs; so do its checks.
