@@ -456,6 +456,16 @@ bool CompressedMesh::Check(const Mesh& mesh, UInt32& v, const char*& problem) co
         problem = "a channel's count does not match the vertices";
         return false;
     }
+    // A vertex stores at most three weights and four bone indices. Vectors of
+    // zero bits claim items without bytes: those are held to a sane count.
+    const UInt32 kMaxUnbackedItems = 1u << 20;
+    if (m_Weights.m_NumItems > 3 * v || m_BoneIndices.m_NumItems > 4 * v ||
+        (m_Triangles.m_BitSize == 0 && m_Triangles.m_NumItems > kMaxUnbackedItems) ||
+        (m_BindPoses.m_BitSize == 0 && m_BindPoses.m_NumItems > kMaxUnbackedItems))
+    {
+        problem = "a packed vector claims more items than it can hold";
+        return false;
+    }
     BitReader reader(m_Triangles.m_Data.data(), 0);
     for (UInt32 i = 0; i < m_Triangles.m_NumItems; ++i)
         if ((m_Triangles.m_BitSize ? reader.Read(m_Triangles.m_BitSize) : 0u) >= v)

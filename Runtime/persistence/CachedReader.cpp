@@ -238,7 +238,7 @@ void BlockCachedWriter::Write(const void* source, size_t n)
 
 void BlockCachedWriter::WriteBlocks(const void* source, size_t n)
 {
-    if (KAVRA_LIKELY(m_Current + n < m_End))
+    if (KAVRA_LIKELY(m_Current<m_End&& static_cast<size_t>(m_End - m_Current)> n))
     {
         std::memcpy(m_Current, source, n);
         m_Current += n;

@@ -57,7 +57,8 @@ public:
     template<class T>
     inline void ReadValue(T& data)
     {
-        if (KAVRA_LIKELY(m_Current + sizeof(T) <= m_End))
+        // A difference, not a sum: an empty window holds null pointers.
+        if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= sizeof(T)))
         {
             std::memcpy(&data, m_Current, sizeof(T));
             m_Current += sizeof(T);
@@ -125,7 +126,7 @@ public:
     template<class T>
     inline void WriteValue(const T& data)
     {
-        if (KAVRA_LIKELY(m_Current + sizeof(T) < m_End))
+        if (KAVRA_LIKELY(m_Current<m_End&& static_cast<size_t>(m_End - m_Current)> sizeof(T)))
         {
             std::memcpy(m_Current, &data, sizeof(T));
             m_Current += sizeof(T);
