@@ -9,6 +9,7 @@ const InternalCallTable* const kTables[] = {
     &kApplicationInternalCalls, &kDebugInternalCalls,        &kDisplayInternalCalls,     &kResourcesInternalCalls,
     &kTextAssetInternalCalls,   &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
     &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
+    &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,
 };
 } // namespace
 

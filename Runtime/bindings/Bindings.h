@@ -19,6 +19,9 @@ extern const InternalCallTable kTextureInternalCalls;
 extern const InternalCallTable kMaterialInternalCalls;
 extern const InternalCallTable kGraphicsInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
+extern const InternalCallTable kTimeInternalCalls;
+extern const InternalCallTable kVector3InternalCalls;
+extern const InternalCallTable kMathfInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -7,12 +7,8 @@ using System.Collections.Generic;
 // with the area that owns it.
 namespace KavraEngine
 {
-    public struct Vector2 { public float x, y; }
-    public struct Vector3 { public float x, y, z; }
-    public struct Vector4 { public float x, y, z, w; }
     public struct Quaternion { public float x, y, z, w; }
     public struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
-    public struct Rect { public float m_XMin, m_YMin, m_Width, m_Height; }
     public struct Bounds { public Vector3 m_Center, m_Extents; }
     public struct Color { public float r, g, b, a; }
     public struct Color32 { public byte r, g, b, a; }

@@ -107,13 +107,19 @@ bool MatrixToEuler(const Matrix3x3f& m, Vector3f& v)
     }
     else
     {
-        // Gimbal lock: only y -/+ z is defined; put it all in y.
-        v.x = std::asin(Clamp(-m12, -1.0f, 1.0f));
+        // Gimbal lock: x is taken as a quarter turn either way and only
+        // y -/+ z is defined; put it all in y.
         v.z = 0.0f;
         if (m12 <= -0.999f)
+        {
+            v.x = kHalfPI;
             v.y = std::atan2(m.Get(0, 1), m.Get(0, 0));
+        }
         else
+        {
+            v.x = 3.0f * kHalfPI;
             v.y = std::atan2(-m.Get(0, 1), m.Get(0, 0));
+        }
     }
     v.x = MakeAnglePositive(v.x);
     v.y = MakeAnglePositive(v.y);

@@ -58,21 +58,15 @@ public class DemoBehaviour : MonoBehaviour
     // outside the texture.
     void LogSprite()
     {
-        Rect area;
-        area.m_XMin = 1;
-        area.m_YMin = 0;
-        area.m_Width = 2;
-        area.m_Height = 4;
-        Vector2 pivot;
-        pivot.x = 0.5f;
-        pivot.y = 0.5f;
+        Rect area = new Rect(1, 0, 2, 4);
+        Vector2 pivot = new Vector2(0.5f, 0.5f);
         Sprite sprite = Sprite.Create(m_Texture, area, pivot, 2.0f);
         Rect rect = sprite.rect;
         Bounds bounds = sprite.bounds;
         Rect textureRect = sprite.textureRect;
-        Console.WriteLine("DemoBehaviour: sprite rect " + rect.m_XMin + " " + rect.m_YMin + " " + rect.m_Width + " " +
-                          rect.m_Height + " extents " + bounds.m_Extents.x + " " + bounds.m_Extents.y + " ppu " +
-                          sprite.pixelsPerUnit + " textureRect " + textureRect.m_Width + " packed " + sprite.packed +
+        Console.WriteLine("DemoBehaviour: sprite rect " + rect.x + " " + rect.y + " " + rect.width + " " +
+                          rect.height + " extents " + bounds.m_Extents.x + " " + bounds.m_Extents.y + " ppu " +
+                          sprite.pixelsPerUnit + " textureRect " + textureRect.width + " packed " + sprite.packed +
                           " texture " + (sprite.texture == m_Texture));
         try
         {
@@ -82,7 +76,7 @@ public class DemoBehaviour : MonoBehaviour
         {
             Console.WriteLine("DemoBehaviour: sprite " + e.GetType().Name + ": " + e.Message);
         }
-        area.m_Width = 4;
+        area.width = 4;
         try
         {
             Sprite.Create(m_Texture, area, pivot);
@@ -124,12 +118,7 @@ public class DemoBehaviour : MonoBehaviour
     {
         if (m_Texture == null)
             return;
-        Rect quad;
-        quad.m_XMin = 0;
-        quad.m_YMin = 0;
-        quad.m_Width = quadSize;
-        quad.m_Height = quadSize;
-        Graphics.DrawTexture(quad, m_Texture);
+        Graphics.DrawTexture(new Rect(0, 0, quadSize, quadSize), m_Texture);
     }
 
     void OnApplicationFocus(bool focused)

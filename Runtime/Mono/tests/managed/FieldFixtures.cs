@@ -74,7 +74,7 @@ namespace FieldFixtures
             v3 = new Vector3 { x = 1, y = 2, z = 3 };
             v2 = new Vector2 { x = 4, y = 5 };
             v4 = new Vector4 { x = 6, y = 7, z = 8, w = 9 };
-            rect = new Rect { m_XMin = 10, m_YMin = 11, m_Width = 12, m_Height = 13 };
+            rect = new Rect(10, 11, 12, 13);
             q = new Quaternion { x = 0.1f, y = 0.2f, z = 0.3f, w = 0.4f };
             m = new Matrix4x4 { m00 = 1, m01 = 5, m10 = 2, m23 = 7, m33 = 1 };
             bounds = new Bounds { m_Center = v3, m_Extents = new Vector3 { x = 0.5f, y = 0.25f, z = 0.125f } };
