@@ -224,6 +224,17 @@ MonoString* TestObjects_Describe(MonoObject* target)
     return NewManagedString(text.c_str());
 }
 
+// The world matrix the last frame gave the renderer to draw with (not
+// brought up to date here), column by column.
+MonoArray* TestObjects_RendererWorldMatrix(MonoObject* renderer)
+{
+    const Matrix4x4f& m = ManagedObjectRef<Renderer>::GetReference(renderer).GetTransformInfoNoUpdate().worldMatrix;
+    MonoArray* array = NewManagedArray(mono_get_single_class(), sizeof(float), 16);
+    for (int i = 0; i < 16; ++i)
+        *static_cast<float*>(ManagedArrayElementAddress(array, i, sizeof(float))) = m.m_Data[i];
+    return array;
+}
+
 // ---- KavraTest.TestLayout
 MonoArray* IntArray(const std::vector<int>& values)
 {
@@ -340,6 +351,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_NativeExists>("KavraTest.TestObjects::NativeExists"),
     InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
     InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
+    InternalCall<&TestObjects_RendererWorldMatrix>("KavraTest.TestObjects::RendererWorldMatrix"),
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
 };

@@ -209,8 +209,14 @@ public class ComponentTests
         List<Receiver> list = new List<Receiver> { null, null, null, null };
         deepReceiver.GetComponents(list);
         CollectionAssert.AreEqual(new[] { deepReceiver }, list, "the list is refilled, not appended to");
-        ArgumentException noList = Assert.Throws<ArgumentException>(() => deepReceiver.GetComponents<Receiver>(null));
-        Assert.AreEqual("The results list cannot be null", noList.Message);
+        foreach (TestDelegate call in new TestDelegate[] {
+                     () => deepReceiver.GetComponents<Receiver>(null),
+                     () => deepReceiver.GetComponents(typeof(Receiver), null),
+                     () => deep.GetComponents<Receiver>(null) })
+        {
+            ArgumentException noList = Assert.Throws<ArgumentException>(call);
+            Assert.AreEqual("The results list cannot be null", noList.Message);
+        }
         ArgumentException noType = Assert.Throws<ArgumentException>(() => root.GetComponent((Type)null));
         Assert.AreEqual("Type cannot be null.", noType.Message);
     }

@@ -17,6 +17,19 @@ public class DetachOnEnable : MonoBehaviour
     }
 }
 
+// Moves its transform in Update, as game scripts do.
+public class Mover : MonoBehaviour
+{
+    void Update()
+    {
+        Vector3 p;
+        p.x = 3.0f;
+        p.y = 4.0f;
+        p.z = 5.0f;
+        transform.position = p;
+    }
+}
+
 [TestFixture]
 public class TransformTests
 {
@@ -199,5 +212,45 @@ public class TransformTests
         Assert.AreEqual(0, parent.childCount);
         made.Add(a.gameObject);
         made.Add(b.gameObject);
+    }
+
+    [Test]
+    public void EnumerationEndsEarlyWhenAChildLeaves()
+    {
+        Transform root = Make("Root");
+        Transform a = Make("A", root);
+        Make("B", root);
+        Make("C", root);
+        List<string> seen = new List<string>();
+        foreach (Transform child in root)
+        {
+            seen.Add(child.name);
+            if (child == a)
+                Object.DestroyImmediate(root.GetChild(2).gameObject);
+        }
+        CollectionAssert.AreEqual(new[] { "A", "B" }, seen, "the count is read again on every step");
+
+        System.Collections.IEnumerator walk = root.GetEnumerator();
+        Assert.Throws<KavraException>(() => { object before = walk.Current; });
+        Assert.IsTrue(walk.MoveNext());
+        Assert.AreSame(a, walk.Current);
+        walk.Reset();
+        Assert.IsTrue(walk.MoveNext());
+        Assert.AreSame(a, walk.Current);
+    }
+
+    [Test]
+    public void AnUpdateThatMovesATransformMovesWhatIsDrawn()
+    {
+        GameObject viewer = new GameObject("Viewer");
+        made.Add(viewer);
+        viewer.AddComponent<Camera>();
+        GameObject cube = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        made.Add(cube);
+        cube.AddComponent<Mover>();
+        TestHost.RunFrames(2);
+        float[] world = TestObjects.RendererWorldMatrix(cube.renderer);
+        CollectionAssert.AreEqual(new[] { 3.0f, 4.0f, 5.0f, 1.0f }, new[] { world[12], world[13], world[14], world[15] },
+                                  "the drawn matrix carries the position the script set");
     }
 }

@@ -70,6 +70,9 @@ namespace KavraTest
         // "name Class Class(mesh vertices) ...": the component classes in order.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string Describe(GameObject target);
+        // The world matrix the last frame drew the renderer with (16 floats, column by column).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] RendererWorldMatrix(Renderer renderer);
     }
 
     // Record layouts: the size, then each field's offset, in declaration order.
