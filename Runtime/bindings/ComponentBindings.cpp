@@ -42,22 +42,16 @@ enum AccessorClass
     kAccessorParticleSystem = 198,
 };
 
-template<int ClassID, bool Exact>
-MonoObject* TypedComponentOf(Kavra::GameObject& go)
+// The calls both classes have work on a game object: a component's owner
+// (raising when it has none) or the game object itself. Each instance of the
+// templates below is the body of one name.
+typedef Kavra::GameObject& (*OwnerOf)(MonoObject* self);
+
+template<OwnerOf Owner, int ClassID, bool Exact>
+MonoObject* TypedAccessor(MonoObject* self)
 {
+    Kavra::GameObject& go = Owner(self);
     return GetManagedWrapper(Exact ? FindComponentExactClass(go, ClassID) : FindComponent(go, ClassID));
-}
-
-template<int ClassID, bool Exact>
-MonoObject* Component_TypedAccessor(MonoObject* self)
-{
-    return TypedComponentOf<ClassID, Exact>(GameObjectOfComponentOrRaise(self));
-}
-
-template<int ClassID, bool Exact>
-MonoObject* GameObject_TypedAccessor(MonoObject* self)
-{
-    return TypedComponentOf<ClassID, Exact>(GameObjectOf(self));
 }
 
 // Tags by name: an unknown name raises; a tag index without a name raises.
@@ -70,28 +64,56 @@ int TagFromNameOrRaise(MonoString* name)
     return tag;
 }
 
-MonoString* TagNameOrRaise(Kavra::GameObject& go)
+template<OwnerOf Owner>
+MonoString* Owner_get_tag(MonoObject* self)
 {
-    const EngineString name = TagToName(int(go.GetTag()));
+    const EngineString name = TagToName(int(Owner(self).GetTag()));
     if (name.empty())
         RaiseKavraException("%s", "GameObject has undefined tag!");
     return NewManagedString(name.c_str());
 }
 
-// ---- Component
-MonoObject* Component_InternalGetTransform(MonoObject* self)
+template<OwnerOf Owner>
+void Owner_set_tag(MonoObject* self, MonoString* tag)
 {
-    return GetManagedWrapper(FindTransformComponent(GameObjectOfComponentOrRaise(self)));
+    Kavra::GameObject& go = Owner(self);
+    go.SetTag(unsigned(TagFromNameOrRaise(tag)));
 }
 
+template<OwnerOf Owner>
+MonoBoolean Owner_CompareTag(MonoObject* self, MonoString* tag)
+{
+    Kavra::GameObject& go = Owner(self);
+    return int(go.GetTag()) == TagFromNameOrRaise(tag);
+}
+
+template<OwnerOf Owner>
+MonoObject* Owner_GetTransform(MonoObject* self)
+{
+    return GetManagedWrapper(FindTransformComponent(Owner(self)));
+}
+
+template<OwnerOf Owner>
+MonoObject* Owner_GetComponent(MonoObject* self, MonoReflectionType* type)
+{
+    return FindByScriptingType(Owner(self), type);
+}
+
+typedef bool (*MessageSender)(Kavra::GameObject& go, const char* methodName, MonoObject* value);
+
+// SendMessage, SendMessageUpwards and BroadcastMessage; the options argument
+// has no effect.
+template<OwnerOf Owner, MessageSender Send>
+void Owner_Message(MonoObject* self, MonoString* name, MonoObject* value, int)
+{
+    Kavra::GameObject& go = Owner(self);
+    Send(go, ScriptingStringToCpp(name).c_str(), value);
+}
+
+// ---- Component
 MonoObject* Component_InternalGetGameObject(MonoObject* self)
 {
     return GetManagedWrapper(ManagedObjectRef<Kavra::Component>::GetReference(self).GetGameObjectPtr());
-}
-
-MonoObject* Component_GetComponent(MonoObject* self, MonoReflectionType* type)
-{
-    return FindByScriptingType(GameObjectOfComponentOrRaise(self), type);
 }
 
 MonoArray* Component_GetComponents(MonoObject* self, MonoReflectionType* type)
@@ -127,40 +149,7 @@ void Component_set_active(MonoObject* self, MonoBoolean active)
         go.Deactivate(kNormalDeactivate);
 }
 
-MonoString* Component_get_tag(MonoObject* self)
-{
-    return TagNameOrRaise(GameObjectOfComponentOrRaise(self));
-}
-
-void Component_set_tag(MonoObject* self, MonoString* tag)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    go.SetTag(unsigned(TagFromNameOrRaise(tag)));
-}
-
-MonoBoolean Component_CompareTag(MonoObject* self, MonoString* tag)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    return int(go.GetTag()) == TagFromNameOrRaise(tag);
-}
-
-typedef bool (*MessageSender)(Kavra::GameObject& go, const char* methodName, MonoObject* value);
-
-// SendMessage, SendMessageUpwards and BroadcastMessage of Component (on its
-// game object) and of GameObject; the options argument has no effect.
-template<MessageSender Send>
-void Component_Message(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOfComponentOrRaise(self);
-    Send(go, ScriptingStringToCpp(name).c_str(), value);
-}
-
 // ---- GameObject
-MonoObject* GameObject_GetComponent(MonoObject* self, MonoReflectionType* type)
-{
-    return FindByScriptingType(GameObjectOf(self), type);
-}
-
 MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* name)
 {
     Kavra::GameObject& go = GameObjectOf(self);
@@ -216,11 +205,6 @@ MonoObject* GameObject_CreatePrimitive(int type)
     return GetManagedWrapper(CreatePrimitive(type));
 }
 
-MonoObject* GameObject_get_transform(MonoObject* self)
-{
-    return GetManagedWrapper(FindTransformComponent(GameObjectOf(self)));
-}
-
 int GameObject_get_layer(MonoObject* self)
 {
     return int(GameObjectOf(self).GetLayer());
@@ -262,23 +246,6 @@ void GameObject_SetActiveRecursively(MonoObject* self, MonoBoolean active)
     GameObjectOf(self).SetActiveRecursively(active != 0);
 }
 
-MonoString* GameObject_get_tag(MonoObject* self)
-{
-    return TagNameOrRaise(GameObjectOf(self));
-}
-
-void GameObject_set_tag(MonoObject* self, MonoString* tag)
-{
-    Kavra::GameObject& go = GameObjectOf(self);
-    go.SetTag(unsigned(TagFromNameOrRaise(tag)));
-}
-
-MonoBoolean GameObject_CompareTag(MonoObject* self, MonoString* tag)
-{
-    Kavra::GameObject& go = GameObjectOf(self);
-    return int(go.GetTag()) == TagFromNameOrRaise(tag);
-}
-
 // Tag index 0 ("Untagged") finds nothing: untagged objects are not listed.
 MonoObject* GameObject_FindGameObjectWithTag(MonoString* tag)
 {
@@ -299,13 +266,6 @@ MonoArray* GameObject_FindGameObjectsWithTag(MonoString* tag)
     for (size_t i = 0; i < found.size(); ++i)
         SetManagedArrayElementRef(array, int(i), GetManagedWrapper(found[i]));
     return array;
-}
-
-template<MessageSender Send>
-void GameObject_Message(MonoObject* self, MonoString* name, MonoObject* value, int)
-{
-    Kavra::GameObject& go = GameObjectOf(self);
-    Send(go, ScriptingStringToCpp(name).c_str(), value);
 }
 
 MonoObject* GameObject_AddComponent(MonoObject* self, MonoString* className)
@@ -343,56 +303,59 @@ MonoObject* GameObject_Find(MonoString* name)
     return found ? GetManagedWrapper(found->GetGameObjectPtr()) : nullptr;
 }
 
-#define KAVRA_TYPED_ACCESSORS(Class)                                                                                  \
-    InternalCall<&Class##_TypedAccessor<kAccessorRigidbody, false>>("KavraEngine." #Class "::get_rigidbody"),         \
-        InternalCall<&Class##_TypedAccessor<kAccessorRigidbody2D, true>>("KavraEngine." #Class "::get_rigidbody2D"),  \
-        InternalCall<&Class##_TypedAccessor<kAccessorCamera, true>>("KavraEngine." #Class "::get_camera"),            \
-        InternalCall<&Class##_TypedAccessor<kAccessorLight, true>>("KavraEngine." #Class "::get_light"),              \
-        InternalCall<&Class##_TypedAccessor<kAccessorAnimation, true>>("KavraEngine." #Class "::get_animation"),      \
-        InternalCall<&Class##_TypedAccessor<kAccessorConstantForce, false>>("KavraEngine." #Class                     \
-                                                                            "::get_constantForce"),                   \
-        InternalCall<&Class##_TypedAccessor<kAccessorRenderer, false>>("KavraEngine." #Class "::get_renderer"),       \
-        InternalCall<&Class##_TypedAccessor<kAccessorAudioSource, false>>("KavraEngine." #Class "::get_audio"),       \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUIText, false>>("KavraEngine." #Class "::get_guiText"),         \
-        InternalCall<&Class##_TypedAccessor<kAccessorNetworkView, false>>("KavraEngine." #Class "::get_networkView"), \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUIElement, false>>("KavraEngine." #Class "::get_guiElement"),   \
-        InternalCall<&Class##_TypedAccessor<kAccessorGUITexture, false>>("KavraEngine." #Class "::get_guiTexture"),   \
-        InternalCall<&Class##_TypedAccessor<kAccessorCollider, false>>("KavraEngine." #Class "::get_collider"),       \
-        InternalCall<&Class##_TypedAccessor<kAccessorCollider2D, false>>("KavraEngine." #Class "::get_collider2D"),   \
-        InternalCall<&Class##_TypedAccessor<kAccessorHingeJoint, false>>("KavraEngine." #Class "::get_hingeJoint"),   \
-        InternalCall<&Class##_TypedAccessor<kAccessorParticleEmitter, false>>("KavraEngine." #Class                   \
-                                                                              "::get_particleEmitter"),               \
-        InternalCall<&Class##_TypedAccessor<kAccessorParticleSystem, false>>("KavraEngine." #Class                    \
-                                                                             "::get_particleSystem")
+#define KAVRA_TYPED_ACCESSORS(Class, Owner)                                                                          \
+    InternalCall<&TypedAccessor<Owner, kAccessorRigidbody, false>>("KavraEngine." #Class "::get_rigidbody"),         \
+        InternalCall<&TypedAccessor<Owner, kAccessorRigidbody2D, true>>("KavraEngine." #Class "::get_rigidbody2D"),  \
+        InternalCall<&TypedAccessor<Owner, kAccessorCamera, true>>("KavraEngine." #Class "::get_camera"),            \
+        InternalCall<&TypedAccessor<Owner, kAccessorLight, true>>("KavraEngine." #Class "::get_light"),              \
+        InternalCall<&TypedAccessor<Owner, kAccessorAnimation, true>>("KavraEngine." #Class "::get_animation"),      \
+        InternalCall<&TypedAccessor<Owner, kAccessorConstantForce, false>>("KavraEngine." #Class                     \
+                                                                           "::get_constantForce"),                   \
+        InternalCall<&TypedAccessor<Owner, kAccessorRenderer, false>>("KavraEngine." #Class "::get_renderer"),       \
+        InternalCall<&TypedAccessor<Owner, kAccessorAudioSource, false>>("KavraEngine." #Class "::get_audio"),       \
+        InternalCall<&TypedAccessor<Owner, kAccessorGUIText, false>>("KavraEngine." #Class "::get_guiText"),         \
+        InternalCall<&TypedAccessor<Owner, kAccessorNetworkView, false>>("KavraEngine." #Class "::get_networkView"), \
+        InternalCall<&TypedAccessor<Owner, kAccessorGUIElement, false>>("KavraEngine." #Class "::get_guiElement"),   \
+        InternalCall<&TypedAccessor<Owner, kAccessorGUITexture, false>>("KavraEngine." #Class "::get_guiTexture"),   \
+        InternalCall<&TypedAccessor<Owner, kAccessorCollider, false>>("KavraEngine." #Class "::get_collider"),       \
+        InternalCall<&TypedAccessor<Owner, kAccessorCollider2D, false>>("KavraEngine." #Class "::get_collider2D"),   \
+        InternalCall<&TypedAccessor<Owner, kAccessorHingeJoint, false>>("KavraEngine." #Class "::get_hingeJoint"),   \
+        InternalCall<&TypedAccessor<Owner, kAccessorParticleEmitter, false>>("KavraEngine." #Class                   \
+                                                                             "::get_particleEmitter"),               \
+        InternalCall<&TypedAccessor<Owner, kAccessorParticleSystem, false>>("KavraEngine." #Class                    \
+                                                                            "::get_particleSystem")
 
 const InternalCallEntry kCalls[] = {
-    InternalCall<&Component_InternalGetTransform>("KavraEngine.Component::InternalGetTransform"),
-    KAVRA_TYPED_ACCESSORS(Component),
+    InternalCall<&Owner_GetTransform<&GameObjectOfComponentOrRaise>>("KavraEngine.Component::InternalGetTransform"),
+    KAVRA_TYPED_ACCESSORS(Component, &GameObjectOfComponentOrRaise),
     InternalCall<&Component_InternalGetGameObject>("KavraEngine.Component::InternalGetGameObject"),
-    InternalCall<&Component_GetComponent>("KavraEngine.Component::GetComponent"),
+    InternalCall<&Owner_GetComponent<&GameObjectOfComponentOrRaise>>("KavraEngine.Component::GetComponent"),
     InternalCall<&Component_GetComponents>("KavraEngine.Component::GetComponents"),
     InternalCall<&Component_GetComponentsWithCorrectReturnType>(
         "KavraEngine.Component::GetComponentsWithCorrectReturnType"),
     InternalCall<&Component_GetComponentsForListInternal>("KavraEngine.Component::GetComponentsForListInternal"),
     InternalCall<&Component_get_active>("KavraEngine.Component::get_active"),
     InternalCall<&Component_set_active>("KavraEngine.Component::set_active"),
-    InternalCall<&Component_get_tag>("KavraEngine.Component::get_tag"),
-    InternalCall<&Component_set_tag>("KavraEngine.Component::set_tag"),
-    InternalCall<&Component_CompareTag>("KavraEngine.Component::CompareTag"),
-    InternalCall<&Component_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.Component::SendMessageUpwards"),
-    InternalCall<&Component_Message<&SendMessageToGameObject>>("KavraEngine.Component::SendMessage"),
-    InternalCall<&Component_Message<&BroadcastMessageToGameObject>>("KavraEngine.Component::BroadcastMessage"),
+    InternalCall<&Owner_get_tag<&GameObjectOfComponentOrRaise>>("KavraEngine.Component::get_tag"),
+    InternalCall<&Owner_set_tag<&GameObjectOfComponentOrRaise>>("KavraEngine.Component::set_tag"),
+    InternalCall<&Owner_CompareTag<&GameObjectOfComponentOrRaise>>("KavraEngine.Component::CompareTag"),
+    InternalCall<&Owner_Message<&GameObjectOfComponentOrRaise, &SendMessageUpwardsFromGameObject>>(
+        "KavraEngine.Component::SendMessageUpwards"),
+    InternalCall<&Owner_Message<&GameObjectOfComponentOrRaise, &SendMessageToGameObject>>(
+        "KavraEngine.Component::SendMessage"),
+    InternalCall<&Owner_Message<&GameObjectOfComponentOrRaise, &BroadcastMessageToGameObject>>(
+        "KavraEngine.Component::BroadcastMessage"),
 
     InternalCall<&GameObject_CreatePrimitive>("KavraEngine.GameObject::CreatePrimitive"),
-    InternalCall<&GameObject_GetComponent>("KavraEngine.GameObject::GetComponent"),
+    InternalCall<&Owner_GetComponent<&GameObjectOf>>("KavraEngine.GameObject::GetComponent"),
     InternalCall<&GameObject_GetComponentByName>("KavraEngine.GameObject::GetComponentByName"),
     InternalCall<&GameObject_get_isStatic>("KavraEngine.GameObject::get_isStatic"),
     InternalCall<&GameObject_set_isStatic>("KavraEngine.GameObject::set_isStatic"),
     InternalCall<&GameObject_get_isStaticBatchable>("KavraEngine.GameObject::get_isStaticBatchable"),
     InternalCall<&GameObject_GetComponentsForListInternal>("KavraEngine.GameObject::GetComponentsForListInternal"),
     InternalCall<&GameObject_GetComponentsInternal>("KavraEngine.GameObject::GetComponentsInternal"),
-    InternalCall<&GameObject_get_transform>("KavraEngine.GameObject::get_transform"),
-    KAVRA_TYPED_ACCESSORS(GameObject),
+    InternalCall<&Owner_GetTransform<&GameObjectOf>>("KavraEngine.GameObject::get_transform"),
+    KAVRA_TYPED_ACCESSORS(GameObject, &GameObjectOf),
     InternalCall<&GameObject_get_layer>("KavraEngine.GameObject::get_layer"),
     InternalCall<&GameObject_set_layer>("KavraEngine.GameObject::set_layer"),
     InternalCall<&GameObject_get_active>("KavraEngine.GameObject::get_active"),
@@ -401,14 +364,16 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&GameObject_get_activeSelf>("KavraEngine.GameObject::get_activeSelf"),
     InternalCall<&GameObject_get_activeInHierarchy>("KavraEngine.GameObject::get_activeInHierarchy"),
     InternalCall<&GameObject_SetActiveRecursively>("KavraEngine.GameObject::SetActiveRecursively"),
-    InternalCall<&GameObject_get_tag>("KavraEngine.GameObject::get_tag"),
-    InternalCall<&GameObject_set_tag>("KavraEngine.GameObject::set_tag"),
-    InternalCall<&GameObject_CompareTag>("KavraEngine.GameObject::CompareTag"),
+    InternalCall<&Owner_get_tag<&GameObjectOf>>("KavraEngine.GameObject::get_tag"),
+    InternalCall<&Owner_set_tag<&GameObjectOf>>("KavraEngine.GameObject::set_tag"),
+    InternalCall<&Owner_CompareTag<&GameObjectOf>>("KavraEngine.GameObject::CompareTag"),
     InternalCall<&GameObject_FindGameObjectWithTag>("KavraEngine.GameObject::FindGameObjectWithTag"),
     InternalCall<&GameObject_FindGameObjectsWithTag>("KavraEngine.GameObject::FindGameObjectsWithTag"),
-    InternalCall<&GameObject_Message<&SendMessageUpwardsFromGameObject>>("KavraEngine.GameObject::SendMessageUpwards"),
-    InternalCall<&GameObject_Message<&SendMessageToGameObject>>("KavraEngine.GameObject::SendMessage"),
-    InternalCall<&GameObject_Message<&BroadcastMessageToGameObject>>("KavraEngine.GameObject::BroadcastMessage"),
+    InternalCall<&Owner_Message<&GameObjectOf, &SendMessageUpwardsFromGameObject>>(
+        "KavraEngine.GameObject::SendMessageUpwards"),
+    InternalCall<&Owner_Message<&GameObjectOf, &SendMessageToGameObject>>("KavraEngine.GameObject::SendMessage"),
+    InternalCall<&Owner_Message<&GameObjectOf, &BroadcastMessageToGameObject>>(
+        "KavraEngine.GameObject::BroadcastMessage"),
     InternalCall<&GameObject_AddComponent>("KavraEngine.GameObject::AddComponent"),
     InternalCall<&GameObject_Internal_AddComponentWithType>("KavraEngine.GameObject::Internal_AddComponentWithType"),
     InternalCall<&GameObject_Internal_CreateGameObject>("KavraEngine.GameObject::Internal_CreateGameObject"),

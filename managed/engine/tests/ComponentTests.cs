@@ -13,31 +13,9 @@ public class Receiver : MonoBehaviour
 
 // Components and game objects: owners, searches, tags, layers, activity.
 [TestFixture]
-public class ComponentTests
+public class ComponentTests : SceneFixture
 {
-    readonly List<Object> made = new List<Object>();
-
-    [SetUp]
-    public void PinCulture() { TestHost.PinInvariantCulture(); }
-
-    [TearDown]
-    public void DestroyMade()
-    {
-        TestLog.End();
-        foreach (Object o in made)
-            Object.DestroyImmediate(o);
-        made.Clear();
-    }
-
-    GameObject Make(string name, GameObject parent = null)
-    {
-        GameObject go = new GameObject(name);
-        if (parent != null)
-            go.transform.SetParent(parent.transform, false);
-        else
-            made.Add(go);
-        return go;
-    }
+    GameObject Make(string name, GameObject parent = null) { return MakeObject(name, parent); }
 
     [Test]
     public void FindByNameAndPath()

@@ -31,39 +31,11 @@ public class Mover : MonoBehaviour
 }
 
 [TestFixture]
-public class TransformTests
+public class TransformTests : SceneFixture
 {
-    readonly List<Object> made = new List<Object>();
-
-    [SetUp]
-    public void PinCulture() { TestHost.PinInvariantCulture(); }
-
-    [TearDown]
-    public void DestroyMade()
-    {
-        TestLog.End();
-        foreach (Object o in made)
-            Object.DestroyImmediate(o);
-        made.Clear();
-    }
-
     Transform Make(string name, Transform parent = null)
     {
-        GameObject go = new GameObject(name);
-        if (parent != null)
-            go.transform.SetParent(parent, false);
-        else
-            made.Add(go);
-        return go.transform;
-    }
-
-    static Vector3 V(float x, float y, float z)
-    {
-        Vector3 v;
-        v.x = x;
-        v.y = y;
-        v.z = z;
-        return v;
+        return MakeObject(name, parent != null ? parent.gameObject : null).transform;
     }
 
     static void AreNear(Vector3 expected, Vector3 actual, string message = null)
