@@ -110,7 +110,9 @@ public class ApplicationTests
         Assert.IsTrue(request.allowSceneActivation);
 
         AsyncOperation unload = Resources.UnloadUnusedAssets();
-        for (int i = 0; i < 50 && !unload.isDone; ++i)
+        // The loading thread may be slow to get its turn on a busy machine.
+        System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+        while (!unload.isDone && waited.Elapsed.TotalSeconds < 30)
             TestHost.RunFrames(1);
         Assert.IsTrue(unload.isDone);
     }

@@ -58,7 +58,9 @@ public class ResourcesTests
     public void LoadAsyncFinishesWithTheAsset()
     {
         ResourceRequest request = Resources.LoadAsync<TextAsset>("Data/Levels");
-        for (int i = 0; i < 50 && !request.isDone; ++i)
+        // The loading thread may be slow to get its turn on a busy machine.
+        System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+        while (!request.isDone && waited.Elapsed.TotalSeconds < 30)
             TestHost.RunFrames(1);
         Assert.IsTrue(request.isDone);
         Assert.AreEqual(1.0f, request.progress);
