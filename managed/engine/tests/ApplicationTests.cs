@@ -1,8 +1,17 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
+using System.Runtime.InteropServices;
 using KavraEngine;
 using KavraTest;
 using NUnit.Framework;
+
+public class Listener
+{
+    public List<string> calls = new List<string>();
+    public void First(int value) { calls.Add("first " + value); throw new InvalidOperationException("first failed"); }
+    public void Second(int value) { calls.Add("second " + value); }
+}
 
 // The player as scripts see it: levels, platform facts, host calls, the log
 // callback, asynchronous operations and displays. The test data has one level.
@@ -126,5 +135,30 @@ public class ApplicationTests
         Assert.AreEqual(main.renderingWidth, main.systemWidth);
         Assert.AreEqual(main.renderingHeight, main.systemHeight);
         main.Activate();
+    }
+
+    [Test]
+    public void PersistentListenersAreCalledInOrderPastAFailingOne()
+    {
+        Listener target = new Listener();
+        RuntimeMethodHandle[] methods = { typeof(Listener).GetMethod("First").MethodHandle,
+                                          typeof(Listener).GetMethod("Second").MethodHandle };
+        GCHandle handle = GCHandle.Alloc(methods);
+        MethodInfo invoke = typeof(Application).Assembly.GetType("KavraEngine.WeakListenerBindings").GetMethod("InvokeCallbacks");
+        try
+        {
+            TestLog.Begin();
+            invoke.Invoke(null, new object[] { target, handle, new object[] { 7 } });
+            invoke.Invoke(null, new object[] { null, handle, new object[] { 8 } });
+            TestLog.End();
+        }
+        finally
+        {
+            handle.Free();
+        }
+        CollectionAssert.AreEqual(new[] { "first 7", "second 7" }, target.calls, "a null target calls nothing");
+        Assert.AreEqual(1, TestLog.Messages().Length);
+        StringAssert.StartsWith("Error Invoking KavraEvent", TestLog.Messages()[0]);
+        StringAssert.Contains("first failed", TestLog.Messages()[0]);
     }
 }
