@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   mono-devel mono-mcs libmono-2.0-dev
   libnunit-cil-dev nunit-console
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev

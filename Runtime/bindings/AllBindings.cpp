@@ -9,7 +9,7 @@ const InternalCallTable* const kTables[] = {
     &kApplicationInternalCalls, &kDebugInternalCalls,        &kDisplayInternalCalls,     &kResourcesInternalCalls,
     &kTextAssetInternalCalls,   &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
     &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
-    &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,
+    &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,       &kFontInternalCalls,
 };
 } // namespace
 

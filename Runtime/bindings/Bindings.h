@@ -22,6 +22,7 @@ extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kTimeInternalCalls;
 extern const InternalCallTable kVector3InternalCalls;
 extern const InternalCallTable kMathfInternalCalls;
+extern const InternalCallTable kFontInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -116,6 +116,10 @@ struct GfxDeviceCaps
     bool hasTransformFeedbackSkinning = false;
     bool allowUniformBufferSkinning = false;
     bool isMaliEmulator = false;
+    // Font textures keep a CPU copy (readable; glyphs written into the image
+    // and applied) instead of direct sub-image uploads. The OpenGL ES
+    // devices leave it off.
+    bool fontTexturesKeepCPUCopy = false;
 
     GfxDeviceCaps() { InitFormatDefaults(); }
     void ResetToDefaults() { *this = GfxDeviceCaps(); }

@@ -101,10 +101,6 @@ namespace KavraEngine
 
     public partial class Texture : Object {}
     public partial class RenderTexture : Texture {}
-    public class Font : Object
-    {
-        static void InvokeTextureRebuilt_Internal(Font font) {}
-    }
 
     public class YieldInstruction {}
     public sealed class WaitForSeconds : YieldInstruction { internal float m_Seconds; public WaitForSeconds(float seconds) { m_Seconds = seconds; } }

@@ -17,6 +17,8 @@
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/TextAsset.h"
+#include "Runtime/persistence/ResourceManager.h"
+#include "Runtime/text/Font.h"
 
 namespace
 {
@@ -198,6 +200,11 @@ MonoBoolean TestObjects_NativeExists(int instanceID)
     return FindObjectByInstanceID(instanceID) != nullptr;
 }
 
+MonoObject* TestObjects_BuiltinFont()
+{
+    return GetManagedWrapper(GetBuiltinResource<Font>("Arial.ttf"));
+}
+
 MonoBoolean TestObjects_IsBound(MonoObject* target)
 {
     return GetNativeObjectOfWrapper(target) != nullptr;
@@ -352,6 +359,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
     InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
     InternalCall<&TestObjects_RendererWorldMatrix>("KavraTest.TestObjects::RendererWorldMatrix"),
+    InternalCall<&TestObjects_BuiltinFont>("KavraTest.TestObjects::BuiltinFont"),
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
 };

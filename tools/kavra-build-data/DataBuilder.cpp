@@ -50,6 +50,9 @@
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/Skybox.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/text/Font.h"
+#include "Runtime/text/FontFaces.h"
 #include "tools/kavra-build-data/BuilderScriptRuntime.h"
 #include "tools/kavra-build-data/JsonObjectReader.h"
 #include "tools/kavra-build-data/JsonObjectWriter.h"
@@ -434,6 +437,9 @@ void InitBuildDataClasses()
     RegisterMeshClasses();
     // Cameras, for levels that show their scene.
     RegisterCameraClasses();
+    // Textures and fonts, for the built-in font.
+    RegisterTextureClasses();
+    RegisterFontClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -464,6 +470,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<LODGroup>();
     RegisterJsonClass<Camera>();
     RegisterJsonClass<Kavra::Material>();
+    RegisterJsonClass<Texture2D>();
+    RegisterJsonClass<Font>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);
@@ -588,14 +596,29 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             if (entry.contains("source"))
             {
                 std::string text;
-                if (!ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || !entry["source"].is_string())
+                const bool isFont = classID == Font::GetClassIDStatic();
+                if (!(ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || isFont) ||
+                    !entry["source"].is_string())
                 {
-                    fail(name + ": \"source\" needs a text asset and a file path.");
+                    fail(name + ": \"source\" needs a text asset or a font and a file path.");
                 }
                 else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(),
                                          text))
                 {
                     fail(name + ": cannot read the source " + entry["source"].get<std::string>() + ".");
+                }
+                else if (isFont)
+                {
+                    // A dynamic font of the file, measured at its size.
+                    int fontSize = 16;
+                    if (entry.contains("fields") && entry["fields"].contains("m_FontSize") &&
+                        entry["fields"]["m_FontSize"].is_number())
+                        fontSize = entry["fields"]["m_FontSize"].get<int>();
+                    if (GetFontLibrary() == nullptr)
+                        InitFontSystem();
+                    EngineString error;
+                    if (!ImportDynamicFont(*static_cast<Font*>(object), text.data(), text.size(), fontSize, &error))
+                        fail(name + ": the font " + entry["source"].get<std::string>() + ": " + error.c_str());
                 }
                 else
                 {

@@ -23,6 +23,7 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/loop/PlayerPlatform.h"
+#include "Runtime/text/Font.h"
 
 namespace
 {
@@ -173,6 +174,7 @@ void InstallAssetLifecycleHooks()
     hooks.hideOnScreenKeyboard = &HideOnScreenKeyboard;
     hooks.resetPlatformInput = &ResetPlatformInput;
     hooks.pauseVideoTextures = &PauseVideoTextures;
+    hooks.clearTextLayoutCache = &ClearTextMeshGenerators;
     hooks.garbageCollectTemporaryRenderTextures = &GarbageCollectTemporaryRenderTextures;
     hooks.invalidateGraphicsState = &InvalidateGraphicsState;
     hooks.collectManagedGarbage = &CollectManagedGarbage;

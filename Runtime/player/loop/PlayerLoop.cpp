@@ -18,6 +18,7 @@
 #include "Runtime/persistence/KavraWebStream.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/FrameCounters.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/ScreenManager.h"
@@ -30,7 +31,6 @@ namespace
 {
 FrameTimings g_Timings;
 PlayerLoopPhaseRecorder g_Recorder = nullptr;
-int g_DynamicFontFrameCounter = 0;
 
 inline void Phase(const char* name)
 {
@@ -404,7 +404,7 @@ bool PlayerLoop()
     Run("ApplyScreenChanges", ApplyScreenChanges);
     Run("InputClearFrameState", ClearInputFrameState);
     // The GUI event queue is cleared here once the immediate-mode GUI exists.
-    ++g_DynamicFontFrameCounter;
+    AdvanceDynamicFontFrameCounter();
     Run("FixupFailedShaders", FixupFailedShaders);
     if (!textFieldInputBefore && TextFieldInput())
         Run("ResetInputState", ResetInputState);
@@ -464,11 +464,6 @@ void PlayerPresentFrame()
 FrameTimings& GetFrameTimings()
 {
     return g_Timings;
-}
-
-int GetDynamicFontFrameCounter()
-{
-    return g_DynamicFontFrameCounter;
 }
 
 void SetPlayerLoopPhaseRecorder(PlayerLoopPhaseRecorder recorder)

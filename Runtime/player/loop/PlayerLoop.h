@@ -25,7 +25,6 @@ bool PlayerLoop();
 void UpdateMouseInsideScreen();
 void RenderGUIAndPresent();
 void PlayerPresentFrame();
-int GetDynamicFontFrameCounter();
 
 // Test and profiling support: called with the name of every phase as the
 // frame reaches it.

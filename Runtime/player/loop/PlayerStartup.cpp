@@ -49,6 +49,7 @@
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/text/Font.h"
 
 namespace
 {
@@ -198,6 +199,7 @@ void RegisterEngineClassesAndCallbacks()
     RegisterShaderClassCallbacks();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterFontClasses();
     AssetBundle::RegisterClass();
     EnsureTextureTransferRegistered();
     InitAllClassRecords();

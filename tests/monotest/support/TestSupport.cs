@@ -73,6 +73,9 @@ namespace KavraTest
         // The world matrix the last frame drew the renderer with (16 floats, column by column).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float[] RendererWorldMatrix(Renderer renderer);
+        // The built-in dynamic font "Arial.ttf".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font BuiltinFont();
     }
 
     // Record layouts: the size, then each field's offset, in declaration order.

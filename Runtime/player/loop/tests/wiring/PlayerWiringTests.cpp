@@ -32,6 +32,9 @@
 #include "Runtime/player/loop/PlayerStartup.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/persistence/ResourceManager.h"
+#include "Runtime/text/Font.h"
 #include "tests/support/GLTestContext.h"
 
 namespace
@@ -98,8 +101,8 @@ public:
 
 TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
 {
-    // The immediate-mode GUI, fonts and procedural materials are not built:
-    // their entries stay empty and their callers skip them.
+    // The immediate-mode GUI and procedural materials are not built: their
+    // entries stay empty and their callers skip them.
     const LevelLoadingHooks& level = GetLevelLoadingHooks();
     const void* levelEntries[] = {(void*)level.getLevelCount,
                                   (void*)level.getLevelFileName,
@@ -108,6 +111,7 @@ TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
                                   (void*)level.hideOnScreenKeyboard,
                                   (void*)level.resetPlatformInput,
                                   (void*)level.pauseVideoTextures,
+                                  (void*)level.clearTextLayoutCache,
                                   (void*)level.garbageCollectTemporaryRenderTextures,
                                   (void*)level.invalidateGraphicsState,
                                   (void*)level.collectManagedGarbage,
@@ -241,5 +245,26 @@ TEST_F(PlayerWiring, TemporaryRenderTexturesAgeWithFramesAndGoWithLevelLoads)
     EXPECT_EQ(FindObjectByInstanceID(idle), nullptr);
     EXPECT_NE(FindObjectByInstanceID(taken->GetInstanceID()), nullptr) << "handed out: never collected";
     pool->Release(taken);
+}
+TEST_F(PlayerWiring, TheBuiltinFontRendersIntoItsDeviceTexture)
+{
+    Font* font = GetBuiltinResource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    ASSERT_FALSE(font->GetFontNames().empty());
+    EXPECT_EQ(font->GetFontNames()[0], "Liberation Sans");
+    EXPECT_NE(font->GetDefaultMaterial().Dereference(), nullptr);
+    const UInt16 text[] = {'K', 'a', 'v', 'r', 'a'};
+    ASSERT_TRUE(font->CacheFontForText(text, 5, 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('K', 0, 0));
+    Texture2D* texture = static_cast<Texture2D*>(font->GetTexture().Dereference());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_NE(GetGfxDevice().GetNativeTexturePointer(texture->GetTextureID()), 0);
+    Rectf vert, uv;
+    bool flipped = false;
+    font->GetCharacterRenderInfo('K', 0, 0, vert, uv, flipped);
+    EXPECT_GT(uv.width, 0.0f);
+    EXPECT_LT(vert.height, 0.0f);
 }
 } // namespace

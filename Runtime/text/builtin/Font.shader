@@ -1,0 +1,79 @@
+// Text of a font's glyph texture in the scene: vertex colour times _Color,
+// alpha from the glyph coverage.
+Shader "GUI/Text Shader" {
+    Properties {
+        _MainTex ("Font Texture", 2D) = "white" { }
+        _Color ("Text Color", Color) = (1, 1, 1, 1)
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+        Lighting Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        Cull Off
+        ZWrite Off
+        Pass {
+Program "vp" {
+SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+    lowp vec4 col = xlv_COLOR * _Color;
+    col.a *= texture2D(_MainTex, xlv_TEXCOORD0).a;
+    gl_FragColor = col;
+}
+#endif
+"
+}
+SubProgram "gles3 " {
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+void main() {
+    lowp vec4 col = xlv_COLOR * _Color;
+    col.a *= texture(_MainTex, xlv_TEXCOORD0).a;
+    _glesFragData = col;
+}
+#endif
+"
+}
+}
+        }
+    }
+    Fallback Off
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Fuzz entries of the text area, shared by the libFuzzer programs and the
+// tests that replay their seed corpora.
+#include <cstddef>
+#include <cstdint>
+
+// The bytes as a dynamic font's embedded file: its faces opened, glyphs of
+// several sizes, styles and rendering modes rendered and packed.
+int FuzzFontFileOneInput(const uint8_t* data, size_t size);
