@@ -256,9 +256,10 @@ TEST(FontFaces, FreeTypeAllocatesUnderTheFontLabel)
     const size_t before = MemoryManager::Instance().GetAllocatedMemory(kMemFont);
     Font* font = NewDynamicTestFont("DejaVuSans.ttf", 16);
     const size_t alive = MemoryManager::Instance().GetAllocatedMemory(kMemFont);
-    EXPECT_GT(alive, before + font->GetFontData().size());
+    const size_t fileSize = font->GetFontData().size();
+    EXPECT_GT(alive, before + fileSize);
     DestroyTestFont(font);
-    EXPECT_LT(MemoryManager::Instance().GetAllocatedMemory(kMemFont), alive - font->GetFontData().size());
+    EXPECT_LT(MemoryManager::Instance().GetAllocatedMemory(kMemFont), alive - fileSize);
 }
 
 TEST(FontFaces, FacesOutlivingTheLibraryAreNotClosedTwice)
