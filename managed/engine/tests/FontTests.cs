@@ -11,8 +11,8 @@ public class FontTests
         CharacterInfo info = new CharacterInfo();
         info.index = index;
         info.width = width;
-        info.uvRect = new Rect { m_XMin = 0.25f, m_YMin = 0.5f, m_Width = 0.125f, m_Height = -0.25f };
-        info.vertexRect = new Rect { m_XMin = 1, m_YMin = -2, m_Width = 8, m_Height = -10 };
+        info.uvRect = new Rect(0.25f, 0.5f, 0.125f, -0.25f);
+        info.vertexRect = new Rect(1, -2, 8, -10);
         info.orientationFlag = true;
         return info;
     }
@@ -35,7 +35,7 @@ public class FontTests
         Assert.AreEqual('B', table[1].index);
         Assert.AreEqual(7, table[1].width);
         Assert.IsTrue(table[0].orientationFlag);
-        Assert.AreEqual(-10, table[0].vertexRect.m_Height);
+        Assert.AreEqual(-10, table[0].vertexRect.height);
 
         Assert.IsTrue(font.HasCharacter('A'));
         Assert.IsFalse(font.HasCharacter('C'));
@@ -43,7 +43,7 @@ public class FontTests
         Assert.IsTrue(font.GetCharacterInfo('A', out info));
         Assert.AreEqual('A', info.index);
         Assert.AreEqual(9, info.width);
-        Assert.AreEqual(0.125f, info.uvRect.m_Width);
+        Assert.AreEqual(0.125f, info.uvRect.width);
 
         font.characterInfo = new CharacterInfo[0];
         Assert.AreEqual(0, font.characterInfo.Length);
@@ -80,8 +80,8 @@ public class FontTests
         Assert.AreEqual(21, info.size);
         Assert.AreEqual(FontStyle.Bold, info.style);
         Assert.Greater(info.width, 8);
-        Assert.Less(info.vertexRect.m_Height, 0);
-        Assert.Greater(info.uvRect.m_Width, 0);
+        Assert.Less(info.vertexRect.height, 0);
+        Assert.Greater(info.uvRect.width, 0);
         Assert.IsFalse(font.GetCharacterInfo('\u00DF', out info, 21, FontStyle.Normal));
     }
 
