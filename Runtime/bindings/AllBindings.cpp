@@ -10,6 +10,7 @@ const InternalCallTable* const kTables[] = {
     &kTextAssetInternalCalls,   &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
     &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
     &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,       &kFontInternalCalls,
+    &kQuaternionInternalCalls,  &kMatrix4x4InternalCalls,    &kBoundsInternalCalls,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
 #include "Runtime/foundation/math/Rect.h"
@@ -30,6 +31,8 @@ static_assert(IsBindingRecord<ColorRGBA32, 4>, "Color32");
 static_assert(IsBindingRecord<Rectf, 16>, "Rect");
 static_assert(IsBindingRecord<Matrix4x4f, 64>, "Matrix4x4");
 static_assert(IsBindingRecord<AABB, 24>, "Bounds");
+static_assert(IsBindingRecord<Ray, 24>, "Ray");
+static_assert(IsBindingRecord<Plane, 16>, "Plane");
 
 // KavraEngine.Touch.
 struct ScriptingTouch

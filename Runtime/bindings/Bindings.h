@@ -21,6 +21,9 @@ extern const InternalCallTable kGraphicsInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kTimeInternalCalls;
 extern const InternalCallTable kVector3InternalCalls;
+extern const InternalCallTable kQuaternionInternalCalls;
+extern const InternalCallTable kMatrix4x4InternalCalls;
+extern const InternalCallTable kBoundsInternalCalls;
 extern const InternalCallTable kMathfInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
 

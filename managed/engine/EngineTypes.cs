@@ -7,11 +7,6 @@ using System.Collections.Generic;
 // with the area that owns it.
 namespace KavraEngine
 {
-    public struct Quaternion { public float x, y, z, w; }
-    public struct Matrix4x4 { public float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33; }
-    public struct Bounds { public Vector3 m_Center, m_Extents; }
-    public struct Color { public float r, g, b, a; }
-    public struct Color32 { public byte r, g, b, a; }
     public struct Resolution { public int m_Width, m_Height, m_RefreshRate; }
     public struct Particle { public Vector3 m_Position, m_Velocity; public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy; public Color m_Color; }
     // One glyph of a font, as the font's internal calls copy it.

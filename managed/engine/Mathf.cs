@@ -26,6 +26,7 @@ namespace KavraEngine
         public static float Acos(float f) { return (float)Math.Acos(f); }
         public static float Atan(float f) { return (float)Math.Atan(f); }
         public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Sqrt(float f) { return (float)Math.Sqrt(f); }
         public static float Pow(float f, float p) { return (float)Math.Pow(f, p); }
         public static float Exp(float power) { return (float)Math.Exp(power); }
@@ -35,6 +36,7 @@ namespace KavraEngine
 
         // Negative zero and NaN come back unchanged (the class library's form
         // here clears the sign of -0).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Abs(float f) { return f < 0f ? -f : f; }
         // int.MinValue raises OverflowException.
         public static int Abs(int value) { return Math.Abs(value); }
@@ -85,8 +87,10 @@ namespace KavraEngine
             return (int)d;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Min(float a, float b) { return a < b ? a : b; }
         public static int Min(int a, int b) { return a < b ? a : b; }
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Max(float a, float b) { return a > b ? a : b; }
         public static int Max(int a, int b) { return a > b ? a : b; }
 
@@ -139,6 +143,7 @@ namespace KavraEngine
         }
 
         // min is tested first, so with min > max a value below min gives min.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Clamp(float value, float min, float max)
         {
             if (value < min)
@@ -158,6 +163,7 @@ namespace KavraEngine
         }
 
         // NaN passes through.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Clamp01(float value)
         {
             if (value < 0f)
@@ -170,6 +176,7 @@ namespace KavraEngine
         // 1 for zero of either sign, -1 for NaN.
         public static float Sign(float f) { return f >= 0f ? 1f : -1f; }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Lerp(float from, float to, float t)
         {
             float clamped = Clamp01(t);

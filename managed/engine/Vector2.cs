@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace KavraEngine
 {
@@ -10,6 +11,7 @@ namespace KavraEngine
         public float x;
         public float y;
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector2(float x, float y)
         {
             this.x = x;
@@ -52,48 +54,58 @@ namespace KavraEngine
         public static implicit operator Vector2(Vector3 v) { return new Vector2(v.x, v.y); }
         public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0f); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator +(Vector2 a, Vector2 b)
         {
             return new Vector2((float)((double)a.x + b.x), (float)((double)a.y + b.y));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator -(Vector2 a, Vector2 b)
         {
             return new Vector2((float)((double)a.x - b.x), (float)((double)a.y - b.y));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator -(Vector2 a) { return new Vector2(-a.x, -a.y); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator *(Vector2 a, float d)
         {
             return new Vector2((float)((double)a.x * d), (float)((double)a.y * d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator *(float d, Vector2 a)
         {
             return new Vector2((float)((double)a.x * d), (float)((double)a.y * d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 operator /(Vector2 a, float d)
         {
             return new Vector2((float)((double)a.x / d), (float)((double)a.y / d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(Vector2 lhs, Vector2 rhs)
         {
             return SqrMagnitude(lhs - rhs) < Vector3.kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator !=(Vector2 lhs, Vector2 rhs)
         {
             return SqrMagnitude(lhs - rhs) >= Vector3.kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Dot(Vector2 lhs, Vector2 rhs)
         {
             return (float)((double)lhs.x * rhs.x + (double)lhs.y * rhs.y);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 Scale(Vector2 a, Vector2 b)
         {
             return new Vector2((float)((double)a.x * b.x), (float)((double)a.y * b.y));
@@ -109,6 +121,7 @@ namespace KavraEngine
 
         public float SqrMagnitude() { return (float)((double)x * x + (double)y * y); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float SqrMagnitude(Vector2 a) { return (float)((double)a.x * a.x + (double)a.y * a.y); }
 
         public float magnitude { get { return Mathf.Sqrt(sqrMagnitude); } }
@@ -160,6 +173,7 @@ namespace KavraEngine
             return vector.normalized * maxLength;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector2 Lerp(Vector2 from, Vector2 to, float t)
         {
             t = Mathf.Clamp01(t);

@@ -18,6 +18,7 @@ namespace KavraEngine
         public float y;
         public float z;
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3(float x, float y, float z)
         {
             this.x = x;
@@ -73,50 +74,60 @@ namespace KavraEngine
         public static Vector3 right { get { return new Vector3(1f, 0f, 0f); } }
         public static Vector3 unitZ { get { return new Vector3(0f, 0f, 1f); } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator +(Vector3 a, Vector3 b)
         {
             return new Vector3((float)((double)a.x + b.x), (float)((double)a.y + b.y), (float)((double)a.z + b.z));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator -(Vector3 a, Vector3 b)
         {
             return new Vector3((float)((double)a.x - b.x), (float)((double)a.y - b.y), (float)((double)a.z - b.z));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator -(Vector3 a) { return new Vector3(-a.x, -a.y, -a.z); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator *(Vector3 a, float d)
         {
             return new Vector3((float)((double)a.x * d), (float)((double)a.y * d), (float)((double)a.z * d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator *(float d, Vector3 a)
         {
             return new Vector3((float)((double)a.x * d), (float)((double)a.y * d), (float)((double)a.z * d));
         }
 
         // No test for zero: IEEE results.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 operator /(Vector3 a, float d)
         {
             return new Vector3((float)((double)a.x / d), (float)((double)a.y / d), (float)((double)a.z / d));
         }
 
         // Approximate: NaN makes both operators false.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(Vector3 lhs, Vector3 rhs)
         {
             return SqrMagnitude(lhs - rhs) < kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator !=(Vector3 lhs, Vector3 rhs)
         {
             return SqrMagnitude(lhs - rhs) >= kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Dot(Vector3 lhs, Vector3 rhs)
         {
             return (float)((double)lhs.x * rhs.x + (double)lhs.y * rhs.y + (double)lhs.z * rhs.z);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Cross(Vector3 lhs, Vector3 rhs)
         {
             return new Vector3((float)((double)lhs.y * rhs.z - (double)lhs.z * rhs.y),
@@ -124,6 +135,7 @@ namespace KavraEngine
                                (float)((double)lhs.x * rhs.y - (double)lhs.y * rhs.x));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Scale(Vector3 a, Vector3 b)
         {
             return new Vector3((float)((double)a.x * b.x), (float)((double)a.y * b.y), (float)((double)a.z * b.z));
@@ -136,15 +148,17 @@ namespace KavraEngine
             z = (float)((double)z * scale.z);
         }
 
-        public float sqrMagnitude { get { return (float)((double)x * x + (double)y * y + (double)z * z); } }
+        public float sqrMagnitude { [MethodImpl(MethodImplOptions.AggressiveInlining)] get { return (float)((double)x * x + (double)y * y + (double)z * z); } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float SqrMagnitude(Vector3 a)
         {
             return (float)((double)a.x * a.x + (double)a.y * a.y + (double)a.z * a.z);
         }
 
-        public float magnitude { get { return Mathf.Sqrt(sqrMagnitude); } }
+        public float magnitude { [MethodImpl(MethodImplOptions.AggressiveInlining)] get { return Mathf.Sqrt(sqrMagnitude); } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Magnitude(Vector3 a) { return Mathf.Sqrt(SqrMagnitude(a)); }
 
         public static float Distance(Vector3 a, Vector3 b)
@@ -177,6 +191,7 @@ namespace KavraEngine
         }
 
         // A unit vector, or zero for a vector of length kEpsilon or less (or NaN).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Normalize(Vector3 value)
         {
             float length = Magnitude(value);
@@ -190,8 +205,9 @@ namespace KavraEngine
             this = Normalize(this);
         }
 
-        public Vector3 normalized { get { return Normalize(this); } }
+        public Vector3 normalized { [MethodImpl(MethodImplOptions.AggressiveInlining)] get { return Normalize(this); } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 ClampMagnitude(Vector3 vector, float maxLength)
         {
             float sqr = vector.sqrMagnitude;
@@ -247,6 +263,7 @@ namespace KavraEngine
         }
 
         // t is clamped to 0..1.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Lerp(Vector3 from, Vector3 to, float t)
         {
             t = Mathf.Clamp01(t);

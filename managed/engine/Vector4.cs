@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace KavraEngine
 {
@@ -13,6 +14,7 @@ namespace KavraEngine
         public float z;
         public float w;
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector4(float x, float y, float z, float w)
         {
             this.x = x;
@@ -79,53 +81,63 @@ namespace KavraEngine
         public static implicit operator Vector4(Vector2 v) { return new Vector4(v.x, v.y, 0f, 0f); }
         public static implicit operator Vector2(Vector4 v) { return new Vector2(v.x, v.y); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator +(Vector4 a, Vector4 b)
         {
             return new Vector4((float)((double)a.x + b.x), (float)((double)a.y + b.y), (float)((double)a.z + b.z),
                                (float)((double)a.w + b.w));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator -(Vector4 a, Vector4 b)
         {
             return new Vector4((float)((double)a.x - b.x), (float)((double)a.y - b.y), (float)((double)a.z - b.z),
                                (float)((double)a.w - b.w));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator -(Vector4 a) { return new Vector4(-a.x, -a.y, -a.z, -a.w); }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator *(Vector4 a, float d)
         {
             return new Vector4((float)((double)a.x * d), (float)((double)a.y * d), (float)((double)a.z * d),
                                (float)((double)a.w * d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator *(float d, Vector4 a)
         {
             return new Vector4((float)((double)a.x * d), (float)((double)a.y * d), (float)((double)a.z * d),
                                (float)((double)a.w * d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 operator /(Vector4 a, float d)
         {
             return new Vector4((float)((double)a.x / d), (float)((double)a.y / d), (float)((double)a.z / d),
                                (float)((double)a.w / d));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(Vector4 lhs, Vector4 rhs)
         {
             return SqrMagnitude(lhs - rhs) < Vector3.kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator !=(Vector4 lhs, Vector4 rhs)
         {
             return SqrMagnitude(lhs - rhs) >= Vector3.kEqualitySqrThreshold;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Dot(Vector4 a, Vector4 b)
         {
             return (float)((double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z + (double)a.w * b.w);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 Scale(Vector4 a, Vector4 b)
         {
             return new Vector4((float)((double)a.x * b.x), (float)((double)a.y * b.y), (float)((double)a.z * b.z),
@@ -140,10 +152,12 @@ namespace KavraEngine
             w = (float)((double)w * scale.w);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float SqrMagnitude(Vector4 a) { return Dot(a, a); }
         public float SqrMagnitude() { return Dot(this, this); }
         public float sqrMagnitude { get { return Dot(this, this); } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static float Magnitude(Vector4 a) { return Mathf.Sqrt(Dot(a, a)); }
         public float magnitude { get { return Mathf.Sqrt(Dot(this, this)); } }
 
@@ -167,6 +181,7 @@ namespace KavraEngine
                                Mathf.Max(lhs.w, rhs.w));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 Lerp(Vector4 from, Vector4 to, float t)
         {
             t = Mathf.Clamp01(t);
@@ -185,6 +200,7 @@ namespace KavraEngine
             return current + toTarget / distance * maxDistanceDelta;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector4 Normalize(Vector4 a)
         {
             float length = Magnitude(a);

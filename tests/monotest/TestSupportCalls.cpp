@@ -303,6 +303,10 @@ std::vector<int> NativeLayout(const std::string& name)
         return with(sizeof(Matrix4x4f), Floats(16, KAVRA_FIELD(Matrix4x4f, m_Data)));
     if (name == "Bounds")
         return with(sizeof(AABB), {KAVRA_FIELD(AABB, m_Center), KAVRA_FIELD(AABB, m_Extent)});
+    if (name == "Ray")
+        return with(sizeof(Ray), {KAVRA_FIELD(Ray, origin), KAVRA_FIELD(Ray, direction)});
+    if (name == "Plane")
+        return with(sizeof(Plane), {KAVRA_FIELD(Plane, normal), KAVRA_FIELD(Plane, distance)});
     if (name == "Touch")
         return with(sizeof(ScriptingTouch),
                     {KAVRA_FIELD(ScriptingTouch, fingerId), KAVRA_FIELD(ScriptingTouch, position),

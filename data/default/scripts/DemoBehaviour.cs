@@ -65,7 +65,7 @@ public class DemoBehaviour : MonoBehaviour
         Bounds bounds = sprite.bounds;
         Rect textureRect = sprite.textureRect;
         Console.WriteLine("DemoBehaviour: sprite rect " + rect.x + " " + rect.y + " " + rect.width + " " +
-                          rect.height + " extents " + bounds.m_Extents.x + " " + bounds.m_Extents.y + " ppu " +
+                          rect.height + " extents " + bounds.extents.x + " " + bounds.extents.y + " ppu " +
                           sprite.pixelsPerUnit + " textureRect " + textureRect.width + " packed " + sprite.packed +
                           " texture " + (sprite.texture == m_Texture));
         try

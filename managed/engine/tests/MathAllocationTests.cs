@@ -13,6 +13,11 @@ public class MathAllocationTests
         Vector2 c = new Vector2(1f, 2f);
         Vector4 d = new Vector4(1f, 2f, 3f, 4f);
         Rect r = new Rect(0f, 0f, 10f, 10f);
+        Quaternion q = new Quaternion(0.1f, 0.2f, 0.3f, 0.9f);
+        Matrix4x4 m = Matrix4x4.identity;
+        Color col = new Color(0.2f, 0.4f, 0.6f, 1f);
+        Bounds box = new Bounds(a, b);
+        Plane plane = new Plane(Vector3.up, 1f);
         for (int i = 0; i < rounds; i++)
         {
             Vector3 v = (a + b) * 0.5f - b / 3f;
@@ -29,7 +34,23 @@ public class MathAllocationTests
             sink += Mathf.SmoothStep(0f, 1f, Mathf.Repeat(sink, 1f)) + Mathf.RoundToInt(sink) + Mathf.Round(2.5f);
             float velocity = 0f;
             sink += Mathf.SmoothDamp(0f, 1f, ref velocity, 0.3f, 10f, 0.02f);
-            sink += a.GetHashCode() + r.GetHashCode();
+            sink += a.GetHashCode() + r.GetHashCode() + q.GetHashCode() + m.GetHashCode();
+            Quaternion p = q * q;
+            sink += (p * a).x + Quaternion.Dot(p, q) + Quaternion.Angle(p, q) + (p == q ? 1f : 0f);
+            p = Quaternion.RotateTowards(q, Quaternion.Euler(10f, 20f, 30f), 5f) * Quaternion.Inverse(q);
+            sink += p.eulerAngles.y + Quaternion.Slerp(q, p, 0.5f).w;
+            Matrix4x4 n = m * Matrix4x4.TRS(a, q, b);
+            sink += n.MultiplyPoint(a).x + n.MultiplyPoint3x4(b).y + n.MultiplyVector(a).z + (n * d).w + n[1, 2];
+            sink += (n == m ? 1f : 0f) + n.inverse.m00 + (n.isIdentity ? 1f : 0f);
+            Color32 c32 = col * 0.5f + Color.Lerp(col, Color.white, 0.3f);
+            Color back = c32;
+            sink += back.grayscale + Color32.Lerp(c32, c32, 0.5f).r + (col == back ? 1f : 0f);
+            box.Encapsulate(v);
+            box.Expand(0.01f);
+            sink += (box.Intersects(box) ? 1f : 0f) + (box.Contains(a) ? 1f : 0f) + box.SqrDistance(b);
+            float enter;
+            Ray ray = new Ray(a, b);
+            sink += (box.IntersectRay(ray) ? 1f : 0f) + (plane.Raycast(ray, out enter) ? enter : 0f);
         }
         return sink;
     }

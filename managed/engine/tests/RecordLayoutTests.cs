@@ -17,6 +17,8 @@ public class RecordLayoutTests
     [TestCase(typeof(Rect), "Rect")]
     [TestCase(typeof(Matrix4x4), "Matrix4x4")]
     [TestCase(typeof(Bounds), "Bounds")]
+    [TestCase(typeof(Ray), "Ray")]
+    [TestCase(typeof(Plane), "Plane")]
     [TestCase(typeof(Touch), "Touch")]
     [TestCase(typeof(CharacterInfo), "CharacterInfo")]
     [TestCase(typeof(UIVertex), "UIVertex")]

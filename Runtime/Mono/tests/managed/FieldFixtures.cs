@@ -77,7 +77,7 @@ namespace FieldFixtures
             rect = new Rect(10, 11, 12, 13);
             q = new Quaternion { x = 0.1f, y = 0.2f, z = 0.3f, w = 0.4f };
             m = new Matrix4x4 { m00 = 1, m01 = 5, m10 = 2, m23 = 7, m33 = 1 };
-            bounds = new Bounds { m_Center = v3, m_Extents = new Vector3 { x = 0.5f, y = 0.25f, z = 0.125f } };
+            bounds = new Bounds(v3, new Vector3(1f, 0.5f, 0.25f));
             color = new Color { r = 0.1f, g = 0.2f, b = 0.3f, a = 0.4f };
             color32 = new Color32 { r = 1, g = 2, b = 3, a = 4 };
             mask = new LayerMask { m_Mask = 0x5555 };
