@@ -287,7 +287,7 @@ RenderTexture* RenderBasePass(PrePassContext& ctx, RenderTexture* target, const 
             forwardObjects.push_back(ro);
             continue;
         }
-        if (renderer.GetStaticBatchIndex() != 0 && previous &&
+        if (renderer.GetStaticBatchID() != 0 && previous &&
             SameRenderer(ro, *previous, subShader, previousSubShader, 0.0625f))
             ++batchCount;
         else
@@ -371,9 +371,8 @@ void RenderFinalPass(PrePassContext& ctx, RenderTexture* target, RenderTexture* 
             continue;
         const VisibleNode& node = *ro.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        const Vector4f scaleOffset =
-            renderer.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
-        if (renderer.GetStaticBatchIndex() != 0 && previous &&
+        const Vector4f scaleOffset = renderer.GetStaticBatchID() != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
+        if (renderer.GetStaticBatchID() != 0 && previous &&
             SameRenderer(ro, *previous, subShader, previousSubShader, 1e-6f) &&
             ro.lightmapIndex == previous->lightmapIndex && scaleOffset == previousScaleOffset)
             ++batchCount;

@@ -1,5 +1,7 @@
 #include "Runtime/camera/RenderLoop.h"
 
+#include "Runtime/meshes/Renderer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -242,12 +244,12 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results)
             data.materialIndex = (uint16_t)i;
             data.lightmapIndex = renderer.GetLightmapIndex();
             data.distanceSortingOrder = (uint16_t)renderer.GetDistanceSortingOrder();
-            data.staticBatchIndex = renderer.GetStaticBatchIndex();
+            data.staticBatchIndex = renderer.GetStaticBatchID();
             data.sortDistance = sortDistance;
             data.viewDepth = -z;
             data.visibleNode = &node;
             data.shader = replacement ? replacement : shader;
-            data.globalLayeringData = renderer.GetGlobalLayeringData();
+            data.globalLayeringData = renderer.GetSortingKey();
             data.materialID = material->GetInstanceID();
             data.shaderID = data.shader ? data.shader->GetInstanceID() : 0;
             if (IsOpaqueRenderQueue(queue))
@@ -368,7 +370,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelBi
     const bool batchableType = type == kRendererMesh || type == kRendererSprite;
     if (readsPositions && batchableType)
     {
-        m_Entries.push_back(Entry{matrix, renderer, subsetIndex, transformType});
+        m_Entries.push_back(BatchInstance{matrix, renderer, subsetIndex, transformType});
         return;
     }
     SetupObjectMatrix(matrix, transformType);
@@ -378,12 +380,14 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelBi
 
 void BatchRenderer::Flush()
 {
-    // Each queued draw keeps its own matrix; the entries share the pass and
-    // channel set, so they go out back to back without state changes.
-    if (m_Channels)
-        for (const Entry& e : m_Entries)
+    // The entries share the pass and channel set: two or more mesh renderers
+    // go to their batch operation, anything else draws one by one.
+    if (m_Channels && m_RendererType == kRendererMesh && m_Entries.size() >= 2)
+        MeshRenderer::RenderMultiple(m_Entries.data(), m_Entries.size(), *m_Channels);
+    else if (m_Channels)
+        for (const BatchInstance& e : m_Entries)
         {
-            SetupObjectMatrix(e.matrix, e.transformType);
+            SetupObjectMatrix(e.xform, e.xformType);
             e.renderer->Render(e.subsetIndex, *m_Channels);
         }
     m_Entries.clear();
@@ -480,7 +484,7 @@ void AddReplacementObject(std::vector<ReplacementObject>& out, Kavra::Material* 
         return;
     BaseRenderer& renderer = *node.renderer;
     out.push_back(ReplacementObject{distance, subShader, material, &node, replacement, materialIndex,
-                                    renderer.GetGlobalLayeringData(), (uint16_t)renderer.GetDistanceSortingOrder()});
+                                    renderer.GetSortingKey(), (uint16_t)renderer.GetDistanceSortingOrder()});
 }
 
 void RenderReplacementObjects(std::vector<ReplacementObject>& objects, const Matrix4x4f& view)

@@ -127,14 +127,7 @@ public:
     size_t GetQueuedCount() const { return m_Entries.size(); }
 
 private:
-    struct Entry
-    {
-        Matrix4x4f matrix;
-        BaseRenderer* renderer;
-        int subsetIndex;
-        int transformType;
-    };
-    std::vector<Entry> m_Entries;
+    std::vector<BatchInstance> m_Entries;
     const ChannelBindings* m_Channels = nullptr;
     int m_RendererType = 0;
 };

@@ -72,6 +72,8 @@ struct GfxDeviceCaps
     bool hasPackedDepthStencil = false;
     bool renderLoopFlag = true;
     bool hasVertexHalfFloat = false;
+    // Draws whose pass reads tangents are not dynamically batched.
+    bool noDynamicBatchingWithTangents = false;
     bool vertexColorFlag = false;
     bool shaderVariantFlag = true;
     bool hasShadowsSupport = false;

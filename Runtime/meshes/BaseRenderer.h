@@ -66,7 +66,8 @@ public:
     virtual int GetMaterialCount() const = 0;
     virtual PPtr<Kavra::Material> GetMaterial(int index) const = 0;
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
-    virtual int GetStaticBatchIndex() const { return 0; }
+    // Non-zero for a statically batched renderer: its combined mesh.
+    virtual int GetStaticBatchID() const { return 0; }
     virtual UInt32 GetMeshID() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
     // The scene node registry moved this renderer's node.
@@ -112,12 +113,12 @@ public:
     // reads onto the material.
     void ApplyCustomProperties(Kavra::Material& material, Shader* shader, int subShaderIndex) const;
 
-    // Sorting layer value in the low 16 bits, sorting order in the high 16.
-    UInt32 GetGlobalLayeringData() const { return m_GlobalLayeringData; }
-    void SetGlobalLayeringData(UInt32 data) { m_GlobalLayeringData = data; }
-    static UInt32 MakeGlobalLayeringData(int sortingLayer, int sortingOrder)
+    // Sorting layer index in the low 16 bits, sorting order in the high 16.
+    UInt32 GetSortingKey() const { return m_SortingKey; }
+    void SetSortingKey(UInt32 key) { m_SortingKey = key; }
+    static UInt32 MakeSortingKey(int sortingLayerIndex, int sortingOrder)
     {
-        return (UInt32(UInt16(SInt16(sortingOrder))) << 16) | UInt32(UInt16(SInt16(sortingLayer)));
+        return (UInt32(UInt16(SInt16(sortingOrder))) << 16) | UInt32(UInt16(SInt16(sortingLayerIndex)));
     }
 
 protected:
@@ -133,7 +134,18 @@ protected:
     TransformInfo m_TransformInfo;
     const MaterialPropertyBlock* m_CustomProperties = nullptr;
     UInt32 m_CustomPropertiesHash = 0;
-    UInt32 m_GlobalLayeringData = 0;
+    UInt32 m_SortingKey = 0;
+};
+
+// One draw the batch renderer of the render loops collects: consecutive
+// items of one renderer type and material pass go to that type's batch
+// operation.
+struct BatchInstance
+{
+    Matrix4x4f xform;
+    BaseRenderer* renderer = nullptr;
+    int subsetIndex = 0;
+    int xformType = 0;
 };
 
 // Hands a property block to the device as the per-draw material values.

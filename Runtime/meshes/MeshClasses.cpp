@@ -23,10 +23,12 @@ void InitSceneTables()
     CreateSceneNodeRegistry();
     CreateLodSelection();
     InitLODFadeKeyword();
+    Renderer::InitializeClass();
 }
 
 void CleanupSceneTables()
 {
+    Renderer::CleanupClass();
     DestroySceneNodeRegistry();
     DestroyLodSelection();
 }
@@ -39,8 +41,9 @@ void RegisterMeshClasses()
         return;
     registered = true;
     RegisterClassCallbacks(Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(MeshRenderer::kClassID, &RegisterRendererClasses, &InitSceneTables, nullptr,
-                           &CleanupSceneTables);
+    RegisterClassCallbacks(MeshRenderer::kClassID, &RegisterRendererClasses, &InitSceneTables,
+                           &Renderer::PostInitializeClass, &CleanupSceneTables);
+    RegisterClassCallbacks(Pipeline::kClassID, &Pipeline::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, nullptr, nullptr, nullptr);

@@ -6,29 +6,41 @@
 #include <cmath>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/meshes/LODGroup.h"
-#include "Runtime/meshes/Mesh.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/RendererAnimationBinding.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
-#include "Runtime/persistence/TypeTree.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
-IMPLEMENT_OBJECT_SERIALIZE(MeshRenderer)
-IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)
+IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
 
 namespace
 {
 // Renderers waiting for their scene node, in the order they asked.
-std::vector<Renderer*>& PendingSceneUpdates()
+IntrusiveList<Renderer>& PendingSceneUpdates()
 {
-    static std::vector<Renderer*> list;
+    static IntrusiveList<Renderer> list;
     return list;
+}
+
+// The transform a statically batched renderer draws with when its root is
+// gone: a hidden game object's identity transform.
+int g_FallbackTransformID = 0;
+
+Transform& FallbackTransform()
+{
+    if (Object* o = g_FallbackTransformID ? FindObjectByInstanceID(g_FallbackTransformID) : nullptr)
+        return *static_cast<Transform*>(o);
+    Kavra::GameObject* go =
+        CreateGameObjectWithHideFlags("Renderer Fallback Transform", true, kHideAndDontSave, "Transform", nullptr);
+    g_FallbackTransformID = go->GetTransform().GetInstanceID();
+    return go->GetTransform();
 }
 
 void OnRendererTransformChanged(Object* receiver, const MessageIdentifier&, MessageData&)
@@ -41,36 +53,8 @@ void OnRendererLayersChanged(Object* receiver, const MessageIdentifier&, Message
     static_cast<Renderer*>(receiver)->UpdateSceneNodeLayer();
 }
 
-void OnMeshRendererTransformChanged(Object* receiver, const MessageIdentifier&, MessageData& data)
-{
-    MeshRenderer* r = static_cast<MeshRenderer*>(receiver);
-    if (data.GetInt() & kScaleChanged)
-        r->ScaleChanged();
-    r->TransformChanged();
-}
-
-void OnMeshBoundsChanged(Object* receiver, const MessageIdentifier&, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->DidModifyMeshBounds();
-}
-
-void OnMeshChanged(Object* receiver, const MessageIdentifier&, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->DidModifyMesh();
-}
-
-void OnMeshDeleted(Object* receiver, const MessageIdentifier&, MessageData&)
-{
-    static_cast<MeshRenderer*>(receiver)->DidDeleteMesh();
-}
-
-void OnFilterDidAddComponent(Object* receiver, const MessageIdentifier&, MessageData&)
-{
-    static_cast<MeshFilter*>(receiver)->AssignMeshToRenderer();
-}
-
-// World box of a local box under an affine matrix.
-AABB TransformBounds(const AABB& local, const Matrix4x4f& m)
+// Centre through the matrix, extents through its absolute value.
+AABB TransformAABB(const AABB& local, const Matrix4x4f& m)
 {
     const Vector3f c = m.MultiplyPoint3(local.m_Center);
     Vector3f e;
@@ -79,26 +63,32 @@ AABB TransformBounds(const AABB& local, const Matrix4x4f& m)
                  std::fabs(m.Get(row, 2)) * local.m_Extent.z;
     return AABB(c, e);
 }
+
+LabelledPtr<RendererAnimationBinding, kMemAnimation> g_RendererBinding;
+LabelledPtr<RendererMaterialAnimationBinding, kMemAnimation> g_MaterialBinding;
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Renderer.
+// Class life cycle.
 
 Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode)
     : Kavra::Component(label, mode), BaseRenderer(type)
 {
+    m_Materials.set_memory_label(label);
+    m_SubsetIndices.set_memory_label(label);
 }
 
 Renderer::~Renderer()
 {
+    m_CustomProperties = nullptr;
+    m_PropertyBlockCopy.reset();
     if (m_LODGroup)
         m_LODGroup->RemoveRenderer(*this);
-    SetPendingSceneUpdate(false);
+    m_SceneUpdateNode.Unlink();
+    // Deactivation normally took the node away already.
     if (m_SceneHandle != kInvalidSceneHandle)
         if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
             registry->RemoveNode(m_SceneHandle);
-    if (m_PropertyBlockCopy)
-        KAVRA_DELETE(m_PropertyBlockCopy, kMemRenderer);
 }
 
 void Renderer::RegisterClass()
@@ -106,6 +96,31 @@ void Renderer::RegisterClass()
     RegisterObjectClass<Renderer>();
     RegisterMessageHandler(kClassID, kTransformChanged, &OnRendererTransformChanged, kMessageIntParameter);
     RegisterMessageHandler(kClassID, kLayersChanged, &OnRendererLayersChanged);
+}
+
+void Renderer::InitializeClass()
+{
+    if (g_RendererBinding)
+        return;
+    g_RendererBinding = MakeLabelled<RendererAnimationBinding, kMemAnimation>();
+    g_MaterialBinding = MakeLabelled<RendererMaterialAnimationBinding, kMemAnimation>();
+    GetAnimationBindingRegistry().Register(kClassID, RendererAnimationBinding::kBindingType, g_RendererBinding.get());
+    GetAnimationBindingRegistry().Register(kClassID, RendererMaterialAnimationBinding::kBindingType,
+                                           g_MaterialBinding.get());
+}
+
+void Renderer::PostInitializeClass()
+{
+    FallbackTransform();
+}
+
+void Renderer::CleanupClass()
+{
+    g_FallbackTransformID = 0;
+    GetAnimationBindingRegistry().Register(kClassID, RendererAnimationBinding::kBindingType, nullptr);
+    GetAnimationBindingRegistry().Register(kClassID, RendererMaterialAnimationBinding::kBindingType, nullptr);
+    g_RendererBinding.reset();
+    g_MaterialBinding.reset();
 }
 
 void Renderer::FinishLoad(int mode)
@@ -122,6 +137,12 @@ void Renderer::CheckConsistency()
 {
     Super::CheckConsistency();
     ResizeSubsetIndices();
+}
+
+void Renderer::ResetForContext()
+{
+    Super::ResetForContext();
+    SetMaterialCount(1);
 }
 
 void Renderer::Deactivate(int operation)
@@ -141,17 +162,33 @@ void Renderer::MessageMaskChanged()
         go && (go->GetSupportedMessages() & Kavra::kWantsWillRenderObject) != 0;
 }
 
-Transform& Renderer::GetRenderTransform() const
+// ---------------------------------------------------------------------------
+// Transform information.
+
+Transform& Renderer::GetTransform() const
 {
     if (!m_SubsetIndices.empty())
+    {
         if (Transform* root = m_StaticBatchRoot)
             return *root;
+        return FallbackTransform();
+    }
     return GetGameObject().GetTransform();
+}
+
+Matrix4x4f Renderer::GetLocalToWorldMatrix() const
+{
+    return GetTransform().GetLocalToWorldMatrix();
+}
+
+Matrix4x4f Renderer::GetWorldToLocalMatrix() const
+{
+    return GetTransform().GetWorldToLocalMatrix();
 }
 
 void Renderer::UpdateTransformInfo()
 {
-    Transform& t = GetRenderTransform();
+    Transform& t = GetTransform();
     TransformInfo& info = m_TransformInfo;
     Matrix4x4f full;
     const int type = t.GetCachedLocalToWorldMatrix(full);
@@ -163,27 +200,32 @@ void Renderer::UpdateTransformInfo()
     }
     if (m_BoundsDirty)
         UpdateLocalAABB(info.localAABB);
-    // The world box always comes from the full matrix: the stored one may
-    // already have its scale taken out.
-    info.worldAABB = TransformBounds(info.localAABB, full);
+    info.worldAABB = TransformAABB(info.localAABB, full);
     if (info.transformType != 0)
     {
-        float uniform = 1.0f;
-        ComputeTransformType(full, uniform);
-        Matrix4x4f noScale;
-        Vector3f scale;
-        t.GetWorldMatrixSplitScale(noScale, scale);
-        info.worldMatrix = noScale;
-        info.invScale = uniform != 0.0f ? 1.0f / uniform : 1.0f;
+        // Uniform scale stays in the matrix (the shaders renormalise with the
+        // inverse scale); non-uniform scale is baked into a scaled copy of
+        // the geometry and into the local bounds.
+        float uniformScale = 1.0f;
+        ComputeTransformType(full, uniformScale, 1e-5f);
+        info.invScale = uniformScale != 0.0f ? 1.0f / uniformScale : 1.0f;
         if (info.transformType & kNonUniformScaleTransform)
         {
+            Matrix4x4f noScale;
+            Vector3f scale;
+            t.GetWorldMatrixSplitScale(noScale, scale);
+            info.worldMatrix = noScale;
+            info.invScale = 1.0f;
             UpdateLocalAABB(info.localAABB);
             Matrix4x4f scaleMatrix;
             scaleMatrix.SetScale(scale);
-            info.localAABB = TransformBounds(info.localAABB, scaleMatrix);
+            info.localAABB = TransformAABB(info.localAABB, scaleMatrix);
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Visibility and scene membership.
 
 void Renderer::RendererBecameVisible()
 {
@@ -205,13 +247,6 @@ int Renderer::GetLayer() const
 {
     Kavra::GameObject* go = GetGameObjectPtr();
     return go ? (int)go->GetLayer() : 0;
-}
-
-int Renderer::GetSubsetIndex(int materialIndex) const
-{
-    if (!m_SubsetIndices.empty() && materialIndex >= 0 && (size_t)materialIndex < m_SubsetIndices.size())
-        return (int)m_SubsetIndices[materialIndex];
-    return materialIndex;
 }
 
 void Renderer::SetEnabled(bool enabled)
@@ -243,24 +278,20 @@ void Renderer::SetHasContent(bool hasContent)
 
 void Renderer::SetPendingSceneUpdate(bool pending)
 {
-    if (pending == m_PendingSceneUpdate)
-        return;
-    std::vector<Renderer*>& list = PendingSceneUpdates();
-    if (pending)
-        list.push_back(this);
-    else
-        list.erase(std::find(list.begin(), list.end(), this));
-    m_PendingSceneUpdate = pending;
+    if (pending && !m_SceneUpdateNode.IsLinked())
+        PendingSceneUpdates().PushBack(m_SceneUpdateNode);
+    else if (!pending)
+        m_SceneUpdateNode.Unlink();
 }
 
 void Renderer::ProcessPendingSceneUpdates()
 {
-    std::vector<Renderer*> list;
-    list.swap(PendingSceneUpdates());
-    for (Renderer* r : list)
-        r->m_PendingSceneUpdate = false;
-    for (Renderer* r : list)
-        r->UpdateSceneHandle();
+    IntrusiveList<Renderer>& list = PendingSceneUpdates();
+    while (IntrusiveListNode<Renderer>* node = list.First())
+    {
+        node->Unlink();
+        node->GetOwner()->UpdateSceneHandle();
+    }
 }
 
 void Renderer::UpdateSceneHandle()
@@ -340,6 +371,17 @@ void Renderer::UpdateSceneNodeLayer()
             registry->GetNode(m_SceneHandle).layer = (UInt32)GetLayer();
 }
 
+// ---------------------------------------------------------------------------
+// Materials and subsets.
+
+PPtr<Kavra::Material> Renderer::GetMaterial(int index) const
+{
+    // One unsigned compare keeps negative indices out too.
+    if ((unsigned)index >= (unsigned)m_Materials.size())
+        return PPtr<Kavra::Material>();
+    return m_Materials[(size_t)index];
+}
+
 void Renderer::SetMaterialCount(int count)
 {
     if (count < 0 || (size_t)count == m_Materials.size())
@@ -349,25 +391,49 @@ void Renderer::SetMaterialCount(int count)
     MarkSceneNodeDirty();
 }
 
-void Renderer::SetMaterial(Kavra::Material* material, int index)
+bool Renderer::SetMaterial(PPtr<Kavra::Material> material, int index)
 {
-    if (index >= 0 && (size_t)index < m_Materials.size())
-        m_Materials[index] = PPtr<Kavra::Material>(material);
+    if ((unsigned)index >= (unsigned)m_Materials.size())
+        return false;
+    m_Materials[(size_t)index] = material;
+    return true;
+}
+
+Kavra::Material* Renderer::GetInstantiatedMaterial(int index, bool allowInEditMode)
+{
+    Kavra::Material* material = GetMaterial(index);
+    Kavra::Material* instance = Kavra::Material::GetInstantiatedMaterial(material, this, allowInEditMode);
+    if (instance && instance != material && index >= 0)
+    {
+        SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+        m_Materials[(size_t)index] = PPtr<Kavra::Material>(instance);
+    }
+    return instance;
+}
+
+int Renderer::GetSubsetIndex(int materialIndex) const
+{
+    if (!m_SubsetIndices.empty() && (unsigned)materialIndex < (unsigned)m_SubsetIndices.size())
+        return (int)m_SubsetIndices[(size_t)materialIndex];
+    return materialIndex;
 }
 
 void Renderer::SetSubsetIndex(int materialIndex, int subset)
 {
     if (m_SubsetIndices.empty())
+    {
+        m_SubsetIndices.reserve(m_Materials.size());
         for (size_t i = 0; i < m_Materials.size(); ++i)
             m_SubsetIndices.push_back((UInt32)i);
-    if (materialIndex >= 0 && (size_t)materialIndex < m_SubsetIndices.size())
-        m_SubsetIndices[materialIndex] = (UInt32)subset;
+    }
+    if ((unsigned)materialIndex < (unsigned)m_SubsetIndices.size())
+        m_SubsetIndices[(size_t)materialIndex] = (UInt32)subset;
     MarkSceneNodeDirty();
 }
 
 void Renderer::ClearSubsetIndices()
 {
-    m_SubsetIndices.clear();
+    m_SubsetIndices.ClearAndFree();
     MarkSceneNodeDirty();
 }
 
@@ -382,6 +448,27 @@ void Renderer::ResizeSubsetIndices()
     MarkSceneNodeDirty();
 }
 
+void Renderer::SetStaticBatchRoot(Transform* root)
+{
+    m_StaticBatchRoot = PPtr<Transform>(root);
+    TransformChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Lightmaps, light probes, property blocks.
+
+void Renderer::SetLightmapST(const Vector4f& st)
+{
+    if (st.x != m_LightmapTilingOffset.x || st.y != m_LightmapTilingOffset.y || st.z != m_LightmapTilingOffset.z ||
+        st.w != m_LightmapTilingOffset.w)
+        m_LightmapTilingOffset = st;
+}
+
+void Renderer::SetLightProbeAnchor(Transform* anchor)
+{
+    m_LightProbeAnchor = PPtr<Transform>(anchor);
+}
+
 Vector3f Renderer::GetLightProbeInterpolationPosition(const Vector3f& fallback) const
 {
     if (Transform* anchor = m_LightProbeAnchor)
@@ -391,31 +478,39 @@ Vector3f Renderer::GetLightProbeInterpolationPosition(const Vector3f& fallback) 
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
 {
-    if (m_PropertyBlockCopy)
-        *m_PropertyBlockCopy = block;
-    else
-        m_PropertyBlockCopy = KAVRA_NEW(MaterialPropertyBlock, kMemRenderer)(block);
-    m_CustomProperties = m_PropertyBlockCopy;
+    m_CustomProperties = nullptr;
+    m_PropertyBlockCopy = MakeLabelled<MaterialPropertyBlock, kMemRenderer>(block);
+    m_CustomProperties = m_PropertyBlockCopy.get();
     UpdateCustomPropertiesHash();
 }
 
 void Renderer::ClearPropertyBlock()
 {
-    KAVRA_DELETE(m_PropertyBlockCopy, kMemRenderer);
-    m_PropertyBlockCopy = nullptr;
     m_CustomProperties = nullptr;
+    m_PropertyBlockCopy.reset();
     UpdateCustomPropertiesHash();
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const
+{
+    if (m_PropertyBlockCopy)
+        out = *m_PropertyBlockCopy;
+    else
+        out.Clear();
 }
 
 MaterialPropertyBlock& Renderer::GetPropertyBlockForWriting()
 {
     if (!m_PropertyBlockCopy)
     {
-        m_PropertyBlockCopy = KAVRA_NEW(MaterialPropertyBlock, kMemRenderer)();
-        m_CustomProperties = m_PropertyBlockCopy;
+        m_PropertyBlockCopy = MakeLabelled<MaterialPropertyBlock, kMemRenderer>();
+        m_CustomProperties = m_PropertyBlockCopy.get();
     }
     return *m_PropertyBlockCopy;
 }
+
+// ---------------------------------------------------------------------------
+// Sorting.
 
 void Renderer::SetSortingLayerID(UInt32 id)
 {
@@ -428,230 +523,41 @@ void Renderer::SetSortingLayerID(UInt32 id)
 
 void Renderer::SetSortingOrder(int order)
 {
+    if ((SInt16)order == m_SortingOrder)
+        return;
     m_SortingOrder = (SInt16)order;
     UpdateSortingKey();
 }
 
+int Renderer::GetSortingLayerUserID() const
+{
+    return m_SortingLayerIndex == 0 ? 0 : GetSortingLayerUserIDFromIndex(m_SortingLayerIndex);
+}
+
+void Renderer::SetSortingLayerUserID(int userID)
+{
+    SetSortingLayerID((UInt32)GetSortingLayerUniqueIDFromUserID(userID));
+}
+
+EngineString Renderer::GetSortingLayerName() const
+{
+    return m_SortingLayerIndex == 0 ? EngineString() : GetSortingLayerNameFromIndex(m_SortingLayerIndex);
+}
+
+void Renderer::SetSortingLayerName(std::string_view name)
+{
+    const int index = GetSortingLayerIndexFromName(name);
+    SetSortingLayerID((UInt32)GetSortingLayerUniqueIDFromUserID(GetSortingLayerUserIDFromIndex(index)));
+}
+
 void Renderer::UpdateSortingKey()
 {
-    m_GlobalLayeringData = MakeGlobalLayeringData(m_SortingLayerIndex, m_SortingOrder);
+    m_SortingKey = MakeSortingKey(m_SortingLayerIndex, m_SortingOrder);
 }
 
 // ---------------------------------------------------------------------------
-// MeshRenderer.
 
-MeshRenderer::MeshRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode)
+void Pipeline::RegisterClass()
 {
-}
-
-MeshRenderer::~MeshRenderer()
-{
-    FreeScaledMesh();
-}
-
-void MeshRenderer::RegisterClass()
-{
-    RegisterObjectClass<MeshRenderer>();
-    RegisterMessageHandler(kClassID, kTransformChanged, &OnMeshRendererTransformChanged, kMessageIntParameter);
-    RegisterMessageHandler(kClassID, kDidModifyBounds, &OnMeshBoundsChanged);
-    RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnMeshDeleted);
-    RegisterMessageHandler(kClassID, kDidModifyMesh, &OnMeshChanged);
-}
-
-void MeshRenderer::FinishLoad(int mode)
-{
-    Super::FinishLoad(mode);
-    UpdateCachedMesh();
-}
-
-void MeshRenderer::Deactivate(int operation)
-{
-    Super::Deactivate(operation);
-    FreeScaledMesh();
-}
-
-void MeshRenderer::SetSharedMesh(Mesh* mesh)
-{
-    m_Mesh = PPtr<Mesh>(mesh);
-    UpdateCachedMesh();
-}
-
-Mesh* MeshRenderer::GetSharedMesh() const
-{
-    return m_Mesh;
-}
-
-void MeshRenderer::UpdateCachedMesh()
-{
-    Mesh* m = m_Mesh;
-    if (m == m_CachedMesh)
-        return;
-    if (m_CachedMesh)
-        ClearSubsetIndices();
-    m_MeshUserNode.Unlink();
-    m_ScaledMeshDirty = m_MeshWasModified = true;
-    m_CachedMesh = m;
-    m_TransformDirty = true;
-    MarkSceneNodeDirty();
-    if (m)
-        m->AddMeshUser(m_MeshUserNode);
-}
-
-void MeshRenderer::DidModifyMeshBounds()
-{
-    m_TransformDirty = true;
-    MarkSceneNodeDirty();
-}
-
-void MeshRenderer::DidModifyMesh()
-{
-    m_ScaledMeshDirty = m_MeshWasModified = true;
-    m_TransformDirty = true;
-    MarkSceneNodeDirty();
-}
-
-void MeshRenderer::DidDeleteMesh()
-{
-    m_CachedMesh = nullptr;
-    FreeScaledMesh();
-    MarkSceneNodeDirty();
-}
-
-void MeshRenderer::FreeScaledMesh()
-{
-    if (m_ScaledMesh)
-    {
-        DestroyObjectImmediate(m_ScaledMesh, true);
-        m_ScaledMesh = nullptr;
-    }
-}
-
-Mesh* MeshRenderer::GetMeshForRendering()
-{
-    if (!m_CachedMesh)
-        return nullptr;
-    if (!m_ScaledMeshDirty || IsPartOfStaticBatch())
-        return m_ScaledMesh ? m_ScaledMesh : m_CachedMesh;
-    m_ScaledMeshDirty = false;
-    Transform& t = GetRenderTransform();
-    Matrix4x4f full;
-    const int type = t.GetCachedLocalToWorldMatrix(full);
-    Matrix4x4f noScale;
-    Vector3f scale;
-    t.GetWorldMatrixSplitScale(noScale, scale);
-    if (!(type & kNonUniformScaleTransform) || !m_CachedMesh->HasVertexData())
-    {
-        FreeScaledMesh();
-        m_MeshWasModified = false;
-        return m_CachedMesh;
-    }
-    Matrix4x4f scaleMatrix;
-    scaleMatrix.SetScale(scale);
-    if (m_ScaledMesh && !m_MeshWasModified && CompareApproximately(m_ScaledMeshMatrix, scaleMatrix, 1e-5f))
-        return m_ScaledMesh;
-    if (!m_ScaledMesh)
-    {
-        m_ScaledMesh = NewObjectFromCode<Mesh>();
-        m_ScaledMesh->FinishLoad(kFinishLoadCreated);
-        m_ScaledMesh->SetHideFlags(13);
-    }
-    m_MeshWasModified = false;
-    m_ScaledMeshMatrix = scaleMatrix;
-    m_ScaledMesh->CopyTransformed(*m_CachedMesh, scaleMatrix);
-    return m_ScaledMesh;
-}
-
-void MeshRenderer::UpdateLocalAABB(AABB& out)
-{
-    if (!m_CachedMesh)
-    {
-        out = AABB::zero;
-        return;
-    }
-    if (!IsPartOfStaticBatch())
-    {
-        out = m_CachedMesh->GetBounds();
-        return;
-    }
-    const size_t subCount = m_CachedMesh->GetSubMeshCount();
-    bool any = false;
-    Vector3f mn, mx;
-    for (int i = 0; i < GetMaterialCount(); ++i)
-    {
-        const int subset = GetSubsetIndex(i);
-        if (subset < 0 || (size_t)subset >= subCount)
-            continue;
-        const AABB& b = m_CachedMesh->GetSubMeshFast(subset).localAABB;
-        mn = any ? Min(mn, b.GetMin()) : b.GetMin();
-        mx = any ? Max(mx, b.GetMax()) : b.GetMax();
-        any = true;
-    }
-    out = AABB::zero;
-    if (any)
-        out.FromMinMax(mn, mx);
-}
-
-int MeshRenderer::GetStaticBatchIndex() const
-{
-    return IsPartOfStaticBatch() && m_CachedMesh ? m_CachedMesh->GetInstanceID() : 0;
-}
-
-UInt32 MeshRenderer::GetMeshID() const
-{
-    return m_CachedMesh ? (UInt32)m_CachedMesh->GetInternalMeshID() : 0;
-}
-
-void MeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
-{
-    Mesh* mesh = GetMeshForRendering();
-    if (!mesh)
-        return;
-    if (m_CustomProperties)
-        ApplyPropertyBlockToDevice(GetGfxDevice(), *m_CustomProperties);
-    DrawMeshSubMesh(channels, *mesh, subsetIndex);
-}
-
-// ---------------------------------------------------------------------------
-// MeshFilter.
-
-MeshFilter::MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
-{
-}
-
-MeshFilter::~MeshFilter() = default;
-
-void MeshFilter::RegisterClass()
-{
-    RegisterObjectClass<MeshFilter>();
-    RegisterMessageHandler(kClassID, kDidAddComponent, &OnFilterDidAddComponent);
-    RegisterFieldNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
-}
-
-void MeshFilter::FinishLoad(int mode)
-{
-    Super::FinishLoad(mode);
-    AssignMeshToRenderer();
-}
-
-Mesh* MeshFilter::GetSharedMesh() const
-{
-    return m_Mesh;
-}
-
-void MeshFilter::SetSharedMesh(Mesh* mesh)
-{
-    m_Mesh = PPtr<Mesh>(mesh);
-    if (Kavra::GameObject* go = GetGameObjectPtr())
-        if (MeshRenderer* r = static_cast<MeshRenderer*>(go->FindComponentExactClass(MeshRenderer::kClassID)))
-            r->SetSharedMesh(mesh);
-}
-
-void MeshFilter::AssignMeshToRenderer()
-{
-    Kavra::GameObject* go = GetGameObjectPtr();
-    if (!go)
-        return;
-    if (MeshRenderer* r = static_cast<MeshRenderer*>(go->FindComponentExactClass(MeshRenderer::kClassID)))
-        if (r->GetSharedMesh() != GetSharedMesh() || r->GetCachedMesh() != GetSharedMesh())
-            r->SetSharedMesh(m_Mesh);
+    RegisterObjectClass<Pipeline>();
 }

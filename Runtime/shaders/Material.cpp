@@ -1,5 +1,7 @@
 #include "Runtime/shaders/Material.h"
 
+#include "Runtime/foundation/LogReport.h"
+
 #include "Runtime/persistence/TransferBackEnds.h"
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/shaders/RuntimeShader.h"
@@ -123,13 +125,16 @@ Material* Material::GetDefaultDiffuseMaterial()
     return m;
 }
 
-Material* Material::GetInstantiatedMaterial(Material* material, const Object* renderer, bool /*flag*/)
+Material* Material::GetInstantiatedMaterial(Material* material, const Object* renderer, bool allowInEditMode)
 {
     if (!material)
         material = GetDefaultDiffuseMaterial();
     const int owner = renderer ? renderer->GetInstanceID() : 0;
     if (material->m_Owner == owner)
         return material;
+    if (!IsPlayModeActive() && !allowInEditMode)
+        ErrorString("Instantiating material due to calling renderer.material during edit mode. This will leak "
+                    "materials into the scene. You most likely want to use renderer.sharedMaterial instead.");
     Material* copy = CreateObject();
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;

@@ -113,8 +113,8 @@ TEST_P(DemoFrame, CapturedFrameShowsTheTexturedQuad)
 }
 
 // The level's camera clears to (0.2, 0.3, 0.5) and draws an orange (1, 0.6,
-// 0.2) quad at the screen's centre, facing a directional light of 0.6 over an
-// ambient of 0.2.
+// 0.2) quad at the screen's centre (and a second one lower left), facing a
+// directional light of 0.6 over an ambient of 0.2.
 TEST_P(DemoFrame, CapturedFrameShowsTheLitMeshOverTheClearColour)
 {
     const CapturedFrame& frame = Capture();
@@ -129,6 +129,11 @@ TEST_P(DemoFrame, CapturedFrameShowsTheLitMeshOverTheClearColour)
     // The quad covers the centre's neighbourhood, not the screen's corners.
     for (const std::array<int, 2>& offset : {std::array<int, 2>{-40, 0}, std::array<int, 2>{40, 30}})
         EXPECT_EQ(frame.Pixel(cx + offset[0], cy + offset[1])[0], lit[0]);
+    // A second quad of the same mesh and material, lower left and farther
+    // away, is lit alike: the two are drawn as one batch.
+    const uint8_t* second = frame.Pixel(frame.width * 19 / 100, frame.height * 72 / 100);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(second[c], lit[c], 2) << c;
     for (const std::array<int, 2>& corner :
          {std::array<int, 2>{frame.width - 4, 4}, std::array<int, 2>{frame.width - 4, frame.height - 4},
           std::array<int, 2>{4, frame.height - 4}})

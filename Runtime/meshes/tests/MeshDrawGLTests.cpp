@@ -6,6 +6,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "tests/support/GLTestContext.h"
 #include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
@@ -202,6 +203,132 @@ TEST_P(MeshDrawGL, SkyboxSurroundsTheCameraAndRestoresMatrices)
     EXPECT_EQ(device.GetProjectionMatrix(), projection);
     EXPECT_EQ(device.GetWorldMatrix(), Matrix4x4f::identity);
     RenderSkybox(nullptr, camera);
+}
+
+namespace
+{
+// A cube of 24 vertices (four per face), half size 0.5.
+Mesh* NewCube(TestObjects& objects)
+{
+    Mesh* mesh = objects.NewMesh();
+    std::vector<Vector3f> v;
+    std::vector<UInt16> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f})
+        {
+            const UInt16 base = (UInt16)v.size();
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                Vector3f p;
+                p[axis] = side;
+                p[(axis + 1) % 3] = corner & 1 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = corner & 2 ? 0.5f : -0.5f;
+                v.push_back(p);
+            }
+            for (UInt16 i : {0, 1, 3, 0, 3, 2})
+                indices.push_back((UInt16)(base + i));
+        }
+    mesh->SetVertices(v.data(), v.size());
+    mesh->SetSubMeshCount(1);
+    mesh->SetIndices(indices.data(), indices.size(), 0, kPrimitiveTopologyTriangles, kIndicesAre16Bit);
+    return mesh;
+}
+
+MeshRenderer* NewRenderer(TestObjects& objects, Mesh* mesh)
+{
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("r", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    return go->QueryComponent<MeshRenderer>();
+}
+
+BatchInstance Item(MeshRenderer* renderer, float x, float y, int type = 0, int subset = 0)
+{
+    BatchInstance item;
+    item.xform.SetTRS(Vector3f(x, y, 0), Quaternionf::identity(), Vector3f(0.4f, 0.4f, 0.4f));
+    item.renderer = renderer;
+    item.subsetIndex = subset;
+    item.xformType = type;
+    return item;
+}
+} // namespace
+
+// Consecutive small meshes of one pass become one draw; a mesh past the
+// dynamic-batching limit and statically batched items of other transform
+// types do not join.
+TEST_P(MeshDrawGL, MeshRenderersBatch)
+{
+    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
+    const ChannelBindings* bindings = material->SetPass(0);
+    ASSERT_NE(bindings, nullptr);
+    GfxDevice& device = GetGfxDevice();
+    Mesh* cube = NewCube(*m_Objects);
+    std::vector<BatchInstance> items;
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (const auto& c : corners)
+        items.push_back(Item(NewRenderer(*m_Objects, cube), c[0], c[1]));
+    device.ResetFrameStats();
+    MeshRenderer::RenderMultiple(items.data(), items.size(), *bindings);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().calls, 1);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().batchedCalls, 4);
+    std::vector<uint8_t> pixels = Capture();
+    for (const auto& c : corners)
+        EXPECT_GT(RedAt(pixels, (int)((c[0] + 1) * kSize / 2), (int)((c[1] + 1) * kSize / 2)), 200);
+    EXPECT_EQ(RedAt(pixels, kSize / 2, kSize / 2), 0);
+
+    // 301 vertices: drawn on its own after the batch of the two cubes.
+    Mesh* big = m_Objects->NewMesh();
+    std::vector<Vector3f> v(301, Vector3f(0, 0, 0));
+    v[300] = Vector3f(0, 1, 0);
+    v[1] = Vector3f(1, 0, 0);
+    big->SetVertices(v.data(), v.size());
+    big->SetSubMeshCount(1);
+    const UInt16 tri[3] = {0, 1, 300};
+    big->SetIndices(tri, 3, 0, kPrimitiveTopologyTriangles, kIndicesAre16Bit);
+    std::vector<BatchInstance> mixed = {items[0], items[1], Item(NewRenderer(*m_Objects, big), 0, 0)};
+    device.ResetFrameStats();
+    MeshRenderer::RenderMultiple(mixed.data(), mixed.size(), *bindings);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().calls, 2);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().batches, 1);
+
+    // Four statically batched renderers of one combined mesh: a change of
+    // transform type starts a second run.
+    Mesh* combined = m_Objects->NewMesh();
+    std::vector<Vector3f> quads;
+    for (const auto& c : corners)
+        for (int k = 0; k < 4; ++k)
+            quads.push_back(Vector3f(c[0] + (k & 1 ? 0.2f : -0.2f), c[1] + (k & 2 ? 0.2f : -0.2f), 0));
+    combined->SetVertices(quads.data(), quads.size());
+    combined->SetSubMeshCount(4);
+    for (int q = 0; q < 4; ++q)
+    {
+        const UInt16 b = (UInt16)(4 * q);
+        const UInt16 two[6] = {b, (UInt16)(b + 1), (UInt16)(b + 3), b, (UInt16)(b + 3), (UInt16)(b + 2)};
+        combined->SetIndices(two, 6, q, kPrimitiveTopologyTriangles, kIndicesAre16Bit);
+    }
+    std::vector<BatchInstance> statics;
+    for (int q = 0; q < 4; ++q)
+    {
+        MeshRenderer* r = NewRenderer(*m_Objects, combined);
+        r->SetMaterialCount(1);
+        r->SetSubsetIndex(0, q);
+        ASSERT_NE(r->GetStaticBatchID(), 0);
+        BatchInstance item;
+        item.renderer = r;
+        item.subsetIndex = r->GetSubsetIndex(0);
+        item.xformType = q < 2 ? 0 : kUniformScaleTransform;
+        statics.push_back(item);
+    }
+    const float clear[4] = {0, 0, 0, 1};
+    device.Clear(kClearColor, clear, 1.0f, 0);
+    device.ResetFrameStats();
+    MeshRenderer::RenderMultiple(statics.data(), statics.size(), *bindings);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().calls, 2);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().batches, 2);
+    pixels = Capture();
+    for (const auto& c : corners)
+        EXPECT_GT(RedAt(pixels, (int)((c[0] + 1) * kSize / 2), (int)((c[1] + 1) * kSize / 2)), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MeshDrawGL, ::testing::Values(2, 3),

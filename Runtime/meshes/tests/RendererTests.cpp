@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Runtime/foundation/Hash.h"
 #include "Runtime/meshes/LODGroup.h"
 #include "Runtime/meshes/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/RendererAnimationBinding.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 
 namespace
 {
@@ -108,7 +114,7 @@ TEST_F(RendererTest, SubsetsSortingAndMaterialCount)
     renderer->SetMaterialCount(4);
     EXPECT_EQ(renderer->GetSubsetIndex(3), 3);
     renderer->SetSortingOrder(-1);
-    EXPECT_EQ(renderer->GetGlobalLayeringData() >> 16, 0xFFFFu);
+    EXPECT_EQ(renderer->GetSortingKey() >> 16, 0xFFFFu);
 }
 
 TEST_F(RendererTest, SkyboxMaterialChoice)
@@ -186,4 +192,248 @@ TEST_F(RendererTest, LODGroupStampsItsRenderersNodes)
     EXPECT_EQ(registry.GetNodes()[both->GetSceneHandle()].lodMask, 3u);
     b->SetEnabled(true);
     EXPECT_GT(registry.GetNodes()[both->GetSceneHandle()].lodGroupIndex, 0u);
+}
+
+namespace
+{
+// Visibility messages reaching a component on the renderer's game object.
+int g_BecameVisible = 0, g_BecameInvisible = 0;
+void CountVisible(Object*, const MessageIdentifier&, MessageData&)
+{
+    ++g_BecameVisible;
+}
+void CountInvisible(Object*, const MessageIdentifier&, MessageData&)
+{
+    ++g_BecameInvisible;
+}
+void RecordEvent(void* codes, Object*, int code)
+{
+    static_cast<std::vector<int>*>(codes)->push_back(code);
+}
+} // namespace
+
+TEST_F(RendererTest, DisablingAVisibleRendererSendsOnBecameInvisible)
+{
+    RegisterMessageHandler(Pipeline::kClassID, kBecameVisible, &CountVisible);
+    RegisterMessageHandler(Pipeline::kClassID, kBecameInvisible, &CountInvisible);
+    BuildMessageTable();
+    TestObjects objects;
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("seen", true, 0, "Transform", "MeshRenderer", "Pipeline", nullptr));
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    std::vector<int> events;
+    renderer->AddEvent(&RecordEvent, &events);
+    EXPECT_EQ(renderer->GetSceneHandle(), -1);
+    Renderer::ProcessPendingSceneUpdates();
+    ASSERT_GE(renderer->GetSceneHandle(), 0);
+
+    g_BecameVisible = g_BecameInvisible = 0;
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(renderer->IsVisibleInScene());
+    EXPECT_EQ(g_BecameVisible, 1);
+    renderer->SetEnabled(false);
+    EXPECT_EQ(renderer->GetSceneHandle(), -1);
+    EXPECT_FALSE(renderer->IsVisibleInScene());
+    EXPECT_EQ(g_BecameInvisible, 1);
+    EXPECT_EQ(events, (std::vector<int>{0, 1, 1}));
+    // Not visible: disabling again sends nothing.
+    renderer->SetEnabled(true);
+    Renderer::ProcessPendingSceneUpdates();
+    renderer->SetEnabled(false);
+    EXPECT_EQ(g_BecameInvisible, 1);
+    renderer->RemoveEvent(&RecordEvent, &events);
+}
+
+TEST_F(RendererTest, MaterialSlotsAreRangeChecked)
+{
+    TestObjects objects;
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshRenderer", nullptr));
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    renderer->ResetForContext();
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    renderer->SetMaterialCount(3);
+    Kavra::Material* material = objects.Keep(NewObjectFromCode<Kavra::Material>());
+    for (int index : {-5, -1, 3, 1000})
+    {
+        EXPECT_FALSE(renderer->SetMaterial(PPtr<Kavra::Material>(material), index)) << index;
+        EXPECT_EQ(renderer->GetMaterial(index).GetInstanceID(), 0) << index;
+    }
+    EXPECT_TRUE(renderer->SetMaterial(PPtr<Kavra::Material>(material), 2));
+    EXPECT_EQ(renderer->GetMaterial(2).GetInstanceID(), material->GetInstanceID());
+
+    // A subset table of another length follows the material count.
+    renderer->SetSubsetIndex(1, 7);
+    renderer->SetMaterialCount(5);
+    EXPECT_EQ(renderer->GetSubsetIndices().size(), 5u);
+    EXPECT_EQ(renderer->GetSubsetIndex(1), 7);
+    EXPECT_EQ(renderer->GetSubsetIndex(4), 4);
+    renderer->ClearSubsetIndices();
+    renderer->CheckConsistency();
+    EXPECT_TRUE(renderer->GetSubsetIndices().empty());
+}
+
+TEST_F(RendererTest, ScaleStaysInTheMatrixUnlessItIsNonUniform)
+{
+    TestObjects objects;
+    Mesh* mesh = Cube(objects);
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    go->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
+    const TransformInfo& uniform = renderer->GetTransformInfo();
+    EXPECT_NEAR(Magnitude(uniform.worldMatrix.GetAxisX()), 2.0f, 1e-5f);
+    EXPECT_NEAR(uniform.invScale, 0.5f, 1e-6f);
+    EXPECT_EQ(renderer->GetMeshForRendering(), mesh);
+
+    go->GetTransform().SetLocalScale(Vector3f(1, 3, 1));
+    const TransformInfo& stretched = renderer->GetTransformInfo();
+    EXPECT_NEAR(Magnitude(stretched.worldMatrix.GetAxisY()), 1.0f, 1e-5f);
+    EXPECT_NEAR(stretched.localAABB.GetExtent().y, 3.0f, 1e-5f);
+    EXPECT_NEAR(stretched.worldAABB.GetExtent().y, 3.0f, 1e-5f);
+    EXPECT_NE(renderer->GetMeshForRendering(), mesh);
+
+    // Statically batched: drawn with the root's transform, or the fallback
+    // (identity) once the root is gone; never with a scaled copy.
+    Kavra::GameObject* root = objects.Keep(CreateGameObjectWithHideFlags("root", true, 0, "Transform", nullptr));
+    root->GetTransform().SetPosition(Vector3f(5, 0, 0));
+    renderer->SetStaticBatchRoot(&root->GetTransform());
+    renderer->SetSubsetIndex(0, 0);
+    EXPECT_EQ(&renderer->GetTransform(), &root->GetTransform());
+    EXPECT_NEAR(renderer->GetTransformInfo().worldMatrix.GetPosition().x, 5.0f, 1e-5f);
+    EXPECT_EQ(renderer->GetMeshForRendering(), mesh);
+    DestroyObjectImmediate(root, true);
+    renderer->TransformChanged();
+    EXPECT_EQ(renderer->GetTransformInfo().worldMatrix.GetPosition(), Vector3f::zero);
+}
+
+TEST_F(RendererTest, AnimationBindingTexts)
+{
+    const RendererAnimationBinding slots;
+    const RendererMaterialAnimationBinding properties;
+    struct Case
+    {
+        const char* text;
+        bool pptr;
+        bool ok;
+        UInt32 word;
+    } slotCases[] = {
+        {"m_Materials.Array.data[2]", true, true, 2},
+        {"m_Materials.Array.data[2]", false, false, 0},
+        {"m_Materials.Array.data[-5]", true, false, 0},
+        {"m_Materials.Array.data[-1]", true, false, 0},
+        {"m_Materials.Array.data[]", true, false, 0},
+        {"m_Materials.Array.data[2x]", true, false, 0},
+        {"m_Materials.Array.data[99999999999]", true, false, 0},
+        {"", true, false, 0},
+    };
+    for (const Case& c : slotCases)
+    {
+        GenericBinding binding;
+        EXPECT_EQ(slots.GenerateBinding(c.text, c.pptr, &binding), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(binding.attribute, c.word) << c.text;
+    }
+    const UInt32 color = ComputePropertyNameHash("_Color") & 0x0FFFFFFF;
+    Case propertyCases[] = {
+        {"material._Color.a", false, true, color | 3u << 28 | 1u << 30},
+        {"material._Color.x", false, true, color},
+        {"material._Color", false, true, color | 2u << 30},
+        {"material._Color.ab", false, false, 0},
+        {"material._Color.q", false, false, 0},
+        {"material._Color.a", true, false, 0},
+        {"material.", false, false, 0},
+        {"materials._Color", false, false, 0},
+    };
+    for (const Case& c : propertyCases)
+    {
+        GenericBinding binding;
+        EXPECT_EQ(properties.GenerateBinding(c.text, c.pptr, &binding), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(binding.attribute, c.word) << c.text;
+    }
+    // Both are registered for renderers.
+    EXPECT_NE(GetAnimationBindingRegistry().Find(Renderer::kClassID, 21), nullptr);
+    EXPECT_NE(GetAnimationBindingRegistry().Find(Renderer::kClassID, 22), nullptr);
+}
+
+TEST_F(RendererTest, AnimatedMaterialValuesGoThroughThePropertyBlock)
+{
+    TestObjects objects;
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshRenderer", nullptr));
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    renderer->SetMaterialCount(2);
+    const RendererMaterialAnimationBinding properties;
+    GenericBinding binding;
+    const int colorID = FastPropertyName("_TintColor").index;
+    ASSERT_TRUE(properties.GenerateBinding("material._TintColor.g", false, &binding));
+    BoundCurve bound;
+    EXPECT_EQ(properties.BindValue(*renderer, binding, bound), 100002);
+    EXPECT_EQ((int)(bound.customBinding & 0x0FFFFFFF), colorID);
+
+    // Nothing has the property: 0.
+    EXPECT_EQ(properties.GetFloatValue(bound), 0.0f);
+    EXPECT_EQ(renderer->GetCustomPropertiesHash(), 0u);
+    properties.SetFloatValue(bound, 0.5f);
+    ColorRGBAf stored;
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr);
+    ASSERT_TRUE(renderer->GetCustomProperties()->GetColor(colorID, stored));
+    EXPECT_EQ(properties.GetFloatValue(bound), 0.5f);
+    const DynamicArray<float>& values = renderer->GetCustomProperties()->GetValues();
+    EXPECT_EQ(renderer->GetCustomPropertiesHash(),
+              MurmurHash2A(values.data(), values.size() * sizeof(float), kMurmurHash2ASeed));
+
+    // The slot binding reads and writes inside the material count only.
+    const RendererAnimationBinding slots;
+    Kavra::Material* material = objects.Keep(NewObjectFromCode<Kavra::Material>());
+    BoundCurve slot;
+    slot.targetObject = renderer;
+    for (UInt32 index : {1u, 2u, 0xFFFFFFFBu})
+    {
+        slot.customBinding = index;
+        slots.SetPPtrValue(slot, material->GetInstanceID());
+        EXPECT_EQ(slots.GetPPtrValue(slot), index == 1 ? material->GetInstanceID() : 0) << index;
+    }
+}
+
+TEST_F(RendererTest, DynamicBatchingTakesSmallMeshesOnly)
+{
+    TestObjects objects;
+    Mesh* mesh = Cube(objects);
+    const UInt32 four =
+        kVertexChannelMaskPosition | kVertexChannelMaskNormal | kVertexChannelMaskUV0 | kVertexChannelMaskColor;
+    struct Case
+    {
+        UInt32 channels, vertices;
+        bool ok;
+    } cases[] = {
+        {kVertexChannelMaskPosition, 301, false},
+        {kVertexChannelMaskPosition, 300, true},
+        {four, 300, false},
+        {four, 225, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CanDynamicBatchMesh(*mesh, c.channels, c.vertices), c.ok) << c.vertices;
+    mesh->SetStreamCompression(1);
+    EXPECT_FALSE(CanDynamicBatchMesh(*mesh, kVertexChannelMaskPosition, 3));
+    mesh->SetStreamCompression(0);
+    mesh->SetSubMeshCount(0);
+    EXPECT_FALSE(CanDynamicBatchMesh(*mesh, kVertexChannelMaskPosition, 3));
+}
+
+TEST_F(RendererTest, MeshFilterHandsOutOnePrivateMesh)
+{
+    TestObjects objects;
+    Mesh* shared = Cube(objects);
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+    MeshFilter* filter = go->QueryComponent<MeshFilter>();
+    filter->SetSharedMesh(shared);
+    Mesh* own = objects.Keep(filter->GetInstantiatedMesh());
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(filter->GetInstantiatedMesh(), own);
+    EXPECT_EQ(filter->GetSharedMesh(), own);
+    EXPECT_EQ(go->QueryComponent<MeshRenderer>()->GetCachedMesh(), own);
 }

@@ -377,5 +377,5 @@ TEST(BaseRenderer, LightmapIndexHashAndLODFade)
     b.SetFloat(7, 3.0f);
     EXPECT_NE(r.GetCustomPropertiesHash(), other.UpdateCustomPropertiesHash());
 
-    EXPECT_EQ(BaseRenderer::MakeGlobalLayeringData(2, -1), 0xFFFF0002u);
+    EXPECT_EQ(BaseRenderer::MakeSortingKey(2, -1), 0xFFFF0002u);
 }
