@@ -10,7 +10,7 @@ const InternalCallTable* const kTables[] = {
     &kTextAssetInternalCalls,   &kScriptRecordInternalCalls, &kAssetBundleInternalCalls, &kWWWInternalCalls,
     &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
     &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,       &kFontInternalCalls,
-    &kQuaternionInternalCalls,  &kMatrix4x4InternalCalls,    &kBoundsInternalCalls,
+    &kQuaternionInternalCalls,  &kMatrix4x4InternalCalls,    &kBoundsInternalCalls,      &kCameraInternalCalls,
 };
 } // namespace
 

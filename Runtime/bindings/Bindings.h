@@ -25,6 +25,7 @@ extern const InternalCallTable kQuaternionInternalCalls;
 extern const InternalCallTable kMatrix4x4InternalCalls;
 extern const InternalCallTable kBoundsInternalCalls;
 extern const InternalCallTable kMathfInternalCalls;
+extern const InternalCallTable kCameraInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
 
 // Every table, in registration order.
