@@ -57,6 +57,15 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_lossyScale(out Vector3 value);
 
+        // World rotation as Euler angles in degrees.
+        public Vector3 eulerAngles { get { return rotation.eulerAngles; } set { rotation = Quaternion.Euler(value); } }
+
+        // The local axes in world space. Setting one turns the transform the
+        // shortest way (forward keeps the world up as up).
+        public Vector3 right { get { return rotation * Vector3.right; } set { rotation = Quaternion.FromToRotation(Vector3.right, value); } }
+        public Vector3 up { get { return rotation * Vector3.up; } set { rotation = Quaternion.FromToRotation(Vector3.up, value); } }
+        public Vector3 forward { get { return rotation * Vector3.forward; } set { rotation = Quaternion.LookRotation(value); } }
+
         public Matrix4x4 worldToLocalMatrix { get { Matrix4x4 m; INTERNAL_get_worldToLocalMatrix(out m); return m; } }
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_worldToLocalMatrix(out Matrix4x4 value);
@@ -112,6 +121,64 @@ namespace KavraEngine
         // Set by every change of the transform; clear it to see the next one.
         public extern bool hasChanged { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        // Moves by t: along the transform's own axes (Self) or the world's.
+        public void Translate(Vector3 translation) { Translate(translation, Space.Self); }
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo == Space.World)
+                position = position + translation;
+            else
+                position = position + TransformDirection(translation);
+        }
+        public void Translate(float x, float y, float z) { Translate(new Vector3(x, y, z), Space.Self); }
+        public void Translate(float x, float y, float z, Space relativeTo) { Translate(new Vector3(x, y, z), relativeTo); }
+        // Along another transform's axes; a missing one means the world's.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo)
+                position = position + relativeTo.TransformDirection(translation);
+            else
+                position = position + translation;
+        }
+        public void Translate(float x, float y, float z, Transform relativeTo) { Translate(new Vector3(x, y, z), relativeTo); }
+
+        // Turns by Euler angles in degrees, about the own axes (Self) or the world's.
+        public void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space.Self); }
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion turn = Quaternion.Euler(eulerAngles.x, eulerAngles.y, eulerAngles.z);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * turn;
+            else
+                rotation = rotation * (Quaternion.Inverse(rotation) * turn * rotation);
+        }
+        public void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self); }
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo) { Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo); }
+        // Turns by angle degrees about an axis of the own space (Self) or the world.
+        public void Rotate(Vector3 axis, float angle) { Rotate(axis, angle, Space.Self); }
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundInternal(TransformDirection(axis), DegreesToRadians(angle));
+            else
+                RotateAroundInternal(axis, DegreesToRadians(angle));
+        }
+        // Turns by angle degrees about a world axis through a world point,
+        // moving the position with it.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Vector3 worldPos = position;
+            Quaternion q = Quaternion.AngleAxis(angle, axis);
+            Vector3 dif = worldPos - point;
+            dif = q * dif;
+            worldPos = point + dif;
+            position = worldPos;
+            RotateAroundInternal(axis, DegreesToRadians(angle));
+        }
+
+        // The product in double precision, rounded once for the call.
+        static float DegreesToRadians(float degrees) { return (float)((double)degrees * (double)0.017453292f); }
+
         // Rotations about an axis: radians for the internal form, degrees
         // for the two older public ones.
         internal void RotateAroundInternal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundInternal(this, ref axis, angle); }
@@ -126,41 +193,41 @@ namespace KavraEngine
 
         // Turns the forward axis towards the target; a target at the
         // transform's own position leaves the rotation as it is.
-        public void LookAt(Transform target) { LookAt(target, Up); }
+        public void LookAt(Transform target) { LookAt(target, Vector3.up); }
         public void LookAt(Transform target, Vector3 worldUp)
         {
             if (target)
                 LookAt(target.position, worldUp);
         }
         public void LookAt(Vector3 worldPosition, Vector3 worldUp) { INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp); }
-        public void LookAt(Vector3 worldPosition) { Vector3 up = Up; INTERNAL_CALL_LookAt(this, ref worldPosition, ref up); }
+        public void LookAt(Vector3 worldPosition) { Vector3 up = Vector3.up; INTERNAL_CALL_LookAt(this, ref worldPosition, ref up); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
 
         // Local to world and back: directions turn only, vectors turn and
         // scale, points move as well.
         public Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, ref direction); }
-        public Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(Make(x, y, z)); }
+        public Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
         public Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, ref direction); }
-        public Vector3 InverseTransformDirection(float x, float y, float z) { return InverseTransformDirection(Make(x, y, z)); }
+        public Vector3 InverseTransformDirection(float x, float y, float z) { return InverseTransformDirection(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
         public Vector3 TransformVector(Vector3 vector) { return INTERNAL_CALL_TransformVector(this, ref vector); }
-        public Vector3 TransformVector(float x, float y, float z) { return TransformVector(Make(x, y, z)); }
+        public Vector3 TransformVector(float x, float y, float z) { return TransformVector(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_TransformVector(Transform self, ref Vector3 vector);
         public Vector3 InverseTransformVector(Vector3 vector) { return INTERNAL_CALL_InverseTransformVector(this, ref vector); }
-        public Vector3 InverseTransformVector(float x, float y, float z) { return InverseTransformVector(Make(x, y, z)); }
+        public Vector3 InverseTransformVector(float x, float y, float z) { return InverseTransformVector(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_InverseTransformVector(Transform self, ref Vector3 vector);
         public Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, ref position); }
-        public Vector3 TransformPoint(float x, float y, float z) { return TransformPoint(Make(x, y, z)); }
+        public Vector3 TransformPoint(float x, float y, float z) { return TransformPoint(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
         public Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, ref position); }
-        public Vector3 InverseTransformPoint(float x, float y, float z) { return InverseTransformPoint(Make(x, y, z)); }
+        public Vector3 InverseTransformPoint(float x, float y, float z) { return InverseTransformPoint(new Vector3(x, y, z)); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
 
@@ -181,16 +248,6 @@ namespace KavraEngine
                 return ++currentIndex < childCount;
             }
             public void Reset() { currentIndex = -1; }
-        }
-
-        static Vector3 Up { get { return Make(0.0f, 1.0f, 0.0f); } }
-        static Vector3 Make(float x, float y, float z)
-        {
-            Vector3 v;
-            v.x = x;
-            v.y = y;
-            v.z = z;
-            return v;
         }
     }
 

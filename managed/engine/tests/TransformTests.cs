@@ -225,4 +225,72 @@ public class TransformTests : SceneFixture
         CollectionAssert.AreEqual(new[] { 3.0f, 4.0f, 5.0f, 1.0f }, new[] { world[12], world[13], world[14], world[15] },
                                   "the drawn matrix carries the position the script set");
     }
+
+    [Test]
+    public void TranslateAlongOwnOrWorldAxes()
+    {
+        Transform t = Make("Mover");
+        t.rotation = Quaternion.Euler(0, 90, 0);
+        t.Translate(V(0, 0, 1));
+        AreNear(V(1, 0, 0), t.position, "forward is +x after a quarter turn about y");
+        t.Translate(V(0, 0, 1), Space.World);
+        AreNear(V(1, 0, 1), t.position);
+        t.Translate(0, 0, 1, (Transform)null);
+        AreNear(V(1, 0, 2), t.position, "no transform: world axes");
+
+        Transform other = Make("Other");
+        other.rotation = Quaternion.Euler(0, -90, 0);
+        t.Translate(0, 0, 1, other);
+        AreNear(V(0, 0, 2), t.position, "along the other's forward (-x)");
+    }
+
+    [Test]
+    public void RotateTurnsByDegrees()
+    {
+        Transform t = Make("Turner");
+        t.Rotate(V(0, 1, 0), 90.0f);
+        AreNear(V(1, 0, 0), t.forward, "a quarter turn, not a quarter radian");
+        t.Rotate(0, 90, 0, Space.World);
+        AreNear(V(0, 0, -1), t.forward);
+        t.Rotate(V(90, 0, 0));
+        AreNear(V(0, -1, 0), t.forward, "pitched down about its own x");
+        AreNear(V(-1, 0, 0), t.right);
+
+        Transform orbit = Make("Orbit");
+        orbit.position = V(2, 0, 0);
+        orbit.RotateAround(V(1, 0, 0), V(0, 1, 0), 180.0f);
+        AreNear(V(0, 0, 0), orbit.position, "moved round the point");
+        AreNear(V(0, 0, -1), orbit.forward, "and turned with it");
+    }
+
+    [Test]
+    public void AxesAndEulerAngles()
+    {
+        Transform t = Make("Axes");
+        t.eulerAngles = V(0, 90, 0);
+        AreNear(V(0, 90, 0), t.eulerAngles);
+        AreNear(V(0, 0, -1), t.right);
+        t.forward = V(0, 0, -1);
+        AreNear(V(0, 0, -1), t.forward);
+        AreNear(V(0, 1, 0), t.up);
+        t.up = V(1, 0, 0);
+        AreNear(V(1, 0, 0), t.up);
+        t.right = V(0, 1, 0);
+        AreNear(V(0, 1, 0), t.right);
+    }
+
+    [Test]
+    public void LookAtADestroyedTargetDoesNothing()
+    {
+        Transform t = Make("Looker");
+        Transform target = Make("Target");
+        target.position = V(5, 0, 0);
+        t.LookAt(target);
+        AreNear(V(1, 0, 0), t.forward);
+        Object.DestroyImmediate(target.gameObject);
+        Quaternion before = t.rotation;
+        t.LookAt(target);
+        t.LookAt(target, V(0, 0, 1));
+        Assert.AreEqual(before, t.rotation);
+    }
 }
