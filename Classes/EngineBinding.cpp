@@ -14,6 +14,7 @@
 #include "Runtime/player/ManagerServices.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/ScreenManager.h"
+#include "Runtime/player/TimeManager.h"
 #include "Runtime/player/loop/PlayerLoop.h"
 #include "Runtime/player/loop/PlayerPlatform.h"
 #include "Runtime/player/loop/PlayerStartup.h"
@@ -215,5 +216,6 @@ EngineEntry MakePlayerEngineEntry()
     e.IsScreenshotPending = &IsScreenshotPending;
     e.CaptureScreenshotNow = &CaptureScreenshotNow;
     e.ReadFrame = &ReadFrameThroughDevice;
+    e.SetGameClock = &SetRealtimeClock;
     return e;
 }

@@ -31,6 +31,11 @@ void PresentThroughController()
         g_Current->CallbackPresent();
 }
 
+double ClockThroughController()
+{
+    return g_Current ? g_Current->GetClockNow() : 0.0;
+}
+
 // The first API that initialises wins: ES3 when the system allows it and
 // the player settings do not cap the level below 3, else ES2.
 bool ChooseRenderingAPI(const ShellPlayerSettings& settings)
@@ -107,6 +112,10 @@ bool KavraAppController::DidFinishLaunching()
     }
     GetPlayerPrefsStore().SetPath(folders.preferences + "/player.kprefs");
     GetPlayerPrefsStore().Load();
+    // One clock for the frames and the game: with the virtual clock every
+    // frame moves game time by exactly one display-link period.
+    if (m_Config.virtualClock && m_Engine.SetGameClock)
+        m_Engine.SetGameClock(&ClockThroughController);
 
     // StartEngineWithoutGraphics.
     if (!m_Engine.InitializeMono || !m_Engine.InitializeMono(folders.managed.c_str()))
@@ -437,6 +446,8 @@ void KavraAppController::OnWindowFocus(bool focused)
 
 void KavraAppController::TeardownShell()
 {
+    if (m_Config.virtualClock && m_Engine.SetGameClock)
+        m_Engine.SetGameClock(nullptr);
     SetPresentHook(nullptr);
     SetKeyboardTextInputHook(nullptr);
     if (m_Window)

@@ -52,6 +52,8 @@ public:
     bool IsResigned() const { return m_Resigned; }
     int GetTicks() const { return m_Ticks; }
     int GetFramesRun() const { return m_FramesRun; }
+    // The display link's clock: the virtual one under --virtual-clock.
+    double GetClockNow() const { return m_Pacer.Now(); }
     TouchTable& GetTouches() { return m_Touches; }
     const SimulatedMouse& GetMouse() const { return m_Mouse; }
 

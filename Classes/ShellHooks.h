@@ -44,6 +44,9 @@ struct EngineEntry
     // Reads the finished frame (width x height RGBA rows, bottom first)
     // through the graphics device; empty: the shell reads the framebuffer.
     bool (*ReadFrame)(int width, int height, unsigned char* rgba) = nullptr;
+    // Drives the engine's game clock (the time manager, and through it
+    // delayed calls and coroutines) from the shell's; null: the process clock.
+    void (*SetGameClock)(double (*clock)()) = nullptr;
 };
 
 // The input manager as the touches drive it.

@@ -3,8 +3,11 @@
 // KAVRA_DEMO_SCREENSHOT=NAME it captures its second frame into NAME. After
 // the level's camera has drawn each frame (a lit quad at the screen's
 // centre) it draws a 4x4 texture as a quad of its serialized size (64 in the
-// data folder) at the screen's top left.
+// data folder) at the screen's top left. Through KAVRA_DEMO_WAITS it waits
+// 0.05 s with Invoke and 0.1 s with WaitForSeconds, and says after which
+// Update each ended.
 using System;
+using System.Collections;
 using KavraEngine;
 
 public class DemoBehaviour : MonoBehaviour
@@ -51,6 +54,22 @@ public class DemoBehaviour : MonoBehaviour
         m_Texture.Apply();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
             LogSprite();
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
+        {
+            Invoke("Later", 0.05f);
+            StartCoroutine(WaitABit());
+        }
+    }
+
+    void Later()
+    {
+        Console.WriteLine("DemoBehaviour: Invoke after 0.05 s, after Update " + m_Frames);
+    }
+
+    IEnumerator WaitABit()
+    {
+        yield return new WaitForSeconds(0.1f);
+        Console.WriteLine("DemoBehaviour: WaitForSeconds(0.1) over, after Update " + m_Frames);
     }
 
     // Through KAVRA_DEMO_SPRITE: a sprite over two texel columns, its
