@@ -80,7 +80,7 @@ KavraAppController* KavraAppController::Current()
 
 void KavraAppController::Fatal(const char* message, bool indent)
 {
-    ConsolePrintf(indent ? "   %s\n" : "%s\n", message);
+    ConsoleErrorPrintf(indent ? "   %s\n" : "%s\n", message);
     Finish(1);
 }
 
@@ -106,7 +106,7 @@ bool KavraAppController::DidFinishLaunching()
     std::string error;
     if (!SetupAppFolders(m_Config.bundle, m_Config.data, m_Config.appHome, folders, error))
     {
-        ConsolePrintf("%s\n", error.c_str());
+        ConsoleErrorPrintf("%s\n", error.c_str());
         Finish(1);
         return false;
     }
@@ -120,13 +120,13 @@ bool KavraAppController::DidFinishLaunching()
     // StartEngineWithoutGraphics.
     if (!m_Engine.InitializeMono || !m_Engine.InitializeMono(folders.managed.c_str()))
     {
-        Fatal("mono intialization failed", true);
+        Fatal("mono initialization failed", true);
         return false;
     }
     if (!m_Engine.PlayerInitEngineNoGraphics ||
         !m_Engine.PlayerInitEngineNoGraphics(folders.data.c_str(), folders.bundle.c_str()))
     {
-        Fatal("engine intialization failed");
+        Fatal("engine initialization failed");
         return false;
     }
     if (m_Engine.ApplyStartupOrientation)
@@ -145,7 +145,7 @@ bool KavraAppController::DidFinishLaunching()
     display.SetCaptureFrame(m_Config.captureFrame, m_Config.capturePath, m_Engine.ReadFrame);
     if (!ChooseRenderingAPI(settings))
     {
-        Fatal("gfx device intialization failed");
+        Fatal("gfx device initialization failed");
         return false;
     }
     if (!m_Config.headless)
@@ -173,12 +173,12 @@ bool KavraAppController::StartKavra()
     // StartEngineGraphics.
     if (!m_Engine.CreateGfxDevice || !m_Engine.CreateGfxDevice())
     {
-        Fatal("gfx device intialization failed");
+        Fatal("gfx device initialization failed");
         return false;
     }
     if (!m_Engine.PlayerInitEngineGraphics || !m_Engine.PlayerInitEngineGraphics())
     {
-        Fatal("gfx intialization failed");
+        Fatal("gfx initialization failed");
         return false;
     }
     g_InputStarted = true;

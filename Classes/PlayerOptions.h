@@ -11,12 +11,17 @@ struct PlayerOptions
     bool batchmode = false;
     bool automated = false;
     bool desktopKeys = false;
+    bool verbose = false;
     bool help = false;
     bool bundleGiven = false; // --bundle or --data named where the data is
 };
 
-// Parses argv strictly: an unknown "--" option or a bad value fails with a
-// message. Single-dash options ("-batchmode", "-automated", and the engine's
-// own such as "-fmoddebuglevel N") are left for the engine's command line.
+// Parses argv strictly: an unknown option ("-x" or "--x"), a missing or bad
+// value, a capture that is not a PNG file or lies past the last frame fail
+// with a message.
 bool ParsePlayerOptions(int argc, const char* const* argv, PlayerOptions& out, std::string& error);
-const char* GetPlayerUsage();
+// What the parser cannot see: the data folder named by --data or --bundle
+// and the capture's folder must exist.
+bool CheckPlayerOptionPaths(const PlayerOptions& options, std::string& error);
+// Every option with a line of description and its default.
+const char* GetPlayerHelp();

@@ -61,7 +61,7 @@ bool RegisterScriptModules(bool requireAll)
             ConsolePrintf("The native script symbol %s is missing from the player.\n", name.c_str());
         return missing.empty();
     }
-    if (!missing.empty())
+    if (!missing.empty() && IsLogVerbose())
         ConsolePrintf("%d of the %d native script symbols are not linked into this player yet.\n", int(missing.size()),
                       int(GetScriptSymbolNames().size()));
     return true;

@@ -61,14 +61,20 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerOptions(argc, argv, options, error))
     {
-        std::fprintf(stderr, "kavra-player: %s\n%s", error.c_str(), GetPlayerUsage());
+        std::fprintf(stderr, "kavra-player: %s\nRun \"kavra-player --help\" for the options.\n", error.c_str());
         return 2;
     }
     if (options.help)
     {
-        std::fputs(GetPlayerUsage(), stdout);
+        std::fputs(GetPlayerHelp(), stdout);
         return 0;
     }
+    if (!CheckPlayerOptionPaths(options, error))
+    {
+        std::fprintf(stderr, "kavra-player: %s\n", error.c_str());
+        return 2;
+    }
+    SetLogVerbose(options.verbose);
     // Started with nothing to go on and nowhere to show it (the run command
     // on a machine without a display): a short batch run, then a clean exit.
     if (argc == 1 && options.shell.headless && options.shell.frames < 0)

@@ -23,10 +23,14 @@
 namespace
 {
 std::string g_Console;
+std::string g_ErrorConsole; // what goes to stderr without the hook
 
-void CaptureConsole(int, std::string_view text)
+void CaptureConsole(int level, std::string_view text)
 {
     g_Console.append(text.data(), text.size());
+    if (level == kLogTypeError || level == kLogTypeAssert || level == kLogTypeException ||
+        level == kConsoleErrorOutputLevel)
+        g_ErrorConsole.append(text.data(), text.size());
 }
 
 class ShellTest : public ::testing::Test
@@ -154,26 +158,27 @@ TEST_F(ShellTest, FatalStartupFailuresPrintTheirLineAndExitOne)
         bool StubEngineState::*flag;
         const char* line;
     };
-    for (Case c : {Case{&StubEngineState::failMono, "   mono intialization failed\n"},
-                   Case{&StubEngineState::failGfxDevice, "gfx device intialization failed\n"},
-                   Case{&StubEngineState::failGraphics, "gfx intialization failed\n"}})
+    for (Case c : {Case{&StubEngineState::failMono, "   mono initialization failed\n"},
+                   Case{&StubEngineState::failGfxDevice, "gfx device initialization failed\n"},
+                   Case{&StubEngineState::failGraphics, "gfx initialization failed\n"}})
     {
         ResetStubEngine();
         GetStubEngine().*c.flag = true;
         g_Console.clear();
+        g_ErrorConsole.clear();
         KavraAppController controller(config, MakeStubEngineEntry());
         EXPECT_EQ(1, controller.Run()) << c.line;
-        EXPECT_NE(std::string::npos, g_Console.find(c.line)) << g_Console;
+        EXPECT_NE(std::string::npos, g_ErrorConsole.find(c.line)) << g_Console;
         EXPECT_EQ(0, GetStubEngine().framesRun);
     }
 
     ResetStubEngine();
-    g_Console.clear();
+    g_ErrorConsole.clear();
     config.data = root + "/nowhere";
     KavraAppController controller(config, MakeStubEngineEntry());
     EXPECT_EQ(1, controller.Run());
     EXPECT_NE(std::string::npos,
-              g_Console.find("No mainData file was found, quitting player!\nengine intialization failed\n"));
+              g_ErrorConsole.find("No mainData file was found, quitting player!\nengine initialization failed\n"));
 }
 
 TEST_F(ShellTest, TargetFrameRateSetsTheDisplayLinkInterval)
@@ -218,9 +223,8 @@ TEST_F(ShellTest, ScriptedTouchesReachTheTableAndTheSimulatedMouse)
 
 TEST(PlayerOptions, ParsesTheCommandLineStrictly)
 {
-    const char* good[] = {
-        "kavra-player", "-batchmode",      "--data",          "/d", "--frames",  "5", "--capture-frame",
-        "3:/tmp/x.png", "--virtual-clock", "-fmoddebuglevel", "2",  "-automated"};
+    const char* good[] = {"kavra-player",    "-batchmode",   "--data",    "/d",         "--frames",       "5",
+                          "--capture-frame", "3:/tmp/x.PNG", "--verbose", "-automated", "--virtual-clock"};
     PlayerOptions o;
     std::string error;
     ASSERT_TRUE(ParsePlayerOptions(int(std::size(good)), good, o, error)) << error;
@@ -231,13 +235,21 @@ TEST(PlayerOptions, ParsesTheCommandLineStrictly)
     EXPECT_EQ("/d", o.shell.data);
     EXPECT_EQ(5, o.shell.frames);
     EXPECT_EQ(3, o.shell.captureFrame);
-    EXPECT_EQ("/tmp/x.png", o.shell.capturePath);
+    EXPECT_EQ("/tmp/x.PNG", o.shell.capturePath);
+    EXPECT_TRUE(o.verbose);
 
     const std::vector<std::vector<const char*>> bad = {{"p", "--frames"},
                                                        {"p", "--frames", "-1"},
                                                        {"p", "--frames", "5x"},
                                                        {"p", "--capture-frame", "x.png"},
                                                        {"p", "--capture-frame", "0:x.png"},
+                                                       {"p", "--capture-frame", "3:x.jpg"},
+                                                       {"p", "--capture-frame", "3:png"},
+                                                       {"p", "--frames", "5", "--capture-frame", "10:x.png"},
+                                                       {"p", "--capture-frame", "6:x.png", "--frames", "5"},
+                                                       {"p", "--frames", "0"},
+                                                       {"p", "-foo", "/tmp", "--frames", "2"},
+                                                       {"p", "-fmoddebuglevel", "2"},
                                                        {"p", "--nope"},
                                                        {"p", "--data", ""},
                                                        {"p", "stray"},
@@ -246,12 +258,36 @@ TEST(PlayerOptions, ParsesTheCommandLineStrictly)
         EXPECT_FALSE(ParsePlayerOptions(int(args.size()), args.data(), o, error)) << args.back();
 }
 
+TEST_F(ShellTest, OptionPathsAreCheckedBeforeStartUp)
+{
+    PlayerOptions o;
+    std::string error;
+    o.bundleGiven = true;
+    o.shell.data = root + "/bundle/Data";
+    o.shell.captureFrame = 1;
+    o.shell.capturePath = root + "/frame.png";
+    EXPECT_TRUE(CheckPlayerOptionPaths(o, error)) << error;
+
+    o.shell.capturePath = root + "/no-folder/frame.png";
+    EXPECT_FALSE(CheckPlayerOptionPaths(o, error));
+    EXPECT_NE(std::string::npos, error.find("no-folder\" does not exist")) << error;
+
+    o.shell.capturePath = "frame.png";
+    o.shell.data = root + "/missing";
+    EXPECT_FALSE(CheckPlayerOptionPaths(o, error));
+    EXPECT_EQ("the data folder \"" + root + "/missing\" does not exist", error);
+    o.shell.data.clear();
+    o.shell.bundle = root + "/bundle";
+    EXPECT_TRUE(CheckPlayerOptionPaths(o, error)) << error;
+}
+
 // The player binary end to end: headless, and windowed under a virtual X server.
 namespace
 {
-int RunPlayer(const std::string& command, std::string& output)
+// The exit status; output gets stdout and stderr, or stderr alone.
+int RunPlayer(const std::string& command, std::string& output, bool errorsOnly = false)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((command + (errorsOnly ? " 2>&1 >/dev/null" : " 2>&1")).c_str(), "r");
     if (!pipe)
         return -1;
     char buffer[4096];
@@ -326,11 +362,16 @@ TEST_F(ShellTest, PlayerBinaryRunsFiveFramesHeadlessAndWindowed)
     EXPECT_EQ(0, RunPlayer("'" + player + "' -batchmode" + args, output)) << output;
     EXPECT_NE(std::string::npos, output.find("Initialize engine version: 9.1.7q4 (c3a0f51e7d92)")) << output;
 
-    EXPECT_EQ(
-        1, RunPlayer("'" + player + "' -batchmode --data '" + root + "/none' --app-home '" + root + "/home'", output));
+    // Errors on stderr alone: a folder without "mainData", and none at all.
+    std::filesystem::create_directories(root + "/empty");
+    EXPECT_EQ(1, RunPlayer("'" + player + "' -batchmode --data '" + root + "/empty' --app-home '" + root + "/home'",
+                           output, true));
     EXPECT_NE(std::string::npos,
-              output.find("No mainData file was found, quitting player!\nengine intialization failed"))
+              output.find("No mainData file was found, quitting player!\nengine initialization failed"))
         << output;
+    EXPECT_EQ(std::string::npos, output.find("Initialize engine version")) << output;
+    EXPECT_EQ(2, RunPlayer("'" + player + "' --data '" + root + "/none' --frames 2", output, true));
+    EXPECT_EQ("kavra-player: the data folder \"" + root + "/none\" does not exist\n", output);
 
     // SIGTERM goes through the self-pipe: a clean shutdown with status 0.
     EXPECT_EQ(0, TerminatePlayerWhenReady({player, "-batchmode", "--data", data, "--app-home", root + "/home"},

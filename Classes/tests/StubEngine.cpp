@@ -32,7 +32,7 @@ bool StubPlayerInitEngineNoGraphics(const char* dataFolder, const char*)
     Record("PlayerInitEngineNoGraphics");
     if (!FileExists(JoinPath(dataFolder, "mainData")))
     {
-        ConsolePrintf("No mainData file was found, quitting player!\n");
+        ConsoleErrorPrintf("No mainData file was found, quitting player!\n");
         return false;
     }
     return true;

@@ -21,6 +21,7 @@ std::atomic<LogEntryHandlerFn> g_EntryHandler{nullptr};
 std::atomic<bool> g_EntryHandlerThreaded{false};
 std::atomic<LogOutputFn> g_OutputHook{nullptr};
 std::atomic<int> g_QuietCaptures{0};
+std::atomic<bool> g_Verbose{false};
 
 struct Listener
 {
@@ -49,8 +50,11 @@ void WriteOutput(int level, std::string_view text)
         hook(level, text);
         return;
     }
-    fwrite(text.data(), 1, text.size(), stdout);
-    fflush(stdout);
+    const bool error = level == kLogTypeError || level == kLogTypeAssert || level == kLogTypeException ||
+                       level == kConsoleErrorOutputLevel;
+    FILE* stream = error ? stderr : stdout;
+    fwrite(text.data(), 1, text.size(), stream);
+    fflush(stream);
 }
 
 struct ReentryGuard
@@ -173,6 +177,16 @@ bool RemoveLogListener(LogListenerFn listener, void* userData)
     return false;
 }
 
+void SetLogVerbose(bool verbose)
+{
+    g_Verbose.store(verbose, std::memory_order_relaxed);
+}
+
+bool IsLogVerbose()
+{
+    return g_Verbose.load(std::memory_order_relaxed);
+}
+
 void SetLogOutputHook(LogOutputFn hook)
 {
     g_OutputHook.store(hook, std::memory_order_release);
@@ -187,6 +201,17 @@ void ConsolePrintf(const char* format, ...)
     EngineString text = VFormatString(format, args);
     va_end(args);
     WriteOutput(kConsoleOutputLevel, text.view());
+}
+
+void ConsoleErrorPrintf(const char* format, ...)
+{
+    if (format == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    EngineString text = VFormatString(format, args);
+    va_end(args);
+    WriteOutput(kConsoleErrorOutputLevel, text.view());
 }
 
 void PrintLinesToConsole(const char* text, int maxLineLength)

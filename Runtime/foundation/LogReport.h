@@ -96,21 +96,30 @@ typedef void (*LogListenerFn)(const LogEntry& entry, void* userData);
 void AddLogListener(LogListenerFn listener, void* userData);
 bool RemoveLogListener(LogListenerFn listener, void* userData);
 
-// Where printed log lines and console lines go (stdout when none). The level
-// is 5 for console lines.
+// Where printed log lines and console lines go when no hook is set: errors,
+// asserts, exceptions and error console lines to stderr, the rest to stdout.
+// The level is the LogType, 5 for console lines and 6 for error console lines.
 typedef void (*LogOutputFn)(int level, std::string_view text);
 void SetLogOutputHook(LogOutputFn hook);
 constexpr int kConsoleOutputLevel = 5;
+constexpr int kConsoleErrorOutputLevel = 6;
 
 // A printf-style line on the console, not through LogReport. Two calls join
 // on one line unless the first ends with a line feed.
 void ConsolePrintf(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
+// The same on the error console.
+void ConsoleErrorPrintf(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
 // Prints "%s\n" per line, skipping leading and repeated line breaks; lines
 // longer than maxLineLength (1023 for -1) are split.
 void PrintLinesToConsole(const char* text, int maxLineLength = -1);
 
 // True while the calling thread is inside the reporter.
 bool IsInsideLogReport();
+
+// Verbose logging (the player's --verbose): long diagnostic lines such as
+// the GL extension list are written only then. Off by default.
+void SetLogVerbose(bool verbose);
+bool IsLogVerbose();
 
 #define ErrorString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeError, 0, 0)
 #define ErrorStringWithID(message, instanceID) \

@@ -250,10 +250,10 @@ void InitCommonGLESCaps(GfxDeviceCaps& caps, const GfxRenderingContext& context)
     LogLine("Vendor:   " + caps.vendor + "\n");
     LogLine("Version:  " + caps.glVersion + "\n");
     const char* ext = (const char*)glGetString(GL_EXTENSIONS);
-    if (ext)
-        LogLine(ext);
-    else
+    if (!ext)
         LogLine("glGetString(GL_EXTENSIONS) - failure");
+    else if (IsLogVerbose())
+        LogLine(ext);
 }
 
 void InitGLES2Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context)

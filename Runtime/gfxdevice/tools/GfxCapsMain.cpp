@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     SelectGLTestAPI(api);
     if (!InitializeGfxDevice(GetGLTestContext()))
     {
-        std::fprintf(stderr, "gfx device intialization failed\n");
+        std::fprintf(stderr, "gfx device initialization failed\n");
         return 1;
     }
     std::fflush(stdout);

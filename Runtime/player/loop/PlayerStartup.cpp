@@ -143,7 +143,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     if (!FileExists(JoinPath(dataFolder, kMainDataFileName)))
     {
-        ConsolePrintf("No mainData file was found, quitting player!\n");
+        ConsoleErrorPrintf("No mainData file was found, quitting player!\n");
         return false;
     }
     if (!GetPersistentManagerPtr())
