@@ -30,6 +30,17 @@ public:
     ~QuietConsole() { SetLogOutputHook(nullptr); }
 };
 
+// Where this build's own assemblies are, when it has them.
+std::string ManagedFolderHint()
+{
+#ifdef KAVRA_BUILD_TREE_MANAGED
+    std::error_code ec;
+    if (fs::is_directory(KAVRA_BUILD_TREE_MANAGED, ec))
+        return std::string(" (this build's engine and demo assemblies are in ") + KAVRA_BUILD_TREE_MANAGED + ")";
+#endif
+    return "";
+}
+
 } // namespace
 
 bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manager, std::vector<std::string>& errors)
@@ -44,6 +55,7 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
         errors.push_back("The MonoManager names no engine assembly.");
         ok = false;
     }
+    std::string missing;
     for (const std::string& name : names)
     {
         if (name.empty())
@@ -54,11 +66,15 @@ bool StartBuilderScriptRuntime(const std::string& dataFolder, MonoManager& manag
             ok = false;
         }
         else if (!fs::is_regular_file(managed / name, ec))
-        {
-            errors.push_back("The script assembly " + (managed / name).string() +
-                             " does not exist; build the assemblies into the data folder first.");
-            ok = false;
-        }
+            missing += (missing.empty() ? "" : ", ") + name;
+    }
+    if (!missing.empty())
+    {
+        errors.push_back("The script assemblies the MonoManager names are not all in " + managed.string() +
+                         " (missing: " + missing +
+                         "). Build them into that folder first, or pass --managed FOLDER to copy them from FOLDER" +
+                         ManagedFolderHint() + ".");
+        ok = false;
     }
     if (!ok)
         return false;

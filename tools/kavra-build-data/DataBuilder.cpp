@@ -739,10 +739,13 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
 
     // Pass 3: script components get an instance of their script's class and
     // its fields from the description.
+    // Without the scripts' classes every script field would count as unknown.
+    bool scriptsLoaded = false;
     if (ok && needsScriptRuntime)
-        ok = FillScriptFields(outputFolder, pending, scriptComponents, errors);
+        ok = scriptsLoaded = FillScriptFields(outputFolder, pending, scriptComponents, errors);
     for (ScriptComponentFill& fill : scriptComponents)
-        reportReader(*fill.pending, *fill.reader);
+        if (scriptsLoaded || !needsScriptRuntime)
+            reportReader(*fill.pending, *fill.reader);
 
     // A folder with a mainData gets the script mapper of its shaders.
     Object* scriptMapper = nullptr;
@@ -961,6 +964,12 @@ typedef std::function<void(const std::string& fileName, SInt32 pathID, Object& o
 bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::vector<std::string>& report)
 {
     InitBuildDataClasses();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+    {
+        report.push_back(folder + " is not a data folder.");
+        return false;
+    }
     const std::vector<std::string> names = SerializedFilesIn(folder);
     if (std::find(names.begin(), names.end(), kMainData) == names.end())
     {

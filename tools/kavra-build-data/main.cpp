@@ -2,6 +2,7 @@
 // checks data folders.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,24 @@
 namespace
 {
 
+const char kUsage[] = "usage: kavra-build-data [--managed FOLDER] DESCRIPTION.json OUTPUT_FOLDER\n"
+                      "           Builds a player data folder from a description (data/README.md). The script\n"
+                      "           assemblies its MonoManager names must be in OUTPUT_FOLDER/Managed; --managed\n"
+                      "           copies FOLDER's assemblies (*.dll, *.mdb) there first.\n"
+                      "       kavra-build-data --verify DATA_FOLDER          Rereads every object of the folder.\n"
+                      "       kavra-build-data --dump DATA_FOLDER            Prints the folder as a description.\n"
+                      "       kavra-build-data --compare DESCRIPTION.json DATA_FOLDER\n"
+                      "           Checks that the folder stores every field the description gives.\n"
+                      "       kavra-build-data --type-trees FOLDER           Writes the engine classes' type trees.\n"
+                      "       kavra-build-data --check-type-trees FOLDER     Compares them with the classes now.\n"
+                      "       kavra-build-data --web-stream [--raw] OUTPUT FILE...\n"
+                      "           Packs files into a web stream (LZMA compressed unless --raw).\n"
+                      "       kavra-build-data --list-web-stream STREAM      Lists a web stream's files.\n"
+                      "       kavra-build-data --help\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: kavra-build-data DESCRIPTION.json OUTPUT_FOLDER\n"
-                         "       kavra-build-data --verify DATA_FOLDER\n"
-                         "       kavra-build-data --dump DATA_FOLDER\n"
-                         "       kavra-build-data --compare DESCRIPTION.json DATA_FOLDER\n"
-                         "       kavra-build-data --type-trees FOLDER\n"
-                         "       kavra-build-data --check-type-trees FOLDER\n"
-                         "       kavra-build-data --web-stream [--raw] OUTPUT FILE...\n"
-                         "       kavra-build-data --list-web-stream STREAM\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -95,9 +104,55 @@ bool ListWebStream(const char* path, std::vector<std::string>& lines)
     return ok;
 }
 
+// Copies the assemblies (and their debug files) of `from` into the output
+// folder's "Managed", where the build loads them.
+bool CopyAssemblies(const std::string& from, const std::string& outputFolder, std::vector<std::string>& lines)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+    {
+        lines.push_back("--managed: " + from + " is not a folder");
+        return false;
+    }
+    const fs::path managed = fs::path(outputFolder) / "Managed";
+    fs::create_directories(managed, ec);
+    int copied = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file(ec) || (extension != ".dll" && extension != ".mdb"))
+            continue;
+        if (!fs::copy_file(entry.path(), managed / entry.path().filename(), fs::copy_options::overwrite_existing, ec))
+        {
+            lines.push_back("--managed: cannot copy " + entry.path().string() + " into " + managed.string() + ": " +
+                            ec.message());
+            return false;
+        }
+        ++copied;
+    }
+    if (copied == 0)
+    {
+        lines.push_back("--managed: " + from + " holds no assemblies");
+        return false;
+    }
+    return true;
+}
+
 int Run(int argc, char** argv)
 {
     std::vector<std::string> lines;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--managed") == 0)
+    {
+        if (!CopyAssemblies(argv[2], argv[4], lines))
+            return Finish(false, lines);
+        return Finish(BuildDataFolder(argv[3], argv[4], lines), lines);
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--web-stream") == 0)
         return Finish(WriteWebStream(argc, argv, lines), lines);
     if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
@@ -112,7 +167,8 @@ int Run(int argc, char** argv)
     {
         std::string out;
         const bool ok = DumpDataFolder(argv[2], out, lines);
-        std::printf("%s\n", out.c_str());
+        if (ok)
+            std::printf("%s\n", out.c_str());
         return Finish(ok, lines);
     }
     if (std::strcmp(argv[1], "--verify") == 0)
