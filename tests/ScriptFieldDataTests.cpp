@@ -182,7 +182,7 @@ TEST(ScriptFieldData, BuilderRefusesBadScriptFields)
          "no field \"badge.rnak\""},
         {"missing-class", [](json& d) { d["files"][1]["objects"][0]["fields"]["m_ClassName"] = "Unscored"; }, true,
          "the class BuiltData.Unscored (Assembly-CSharp.dll) cannot be found"},
-        {"no-assembly", [](json&) {}, false, "Assembly-CSharp.dll does not exist"},
+        {"no-assembly", [](json&) {}, false, "(missing: Assembly-CSharp.dll). Build them into that folder first"},
         {"unfit-reference", [](json& d) { BehaviourFields(d, 102)["partner"] = 100; }, true,
          "partner: the referenced object does not fit the field's class Scored"},
         {"dangling-reference", [](json& d) { BehaviourFields(d, 102)["partner"] = 999; }, true,

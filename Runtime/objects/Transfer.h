@@ -417,7 +417,7 @@ public:                                 \
     template void Class::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);                           \
     namespace                                                                                   \
     {                                                                                           \
-    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __LINE__) = [] {   \
+    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __COUNTER__) = [] {   \
         ObjectTransferFunctions f;                                                              \
         f.write = [](Object& o, BinaryObjectWriter& t) { static_cast<Class&>(o).Transfer(t); }; \
         f.read = [](Object& o, BinaryObjectReader& t) { static_cast<Class&>(o).Transfer(t); };  \
