@@ -63,16 +63,18 @@ build_normal() {
 
 # Every program of the tree, the fuzz programs among them. The leak
 # checker's suppressions are built into each (cmake/lsan-suppressions.txt).
+# The sanitizer trees are unity builds: from scratch they take a third of
+# the time.
 build_asan() {
   configure -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON
+    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_UNITY=ON
   cmake --build build-asan -j "$jobs"
 }
 
 # Only the tests labelled "tsan" and the lower areas they link; their data
 # comes from the normal build's data builder.
 build_tsan() {
-  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON \
+  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_UNITY=ON \
     -DKAVRA_BUILD_DATA_TOOL="$root/build/tools/kavra-build-data/kavra-build-data"
   cmake --build build-tsan -j "$jobs" --target kavra_tsan_tests
 }
