@@ -41,6 +41,10 @@ report() {
       END {if (h != "") printf "  compilations from the cache: %s of %d\n", h, h+m}'
   fi
   echo "build time: ${build_seconds} s (total $SECONDS s)"
+  local tree
+  for tree in "${unity_fallbacks[@]}"; do
+    echo "WARNING: $tree was built source by source: its unity build failed (see cmake/unity-exclusions.txt)"
+  done
   return $status
 }
 trap report EXIT
@@ -61,14 +65,28 @@ build_normal() {
   cmake --build build -j "$jobs"
 }
 
+# The sanitizer trees are unity builds: from scratch they take a third of
+# the time. When two sources of one target give the same file-local name the
+# unit does not compile; the tree is then built source by source, and the
+# end of the run says so (list one of the files in cmake/unity-exclusions.txt).
+unity_fallbacks=()
+# unity_build <tree> <build arguments...>
+unity_build() {
+  local tree=$1
+  shift
+  if cmake --build "$tree" -j "$jobs" "$@"; then return 0; fi
+  echo "=== $tree: the unity build failed; building it source by source ==="
+  unity_fallbacks+=("$tree")
+  configure -B "$tree" -DKAVRA_UNITY=OFF
+  cmake --build "$tree" -j "$jobs" "$@"
+}
+
 # Every program of the tree, the fuzz programs among them. The leak
 # checker's suppressions are built into each (cmake/lsan-suppressions.txt).
-# The sanitizer trees are unity builds: from scratch they take a third of
-# the time.
 build_asan() {
   configure -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_UNITY=ON
-  cmake --build build-asan -j "$jobs"
+  unity_build build-asan
 }
 
 # Only the tests labelled "tsan" and the lower areas they link; their data
@@ -76,7 +94,7 @@ build_asan() {
 build_tsan() {
   configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_UNITY=ON \
     -DKAVRA_BUILD_DATA_TOOL="$root/build/tools/kavra-build-data/kavra-build-data"
-  cmake --build build-tsan -j "$jobs" --target kavra_tsan_tests
+  unity_build build-tsan --target kavra_tsan_tests
 }
 
 # fuzz_one <name> <program> <seed folders...>: new inputs go to a scratch
