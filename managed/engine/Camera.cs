@@ -173,11 +173,11 @@ namespace KavraEngine
         public Matrix4x4 CalculateObliqueMatrix(Vector4 clipPlane) { return INTERNAL_CALL_CalculateObliqueMatrix(this, ref clipPlane); }
 
         // Older names.
-        public float fov { get { return fieldOfView; } set { fieldOfView = value; } }
-        public float near { get { return nearClipPlane; } set { nearClipPlane = value; } }
-        public float far { get { return farClipPlane; } set { farClipPlane = value; } }
-        public bool isOrthoGraphic { get { return orthographic; } set { orthographic = value; } }
-        public static Camera mainCamera { get { return main; } }
+        public float fovAlias { get { return fieldOfView; } set { fieldOfView = value; } }
+        public float nearAlias { get { return nearClipPlane; } set { nearClipPlane = value; } }
+        public float farAlias { get { return farClipPlane; } set { farClipPlane = value; } }
+        public bool isOrthographicAlias { get { return orthographic; } set { orthographic = value; } }
+        public static Camera mainCameraAlias { get { return main; } }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_backgroundColor(out Color value);

@@ -4,7 +4,6 @@ namespace KavraEngine
     // GameObject return. Each is completed by the area that owns it; here
     // they only stand in the class tree so that the engine can wrap such
     // components in their own class.
-    public partial class Camera : Behaviour {}
     public partial class Rigidbody : Component {}
     public partial class Rigidbody2D : Component {}
     public partial class Light : Behaviour {}

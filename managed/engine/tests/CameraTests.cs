@@ -40,11 +40,11 @@ public class CameraTests : SceneFixture
         camera.rect = new Rect(0.25f, 0f, 0.5f, 1f);
 
         Assert.AreEqual(45f, camera.fieldOfView);
-        Assert.AreEqual(45f, camera.fov);
-        Assert.AreEqual(0.5f, camera.near);
-        Assert.AreEqual(200f, camera.far);
+        Assert.AreEqual(45f, camera.fovAlias);
+        Assert.AreEqual(0.5f, camera.nearAlias);
+        Assert.AreEqual(200f, camera.farAlias);
         Assert.AreEqual(7f, camera.orthographicSize);
-        Assert.IsTrue(camera.isOrthoGraphic);
+        Assert.IsTrue(camera.isOrthographicAlias);
         Assert.AreEqual(0x55, camera.cullingMask);
         Assert.AreEqual(0x0F, camera.eventMask);
         Assert.AreEqual(CameraClearFlags.Depth, camera.clearFlags);
@@ -59,7 +59,7 @@ public class CameraTests : SceneFixture
         Assert.IsFalse(camera.stereoEnabled);
         Assert.IsTrue(background.Equals(camera.backgroundColor));
         Assert.IsTrue(new Rect(0.25f, 0f, 0.5f, 1f) == camera.rect);
-        camera.fov = 30f;
+        camera.fovAlias = 30f;
         Assert.AreEqual(30f, camera.fieldOfView);
     }
 
@@ -159,7 +159,7 @@ public class CameraTests : SceneFixture
         Camera enabled = MakeCamera("second", 0f);
         enabled.gameObject.tag = "MainCamera";
         Assert.AreSame(enabled, Camera.main);
-        Assert.AreSame(enabled, Camera.mainCamera);
+        Assert.AreSame(enabled, Camera.mainCameraAlias);
         enabled.enabled = false;
         Assert.IsNull(Camera.main);
         Assert.IsNull(Camera.current);
