@@ -111,58 +111,6 @@ void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, cons
         }
     }
 }
-#else
-struct SimdMatrix
-{
-    Matrix4x4f m;
-    float n[9];
-};
-
-SimdMatrix MakeSimdMatrix(const Matrix4x4f& m)
-{
-    SimdMatrix s;
-    s.m = m;
-    DirectionMatrix(m, s.n);
-    return s;
-}
-
-template<bool kNormals, bool kTangents, int kWords>
-void InterleavedLoop(const UInt8* p, const UInt8* end, const UInt8* copied, const SimdMatrix& m, UInt8* out, int stride,
-                     const UInt8* tangents)
-{
-    for (; p < end; p += stride)
-    {
-        float v[3], r[3];
-        Load3(p, v);
-        Point(m.m, v, r);
-        std::memcpy(out, r, 12);
-        out += 12;
-        if constexpr (kNormals)
-        {
-            Load3(p + 12, v);
-            Direction(m.n, v, r);
-            std::memcpy(out, r, 12);
-            out += 12;
-        }
-        if constexpr (kWords > 0)
-        {
-            std::memcpy(out, copied, kWords * 4);
-            copied += stride;
-            out += kWords * 4;
-        }
-        if constexpr (kTangents)
-        {
-            Load3(tangents, v);
-            Direction(m.n, v, r);
-            std::memcpy(out, r, 12);
-            std::memcpy(out + 12, tangents + 12, 4);
-            tangents += stride;
-            out += 16;
-        }
-    }
-}
-#endif
-
 typedef void (*InterleavedFn)(const UInt8*, const UInt8*, const UInt8*, const SimdMatrix&, UInt8*, int, const UInt8*);
 
 template<bool kNormals, bool kTangents>
@@ -171,6 +119,7 @@ constexpr InterleavedFn kLoops[6] = {
     &InterleavedLoop<kNormals, kTangents, 2>, &InterleavedLoop<kNormals, kTangents, 3>,
     &InterleavedLoop<kNormals, kTangents, 4>, &InterleavedLoop<kNormals, kTangents, 5>,
 };
+#endif
 } // namespace
 
 size_t GetTransformedVertexSize(const VertexTransformSource& s)
@@ -245,12 +194,18 @@ bool TransformVerticesInterleaved(const UInt8* positionsBegin, const UInt8* posi
 {
     if (copyWords < 0 || copyWords > 5 || (tangents && !normals) || (copyWords > 0 && !copied) || stride <= 0)
         return false;
+#if defined(__SSE2__)
     const SimdMatrix m = MakeSimdMatrix(matrix);
     const InterleavedFn fn = tangents  ? kLoops<true, true>[copyWords]
                              : normals ? kLoops<true, false>[copyWords]
                                        : kLoops<false, false>[copyWords];
     fn(positionsBegin, positionsEnd, copied, m, out, stride, tangents);
     return true;
+#else
+    // No vectorised loop here: callers take the portable one.
+    (void)positionsEnd, (void)matrix, (void)out;
+    return false;
+#endif
 }
 
 UInt8* TransformVertices(const VertexTransformSource& s, size_t count, const Matrix4x4f& matrix, UInt8* out,

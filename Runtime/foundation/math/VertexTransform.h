@@ -37,7 +37,7 @@ UInt8* TransformVerticesPortable(const VertexTransformSource& source, size_t cou
 // (a normal follows its position), copyWords 4-byte words copied as one block
 // from copied (colour 1, each uv 2), tangents transformed when non-null
 // (then normals must be present). False, writing nothing, for a combination
-// no loop covers.
+// no loop covers (any, without SSE2).
 bool TransformVerticesInterleaved(const UInt8* positionsBegin, const UInt8* positionsEnd, const UInt8* copied,
                                   const Matrix4x4f& matrix, UInt8* out, int stride, bool normals, int copyWords,
                                   const UInt8* tangents);

@@ -8,9 +8,7 @@
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
 
-namespace
-{
-void InitOnce()
+void EnsureMeshClassesRegistered()
 {
     static bool done = false;
     if (done)
@@ -23,6 +21,8 @@ void InitOnce()
     RunClassInitializeCallbacks();
 }
 
+namespace
+{
 void Exercise(Mesh& mesh)
 {
     DynamicArray<UInt32> triangles(kMemTempAlloc);
@@ -49,7 +49,7 @@ void Exercise(Mesh& mesh)
 
 int FuzzMeshRead(const uint8_t* data, size_t size)
 {
-    InitOnce();
+    EnsureMeshClassesRegistered();
     LogCapture quiet;
     DynamicArray<UInt8> bytes(kMemTempAlloc);
     bytes.assign(data, data + size);

@@ -6,3 +6,6 @@
 #include <cstdint>
 
 int FuzzMeshRead(const uint8_t* data, size_t size);
+
+// The classes a mesh read needs, registered once (the tests use it too).
+void EnsureMeshClassesRegistered();

@@ -64,6 +64,13 @@ protected:
         EXPECT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
         return pixels;
     }
+    // An unlit red pass, set.
+    const ChannelBindings* RedPass()
+    {
+        Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
+            "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
+        return material->SetPass(0);
+    }
     // Two submeshes: the left half and the right half of the view.
     Mesh* Halves()
     {
@@ -88,9 +95,7 @@ uint8_t RedAt(const std::vector<uint8_t>& pixels, int x, int y)
 
 TEST_P(MeshDrawGL, DrawsSubMeshesThroughTheSharedBuffer)
 {
-    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
-        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
-    const ChannelBindings* bindings = material->SetPass(0);
+    const ChannelBindings* bindings = RedPass();
     ASSERT_NE(bindings, nullptr);
     Mesh* mesh = Halves();
     // A submesh index past the end draws the last submesh (the right half).
@@ -113,9 +118,7 @@ TEST_P(MeshDrawGL, DrawsSubMeshesThroughTheSharedBuffer)
 // holds its own, keeps its counts, and still draws.
 TEST_P(MeshDrawGL, NonReadableMeshDropsItsCopyAndStillDraws)
 {
-    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
-        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
-    const ChannelBindings* bindings = material->SetPass(0);
+    const ChannelBindings* bindings = RedPass();
     ASSERT_NE(bindings, nullptr);
     Mesh* mesh = Halves();
     mesh->SetIsReadable(false);
@@ -135,9 +138,7 @@ TEST_P(MeshDrawGL, NonReadableMeshDropsItsCopyAndStillDraws)
 
 TEST_P(MeshDrawGL, MeshWithoutIndicesHasNoBufferUntilItGetsSome)
 {
-    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
-        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
-    const ChannelBindings* bindings = material->SetPass(0);
+    const ChannelBindings* bindings = RedPass();
     ASSERT_NE(bindings, nullptr);
     Mesh* mesh = m_Objects->NewMesh();
     const Vector3f v[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0)};
@@ -258,9 +259,7 @@ BatchInstance Item(MeshRenderer* renderer, float x, float y, int type = 0, int s
 // types do not join.
 TEST_P(MeshDrawGL, MeshRenderersBatch)
 {
-    Kavra::Material* material = Track(Kavra::Material::CreateWithShaderText(
-        "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always Color (1, 0, 0, 1) } } }", 0));
-    const ChannelBindings* bindings = material->SetPass(0);
+    const ChannelBindings* bindings = RedPass();
     ASSERT_NE(bindings, nullptr);
     GfxDevice& device = GetGfxDevice();
     Mesh* cube = NewCube(*m_Objects);

@@ -6,21 +6,14 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/fuzz/MeshFuzzEntry.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Object.h"
 
 inline void EnsureMeshTestClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMeshClasses();
-    RegisterEngineClasses();
-    InitAllClassRecords();
-    BuildMessageTable();
-    RunClassInitializeCallbacks();
+    EnsureMeshClassesRegistered();
 }
 
 // Objects made by a test and destroyed, last first, when it ends.

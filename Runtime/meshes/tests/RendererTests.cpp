@@ -328,13 +328,16 @@ TEST_F(RendererTest, AnimationBindingTexts)
         {"m_Materials.Array.data[99999999999]", true, false, 0},
         {"", true, false, 0},
     };
-    for (const Case& c : slotCases)
-    {
+    auto check = [](const IAnimationBinding& b, const Case& c) {
         GenericBinding binding;
-        EXPECT_EQ(slots.GenerateBinding(c.text, c.pptr, &binding), c.ok) << c.text;
+        EXPECT_EQ(b.GenerateBinding(c.text, c.pptr, &binding), c.ok) << c.text;
         if (c.ok)
+        {
             EXPECT_EQ(binding.attribute, c.word) << c.text;
-    }
+        }
+    };
+    for (const Case& c : slotCases)
+        check(slots, c);
     const UInt32 color = ComputePropertyNameHash("_Color") & 0x0FFFFFFF;
     Case propertyCases[] = {
         {"material._Color.a", false, true, color | 3u << 28 | 1u << 30},
@@ -347,12 +350,7 @@ TEST_F(RendererTest, AnimationBindingTexts)
         {"materials._Color", false, false, 0},
     };
     for (const Case& c : propertyCases)
-    {
-        GenericBinding binding;
-        EXPECT_EQ(properties.GenerateBinding(c.text, c.pptr, &binding), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(binding.attribute, c.word) << c.text;
-    }
+        check(properties, c);
     // Both are registered for renderers.
     EXPECT_NE(GetAnimationBindingRegistry().Find(Renderer::kClassID, 21), nullptr);
     EXPECT_NE(GetAnimationBindingRegistry().Find(Renderer::kClassID, 22), nullptr);
