@@ -4,6 +4,7 @@
 #include "Classes/KavraAppController.h"
 #include "Classes/PlatformDelivery.h"
 #include "Classes/ShellServices.h"
+#include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/math/Vector2.h"
@@ -157,6 +158,19 @@ void InputSetJoystickAxisValue(int joystick, int axis, float value)
         input->SetJoystickAxisValue(joystick, axis, value);
 }
 
+// The touch-driven mouse's presses, releases and movement, for OnGUI.
+void QueueGuiMouseEvent(const GuiMouseEvent& mouse)
+{
+    EventRecord event;
+    event.type = mouse.type;
+    event.button = mouse.button;
+    event.mousePosition = Vector2f(mouse.position[0], mouse.position[1]);
+    event.delta = Vector2f(mouse.delta[0], mouse.delta[1]);
+    event.pressure = mouse.pressure;
+    event.clickCount = mouse.clickCount;
+    GetGUIEventQueue().QueueEvent(event);
+}
+
 bool ScriptInvokeStatic(const char* className, const char* methodName, const int* intArgument)
 {
     return InvokeStaticMethodWithInts(className, methodName, intArgument, intArgument ? 1 : 0);
@@ -192,6 +206,10 @@ EngineEntry MakePlayerEngineEntry()
     input.SimulateMouseWithTouches = &InputSimulateMouseWithTouches;
     input.SetJoystickAxisValue = &InputSetJoystickAxisValue;
     SetInputSink(input);
+
+    GuiEventSink gui;
+    gui.QueueEvent = &QueueGuiMouseEvent;
+    SetGuiEventSink(gui);
 
     ScriptCallSink scripts;
     scripts.InvokeStatic = &ScriptInvokeStatic;

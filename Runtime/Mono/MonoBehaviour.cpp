@@ -393,6 +393,19 @@ void* MonoBehaviour::GetGUIState()
     return m_GUIState;
 }
 
+bool EndGUIFromException(MonoObject* exception)
+{
+    MonoClass* guiUtility = GetEngineClass("GUIUtility", true);
+    ScriptingMethod fromException =
+        guiUtility ? FindMethodInClass(guiUtility, "EndGUIFromException", 1) : kNullScriptingMethod;
+    if (!fromException)
+        return false;
+    ScriptingInvocation end(fromException);
+    end.arguments.AddObject(exception);
+    MonoObject* result = end.Invoke();
+    return result && IsBoxedTrue(result);
+}
+
 bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
 {
     MonoObject* instance = GetInstance();
@@ -406,9 +419,11 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
     void* state = GetGUIState();
     if (s_Hooks.beginGUIObjectScope)
         s_Hooks.beginGUIObjectScope(*this, state);
-    auto restore = [&] {
+    // Ends the scope even when OnGUI destroyed the component: the scope
+    // touches only the GUI's own state.
+    auto endScope = [&](bool throughException) {
         if (s_Hooks.endGUIObjectScope)
-            s_Hooks.endGUIObjectScope(*this, state);
+            s_Hooks.endGUIObjectScope(throughException);
     };
 
     if (common && common->beginGUI)
@@ -427,20 +442,8 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
     onGUI.Invoke(&exception);
     if (exception)
     {
-        bool handled = false;
-        MonoClass* guiUtility = GetEngineClass("GUIUtility", true);
-        ScriptingMethod fromException =
-            guiUtility ? FindMethodInClass(guiUtility, "EndGUIFromException", 1) : kNullScriptingMethod;
-        if (fromException)
-        {
-            ScriptingInvocation end(fromException);
-            end.arguments.AddObject(exception);
-            MonoObject* result = end.Invoke();
-            handled = result && IsBoxedTrue(result);
-        }
-        // The component may be gone; only the saved values are used.
-        if (StillBound(instance, this))
-            restore();
+        const bool handled = EndGUIFromException(exception);
+        endScope(true);
         if (!handled)
             LogScriptingException(exception, instanceID);
         return false;
@@ -451,8 +454,7 @@ bool MonoBehaviour::DoGUI(int layoutFlag, int skinMode)
         end.arguments.AddInt(layoutFlag);
         end.Invoke();
     }
-    if (StillBound(instance, this))
-        restore();
+    endScope(false);
     return s_Hooks.currentEventType && s_Hooks.currentEventType() == 12;
 }
 

@@ -29,11 +29,12 @@ ScriptCallbackList& GetRenderObjectBehaviourList();
 // entries mean the subsystem is absent: the feature is skipped.
 struct ScriptComponentHooks
 {
-    // Immediate-mode GUI: the current event's type (12: used), the object
-    // scope around one behaviour's OnGUI, and its per-behaviour state.
+    // Immediate-mode GUI: the current event's type (12: used), the scope
+    // around one behaviour's OnGUI (ended through an exception or normally;
+    // the behaviour may be gone by then), and its per-behaviour state.
     int (*currentEventType)() = nullptr;
     void (*beginGUIObjectScope)(MonoBehaviour& behaviour, void* guiState) = nullptr;
-    void (*endGUIObjectScope)(MonoBehaviour& behaviour, void* guiState) = nullptr;
+    void (*endGUIObjectScope)(bool throughException) = nullptr;
     void* (*createGUIState)() = nullptr;
     void (*deleteGUIState)(void* guiState) = nullptr;
     // Camera image filters (camera component, behaviour, LDR flag, opaque flag).
@@ -203,6 +204,10 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 }
 
 MonoBehaviour* GetMonoBehaviourFromManaged(MonoObject* self);
+// Hands an exception thrown in GUI code to the managed
+// GUIUtility.EndGUIFromException; true when that accepted it (it ended a
+// layout group on purpose), so it is not reported.
+bool EndGUIFromException(MonoObject* exception);
 // The animation binding of the enabled state (class ID 114, binding type 24).
 void RegisterMonoBehaviourAnimationBinding();
 void UnregisterMonoBehaviourAnimationBinding();

@@ -11,6 +11,7 @@ const InternalCallTable* const kTables[] = {
     &kTextureInternalCalls,     &kMaterialInternalCalls,     &kGraphicsInternalCalls,    &kSpriteInternalCalls,
     &kTimeInternalCalls,        &kVector3InternalCalls,      &kMathfInternalCalls,       &kFontInternalCalls,
     &kQuaternionInternalCalls,  &kMatrix4x4InternalCalls,    &kBoundsInternalCalls,      &kCameraInternalCalls,
+    &kEventInternalCalls,
 };
 } // namespace
 

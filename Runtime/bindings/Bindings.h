@@ -27,6 +27,7 @@ extern const InternalCallTable kBoundsInternalCalls;
 extern const InternalCallTable kMathfInternalCalls;
 extern const InternalCallTable kCameraInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
+extern const InternalCallTable kEventInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -378,10 +378,15 @@ private:
             std::uninitialized_move(m_Data, m_Data + m_Size, fresh);
             std::destroy(m_Data, m_Data + m_Size);
         }
-        else
+        else if constexpr (std::is_copy_constructible_v<T>)
         {
             // External storage stays intact for its owner.
             std::uninitialized_copy(m_Data, m_Data + m_Size, fresh);
+        }
+        else
+        {
+            // Move-only elements cannot be copied out of external storage.
+            std::uninitialized_move(m_Data, m_Data + m_Size, fresh);
         }
         if (owns_data() && m_Data != nullptr)
             FreeWithLabel(m_Data, m_Label);

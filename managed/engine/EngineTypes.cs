@@ -87,11 +87,6 @@ namespace KavraEngine
     [Serializable] public partial class Gradient { IntPtr m_Ptr; }
     [Serializable] public partial class GUIStyle { IntPtr m_Ptr; }
     public class TextGenerator { IntPtr m_Ptr; }
-    public class Event
-    {
-        IntPtr m_Ptr;
-        static void Internal_MakeMasterEventCurrent() {}
-    }
     public class AnimationEvent { float m_Time; }
 
     public partial class Texture : Object {}

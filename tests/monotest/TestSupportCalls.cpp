@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Classes/KavraAppController.h"
+#include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/UserAuthorization.h"
@@ -345,6 +346,23 @@ MonoArray* TestLayout_Native(MonoString* record)
     return layout.empty() ? nullptr : IntArray(layout);
 }
 
+// ---- KavraTest.TestGUI
+void TestGUI_QueueEvent(int type, float x, float y, int button, MonoString* commandName)
+{
+    EventRecord event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    event.button = button;
+    event.clickCount = 1;
+    event.commandName = ScriptingStringToCpp(commandName);
+    GetGUIEventQueue().QueueEvent(event);
+}
+
+void TestGUI_ClearEvents()
+{
+    GetGUIEventQueue().Clear();
+}
+
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
@@ -366,6 +384,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_BuiltinFont>("KavraTest.TestObjects::BuiltinFont"),
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
+    InternalCall<&TestGUI_QueueEvent>("KavraTest.TestGUI::QueueEvent"),
+    InternalCall<&TestGUI_ClearEvents>("KavraTest.TestGUI::ClearEvents"),
 };
 } // namespace
 

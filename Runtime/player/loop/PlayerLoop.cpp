@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/camera/CameraClasses.h"
@@ -201,14 +202,22 @@ bool TextFieldInput()
     return input && input->GetTextFieldInput();
 }
 
+// The frame's queued input events to OnGUI.
+void ProcessGUIInputEvents()
+{
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->ProcessInputEvents();
+}
+
 // Scripts' OnMouse events, when the build uses them. The first argument says
-// whether the immediate-mode GUI used the last event; there is no GUI yet.
+// whether the immediate-mode GUI used the last event.
 void SendMouseEvents()
 {
     BuildSettings* build = GetBuildSettingsOrNull();
     if (!build || !build->usesOnMouseEvents)
         return;
-    const int arguments[] = {0, 1};
+    GUIManager* gui = GetGUIManagerPtr();
+    const int arguments[] = {gui && gui->GetMouseUsed() ? 1 : 0, 1};
     InvokeStaticMethodWithInts("SendMouseEvents", "DoSendMouseEvents", arguments, 2);
 }
 
@@ -381,7 +390,7 @@ bool PlayerLoop()
 
     Phase("SampleTextFieldInput");
     const bool textFieldInputBefore = TextFieldInput();
-    // The immediate-mode GUI gets its input events here once it exists.
+    Run("GUIInputEvents", ProcessGUIInputEvents);
     Run("SendMouseEvents", SendMouseEvents);
     Run("Navigation", [] { Hook(kHookNavigation); });
     Run("Update", UpdateBehaviours);
@@ -403,7 +412,10 @@ bool PlayerLoop()
     Run("ReleaseIntermediateRenderers", ReleaseIntermediateRenderers);
     Run("ApplyScreenChanges", ApplyScreenChanges);
     Run("InputClearFrameState", ClearInputFrameState);
-    // The GUI event queue is cleared here once the immediate-mode GUI exists.
+    Run("ClearGUIEvents", [] {
+        if (GUIEventQueue* queue = GetGUIEventQueuePtr())
+            queue->Clear();
+    });
     AdvanceDynamicFontFrameCounter();
     Run("FixupFailedShaders", FixupFailedShaders);
     if (!textFieldInputBefore && TextFieldInput())
@@ -451,7 +463,10 @@ void RenderGUIAndPresent()
         RenderOffscreenCamerasForFrame();
         RenderScreenCamerasForFrame();
     });
-    // The immediate-mode GUI's Repaint pass runs here once it exists.
+    Run("GUIRepaint", [] {
+        if (GUIManager* gui = GetGUIManagerPtr())
+            gui->Repaint();
+    });
 }
 
 void PlayerPresentFrame()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/foundation/CommandLine.h"
@@ -218,7 +219,7 @@ bool InitializeEngine()
         [] { return GetTimeManagerPtr() ? GetTimeManagerPtr()->GetFrameCount() : 0; });
     CreateTemporaryRenderTexturePool();
     CreateScreenManager();
-    // The immediate-mode GUI's manager is created here once that area exists.
+    CreateGUIManager();
     RunClassInitializeCallbacks();
     return true;
 }
@@ -409,7 +410,7 @@ void CleanupEngine()
     CleanupShaders();
     DestroyTemporaryRenderTexturePool();
     ForgetGrabTextures(); // they went with the pool
-    // The immediate-mode GUI's manager is destroyed here once that area exists.
+    ReleaseGUIManager();
     DestroyJobScheduler();
     CleanupCursorRegistry();
     DestroyScreenManager();

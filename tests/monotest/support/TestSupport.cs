@@ -87,4 +87,13 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] Native(string record);
     }
+
+    // The immediate-mode GUI's event queue, filled as the platform layer does.
+    public static class TestGUI
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueEvent(int type, float x, float y, int button, string commandName);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearEvents();
+    }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -101,8 +102,8 @@ public:
 
 TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
 {
-    // The immediate-mode GUI and procedural materials are not built: their
-    // entries stay empty and their callers skip them.
+    // Procedural materials are not built: their entries stay empty and
+    // their callers skip them.
     const LevelLoadingHooks& level = GetLevelLoadingHooks();
     const void* levelEntries[] = {(void*)level.getLevelCount,
                                   (void*)level.getLevelFileName,
@@ -148,6 +149,23 @@ TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
     EXPECT_NE(FindRegisteredInternalCall("KavraEngine.Application::Quit"), nullptr);
     EXPECT_NE(GetScriptComponentHooks().addImageFilter, nullptr);
     EXPECT_NE(GetScriptComponentHooks().removeImageFilter, nullptr);
+}
+
+TEST_F(PlayerWiring, TheGUIIsCreatedAndEveryFrameEmptiesItsEventQueue)
+{
+    ASSERT_NE(GetGUIManagerPtr(), nullptr);
+    const ScriptComponentHooks& scripts = GetScriptComponentHooks();
+    for (const void* entry :
+         {(void*)scripts.currentEventType, (void*)scripts.beginGUIObjectScope, (void*)scripts.endGUIObjectScope,
+          (void*)scripts.createGUIState, (void*)scripts.deleteGUIState})
+        EXPECT_NE(entry, nullptr);
+    EventRecord press;
+    press.type = kEventMouseDown;
+    press.mousePosition = Vector2f(12, 34);
+    GetGUIEventQueue().QueueEvent(press);
+    ASSERT_TRUE(PlayerLoop());
+    EXPECT_EQ(GetGUIEventQueue().GetCount(), 0);
+    EXPECT_EQ(GetGUIManager().GetLastInputEvent().mousePosition, Vector2f(12, 34));
 }
 
 TEST_F(PlayerWiring, EveryFrameReleasesTheCoroutinesTheFinalizerLetGo)
