@@ -2,6 +2,7 @@
 
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/UserAuthorization.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/TimeManager.h"
@@ -33,24 +34,31 @@ bool BehaviourAlive(const GUIBehaviour& self)
     return object == self.target && static_cast<MonoBehaviour*>(object)->GetGUINode().IsInList();
 }
 
+GUIBehaviour MakeScriptEntry(MonoBehaviour& behaviour)
+{
+    GUIBehaviour entry;
+    entry.target = &behaviour;
+    entry.instanceID = behaviour.GetInstanceID();
+    entry.doGUI = &BehaviourDoGUI;
+    entry.useGUILayout = &BehaviourUsesLayout;
+    entry.getObjectGUIState = &BehaviourGUIState;
+    entry.isAlive = &BehaviourAlive;
+    return entry;
+}
+
+// The dialog is alive while its request is pending, on or off the list.
+bool DialogAlive(const GUIBehaviour& self)
+{
+    return FindObjectByInstanceID(self.instanceID) == self.target;
+}
+
 void CollectScriptBehaviours(DynamicArray<GUIBehaviour>& out)
 {
     const DynamicArray<Behaviour*> members = GetGUIBehaviourList().GetMembers();
     out.reserve(members.size());
     for (Behaviour* member : members)
-    {
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(member);
-        if (!behaviour)
-            continue;
-        GUIBehaviour entry;
-        entry.target = behaviour;
-        entry.instanceID = behaviour->GetInstanceID();
-        entry.doGUI = &BehaviourDoGUI;
-        entry.useGUILayout = &BehaviourUsesLayout;
-        entry.getObjectGUIState = &BehaviourGUIState;
-        entry.isAlive = &BehaviourAlive;
-        out.push_back(entry);
-    }
+        if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(member))
+            out.push_back(MakeScriptEntry(*behaviour));
 }
 
 bool IsAlive(const GUIBehaviour& b)
@@ -179,8 +187,17 @@ void GUIManager::SendEvent(EventRecord& caller, int order)
     m_KeyboardState.LoadIntoGUIState(s);
     EventRecord& event = s.GetCurrentEvent();
 
+    // While a user-authorisation request is pending its dialog is the only
+    // receiver.
     m_Collected.clear();
-    m_Collector(m_Collected);
+    if (MonoBehaviour* dialog = GetUserAuthorizationDialog())
+    {
+        GUIBehaviour entry = MakeScriptEntry(*dialog);
+        entry.isAlive = &DialogAlive;
+        m_Collected.push_back(entry);
+    }
+    else
+        m_Collector(m_Collected);
     if (m_Collected.empty())
     {
         m_MouseUsed = 0;
