@@ -10,6 +10,8 @@ PACKAGES=(
   mono-devel mono-mcs libmono-2.0-dev
   libnunit-cil-dev nunit-console
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
+  # HarfBuzz: only the text layout benchmark's point of comparison.
+  libharfbuzz-dev
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev

@@ -166,11 +166,24 @@ bool Font::PlaceInCells(int w, int h, int& outX, int& outY)
             if (!RectFitsInCell(r))
                 continue;
             // Slide left, then up, as far as it still fits; never onto the
-            // cell's edge unless the point lay there.
-            while (r.x - 1 >= 1 && RectFitsInCell(RectInt(r.x - 1, r.y, w, h)))
-                --r.x;
-            while (r.y - 1 >= 1 && RectFitsInCell(RectInt(r.x, r.y - 1, w, h)))
-                --r.y;
+            // cell's edge unless the point lay there. A slide stops at the
+            // nearest placed rectangle in its way, or at 1.
+            if (r.x > 1)
+            {
+                int stop = 1;
+                for (const RectInt& p : m_PlacedRects)
+                    if (p.y < r.y + h && r.y < p.y + p.height && p.x + p.width <= r.x)
+                        stop = std::max(stop, p.x + p.width);
+                r.x = stop;
+            }
+            if (r.y > 1)
+            {
+                int stop = 1;
+                for (const RectInt& p : m_PlacedRects)
+                    if (p.x < r.x + w && r.x < p.x + p.width && p.y + p.height <= r.y)
+                        stop = std::max(stop, p.y + p.height);
+                r.y = stop;
+            }
             m_PlacedRects.push_back(r);
             m_ScanPosition = m_Frontier.erase(it);
             m_Frontier.insert(PackerPoint{r.x + w, r.y});

@@ -482,7 +482,8 @@ bool RenderGlyphBitmap(Font& font, int character, int size, int style, GlyphBitm
         return false;
     if (size == 0)
         size = font.GetFontSize();
-    if (size <= 0)
+    // A glyph larger than the largest font texture could never be stored.
+    if (size <= 0 || size > Font::kMaxDynamicTextureSize)
         return false;
 
     FT_Face face = FindFaceForCharacterIn(font, font, style, character);

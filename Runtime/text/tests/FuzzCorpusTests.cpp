@@ -36,3 +36,9 @@ TEST(FuzzCorpus, FontFilesLoadAndRenderCleanly)
     EXPECT_GE(ReplayCorpus({corpus, KAVRA_TEXT_TEST_FONTS}, FuzzFontFileOneInput), 10u);
     UseFixtureFontFolder();
 }
+
+TEST(FuzzCorpus, LayoutSeedsRunCleanly)
+{
+    const std::filesystem::path corpus = std::filesystem::path(KAVRA_TEXT_FUZZ_CORPUS) / "layout";
+    EXPECT_GE(ReplayCorpus({corpus}, FuzzTextLayoutOneInput), 10u);
+}
