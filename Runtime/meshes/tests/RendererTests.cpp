@@ -32,6 +32,15 @@ protected:
         mesh->SetIndices(tri, 3, 0, kPrimitiveTopologyTriangles, 0);
         return mesh;
     }
+
+    // A game object with a filter of the mesh and a renderer.
+    MeshRenderer* FilteredRenderer(TestObjects& objects, Mesh* mesh)
+    {
+        Kavra::GameObject* go = objects.Keep(
+            CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+        return go->QueryComponent<MeshRenderer>();
+    }
 };
 } // namespace
 
@@ -80,10 +89,8 @@ TEST_F(RendererTest, NonUniformScaleDrawsAScaledCopy)
 {
     TestObjects objects;
     Mesh* mesh = Cube(objects);
-    Kavra::GameObject* go =
-        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
-    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
-    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    MeshRenderer* renderer = FilteredRenderer(objects, mesh);
+    Kavra::GameObject* go = &renderer->GetGameObject();
     EXPECT_EQ(renderer->GetMeshForRendering(), mesh);
     go->GetTransform().SetLocalScale(Vector3f(1, 3, 1));
     Mesh* scaled = renderer->GetMeshForRendering();
@@ -277,10 +284,8 @@ TEST_F(RendererTest, ScaleStaysInTheMatrixUnlessItIsNonUniform)
 {
     TestObjects objects;
     Mesh* mesh = Cube(objects);
-    Kavra::GameObject* go =
-        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr));
-    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
-    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    MeshRenderer* renderer = FilteredRenderer(objects, mesh);
+    Kavra::GameObject* go = &renderer->GetGameObject();
     go->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
     const TransformInfo& uniform = renderer->GetTransformInfo();
     EXPECT_NEAR(Magnitude(uniform.worldMatrix.GetAxisX()), 2.0f, 1e-5f);
