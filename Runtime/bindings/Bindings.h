@@ -26,6 +26,17 @@ extern const InternalCallTable kMatrix4x4InternalCalls;
 extern const InternalCallTable kBoundsInternalCalls;
 extern const InternalCallTable kMathfInternalCalls;
 extern const InternalCallTable kCameraInternalCalls;
+extern const InternalCallTable kGradientInternalCalls;
+extern const InternalCallTable kGizmosInternalCalls;
+extern const InternalCallTable kLightInternalCalls;
+extern const InternalCallTable kLightProbeGroupInternalCalls;
+extern const InternalCallTable kQualitySettingsInternalCalls;
+extern const InternalCallTable kRenderSettingsInternalCalls;
+extern const InternalCallTable kLightmapSettingsInternalCalls;
+extern const InternalCallTable kLightProbesInternalCalls;
+extern const InternalCallTable kOcclusionAreaInternalCalls;
+extern const InternalCallTable kOcclusionPortalInternalCalls;
+extern const InternalCallTable kGeometryUtilityInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
 extern const InternalCallTable kEventInternalCalls;
 

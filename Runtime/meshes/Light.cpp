@@ -315,6 +315,21 @@ void Light::SetCookie(Texture* cookie)
     Precalc();
 }
 
+Object* Light::GetFlare() const
+{
+    return m_Flare;
+}
+
+void Light::SetFlare(Object* flare)
+{
+    const int id = flare ? flare->GetInstanceID() : 0;
+    if (id == m_Flare.GetInstanceID())
+        return;
+    m_Flare = PPtr<Object>(id);
+    if (IsEnabledAndActive())
+        SetupFlare();
+}
+
 void Light::SetActuallyLightmapped(bool v)
 {
     if (v != m_ActuallyLightmapped)

@@ -129,6 +129,9 @@ public:
     void SetCookieSize(float size);
     Texture* GetCookie() const;
     void SetCookie(Texture* cookie);
+    Object* GetFlare() const;
+    // A new flare renews the registration of an active, enabled light.
+    void SetFlare(Object* flare);
     int GetShadows() const { return m_Shadows.m_Type; }
     void SetShadows(int type) { m_Shadows.m_Type = type; }
     const ShadowSettings& GetShadowSettings() const { return m_Shadows; }

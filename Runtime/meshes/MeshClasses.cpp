@@ -5,6 +5,7 @@
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/SceneProbesAndPortals.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/objects/Object.h"
@@ -47,6 +48,9 @@ void RegisterMeshClasses()
     RegisterClassCallbacks(Light::kClassID, &Light::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Skybox::kClassID, &Skybox::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(LODGroup::kClassID, &LODGroup::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &CreateLightRegistry, nullptr,
                            &DestroyLightRegistry);
 }

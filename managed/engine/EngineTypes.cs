@@ -61,8 +61,6 @@ namespace KavraEngine
     }
     public struct BoneWeight { public float m_Weight0, m_Weight1, m_Weight2, m_Weight3; public int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3; }
     public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }
-    public struct GradientColorKey { public Color color; public float time; }
-    public struct GradientAlphaKey { public float alpha, time; }
     public struct AnimatorStateInfo { public int m_Name; }
     public struct AnimatorTransitionInfo { public int m_Name; }
     public struct AnimationInfo { public int m_ClipInstanceID; public float m_Weight; }

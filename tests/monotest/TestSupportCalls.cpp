@@ -18,6 +18,7 @@
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/TextAsset.h"
+#include "Runtime/player/ManagerServices.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
 
@@ -45,6 +46,12 @@ void TestHost_SetUserAuthorization(int grantedModes)
 {
     ResetUserAuthorizationStateForTests();
     GetUserAuthorizationState().grantedModes = grantedModes;
+}
+
+// An integer player preference as the engine's managers read it.
+int TestHost_PreferenceInt(MonoString* key, int defaultValue)
+{
+    return ManagerPrefsGetInt(std::string(ScriptingStringToCpp(key)), defaultValue);
 }
 
 // ---- KavraTest.TestLog
@@ -366,6 +373,7 @@ void TestGUI_ClearEvents()
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
+    InternalCall<&TestHost_PreferenceInt>("KavraTest.TestHost::PreferenceInt"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

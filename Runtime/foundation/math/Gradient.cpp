@@ -76,6 +76,29 @@ void Gradient::SetKeys(const GradientColorKey* colorKeys, int colorCount, const 
     SetAlphaKeys(alphaKeys, alphaCount);
 }
 
+void Gradient::SortAndCompleteKeys()
+{
+    // Insertion sorts: at most eight slots, stable. Colour keys move their
+    // r, g, b bytes, alpha keys their a byte.
+    const int colorCount = std::min<int>(m_NumColorKeys, kMaxKeys);
+    for (int i = 1; i < colorCount; ++i)
+        for (int j = i; j > 0 && m_ColorTimes[j - 1] > m_ColorTimes[j]; --j)
+        {
+            std::swap(m_ColorTimes[j - 1], m_ColorTimes[j]);
+            std::swap(m_Keys[j - 1].r, m_Keys[j].r);
+            std::swap(m_Keys[j - 1].g, m_Keys[j].g);
+            std::swap(m_Keys[j - 1].b, m_Keys[j].b);
+        }
+    const int alphaCount = std::min<int>(m_NumAlphaKeys, kMaxKeys);
+    for (int i = 1; i < alphaCount; ++i)
+        for (int j = i; j > 0 && m_AlphaTimes[j - 1] > m_AlphaTimes[j]; --j)
+        {
+            std::swap(m_AlphaTimes[j - 1], m_AlphaTimes[j]);
+            std::swap(m_Keys[j - 1].a, m_Keys[j].a);
+        }
+    ValidateKeyCounts();
+}
+
 GradientColorKey Gradient::GetColorKey(int i) const
 {
     GradientColorKey key;

@@ -85,6 +85,10 @@ public:
     void SetAlphaKeys(const GradientAlphaKey* keys, int count);
     void SetKeys(const GradientColorKey* colorKeys, int colorCount, const GradientAlphaKey* alphaKeys, int alphaCount);
 
+    // Script keys: the slots put in time order (equal times keep their
+    // order), then fewer than two keys widened to two as the reader does.
+    void SortAndCompleteKeys();
+
     int GetColorKeyCount() const { return m_NumColorKeys; }
     int GetAlphaKeyCount() const { return m_NumAlphaKeys; }
     // Colour key i with alpha 1; alpha key i.

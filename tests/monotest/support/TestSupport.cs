@@ -19,6 +19,10 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetUserAuthorization(int grantedModes);
 
+        // An integer player preference as the engine's managers read it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PreferenceInt(string key, int defaultValue);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {
