@@ -7,7 +7,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
-#include "Runtime/persistence/ObjectDataFile.h"
+#include "Runtime/persistence/fuzz/FuzzEntries.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
@@ -34,22 +34,12 @@ bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects)
     InitOnce();
     if (size > 0x7FFFFFFF)
         return false;
-    // Exact-size blocks, so any read past the input is caught.
-    std::vector<std::vector<UInt8>> blocks;
-    std::vector<UInt8*> pointers;
-    for (size_t at = 0; at < size || blocks.empty(); at += kMemoryCacheBlockSize)
-    {
-        const size_t n = size - at < kMemoryCacheBlockSize ? size - at : kMemoryCacheBlockSize;
-        blocks.emplace_back(data + at, data + at + n);
-        pointers.push_back(blocks.back().data());
-        if (n == 0)
-            break;
-    }
+    FuzzMemoryBlocks blocks(data, size);
 
     CreatePersistentManager();
     InitManagerSlots();
     bool loaded = false;
-    if (GetPersistentManager().LoadMemoryStream(kMainData, pointers.data(), static_cast<UInt32>(size), 0))
+    if (GetPersistentManager().LoadMemoryStream(kMainData, blocks.Pointers(), static_cast<UInt32>(size), 0))
     {
         std::string error = PreloadGlobalGameManagers(kMainData);
         if (error.empty())

@@ -31,25 +31,27 @@ void InitFuzzClasses()
 
 } // namespace
 
+FuzzMemoryBlocks::FuzzMemoryBlocks(const uint8_t* data, size_t size)
+{
+    for (size_t at = 0; at < size || m_Blocks.empty(); at += kMemoryCacheBlockSize)
+    {
+        const size_t n = size - at < kMemoryCacheBlockSize ? size - at : kMemoryCacheBlockSize;
+        m_Blocks.emplace_back(data + at, data + at + n);
+        m_Pointers.push_back(m_Blocks.back().data());
+        if (n == 0)
+            break;
+    }
+}
+
 int FuzzObjectDataFileOneInput(const uint8_t* data, size_t size)
 {
     InitFuzzClasses();
     if (size > 0x7FFFFFFF)
         return 0;
-    // Exact-size blocks, so any read past the input is caught.
-    std::vector<std::vector<UInt8>> blocks;
-    std::vector<UInt8*> pointers;
-    for (size_t at = 0; at < size || blocks.empty(); at += kMemoryCacheBlockSize)
-    {
-        const size_t n = size - at < kMemoryCacheBlockSize ? size - at : kMemoryCacheBlockSize;
-        blocks.emplace_back(data + at, data + at + n);
-        pointers.push_back(blocks.back().data());
-        if (n == 0)
-            break;
-    }
+    FuzzMemoryBlocks blocks(data, size);
     LogCapture quiet;
     ObjectDataFile file;
-    if (!file.InitFromMemory(pointers.data(), static_cast<UInt32>(size), 0, 0))
+    if (!file.InitFromMemory(blocks.Pointers(), static_cast<UInt32>(size), 0, 0))
         return 0;
     std::vector<EngineString> externals;
     for (const ExternalFileRecord& e : file.GetExternals())
