@@ -35,7 +35,10 @@ UInt8 HaloChannel(float v)
 {
     if (v > 1.0f)
         return 255;
-    return (UInt8)(std::max(v, 0.0f) * 255.0f + 0.5f);
+    // Written so that NaN from damaged data also gives 0.
+    if (!(v > 0.0f))
+        return 0;
+    return (UInt8)(v * 255.0f + 0.5f);
 }
 } // namespace
 

@@ -69,7 +69,10 @@ bool LoadAndUnloadMainData(const uint8_t* data, size_t size, int* gameObjects)
 
 int FuzzPlayerDataOneInput(const uint8_t* data, size_t size)
 {
+    // Console lines (shader fall-backs and the like) are dropped as well.
     LogCapture quiet;
+    SetLogOutputHook([](int, std::string_view) {});
     LoadAndUnloadMainData(data, size);
+    SetLogOutputHook(nullptr);
     return 0;
 }
