@@ -133,11 +133,13 @@ void GameObject::FinishLoad(int mode)
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
-    // Drop entries that do not resolve to a component of this game object.
+    // Drop entries that do not resolve to a component of this game object,
+    // and second entries of one component (removing it would leave one).
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* c = m_Component[i].second.Get();
-        if (c == nullptr || (c->GetGameObjectInstanceID() != 0 && c->GetGameObjectInstanceID() != GetInstanceID()))
+        if (c == nullptr || (c->GetGameObjectInstanceID() != 0 && c->GetGameObjectInstanceID() != GetInstanceID()) ||
+            GetComponentIndex(c) != int(i))
         {
             m_Component.erase(m_Component.begin() + i);
             continue;

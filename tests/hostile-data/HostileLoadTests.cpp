@@ -82,6 +82,19 @@ TEST(HostileLoad, ComponentsAndTheirGameObjectsAgree)
         {"record size 0",
          [](SerializedFileBytes& main, const ObjectTableRecord& go) { main.Put32(go.offset + kRecordSize, 0); }},
     };
+    // One component listed twice: removing it at shutdown must not leave
+    // its address in the second entry.
+    {
+        SerializedFileBytes main = DefaultMainData();
+        const ObjectTableRecord* go = main.FindClass(kClassGameObject);
+        ASSERT_NE(go, nullptr);
+        const size_t entries = main.ObjectData(*go) + 4;
+        ASSERT_GE(main.Get32(entries - 4), 2u);
+        for (size_t word = 0; word < 3; ++word)
+            main.Put32(entries + 12 + 4 * word, main.Get32(entries + 4 * word));
+        LogCapture log;
+        EXPECT_TRUE(Load(main));
+    }
     for (const Case& c : cases)
         for (int nth = 0; nth < 3; ++nth)
         {
