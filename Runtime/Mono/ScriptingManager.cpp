@@ -496,7 +496,8 @@ int GetClassIDForScriptingClass(MonoClass* klass)
 
 MonoClass* GetScriptingClass(const char* assemblyName, const char* nameSpace, const char* className)
 {
-    if (assemblyName == nullptr || className == nullptr)
+    // Without a running runtime (tools, tests of data) no class can be found.
+    if (assemblyName == nullptr || className == nullptr || !IsMonoInitialized())
         return nullptr;
     MonoImage* image = nullptr;
     if (std::strcmp(assemblyName, kCoreLibraryFile) == 0)
