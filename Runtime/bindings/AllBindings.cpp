@@ -25,6 +25,8 @@ const InternalCallTable* const kTables[] = {
     &kVector3InternalCalls,
     &kMathfInternalCalls,
     &kFontInternalCalls,
+    &kTextGeneratorInternalCalls,
+    &kTextMeshInternalCalls,
     &kQuaternionInternalCalls,
     &kMatrix4x4InternalCalls,
     &kBoundsInternalCalls,

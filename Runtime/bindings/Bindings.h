@@ -38,6 +38,8 @@ extern const InternalCallTable kOcclusionAreaInternalCalls;
 extern const InternalCallTable kOcclusionPortalInternalCalls;
 extern const InternalCallTable kGeometryUtilityInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
+extern const InternalCallTable kTextGeneratorInternalCalls;
+extern const InternalCallTable kTextMeshInternalCalls;
 extern const InternalCallTable kEventInternalCalls;
 
 // Every table, in registration order.

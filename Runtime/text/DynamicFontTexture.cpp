@@ -17,6 +17,7 @@
 #include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/text/FontFaces.h"
+#include "Runtime/text/TextMeshGenerator.h"
 
 namespace
 {

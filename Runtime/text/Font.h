@@ -344,9 +344,6 @@ void Font::Transfer(TransferFunction& transfer)
 // Every TextMesh in memory rebuilds its mesh (after a font texture rebuild
 // or a font load).
 void RebuildAllTextMeshes();
-// Every cached text layout is dropped: the glyph positions they hold are
-// stale after a font texture rebuild.
-void ClearTextMeshGenerators();
 
 // The class registration, FreeType start-up and clean-up with it.
 void RegisterFontClasses();

@@ -15,6 +15,8 @@
 
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/text/TextMeshGenerator.h"
 #include "Runtime/text/FontFaces.h"
 #include "Runtime/text/TextLayout.h"
 
@@ -224,6 +226,83 @@ void BM_AddCharacterToTexture(benchmark::State& state)
     font.ResetCachedTexture();
 }
 BENCHMARK(BM_AddCharacterToTexture);
+
+// The text-mesh cache with N labels, each drawn nine times as the game draws
+// outlined text: eight outline draws in black, then the text in white.
+// Every draw is one lookup of an entry that exists.
+void BM_TextMeshCacheLookup(benchmark::State& state)
+{
+    Font& font = *GetFonts().font;
+    Mesh::RegisterClass();
+    InitAllClassRecords();
+    SetTextMeshFrameForTests(1);
+    const int labels = int(state.range(0)) / 2;
+    std::vector<UTF16String> texts;
+    for (int i = 0; i < labels; ++i)
+        texts.emplace_back(FormatString("Player %d: 1200 gold", i));
+    const ColorRGBA32 outline(0, 0, 0, 255), fill(255, 255, 255, 255);
+    for (const UTF16String& text : texts)
+        for (ColorRGBA32 color : {outline, fill})
+            GetTextMeshGenerator(text, &font, 0, 3, 0, 16, 1, true, true, color);
+    size_t label = 0;
+    for (auto _ : state)
+    {
+        const UTF16String& text = texts[label];
+        for (int draw = 0; draw < 9; ++draw)
+            benchmark::DoNotOptimize(
+                GetTextMeshGenerator(text, &font, 0, 3, 0, 16, 1, true, true, draw < 8 ? outline : fill));
+        label = (label + 1) % texts.size();
+    }
+    state.SetItemsProcessed(state.iterations() * 9);
+    state.counters["entries"] = double(GetTextMeshGeneratorCount());
+    ClearTextMeshGenerators();
+    SetTextMeshFrameForTests(-1);
+}
+BENCHMARK(BM_TextMeshCacheLookup)->Arg(100)->Arg(1000)->Arg(3000);
+
+// What a walk over every entry in order costs for the same draws: the
+// comparisons of the key's fields before the text, entry by entry.
+void BM_LinearWalkForComparison(benchmark::State& state)
+{
+    struct Key
+    {
+        int font, anchor, alignment;
+        float wrap, tab, spacing;
+        int size, style;
+        bool rich, pixel;
+        UInt32 color;
+        UTF16String text;
+    };
+    const int labels = int(state.range(0)) / 2;
+    std::vector<Key> entries;
+    for (int i = 0; i < labels; ++i)
+        for (UInt32 color : {0xFF000000u, 0xFFFFFFFFu})
+            entries.push_back(Key{1, 0, 0, 0, 16, 1, 0, 0, true, true, color,
+                                  UTF16String(FormatString("Player %d: 1200 gold", i))});
+    size_t label = 0;
+    for (auto _ : state)
+    {
+        const Key& wanted = entries[label * 2];
+        for (int draw = 0; draw < 9; ++draw)
+        {
+            const UInt32 color = draw < 8 ? 0xFF000000u : 0xFFFFFFFFu;
+            const Key* found = nullptr;
+            for (const Key& e : entries)
+                if (e.font == wanted.font && e.anchor == wanted.anchor && e.alignment == wanted.alignment &&
+                    e.wrap == wanted.wrap && e.tab == wanted.tab && e.spacing == wanted.spacing &&
+                    e.text == wanted.text && e.size == wanted.size && e.style == wanted.style &&
+                    e.rich == wanted.rich && e.pixel == wanted.pixel && e.color == color)
+                {
+                    found = &e;
+                    break;
+                }
+            benchmark::DoNotOptimize(found);
+        }
+        label = (label + 1) % size_t(labels);
+    }
+    state.SetItemsProcessed(state.iterations() * 9);
+}
+BENCHMARK(BM_LinearWalkForComparison)->Arg(100)->Arg(1000)->Arg(3000);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -84,7 +84,6 @@ namespace KavraEngine
     [Serializable] public partial class AnimationCurve { IntPtr m_Ptr; }
     [Serializable] public partial class Gradient { IntPtr m_Ptr; }
     [Serializable] public partial class GUIStyle { IntPtr m_Ptr; }
-    public class TextGenerator { IntPtr m_Ptr; }
     public class AnimationEvent { float m_Time; }
 
     public partial class Texture : Object {}

@@ -53,6 +53,7 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/text/FontFaces.h"
+#include "Runtime/text/TextMesh.h"
 #include "tools/kavra-build-data/BuilderScriptRuntime.h"
 #include "tools/kavra-build-data/JsonObjectReader.h"
 #include "tools/kavra-build-data/JsonObjectWriter.h"
@@ -439,7 +440,7 @@ void InitBuildDataClasses()
     RegisterCameraClasses();
     // Textures and fonts, for the built-in font.
     RegisterTextureClasses();
-    RegisterFontClasses();
+    RegisterTextClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -472,6 +473,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<Kavra::Material>();
     RegisterJsonClass<Texture2D>();
     RegisterJsonClass<Font>();
+    RegisterJsonClass<TextMesh>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);

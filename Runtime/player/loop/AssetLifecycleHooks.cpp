@@ -24,6 +24,7 @@
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/player/loop/PlayerPlatform.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/text/TextMeshGenerator.h"
 
 namespace
 {

@@ -50,7 +50,7 @@
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
-#include "Runtime/text/Font.h"
+#include "Runtime/text/TextMesh.h"
 
 namespace
 {
@@ -200,7 +200,7 @@ void RegisterEngineClassesAndCallbacks()
     RegisterShaderClassCallbacks();
     RegisterCameraClasses();
     RegisterMeshClasses();
-    RegisterFontClasses();
+    RegisterTextClasses();
     AssetBundle::RegisterClass();
     EnsureTextureTransferRegistered();
     InitAllClassRecords();

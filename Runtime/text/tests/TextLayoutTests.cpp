@@ -9,35 +9,6 @@
 
 namespace
 {
-// A static font whose glyphs are 10 wide (quads 8 x 12 one pixel in), whose
-// space is 5 wide, with lines of 20 at size 16.
-Font* NewBlockFont(float glyphAdvance = 10, float spaceAdvance = 5)
-{
-    Font* font = NewStaticTestFont();
-    DynamicArray<CharacterInfo> rects;
-    for (int c = 32; c < 127; ++c)
-    {
-        CharacterInfo info;
-        info.index = c;
-        info.width = c == ' ' ? spaceAdvance : glyphAdvance;
-        info.vert = c == ' ' ? Rectf() : Rectf(1, 0, 8, -12);
-        info.uv = Rectf(float(c) / 128.0f, 0.5f, 1.0f / 128.0f, 0.25f);
-        rects.push_back(info);
-    }
-    font->SetCharacterRects(rects);
-    font->SetFontSize(16);
-    font->SetLineSpacing(20);
-    font->SetAscent(10);
-    return font;
-}
-
-struct Run
-{
-    DynamicArray<UIVertex> vertices;
-    bool prepared = false;
-    bool laidOut = false;
-};
-
 TextLayoutSettings Settings(float width = 0, float height = FLT_MAX)
 {
     TextLayoutSettings s;
@@ -48,7 +19,7 @@ TextLayoutSettings Settings(float width = 0, float height = FLT_MAX)
 class TextLayout : public ::testing::Test
 {
 protected:
-    void SetUp() override { font = NewBlockFont(); }
+    void SetUp() override { font = NewBlockTestFont(); }
     void TearDown() override { DestroyTestFont(font); }
 
     // Lays the text out; the state stays for the checks.
@@ -211,7 +182,7 @@ TEST_F(TextLayout, MaterialsFromMarkup)
 TEST_F(TextLayout, PixelCorrectRoundsGlyphsButNotSpaces)
 {
     DestroyTestFont(font);
-    font = NewBlockFont(10.4f, 5.3f);
+    font = NewBlockTestFont(10.4f, 5.3f);
     font->GetKerningValues()[KerningPair('a', 'b')] = -2.6f;
     TextLayoutSettings settings = Settings();
     settings.pixelCorrect = true;

@@ -4,6 +4,9 @@
 
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/objects/MessageHandler.h"
+#include "Runtime/text/TextMesh.h"
 #include "Runtime/text/FontFaces.h"
 
 void InitTextTests()
@@ -15,9 +18,12 @@ void InitTextTests()
         EnsureTextureTransferRegistered();
         RegisterObjectClass<Texture>();
         RegisterObjectClass<Texture2D>();
-        RegisterFontClasses();
-        RegisterObjectClass<Font>();
+        RegisterMeshClasses();
+        RegisterEngineClasses();
+        RegisterTextClasses();
         InitAllClassRecords();
+        BuildMessageTable();
+        RunClassInitializeCallbacks();
         UseFixtureFontFolder();
     }
     if (GetFontLibrary() == nullptr)
@@ -71,3 +77,26 @@ void DestroyTestFont(Font* font)
         DestroySingleObject(texture);
     DestroySingleObject(font);
 }
+
+// A static font whose glyphs are 10 wide (quads 8 x 12 one pixel in), whose
+// space is 5 wide, with lines of 20 at size 16.
+Font* NewBlockTestFont(float glyphAdvance, float spaceAdvance)
+{
+    Font* font = NewStaticTestFont();
+    DynamicArray<CharacterInfo> rects;
+    for (int c = 32; c < 127; ++c)
+    {
+        CharacterInfo info;
+        info.index = c;
+        info.width = c == ' ' ? spaceAdvance : glyphAdvance;
+        info.vert = c == ' ' ? Rectf() : Rectf(1, 0, 8, -12);
+        info.uv = Rectf(float(c) / 128.0f, 0.5f, 1.0f / 128.0f, 0.25f);
+        rects.push_back(info);
+    }
+    font->SetCharacterRects(rects);
+    font->SetFontSize(16);
+    font->SetLineSpacing(20);
+    font->SetAscent(10);
+    return font;
+}
+
