@@ -98,16 +98,18 @@ void TextGenerator_Dispose_cpp(MonoObject* self)
     KAVRA_DELETE(data, kMemDynamicArray);
 }
 
-MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
-    MonoObject* self, MonoString* text, MonoObject* font, const ColorRGBAf* color, int fontSize, float lineSpacing,
-    int style, MonoBoolean richText, MonoBoolean bestFit, int minSize, int maxSize, int verticalOverflow,
-    int horizontalOverflow, MonoBoolean updateBounds, int anchor, const Vector2f* extents, const Vector2f* pivot,
-    MonoBoolean generateOutOfBounds)
+MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(MonoObject* self, MonoString* text, MonoObject* font,
+                                                              const ColorRGBAf* color, int fontSize, float lineSpacing,
+                                                              int style, MonoBoolean richText, MonoBoolean bestFit,
+                                                              int minSize, int maxSize, int verticalOverflow,
+                                                              int horizontalOverflow, MonoBoolean updateBounds,
+                                                              int anchor, const Vector2f* extents,
+                                                              const Vector2f* pivot, MonoBoolean generateOutOfBounds)
 {
     TextGeneratorData& data = DataOf(self);
     TextGeneratorSettings settings;
-    settings.color = ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b),
-                                 ColorChannel(color->a));
+    settings.color =
+        ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b), ColorChannel(color->a));
     settings.fontSize = fontSize;
     settings.lineSpacing = lineSpacing;
     settings.fontStyle = style;

@@ -119,10 +119,10 @@ bool PopulateTextGenerator(TextGeneratorData& data, const UTF16String& text, Fon
         anchor = column;
 
     const Rectf rect = state->GetTextRect();
-    data.extents.x = settings.horizontalOverflow == kTextOverflow && settings.updateBounds ? rect.width
-                                                                                           : settings.extents.x;
-    data.extents.y = settings.verticalOverflow == kTextOverflow && settings.updateBounds ? rect.height
-                                                                                         : settings.extents.y;
+    data.extents.x =
+        settings.horizontalOverflow == kTextOverflow && settings.updateBounds ? rect.width : settings.extents.x;
+    data.extents.y =
+        settings.verticalOverflow == kTextOverflow && settings.updateBounds ? rect.height : settings.extents.y;
     const Vector2f offset = TextAnchorOffset(data.extents, data.extents.y - rect.height, anchor, settings.pivot);
 
     const int written = state->GetVertexCount();

@@ -32,7 +32,9 @@ bool Change(T& field, const T& value)
 }
 } // namespace
 
-TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode) {}
+TextMesh::TextMesh(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
+{
+}
 
 TextMesh::~TextMesh()
 {

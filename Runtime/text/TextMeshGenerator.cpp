@@ -23,8 +23,8 @@ namespace
 constexpr int kUnusedFramesBeforeCollection = 6;
 // Position, colour and the first texture coordinate: 24 bytes per vertex.
 constexpr UInt32 kTextMeshChannels = kVertexChannelMaskPosition | kVertexChannelMaskColor | (1u << kVertexChannelUV0);
-constexpr UInt32 kTextShaderChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
-                                       (1u << kShaderChannelTexCoord0);
+constexpr UInt32 kTextShaderChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 struct TextVertex
 {
     Vector3f position;
@@ -80,10 +80,11 @@ size_t ExactHash(const TextMeshKey& k, size_t loose)
 // The font, the cheap fields, then the text.
 bool SameLayout(const TextMeshKey& a, const TextMeshKey& b, const UTF16String& bText, bool anyAnchor)
 {
-    return a.fontInstanceID == b.fontInstanceID && (anyAnchor || (a.anchor == b.anchor && a.alignment == b.alignment)) &&
-           a.wrapWidth == b.wrapWidth && a.tabSize == b.tabSize && a.lineSpacing == b.lineSpacing &&
-           a.fontSize == b.fontSize && a.fontStyle == b.fontStyle && a.richText == b.richText &&
-           a.pixelCorrect == b.pixelCorrect && a.color.GetUInt32() == b.color.GetUInt32() && a.text == bText;
+    return a.fontInstanceID == b.fontInstanceID &&
+           (anyAnchor || (a.anchor == b.anchor && a.alignment == b.alignment)) && a.wrapWidth == b.wrapWidth &&
+           a.tabSize == b.tabSize && a.lineSpacing == b.lineSpacing && a.fontSize == b.fontSize &&
+           a.fontStyle == b.fontStyle && a.richText == b.richText && a.pixelCorrect == b.pixelCorrect &&
+           a.color.GetUInt32() == b.color.GetUInt32() && a.text == bText;
 }
 
 struct IndexedEntry
@@ -149,13 +150,13 @@ int AlignmentOfAnchorColumn(int anchor)
 {
     switch (anchor)
     {
-        case 1:
-        case 4:
-        case 7: return 1;
-        case 2:
-        case 5:
-        case 8: return 2;
-        default: return 0;
+    case 1:
+    case 4:
+    case 7: return 1;
+    case 2:
+    case 5:
+    case 8: return 2;
+    default: return 0;
     }
 }
 
@@ -196,7 +197,9 @@ void ResetBuiltinDefaultFont()
 // ---------------------------------------------------------------------------
 // Entries
 
-TextMeshGenerator::TextMeshGenerator(const TextMeshKey& key) : m_Key(key), m_CursorPositions(kMemDynamicArray) {}
+TextMeshGenerator::TextMeshGenerator(const TextMeshKey& key) : m_Key(key), m_CursorPositions(kMemDynamicArray)
+{
+}
 
 TextMeshGenerator::~TextMeshGenerator()
 {
@@ -287,8 +290,9 @@ Vector2f TextMeshGenerator::GetTextOffset(const Rectf& rect) const
     const int column = m_Key.anchor % 3, row = m_Key.anchor / 3;
     const float x = column == 0 ? rect.x : column == 1 ? rect.x + rect.width / 2 : rect.x + rect.width;
     const float height = m_TextRect.height;
-    const float y = row == 0 ? rect.y : row == 1 ? (rect.y + (rect.y + rect.height) - height) / 2
-                                                  : rect.y + rect.height - height;
+    const float y = row == 0   ? rect.y
+                    : row == 1 ? (rect.y + (rect.y + rect.height) - height) / 2
+                               : rect.y + rect.height - height;
     if (m_Key.pixelCorrect)
         return Vector2f(RoundHalfUp(x), RoundHalfUp(y));
     return Vector2f(x, y);
@@ -298,7 +302,8 @@ Vector2f TextMeshGenerator::GetCursorPosition(const Rectf& rect, int index) cons
 {
     if (m_CursorPositions.empty())
         return GetTextOffset(rect);
-    const int last = std::min(std::min(m_Key.text.GetLength(), kMaxLayoutCharacters), int(m_CursorPositions.size()) - 1);
+    const int last =
+        std::min(std::min(m_Key.text.GetLength(), kMaxLayoutCharacters), int(m_CursorPositions.size()) - 1);
     index = std::clamp(index, 0, std::max(last, 0));
     const Vector2f offset = GetTextOffset(rect);
     const Vector2f& cursor = m_CursorPositions[size_t(index)];
@@ -388,9 +393,9 @@ void TextMeshGenerator::Render(const ChannelBindings& channels)
 // ---------------------------------------------------------------------------
 // The cache
 
-TextMeshGenerator* GetTextMeshGenerator(const UTF16String& text, Font* font, int anchor, int alignment,
-                                        float wrapWidth, float tabSize, float lineSpacing, bool richText,
-                                        bool pixelCorrect, ColorRGBA32 color, int fontSize, int fontStyle)
+TextMeshGenerator* GetTextMeshGenerator(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,
+                                        float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                        ColorRGBA32 color, int fontSize, int fontStyle)
 {
     if (font == nullptr)
         font = GetBuiltinDefaultFont();

@@ -101,9 +101,9 @@ private:
 };
 
 // Finds or makes the entry of a layout. A null font is the default font.
-TextMeshGenerator* GetTextMeshGenerator(const UTF16String& text, Font* font, int anchor, int alignment,
-                                        float wrapWidth, float tabSize, float lineSpacing, bool richText,
-                                        bool pixelCorrect, ColorRGBA32 color, int fontSize = 0, int fontStyle = 0);
+TextMeshGenerator* GetTextMeshGenerator(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,
+                                        float tabSize, float lineSpacing, bool richText, bool pixelCorrect,
+                                        ColorRGBA32 color, int fontSize = 0, int fontStyle = 0);
 // The per-frame collection: entries unused for 6 frames or more go.
 void GarbageCollectTextMeshGenerators();
 // Destroys every entry.

@@ -277,8 +277,8 @@ void BM_LinearWalkForComparison(benchmark::State& state)
     std::vector<Key> entries;
     for (int i = 0; i < labels; ++i)
         for (UInt32 color : {0xFF000000u, 0xFFFFFFFFu})
-            entries.push_back(Key{1, 0, 0, 0, 16, 1, 0, 0, true, true, color,
-                                  UTF16String(FormatString("Player %d: 1200 gold", i))});
+            entries.push_back(
+                Key{1, 0, 0, 0, 16, 1, 0, 0, true, true, color, UTF16String(FormatString("Player %d: 1200 gold", i))});
     size_t label = 0;
     for (auto _ : state)
     {

@@ -27,6 +27,7 @@
 #include "Runtime/player/loop/PlayerPlatform.h"
 #include "Runtime/player/loop/PlayerStartup.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/text/TextMeshGenerator.h"
 
 namespace
 {
@@ -379,7 +380,7 @@ bool PlayerLoop()
     Run("UpdatePreloading", UpdatePreloading);
     Run("AgeVisibility", AgeRendererVisibility);
     Run("GarbageCollectTemporaryRenderTextures", CollectTemporaryRenderTextures);
-    // Cached text layouts are trimmed here once fonts exist.
+    Run("GarbageCollectTextMeshGenerators", GarbageCollectTextMeshGenerators);
     Run("InputUpdateAxes", UpdateInputAxes);
     Run("DelayedCallsStartup", RunStartupDelayedCalls);
     if (IsTimeStopped())

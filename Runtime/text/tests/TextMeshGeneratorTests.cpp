@@ -116,12 +116,12 @@ TEST_F(TextMeshCache, TextQueries)
     const float line = c.y - a.y;
     const Vector2f bPosition = entry->GetCursorPosition(box, 1);
     const Case cases[] = {
-        {Vector2f(0, a.y + 2), 0},                // left of the first line's first character
-        {Vector2f(500, a.y + 2), 2},              // right of its last character: the index after it
-        {Vector2f(bPosition.x + 1, a.y + 2), 1},  // just after b's start
-        {Vector2f(0, a.y - 30), 0},               // above the first line
-        {Vector2f(0, a.y + line + 2), 3},         // the second line's first character
-        {Vector2f(500, a.y + line + 2), 5},       // the end of the text
+        {Vector2f(0, a.y + 2), 0},               // left of the first line's first character
+        {Vector2f(500, a.y + 2), 2},             // right of its last character: the index after it
+        {Vector2f(bPosition.x + 1, a.y + 2), 1}, // just after b's start
+        {Vector2f(0, a.y - 30), 0},              // above the first line
+        {Vector2f(0, a.y + line + 2), 3},        // the second line's first character
+        {Vector2f(500, a.y + line + 2), 5},      // the end of the text
     };
     for (const Case& k : cases)
         EXPECT_EQ(entry->GetCursorIndexAtPosition(box, k.point), k.index) << k.point.x << "," << k.point.y;

@@ -99,4 +99,3 @@ Font* NewBlockTestFont(float glyphAdvance, float spaceAdvance)
     font->SetAscent(10);
     return font;
 }
-

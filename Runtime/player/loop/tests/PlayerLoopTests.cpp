@@ -176,6 +176,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                          "UpdatePreloading",
                                          "AgeVisibility",
                                          "GarbageCollectTemporaryRenderTextures",
+                                         "GarbageCollectTextMeshGenerators",
                                          "InputUpdateAxes",
                                          "DelayedCallsStartup",
                                          "B.Start",
