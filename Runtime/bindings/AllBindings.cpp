@@ -21,6 +21,8 @@ const InternalCallTable* const kTables[] = {
     &kMaterialInternalCalls,
     &kGraphicsInternalCalls,
     &kSpriteInternalCalls,
+    &kSpriteRendererInternalCalls,
+    &kSpriteDataUtilityInternalCalls,
     &kTimeInternalCalls,
     &kVector3InternalCalls,
     &kMathfInternalCalls,
@@ -43,6 +45,7 @@ const InternalCallTable* const kTables[] = {
     &kOcclusionAreaInternalCalls,
     &kOcclusionPortalInternalCalls,
     &kGeometryUtilityInternalCalls,
+    &kLODGroupInternalCalls,
 };
 } // namespace
 

@@ -343,21 +343,26 @@ void RegisterSpriteClasses()
 }
 
 Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
-                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border, std::string& error)
+                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border, EngineString* error)
 {
     const int width = texture.GetDataWidth(), height = texture.GetDataHeight();
-    // Written so that NaN fails too.
-    if (!(rect.x + rect.width <= float(width) && rect.y + rect.height <= float(height)))
+    // The rectangle must lie inside the texture: a negative or NaN corner or
+    // size would make the mesh generator read outside it. Written so that NaN
+    // fails every test.
+    const bool inside = rect.x >= 0.0f && rect.y >= 0.0f && rect.width >= 0.0f && rect.height >= 0.0f &&
+                        rect.x + rect.width <= float(width) && rect.y + rect.height <= float(height);
+    EngineString text;
+    if (!inside)
+        text = FormatString("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", double(rect.x),
+                            double(rect.y), double(rect.width), double(rect.height), width, height);
+    else if (!(pixelsToUnits > 0))
+        text = "Could not create sprite: pixelsToUnits must be greater than 0.";
+    if (!text.empty())
     {
-        char text[160];
-        std::snprintf(text, sizeof(text), "Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.",
-                      double(rect.x), double(rect.y), double(rect.width), double(rect.height), width, height);
-        error = text;
-        return nullptr;
-    }
-    if (!(pixelsToUnits > 0))
-    {
-        error = "Could not create sprite: pixelsToUnits must be greater than 0.";
+        if (error)
+            *error = std::move(text);
+        else
+            ErrorString(text);
         return nullptr;
     }
     Sprite* sprite = NewObjectFromCode<Sprite>(kMemBaseObject);

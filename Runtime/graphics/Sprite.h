@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/foundation/math/Rect.h"
@@ -189,11 +190,12 @@ UInt32 GetSpriteVertexChannels(UInt32 requested);
 void MarkAllSpritesUVDirty();
 
 // Sprite.Create of scripts: a sprite over the rectangle of the texture,
-// finished like a loaded one. Null, with the text of the script exception in
-// error, when the rectangle does not lie within the texture or the scale is
-// not positive.
+// finished like a loaded one. Null when the rectangle does not lie within the
+// texture (a negative or NaN corner or size included) or the scale is not
+// positive; the sentence goes to error when given, else to the log.
 Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits,
-                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border, std::string& error);
+                               unsigned extrude, SpriteMeshType meshType, const Vector4f& border,
+                               EngineString* error = nullptr);
 
 // Script properties that only some packings answer.
 enum SpriteScriptProperty

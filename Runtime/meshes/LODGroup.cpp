@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/meshes/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -174,6 +175,42 @@ void LODGroup::SetEnabled(bool enabled)
     Unregister();
     if (GetGameObjectPtr() && IsActive())
         Register();
+}
+
+void LODGroup::RecalculateBounds()
+{
+    MinMaxAABB bounds;
+    bool any = false;
+    for (const LOD& lod : m_LODs)
+        for (const LODRenderer& entry : lod.renderers)
+            if (Renderer* renderer = entry.renderer)
+            {
+                const AABB& box = renderer->GetWorldAABB();
+                bounds.Encapsulate(box.GetMin());
+                bounds.Encapsulate(box.GetMax());
+                any = true;
+            }
+    if (!any)
+        return;
+    const AABB world = bounds.ToAABB();
+    Kavra::GameObject* go = GetGameObjectPtr();
+    m_LocalReferencePoint =
+        go && go->GetTransformPtr() ? go->GetTransform().InverseTransformPoint(world.GetCenter()) : world.GetCenter();
+    const Vector3f& extent = world.GetExtent();
+    const float worldSize = 2.0f * std::max(extent.x, std::max(extent.y, extent.z));
+    const float scale = GetWorldSpaceScale();
+    m_Size = scale > 0.0f ? worldSize / scale : worldSize;
+    Refresh();
+}
+
+void LODGroup::ForceLOD(int index)
+{
+    if (index >= int(m_LODs.size()) || m_RecordIndex <= 0)
+    {
+        WarningStringWithID("SetLODs: Attempting to force a LOD outside the number available LODs", GetInstanceID());
+        return;
+    }
+    GetLODGroupManager().SetForcedLODMask(m_RecordIndex, index < 0 ? 0 : 1 << index);
 }
 
 void LODGroup::OnTransformChanged(int mask)

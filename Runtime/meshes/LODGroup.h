@@ -67,6 +67,12 @@ public:
     void SetScreenRelativeTransitionHeight(float h);
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
+    // Reference point and size from the bounds of the renderers of every
+    // level; nothing changes when no level lists a live renderer.
+    void RecalculateBounds();
+    // Draws only that level (a negative index stops forcing); an index past
+    // the levels, or a group not registered, is reported and ignored.
+    void ForceLOD(int index);
     int GetRecordIndex() const { return m_RecordIndex; }
     Vector3f GetWorldReferencePoint() const;
     float GetWorldSpaceScale() const;

@@ -8,6 +8,7 @@
 #include "Runtime/meshes/SceneProbesAndPortals.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/Object.h"
 
 namespace
@@ -17,6 +18,7 @@ void RegisterRendererClasses()
     Renderer::RegisterClass();
     MeshRenderer::RegisterClass();
     MeshFilter::RegisterClass();
+    SpriteRenderer::RegisterClass();
 }
 
 void InitSceneTables()

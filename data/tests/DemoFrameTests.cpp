@@ -201,8 +201,9 @@ TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
     const std::string text = ReadText(log);
     for (const char* line :
          {"DemoBehaviour: sprite rect 1 0 2 4 extents 0.5 1 ppu 2 textureRect 2 packed False texture True",
+          "DemoBehaviour: sprite renderer True outer UV 0.25 0 0.75 1",
           "DemoBehaviour: sprite KavraException: Sprite is not packed.",
-          "DemoBehaviour: sprite KavraException: Could not create sprite (1.000000, 0.000000, 4.000000, 4.000000) "
+          "DemoBehaviour: sprite ArgumentException: Could not create sprite (1.000000, 0.000000, 4.000000, 4.000000) "
           "from a 4x4 texture."})
         EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
 }

@@ -12,8 +12,9 @@ namespace KavraEngine
     {
         Sprite() {}
 
-        // The rectangle is in texture pixels and must lie within the texture;
-        // the pivot is relative to it (0..1).
+        // The rectangle is in texture pixels and must lie within the texture
+        // (ArgumentException otherwise); the pivot is relative to it (0..1).
+        // No texture gives null.
         public static Sprite Create(Texture2D texture, Rect rect, Vector2 pivot, float pixelsToUnits, uint extrude,
                                     SpriteMeshType meshType, Vector4 border)
         {
@@ -47,7 +48,7 @@ namespace KavraEngine
         public extern Texture2D texture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Only for sprites that are not tightly packed into an atlas.
         public Rect textureRect { get { Rect value; INTERNAL_get_textureRect(out value); return value; } }
-        public Vector2 textureRectOffset { get { Vector2 value; INTERNAL_get_textureRectOffset(out value); return value; } }
+        public Vector2 textureRectOffset { get { Vector2 value; Internal_GetTextureRectOffset(out value); return value; } }
         public extern bool packed { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         // Only for packed sprites.
         public extern SpritePackingMode packingMode { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -62,8 +63,62 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_textureRect(out Rect value);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void INTERNAL_get_textureRectOffset(out Vector2 value);
+        extern void Internal_GetTextureRectOffset(out Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_border(out Vector4 value);
+    }
+
+    // Draws one sprite tinted by a colour.
+    public sealed class SpriteRenderer : Renderer
+    {
+        public Sprite sprite
+        {
+            get { return GetSprite_INTERNAL(); }
+            set { SetSprite_INTERNAL(value); }
+        }
+
+        public Color color
+        {
+            get { Color value; INTERNAL_get_color(out value); return value; }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Sprite GetSprite_INTERNAL();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetSprite_INTERNAL(Sprite sprite);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_color(out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_color(ref Color value);
+    }
+}
+
+namespace KavraEngine.Sprites
+{
+    // What UI drawing needs of a sprite: its UV rectangles, the transparent
+    // padding inside its rectangle and the smallest size its border allows.
+    public sealed class DataUtility
+    {
+        DataUtility() {}
+
+        // (xMin, yMin, xMax, yMax) in texture space; (0, 0, 1, 1) without a texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector4 GetInnerUV(Sprite sprite);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector4 GetOuterUV(Sprite sprite);
+        // Left, bottom, right, top in pixels.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Vector4 GetPadding(Sprite sprite);
+
+        public static Vector2 GetMinSize(Sprite sprite)
+        {
+            Vector2 value;
+            Internal_GetMinSize(sprite, out value);
+            return value;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetMinSize(Sprite sprite, out Vector2 value);
     }
 }

@@ -122,7 +122,7 @@ TEST_F(SpriteTest, QuadUVsStartAtTheRectTopLeftWhateverThePivot)
 TEST_F(SpriteTest, ScriptCreationChecksTheRectangleAndFinishesTheSprite)
 {
     Texture2D* texture = MakeTexture(64, 32);
-    std::string error;
+    EngineString error;
     struct Case
     {
         Rectf rect;
@@ -135,17 +135,23 @@ TEST_F(SpriteTest, ScriptCreationChecksTheRectangleAndFinishesTheSprite)
          "Could not create sprite (8.000000, 4.000000, 57.000000, 10.000000) from a 64x32 texture."},
         {Rectf(0, 1, 16, 32), 100, "from a 64x32 texture."},
         {Rectf(0, 0, NAN, 16), 100, "from a 64x32 texture."},
+        {Rectf(NAN, 0, 16, 16), 100, "from a 64x32 texture."},
+        // Negative corners or sizes would read outside the texture.
+        {Rectf(-8, 0, 16, 16), 100, "(-8.000000, 0.000000, 16.000000, 16.000000) from a 64x32 texture."},
+        {Rectf(0, -1, 16, 16), 100, "from a 64x32 texture."},
+        {Rectf(32, 0, -16, 16), 100, "from a 64x32 texture."},
+        {Rectf(0, 16, 16, -4), 100, "from a 64x32 texture."},
         {Rectf(0, 0, 16, 16), 0, "pixelsToUnits must be greater than 0."},
     };
     for (const Case& c : cases)
     {
         error.clear();
         Sprite* sprite = CreateSpriteFromScript(*texture, c.rect, Vector2f(0.5f, 0.5f), c.ppu, 0, kSpriteMeshTypeTight,
-                                                Vector4f(1, 2, 3, 4), error);
+                                                Vector4f(1, 2, 3, 4), &error);
         m_Sprites.push_back(sprite);
         if (!c.error)
         {
-            ASSERT_NE(sprite, nullptr) << error;
+            ASSERT_NE(sprite, nullptr) << error.view();
             EXPECT_FALSE(sprite->AreUVsDirty());
             EXPECT_EQ(sprite->GetBorder(), Vector4f(1, 2, 3, 4));
             // The tight mesh of the opaque texture reaches its top edge.
@@ -156,7 +162,7 @@ TEST_F(SpriteTest, ScriptCreationChecksTheRectangleAndFinishesTheSprite)
             continue;
         }
         EXPECT_EQ(sprite, nullptr);
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_NE(error.view().find(c.error), std::string_view::npos) << error.view();
     }
 }
 

@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "Runtime/foundation/Hash.h"
+#include "Runtime/graphics/Sprite.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/LODGroup.h"
 #include "Runtime/meshes/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/RendererAnimationBinding.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/FastPropertyName.h"
@@ -439,4 +442,64 @@ TEST_F(RendererTest, MeshFilterHandsOutOnePrivateMesh)
     EXPECT_EQ(filter->GetInstantiatedMesh(), own);
     EXPECT_EQ(filter->GetSharedMesh(), own);
     EXPECT_EQ(go->QueryComponent<MeshRenderer>()->GetCachedMesh(), own);
+}
+
+TEST_F(RendererTest, SpriteRendererTakesItsSpritesTextureAndBounds)
+{
+    // Texture and sprite classes join the mesh classes here only.
+    RegisterTextureClasses();
+    RegisterSpriteClasses();
+    if (FindClassRecord(kClassSprite) == nullptr)
+    {
+        RegisterObjectClass<Texture2D>();
+        RegisterObjectClass<Sprite>();
+        InitAllClassRecords();
+    }
+    TestObjects objects;
+    Texture2D* texture = objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));
+    ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1));
+    auto makeSprite = [&](const Rectf& rect) {
+        Sprite* sprite = CreateSpriteFromScript(*texture, rect, Vector2f(0.5f, 0.5f), 16.0f, 0, kSpriteMeshTypeFullRect,
+                                                Vector4f(0, 0, 0, 0));
+        return sprite ? objects.Keep(sprite) : nullptr;
+    };
+    Sprite* whole = makeSprite(Rectf(0, 0, 64, 32));
+    Sprite* corner = makeSprite(Rectf(0, 0, 16, 16));
+    ASSERT_TRUE(whole && corner);
+
+    Kavra::GameObject* go =
+        objects.Keep(CreateGameObjectWithHideFlags("obj", true, 0, "Transform", "SpriteRenderer", nullptr));
+    SpriteRenderer* renderer = go->QueryComponent<SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_FALSE(renderer->GetCastShadows());
+    EXPECT_FALSE(renderer->GetReceiveShadows());
+    EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
+
+    go->GetTransform().SetPosition(Vector3f(5, 0, 0));
+    renderer->SetSprite(whole);
+    const int mainTex = FastPropertyName("_MainTex").index;
+    const int texelSize = FastPropertyName("_MainTex_TexelSize").index;
+    ASSERT_NE(renderer->GetCustomProperties(), nullptr);
+    EXPECT_EQ(renderer->GetCustomProperties()->GetTextureID(mainTex), texture->GetTextureID());
+    const float* size = renderer->GetCustomProperties()->GetVector(texelSize);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(Vector4f(size[0], size[1], size[2], size[3]), Vector4f(1.0f / 64, 1.0f / 32, 64, 32));
+    // 64x32 pixels at 16 per unit around the centre.
+    const AABB& world = renderer->GetWorldAABB();
+    EXPECT_NEAR(world.m_Center.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(world.m_Extent.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(world.m_Extent.y, 1.0f, 1e-5f);
+
+    // The same sprite again refreshes nothing; another one does.
+    renderer->GetPropertyBlockForWriting().SetTexture(mainTex, 0, kTexDim2D);
+    renderer->SetSprite(whole);
+    EXPECT_EQ(renderer->GetCustomProperties()->GetTextureID(mainTex), 0u);
+    renderer->SetSprite(corner);
+    EXPECT_EQ(renderer->GetCustomProperties()->GetTextureID(mainTex), texture->GetTextureID());
+    EXPECT_NEAR(renderer->GetWorldAABB().m_Extent.x, 0.5f, 1e-5f);
+
+    // No sprite: zero bounds, the block as it was.
+    renderer->SetSprite(PPtr<Sprite>());
+    EXPECT_EQ(renderer->GetWorldAABB().m_Extent, Vector3f(0, 0, 0));
+    EXPECT_EQ(renderer->GetCustomProperties()->GetTextureID(mainTex), texture->GetTextureID());
 }

@@ -73,7 +73,7 @@ public class DemoBehaviour : MonoBehaviour
     }
 
     // Through KAVRA_DEMO_SPRITE: a sprite over two texel columns, its
-    // properties, and the errors of a packed-only property and a rectangle
+    // properties, a sprite renderer holding it, and the errors of a packed-only property and a rectangle
     // outside the texture.
     void LogSprite()
     {
@@ -87,6 +87,13 @@ public class DemoBehaviour : MonoBehaviour
                           rect.height + " extents " + bounds.extents.x + " " + bounds.extents.y + " ppu " +
                           sprite.pixelsPerUnit + " textureRect " + textureRect.width + " packed " + sprite.packed +
                           " texture " + (sprite.texture == m_Texture));
+        GameObject holder = new GameObject("sprite");
+        SpriteRenderer spriteRenderer = holder.AddComponent<SpriteRenderer>();
+        spriteRenderer.sprite = sprite;
+        Vector4 outer = KavraEngine.Sprites.DataUtility.GetOuterUV(sprite);
+        Console.WriteLine("DemoBehaviour: sprite renderer " + (spriteRenderer.sprite == sprite) + " outer UV " + outer.x +
+                          " " + outer.y + " " + outer.z + " " + outer.w);
+        Destroy(holder);
         try
         {
             Console.WriteLine("DemoBehaviour: sprite packing " + sprite.packingMode);
