@@ -1,5 +1,6 @@
 #include "Classes/EngineBinding.h"
 
+#include "Classes/DeviceServicesBinding.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/KavraAppController.h"
 #include "Classes/PlatformDelivery.h"
@@ -205,7 +206,10 @@ EngineEntry MakePlayerEngineEntry()
     input.SetMouseDelta = &InputSetMouseDelta;
     input.SimulateMouseWithTouches = &InputSimulateMouseWithTouches;
     input.SetJoystickAxisValue = &InputSetJoystickAxisValue;
+    input.SetJoystickNames = &SetShellJoystickNames;
     SetInputSink(input);
+    // What the script bindings ask of the device.
+    InstallShellDeviceServices();
 
     GuiEventSink gui;
     gui.QueueEvent = &QueueGuiMouseEvent;

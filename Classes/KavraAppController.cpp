@@ -100,7 +100,7 @@ bool KavraAppController::DidFinishLaunching()
 
     const DeviceProfile& profile = GetDeviceProfile();
     SetSystemVersionOverride(profile.systemVersion.c_str());
-    SetDeviceGenerationOverride(DeviceGenerationFromModel(profile.model));
+    SetDeviceGenerationOverride(DeviceGenerationOfProfile(profile));
 
     AppFolders folders;
     std::string error;

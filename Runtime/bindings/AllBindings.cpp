@@ -46,6 +46,15 @@ const InternalCallTable* const kTables[] = {
     &kOcclusionPortalInternalCalls,
     &kGeometryUtilityInternalCalls,
     &kLODGroupInternalCalls,
+    &kRandomInternalCalls,
+    &kPlayerPrefsInternalCalls,
+    &kInputInternalCalls,
+    &kSystemInfoInternalCalls,
+    &kKeyboardInternalCalls,
+    &kHandheldInternalCalls,
+    &kNotificationInternalCalls,
+    &kAdsInternalCalls,
+    &kGameCenterInternalCalls,
 };
 } // namespace
 

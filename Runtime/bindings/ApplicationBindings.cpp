@@ -18,6 +18,7 @@
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/player/ApplicationServices.h"
 #include "Runtime/player/BuildSettings.h"
+#include "Runtime/player/DeviceServices.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QuitRequest.h"
 #include "Runtime/camera/Screenshot.h"
@@ -377,9 +378,12 @@ void WeakListenerBindings_InvokeCallbacks(MonoObject* target, GCHandleArgument m
     }
 }
 
-void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(MonoObject* exception)
+// After the managed handler logged the exception: on the main thread the
+// process ends at once with a failure status; other threads go on.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
-    LogScriptingException(exception, 0);
+    if (IsMainThread())
+        GetDeviceSystem().AbortOnUnhandledException();
 }
 
 const InternalCallEntry kCalls[] = {

@@ -47,6 +47,18 @@ struct ScriptingTouch
 };
 static_assert(IsBindingRecord<ScriptingTouch, 40>, "Touch");
 
+// KavraEngine.iPhoneTouch: the older touch record, without the raw position.
+struct ScriptingIPhoneTouch
+{
+    int32_t fingerId;
+    Vector2f position;
+    Vector2f deltaPosition;
+    float timeDelta;
+    int32_t tapCount;
+    int32_t phase;
+};
+static_assert(IsBindingRecord<ScriptingIPhoneTouch, 32>, "iPhoneTouch");
+
 // KavraEngine.CharacterInfo: one glyph of a font.
 struct ScriptingCharacterInfo
 {

@@ -44,6 +44,15 @@ extern const InternalCallTable kFontInternalCalls;
 extern const InternalCallTable kTextGeneratorInternalCalls;
 extern const InternalCallTable kTextMeshInternalCalls;
 extern const InternalCallTable kEventInternalCalls;
+extern const InternalCallTable kRandomInternalCalls;
+extern const InternalCallTable kPlayerPrefsInternalCalls;
+extern const InternalCallTable kInputInternalCalls;
+extern const InternalCallTable kSystemInfoInternalCalls;
+extern const InternalCallTable kKeyboardInternalCalls;
+extern const InternalCallTable kHandheldInternalCalls;
+extern const InternalCallTable kNotificationInternalCalls;
+extern const InternalCallTable kAdsInternalCalls;
+extern const InternalCallTable kGameCenterInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -172,12 +172,3 @@ namespace KavraEngine.Serialization
         public string oldName { get { return m_oldName; } }
     }
 }
-
-namespace KavraEngine.SocialPlatforms.GameCenter
-{
-    public class GameCenterPlatform {}
-    public struct GcAchievementData { public string m_Identifier; }
-    public struct GcAchievementDescriptionData { public string m_Identifier; }
-    public struct GcScoreData { public string m_Category; }
-    public struct GcUserProfileData { public string userName; }
-}

@@ -3,6 +3,31 @@ using System.Runtime.CompilerServices;
 
 namespace KavraEngine
 {
+    // The colour or depth formats of render textures (21 values).
+    public enum RenderTextureFormat
+    {
+        ARGB32 = 0,
+        Depth = 1,
+        ARGBHalf = 2,
+        Shadowmap = 3,
+        RGB565 = 4,
+        ARGB4444 = 5,
+        ARGB1555 = 6,
+        Default = 7,
+        ARGB2101010 = 8,
+        DefaultHDR = 9,
+        ARGBFloat = 11,
+        RGFloat = 12,
+        RGHalf = 13,
+        RFloat = 14,
+        RHalf = 15,
+        R8 = 16,
+        ARGBInt = 17,
+        RGInt = 18,
+        RInt = 19,
+        BGRA32 = 20,
+    }
+
     // Render textures as image effects use them: borrowed from the temporary
     // pool for a frame and handed back.
     public partial class RenderTexture : Texture

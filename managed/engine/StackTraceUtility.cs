@@ -124,8 +124,9 @@ namespace KavraEngine
         }
     }
 
-    // Reports exceptions that escape managed threads instead of letting them
-    // end the process.
+    // Exceptions that no script caught: the exception chain is logged as
+    // errors, then the native handler ends the process when this is the main
+    // thread (other threads go on).
     internal static class UnhandledExceptionHandler
     {
         static bool registered;
@@ -141,12 +142,19 @@ namespace KavraEngine
         static void HandleUnhandledException(object sender, UnhandledExceptionEventArgs args)
         {
             Exception e = args.ExceptionObject as Exception;
-            if (e == null)
-                return;
-            NativeUnhandledExceptionHandler(e);
+            if (e != null)
+                PrintException("Unhandled Exception: ", e);
+            NativeUnhandledExceptionHandler();
+        }
+
+        static void PrintException(string title, Exception e)
+        {
+            Debug.LogError(title + e.ToString());
+            if (e.InnerException != null)
+                PrintException("Inner Exception: ", e.InnerException);
         }
 
         [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.InternalCall)]
-        extern static void NativeUnhandledExceptionHandler(Exception exception);
+        extern static void NativeUnhandledExceptionHandler();
     }
 }

@@ -42,9 +42,9 @@ bool ParseBool(const std::string& text, bool& out)
     return true;
 }
 
-const char* const kKeys[] = {"model",    "system_name",       "system_version", "device_name",
-                             "language", "screen_width",      "screen_height",  "dpi",
-                             "tablet",   "device_orientation"};
+const char* const kKeys[] = {"model",    "system_name",        "system_version", "device_name",
+                             "language", "screen_width",       "screen_height",  "dpi",
+                             "tablet",   "device_orientation", "generation"};
 } // namespace
 
 bool DeviceProfile::Set(const std::string& key, const std::string& value, std::string& error)
@@ -76,6 +76,8 @@ bool DeviceProfile::Set(const std::string& key, const std::string& value, std::s
         ok = ParseBool(value, tablet);
     else if (key == "device_orientation")
         ok = ParseInt(value, 1, 4, deviceOrientation);
+    else if (key == "generation")
+        ok = ParseInt(value, -1, 100000, generation);
     else
     {
         error = "unknown platform setting \"" + key + "\"";
@@ -138,6 +140,11 @@ DeviceProfile& GetDeviceProfile()
 {
     static DeviceProfile profile;
     return profile;
+}
+
+int DeviceGenerationOfProfile(const DeviceProfile& profile)
+{
+    return profile.generation >= 0 ? profile.generation : DeviceGenerationFromModel(profile.model);
 }
 
 int DeviceGenerationFromModel(const std::string& model)

@@ -16,6 +16,8 @@ struct DeviceProfile
     float dpi = 160.0f;
     bool tablet = false;
     int deviceOrientation = 3; // landscape left
+    // The hardware generation code scripts read; -1: from the model.
+    int generation = -1;
 
     // Applies one "key = value" setting; false (with a message) for an unknown
     // key or a bad value.
@@ -30,6 +32,8 @@ struct DeviceProfile
 // The profile of the running player.
 DeviceProfile& GetDeviceProfile();
 
+// The generation of the profile: its own setting, else from the model.
+int DeviceGenerationOfProfile(const DeviceProfile& profile);
 // Generation code of a hardware model string ("iPhone2,1" -> 3, "iPhone3,*" ->
 // 8, "iPod1,1" -> 4, "iPod2,1" -> 5); 0 for any other model.
 int DeviceGenerationFromModel(const std::string& model);

@@ -45,10 +45,26 @@ bool IsValidURL(std::string_view text)
     return true;
 }
 
+bool IsOpenableURL(std::string_view text)
+{
+    if (!IsValidURL(text))
+        return false;
+    const size_t colon = text.find(':');
+    std::string scheme(text.substr(0, colon));
+    for (char& c : scheme)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return scheme == "http" || scheme == "https";
+}
+
 bool OpenURLWithPlatform(std::string_view url)
 {
-    if (!IsValidURL(url))
+    if (!IsOpenableURL(url))
+    {
+        if (IsValidURL(url))
+            ConsolePrintf("%s\n", "OpenURL: only http and https addresses are opened on this platform.");
         return false;
+    }
     const std::string text(url);
     {
         std::lock_guard<std::mutex> lock(g_Mutex);

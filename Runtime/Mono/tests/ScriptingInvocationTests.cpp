@@ -263,9 +263,9 @@ TEST(ManagedThreads, UnhandledExceptionIsReportedAndOnlyEndsItsThread)
     EntryCapture capture;
     ScriptingInvocation invocation(GetTestClass("ThreadScripts"), "ThrowOnThread");
     EXPECT_TRUE(invocation.InvokeBool());
-    std::vector<CapturedEntry> exceptions = capture.WithMode(0x20104);
-    ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_EQ(exceptions[0].message, "InvalidOperationException: thread boom");
+    // The managed handler logs the chain as an error; off the main thread
+    // the native handler returns and the process goes on.
+    EXPECT_EQ(capture.CountContaining("Unhandled Exception: System.InvalidOperationException: thread boom"), 1u);
 
     // Shut-down (in the environment's tear-down) must not wait for this one.
     ScriptingInvocation sleeper(GetTestClass("ThreadScripts"), "StartForegroundSleeper");

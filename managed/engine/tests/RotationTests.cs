@@ -132,7 +132,7 @@ public class RotationTests
     [Test]
     public void EulerRoundTripStaysInOneTurn()
     {
-        Random random = new Random(1234);
+        System.Random random = new System.Random(1234);
         for (int i = 0; i < 200; i++)
         {
             Quaternion q = new Quaternion((float)(random.NextDouble() * 2 - 1), (float)(random.NextDouble() * 2 - 1),
@@ -152,7 +152,7 @@ public class RotationTests
     [Test]
     public void EngineEulerConventionMatchesTheManagedProduct()
     {
-        Random random = new Random(42);
+        System.Random random = new System.Random(42);
         for (int i = 0; i < 100; i++)
         {
             // Away from the two gimbal poles, so that the angles come back.

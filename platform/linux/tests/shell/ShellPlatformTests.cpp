@@ -621,6 +621,10 @@ TEST(UrlOpener, OnlyURLsAreHandedOn)
          {"", "example.com", ":nothing", "1http://x", "-o:x", "https:", "http://a b", "http://a\nb", "ht tp://x"})
         EXPECT_FALSE(IsValidURL(text)) << text;
     EXPECT_FALSE(OpenURLWithPlatform("not a url"));
+    // Only web addresses reach the desktop's handler.
+    for (const char* other : {"mailto:someone@example.com", "file:///etc/passwd", "itms-apps://app/1", "x:y"})
+        EXPECT_FALSE(OpenURLWithPlatform(other)) << other;
+    EXPECT_TRUE(IsOpenableURL("HTTP://example.com"));
     EXPECT_EQ(GetLastOpenedURL(), "");
 
     // Without a desktop session the URL is only printed.
