@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptFieldRecords.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -95,6 +96,9 @@ void DoWindowGUI(GUIState& state, GUIWindow& window)
     state.m_OnGUIState.keyboardFocusShown = savedFocusShown && focused;
 
     MonoObject* style = HandleTarget(window.style);
+    if (style && event.type == kEventRepaint)
+        if (void* record = GetManagedRecordPointer(style))
+            GUIStyle::From(record)->Draw(state, window.rect, window.title, inside, false, focused, false);
 
     const int clipDepth = state.m_ClipState.GetCount();
     state.m_ClipState.Push(event, window.rect, Vector2f(0, 0), Vector2f(0, 0), false);
@@ -214,7 +218,7 @@ namespace
 {
 // Finds or makes the window and takes the declaration's GUI values; null
 // when a second modal window is refused.
-GUIWindow* DeclareWindow(GUIState& state, int id, const Rectf& rect, const GUIWindowTitle& title, bool forceRect,
+GUIWindow* DeclareWindow(GUIState& state, int id, const Rectf& rect, const GUIContent& title, bool forceRect,
                          bool modal)
 {
     if (!state.m_Windows)
@@ -283,7 +287,7 @@ GUIWindow* DeclareWindow(GUIState& state, int id, const Rectf& rect, const GUIWi
 }
 } // namespace
 
-Rectf DoWindow(GUIState& state, int id, const Rectf& rect, MonoObject* function, const GUIWindowTitle& title,
+Rectf DoWindow(GUIState& state, int id, const Rectf& rect, MonoObject* function, const GUIContent& title,
                MonoObject* style, MonoObject* skin, bool forceRect, bool modal)
 {
     GUIWindow* window = DeclareWindow(state, id, rect, title, forceRect, modal);
@@ -296,7 +300,7 @@ Rectf DoWindow(GUIState& state, int id, const Rectf& rect, MonoObject* function,
 }
 
 Rectf DoNativeWindow(GUIState& state, int id, const Rectf& rect, GUIWindowFunction function, void* userData,
-                     const GUIWindowTitle& title, bool forceRect, bool modal)
+                     const GUIContent& title, bool forceRect, bool modal)
 {
     GUIWindow* window = DeclareWindow(state, id, rect, title, forceRect, modal);
     if (!window)

@@ -5,6 +5,7 @@
 // dispatch at their place in the depth order; a modal window takes every
 // event and is drawn last.
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/math/Color.h"
@@ -32,7 +33,7 @@ struct GUIWindow
     ObjectGUIState objectGUIState;
     Rectf rect;
     int depth = -1;
-    GUIWindowTitle title;
+    GUIContent title;
     UInt8 used = 0;
     UInt8 moved = 0;
     UInt8 forceRect = 0;
@@ -76,10 +77,10 @@ struct GUIWindowState
 
 // The window's rect after the declaration (a moved window keeps its own).
 // `function`, `skin` and `style` are managed objects.
-Rectf DoWindow(GUIState& state, int id, const Rectf& rect, MonoObject* function, const GUIWindowTitle& title,
+Rectf DoWindow(GUIState& state, int id, const Rectf& rect, MonoObject* function, const GUIContent& title,
                MonoObject* style, MonoObject* skin, bool forceRect, bool modal);
 Rectf DoNativeWindow(GUIState& state, int id, const Rectf& rect, GUIWindowFunction function, void* userData,
-                     const GUIWindowTitle& title, bool forceRect, bool modal);
+                     const GUIContent& title, bool forceRect, bool modal);
 void DragWindow(GUIState& state, const Rectf& rect);
 void BringWindowToFront(GUIState& state, int id);
 void BringWindowToBack(GUIState& state, int id);

@@ -77,6 +77,8 @@ struct ScriptGUIStyleRecord
     Vector2f contentOffset{0.0f, 0.0f};
     float fixedWidth = 0.0f, fixedHeight = 0.0f;
     bool stretchWidth = true, stretchHeight = false;
+    // Not serialized: where clipped content is scrolled to.
+    Vector2f clipOffset{0.0f, 0.0f};
 
     static const char* GetTypeString() { return "GUIStyle"; }
     template<class TransferFunction>

@@ -55,6 +55,18 @@ const InternalCallTable* const kTables[] = {
     &kNotificationInternalCalls,
     &kAdsInternalCalls,
     &kGameCenterInternalCalls,
+    &kGUIInternalCalls,
+    &kGUILayoutUtilityInternalCalls,
+    &kGUIUtilityInternalCalls,
+    &kGUIClipInternalCalls,
+    &kGUISettingsInternalCalls,
+    &kGUIStyleStateInternalCalls,
+    &kRectOffsetInternalCalls,
+    &kGUIStyleInternalCalls,
+    &kGUIElementInternalCalls,
+    &kGUITextureInternalCalls,
+    &kGUITextInternalCalls,
+    &kGUILayerInternalCalls,
 };
 } // namespace
 

@@ -53,6 +53,18 @@ extern const InternalCallTable kHandheldInternalCalls;
 extern const InternalCallTable kNotificationInternalCalls;
 extern const InternalCallTable kAdsInternalCalls;
 extern const InternalCallTable kGameCenterInternalCalls;
+extern const InternalCallTable kGUIInternalCalls;
+extern const InternalCallTable kGUILayoutUtilityInternalCalls;
+extern const InternalCallTable kGUIUtilityInternalCalls;
+extern const InternalCallTable kGUIClipInternalCalls;
+extern const InternalCallTable kGUISettingsInternalCalls;
+extern const InternalCallTable kGUIStyleStateInternalCalls;
+extern const InternalCallTable kRectOffsetInternalCalls;
+extern const InternalCallTable kGUIStyleInternalCalls;
+extern const InternalCallTable kGUIElementInternalCalls;
+extern const InternalCallTable kGUITextureInternalCalls;
+extern const InternalCallTable kGUITextInternalCalls;
+extern const InternalCallTable kGUILayerInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -1,5 +1,6 @@
 // The native records behind the managed value classes that script fields
-// hold: made by their constructors, freed by their finalizers.
+// hold: made by their constructors, freed by their finalizers. The GUI
+// style and offset records have their own tables.
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
 
@@ -10,10 +11,6 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&DestroyManagedRecord<AnimationCurve>>("KavraEngine.AnimationCurve::Cleanup"),
     InternalCall<&CreateManagedRecord<Gradient>>("KavraEngine.Gradient::Init"),
     InternalCall<&DestroyManagedRecord<Gradient>>("KavraEngine.Gradient::Cleanup"),
-    InternalCall<&CreateManagedRecord<ScriptRectOffsetRecord>>("KavraEngine.RectOffset::Init"),
-    InternalCall<&DestroyManagedRecord<ScriptRectOffsetRecord>>("KavraEngine.RectOffset::Cleanup"),
-    InternalCall<&CreateManagedRecord<ScriptGUIStyleRecord>>("KavraEngine.GUIStyle::Init"),
-    InternalCall<&DestroyManagedRecord<ScriptGUIStyleRecord>>("KavraEngine.GUIStyle::Cleanup"),
 };
 } // namespace
 

@@ -80,10 +80,8 @@ namespace KavraEngine
     public struct UILineInfo { public int startCharIdx; public int height; }
     public struct CacheIndex { public string name; public int bytesUsed, expires; }
 
-    [Serializable] public partial class RectOffset { IntPtr m_Ptr; }
     [Serializable] public partial class AnimationCurve { IntPtr m_Ptr; }
     [Serializable] public partial class Gradient { IntPtr m_Ptr; }
-    [Serializable] public partial class GUIStyle { IntPtr m_Ptr; }
     public class AnimationEvent { float m_Time; }
 
     public partial class Texture : Object {}
@@ -141,19 +139,6 @@ namespace KavraEngine
                 System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Static |
                 System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, null, args, null, null, null);
         }
-    }
-
-    public class GUIUtility
-    {
-        static void BeginGUI(int skinMode, int instanceID, int useGUILayout) {}
-        static void EndGUI(int layoutType) {}
-        // True when the exception ended a GUI layout group on purpose.
-        static bool EndGUIFromException(Exception exception) { return false; }
-    }
-
-    public class GUI
-    {
-        static void CallWindowDelegate(Delegate func, int id, object skin, int forceRect, float width, float height, object style) {}
     }
 
     internal class SendMouseEvents

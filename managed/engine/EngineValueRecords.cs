@@ -21,19 +21,4 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
     }
 
-    public partial class RectOffset
-    {
-        public RectOffset() { Init(); }
-        ~RectOffset() { Cleanup(); }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
-    }
-
-    public partial class GUIStyle
-    {
-        public GUIStyle() { Init(); }
-        ~GUIStyle() { Cleanup(); }
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
-    }
 }

@@ -186,7 +186,7 @@ TEST_F(GUIManagerTest, WindowsSitBetweenDepthZeroAndTheRest)
     };
     Add("back", [&](GUIState& s, FakeBehaviour&) {
         calls += "B" + std::to_string(s.GetCurrentEvent().type) + " ";
-        DoNativeWindow(s, 1, Rectf(0, 0, 100, 100), windowFunction, &calls, GUIWindowTitle(), false, false);
+        DoNativeWindow(s, 1, Rectf(0, 0, 100, 100), windowFunction, &calls, GUIContent(), false, false);
     });
     Add("front", [&](GUIState& s, FakeBehaviour&) {
         s.m_OnGUIState.depth = 0;

@@ -1,0 +1,228 @@
+#include "Runtime/IMGUI/GUIResources.h"
+
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/graphics/Texture2D.h"
+#include "Runtime/persistence/ResourceManager.h"
+#include "Runtime/shaders/Material.h"
+#include "Runtime/shaders/RuntimePropertySheet.h"
+#include "Runtime/shaders/Shader.h"
+#include "Runtime/text/Font.h"
+
+namespace
+{
+const char* const kBuiltinFontName = "Arial.ttf";
+const char* const kGameSkinName = "GameSkin/GameSkin.guiskin";
+
+// Instance IDs: the objects belong to the object system.
+int g_DefaultFont = 0;
+int g_BuiltinFont = 0;
+int g_BlitMaterial = 0;
+int g_BlendMaterial = 0;
+int g_TextMaterial = 0;
+int g_ClipTexture = 0;
+int g_BuiltinSkins[3] = {0, 0, 0};
+
+GUIContent g_TempContent;
+GUIResourceLookup g_Lookup = nullptr;
+
+template<class T>
+T* GetResource(const char* name)
+{
+    if (g_Lookup)
+    {
+        Object* object = g_Lookup(name, T::GetClassIDStatic());
+        return object && object->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
+    }
+    return GetBuiltinResource<T>(name);
+}
+
+template<class T>
+T* Find(int instanceID)
+{
+    return instanceID != 0 ? PPtr<T>(instanceID).Dereference() : nullptr;
+}
+
+Kavra::Material* GetGUIMaterial(int& slot, const char* shaderName)
+{
+    if (Kavra::Material* existing = Find<Kavra::Material>(slot))
+        return existing;
+    Shader* shader = GetResource<Shader>(shaderName);
+    if (!shader)
+        return nullptr;
+    Kavra::Material* material = Kavra::Material::CreateFromShader(shader, kHideAndDontSave);
+    slot = material ? material->GetInstanceID() : 0;
+    if (Texture2D* clip = InitializeGUIClipTexture(); clip && material)
+    {
+        // The shader's own "_GUIClipTexture" default would hide the global one.
+        material->GetWritableProperties().SetTexture(FastPropertyName("_GUIClipTexture"), clip);
+        material->MarkPropertiesChanged();
+    }
+    return material;
+}
+
+void ClipTexel(Texture2D&, UInt8* texel, int x, int y, int width, int height)
+{
+    const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    *texel = border ? 0 : 255;
+}
+
+struct GUIContentFields
+{
+    MonoClass* klass = nullptr;
+    MonoClassField* text = nullptr;
+    MonoClassField* image = nullptr;
+    MonoClassField* tooltip = nullptr;
+};
+
+void CopyManagedString(MonoObject* object, MonoClassField* field, UTF16String& out)
+{
+    MonoString* string = nullptr;
+    if (field)
+        mono_field_get_value(object, field, &string);
+    if (string == nullptr)
+    {
+        out.Clear();
+        return;
+    }
+    out.Assign(reinterpret_cast<const UInt16*>(mono_string_chars(string)), mono_string_length(string));
+}
+} // namespace
+
+Font* GetGUIDefaultFont()
+{
+    return Find<Font>(g_DefaultFont);
+}
+
+void SetGUIDefaultFont(Font* font)
+{
+    if (font)
+    {
+        g_DefaultFont = font->GetInstanceID();
+        return;
+    }
+    Font* builtin = GetResource<Font>(kBuiltinFontName);
+    g_DefaultFont = builtin ? builtin->GetInstanceID() : 0;
+}
+
+Font* LoadBuiltinDefaultFont()
+{
+    if (Font* cached = Find<Font>(g_BuiltinFont))
+        return cached;
+    Font* font = GetResource<Font>(kBuiltinFontName);
+    g_BuiltinFont = font ? font->GetInstanceID() : 0;
+    if (!font)
+        LogString("Couldn't load default font or font material!");
+    return font;
+}
+
+Kavra::Material* GetGUIBlitMaterial()
+{
+    return GetGUIMaterial(g_BlitMaterial, "Internal-GUITextureBlit.shader");
+}
+
+Kavra::Material* GetGUIBlendMaterial()
+{
+    return GetGUIMaterial(g_BlendMaterial, "Internal-GUITextureClip.shader");
+}
+
+Kavra::Material* GetGUITextMaterial()
+{
+    return GetGUIMaterial(g_TextMaterial, "Internal-GUITextureClipText.shader");
+}
+
+Texture2D* CreateGUITexture(int width, int height, TextureFormat format, bool mipmaps, GUITexelFunction texel)
+{
+    Texture2D* texture = NewObjectFromCode<Texture2D>();
+    texture->SetHideFlags(kHideAndDontSave);
+    if (!texture->InitTexture(width, height, format, mipmaps ? Texture2D::kMipmapMask : 0, 1))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    const int bytes = GetBytesPerPixel(format);
+    UInt8* data = texture->GetRawImageData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            texel(*texture, data + (size_t(y) * size_t(width) + size_t(x)) * size_t(bytes), x, y, width, height);
+    if (mipmaps)
+        texture->Apply();
+    else
+        texture->UpdateImageData();
+    return texture;
+}
+
+Texture2D* InitializeGUIClipTexture()
+{
+    if (Texture2D* existing = Find<Texture2D>(g_ClipTexture))
+        return existing;
+    Texture2D* texture = CreateGUITexture(16, 16, kTexFormatAlpha8, false, &ClipTexel);
+    if (!texture)
+        return nullptr;
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
+    texture->ApplySettings();
+    g_ClipTexture = texture->GetInstanceID();
+    Lumaform::GetGlobalProperties()->SetTexture(FastPropertyName("_GUIClipTexture"), texture);
+    return texture;
+}
+
+Object* GetBuiltinSkin(int index)
+{
+    if (index < 0 || index > 2)
+        return nullptr;
+    if (!Find<Object>(g_BuiltinSkins[0]))
+    {
+        Object* skin = GetResource<MonoBehaviour>(kGameSkinName);
+        g_BuiltinSkins[0] = skin ? skin->GetInstanceID() : 0;
+    }
+    return Find<Object>(g_BuiltinSkins[index]);
+}
+
+Object* GetDefaultSkin()
+{
+    return GetBuiltinSkin(0);
+}
+
+void ManagedGUIContentToNative(MonoObject* content, GUIContent& out)
+{
+    if (content == nullptr)
+    {
+        WarningString("GUIContent is null. Use GUIContent.none.");
+        out.text.Clear();
+        out.tooltip.Clear();
+        out.image = 0;
+        return;
+    }
+    static GUIContentFields fields;
+    MonoClass* klass = GetClassOfManagedObject(content);
+    if (klass != fields.klass)
+    {
+        fields.klass = klass;
+        fields.text = GetFieldByName(klass, "caption");
+        fields.image = GetFieldByName(klass, "icon");
+        fields.tooltip = GetFieldByName(klass, "hoverHint");
+    }
+    CopyManagedString(content, fields.text, out.text);
+    CopyManagedString(content, fields.tooltip, out.tooltip);
+    MonoObject* image = nullptr;
+    if (fields.image)
+        mono_field_get_value(content, fields.image, &image);
+    Object* texture = image ? DereferenceWrapper(image) : nullptr;
+    out.image = texture ? texture->GetInstanceID() : 0;
+}
+
+GUIContent& ManagedGUIContentToTemp(MonoObject* content)
+{
+    ManagedGUIContentToNative(content, g_TempContent);
+    return g_TempContent;
+}
+
+void ResetGUIResourcesForTests(GUIResourceLookup lookup)
+{
+    g_Lookup = lookup;
+    g_DefaultFont = g_BuiltinFont = g_BlitMaterial = g_BlendMaterial = g_TextMaterial = g_ClipTexture = 0;
+    g_BuiltinSkins[0] = g_BuiltinSkins[1] = g_BuiltinSkins[2] = 0;
+}
