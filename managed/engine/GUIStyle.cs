@@ -9,8 +9,11 @@ namespace KavraEngine
     public enum TextAnchor { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight }
 
     // Left, right, top and bottom: a native record of its own, or a window
-    // into a style's record (then the style owns it).
+    // into a style's record (then the style owns it). The engine finds the
+    // record pointer as the first field, so the layout is kept in order (the
+    // runtime would move the reference field first).
     [Serializable]
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
         internal IntPtr m_Ptr;
@@ -44,6 +47,7 @@ namespace KavraEngine
 
     // One look of a style: a background and a text colour.
     [Serializable]
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
         internal IntPtr m_Ptr;
@@ -99,6 +103,7 @@ namespace KavraEngine
     // settings, in a native record. The drawing front end comes with the
     // managed GUI; these are its engine calls.
     [Serializable]
+    [StructLayout(LayoutKind.Sequential)]
     public sealed partial class GUIStyle
     {
         internal IntPtr m_Ptr;
