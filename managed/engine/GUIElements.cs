@@ -3,7 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavraEngine
 {
-    public enum TextAlignment { Left = 0, Center = 1, Right = 2 }
 
     // The legacy screen-space GUI elements, placed by their transform in
     // viewport space and drawn by a camera's GUI layer.

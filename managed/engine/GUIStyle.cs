@@ -6,7 +6,6 @@ namespace KavraEngine
 {
     public enum ImagePosition { ImageLeft = 0, ImageAbove = 1, ImageOnly = 2, TextOnly = 3 }
     public enum TextClipping { Overflow = 0, Clip = 1 }
-    public enum TextAnchor { UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight }
 
     // Left, right, top and bottom: a native record of its own, or a window
     // into a style's record (then the style owns it). The engine finds the
