@@ -67,7 +67,7 @@ MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoReflectionType* type)
 {
     AssetBundle& bundle = BundleOf(self);
     CheckNotNullOrRaise(type);
-    std::vector<Object*> objects;
+    DynamicArray<Object*> objects;
     bundle.LoadAll(ManagedTypeQuery(type), objects);
     const CommonScriptingClasses* classes = GetCommonScriptingClassesOrNull();
     MonoArray* array = NewManagedArray(classes ? classes->engineObject : nullptr, sizeof(MonoObject*),

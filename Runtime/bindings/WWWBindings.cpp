@@ -142,7 +142,7 @@ void Caching_ResetNoBackupFlag(MonoString* url, int version)
 
 MonoArray* Caching_INTERNAL_GetCacheNames()
 {
-    const std::vector<DownloadCache*>& caches = GetCacheList();
+    const DynamicArray<DownloadCache*>& caches = GetCacheList();
     MonoArray* array = NewManagedArray(mono_get_string_class(), sizeof(MonoString*), static_cast<int>(caches.size()));
     for (size_t i = 0; i < caches.size(); ++i)
         SetManagedArrayElementRef(array, static_cast<int>(i),
@@ -152,7 +152,7 @@ MonoArray* Caching_INTERNAL_GetCacheNames()
 
 MonoArray* Caching_INTERNAL_GetCacheNumbers(MonoBoolean expires)
 {
-    const std::vector<DownloadCache*>& caches = GetCacheList();
+    const DynamicArray<DownloadCache*>& caches = GetCacheList();
     MonoArray* array = NewManagedArray(mono_get_int64_class(), sizeof(SInt64), static_cast<int>(caches.size()));
     for (size_t i = 0; i < caches.size(); ++i)
     {

@@ -28,6 +28,12 @@ public:
 
     static constexpr size_t kExternalBit = size_t(1) << (sizeof(size_t) * 8 - 1);
 
+private:
+    template<class It>
+    static constexpr bool IsForwardIterator =
+        std::is_base_of_v<std::forward_iterator_tag, typename std::iterator_traits<It>::iterator_category>;
+
+public:
     DynamicArray() noexcept : m_Data(nullptr), m_Label(kMemDynamicArray), m_Size(0), m_Capacity(0) {}
     explicit DynamicArray(MemoryLabel label) noexcept : m_Data(nullptr), m_Label(label), m_Size(0), m_Capacity(0) {}
     explicit DynamicArray(size_t count, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
@@ -41,6 +47,11 @@ public:
     DynamicArray(std::initializer_list<T> values, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
     {
         assign(values.begin(), values.end());
+    }
+    template<class It, class = std::enable_if_t<!std::is_integral_v<It>>>
+    DynamicArray(It first, It last, MemoryLabel label = kMemDynamicArray) : DynamicArray(label)
+    {
+        assign(first, last);
     }
     // Attaches an external buffer of `count` elements without taking ownership.
     DynamicArray(T* external, size_t count, MemoryLabel label = kMemDynamicArray) noexcept : DynamicArray(label)
@@ -215,6 +226,14 @@ public:
     template<class It, class = std::enable_if_t<!std::is_integral_v<It>>>
     void assign(It first, It last)
     {
+        if constexpr (!IsForwardIterator<It>)
+        {
+            // A single pass: counting first would consume the input.
+            clear();
+            for (; first != last; ++first)
+                emplace_back(*first);
+            return;
+        }
         const size_t count = static_cast<size_t>(std::distance(first, last));
         clear();
         if (count > capacity())
@@ -263,14 +282,23 @@ public:
     template<class It, class = std::enable_if_t<!std::is_integral_v<It>>>
     iterator insert(const_iterator pos, It first, It last)
     {
+        if constexpr (!IsForwardIterator<It>)
+        {
+            DynamicArray read(first, last, m_Label);
+            return insert(pos, read.begin(), read.end());
+        }
         const size_t index = static_cast<size_t>(pos - m_Data);
         const size_t count = static_cast<size_t>(std::distance(first, last));
         if (count == 0)
             return m_Data + index;
-        if (first >= m_Data && first < m_Data + m_Size)
+        // Only a pointer to T can point into this array's own storage.
+        if constexpr (std::is_pointer_v<It> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<It>>, T>)
         {
-            DynamicArray copy(first, last, m_Label);
-            return insert(pos, copy.begin(), copy.end());
+            if (first >= m_Data && first < m_Data + m_Size)
+            {
+                DynamicArray copy(first, last, m_Label);
+                return insert(pos, copy.begin(), copy.end());
+            }
         }
         OpenGap(index, count);
         std::uninitialized_copy(first, last, m_Data + index);
@@ -313,12 +341,6 @@ public:
     bool operator!=(const DynamicArray& other) const { return !(*this == other); }
 
 private:
-    template<class It>
-    DynamicArray(It first, It last, MemoryLabel label) : DynamicArray(label)
-    {
-        assign(first, last);
-    }
-
     void Grow()
     {
         const size_t cap = capacity();

@@ -49,7 +49,7 @@ void AssetBundle::SetSourceStream(KavraWebStream* stream)
     m_SourceStream = stream;
 }
 
-void AssetBundle::SetFileList(std::vector<AssetBundleFileEntry>* list)
+void AssetBundle::SetFileList(DynamicArray<AssetBundleFileEntry>* list)
 {
     if (list == m_FileList)
         return;
@@ -57,9 +57,9 @@ void AssetBundle::SetFileList(std::vector<AssetBundleFileEntry>* list)
     m_FileList = list;
 }
 
-std::vector<AssetBundleFileEntry>* AssetBundle::TakeFileList()
+DynamicArray<AssetBundleFileEntry>* AssetBundle::TakeFileList()
 {
-    std::vector<AssetBundleFileEntry>* list = m_FileList;
+    DynamicArray<AssetBundleFileEntry>* list = m_FileList;
     m_FileList = nullptr;
     return list;
 }
@@ -74,19 +74,19 @@ AssetBundle::Range AssetBundle::GetPathRange(std::string_view name) const
 
 Object* AssetBundle::Load(std::string_view name, const AssetTypeQuery& type)
 {
-    std::vector<Object*> found;
+    DynamicArray<Object*> found;
     const Range range = GetPathRange(name);
     CollectAssetsOfType(range.first, range.second, type, found, true);
     return found.empty() ? nullptr : found.front();
 }
 
-void AssetBundle::LoadAll(const AssetTypeQuery& type, std::vector<Object*>& out)
+void AssetBundle::LoadAll(const AssetTypeQuery& type, DynamicArray<Object*>& out)
 {
     CollectAssetsOfType(m_Container.begin(), m_Container.end(), type, out, false);
 }
 
 void AssetBundle::CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last,
-                                      const AssetTypeQuery& type, std::vector<Object*>& out, bool stopAtFirst)
+                                      const AssetTypeQuery& type, DynamicArray<Object*>& out, bool stopAtFirst)
 {
     for (auto it = first; it != last; ++it)
     {
@@ -115,7 +115,7 @@ void AssetBundle::CollectAssetsOfType(Container::const_iterator first, Container
     }
 }
 
-void AssetBundle::CollectPreloadSlice(const AssetInfo& info, std::vector<SInt32>& out) const
+void AssetBundle::CollectPreloadSlice(const AssetInfo& info, DynamicArray<SInt32>& out) const
 {
     // Data decides the slice: only elements inside the table are read.
     const SInt64 tableSize = static_cast<SInt64>(m_PreloadTable.size());
@@ -127,7 +127,7 @@ void AssetBundle::CollectPreloadSlice(const AssetInfo& info, std::vector<SInt32>
 
 void AssetBundle::PreloadEntry(const AssetInfo& info) const
 {
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> ids;
     CollectPreloadSlice(info, ids);
     for (SInt32 id : ids)
         DereferenceInstanceID(id);
@@ -158,7 +158,7 @@ void PreloadAssetBundleAsset(AssetBundle& bundle, std::string_view name)
     AssetInfo info;
     if (!bundle.FindAssetInfo(name, info) || FindObjectByInstanceID(info.asset.GetInstanceID()) != nullptr)
         return;
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> ids;
     bundle.CollectPreloadSlice(info, ids);
     for (SInt32 id : ids)
         DereferenceInstanceID(id);
@@ -167,7 +167,7 @@ void PreloadAssetBundleAsset(AssetBundle& bundle, std::string_view name)
 PreloadLevelOperation* LoadAssetBundleAssetAsync(AssetBundle& bundle, std::string_view name)
 {
     AssetInfo info;
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> ids;
     if (bundle.FindAssetInfo(name, info) && FindObjectByInstanceID(info.asset.GetInstanceID()) == nullptr)
         bundle.CollectPreloadSlice(info, ids);
     if (ids.empty())
@@ -201,8 +201,8 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
     const int bundleID = bundle.GetInstanceID();
 
     // Taken before anything is destroyed: the bundle goes with its stream and record.
-    std::vector<EngineString> paths;
-    std::vector<AssetBundleFileEntry>* fileList = nullptr;
+    DynamicArray<EngineString> paths;
+    DynamicArray<AssetBundleFileEntry>* fileList = nullptr;
     KavraWebStream* stream = bundle.GetSourceStream();
     FileStream* fileStream = stream != nullptr ? stream->GetFileStream() : nullptr;
     if (fileStream != nullptr &&

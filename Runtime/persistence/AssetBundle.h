@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/NamedObject.h"
@@ -61,7 +62,7 @@ struct AssetBundleFileEntry
 struct CachedAssetBundleRecord
 {
     int version = 0;
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
 };
 
 // Which assets a lookup wants. The scripting layer matches managed types;
@@ -104,16 +105,16 @@ public:
     Range GetPathRange(std::string_view name) const;
     Range GetAll() const { return Range(m_Container.begin(), m_Container.end()); }
     Object* Load(std::string_view name, const AssetTypeQuery& type);
-    void LoadAll(const AssetTypeQuery& type, std::vector<Object*>& out);
+    void LoadAll(const AssetTypeQuery& type, DynamicArray<Object*>& out);
     void CollectAssetsOfType(Container::const_iterator first, Container::const_iterator last,
-                             const AssetTypeQuery& type, std::vector<Object*>& out, bool stopAtFirst);
+                             const AssetTypeQuery& type, DynamicArray<Object*>& out, bool stopAtFirst);
     // Loads the slice's objects; elements outside the preload table are skipped.
     void PreloadEntry(const AssetInfo& info) const;
     Object* GetMainAsset();
     // The asset and its slice for a name (the main asset for ""); false when none.
     bool FindAssetInfo(std::string_view name, AssetInfo& out) const;
     // The instance IDs of the slice that lie inside the preload table.
-    void CollectPreloadSlice(const AssetInfo& info, std::vector<SInt32>& out) const;
+    void CollectPreloadSlice(const AssetInfo& info, DynamicArray<SInt32>& out) const;
 
     // The source stream: one reference is held (released by the destructor).
     void SetSourceStream(KavraWebStream* stream);
@@ -121,21 +122,21 @@ public:
     void SetCachedRecord(std::unique_ptr<CachedAssetBundleRecord> record) { m_CachedRecord = std::move(record); }
     const CachedAssetBundleRecord* GetCachedRecord() const { return m_CachedRecord.get(); }
     // Replaces (and frees) an earlier list.
-    void SetFileList(std::vector<AssetBundleFileEntry>* list);
-    std::vector<AssetBundleFileEntry>* TakeFileList();
-    const std::vector<AssetBundleFileEntry>* GetFileList() const { return m_FileList; }
+    void SetFileList(DynamicArray<AssetBundleFileEntry>* list);
+    DynamicArray<AssetBundleFileEntry>* TakeFileList();
+    const DynamicArray<AssetBundleFileEntry>* GetFileList() const { return m_FileList; }
 
     UInt32 m_RuntimeCompatibility = 1;
-    std::vector<AssetBundleScriptInfo> m_ScriptCompatibility;
-    std::vector<std::pair<SInt32, UInt32>> m_ClassCompatibility;
+    DynamicArray<AssetBundleScriptInfo> m_ScriptCompatibility;
+    DynamicArray<std::pair<SInt32, UInt32>> m_ClassCompatibility;
     AssetInfo m_MainAsset;
-    std::vector<PPtr<Object>> m_PreloadTable;
+    DynamicArray<PPtr<Object>> m_PreloadTable;
     Container m_Container;
 
 private:
     KavraWebStream* m_SourceStream = nullptr;
     std::unique_ptr<CachedAssetBundleRecord> m_CachedRecord;
-    std::vector<AssetBundleFileEntry>* m_FileList = nullptr;
+    DynamicArray<AssetBundleFileEntry>* m_FileList = nullptr;
 };
 
 template<class TransferFunction>

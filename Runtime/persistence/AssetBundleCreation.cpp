@@ -78,7 +78,7 @@ const AssetBundleCompatibilityHooks& GetAssetBundleCompatibilityHooks()
     return g_CompatibilityHooks;
 }
 
-bool IsAcceptedBundleDirectory(const std::vector<EngineString>& names, bool fromStream)
+bool IsAcceptedBundleDirectory(const DynamicArray<EngineString>& names, bool fromStream)
 {
     if (names.empty())
         return false;
@@ -183,7 +183,7 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, std::string_vie
 {
     if (stream == nullptr || stream->GetFileStream() == nullptr)
         return nullptr;
-    const std::vector<FileStreamEntry> entries = stream->GetFileStream()->GetEntries();
+    const DynamicArray<FileStreamEntry> entries = stream->GetFileStream()->GetEntries();
     if (!entries.empty())
     {
         Object* existing = FindObjectByInstanceID(stream->GetAssetBundleInstanceID());
@@ -196,7 +196,7 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, std::string_vie
         ErrorString(stream->GetErrorMessage());
         return nullptr;
     }
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
     for (const FileStreamEntry& entry : entries)
         names.push_back(entry.name);
     if (!IsAcceptedBundleDirectory(names, true))
@@ -235,7 +235,7 @@ AssetBundle* CreateAssetBundleFromStream(KavraWebStream* stream, std::string_vie
 }
 
 // ---------------------------------------------------------------------------
-bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
+bool ReadAssetBundleDirectory(DynamicArray<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
                               UInt32 baseOffset)
 {
     const UInt8* cursor = begin;
@@ -262,7 +262,7 @@ bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UIn
     return true;
 }
 
-bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vector<AssetBundleFileEntry>& list)
+bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, DynamicArray<AssetBundleFileEntry>& list)
 {
     const UInt64 fileSize = source.size;
     // At least the 43 bytes of the usual header; more when the file has them,
@@ -335,7 +335,7 @@ AssetBundle* CreateAssetBundleFromFile(std::string_view path)
     source.readAt = [](void* context, UInt64 position, void* buffer, size_t count) {
         return static_cast<File*>(context)->ReadAt(position, buffer, count);
     };
-    auto* list = new std::vector<AssetBundleFileEntry>();
+    auto* list = new DynamicArray<AssetBundleFileEntry>();
     const bool read = ReadAssetBundleFileDirectory(source, *list);
     file.Close();
     if (!read)
@@ -343,7 +343,7 @@ AssetBundle* CreateAssetBundleFromFile(std::string_view path)
         delete list;
         return nullptr;
     }
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
     for (const AssetBundleFileEntry& entry : *list)
         names.push_back(entry.name);
     if (!IsAcceptedBundleDirectory(names, false))
@@ -385,7 +385,7 @@ AssetBundle* CreateAssetBundleFromFile(std::string_view path)
 
 // ---------------------------------------------------------------------------
 AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view firstPath,
-                                     std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
+                                     DynamicArray<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
                                      bool checkCompatibility)
 {
     PersistentManager& manager = GetPersistentManager();

@@ -4,8 +4,8 @@
 // The bundle's files are registered with the persistent manager under their
 // directory names; the bundle is then checked against the running player.
 #include <string_view>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/persistence/AssetBundle.h"
 #include "Runtime/persistence/AsyncOperation.h"
@@ -66,15 +66,15 @@ struct AssetBundleFileSource
 };
 // The header and directory of an uncompressed bundle file (offsets made
 // absolute). False on failure, with the error logged where there is one.
-bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, std::vector<AssetBundleFileEntry>& list);
-bool ReadAssetBundleDirectory(std::vector<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
+bool ReadAssetBundleFileDirectory(const AssetBundleFileSource& source, DynamicArray<AssetBundleFileEntry>& list);
+bool ReadAssetBundleDirectory(DynamicArray<AssetBundleFileEntry>& list, const UInt8* begin, const UInt8* end,
                               UInt32 baseOffset);
 AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view firstPath,
-                                     std::vector<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
+                                     DynamicArray<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
                                      bool checkCompatibility);
 bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString& error);
 
 // The directory names a bundle may register: an accepted prefix on the first
 // name ("BuildPlayer-", "CustomAssetBundle", "CAB"; from a stream also a
 // second name starting "BuildPlayer-") and every name safe to register.
-bool IsAcceptedBundleDirectory(const std::vector<EngineString>& names, bool fromStream);
+bool IsAcceptedBundleDirectory(const DynamicArray<EngineString>& names, bool fromStream);

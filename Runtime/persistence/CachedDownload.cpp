@@ -20,7 +20,7 @@ namespace
 
 constexpr size_t kCRCPiece = 65536;
 
-UInt32 ComputeFilesCRC(const EngineString& folder, const std::vector<EngineString>& names)
+UInt32 ComputeFilesCRC(const EngineString& folder, const DynamicArray<EngineString>& names)
 {
     std::unique_ptr<UInt8[]> buffer(new UInt8[kCRCPiece]);
     UInt32 reg = CRC32Begin();

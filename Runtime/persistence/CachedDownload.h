@@ -3,15 +3,15 @@
 // entry's "__info", renews its last use, checks the CRC and registers each
 // file with the persistent manager under its bundle name.
 #include <string_view>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
 
 struct CachedBundleFiles
 {
     EngineString folder;
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
     EngineString error;
     // A file of that name was already open: final, no new download helps.
     bool fileAlreadyLoaded = false;

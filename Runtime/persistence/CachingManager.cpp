@@ -198,7 +198,7 @@ bool ReadCacheEntryInfo(std::string_view folder, CacheEntryInfo& info, bool want
     return true;
 }
 
-size_t WriteCacheEntryInfo(std::string_view folder, const std::vector<EngineString>& names, int time,
+size_t WriteCacheEntryInfo(std::string_view folder, const DynamicArray<EngineString>& names, int time,
                            std::string_view url)
 {
     EngineString text = FormatString("%i\n%i\n%i\n", -1, time, static_cast<int>(names.size())).c_str();
@@ -272,10 +272,10 @@ SInt64 DownloadCache::GetUsedSpace()
     return m_UsedSpace;
 }
 
-std::vector<CacheIndexEntry> DownloadCache::GetIndex()
+DynamicArray<CacheIndexEntry> DownloadCache::GetIndex()
 {
     Mutex::AutoLock lock(m_Mutex);
-    return std::vector<CacheIndexEntry>(m_Index.begin(), m_Index.end());
+    return DynamicArray<CacheIndexEntry>(m_Index.begin(), m_Index.end());
 }
 
 void DownloadCache::Open(std::string_view name, bool scan)
@@ -453,16 +453,16 @@ bool DownloadCache::Clean()
 
 namespace
 {
-std::vector<DownloadCache*>*& CacheList()
+DynamicArray<DownloadCache*>*& CacheList()
 {
-    static std::vector<DownloadCache*>* list = nullptr;
+    static DynamicArray<DownloadCache*>* list = nullptr;
     return list;
 }
 } // namespace
 
 void DeleteCacheList()
 {
-    std::vector<DownloadCache*>*& list = CacheList();
+    DynamicArray<DownloadCache*>*& list = CacheList();
     if (list == nullptr)
         return;
     for (DownloadCache* cache : *list)
@@ -471,12 +471,12 @@ void DeleteCacheList()
     list = nullptr;
 }
 
-const std::vector<DownloadCache*>& GetCacheList()
+const DynamicArray<DownloadCache*>& GetCacheList()
 {
-    std::vector<DownloadCache*>*& list = CacheList();
+    DynamicArray<DownloadCache*>*& list = CacheList();
     if (list != nullptr)
         return *list;
-    list = new std::vector<DownloadCache*>();
+    list = new DynamicArray<DownloadCache*>();
     StringSet folders;
     ListDirectory(GetCachePath(EngineString(), false), folders);
     for (const EngineString& folder : folders)

@@ -7,8 +7,8 @@
 #include <list>
 #include <memory>
 #include <string_view>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
@@ -37,12 +37,12 @@ bool IsSafeCacheFileName(std::string_view name);
 struct CacheEntryInfo
 {
     int time = 0;
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
     EngineString url;
 };
 bool ReadCacheEntryInfo(std::string_view folder, CacheEntryInfo& info, bool wantNames);
 // Byte count written, 0 on failure.
-size_t WriteCacheEntryInfo(std::string_view folder, const std::vector<EngineString>& names, int time,
+size_t WriteCacheEntryInfo(std::string_view folder, const DynamicArray<EngineString>& names, int time,
                            std::string_view url);
 // Current time as seconds since 1970 (signed 32-bit).
 int GetCacheTimeNow();
@@ -87,7 +87,7 @@ public:
     void SetMaximumAvailableDiskSpace(SInt64 bytes) { m_MaximumSpace.store(bytes); }
     int GetExpirationDelay() const { return m_ExpirationDelay; }
     int GetExpirationTime() const { return m_ExpirationTime; }
-    std::vector<CacheIndexEntry> GetIndex();
+    DynamicArray<CacheIndexEntry> GetIndex();
 
 private:
     static void* ScanThread(void* self);
@@ -107,7 +107,7 @@ private:
 
 bool DeleteNamedCache(std::string_view name);
 // Every cache under the root (except "Temp"); expired ones are deleted.
-const std::vector<DownloadCache*>& GetCacheList();
+const DynamicArray<DownloadCache*>& GetCacheList();
 void DeleteCacheList();
 void CleanCacheTempFolders();
 

@@ -336,7 +336,7 @@ int ObjectDataFile::GetClassID(SInt32 pathID) const
     return entry ? entry->classID : -1;
 }
 
-void ObjectDataFile::CollectObjectIDs(std::vector<SInt32>& out) const
+void ObjectDataFile::CollectObjectIDs(DynamicArray<SInt32>& out) const
 {
     size_t skipped = 0;
     int firstSkippedClass = 0;

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
@@ -60,7 +60,7 @@ public:
     // Class ID of an ID in the table (-1 when missing).
     int GetClassID(SInt32 pathID) const;
     // Path IDs of entries not destroyed whose class can be created.
-    void CollectObjectIDs(std::vector<SInt32>& out) const;
+    void CollectObjectIDs(DynamicArray<SInt32>& out) const;
     SInt32 GetHighestPathID() const;
     bool MarkObjectDestroyed(SInt32 pathID);
     // Appends an external and returns its m_FileID (the new count).
@@ -72,8 +72,8 @@ public:
     void ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
                     Object*& object);
 
-    const std::vector<ObjectEntry>& GetObjects() const { return m_Objects; }
-    const std::vector<ExternalFileRecord>& GetExternals() const { return m_Externals; }
+    const DynamicArray<ObjectEntry>& GetObjects() const { return m_Objects; }
+    const DynamicArray<ExternalFileRecord>& GetExternals() const { return m_Externals; }
     const ObjectEntry* FindEntry(SInt32 pathID) const;
     CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
     EngineString GetPathName() const;
@@ -97,11 +97,11 @@ private:
     bool ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
 
     UInt32 m_BaseOffset = 0;
-    std::vector<ObjectEntry> m_Objects;
+    DynamicArray<ObjectEntry> m_Objects;
     bool m_SwapEndianess = false;
     UInt32 m_Options = 0;
     SInt32 m_TargetPlatform = -2;
-    std::vector<ExternalFileRecord> m_Externals;
+    DynamicArray<ExternalFileRecord> m_Externals;
     LabelledPtr<CacheReaderBase, kMemFile> m_Cacher;
     ResourceImageSet m_ResourceImages;
     EngineString m_EngineVersion;

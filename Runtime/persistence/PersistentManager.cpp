@@ -91,7 +91,7 @@ void InstanceIDTable::RemoveInstanceID(SInt32 instanceID)
     m_InstanceIDToKey.erase(found);
 }
 
-void InstanceIDTable::RemoveFile(SInt32 fileIndex, std::vector<SInt32>& removedIDs)
+void InstanceIDTable::RemoveFile(SInt32 fileIndex, DynamicArray<SInt32>& removedIDs)
 {
     auto first = m_KeyToInstanceID.lower_bound(StoredObjectKey{fileIndex, INT_MIN});
     auto last = first;
@@ -231,7 +231,7 @@ void PersistentManager::BuildFileReferenceTables(SInt32 index)
 {
     ClearFileReferenceTables(index);
     // Externals are copied first: FileIndexFromPath may grow the tables.
-    const std::vector<ExternalFileRecord> externals = m_Files[static_cast<size_t>(index)]->GetExternals();
+    const DynamicArray<ExternalFileRecord> externals = m_Files[static_cast<size_t>(index)]->GetExternals();
     for (size_t i = 0; i < externals.size(); ++i)
     {
         const SInt32 global = FileIndexFromPath(externals[i].path, 1);
@@ -399,7 +399,7 @@ bool PersistentManager::ForgetFileInstanceIDs(std::string_view path)
     const SInt32 index = FileIndexFromPath(path, 0);
     if (index == -1)
         return false;
-    std::vector<SInt32> removed;
+    DynamicArray<SInt32> removed;
     m_Remapper.RemoveFile(index, removed);
     return true;
 }
@@ -873,8 +873,8 @@ void PersistentManager::ReadObjectsThreaded(const SInt32* instanceIDs, int count
     EmptyLoadingNowSet();
 }
 
-bool PersistentManager::ReadWholeFileThreaded(std::string_view path, std::vector<SInt32>& localIdentifiers,
-                                              std::vector<SInt32>& instanceIDs, int count, bool reserveIDs,
+bool PersistentManager::ReadWholeFileThreaded(std::string_view path, DynamicArray<SInt32>& localIdentifiers,
+                                              DynamicArray<SInt32>& instanceIDs, int count, bool reserveIDs,
                                               LoadProgress* progress)
 {
     Mutex::AutoLock lock(m_Mutex);

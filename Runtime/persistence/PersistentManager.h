@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
@@ -55,7 +56,7 @@ public:
     SInt32 StoredObjectKeyToInstanceID(const StoredObjectKey& key);
     bool InstanceIDToStoredObjectKey(SInt32 instanceID, StoredObjectKey& key) const;
     void RemoveInstanceID(SInt32 instanceID);
-    void RemoveFile(SInt32 fileIndex, std::vector<SInt32>& removedIDs);
+    void RemoveFile(SInt32 fileIndex, DynamicArray<SInt32>& removedIDs);
     // IDs of the file whose objects are in memory.
     void CollectLoadedInstanceIDs(SInt32 fileIndex, std::set<SInt32>& out) const;
 
@@ -176,8 +177,8 @@ public:
     // count -1 reads every object of the file (localIdentifiers is filled);
     // otherwise the first count identifiers. instanceIDs receives their IDs.
     // Returns true when it failed (no such file).
-    bool ReadWholeFileThreaded(std::string_view path, std::vector<SInt32>& localIdentifiers,
-                               std::vector<SInt32>& instanceIDs, int count, bool reserveIDs, LoadProgress* progress);
+    bool ReadWholeFileThreaded(std::string_view path, DynamicArray<SInt32>& localIdentifiers,
+                               DynamicArray<SInt32>& instanceIDs, int count, bool reserveIDs, LoadProgress* progress);
     void FilterLoadedInstanceIDs(SInt32* instanceIDs, int count);
     Object* FindPendingObject(SInt32 instanceID);
     bool IsPendingOrLoading(SInt32 instanceID);

@@ -31,9 +31,9 @@ PreloadLevelOperation::~PreloadLevelOperation()
     m_Queue.ClearAll();
 }
 
-void PreloadLevelOperation::SelectSceneObjects(const ObjectDataFile& file, int loadMode, std::vector<SInt32>& out)
+void PreloadLevelOperation::SelectSceneObjects(const ObjectDataFile& file, int loadMode, DynamicArray<SInt32>& out)
 {
-    std::vector<SInt32> all;
+    DynamicArray<SInt32> all;
     file.CollectObjectIDs(all);
     out.clear();
     for (SInt32 localID : all)
@@ -66,7 +66,7 @@ void PreloadLevelOperation::Perform()
         }
     }
 
-    std::vector<SInt32> sceneObjects;
+    DynamicArray<SInt32> sceneObjects;
     if (!m_LevelPath.empty())
     {
         PersistentManagerAutoLock lock(manager);
@@ -89,13 +89,13 @@ void PreloadLevelOperation::Perform()
 
     if (!m_SharedAssetsPath.empty())
     {
-        std::vector<SInt32> localIDs, instanceIDs;
+        DynamicArray<SInt32> localIDs, instanceIDs;
         manager.ReadWholeFileThreaded(m_SharedAssetsPath, localIDs, instanceIDs, -1, false, &progress);
     }
     manager.AllowIntegrationAndWait();
     {
         PersistentManagerAutoLock lock(manager);
-        std::vector<SInt32> instanceIDs;
+        DynamicArray<SInt32> instanceIDs;
         if (!sceneObjects.empty())
             manager.ReadWholeFileThreaded(m_LevelPath, sceneObjects, instanceIDs, static_cast<int>(sceneObjects.size()),
                                           true, &progress);

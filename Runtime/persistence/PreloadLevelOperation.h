@@ -3,7 +3,6 @@
 // loading thread reads the preload list, the shared assets and the scene
 // file; the main thread then hands the scene to level loading.
 #include <string_view>
-#include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
@@ -37,7 +36,7 @@ public:
     bool IsLeafInDependencyScan() const override { return true; }
     static void RegisterClass();
 
-    std::vector<PPtr<Object>> m_Assets;
+    DynamicArray<PPtr<Object>> m_Assets;
 };
 
 template<class TransferFunction>
@@ -67,7 +66,7 @@ public:
     DynamicArray<SInt32>& GetPreloadInstanceIDs() { return m_PreloadInstanceIDs; }
     int GetLoadMode() const { return m_LoadMode; }
     // Local identifiers of the scene file's objects that the read keeps.
-    static void SelectSceneObjects(const class ObjectDataFile& file, int loadMode, std::vector<SInt32>& out);
+    static void SelectSceneObjects(const class ObjectDataFile& file, int loadMode, DynamicArray<SInt32>& out);
 
 private:
     std::atomic<bool> m_AllowSceneActivation{true};

@@ -6,8 +6,8 @@
 #include <set>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/ObjectRef.h"
@@ -15,7 +15,7 @@
 struct ResourceManager_Dependency
 {
     PPtr<Object> m_Object;
-    std::vector<PPtr<Object>> m_Dependencies;
+    DynamicArray<PPtr<Object>> m_Dependencies;
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
     template<class TransferFunction>
@@ -49,7 +49,7 @@ public:
     // Sorts the dependency table (after a read, or after filling it in code).
     void SortDependencies();
     Container m_Container;
-    std::vector<ResourceManager_Dependency> m_DependentAssets;
+    DynamicArray<ResourceManager_Dependency> m_DependentAssets;
 
 private:
     const ResourceManager_Dependency* FindDependencies(SInt32 instanceID) const;
@@ -88,10 +88,10 @@ public:
     Object* GetResource(int classID, const char* name) const;
     bool IsFullyAvailable() const { return m_FullyAvailable; }
     const EngineString& GetResourcePath() const { return m_ResourcePath; }
-    const std::vector<BuiltinResource>& GetTable() const { return m_Table; }
+    const DynamicArray<BuiltinResource>& GetTable() const { return m_Table; }
 
 private:
-    std::vector<BuiltinResource> m_Table;
+    DynamicArray<BuiltinResource> m_Table;
     EngineString m_ResourcePath;
     bool m_FullyAvailable = false;
 };

@@ -71,7 +71,7 @@ SInt32 WriterReferenceTable::FileReferenceToInstanceID(SInt32 fileID, SInt32 pat
 
 // Reader-side references -------------------------------------------------
 
-void ReaderReferenceTable::BeginFile(std::string_view filePath, const std::vector<EngineString>& externals)
+void ReaderReferenceTable::BeginFile(std::string_view filePath, const DynamicArray<EngineString>& externals)
 {
     m_CurrentFile = filePath;
     m_Externals = externals;
@@ -141,14 +141,14 @@ void PutBigEndian32(UInt8* p, UInt32 v)
 }
 
 template<class T>
-void Put(std::vector<UInt8>& out, T value)
+void Put(DynamicArray<UInt8>& out, T value)
 {
     const size_t at = out.size();
     out.resize(at + sizeof(T));
     std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
-void PutString(std::vector<UInt8>& out, const EngineString& s)
+void PutString(DynamicArray<UInt8>& out, const EngineString& s)
 {
     out.insert(out.end(), s.begin(), s.end());
     out.push_back(0);
@@ -172,8 +172,8 @@ void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resol
     writer.GetCachedWriter().CompleteWriting();
 }
 
-bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
-                         std::string_view fileName, std::vector<UInt8>& out)
+bool BuildSerializedFile(const DynamicArray<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
+                         std::string_view fileName, DynamicArray<UInt8>& out)
 {
     for (size_t i = 0; i < objects.size(); ++i)
     {
@@ -187,8 +187,8 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
     references.BeginFile(fileName);
 
     // Object data first: writing it collects the external references.
-    std::vector<UInt8> data;
-    std::vector<std::pair<UInt32, UInt32>> placement; // (start relative to data, size)
+    DynamicArray<UInt8> data;
+    DynamicArray<std::pair<UInt32, UInt32>> placement; // (start relative to data, size)
     DynamicArray<UInt8> bytes(kMemSerialization);
     for (const SerializedObjectToWrite& entry : objects)
     {
@@ -199,7 +199,7 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
         placement.emplace_back(static_cast<UInt32>(start), static_cast<UInt32>(bytes.size()));
     }
 
-    std::vector<UInt8> metadata;
+    DynamicArray<UInt8> metadata;
     PutString(metadata, kSerializedFileEngineVersion);
     Put<SInt32>(metadata, kSerializedFileTargetPlatform);
     Put<SInt32>(metadata, 0); // no type trees
@@ -215,7 +215,7 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
         Put<SInt16>(metadata, static_cast<SInt16>(classID));
         Put<UInt16>(metadata, 0);
     }
-    const std::vector<EngineString>& externals = references.GetExternals();
+    const DynamicArray<EngineString>& externals = references.GetExternals();
     Put<SInt32>(metadata, static_cast<SInt32>(externals.size()));
     for (const EngineString& external : externals)
     {
@@ -247,9 +247,9 @@ bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, Wr
 }
 
 bool WriteSerializedFile(std::string_view diskPath, std::string_view fileName,
-                         const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references)
+                         const DynamicArray<SerializedObjectToWrite>& objects, WriterReferenceTable& references)
 {
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     if (!BuildSerializedFile(objects, references, fileName, bytes))
         return false;
     if (!WriteBytesToFile(bytes.data(), bytes.size(), diskPath))

@@ -2,7 +2,6 @@
 #include <map>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
@@ -21,7 +20,7 @@ public:
 
     // Starts a file: references to it become m_FileID 0, others externals.
     void BeginFile(std::string_view filePath);
-    const std::vector<EngineString>& GetExternals() const { return m_Externals; }
+    const DynamicArray<EngineString>& GetExternals() const { return m_Externals; }
 
     SInt32 FileReferenceToInstanceID(SInt32 fileID, SInt32 pathID) override;
     // (0, 0) for 0 or an object in no file.
@@ -30,7 +29,7 @@ public:
 private:
     std::map<SInt32, std::pair<EngineString, SInt32>> m_Locations;
     EngineString m_CurrentFile;
-    std::vector<EngineString> m_Externals;
+    DynamicArray<EngineString> m_Externals;
 };
 
 // The reading side for tools and tests: gives each (file, local ID) met an
@@ -40,7 +39,7 @@ class ReaderReferenceTable : public FileReferenceResolver
 {
 public:
     // Starts a file; externals are its external paths in file order.
-    void BeginFile(std::string_view filePath, const std::vector<EngineString>& externals);
+    void BeginFile(std::string_view filePath, const DynamicArray<EngineString>& externals);
     SInt32 GetInstanceID(std::string_view filePath, SInt32 localID);
     bool Lookup(SInt32 instanceID, EngineString& filePath, SInt32& localID) const;
 
@@ -51,7 +50,7 @@ private:
     std::map<std::pair<EngineString, SInt32>, SInt32> m_IDs;
     std::map<SInt32, std::pair<EngineString, SInt32>> m_Keys;
     EngineString m_CurrentFile;
-    std::vector<EngineString> m_Externals;
+    DynamicArray<EngineString> m_Externals;
     SInt32 m_HighestID = 0;
 };
 
@@ -67,10 +66,10 @@ struct SerializedObjectToWrite
 // the name other files refer to it by (as given to the reference table).
 // Returns false (with an error) when the file cannot be written.
 bool WriteSerializedFile(std::string_view diskPath, std::string_view fileName,
-                         const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references);
+                         const DynamicArray<SerializedObjectToWrite>& objects, WriterReferenceTable& references);
 // The same into memory.
-bool BuildSerializedFile(const std::vector<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
-                         std::string_view fileName, std::vector<UInt8>& out);
+bool BuildSerializedFile(const DynamicArray<SerializedObjectToWrite>& objects, WriterReferenceTable& references,
+                         std::string_view fileName, DynamicArray<UInt8>& out);
 
 // Serializes one object's fields as the binary writer lays them out.
 void WriteObjectBytes(Object& object, UInt32 flags, FileReferenceResolver* resolver, DynamicArray<UInt8>& out);

@@ -177,20 +177,20 @@ const int kMaxTypeTreeDepth = 64;
 const size_t kMinimalNodeBytes = 4 + 4 + 4 * 5 + 4;
 
 template<class T>
-void PutValue(std::vector<UInt8>& out, T v)
+void PutValue(DynamicArray<UInt8>& out, T v)
 {
     const size_t at = out.size();
     out.resize(at + sizeof(T));
     std::memcpy(out.data() + at, &v, sizeof(T));
 }
 
-void PutText(std::vector<UInt8>& out, const EngineString& s)
+void PutText(DynamicArray<UInt8>& out, const EngineString& s)
 {
     PutValue<UInt32>(out, static_cast<UInt32>(s.size()));
     out.insert(out.end(), s.begin(), s.end());
 }
 
-void WriteNode(const TypeTree& node, std::vector<UInt8>& out)
+void WriteNode(const TypeTree& node, DynamicArray<UInt8>& out)
 {
     PutText(out, node.m_Name);
     PutText(out, node.m_Type);
@@ -257,7 +257,7 @@ bool ReadNode(BlobCursor& in, TypeTree& node, int depth)
 
 } // namespace
 
-void WriteTypeTreeBlob(const TypeTree& tree, std::vector<UInt8>& out)
+void WriteTypeTreeBlob(const TypeTree& tree, DynamicArray<UInt8>& out)
 {
     WriteNode(tree, out);
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 #include <list>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/objects/Transfer.h"
 
@@ -65,5 +65,5 @@ void CleanupFieldNameConversions();
 // type name (32-bit length + bytes), byte size, index, is-array, version,
 // metaflags and child count, children following depth first. The reader
 // checks every length and count against the bytes left and limits nesting.
-void WriteTypeTreeBlob(const TypeTree& tree, std::vector<UInt8>& out);
+void WriteTypeTreeBlob(const TypeTree& tree, DynamicArray<UInt8>& out);
 bool ReadTypeTreeBlob(const UInt8* data, size_t size, TypeTree& tree);

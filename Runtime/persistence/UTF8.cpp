@@ -173,7 +173,7 @@ bool UTF8ToUTF16(const char* bytes, size_t byteCount, uint16_t* target, size_t* 
     return true;
 }
 
-bool UTF8ToUTF16Array(std::string_view text, std::vector<uint16_t>& out)
+bool UTF8ToUTF16Array(std::string_view text, DynamicArray<uint16_t>& out)
 {
     out.resize(text.size());
     size_t units = 0;

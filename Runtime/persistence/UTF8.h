@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "Runtime/foundation/DynamicArray.h"
 
 enum ConversionResult
 {
@@ -24,4 +25,4 @@ ConversionResult ConvertUTF8ToUTF16(const uint8_t** source, const uint8_t* sourc
 // sequence keeps the units converted before it.
 bool UTF8ToUTF16(const char* bytes, size_t byteCount, uint16_t* target, size_t* outUnitCount);
 
-bool UTF8ToUTF16Array(std::string_view text, std::vector<uint16_t>& out);
+bool UTF8ToUTF16Array(std::string_view text, DynamicArray<uint16_t>& out);

@@ -130,7 +130,7 @@ void LocalDownload::Read()
     }
     else
     {
-        std::vector<UInt8> bytes;
+        DynamicArray<UInt8> bytes;
         EngineString error;
         if (g_Feeder == nullptr || !g_Feeder(m_URL, bytes, error))
         {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/foundation/Types.h"
@@ -78,7 +79,7 @@ protected:
 
 // Serves the bytes of a URL that is not a "file://" URL. False with an
 // error message when the URL is unknown.
-typedef bool (*DownloadFeeder)(std::string_view url, std::vector<UInt8>& bytes, EngineString& error);
+typedef bool (*DownloadFeeder)(std::string_view url, DynamicArray<UInt8>& bytes, EngineString& error);
 void SetDownloadFeeder(DownloadFeeder feeder);
 
 // A download read on a worker thread from a file or the feeder.

@@ -124,7 +124,7 @@ public:
             return m_Error;
         DownloadCache& cache = GetCachingManager().GetCurrentCache();
         cache.GetFolder(EngineString(), true);
-        std::vector<EngineString> names;
+        DynamicArray<EngineString> names;
         for (const FileStreamEntry& entry : entries)
         {
             names.push_back(entry.name);

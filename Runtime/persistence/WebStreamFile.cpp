@@ -268,10 +268,10 @@ void FileStream::AddFile(std::string_view name, UInt32 start, UInt32 end)
     m_Entries.push_back(std::move(entry));
 }
 
-std::vector<FileStreamEntry> FileStream::GetEntries()
+DynamicArray<FileStreamEntry> FileStream::GetEntries()
 {
     Mutex::AutoLock lock(m_EntriesMutex);
-    return m_Entries;
+    return DynamicArray<FileStreamEntry>(m_Entries.begin(), m_Entries.end());
 }
 
 EngineString FileStream::GetError()

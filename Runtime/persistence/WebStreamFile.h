@@ -116,7 +116,7 @@ public:
 
     Mutex& GetEntriesMutex() { return m_EntriesMutex; }
     // A copy taken under the entries mutex.
-    std::vector<FileStreamEntry> GetEntries();
+    DynamicArray<FileStreamEntry> GetEntries();
     EngineString GetError();
     bool HasError();
     void SetError(std::string_view error);

@@ -9,7 +9,7 @@
 namespace
 {
 
-void PutBigEndian(std::vector<UInt8>& out, UInt32 value)
+void PutBigEndian(DynamicArray<UInt8>& out, UInt32 value)
 {
     out.push_back(UInt8(value >> 24));
     out.push_back(UInt8(value >> 16));
@@ -17,13 +17,13 @@ void PutBigEndian(std::vector<UInt8>& out, UInt32 value)
     out.push_back(UInt8(value));
 }
 
-void PutString(std::vector<UInt8>& out, const EngineString& text)
+void PutString(DynamicArray<UInt8>& out, const EngineString& text)
 {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
 }
 
-size_t DirectorySize(const std::vector<WebStreamSourceFile>& files)
+size_t DirectorySize(const DynamicArray<WebStreamSourceFile>& files)
 {
     size_t size = 4;
     for (const WebStreamSourceFile& file : files)
@@ -40,9 +40,9 @@ size_t AlignFileOffset(size_t offset)
 
 } // namespace
 
-std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>& files)
+DynamicArray<UInt8> BuildWebStreamPayload(const DynamicArray<WebStreamSourceFile>& files)
 {
-    std::vector<UInt8> out;
+    DynamicArray<UInt8> out;
     PutBigEndian(out, static_cast<UInt32>(files.size()));
     size_t offset = AlignFileOffset(DirectorySize(files));
     for (const WebStreamSourceFile& file : files)
@@ -60,9 +60,9 @@ std::vector<UInt8> BuildWebStreamPayload(const std::vector<WebStreamSourceFile>&
     return out;
 }
 
-std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionarySize, int level)
+DynamicArray<UInt8> LzmaCompress(const DynamicArray<UInt8>& data, UInt32 dictionarySize, int level)
 {
-    std::vector<UInt8> out(kLzmaHeaderSize + data.size() + data.size() / 3 + 1024);
+    DynamicArray<UInt8> out(kLzmaHeaderSize + data.size() + data.size() / 3 + 1024);
     size_t destLength = out.size() - kLzmaHeaderSize;
     if (LzmaEncodeBuffer(out.data() + kLzmaHeaderSize, &destLength, data.data(), data.size(), out.data(),
                          dictionarySize, level) != kLzmaResultOk)
@@ -74,17 +74,17 @@ std::vector<UInt8> LzmaCompress(const std::vector<UInt8>& data, UInt32 dictionar
     return out;
 }
 
-std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& files, bool compressed,
-                                       std::string_view versionA)
+DynamicArray<UInt8> WriteKavraWebStream(const DynamicArray<WebStreamSourceFile>& files, bool compressed,
+                                        std::string_view versionA)
 {
-    const std::vector<UInt8> decompressed = BuildWebStreamPayload(files);
-    const std::vector<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
+    const DynamicArray<UInt8> decompressed = BuildWebStreamPayload(files);
+    const DynamicArray<UInt8> payload = compressed ? LzmaCompress(decompressed) : decompressed;
     const EngineString versionB = "9.1.7q4";
     // Header size: fixed fields, the strings and one level, padded so that
     // the files of an uncompressed bundle file stay aligned on disk.
     const UInt32 headerSize =
         static_cast<UInt32>(AlignFileOffset(9 + 4 + versionA.size() + 1 + versionB.size() + 1 + 4 * 4 + 8 + 4 + 4));
-    std::vector<UInt8> out;
+    DynamicArray<UInt8> out;
     PutString(out, compressed ? "KavraWeb" : "KavraRaw");
     PutBigEndian(out, 3);
     PutString(out, versionA);
@@ -102,7 +102,7 @@ std::vector<UInt8> WriteKavraWebStream(const std::vector<WebStreamSourceFile>& f
     return out;
 }
 
-UInt32 ComputeWebStreamCRC(const std::vector<WebStreamSourceFile>& files)
+UInt32 ComputeWebStreamCRC(const DynamicArray<WebStreamSourceFile>& files)
 {
     UInt32 reg = CRC32Begin();
     for (const WebStreamSourceFile& file : files)

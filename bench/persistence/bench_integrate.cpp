@@ -57,7 +57,7 @@ void MakeFile()
     g_Path = std::string(folder) + "/pending";
     WriterReferenceTable table;
     std::vector<BenchPending*> objects;
-    std::vector<SerializedObjectToWrite> toWrite;
+    DynamicArray<SerializedObjectToWrite> toWrite;
     for (int i = 0; i < kObjectCount; ++i)
     {
         BenchPending* o = static_cast<BenchPending*>(CreateObjectByClassID(BenchPending::GetClassIDStatic()));
@@ -89,8 +89,8 @@ void BM_IntegratePending(benchmark::State& state)
         CreatePersistentManager();
         PersistentManager& pm = GetPersistentManager();
         pm.SetPathRemap("pending", g_Path);
-        std::vector<SInt32> locals;
-        std::vector<SInt32> ids;
+        DynamicArray<SInt32> locals;
+        DynamicArray<SInt32> ids;
         pm.ReadWholeFileThreaded("pending", locals, ids, -1, false, nullptr);
         pm.SetIntegrationAllowed(true);
         state.ResumeTiming();

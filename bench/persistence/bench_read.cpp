@@ -55,7 +55,7 @@ namespace
 
 size_t g_FileMB = 16;
 std::string g_Path;
-std::vector<ObjectEntry> g_Entries;
+DynamicArray<ObjectEntry> g_Entries;
 
 void MakeFile()
 {
@@ -84,7 +84,7 @@ void MakeFile()
     object->m_Ref.SetInstanceID(object->GetInstanceID());
     const size_t target = g_FileMB * 1024 * 1024;
     const size_t perObject = 48;
-    std::vector<SerializedObjectToWrite> objects;
+    DynamicArray<SerializedObjectToWrite> objects;
     for (SInt32 id = 1; static_cast<size_t>(id) * perObject < target; ++id)
         objects.push_back({id, object});
     if (!WriteSerializedFile(g_Path, "bench", objects, references))

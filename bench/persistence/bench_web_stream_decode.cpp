@@ -17,12 +17,12 @@ constexpr size_t kPayloadSize = 32u << 20;
 
 struct Fixture
 {
-    std::vector<UInt8> compressed;
+    DynamicArray<UInt8> compressed;
     std::string path;
 
     Fixture()
     {
-        std::vector<UInt8> payload(kPayloadSize);
+        DynamicArray<UInt8> payload(kPayloadSize);
         UInt32 state = 1;
         for (size_t i = 0; i < payload.size(); ++i)
         {
@@ -49,7 +49,7 @@ Fixture& GetFixture()
 
 void BM_WebStreamLzmaDecode(benchmark::State& state)
 {
-    const std::vector<UInt8>& data = GetFixture().compressed;
+    const DynamicArray<UInt8>& data = GetFixture().compressed;
     for (auto _ : state)
     {
         CompressedFileStreamMemory stream;

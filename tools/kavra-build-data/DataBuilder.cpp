@@ -778,7 +778,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
     {
         for (const std::string& name : fileNames)
         {
-            std::vector<SerializedObjectToWrite> objects;
+            DynamicArray<SerializedObjectToWrite> objects;
             for (const PendingObject& p : pending)
                 if (p.file == name)
                     objects.push_back({p.localID, p.object});
@@ -813,7 +813,7 @@ bool WriteTypeTrees(const std::string& folder, std::vector<std::string>& report)
         object->ResetToDefaults();
         TypeTree tree;
         GenerateTypeTree(*object, tree);
-        std::vector<UInt8> bytes;
+        DynamicArray<UInt8> bytes;
         WriteTypeTreeBlob(tree, bytes);
         const fs::path path = fs::path(folder) / (std::string(object->GetClassName()) + ".typetree");
         std::ofstream out(path, std::ios::binary);
@@ -982,7 +982,7 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
     {
         std::string name;
         std::unique_ptr<ObjectDataFile> file;
-        std::vector<EngineString> externals;
+        DynamicArray<EngineString> externals;
     };
     std::vector<OpenFile> files;
     bool ok = true;
@@ -1016,7 +1016,7 @@ bool ReadDataFolder(const std::string& folder, const ObjectVisitor& visit, std::
                                      std::to_string(entry.classID) + ".");
                     ok = false;
                 }
-        std::vector<EngineString> externals;
+        DynamicArray<EngineString> externals;
         for (const ExternalFileRecord& e : file->GetExternals())
         {
             externals.push_back(e.path);

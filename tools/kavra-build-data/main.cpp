@@ -56,7 +56,7 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
         lines.push_back("web-stream: an output and at least one file are needed");
         return false;
     }
-    std::vector<WebStreamSourceFile> files;
+    DynamicArray<WebStreamSourceFile> files;
     for (int i = first + 1; i < argc; ++i)
     {
         WebStreamSourceFile file;
@@ -70,7 +70,7 @@ bool WriteWebStream(int argc, char** argv, std::vector<std::string>& lines)
         file.bytes.assign(bytes.begin(), bytes.end());
         files.push_back(std::move(file));
     }
-    const std::vector<UInt8> stream = WriteKavraWebStream(files, !raw);
+    const DynamicArray<UInt8> stream = WriteKavraWebStream(files, !raw);
     if (stream.empty() || !WriteBytesToFile(stream.data(), stream.size(), argv[first]))
     {
         lines.push_back(std::string("web-stream: cannot write ") + argv[first]);

@@ -263,7 +263,7 @@ TEST(InternalCallTable, ReleasedFileBackedWrapperResolvesAgainByItsID)
     source->SetScriptRaw("hello");
     WriterReferenceTable table;
     table.Assign(source->GetInstanceID(), "calltable.assets", 1);
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     ASSERT_TRUE(BuildSerializedFile({{1, source}}, table, "calltable.assets", bytes));
     DestroySingleObject(source);
     const std::filesystem::path file =

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "Runtime/foundation/DynamicArray.h"
@@ -134,6 +136,14 @@ TEST(DynamicArray, AssignInsertEraseKeepOrder)
     DynamicArray<int> reversed;
     reversed.assign(b.rbegin(), b.rend());
     EXPECT_EQ(reversed, (DynamicArray<int>{3, 2, 1}));
+
+    // Single-pass input is read once, not counted first and then lost.
+    std::istringstream words("7 8 9");
+    DynamicArray<int> read((std::istream_iterator<int>(words)), std::istream_iterator<int>());
+    EXPECT_EQ(read, (DynamicArray<int>{7, 8, 9}));
+    std::istringstream more("5 6");
+    read.insert(read.begin() + 1, std::istream_iterator<int>(more), std::istream_iterator<int>());
+    EXPECT_EQ(read, (DynamicArray<int>{7, 5, 6, 8, 9}));
 }
 
 TEST(DynamicArray, PushBackOfOwnElementSurvivesGrowth)

@@ -53,7 +53,7 @@ int FuzzObjectDataFileOneInput(const uint8_t* data, size_t size)
     ObjectDataFile file;
     if (!file.InitFromMemory(blocks.Pointers(), static_cast<UInt32>(size), 0, 0))
         return 0;
-    std::vector<EngineString> externals;
+    DynamicArray<EngineString> externals;
     for (const ExternalFileRecord& e : file.GetExternals())
         externals.push_back(e.path);
     ReaderReferenceTable references;
@@ -75,7 +75,7 @@ int FuzzTypeTreeOneInput(const uint8_t* data, size_t size)
     if (!ReadTypeTreeBlob(data, size, tree))
         return 0;
     // What reads back writes back byte for byte.
-    std::vector<UInt8> again;
+    DynamicArray<UInt8> again;
     WriteTypeTreeBlob(tree, again);
     if (again.size() != size || std::memcmp(again.data(), data, size) != 0)
         __builtin_trap();

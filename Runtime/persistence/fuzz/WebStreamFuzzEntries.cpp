@@ -75,10 +75,10 @@ int FuzzAssetBundleFileOneInput(const uint8_t* data, size_t size)
         return n;
     };
     LogCapture quiet;
-    std::vector<AssetBundleFileEntry> list;
+    DynamicArray<AssetBundleFileEntry> list;
     if (!ReadAssetBundleFileDirectory(source, list))
         return 0;
-    std::vector<EngineString> names;
+    DynamicArray<EngineString> names;
     for (const AssetBundleFileEntry& entry : list)
         names.push_back(entry.name);
     IsAcceptedBundleDirectory(names, false);

@@ -101,9 +101,9 @@ TEST(UTF8, ConversionCases)
 {
     struct Case
     {
-        std::vector<UInt8> in;
+        DynamicArray<UInt8> in;
         bool ok;
-        std::vector<UInt16> out;
+        DynamicArray<UInt16> out;
     };
     const Case cases[] = {
         {{'a', 'b'}, true, {'a', 'b'}},
@@ -117,7 +117,7 @@ TEST(UTF8, ConversionCases)
     };
     for (const Case& c : cases)
     {
-        std::vector<UInt16> target(c.in.size() + 1);
+        DynamicArray<UInt16> target(c.in.size() + 1);
         size_t units = 99;
         const bool ok = UTF8ToUTF16(reinterpret_cast<const char*>(c.in.data()), c.in.size(), target.data(), &units);
         EXPECT_EQ(ok, c.ok);
@@ -137,7 +137,7 @@ TEST(UTF8, TargetExhaustedStopsAtTheLeadByte)
     EXPECT_EQ(s, in + 1);
     EXPECT_EQ(t, out + 1);
 
-    std::vector<UInt16> array;
+    DynamicArray<UInt16> array;
     EXPECT_TRUE(UTF8ToUTF16Array("h\xC3\xA9", array));
     EXPECT_EQ(array.size(), 2u);
 }

@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::vector<std::vector<UInt8>> LoadSeeds(const char* folder)
+std::vector<DynamicArray<UInt8>> LoadSeeds(const char* folder)
 {
-    std::vector<std::vector<UInt8>> seeds;
+    std::vector<DynamicArray<UInt8>> seeds;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
         if (entry.is_regular_file())
@@ -24,7 +24,7 @@ std::vector<std::vector<UInt8>> LoadSeeds(const char* folder)
     return seeds;
 }
 
-void RunWithVariants(const std::vector<UInt8>& seed, int (*entry)(const uint8_t*, size_t))
+void RunWithVariants(const DynamicArray<UInt8>& seed, int (*entry)(const uint8_t*, size_t))
 {
     entry(seed.data(), seed.size());
     for (size_t cut : {size_t(0), size_t(1), size_t(19), size_t(20), seed.size() / 2, seed.size() - 1})
@@ -38,7 +38,7 @@ void RunWithVariants(const std::vector<UInt8>& seed, int (*entry)(const uint8_t*
     UInt32 state = 12345;
     for (int i = 0; i < 200 && !seed.empty(); ++i)
     {
-        std::vector<UInt8> mutated = seed;
+        DynamicArray<UInt8> mutated = seed;
         state = state * 1103515245u + 12345u;
         const size_t at = (state >> 8) % mutated.size();
         static const UInt8 values[] = {0x00, 0xFF, 0x7F, 0x80, 0x01};

@@ -101,7 +101,7 @@ ManagerTestScope::~ManagerTestScope()
 std::string WriteNodeFile(const std::string& folder, const std::string& name, const std::vector<NodeToWrite>& nodes,
                           WriterReferenceTable& table)
 {
-    std::vector<SerializedObjectToWrite> objects;
+    DynamicArray<SerializedObjectToWrite> objects;
     for (const NodeToWrite& n : nodes)
         objects.push_back({n.localID, n.node});
     const std::string path = folder + "/" + name;

@@ -26,13 +26,13 @@ struct RawFile
         SInt32 start, size, classID;
     };
     bool widePathIDs = false;
-    std::vector<Record> records;
-    std::vector<std::string> externals;
-    std::vector<UInt8> objectData;
+    DynamicArray<Record> records;
+    DynamicArray<std::string> externals;
+    DynamicArray<UInt8> objectData;
     UInt32 metadataSizeOverride = 0;
 
     template<class T>
-    static void Put(std::vector<UInt8>& out, T v, bool big)
+    static void Put(DynamicArray<UInt8>& out, T v, bool big)
     {
         UInt8 b[sizeof(T)];
         std::memcpy(b, &v, sizeof(T));
@@ -40,16 +40,16 @@ struct RawFile
             std::reverse(b, b + sizeof(T));
         out.insert(out.end(), b, b + sizeof(T));
     }
-    static void PutString(std::vector<UInt8>& out, const std::string& s)
+    static void PutString(DynamicArray<UInt8>& out, const std::string& s)
     {
         out.insert(out.end(), s.begin(), s.end());
         out.push_back(0);
     }
 
-    std::vector<UInt8> Metadata() const
+    DynamicArray<UInt8> Metadata() const
     {
         const bool big = byteOrder == 1;
-        std::vector<UInt8> m;
+        DynamicArray<UInt8> m;
         if (version >= 7)
             PutString(m, engineVersion);
         if (version >= 8)
@@ -88,10 +88,10 @@ struct RawFile
         return m;
     }
 
-    std::vector<UInt8> Bytes() const
+    DynamicArray<UInt8> Bytes() const
     {
-        const std::vector<UInt8> m = Metadata();
-        std::vector<UInt8> out;
+        const DynamicArray<UInt8> m = Metadata();
+        DynamicArray<UInt8> out;
         if (version >= 9)
         {
             const UInt32 dataOffset = static_cast<UInt32>((20 + m.size() + 15) & ~size_t(15));
@@ -128,7 +128,7 @@ class ObjectDataFileTest : public ::testing::Test
 protected:
     void SetUp() override { RegisterTestObjectClasses(); }
 
-    bool Open(const std::vector<UInt8>& bytes, ObjectDataFile& file, UInt32 options = 0)
+    bool Open(const DynamicArray<UInt8>& bytes, ObjectDataFile& file, UInt32 options = 0)
     {
         const std::string path = m_Folder.Write("file" + std::to_string(m_Count++), bytes);
         return file.InitFromFile(path, ResourceImageSet(), 7168, 2, options);
@@ -145,7 +145,7 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
     struct Case
     {
         const char* what;
-        std::vector<UInt8> bytes;
+        DynamicArray<UInt8> bytes;
         bool opens;
         const char* message; // null: silent
     };
@@ -156,17 +156,17 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
         edit(f);
         return f.Bytes();
     };
-    auto patchWord = [](std::vector<UInt8> b, size_t at, UInt32 v) {
+    auto patchWord = [](DynamicArray<UInt8> b, size_t at, UInt32 v) {
         b[at] = UInt8(v >> 24);
         b[at + 1] = UInt8(v >> 16);
         b[at + 2] = UInt8(v >> 8);
         b[at + 3] = UInt8(v);
         return b;
     };
-    const std::vector<UInt8> good = build([](RawFile&) {});
+    const DynamicArray<UInt8> good = build([](RawFile&) {});
     const Case cases[] = {
         {"valid", good, true, nullptr},
-        {"19 bytes", std::vector<UInt8>(good.begin(), good.begin() + 19), false, nullptr},
+        {"19 bytes", DynamicArray<UInt8>(good.begin(), good.begin() + 19), false, nullptr},
         {"version 1", patchWord(good, 8, 1), false, nullptr},
         {"version 10", patchWord(good, 8, 10), false, nullptr},
         {"metadata size -1", patchWord(good, 0, 0xFFFFFFFFu), false, nullptr},
@@ -312,9 +312,9 @@ TEST_F(ObjectDataFileTest, TableQueriesAndDestroyedEntries)
     EXPECT_FALSE(file.IsAvailable(4));
     EXPECT_EQ(file.GetClassID(9), 9999);
     EXPECT_EQ(file.GetHighestPathID(), 9);
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> ids;
     file.CollectObjectIDs(ids);
-    EXPECT_EQ(ids, (std::vector<SInt32>{1, 5})) << "class 9999 has no factory";
+    EXPECT_EQ(ids, (DynamicArray<SInt32>{1, 5})) << "class 9999 has no factory";
 
     EXPECT_TRUE(file.MarkObjectDestroyed(5));
     EXPECT_FALSE(file.IsAvailable(5));
@@ -416,7 +416,7 @@ TEST_F(ObjectDataFileTest, BuiltinResourceOptionSkipsVersionCheckAndHidesObjects
 TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
 {
     const char* names[3] = {"sharedassets0.assets", "sharedassets1.assets", "level0"};
-    std::vector<TestAllKinds*> sources;
+    DynamicArray<TestAllKinds*> sources;
     WriterReferenceTable writerRefs;
     for (int i = 0; i < 1000; ++i)
     {
@@ -432,21 +432,21 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
     }
     for (int f = 0; f < 3; ++f)
     {
-        std::vector<SerializedObjectToWrite> objects;
+        DynamicArray<SerializedObjectToWrite> objects;
         for (int i = f; i < 1000; i += 3)
             objects.push_back({i / 3 + 1, sources[i]});
         ASSERT_TRUE(WriteSerializedFile(m_Folder.Join(names[f]), names[f], objects, writerRefs));
     }
 
     ReaderReferenceTable readerRefs;
-    std::vector<Object*> loaded(1000, nullptr);
+    DynamicArray<Object*> loaded(1000, nullptr);
     LogCapture log;
     for (int f = 0; f < 3; ++f)
     {
         ObjectDataFile file;
         ASSERT_TRUE(file.InitFromFile(m_Folder.Join(names[f]), ResourceImageSet(), 7168, 2, 0));
         EXPECT_EQ(file.GetExternals().size(), 2u);
-        std::vector<EngineString> externals;
+        DynamicArray<EngineString> externals;
         for (const ExternalFileRecord& e : file.GetExternals())
             externals.push_back(e.path);
         readerRefs.BeginFile(names[f], externals);
@@ -496,10 +496,10 @@ TEST_F(ObjectDataFileTest, OpensOverMemoryBlocks)
     source->FillSample(3);
     WriterReferenceTable refs;
     refs.Assign(source->GetInstanceID(), "mem", 1);
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     ASSERT_TRUE(BuildSerializedFile({{1, source}}, refs, "mem", bytes));
     // Split over 102400-byte blocks as a stream would hold it.
-    std::vector<UInt8> block(kMemoryCacheBlockSize);
+    DynamicArray<UInt8> block(kMemoryCacheBlockSize);
     std::copy(bytes.begin(), bytes.end(), block.begin());
     UInt8* blocks[1] = {block.data()};
     ObjectDataFile file;

@@ -39,9 +39,9 @@ struct ConsoleCapture
 
 // Mapped instance IDs of the manager, ascending (the map is private: probed
 // through the public lookup over the range handed out so far).
-std::vector<int> MappedIDs(PersistentManager& pm)
+DynamicArray<int> MappedIDs(PersistentManager& pm)
 {
-    std::vector<int> ids;
+    DynamicArray<int> ids;
     for (int id = 2; id <= pm.GetHighestInstanceID(); id += 2)
     {
         StoredObjectKey key;
@@ -214,7 +214,7 @@ TEST(PersistentManagerFiles, ChainedReadAcrossThreeFilesAndRereadAfterUnloading)
     }
 
     // Every ID handed out is even, in order of first sight, with no gaps.
-    const std::vector<int> ids = MappedIDs(pm);
+    const DynamicArray<int> ids = MappedIDs(pm);
     ASSERT_EQ(ids.size(), 6u);
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(ids[i], 2 * static_cast<int>(i + 1));
@@ -322,8 +322,8 @@ TEST_F(NodeFileTest, MakeObjectUnpersistentModes)
 
 TEST_F(NodeFileTest, StreamsSurviveUnloadingAndReplaceEachOther)
 {
-    const std::vector<UInt8> bytes = ReadWholeFile(m_Path);
-    std::vector<UInt8> block(bytes);
+    const DynamicArray<UInt8> bytes = ReadWholeFile(m_Path);
+    DynamicArray<UInt8> block(bytes);
     UInt8* blocks[] = {block.data()};
     EXPECT_TRUE(pm().LoadMemoryStream("memory", blocks, static_cast<UInt32>(block.size()), 0));
     EXPECT_TRUE(pm().IsStreamLoaded("memory"));
@@ -358,13 +358,13 @@ TEST_F(NodeFileTest, StreamsSurviveUnloadingAndReplaceEachOther)
 
 TEST_F(NodeFileTest, ThreadedReadsStayPendingUntilIntegrated)
 {
-    std::vector<SInt32> locals;
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> locals;
+    DynamicArray<SInt32> ids;
     float reported = -1;
     LoadProgress progress;
     progress.target = &reported;
     ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, ids, -1, false, &progress));
-    EXPECT_EQ(locals, (std::vector<SInt32>{1, 2, 3}));
+    EXPECT_EQ(locals, (DynamicArray<SInt32>{1, 2, 3}));
     EXPECT_EQ(progress.total, 3.0f);
     EXPECT_EQ(reported, 1.0f);
     EXPECT_EQ(pm().GetPendingObjectCount(), 3u);
@@ -403,9 +403,9 @@ TEST_F(NodeFileTest, ThreadedReadsStayPendingUntilIntegrated)
     EXPECT_NE(FindObjectByInstanceID(ids[1]), nullptr);
 
     // Reading the file again finds everything loaded.
-    std::vector<SInt32> again;
+    DynamicArray<SInt32> again;
     ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, again, -1, false, nullptr));
-    EXPECT_EQ(again, (std::vector<SInt32>{0, 0, 0}));
+    EXPECT_EQ(again, (DynamicArray<SInt32>{0, 0, 0}));
     EXPECT_FALSE(pm().HasPendingObjects());
     EXPECT_TRUE(pm().ReadWholeFileThreaded("no such file", locals, again, -1, false, nullptr));
 }
@@ -441,11 +441,11 @@ TEST_F(NodeFileTest, ThreadedReadsOfOneIDMakeOneObject)
 TEST_F(NodeFileTest, ReservedRangeGivesSceneObjectsUnmappedIDs)
 {
     pm().GetInstanceIDFromPathAndFileID("elsewhere", 1); // highest ID 2
-    std::vector<SInt32> locals{1, 3};
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> locals{1, 3};
+    DynamicArray<SInt32> ids;
     ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, ids, 2, true, nullptr));
     // first = 4, last = 4 + 2 * 3
-    EXPECT_EQ(ids, (std::vector<SInt32>{6, 10}));
+    EXPECT_EQ(ids, (DynamicArray<SInt32>{6, 10}));
     EXPECT_EQ(pm().GetHighestInstanceID(), 10);
     Object* c = pm().FindPendingObject(10);
     ASSERT_NE(c, nullptr);
@@ -465,11 +465,11 @@ TEST_F(NodeFileTest, ReservedRangeGivesSceneObjectsUnmappedIDs)
 // the order they were read.
 TEST_F(NodeFileTest, OneIntegrationCallTakesEveryPendingObjectItsBudgetAllows)
 {
-    std::vector<SInt32> locals;
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> locals;
+    DynamicArray<SInt32> ids;
     ASSERT_FALSE(pm().ReadWholeFileThreaded("nodes", locals, ids, -1, false, nullptr));
     ASSERT_EQ(pm().GetPendingObjectCount(), 3u);
-    std::vector<SInt32> finished;
+    DynamicArray<SInt32> finished;
     TestNode::s_OnFinishLoad = [&](TestNode& node, int) { finished.push_back(node.GetInstanceID()); };
     pm().SetIntegrationAllowed(true);
     pm().IntegratePendingObjects(10.0f);
@@ -508,8 +508,8 @@ TEST_F(NodeFileTest, AnObjectStillBeingReadIsNeverReadTwice)
 
 TEST_F(NodeFileTest, ACorruptFileReadsAsAbsentAndIsTriedAgain)
 {
-    std::vector<UInt8> bytes = ReadWholeFile(m_Path);
-    std::vector<UInt8> garbage(bytes.begin(), bytes.begin() + 24);
+    DynamicArray<UInt8> bytes = ReadWholeFile(m_Path);
+    DynamicArray<UInt8> garbage(bytes.begin(), bytes.begin() + 24);
     garbage[3] ^= 0x5A; // metadata size
     pm().SetPathRemap("broken", m_Folder.Write("broken", garbage));
     const int id = pm().GetInstanceIDFromPathAndFileID("broken", 1);
@@ -517,7 +517,7 @@ TEST_F(NodeFileTest, ACorruptFileReadsAsAbsentAndIsTriedAgain)
     EXPECT_EQ(LoadPersistentObject(id), nullptr);
     EXPECT_FALSE(pm().IsSerializedFileOpen("broken"));
     EXPECT_FALSE(pm().IsObjectAvailable(id));
-    std::vector<SInt32> locals, ids;
+    DynamicArray<SInt32> locals, ids;
     EXPECT_TRUE(pm().ReadWholeFileThreaded("broken", locals, ids, -1, false, nullptr));
     EXPECT_FALSE(pm().HasPendingObjects());
 

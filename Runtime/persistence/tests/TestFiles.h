@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Types.h"
 
 // A temporary folder removed with its contents at scope exit.
@@ -25,7 +26,9 @@ public:
     }
     const std::string& Path() const { return m_Path; }
     std::string Join(const std::string& name) const { return m_Path + "/" + name; }
-    std::string Write(const std::string& name, const std::vector<UInt8>& bytes) const
+    // Any contiguous byte container.
+    template<class Bytes>
+    std::string Write(const std::string& name, const Bytes& bytes) const
     {
         const std::string path = Join(name);
         std::ofstream out(path, std::ios::binary);
@@ -37,8 +40,8 @@ private:
     std::string m_Path;
 };
 
-inline std::vector<UInt8> ReadWholeFile(const std::string& path)
+inline DynamicArray<UInt8> ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<UInt8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DynamicArray<UInt8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

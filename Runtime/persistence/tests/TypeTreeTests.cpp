@@ -167,7 +167,7 @@ TEST(TypeTreeBlob, RoundTripsAndRefusesDamagedInput)
     TypeTree tree;
     TypeTreeBuilder builder(0, tree);
     builder.Transfer(probe, "Base");
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     WriteTypeTreeBlob(tree, bytes);
     TypeTree back;
     ASSERT_TRUE(ReadTypeTreeBlob(bytes.data(), bytes.size(), back));
@@ -176,11 +176,11 @@ TEST(TypeTreeBlob, RoundTripsAndRefusesDamagedInput)
 
     for (size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_FALSE(ReadTypeTreeBlob(bytes.data(), cut, back)) << cut;
-    std::vector<UInt8> longer = bytes;
+    DynamicArray<UInt8> longer = bytes;
     longer.push_back(0);
     EXPECT_FALSE(ReadTypeTreeBlob(longer.data(), longer.size(), back)) << "trailing bytes";
     // A child count far beyond the bytes left.
-    std::vector<UInt8> counted = bytes;
+    DynamicArray<UInt8> counted = bytes;
     const size_t countAt = 4 + 4 + 4 + 9 + 4 * 5; // after "Base" and "UndoProbe"
     const UInt32 huge = 0x10000000;
     std::memcpy(counted.data() + countAt, &huge, 4);

@@ -35,16 +35,16 @@ T* ReadBack(T& source)
     return static_cast<T*>(read);
 }
 
-std::vector<UInt8> FileBytes(Object& object)
+DynamicArray<UInt8> FileBytes(Object& object)
 {
     WriterReferenceTable refs;
     refs.Assign(object.GetInstanceID(), "f", 1);
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     BuildSerializedFile({{1, &object}}, refs, "f", bytes);
     return bytes;
 }
 
-bool Contains(const std::vector<UInt8>& bytes, const std::string& text)
+bool Contains(const DynamicArray<UInt8>& bytes, const std::string& text)
 {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
@@ -76,7 +76,7 @@ TEST(ManagerSerialization, InputAxesStoreKeyNamesAndReplaceTheDefaults)
     a.value = 0.75f; // not serialized
     source->GetAxes() = {a, InputAxis("Second"), InputAxis("Third")};
 
-    const std::vector<UInt8> bytes = FileBytes(*source);
+    const DynamicArray<UInt8> bytes = FileBytes(*source);
     EXPECT_TRUE(Contains(bytes, "joystick 11 button 19"));
     EXPECT_TRUE(Contains(bytes, "space"));
 

@@ -35,11 +35,11 @@ void DestroyTestObject(Object* object)
     DestroyObjectNow(object);
 }
 
-Object* WriteAndReadBack(Object& source, bool* consumedExactly, const std::function<void(std::vector<UInt8>&)>& mutate)
+Object* WriteAndReadBack(Object& source, bool* consumedExactly, const std::function<void(DynamicArray<UInt8>&)>& mutate)
 {
     WriterReferenceTable refs;
     refs.Assign(source.GetInstanceID(), "mem", 1);
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     if (!BuildSerializedFile({{1, &source}}, refs, "mem", bytes))
         return nullptr;
     if (mutate)

@@ -51,7 +51,7 @@ ScopedManager<T>::~ScopedManager()
 // `consumedExactly` reports whether the reader used exactly the stored bytes;
 // `mutate` may change the file's bytes before they are read.
 Object* WriteAndReadBack(Object& source, bool* consumedExactly = nullptr,
-                         const std::function<void(std::vector<UInt8>&)>& mutate = {});
+                         const std::function<void(DynamicArray<UInt8>&)>& mutate = {});
 void DestroyUnregistered(Object* object);
 
 // Preferences kept in memory for the test (installed through the services).

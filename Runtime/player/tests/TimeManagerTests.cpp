@@ -197,7 +197,7 @@ TEST_F(TimeManagerTest, ConsistencyAndLoadFinish)
 }
 
 // Replaces the stored float `from` (the first occurrence) by `to`.
-void ReplaceStoredFloat(std::vector<UInt8>& bytes, float from, float to)
+void ReplaceStoredFloat(DynamicArray<UInt8>& bytes, float from, float to)
 {
     for (size_t i = 0; i + 4 <= bytes.size(); ++i)
         if (std::memcmp(bytes.data() + i, &from, 4) == 0)
@@ -228,7 +228,7 @@ TEST_F(TimeManagerTest, DamagedSettingsAreRepairedOnLoadAndFixedStepsStayBounded
         source.SetMaximumDeltaTime(markMaximum);
         source.SetTimeScale(markScale);
         EXPECT_TRUE(source.CheckSettings());
-        Object* read = WriteAndReadBack(source, nullptr, [&](std::vector<UInt8>& bytes) {
+        Object* read = WriteAndReadBack(source, nullptr, [&](DynamicArray<UInt8>& bytes) {
             ReplaceStoredFloat(bytes, markFixed, c.fixed);
             ReplaceStoredFloat(bytes, markMaximum, c.maximum);
             ReplaceStoredFloat(bytes, markScale, c.scale);

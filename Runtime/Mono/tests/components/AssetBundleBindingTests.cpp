@@ -22,7 +22,7 @@ namespace
 namespace fs = std::filesystem;
 
 // A bundle of one text asset, "greeting", which is also the main asset.
-std::vector<UInt8> BuildTextBundle(bool compressed)
+DynamicArray<UInt8> BuildTextBundle(bool compressed)
 {
     TextAsset* text = NewObjectFromCode<TextAsset>();
     text->SetName("greeting");
@@ -33,7 +33,7 @@ std::vector<UInt8> BuildTextBundle(bool compressed)
     WriterReferenceTable table;
     table.Assign(bundle->GetInstanceID(), "CAB-text", 1);
     table.Assign(text->GetInstanceID(), "CAB-text", 2);
-    std::vector<UInt8> file;
+    DynamicArray<UInt8> file;
     EXPECT_TRUE(BuildSerializedFile({{1, bundle}, {2, text}}, table, "CAB-text", file));
     DestroySingleObject(bundle);
     DestroySingleObject(text);
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(AssetBundleBindingTest, BundlesFromMemory)
 {
-    const std::vector<UInt8> bytes = BuildTextBundle(true);
+    const DynamicArray<UInt8> bytes = BuildTextBundle(true);
     EXPECT_EQ("True hello True 1 True True", ManagedText(CallStatic("BundleProbe", "FromMemory", ManagedBytes(bytes))));
     EXPECT_FALSE(GetPersistentManager().IsSerializedFileOpen("CAB-text"));
     EXPECT_EQ("NullReferenceException", ManagedText(CallStatic("BundleProbe", "LoadWithoutType", ManagedBytes(bytes))));
@@ -98,7 +98,7 @@ TEST_F(AssetBundleBindingTest, BundlesFromMemory)
 TEST_F(AssetBundleBindingTest, CachedDownloadsAndCacheSettings)
 {
     const std::string path = (m_Root / "text.kbundle").string();
-    const std::vector<UInt8> bytes = BuildTextBundle(true);
+    const DynamicArray<UInt8> bytes = BuildTextBundle(true);
     ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
     const std::string url = "file://" + path;
     {

@@ -227,7 +227,7 @@ void AssetBundleScriptTest::TearDown()
     ScriptComponentTest::TearDown();
 }
 
-MonoObject* ManagedBytes(const std::vector<UInt8>& bytes)
+MonoObject* ManagedBytes(const DynamicArray<UInt8>& bytes)
 {
     MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, static_cast<int>(bytes.size()));
     std::memcpy(ManagedArrayElementAddress(array, 0, 1), bytes.data(), bytes.size());

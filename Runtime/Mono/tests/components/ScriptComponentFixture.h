@@ -73,4 +73,4 @@ protected:
 };
 
 // A managed byte[] holding the bytes.
-MonoObject* ManagedBytes(const std::vector<UInt8>& bytes);
+MonoObject* ManagedBytes(const DynamicArray<UInt8>& bytes);

@@ -31,7 +31,7 @@ std::string Name(const char* prefix, int round, int index = -1)
 
 // Per round: "d<k>", which a script loads while it is destroyed, and "a<k>",
 // loaded in the background together with its fillers.
-std::vector<UInt8> BuildBundle()
+DynamicArray<UInt8> BuildBundle()
 {
     AssetBundle* bundle = NewObjectFromCode<AssetBundle>();
     std::vector<Object*> objects{bundle};
@@ -64,10 +64,10 @@ std::vector<UInt8> BuildBundle()
             bundle->m_PreloadTable.push_back(PPtr<Object>(addText(Name("f", round, i))));
         bundle->m_Container.insert({Name("a", round), info});
     }
-    std::vector<SerializedObjectToWrite> toWrite;
+    DynamicArray<SerializedObjectToWrite> toWrite;
     for (size_t i = 0; i < objects.size(); ++i)
         toWrite.push_back({static_cast<SInt32>(i + 1), objects[i]});
-    std::vector<UInt8> file;
+    DynamicArray<UInt8> file;
     EXPECT_TRUE(BuildSerializedFile(toWrite, table, "CAB-threads", file));
     for (Object* object : objects)
         DestroySingleObject(object);

@@ -48,13 +48,13 @@ struct LoadingJob
     Semaphore mayIntegrate;
     std::atomic<bool> finished{false};
     bool failed = true;
-    std::vector<SInt32> ids;
+    DynamicArray<SInt32> ids;
 };
 
 void* ReadWholeFileThenWait(void* data)
 {
     LoadingJob& job = *static_cast<LoadingJob*>(data);
-    std::vector<SInt32> locals;
+    DynamicArray<SInt32> locals;
     job.failed = GetPersistentManager().ReadWholeFileThreaded("chain", locals, job.ids, -1, false, nullptr);
     job.readDone.Signal();
     job.mayIntegrate.WaitForSignal();
@@ -75,10 +75,10 @@ void* ReadBatches(void* data)
     PersistentManager& pm = GetPersistentManager();
     for (int first = 1; first <= kNodeCount / 2; first += 20)
     {
-        std::vector<SInt32> locals;
+        DynamicArray<SInt32> locals;
         for (int local = first; local < first + 20; ++local)
             locals.push_back(local);
-        std::vector<SInt32> ids;
+        DynamicArray<SInt32> ids;
         pm.ReadWholeFileThreaded("chain", locals, ids, static_cast<int>(locals.size()), false, nullptr);
     }
     job.finished = true;

@@ -26,14 +26,14 @@ struct BundleSpec
     std::string fileName = "CAB-test";
     bool withBundleObject = true;
     UInt32 runtimeCompatibility = 1;
-    std::vector<AssetBundleScriptInfo> scripts;
-    std::vector<std::pair<SInt32, UInt32>> classes;
+    DynamicArray<AssetBundleScriptInfo> scripts;
+    DynamicArray<std::pair<SInt32, UInt32>> classes;
 };
 
 // One serialized file: the bundle object (1), a node (2) whose slice holds
 // node 3, node 3, and a preload list (4) sharing the name "hero". "broken"
 // names node 3 with a slice reaching far outside the preload table.
-std::vector<UInt8> BuildBundleFile(const BundleSpec& spec)
+DynamicArray<UInt8> BuildBundleFile(const BundleSpec& spec)
 {
     TestNode* hero = NewTestObject<TestNode>();
     TestNode* part = NewTestObject<TestNode>();
@@ -52,7 +52,7 @@ std::vector<UInt8> BuildBundleFile(const BundleSpec& spec)
     bundle->m_ClassCompatibility = spec.classes;
 
     WriterReferenceTable table;
-    std::vector<SerializedObjectToWrite> objects;
+    DynamicArray<SerializedObjectToWrite> objects;
     if (spec.withBundleObject)
         objects.push_back({1, bundle});
     objects.push_back({2, hero});
@@ -60,19 +60,19 @@ std::vector<UInt8> BuildBundleFile(const BundleSpec& spec)
     objects.push_back({4, texture});
     for (const SerializedObjectToWrite& o : objects)
         table.Assign(o.object->GetInstanceID(), spec.fileName, o.pathID);
-    std::vector<UInt8> bytes;
+    DynamicArray<UInt8> bytes;
     EXPECT_TRUE(BuildSerializedFile(objects, table, spec.fileName, bytes));
     for (Object* o : std::initializer_list<Object*>{hero, part, texture, bundle})
         DestroySingleObject(o);
     return bytes;
 }
 
-std::vector<UInt8> BuildBundleStream(const BundleSpec& spec, bool compressed = true)
+DynamicArray<UInt8> BuildBundleStream(const BundleSpec& spec, bool compressed = true)
 {
     return WriteKavraWebStream({{spec.fileName, BuildBundleFile(spec)}}, compressed);
 }
 
-AssetBundle* FromMemory(const std::vector<UInt8>& bytes)
+AssetBundle* FromMemory(const DynamicArray<UInt8>& bytes)
 {
     return CreateAssetBundleFromMemoryImmediate(bytes.data(), bytes.size(), true);
 }
@@ -121,7 +121,7 @@ TEST_F(AssetBundleTest, LoadsAssetsByNameAndTypeWithTheirSlices)
     // The slice outside the preload table is skipped, the asset still loads.
     Object* broken = bundle->Load("broken", ClassAssetQuery(TestNode::kClassID));
     ASSERT_NE(nullptr, broken);
-    std::vector<Object*> all;
+    DynamicArray<Object*> all;
     bundle->LoadAll(ClassAssetQuery(TestNode::kClassID), all);
     ASSERT_EQ(2u, all.size()); // key order: "broken", then "hero"
     EXPECT_EQ(broken, all[0]);
@@ -176,7 +176,7 @@ TEST_F(AssetBundleTest, ExternalReferencesNeverLeaveTheDataFolder)
 
 TEST_F(AssetBundleTest, UnloadWithoutObjectsThenReloadGivesNewObjects)
 {
-    const std::vector<UInt8> stream = BuildBundleStream(BundleSpec());
+    const DynamicArray<UInt8> stream = BuildBundleStream(BundleSpec());
     AssetBundle* bundle = FromMemory(stream);
     ASSERT_NE(nullptr, bundle);
     Object* first = bundle->Load("hero", ClassAssetQuery(TestNode::kClassID));
@@ -272,23 +272,23 @@ TEST_F(AssetBundleTest, CompatibilityRefusals)
 TEST_F(AssetBundleTest, RefusesDirectoriesThatWouldShadowOtherFiles)
 {
     TempFolder data;
-    data.Write("level0", {1, 2, 3});
+    data.Write("level0", DynamicArray<UInt8>{1, 2, 3});
     // A player's manager over a data folder that holds level0.
     DeletePersistentManager();
     CreatePersistentManager(data.Path());
     SetDataFolder(data.Path());
-    const std::vector<UInt8> file = BuildBundleFile(BundleSpec());
-    const std::vector<std::vector<std::string>> directories = {{"level0"},
-                                                               {"CAB-a", "level0"},
-                                                               {"CAB-a", "../x"},
-                                                               {"CAB-a", "sub\\x"},
-                                                               {"CAB-a", ""},
-                                                               {"CAB-a", "Library/kavra default resources"},
-                                                               {"CAB-a", "library/kavra default resources"},
-                                                               {}};
+    const DynamicArray<UInt8> file = BuildBundleFile(BundleSpec());
+    const DynamicArray<DynamicArray<std::string>> directories = {{"level0"},
+                                                                 {"CAB-a", "level0"},
+                                                                 {"CAB-a", "../x"},
+                                                                 {"CAB-a", "sub\\x"},
+                                                                 {"CAB-a", ""},
+                                                                 {"CAB-a", "Library/kavra default resources"},
+                                                                 {"CAB-a", "library/kavra default resources"},
+                                                                 {}};
     for (const auto& names : directories)
     {
-        std::vector<WebStreamSourceFile> files;
+        DynamicArray<WebStreamSourceFile> files;
         for (const std::string& name : names)
             files.push_back({name, file});
         LogCapture log;
@@ -307,14 +307,14 @@ TEST_F(AssetBundleTest, RefusesDirectoriesThatWouldShadowOtherFiles)
 
 TEST_F(AssetBundleTest, BytesInMemoryAndBackgroundRequests)
 {
-    const std::vector<UInt8> good = BuildBundleStream(BundleSpec());
+    const DynamicArray<UInt8> good = BuildBundleStream(BundleSpec());
     {
         LogCapture log;
         EXPECT_EQ(nullptr, CreateAssetBundleFromMemoryImmediate(good.data(), 0, true));
         EXPECT_EQ(0u, log.Count());
         EXPECT_EQ(nullptr, CreateAssetBundleFromMemoryImmediate(good.data(), 20, true));
         EXPECT_TRUE(log.Contains("Asset bundle is incomplete"));
-        std::vector<UInt8> junk(200, 0);
+        DynamicArray<UInt8> junk(200, 0);
         std::memcpy(junk.data(), "KavraZip", 8);
         EXPECT_EQ(nullptr, FromMemory(junk));
         EXPECT_TRUE(log.Contains("Error parsing asset bundle"));
@@ -352,8 +352,8 @@ TEST_F(AssetBundleTest, BytesInMemoryAndBackgroundRequests)
 TEST_F(AssetBundleTest, UncompressedBundleFiles)
 {
     TempFolder folder;
-    const std::vector<UInt8> serialized = BuildBundleFile(BundleSpec());
-    const std::vector<UInt8> raw = WriteKavraWebStream({{"CAB-test", serialized}}, false);
+    const DynamicArray<UInt8> serialized = BuildBundleFile(BundleSpec());
+    const DynamicArray<UInt8> raw = WriteKavraWebStream({{"CAB-test", serialized}}, false);
     // Version strings of other lengths move the level table.
     const std::string longer =
         folder.Write("longer.kbundle", WriteKavraWebStream({{"CAB-test", serialized}}, false, "3.x.x-longer"));
@@ -378,19 +378,19 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
 
     // Header size of the written files: the directory follows it.
     const UInt32 headerSize = (UInt32(raw[31]) << 24) | (UInt32(raw[32]) << 16) | (UInt32(raw[33]) << 8) | raw[34];
-    std::vector<UInt8> hugeHeader = raw;
+    DynamicArray<UInt8> hugeHeader = raw;
     hugeHeader[31] = 0x7F; // a header size past the end of the file
-    std::vector<UInt8> shortDirectory(raw.begin(), raw.begin() + headerSize + 6);
-    std::vector<UInt8> bigCount = raw;
+    DynamicArray<UInt8> shortDirectory(raw.begin(), raw.begin() + headerSize + 6);
+    DynamicArray<UInt8> bigCount = raw;
     bigCount[headerSize] = 0xFF; // 4 billion entries in a few bytes
     struct Case
     {
         const char* name;
-        std::vector<UInt8> bytes;
+        DynamicArray<UInt8> bytes;
         const char* message; // "" for a silent refusal
     };
     const Case cases[] = {
-        {"short", std::vector<UInt8>(raw.begin(), raw.begin() + 40), "Error while reading asset bundle header!"},
+        {"short", DynamicArray<UInt8>(raw.begin(), raw.begin() + 40), "Error while reading asset bundle header!"},
         {"compressed", WriteKavraWebStream({{"CAB-test", serialized}}, true),
          "This asset bundle was not created with UncompressedAssetBundle flag, expected id 'KavraRaw', got 'KavraWeb'"},
         {"header past the end", hugeHeader, ""},
@@ -424,13 +424,13 @@ TEST_F(AssetBundleTest, UncompressedBundleFiles)
 // The bundle file fuzz entry over written files, cut and flipped.
 TEST(AssetBundleFuzz, FileEntrySeeds)
 {
-    const std::vector<UInt8> payload(300, 7);
-    const std::vector<std::vector<UInt8>> seeds = {
+    const DynamicArray<UInt8> payload(300, 7);
+    const DynamicArray<DynamicArray<UInt8>> seeds = {
         WriteKavraWebStream({{"CAB-a", payload}, {"CAB-b", payload}}, false),
         WriteKavraWebStream({{"CAB-a", payload}}, false, "a-much-longer-version-string"),
         WriteKavraWebStream({}, false)};
     // A directory size of 0 (offset 55 in these headers) once read nothing into nothing.
-    std::vector<UInt8> emptyDirectory = seeds[0];
+    DynamicArray<UInt8> emptyDirectory = seeds[0];
     std::fill(emptyDirectory.begin() + 55, emptyDirectory.begin() + 59, UInt8(0));
     FuzzAssetBundleFileOneInput(emptyDirectory.data(), emptyDirectory.size());
     UInt32 state = 7;
@@ -441,7 +441,7 @@ TEST(AssetBundleFuzz, FileEntrySeeds)
             FuzzAssetBundleFileOneInput(seed.data(), cut);
         for (int i = 0; i < 300; ++i)
         {
-            std::vector<UInt8> mutated = seed;
+            DynamicArray<UInt8> mutated = seed;
             state = state * 1103515245u + 12345u;
             const size_t at = (state >> 8) % std::min<size_t>(mutated.size(), 120);
             mutated[at] = (i & 1) ? UInt8(mutated[at] ^ (1u << (state % 8))) : UInt8(0xFF);
@@ -462,9 +462,9 @@ namespace
 {
 
 // The in-process server of the cached download tests.
-std::map<std::string, std::vector<UInt8>, std::less<>> g_Served;
+std::map<std::string, DynamicArray<UInt8>, std::less<>> g_Served;
 std::map<std::string, int, std::less<>> g_Requests;
-bool ServeFromMemory(std::string_view url, std::vector<UInt8>& bytes, EngineString& error)
+bool ServeFromMemory(std::string_view url, DynamicArray<UInt8>& bytes, EngineString& error)
 {
     ++g_Requests[std::string(url)];
     auto it = g_Served.find(url);
@@ -523,14 +523,14 @@ protected:
 TEST_F(CachedDownloadTest, MissDownloadsIntoTheCacheThenLoadsFromIt)
 {
     const std::string url = "http://one.example/bundles/hero.kbundle";
-    const std::vector<WebStreamSourceFile> files = {{"CAB-test", BuildBundleFile(BundleSpec())}};
+    const DynamicArray<WebStreamSourceFile> files = {{"CAB-test", BuildBundleFile(BundleSpec())}};
     g_Served[url] = WriteKavraWebStream(files, true);
     const UInt32 crc = ComputeWebStreamCRC(files);
 
     AssetBundle* bundle = Fetch(url, crc);
     ASSERT_NE(nullptr, bundle);
     ASSERT_NE(nullptr, bundle->GetCachedRecord());
-    EXPECT_EQ(std::vector<EngineString>{"CAB-test"}, bundle->GetCachedRecord()->names);
+    EXPECT_EQ(DynamicArray<EngineString>{"CAB-test"}, bundle->GetCachedRecord()->names);
     Object* hero = bundle->Load("hero", ClassAssetQuery(TestNode::kClassID));
     ASSERT_NE(nullptr, hero);
     EXPECT_EQ(1, g_Requests[url]);
@@ -552,7 +552,7 @@ TEST_F(CachedDownloadTest, MissDownloadsIntoTheCacheThenLoadsFromIt)
     const std::string other = "http://two.example/bundles/hero.kbundle";
     BundleSpec plain;
     plain.withBundleObject = false; // the cache gives it a fresh bundle object
-    const std::vector<WebStreamSourceFile> otherFiles = {{"CAB-test", BuildBundleFile(plain)}};
+    const DynamicArray<WebStreamSourceFile> otherFiles = {{"CAB-test", BuildBundleFile(plain)}};
     g_Served[other] = WriteKavraWebStream(otherFiles, true);
     EXPECT_FALSE(GetCachingManager().IsVersionCached(other, 1));
     bundle = Fetch(other, 0);
@@ -567,7 +567,7 @@ TEST_F(CachedDownloadTest, MissDownloadsIntoTheCacheThenLoadsFromIt)
 TEST_F(CachedDownloadTest, EntryWithoutAURLMatchesNoURL)
 {
     const std::string url = "http://one.example/bundles/hero.kbundle";
-    const std::vector<WebStreamSourceFile> files = {{"CAB-test", BuildBundleFile(BundleSpec())}};
+    const DynamicArray<WebStreamSourceFile> files = {{"CAB-test", BuildBundleFile(BundleSpec())}};
     g_Served[url] = WriteKavraWebStream(files, true);
     AssetBundle* bundle = Fetch(url, 0);
     ASSERT_NE(nullptr, bundle);
@@ -598,8 +598,8 @@ TEST_F(CachedDownloadTest, SpaceLimitDisabledCachingAndFailures)
     BundleSpec specA, specB;
     specA.fileName = "CAB-a";
     specB.fileName = "CAB-b";
-    const std::vector<WebStreamSourceFile> a = {{"CAB-a", BuildBundleFile(specA)}};
-    const std::vector<WebStreamSourceFile> b = {{"CAB-b", BuildBundleFile(specB)}};
+    const DynamicArray<WebStreamSourceFile> a = {{"CAB-a", BuildBundleFile(specA)}};
+    const DynamicArray<WebStreamSourceFile> b = {{"CAB-b", BuildBundleFile(specB)}};
     g_Served["file-a"] = WriteKavraWebStream(a, true);
     g_Served["file-b"] = WriteKavraWebStream(b, true);
     CachingManager& caching = GetCachingManager();
@@ -673,7 +673,7 @@ TEST_F(CachedDownloadTest, LocalFileDownloads)
 // error, never as a finished download of part of the bytes.
 TEST_F(CachedDownloadTest, CancelledDownloadIsNotASuccess)
 {
-    SetDownloadFeeder([](std::string_view, std::vector<UInt8>& bytes, EngineString&) {
+    SetDownloadFeeder([](std::string_view, DynamicArray<UInt8>& bytes, EngineString&) {
         SleepSeconds(0.2);
         bytes.assign(3 * 65536, 7);
         return true;
@@ -687,7 +687,7 @@ TEST_F(CachedDownloadTest, CancelledDownloadIsNotASuccess)
 
 TEST_F(CachedDownloadTest, UnsafeDirectoryNamesWriteNothing)
 {
-    const std::vector<UInt8> file = BuildBundleFile(BundleSpec());
+    const DynamicArray<UInt8> file = BuildBundleFile(BundleSpec());
     g_Served["evil"] = WriteKavraWebStream({{"CAB-test", file}, {"../x", file}}, true);
     LogCapture log;
     EXPECT_EQ(nullptr, Fetch("evil", 0));

@@ -19,15 +19,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::vector<UInt8> Bytes(size_t size, UInt32 seed)
+DynamicArray<UInt8> Bytes(size_t size, UInt32 seed)
 {
-    std::vector<UInt8> bytes(size);
+    DynamicArray<UInt8> bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = UInt8((i * seed) >> 3) ^ UInt8(i / 1000);
     return bytes;
 }
 
-std::vector<WebStreamSourceFile> Files()
+DynamicArray<WebStreamSourceFile> Files()
 {
     return {{"CAB-main", Bytes(180000, 7)}, {"CAB-main.resS", Bytes(90000, 13)}, {"none", {}}};
 }
@@ -60,7 +60,7 @@ protected:
     }
 
     // Feeds a whole file in pieces and waits for the worker.
-    static KavraWebStream* Run(const std::vector<UInt8>& file, size_t piece, const char* url = nullptr, UInt32 crc = 0)
+    static KavraWebStream* Run(const DynamicArray<UInt8>& file, size_t piece, const char* url = nullptr, UInt32 crc = 0)
     {
         auto* stream = new KavraWebStream(url, 3, crc);
         stream->Retain();
@@ -72,7 +72,7 @@ protected:
         return stream;
     }
 
-    static void ExpectMemoryFiles(KavraWebStream& stream, const std::vector<WebStreamSourceFile>& files)
+    static void ExpectMemoryFiles(KavraWebStream& stream, const DynamicArray<WebStreamSourceFile>& files)
     {
         ASSERT_EQ("", stream.GetErrorMessage());
         FileStream* fileStream = stream.GetFileStream();
@@ -82,7 +82,7 @@ protected:
         for (size_t i = 0; i < files.size(); ++i)
         {
             EXPECT_EQ(files[i].name, entries[i].name);
-            std::vector<UInt8> bytes(entries[i].end - entries[i].start);
+            DynamicArray<UInt8> bytes(entries[i].end - entries[i].start);
             CopyFromBlocks(entries[i].blocks, entries[i].start, entries[i].end, bytes.data());
             EXPECT_TRUE(bytes == files[i].bytes);
         }
@@ -132,14 +132,14 @@ TEST_F(WebStreamTest, StreamFailures)
     auto file = WriteKavraWebStream(files, true);
     {
         // Cut short: the decompressed length falls short of the total.
-        std::vector<UInt8> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+        DynamicArray<UInt8> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
         KavraWebStream* stream = Run(cut, 5000);
         EXPECT_TRUE(stream->IsDone());
         EXPECT_EQ("Bad file length.", stream->GetErrorMessage());
         stream->Release();
     }
     {
-        std::vector<UInt8> bad = file;
+        DynamicArray<UInt8> bad = file;
         bad[3] = 'X';
         KavraWebStream* stream = Run(bad, bad.size());
         EXPECT_EQ("Invalid Kavra Web File (Can't parse header).", stream->GetErrorMessage());
@@ -155,7 +155,7 @@ TEST_F(WebStreamTest, StreamFailures)
     }
     {
         // A header longer than the first block cannot be parsed.
-        std::vector<UInt8> big(300000, 0);
+        DynamicArray<UInt8> big(300000, 0);
         const UInt8 prefix[] = {'K', 'a', 'v', 'r', 'a', 'R', 'a', 'w', 0, 0, 0, 0, 3,
                                 'a', 0,   'b', 0,   0,   0,   0,   0,   0, 3, 0, 0};
         std::copy(std::begin(prefix), std::end(prefix), big.begin());
@@ -184,11 +184,11 @@ TEST_F(WebStreamTest, CachedDownloadCommitsIntoTheCache)
         for (const auto& file : files)
         {
             std::string bytes = ReadFileText(folder + "/" + file.name);
-            EXPECT_TRUE(std::vector<UInt8>(bytes.begin(), bytes.end()) == file.bytes) << file.name;
+            EXPECT_TRUE(DynamicArray<UInt8>(bytes.begin(), bytes.end()) == file.bytes) << file.name;
         }
         CacheEntryInfo info;
         ASSERT_TRUE(ReadCacheEntryInfo(folder, info, true));
-        EXPECT_EQ((std::vector<EngineString>{"CAB-main", "CAB-main.resS", "none"}), info.names);
+        EXPECT_EQ((DynamicArray<EngineString>{"CAB-main", "CAB-main.resS", "none"}), info.names);
         EXPECT_EQ(url, info.url);
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
         EXPECT_TRUE(manager.IsVersionCached(url, 3));
@@ -220,7 +220,7 @@ TEST_F(WebStreamTest, CacheFailuresOnTheFirstBlockFallBackToMemory)
     for (const char* name : {"../x", "__info", "a/b", "..", ""})
     {
         SCOPED_TRACE(name);
-        std::vector<WebStreamSourceFile> hostile = {{name, Bytes(100, 3)}};
+        DynamicArray<WebStreamSourceFile> hostile = {{name, Bytes(100, 3)}};
         KavraWebStream* stream = Run(WriteKavraWebStream(hostile, false), 4096, "http://h/b.bundle");
         EXPECT_EQ(kUncompressedFileStream, stream->GetFileStream()->GetKind());
         stream->Release();
@@ -261,7 +261,7 @@ TEST_F(WebStreamTest, EntryNamesAndInfoFiles)
     EXPECT_FALSE(ReadCacheEntryInfo(folder, info, true)); // count 0, no name line
     WriteTextToFile("-3\n\n5\n2\nx\ny\nz\n", folder + "/__info");
     ASSERT_TRUE(ReadCacheEntryInfo(folder, info, true));
-    EXPECT_EQ((std::vector<EngineString>{"x", "y"}), info.names);
+    EXPECT_EQ((DynamicArray<EngineString>{"x", "y"}), info.names);
     WriteTextToFile("1\n5\n1\nx\n", folder + "/__info");
     EXPECT_FALSE(ReadCacheEntryInfo(folder, info, false));
     WriteTextToFile("-1\n5\n1\n../../escape\n", folder + "/__info");
@@ -340,7 +340,7 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     ManagerTestScope scope;
     EngineString level;
     ASSERT_TRUE(ReadWholeFile(level, std::string(KAVRA_MANAGER_FIXTURE) + "/sharedassets0.assets"));
-    const std::vector<WebStreamSourceFile> files = {{"CAB-cached", std::vector<UInt8>(level.begin(), level.end())}};
+    const DynamicArray<WebStreamSourceFile> files = {{"CAB-cached", DynamicArray<UInt8>(level.begin(), level.end())}};
     const std::string url = "file:///bundles/cached.kbundle";
     const UInt32 crc = ComputeWebStreamCRC(files);
 
@@ -362,7 +362,7 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     stream->Release();
     CachedBundleFiles loaded;
     ASSERT_TRUE(LoadCachedBundleFiles(url, 3, crc, loaded)) << loaded.error;
-    EXPECT_EQ(std::vector<EngineString>{"CAB-cached"}, loaded.names);
+    EXPECT_EQ(DynamicArray<EngineString>{"CAB-cached"}, loaded.names);
     EXPECT_TRUE(GetPersistentManager().IsSerializedFileOpen("CAB-cached"));
 
     CachedBundleFiles twice;

@@ -12,9 +12,9 @@
 namespace
 {
 
-std::vector<UInt8> Pattern(size_t size, UInt32 seed)
+DynamicArray<UInt8> Pattern(size_t size, UInt32 seed)
 {
-    std::vector<UInt8> bytes(size);
+    DynamicArray<UInt8> bytes(size);
     UInt32 state = seed;
     for (size_t i = 0; i < size; ++i)
     {
@@ -25,7 +25,7 @@ std::vector<UInt8> Pattern(size_t size, UInt32 seed)
     return bytes;
 }
 
-std::vector<WebStreamSourceFile> SampleFiles()
+DynamicArray<WebStreamSourceFile> SampleFiles()
 {
     return {{"CAB-first", Pattern(5000, 1)},
             {"CAB-second.resS", Pattern(250000, 2)},
@@ -47,7 +47,7 @@ std::unique_ptr<FileStream> MakeStream(const KavraWebStreamHeader& header)
 }
 
 // Parses the header of a whole file and feeds the payload in pieces.
-std::unique_ptr<FileStream> Decode(const std::vector<UInt8>& file, size_t piece, UInt32 crc = 0)
+std::unique_ptr<FileStream> Decode(const DynamicArray<UInt8>& file, size_t piece, UInt32 crc = 0)
 {
     KavraWebStreamHeader header;
     EXPECT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
@@ -62,16 +62,16 @@ std::unique_ptr<FileStream> Decode(const std::vector<UInt8>& file, size_t piece,
     return stream;
 }
 
-void ExpectFiles(FileStream& stream, const std::vector<WebStreamSourceFile>& files)
+void ExpectFiles(FileStream& stream, const DynamicArray<WebStreamSourceFile>& files)
 {
     ASSERT_EQ("", stream.GetError());
-    std::vector<FileStreamEntry> entries = stream.GetEntries();
+    DynamicArray<FileStreamEntry> entries = stream.GetEntries();
     ASSERT_EQ(files.size(), entries.size());
     for (size_t i = 0; i < files.size(); ++i)
     {
         EXPECT_EQ(files[i].name, entries[i].name);
         ASSERT_EQ(files[i].bytes.size(), entries[i].end - entries[i].start);
-        std::vector<UInt8> bytes(files[i].bytes.size());
+        DynamicArray<UInt8> bytes(files[i].bytes.size());
         CopyFromBlocks(entries[i].blocks, entries[i].start, entries[i].end, bytes.data());
         EXPECT_TRUE(bytes == files[i].bytes) << files[i].name;
     }
@@ -84,7 +84,7 @@ TEST(WebStreamFile, DecodesTheSameWhateverThePieceSize)
     const auto files = SampleFiles();
     for (bool compressed : {true, false})
     {
-        const std::vector<UInt8> file = WriteKavraWebStream(files, compressed);
+        const DynamicArray<UInt8> file = WriteKavraWebStream(files, compressed);
         for (size_t piece : {size_t(1), size_t(131071), file.size()})
         {
             SCOPED_TRACE(testing::Message() << (compressed ? "KavraWeb" : "KavraRaw") << " piece " << piece);
@@ -101,7 +101,7 @@ TEST(WebStreamFile, CheckCRCCoversOnlyTheFiles)
     const UInt32 crc = ComputeWebStreamCRC(files);
     for (bool compressed : {true, false})
     {
-        const std::vector<UInt8> file = WriteKavraWebStream(files, compressed);
+        const DynamicArray<UInt8> file = WriteKavraWebStream(files, compressed);
         EXPECT_EQ("", Decode(file, 65536, crc)->GetError());
         EXPECT_EQ("", Decode(file, 65536, 0)->GetError());
         const std::string error = Decode(file, 65536, crc ^ 1)->GetError();
@@ -116,7 +116,7 @@ TEST(WebStreamFile, CheckCRCCoversOnlyTheFiles)
 TEST(WebStreamFile, EntriesAppearOnlyOnceTheirBytesArrived)
 {
     const auto files = SampleFiles();
-    const std::vector<UInt8> file = WriteKavraWebStream(files, false);
+    const DynamicArray<UInt8> file = WriteKavraWebStream(files, false);
     KavraWebStreamHeader header;
     ASSERT_EQ(0, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     auto stream = MakeStream(header);
@@ -132,7 +132,7 @@ TEST(WebStreamFile, EntriesAppearOnlyOnceTheirBytesArrived)
 
 TEST(WebStreamFile, HeaderParsing)
 {
-    const std::vector<UInt8> file = WriteKavraWebStream(SampleFiles(), true);
+    const DynamicArray<UInt8> file = WriteKavraWebStream(SampleFiles(), true);
     KavraWebStreamHeader header;
     // Every prefix short of the header asks for more.
     for (size_t cut = 0; cut < 50; ++cut)
@@ -144,7 +144,7 @@ TEST(WebStreamFile, HeaderParsing)
     EXPECT_EQ(1u, header.levels.size());
     EXPECT_EQ(file.size(), header.completeFileSize);
 
-    std::vector<UInt8> other = file;
+    DynamicArray<UInt8> other = file;
     std::memcpy(other.data(), "KavraXyz", 8);
     EXPECT_EQ(kWebStreamHeaderInvalid, ParseKavraWebStreamHeader(other.data(), other.data() + other.size(), header));
 }
@@ -153,9 +153,9 @@ namespace
 {
 
 // A hand-built header: version, required and level counts, header size.
-std::vector<UInt8> RawHeader(UInt32 version, UInt32 required, UInt32 levels, UInt32 headerSize, UInt32 complete)
+DynamicArray<UInt8> RawHeader(UInt32 version, UInt32 required, UInt32 levels, UInt32 headerSize, UInt32 complete)
 {
-    std::vector<UInt8> out;
+    DynamicArray<UInt8> out;
     auto put = [&](UInt32 v) {
         for (int s = 24; s >= 0; s -= 8)
             out.push_back(UInt8(v >> s));
@@ -212,7 +212,7 @@ TEST(WebStreamFile, HostileHeadersAreRejected)
 TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
 {
     const auto files = SampleFiles();
-    std::vector<UInt8> file = WriteKavraWebStream(files, true);
+    DynamicArray<UInt8> file = WriteKavraWebStream(files, true);
     KavraWebStreamHeader header;
     ASSERT_EQ(0, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     {
@@ -222,7 +222,7 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
         EXPECT_EQ("Invalid Kavra Web File (LZMA header to short, got 12, needed 13).", stream.GetError());
     }
     {
-        std::vector<UInt8> bad = file;
+        DynamicArray<UInt8> bad = file;
         bad[header.headerSize] = 0xFF; // lc/lp/pb out of range
         CompressedFileStreamMemory stream;
         stream.Process(bad.data() + header.headerSize, static_cast<UInt32>(bad.size() - header.headerSize));
@@ -231,7 +231,7 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
     }
     {
         // The LZMA header claims more than the size limit.
-        std::vector<UInt8> bad = file;
+        DynamicArray<UInt8> bad = file;
         bad[header.headerSize + 8] = 0x7F;
         CompressedFileStreamMemory stream;
         stream.Process(bad.data() + header.headerSize, static_cast<UInt32>(bad.size() - header.headerSize));
@@ -239,8 +239,8 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
     }
     {
         // A directory entry past the data.
-        std::vector<WebStreamSourceFile> one = {{"a", Pattern(100, 9)}};
-        std::vector<UInt8> raw = WriteKavraWebStream(one, false);
+        DynamicArray<WebStreamSourceFile> one = {{"a", Pattern(100, 9)}};
+        DynamicArray<UInt8> raw = WriteKavraWebStream(one, false);
         ASSERT_EQ(0, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
         raw[header.headerSize + 4 + 2 + 4 + 3] = 0xFF; // size low byte
         raw[header.headerSize + 4 + 2 + 4 + 0] = 0x7F; // size high byte
@@ -249,7 +249,7 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
     {
         // Too much plain data is dropped with an error line.
         LogCapture log;
-        std::vector<UInt8> raw = WriteKavraWebStream(files, false);
+        DynamicArray<UInt8> raw = WriteKavraWebStream(files, false);
         ASSERT_EQ(0, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
         UncompressedFileStream stream;
         stream.SetTotalSize(10);
@@ -292,8 +292,9 @@ TEST(WebStreamFile, CRCFunctionsMatchTheStandardCRC)
 // variants, so every build runs it without a fuzzing compiler.
 TEST(WebStreamFile, FuzzEntrySeeds)
 {
-    std::vector<std::vector<UInt8>> seeds = {WriteKavraWebStream(SampleFiles(), true),
-                                             WriteKavraWebStream(SampleFiles(), false), WriteKavraWebStream({}, true)};
+    DynamicArray<DynamicArray<UInt8>> seeds = {WriteKavraWebStream(SampleFiles(), true),
+                                               WriteKavraWebStream(SampleFiles(), false),
+                                               WriteKavraWebStream({}, true)};
     const UInt32 limit = GetWebStreamSizeLimit();
     UInt32 state = 99;
     for (const auto& seed : seeds)
@@ -303,7 +304,7 @@ TEST(WebStreamFile, FuzzEntrySeeds)
             FuzzWebStreamOneInput(seed.data(), std::min(cut, seed.size()));
         for (int i = 0; i < 60; ++i)
         {
-            std::vector<UInt8> mutated = seed;
+            DynamicArray<UInt8> mutated = seed;
             state = state * 1103515245u + 12345u;
             // Mostly in the header and the start of the payload.
             const size_t at = (state >> 8) % std::min<size_t>(mutated.size(), i % 2 ? 120 : mutated.size());
