@@ -157,7 +157,7 @@ TEST_F(AssetBundleTest, ExternalReferencesNeverLeaveTheDataFolder)
         table.Assign(bundle->GetInstanceID(), "CAB-test", 1);
         table.Assign(hero->GetInstanceID(), "CAB-test", 2);
         ASSERT_TRUE(WriteSerializedFile(local, reference, {{1, secret}}, table));
-        std::vector<UInt8> bytes;
+        DynamicArray<UInt8> bytes;
         ASSERT_TRUE(BuildSerializedFile({{1, bundle}, {2, hero}}, table, "CAB-test", bytes));
         for (Object* o : std::initializer_list<Object*>{secret, hero, bundle})
             DestroySingleObject(o);
@@ -165,7 +165,7 @@ TEST_F(AssetBundleTest, ExternalReferencesNeverLeaveTheDataFolder)
         LogCapture log;
         AssetBundle* loaded = FromMemory(WriteKavraWebStream({{"CAB-test", bytes}}, false));
         ASSERT_NE(nullptr, loaded) << reference;
-        std::vector<Object*> all;
+        DynamicArray<Object*> all;
         loaded->LoadAll(ClassAssetQuery(TestNode::kClassID), all);
         ASSERT_EQ(1u, all.size()) << reference;
         EXPECT_EQ(nullptr, static_cast<TestNode*>(all[0])->m_Strong.Dereference()) << reference;
