@@ -3,7 +3,6 @@
 // quad at the top left of every frame: run the player headless, capture a
 // frame, read it back.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -15,29 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "PlayerCapture.h"
+
 namespace
 {
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    width = (int)image.width;
-    height = (int)image.height;
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The capture goes through the read-back of whichever device runs: ES 3.0 by
 // default, ES 2.0 on a system version the ES 3.0 device needs more than.
 struct DeviceCase
@@ -176,10 +156,7 @@ TEST_P(DemoFrame, CapturedFrameMatchesTheGoldenFrame)
     ASSERT_TRUE(ReadPNG(KAVRA_DEMO_GOLDEN, golden, width, height));
     ASSERT_EQ(width, frame.width);
     ASSERT_EQ(height, frame.height);
-    size_t differing = 0;
-    for (size_t i = 0; i < golden.size(); ++i)
-        differing += std::abs(int(golden[i]) - int(frame.pixels[i])) > 8;
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(CountDifferingChannels(golden, frame.pixels, 8), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,
