@@ -6,6 +6,7 @@
 #include "Runtime/graphics/Texture3D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -808,6 +809,26 @@ bool Texture2D::EncodeToPNG(DynamicArray<uint8_t>& output) const
         return false;
     }
     return true;
+}
+
+namespace
+{
+std::atomic<bool> g_ScreenReadPermitted{true};
+}
+
+bool IsScreenReadPermitted()
+{
+    return g_ScreenReadPermitted.load();
+}
+
+void RevokeScreenReadPermission()
+{
+    g_ScreenReadPermitted = false;
+}
+
+void ResetScreenReadPermissionForTests()
+{
+    g_ScreenReadPermitted = true;
 }
 
 bool Texture2D::EncodeToJPG(DynamicArray<uint8_t>& output, int quality) const

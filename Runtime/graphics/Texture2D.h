@@ -158,6 +158,14 @@ protected:
     size_t m_TexDataBytes = 0;
 };
 
+// Whether scripts may read the screen back (ReadPixels): set at start;
+// cleared for good once a downloaded texture without cross-domain
+// permission was loaded.
+bool IsScreenReadPermitted();
+void RevokeScreenReadPermission();
+// Test support: the flag set again.
+void ResetScreenReadPermissionForTests();
+
 // Runs the constructor in memory the caller allocated (16-byte aligned).
 Texture2D* ConstructTexture2D(void* memory, MemoryLabel label);
 // Uploads the textures queued by ThreadAwake (main thread).

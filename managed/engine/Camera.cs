@@ -10,7 +10,7 @@ namespace KavraEngine
     public enum DepthTextureMode { None = 0, Depth = 1, DepthNormals = 2 }
 
     // A cube-map texture; cameras render into its six faces.
-    public partial class Cubemap : Texture {}
+    public sealed partial class Cubemap : Texture {}
 
     // The script side of a camera component: nearly every member is the
     // native camera's own.

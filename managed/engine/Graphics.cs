@@ -3,21 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavraEngine
 {
-    // A texture made by script: RGBA32 without mipmaps, filled with
-    // SetPixels32 and sent to the device by Apply.
-    public class Texture2D : Texture
-    {
-        public Texture2D(int width, int height) { Internal_Create(this, width, height); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Create(Texture2D self, int width, int height);
-        // Row 0 is the bottom row; the array holds width * height pixels.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SetPixels32(Color32[] colors);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Apply();
-    }
-
     public sealed partial class Graphics
     {
         // Draws the texture into a screen rectangle in GUI pixels (y downwards
