@@ -192,26 +192,29 @@ void SetLogOutputHook(LogOutputFn hook)
     g_OutputHook.store(hook, std::memory_order_release);
 }
 
+namespace
+{
+void VConsoleWrite(int level, const char* format, va_list args)
+{
+    if (format != nullptr)
+        WriteOutput(level, VFormatString(format, args).view());
+}
+} // namespace
+
 void ConsolePrintf(const char* format, ...)
 {
-    if (format == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    EngineString text = VFormatString(format, args);
+    VConsoleWrite(kConsoleOutputLevel, format, args);
     va_end(args);
-    WriteOutput(kConsoleOutputLevel, text.view());
 }
 
 void ConsoleErrorPrintf(const char* format, ...)
 {
-    if (format == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    EngineString text = VFormatString(format, args);
+    VConsoleWrite(kConsoleErrorOutputLevel, format, args);
     va_end(args);
-    WriteOutput(kConsoleErrorOutputLevel, text.view());
 }
 
 void PrintLinesToConsole(const char* text, int maxLineLength)
