@@ -14,7 +14,7 @@
 
 #include "Runtime/foundation/Memory.h"
 
-template<class T, size_t Align = (alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment)>
+template<class T, size_t Align = kMemoryAlignmentOf<T>>
 class DynamicArray
 {
 public:

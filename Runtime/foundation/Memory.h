@@ -66,6 +66,13 @@ enum AllocateOptions
 
 // The engine's smallest alignment; every request is raised to a multiple of it.
 constexpr size_t kDefaultMemoryAlignment = 16;
+// The alignment the engine allocates a T with. A variable template, not the
+// expression itself, in default template arguments: gcc 12 leaves out the
+// inline members of an explicit instantiation whose signatures name a
+// template defaulted on the bare expression (they then fail to link unoptimised).
+template<class T>
+inline constexpr size_t kMemoryAlignmentOf = alignof(T) > kDefaultMemoryAlignment ? alignof(T)
+                                                                                  : kDefaultMemoryAlignment;
 
 // count * elementSize, or SIZE_MAX when that overflows (the allocation then
 // fails as out of memory instead of coming back too small).
@@ -117,10 +124,7 @@ inline void DeleteWithLabel(T* p, MemoryLabel label)
     ReallocWithLabel((p), (size), kDefaultMemoryAlignment, (label), 0, __FILE__, __LINE__)
 #define KAVRA_FREE(label, p) FreeWithLabel((p), (label))
 // KAVRA_NEW(Type, label)(constructor arguments)
-#define KAVRA_NEW(T, label)                                                                                  \
-    new (NewWithLabel(sizeof(T), (label), true,                                                              \
-                      alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, \
-                      __LINE__)) T
+#define KAVRA_NEW(T, label) new (NewWithLabel(sizeof(T), (label), true, kMemoryAlignmentOf<T>, __FILE__, __LINE__)) T
 #define KAVRA_DELETE(p, label) DeleteWithLabel((p), (label))
 
 // The owning pointer: a unique_ptr that destroys and frees with the label it
@@ -141,9 +145,7 @@ using LabelledPtr = std::unique_ptr<T, LabelledDelete<Label>>;
 template<class T, MemoryLabel Label, class... Args>
 inline LabelledPtr<T, Label> MakeLabelled(Args&&... args)
 {
-    void* block =
-        NewWithLabel(sizeof(T), Label, true,
-                     alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, __FILE__, __LINE__);
+    void* block = NewWithLabel(sizeof(T), Label, true, kMemoryAlignmentOf<T>, __FILE__, __LINE__);
     return LabelledPtr<T, Label>(new (block) T(std::forward<Args>(args)...));
 }
 
@@ -238,10 +240,8 @@ class TempAlloc
 {
 public:
     explicit TempAlloc(size_t count)
-        : m_Data(static_cast<T*>(
-              MallocWithLabel(count != 0 ? ArrayByteSize(count, sizeof(T)) : 1,
-                              alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment,
-                              kMemTempAlloc, 0, __FILE__, __LINE__))),
+        : m_Data(static_cast<T*>(MallocWithLabel(count != 0 ? ArrayByteSize(count, sizeof(T)) : 1,
+                                                 kMemoryAlignmentOf<T>, kMemTempAlloc, 0, __FILE__, __LINE__))),
           m_Count(count)
     {
     }
@@ -349,9 +349,7 @@ public:
 
     T* allocate(size_t n)
     {
-        return static_cast<T*>(
-            MallocWithLabel(ArrayByteSize(n, sizeof(T)),
-                            alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, Label));
+        return static_cast<T*>(MallocWithLabel(ArrayByteSize(n, sizeof(T)), kMemoryAlignmentOf<T>, Label));
     }
     void deallocate(T* p, size_t) noexcept { FreeWithLabel(p, Label); }
 

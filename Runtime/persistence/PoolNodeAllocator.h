@@ -25,9 +25,7 @@ public:
     {
         if (FromPool(n))
             return static_cast<T*>(m_Pool->Allocate(sizeof(T)));
-        return static_cast<T*>(
-            MallocWithLabel(ArrayByteSize(n, sizeof(T)),
-                            alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment, m_Label));
+        return static_cast<T*>(MallocWithLabel(ArrayByteSize(n, sizeof(T)), kMemoryAlignmentOf<T>, m_Label));
     }
     void deallocate(T* p, size_t n)
     {
