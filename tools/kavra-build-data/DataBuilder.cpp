@@ -1,7 +1,9 @@
 #include "tools/kavra-build-data/DataBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -95,15 +97,21 @@ template<class TransferFunction>
 void TransferScriptComponentNativeFields(MonoBehaviour& behaviour, TransferFunction& transfer)
 {
     behaviour.Behaviour::Transfer(transfer);
-    // The stored name stays empty: a script component answers its game
-    // object's name, and setting it would rename the game object.
+    // A script component's stored name stays empty: it answers its game
+    // object's name, and setting it would rename the game object. A script
+    // object without one (a skin) keeps its own.
     PPtr<MonoScript> script = behaviour.GetScript();
-    std::string name;
+    const bool ownName = behaviour.GetGameObjectPtr() == nullptr;
+    std::string name = ownName ? behaviour.GetName() : "";
     transfer.Transfer(script, "m_Script");
     transfer.Transfer(name, "m_Name");
     transfer.Align();
     if (transfer.IsReading())
+    {
         behaviour.SetScript(script);
+        if (ownName)
+            behaviour.SetName(name.c_str());
+    }
 }
 
 void RegisterJsonScriptComponentClass()
@@ -186,7 +194,8 @@ struct PendingObject
     int localID;
     Object* object;
     const json* fields;
-    json ownFields = json(); // the fields as filled, when the builder changed them
+    json ownFields = json();     // the fields as filled, when the builder changed them
+    const json* image = nullptr; // a generated texture's description
 };
 
 // A script component whose description reader waits for its script fields.
@@ -315,6 +324,51 @@ Object* MakeScriptMapper(const std::vector<PendingObject>& pending)
         mapper->GetShaders().Add(shader, name);
     }
     return mapper;
+}
+
+// A plain generated image ("image"): an RGBA32 texture of the given size
+// in one fill colour, with an optional frame of another colour. Colours are
+// four bytes.
+bool BuildTextureFromDescription(Texture2D& texture, const json& image, std::string& error)
+{
+    auto readColor = [&](const char* key, std::array<UInt8, 4>& out) {
+        if (!image.contains(key))
+            return true;
+        const json& c = image[key];
+        if (!c.is_array() || c.size() != 4)
+            return error = std::string("\"") + key + "\" must be four bytes", false;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if (!c[i].is_number_integer() || c[i].get<int>() < 0 || c[i].get<int>() > 255)
+                return error = std::string("\"") + key + "\" must be four bytes", false;
+            out[i] = UInt8(c[i].get<int>());
+        }
+        return true;
+    };
+    if (!image.is_object())
+        return error = "\"image\" must be an object", false;
+    for (auto it = image.begin(); it != image.end(); ++it)
+        if (it.key() != "width" && it.key() != "height" && it.key() != "fill" && it.key() != "frame" &&
+            it.key() != "frameWidth")
+            return error = "\"image\" has no member \"" + it.key() + "\"", false;
+    const int width = image.value("width", 0), height = image.value("height", 0);
+    const int frameWidth = image.value("frameWidth", 0);
+    if (width < 1 || height < 1 || width > 1024 || height > 1024)
+        return error = "an image is 1 to 1024 texels wide and high", false;
+    std::array<UInt8, 4> fill = {255, 255, 255, 255}, frame = fill;
+    if (!readColor("fill", fill) || !readColor("frame", frame))
+        return false;
+    if (!texture.InitTexture(width, height, kTexFormatRGBA32, 0, 1))
+        return error = "the texture could not be made", false;
+    UInt8* texels = texture.GetRawImageData();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool onFrame =
+                x < frameWidth || y < frameWidth || x >= width - frameWidth || y >= height - frameWidth;
+            std::memcpy(texels + (size_t(y) * size_t(width) + size_t(x)) * 4, (onFrame ? frame : fill).data(), 4);
+        }
+    return true;
 }
 
 // A mesh described by its vertices and submeshes ("geometry"): built
@@ -646,10 +700,14 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                 else if (!BuildMeshFromDescription(*static_cast<Mesh*>(object), entry["geometry"], error))
                     fail(name + ": geometry: " + error + ".");
             }
+            if (entry.contains("image") && classID != Texture2D::GetClassIDStatic())
+                fail(name + ": \"image\" describes a Texture2D.");
             instanceIDs[{name, localID}] = object->GetInstanceID();
             references.Assign(object->GetInstanceID(), ReferencePath(name), localID);
             static const json kNoFields = json::object();
             pending.push_back({name, localID, object, entry.contains("fields") ? &entry["fields"] : &kNoFields});
+            if (entry.contains("image"))
+                pending.back().image = &entry["image"];
         }
     }
 
@@ -708,6 +766,13 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         }
         auto reader = std::make_unique<JsonObjectReader>(*p.fields, resolve);
         JsonFillers()[p.object->GetClassID()](*p.object, *reader);
+        // A generated image replaces the (absent) stored texels the fields read.
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(p.object); texture && p.image)
+        {
+            std::string error;
+            if (!BuildTextureFromDescription(*texture, *p.image, error))
+                fail(p.file + " #" + std::to_string(p.localID) + " Texture2D: " + error + ".");
+        }
         if (meshCompression >= 0)
         {
             if (meshCompression > 3)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/foundation/CommandLine.h"
@@ -289,7 +290,8 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    // The immediate-mode GUI's default font is set here once that area exists.
+    // Styles without a font of their own draw with the built-in one.
+    GUIStyle::SetDefaultFont(nullptr);
     return true;
 }
 

@@ -5,7 +5,8 @@
 // centre) it draws a 4x4 texture as a quad of its serialized size (64 in the
 // data folder) at the screen's top left. Through KAVRA_DEMO_WAITS it waits
 // 0.05 s with Invoke and 0.1 s with WaitForSeconds, and says after which
-// Update each ended.
+// Update each ended. Its OnGUI shows a label and a button on the built-in
+// skin at the screen's top right; the label counts the button's presses.
 using System;
 using System.Collections;
 using KavraEngine;
@@ -17,6 +18,7 @@ public class DemoBehaviour : MonoBehaviour
     public float quadSize = 32;
 
     int m_Frames;
+    int m_Presses;
     int m_QuitAfter = -1;
     int m_StallAt = -1;
     Texture2D m_Texture;
@@ -145,6 +147,20 @@ public class DemoBehaviour : MonoBehaviour
         if (m_Texture == null)
             return;
         Graphics.DrawTexture(new Rect(0, 0, quadSize, quadSize), m_Texture);
+    }
+
+    void OnGUI()
+    {
+        // The behaviour sits on the level's camera, which covers the screen.
+        Camera view = GetComponent<Camera>();
+        float x = (view != null ? view.pixelWidth : 1136) - 230;
+        string text = m_Presses == 0 ? "Hello from <b>OnGUI</b>" : "Button pressed <b>" + m_Presses + "</b> times";
+        GUI.Label(new Rect(x, 10, 220, 24), text);
+        if (GUI.Button(new Rect(x, 40, 120, 32), "Press me"))
+        {
+            ++m_Presses;
+            Console.WriteLine("DemoBehaviour: button pressed " + m_Presses);
+        }
     }
 
     void OnApplicationFocus(bool focused)
