@@ -69,15 +69,6 @@ MonoArray* NewRecordArray(MonoClass* elementClass, const void* records, int coun
     return array;
 }
 
-UInt8 ColorChannel(float c)
-{
-    if (!(c > 0))
-        return 0;
-    if (c >= 1)
-        return 255;
-    return UInt8(c * 255.0f + 0.5f);
-}
-
 void TextGenerator_Init(MonoObject* self)
 {
     CheckNotNullOrRaise(self);
@@ -108,8 +99,7 @@ MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(MonoObject* self, 
 {
     TextGeneratorData& data = DataOf(self);
     TextGeneratorSettings settings;
-    settings.color =
-        ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b), ColorChannel(color->a));
+    settings.color = ColorRGBA32(*color);
     settings.fontSize = fontSize;
     settings.lineSpacing = lineSpacing;
     settings.fontStyle = style;

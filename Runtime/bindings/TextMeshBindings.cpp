@@ -11,15 +11,6 @@ TextMesh& TextMeshOf(MonoObject* self)
     return ManagedObjectRef<TextMesh>::GetReference(self);
 }
 
-UInt8 ColorChannel(float c)
-{
-    if (!(c > 0))
-        return 0;
-    if (c >= 1)
-        return 255;
-    return UInt8(c * 255.0f + 0.5f);
-}
-
 MonoString* TextMesh_get_text(MonoObject* self)
 {
     const EngineString& text = TextMeshOf(self).GetText();
@@ -139,8 +130,7 @@ void TextMesh_INTERNAL_get_color(MonoObject* self, ColorRGBAf* out)
 
 void TextMesh_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* color)
 {
-    TextMeshOf(self).SetColor(
-        ColorRGBA32(ColorChannel(color->r), ColorChannel(color->g), ColorChannel(color->b), ColorChannel(color->a)));
+    TextMeshOf(self).SetColor(ColorRGBA32(*color));
 }
 
 const InternalCallEntry kCalls[] = {

@@ -1,0 +1,141 @@
+using System;
+using System.Collections.Generic;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+using Object = KavraEngine.Object;
+
+[TestFixture]
+public class TextMeshTests : SceneFixture
+{
+    TextMesh MakeTextMesh()
+    {
+        GameObject go = MakeObject("text");
+        return go.AddComponent<TextMesh>();
+    }
+
+    [Test]
+    public void DefaultsAndTheBuiltinFont()
+    {
+        TextMesh text = MakeTextMesh();
+        Assert.AreEqual("", text.text);
+        Assert.IsNotNull(text.font, "the built-in font stands in");
+        Assert.AreEqual(TestObjects.BuiltinFont(), text.font);
+        Assert.AreEqual(1f, text.characterSize);
+        Assert.AreEqual(4f, text.tabSize);
+        Assert.IsTrue(text.richText);
+        Assert.AreEqual(Color.white, text.color);
+    }
+
+    [Test]
+    public void SettersConvertTheirValues()
+    {
+        TextMesh text = MakeTextMesh();
+        text.text = "Score: 12";
+        Assert.AreEqual("Score: 12", text.text);
+        text.alignment = (TextAlignment)65538;
+        Assert.AreEqual(TextAlignment.Right, text.alignment, "cut to 16 bits");
+        text.anchor = (TextAnchor)(65536 + 4);
+        Assert.AreEqual(TextAnchor.MiddleCenter, text.anchor);
+        text.color = new Color(0.5f, 1.2f, -1f, 1f);
+        Color c = text.color;
+        Assert.AreEqual(128f / 255f, c.r, 1e-6f);
+        Assert.AreEqual(1f, c.g);
+        Assert.AreEqual(0f, c.b);
+        Assert.AreEqual(1f, c.a);
+        text.fontSize = 20;
+        text.fontStyle = FontStyle.Bold;
+        text.offsetZ = 2;
+        text.lineSpacing = 1.5f;
+        text.richText = false;
+        Assert.AreEqual(20, text.fontSize);
+        Assert.AreEqual(FontStyle.Bold, text.fontStyle);
+        Assert.AreEqual(2f, text.offsetZ);
+        Assert.AreEqual(1.5f, text.lineSpacing);
+        Assert.IsFalse(text.richText);
+        text.font = null;
+        Assert.AreEqual(TestObjects.BuiltinFont(), text.font);
+    }
+
+    [Test]
+    public void DestroyedComponentsRaise()
+    {
+        TextMesh text = MakeTextMesh();
+        Object.DestroyImmediate(text);
+        Assert.Throws<NullReferenceException>(() => { var t = text.text; });
+        Assert.Throws<NullReferenceException>(() => text.fontSize = 3);
+    }
+}
+
+[TestFixture]
+public class TextGeneratorTests
+{
+    static TextGenerationSettings Settings()
+    {
+        TextGenerationSettings s = new TextGenerationSettings();
+        s.font = TestObjects.BuiltinFont();
+        s.color = Color.white;
+        s.lineSpacing = 1;
+        s.richText = true;
+        s.textAnchor = TextAnchor.UpperLeft;
+        s.generationExtents = new Vector2(300, 100);
+        s.pivot = new Vector2(0, 1);
+        return s;
+    }
+
+    [Test]
+    public void PopulateFillsVerticesCharactersAndLines()
+    {
+        using (TextGenerator generator = new TextGenerator())
+        {
+            Assert.IsTrue(generator.Populate("ab\ncd", Settings()));
+            Assert.AreEqual(6, generator.characterCount, "one more than the text");
+            Assert.AreEqual(2, generator.lineCount);
+            Assert.Greater(generator.vertexCount, 0);
+            Assert.AreEqual(generator.vertexCount, generator.verts.Count);
+            Assert.AreEqual(3, generator.lines[1].startCharIdx);
+            Assert.Greater(generator.characters[0].cursorPos.y, generator.characters[3].cursorPos.y, "y up");
+            Assert.AreEqual(new Rect(0, 0, 300, 100), generator.rectExtents);
+
+            // A list with room keeps its array and only takes the count.
+            List<UICharInfo> list = new List<UICharInfo>(64);
+            list.Add(new UICharInfo());
+            generator.GetCharacters(list);
+            Assert.AreEqual(6, list.Count);
+            Assert.AreEqual(64, list.Capacity);
+            List<UIVertex> vertices = new List<UIVertex>();
+            generator.GetVertices(vertices);
+            Assert.AreEqual(generator.vertexCount, vertices.Count);
+            var e = Assert.Throws<ArgumentException>(() => generator.GetLines(null));
+            StringAssert.Contains("The results list cannot be null", e.Message);
+        }
+    }
+
+    [Test]
+    public void ANullFontIsNotValidButKeepsTheOldArrays()
+    {
+        using (TextGenerator generator = new TextGenerator())
+        {
+            Assert.IsTrue(generator.Populate("abc", Settings()));
+            TextGenerationSettings s = Settings();
+            s.font = null;
+            Assert.IsFalse(generator.Populate("abc", s));
+            Assert.AreEqual(0, generator.characterCount);
+            Assert.AreEqual(0, generator.characters.Count);
+            List<UICharInfo> list = new List<UICharInfo>();
+            generator.GetCharacters(list);
+            Assert.AreEqual(4, list.Count);
+        }
+    }
+
+    [Test]
+    public void DisposedGeneratorsRaiseAndDisposeTwiceIsSafe()
+    {
+        TextGenerator generator = new TextGenerator();
+        generator.Dispose();
+        generator.Dispose();
+        var e = Assert.Throws<NullReferenceException>(() => { var n = generator.vertexCount; });
+        StringAssert.Contains("GetRef", e.Message);
+        Assert.Throws<NullReferenceException>(() => generator.Populate("x", Settings()));
+    }
+}
