@@ -1,5 +1,6 @@
 // KavraEngine.Application, AsyncOperation, WeakListenerBindings and the
 // unhandled-exception hook.
+#include <atomic>
 #include <cstdlib>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -241,21 +242,36 @@ int Application_get_systemLanguage()
 }
 
 // The script log callback: each log line, once scripting runs, goes to the
-// managed Application.CallLogCallback. Threads the runtime does not know are
-// skipped.
+// managed Application.CallLogCallback. A native thread the runtime does not
+// know (the threaded registration lets its lines through) is attached for the
+// call and detached after it: managed code on an unattached thread crashes
+// the runtime.
+std::atomic<MonoDomain*> g_LogCallbackDomain{nullptr};
+
 void ForwardLogEntryToScripts(std::string_view message, std::string_view stackTrace, LogType type)
 {
     const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
-    if (common == nullptr || !common->callLogCallback || !IsCurrentThreadAttached())
+    if (common == nullptr || !common->callLogCallback)
         return;
+    MonoThread* attached = nullptr;
+    if (!IsCurrentThreadAttached())
+    {
+        MonoDomain* domain = g_LogCallbackDomain.load();
+        if (domain == nullptr)
+            return;
+        attached = AttachThread(domain);
+    }
     int logType = int(type);
     void* arguments[] = {NewManagedString(message), NewManagedString(stackTrace), &logType};
     MonoObject* exception = nullptr;
     InvokeManagedMethod(common->callLogCallback.method, nullptr, arguments, &exception);
+    DetachThread(attached);
 }
 
 void Application_SetLogCallbackDefined(MonoBoolean defined, MonoBoolean threaded)
 {
+    // The script domain, for the native threads the callback attaches.
+    g_LogCallbackDomain.store(GetCurrentDomain());
     SetLogEntryHandler(defined ? &ForwardLogEntryToScripts : nullptr, threaded != 0);
 }
 

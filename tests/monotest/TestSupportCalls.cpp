@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/KavraAppController.h"
@@ -21,6 +22,7 @@
 #include "Runtime/player/ManagerServices.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
+#include "platform/linux/CrashReports.h"
 
 namespace
 {
@@ -52,6 +54,38 @@ void TestHost_SetUserAuthorization(int grantedModes)
 int TestHost_PreferenceInt(MonoString* key, int defaultValue)
 {
     return ManagerPrefsGetInt(std::string(ScriptingStringToCpp(key)), defaultValue);
+}
+
+// A finger on the game view (phase 0 down, 1 move, 3 up, 4 cancel), in view
+// points from the top left; the next frame shows it.
+void TestHost_Touch(int finger, int phase, float x, float y)
+{
+    if (g_Controller == nullptr)
+        RaiseKavraException("%s", "The test host has no player to touch.");
+    static double time = 0;
+    time += 0.05;
+    TouchTable& touches = g_Controller->GetTouches();
+    switch (phase)
+    {
+    case 0: touches.Began(finger, x, y, time); break;
+    case 1: touches.Moved(finger, x, y, time); break;
+    case 3: touches.Ended(finger, x, y, time); break;
+    default: touches.Canceled(finger, x, y, time); break;
+    }
+}
+
+// One plain log line from a native thread the runtime has never seen.
+void TestHost_LogOnNativeThread(MonoString* message)
+{
+    const std::string text(ScriptingStringToCpp(message));
+    std::thread worker([&text] { LogReport(text, 0, "", 0, kLogModeLog, 0, 0); });
+    worker.join();
+}
+
+// A crash report as an earlier run would have left it.
+MonoBoolean TestHost_WriteCrashReport(MonoString* id, double time, MonoString* text)
+{
+    return WriteCrashReport(std::string(ScriptingStringToCpp(id)), time, std::string(ScriptingStringToCpp(text)));
 }
 
 // ---- KavraTest.TestLog
@@ -374,6 +408,9 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
     InternalCall<&TestHost_PreferenceInt>("KavraTest.TestHost::PreferenceInt"),
+    InternalCall<&TestHost_Touch>("KavraTest.TestHost::Touch"),
+    InternalCall<&TestHost_LogOnNativeThread>("KavraTest.TestHost::LogOnNativeThread"),
+    InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

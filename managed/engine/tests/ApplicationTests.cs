@@ -105,6 +105,36 @@ public class ApplicationTests
         CollectionAssert.AreEqual(new[] { "Log:one", "Warning:two", "Error:three" }, seen);
     }
 
+    // Lines of native threads the runtime has never seen reach a threaded
+    // callback on that thread; a plain one skips them.
+    [Test]
+    public void ThreadedLogCallbackRunsOnNativeWorkers()
+    {
+        var seen = new List<string>();
+        int mainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+        Application.LogCallback record = (text, stack, type) => {
+            lock (seen)
+                seen.Add(text + (System.Threading.Thread.CurrentThread.ManagedThreadId == mainThread ? " main" : " worker"));
+        };
+        try
+        {
+            Application.RegisterLogCallback(record);
+            TestHost.LogOnNativeThread("skipped");
+            Application.RegisterLogCallbackThreaded(record);
+            for (int i = 0; i < 3; ++i)
+                TestHost.LogOnNativeThread("from a worker " + i);
+            Debug.Log("from main");
+        }
+        finally
+        {
+            Application.RegisterLogCallback(null);
+        }
+        CollectionAssert.AreEqual(new[] { "from a worker 0 worker", "from a worker 1 worker", "from a worker 2 worker", "from main main" },
+                                  seen);
+        GC.Collect();
+        TestHost.RunFrames(1);
+    }
+
     [Test]
     public void OperationsRefuseNegativePriorities()
     {

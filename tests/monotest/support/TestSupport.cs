@@ -23,6 +23,19 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PreferenceInt(string key, int defaultValue);
 
+        // A finger on the game view (phase 0 down, 1 move, 3 up, 4 cancel) in
+        // view points from the top left; the next frame shows it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Touch(int finger, int phase, float x, float y);
+
+        // One plain log line from a native thread the runtime has never seen.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LogOnNativeThread(string message);
+
+        // A crash report as an earlier run would have left it (seconds since 1970).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool WriteCrashReport(string id, double time, string text);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {

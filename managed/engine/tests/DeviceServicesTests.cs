@@ -1,0 +1,116 @@
+using System;
+using KavraEngine;
+using KavraEngine.SocialPlatforms.GameCenter;
+using KavraEngineInternal;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class DeviceServicesTests
+{
+    [TearDown]
+    public void StopCapture() { TestLog.End(); }
+
+    [Test]
+    public void SystemFacts()
+    {
+        Assert.IsNotEmpty(SystemInfo.operatingSystem);
+        Assert.IsNotEmpty(SystemInfo.processorType);
+        Assert.That(SystemInfo.processorCount, Is.GreaterThanOrEqualTo(1));
+        Assert.That(SystemInfo.systemMemorySize, Is.GreaterThan(0));
+        Assert.AreEqual(SystemInfo.systemMemorySize, SystemInfo.systemMemorySize);
+        Assert.AreEqual(DeviceType.Handheld, SystemInfo.deviceType);
+        Assert.AreEqual(-1, SystemInfo.graphicsPixelFillrate);
+        Assert.IsTrue(SystemInfo.supportsVertexPrograms);
+        Assert.IsTrue(SystemInfo.supportsAccelerometer);
+        Assert.IsTrue(SystemInfo.supportsLocationService);
+        Assert.IsNotNull(SystemInfo.deviceModel);
+        Assert.IsNotNull(SystemInfo.deviceUniqueIdentifier);
+    }
+
+    [Test]
+    public void RenderTextureFormatsAreChecked()
+    {
+        foreach (int bad in new[] { 21, -1, int.MaxValue })
+        {
+            ArgumentException e = Assert.Throws<ArgumentException>(() => SystemInfo.SupportsRenderTextureFormat((RenderTextureFormat)bad));
+            Assert.AreEqual("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat", e.Message);
+        }
+        // The last valid format is answered, not refused.
+        Assert.DoesNotThrow(() => SystemInfo.SupportsRenderTextureFormat(RenderTextureFormat.BGRA32));
+        if (!SystemInfo.supportsRenderTextures)
+        {
+            Assert.IsFalse(SystemInfo.SupportsRenderTextureFormat(RenderTextureFormat.ARGB32));
+            Assert.AreEqual(0, SystemInfo.supportedRenderTargetCount);
+        }
+    }
+
+    [Test]
+    public void TheProfilerIsAbsent()
+    {
+        TestLog.Begin();
+        Profiler.enabled = true;
+        Profiler.enableBinaryLog = true;
+        Profiler.logFile = "profile.log";
+        TestLog.End();
+        CollectionAssert.AreEqual(new[] { "Profiler is not supported in this build", "Profiler is not supported in this build",
+                                          "Profiler is not supported in this build" },
+                                  TestLog.Messages());
+        Assert.IsFalse(Profiler.enabled);
+        Assert.IsFalse(Profiler.supported);
+        Assert.IsNull(Profiler.logFile);
+        Profiler.BeginSample("nothing");
+        Profiler.EndSample();
+        Assert.AreEqual(0u, Profiler.usedHeapSize);
+        Assert.That(Profiler.GetTotalReservedMemory(), Is.GreaterThanOrEqualTo(Profiler.GetTotalAllocatedMemory()));
+    }
+
+    [Test]
+    public void DevelopmentAndEditorHooksDoNothingHarmful()
+    {
+        KavraException e = Assert.Throws<KavraException>(() => Reproduction.CaptureScreenshot());
+        Assert.AreEqual("This method only works with internal development builds.", e.Message);
+        RuntimeUndo.RecordObject(null, "nothing");
+        RuntimeUndo.RecordObjects(new KavraEngine.Object[0], "nothing");
+        RuntimeUndo.SetTransformParent(null, null, "nothing");
+        Cursor.SetCursor(null, Vector2.zero, CursorMode.Auto);
+    }
+
+    // Reports of an earlier run are read once, oldest first; an identifier
+    // never names a file outside the report folder.
+    [Test]
+    public void CrashReportsOfEarlierRuns()
+    {
+        Assert.IsTrue(TestHost.WriteCrashReport("later", 2000000000.0, "second crash"));
+        Assert.IsTrue(TestHost.WriteCrashReport("earlier", 1000000000.0, "first crash"));
+        Assert.IsFalse(TestHost.WriteCrashReport("../outside", 1.0, "x"));
+        CrashReport[] reports = CrashReport.reports;
+        Assert.AreEqual(2, reports.Length);
+        Assert.AreEqual("first crash", reports[0].text);
+        Assert.AreEqual(new DateTime(2001, 9, 9, 1, 46, 40, DateTimeKind.Utc), reports[0].time);
+        Assert.AreEqual("second crash", CrashReport.lastReport.text);
+        CrashReport.RemoveAll();
+        Assert.AreEqual(0, CrashReport.reports.Length);
+        Assert.IsNull(CrashReport.lastReport);
+    }
+
+    [Test]
+    public void GameCenterIsUnavailable()
+    {
+        bool? answer = null;
+        GameCenterPlatform.Authenticate(success => answer = success);
+        Assert.AreEqual(false, answer, "the answer comes during the call");
+    }
+
+    [Test]
+    public void InterstitialAdsAreUnavailable()
+    {
+        Assert.IsFalse(ADInterstitialAd.isAvailable);
+        TestLog.Begin();
+        ADInterstitialAd ad = new ADInterstitialAd();
+        TestLog.End();
+        StringAssert.Contains("ADInterstitialAd is not available.", TestLog.ConsoleText());
+        Assert.IsFalse(ad.loaded);
+        ad.ReloadAd();
+    }
+}
