@@ -113,7 +113,7 @@ void ScriptArrayAccessor::SetArray(MonoArray* array, int count)
 
 MonoObject* GetManagedReference(int instanceID, int transferFlags)
 {
-    if ((transferFlags & kThreadedReadTransferFlag) == 0)
+    if ((transferFlags & kThreadedSerialization) == 0)
         return GetManagedWrapperForInstanceID(instanceID);
     if (instanceID == 0)
         return nullptr;

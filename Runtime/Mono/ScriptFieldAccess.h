@@ -54,11 +54,6 @@ private:
     bool m_ListMissing = false;
 };
 
-// Transfer flag: data is being read on the loading thread.
-enum
-{
-    kThreadedReadTransferFlag = 0x800000
-};
 MonoObject* GetManagedReference(int instanceID, int transferFlags);
 
 // A 32-bit count (bytes for 1-byte elements), then the elements.

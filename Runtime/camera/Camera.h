@@ -56,7 +56,7 @@ struct CameraBitField
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(m_Bits, "m_Bits", 0x400001u);
+        transfer.Transfer(m_Bits, "m_Bits", kBitMaskFieldMask | kHideInEditorMask);
     }
 };
 

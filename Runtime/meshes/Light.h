@@ -231,7 +231,7 @@ void Light::Transfer(TransferFunction& transfer)
     TRANSFER(m_Shadows);
     TRANSFER(m_Cookie);
     transfer.Transfer(m_DrawHalo, "m_DrawHalo", 0x800);
-    transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped", 0x800000);
+    transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped", kNotAnimatableMask);
     transfer.Align();
     TRANSFER(m_Flare);
     TRANSFER(m_RenderMode);

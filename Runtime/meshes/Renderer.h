@@ -247,8 +247,8 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
     transfer.Transfer(m_CastShadows, "m_CastShadows");
     transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
-    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x800001);
-    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 0x800001);
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", kNotAnimatableMask | kHideInEditorMask);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", kNotAnimatableMask | kHideInEditorMask);
     TRANSFER(m_Materials);
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHideInEditorMask);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHideInEditorMask);

@@ -76,8 +76,8 @@ enum TransferMetaFlags : uint32_t
     kAnyChildUsesAlignBytesFlag = 0x8000,  // builder only: a child aligns
     kHierarchyLinkMask = 0x10000,          // component owner and transform links
     kTransferMathStructureMask = 0x200000, // added by math structures (Vector3f, ...)
-    kTransferFlag400000 = 0x400000,
-    kTransferFlag800000 = 0x800000,
+    kBitMaskFieldMask = 0x400000,          // a set of flag bits (a layer mask, frozen axes)
+    kNotAnimatableMask = 0x800000,         // animation never binds it (lightmap index, root motion)
 };
 
 // Component "m_GameObject" and Transform "m_Children".
@@ -410,28 +410,28 @@ public:                                 \
     template<class TransferFunction>    \
     void Transfer(TransferFunction& transfer);
 
-#define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                       \
-    template void Class::Transfer<BinaryObjectWriter>(BinaryObjectWriter&);                     \
-    template void Class::Transfer<BinaryObjectReader>(BinaryObjectReader&);                     \
-    template void Class::Transfer<ReferenceRemapper>(ReferenceRemapper&);                       \
-    template void Class::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);                           \
-    namespace                                                                                   \
-    {                                                                                           \
-    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __COUNTER__) = [] {   \
-        ObjectTransferFunctions f;                                                              \
-        f.write = [](Object& o, BinaryObjectWriter& t) { static_cast<Class&>(o).Transfer(t); }; \
-        f.read = [](Object& o, BinaryObjectReader& t) { static_cast<Class&>(o).Transfer(t); };  \
-        f.remap = [](Object& o, ReferenceRemapper& t) { static_cast<Class&>(o).Transfer(t); };  \
-        f.typeTree = [](Object& o, TypeTreeBuilder& t) {                                        \
-            const char* previous = transfer_detail::t_ObjectRootTypeName;                       \
-            transfer_detail::t_ObjectRootTypeName = ObjectClassNameForTransfer(o);              \
-            ObjectTransferRoot<Class> root{static_cast<Class&>(o)};                             \
-            t.Transfer(root, "Base");                                                           \
-            transfer_detail::t_ObjectRootTypeName = previous;                                   \
-        };                                                                                      \
-        RegisterObjectTransferFunctions(Class::GetClassIDStatic(), f);                          \
-        return true;                                                                            \
-    }();                                                                                        \
+#define IMPLEMENT_OBJECT_SERIALIZE(Class)                                                        \
+    template void Class::Transfer<BinaryObjectWriter>(BinaryObjectWriter&);                      \
+    template void Class::Transfer<BinaryObjectReader>(BinaryObjectReader&);                      \
+    template void Class::Transfer<ReferenceRemapper>(ReferenceRemapper&);                        \
+    template void Class::Transfer<TypeTreeBuilder>(TypeTreeBuilder&);                            \
+    namespace                                                                                    \
+    {                                                                                            \
+    [[maybe_unused]] const bool KAVRA_TRANSFER_CONCAT(s_TransferRegistered_, __COUNTER__) = [] { \
+        ObjectTransferFunctions f;                                                               \
+        f.write = [](Object& o, BinaryObjectWriter& t) { static_cast<Class&>(o).Transfer(t); };  \
+        f.read = [](Object& o, BinaryObjectReader& t) { static_cast<Class&>(o).Transfer(t); };   \
+        f.remap = [](Object& o, ReferenceRemapper& t) { static_cast<Class&>(o).Transfer(t); };   \
+        f.typeTree = [](Object& o, TypeTreeBuilder& t) {                                         \
+            const char* previous = transfer_detail::t_ObjectRootTypeName;                        \
+            transfer_detail::t_ObjectRootTypeName = ObjectClassNameForTransfer(o);               \
+            ObjectTransferRoot<Class> root{static_cast<Class&>(o)};                              \
+            t.Transfer(root, "Base");                                                            \
+            transfer_detail::t_ObjectRootTypeName = previous;                                    \
+        };                                                                                       \
+        RegisterObjectTransferFunctions(Class::GetClassIDStatic(), f);                           \
+        return true;                                                                             \
+    }();                                                                                         \
     }
 
 #define KAVRA_TRANSFER_CONCAT_INNER(a, b) a##b

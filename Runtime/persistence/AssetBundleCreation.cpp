@@ -11,7 +11,7 @@
 #include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/persistence/WWW.h"
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 namespace
 {

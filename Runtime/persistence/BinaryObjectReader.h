@@ -4,7 +4,7 @@
 
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transfer.h"
-#include "Runtime/persistence/CachedReader.h"
+#include "Runtime/persistence/BlockCachedReader.h"
 #include "Runtime/persistence/FileReferenceResolver.h"
 
 namespace persistence_detail

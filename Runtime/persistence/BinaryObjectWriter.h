@@ -4,7 +4,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transfer.h"
 #include "Runtime/persistence/BinaryObjectReader.h"
-#include "Runtime/persistence/CachedReader.h"
+#include "Runtime/persistence/BlockCachedReader.h"
 #include "Runtime/persistence/FileReferenceResolver.h"
 
 // Writes an object's fields to a byte stream in transfer order.

@@ -13,7 +13,7 @@
 #include "Runtime/persistence/PersistentManager.h"
 #include "Runtime/persistence/PreloadLevelOperation.h"
 #include "Runtime/persistence/PreloadManager.h"
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 constexpr UInt32 kWebStreamFeedBlockSize = 131072;
 constexpr int kWebStreamMaxPendingBlocks = 9;

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
-#include "Runtime/persistence/CacheReader.h"
+#include "Runtime/persistence/BlockCachers.h"
 
 // Reads a byte array in place, in 256-byte blocks.
 class MemoryCacheReader : public CacheReaderBase

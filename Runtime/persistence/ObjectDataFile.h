@@ -6,7 +6,7 @@
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
-#include "Runtime/persistence/CacheReader.h"
+#include "Runtime/persistence/BlockCachers.h"
 
 class Object;
 class FileReferenceResolver;

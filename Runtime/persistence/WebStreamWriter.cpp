@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 #include "Runtime/persistence/LzmaCodec.h"
 

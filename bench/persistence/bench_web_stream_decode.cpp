@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 #include "Runtime/persistence/WebStreamWriter.h"
 
 namespace

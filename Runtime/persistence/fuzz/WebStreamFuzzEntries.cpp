@@ -6,7 +6,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 int FuzzWebStreamOneInput(const uint8_t* data, size_t size)
 {

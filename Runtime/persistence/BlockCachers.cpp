@@ -1,4 +1,4 @@
-#include "Runtime/persistence/CacheReader.h"
+#include "Runtime/persistence/BlockCachers.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Runtime/persistence/CachedReader.h"
+#include "Runtime/persistence/BlockCachedReader.h"
 
 #include <algorithm>
 

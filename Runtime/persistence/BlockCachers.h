@@ -1,4 +1,6 @@
 #pragma once
+// The block sources and sinks that the cached reader and writer walk: files
+// behind a block cache, memory, and the resource images beside a file.
 #include <cstddef>
 #include <cstdint>
 #include <map>

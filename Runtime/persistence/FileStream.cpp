@@ -1,4 +1,4 @@
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/persistence/CachedReader.h"
+#include "Runtime/persistence/BlockCachedReader.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/tests/TestFiles.h"
 

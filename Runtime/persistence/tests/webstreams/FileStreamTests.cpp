@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/persistence/WebStreamFile.h"
+#include "Runtime/persistence/FileStream.h"
 #include "Runtime/persistence/WebStreamWriter.h"
 
 namespace
@@ -79,7 +79,7 @@ void ExpectFiles(FileStream& stream, const DynamicArray<WebStreamSourceFile>& fi
 
 } // namespace
 
-TEST(WebStreamFile, DecodesTheSameWhateverThePieceSize)
+TEST(FileStream, DecodesTheSameWhateverThePieceSize)
 {
     const auto files = SampleFiles();
     for (bool compressed : {true, false})
@@ -95,7 +95,7 @@ TEST(WebStreamFile, DecodesTheSameWhateverThePieceSize)
     }
 }
 
-TEST(WebStreamFile, CheckCRCCoversOnlyTheFiles)
+TEST(FileStream, CheckCRCCoversOnlyTheFiles)
 {
     const auto files = SampleFiles();
     const UInt32 crc = ComputeWebStreamCRC(files);
@@ -113,7 +113,7 @@ TEST(WebStreamFile, CheckCRCCoversOnlyTheFiles)
     }
 }
 
-TEST(WebStreamFile, EntriesAppearOnlyOnceTheirBytesArrived)
+TEST(FileStream, EntriesAppearOnlyOnceTheirBytesArrived)
 {
     const auto files = SampleFiles();
     const DynamicArray<UInt8> file = WriteKavraWebStream(files, false);
@@ -130,7 +130,7 @@ TEST(WebStreamFile, EntriesAppearOnlyOnceTheirBytesArrived)
     EXPECT_EQ("", stream->GetError());
 }
 
-TEST(WebStreamFile, HeaderParsing)
+TEST(FileStream, HeaderParsing)
 {
     const DynamicArray<UInt8> file = WriteKavraWebStream(SampleFiles(), true);
     KavraWebStreamHeader header;
@@ -185,7 +185,7 @@ DynamicArray<UInt8> RawHeader(UInt32 version, UInt32 required, UInt32 levels, UI
 
 } // namespace
 
-TEST(WebStreamFile, HostileHeadersAreRejected)
+TEST(FileStream, HostileHeadersAreRejected)
 {
     KavraWebStreamHeader header;
     // Required above the level count.
@@ -209,7 +209,7 @@ TEST(WebStreamFile, HostileHeadersAreRejected)
     EXPECT_NE("", big.GetError());
 }
 
-TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
+TEST(FileStream, CorruptPayloadsGiveTheirErrors)
 {
     const auto files = SampleFiles();
     DynamicArray<UInt8> file = WriteKavraWebStream(files, true);
@@ -259,7 +259,7 @@ TEST(WebStreamFile, CorruptPayloadsGiveTheirErrors)
     }
 }
 
-TEST(WebStreamFile, EmptyDirectoryAndSharedDictionary)
+TEST(FileStream, EmptyDirectoryAndSharedDictionary)
 {
     auto stream = Decode(WriteKavraWebStream({}, true), 3);
     EXPECT_EQ("", stream->GetError());
@@ -278,7 +278,7 @@ TEST(WebStreamFile, EmptyDirectoryAndSharedDictionary)
     LzmaStreamFree(again);
 }
 
-TEST(WebStreamFile, CRCFunctionsMatchTheStandardCRC)
+TEST(FileStream, CRCFunctionsMatchTheStandardCRC)
 {
     const char text[] = "123456789";
     EXPECT_EQ(0xCBF43926u, CRC32End(CRC32RegisterUpdate(CRC32Begin(), text, 9)));
@@ -290,7 +290,7 @@ TEST(WebStreamFile, CRCFunctionsMatchTheStandardCRC)
 
 // The fuzz entry over written streams and their truncated and flipped
 // variants, so every build runs it without a fuzzing compiler.
-TEST(WebStreamFile, FuzzEntrySeeds)
+TEST(FileStream, FuzzEntrySeeds)
 {
     DynamicArray<DynamicArray<UInt8>> seeds = {WriteKavraWebStream(SampleFiles(), true),
                                                WriteKavraWebStream(SampleFiles(), false),

@@ -1,7 +1,9 @@
 #pragma once
+// The cursors over a block source: BlockCachedReader and its writing twin,
+// BlockCachedWriter.
 #include <cstring>
 
-#include "Runtime/persistence/CacheReader.h"
+#include "Runtime/persistence/BlockCachers.h"
 
 // Walks one cacher with a current pointer into the locked block. Reads must
 // stay inside the window [start, end) (one object's bytes); anything outside
