@@ -47,14 +47,20 @@ void AppendSubtree(const UserInfo& from, size_t begin, size_t end, UserInfo& out
         out.push_back(from[i]);
 }
 
-void WarnIfTypesDiffer(int other, int types)
+bool TypesDiffer(int other, int types)
 {
-    if (other != -1 && other != types)
-        LogReport("Warning: NotificationServices.RegisterForLocalNotificationTypes() and "
-                  "NotificationServices.RegisterForRemoteNotificationTypes() were requested with different "
-                  "notification types. Registered types used in the last call will be used for both local and remote "
-                  "notifications.",
-                  0, "", 0, kLogModeRegistrationWarning, 0, 0);
+    return other != -1 && other != types;
+}
+
+// Logged outside the lock: a script's log callback may ask the notification
+// state again.
+void WarnTypesDiffer()
+{
+    LogReport("Warning: NotificationServices.RegisterForLocalNotificationTypes() and "
+              "NotificationServices.RegisterForRemoteNotificationTypes() were requested with different "
+              "notification types. Registered types used in the last call will be used for both local and remote "
+              "notifications.",
+              0, "", 0, kLogModeRegistrationWarning, 0, 0);
 }
 } // namespace
 
@@ -169,23 +175,33 @@ void ClearReceivedRemoteNotifications()
 
 void RegisterForLocalNotifications(int types)
 {
-    std::lock_guard<std::mutex> lock(g_Mutex);
-    WarnIfTypesDiffer(g_State.remoteTypes, types);
-    g_State.localTypes = types;
-    if (g_State.remoteTypes != -1)
-        g_State.remoteTypes = types;
+    bool differ;
+    {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        differ = TypesDiffer(g_State.remoteTypes, types);
+        g_State.localTypes = types;
+        if (g_State.remoteTypes != -1)
+            g_State.remoteTypes = types;
+    }
+    if (differ)
+        WarnTypesDiffer();
 }
 
 void RegisterForRemoteNotifications(int types)
 {
-    std::lock_guard<std::mutex> lock(g_Mutex);
-    g_State.registrationError.reset();
-    g_State.token.reset();
-    WarnIfTypesDiffer(g_State.localTypes, types);
-    g_State.remoteTypes = types;
-    if (g_State.localTypes != -1)
-        g_State.localTypes = types;
-    g_State.registeredRemote = true;
+    bool differ;
+    {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        g_State.registrationError.reset();
+        g_State.token.reset();
+        differ = TypesDiffer(g_State.localTypes, types);
+        g_State.remoteTypes = types;
+        if (g_State.localTypes != -1)
+            g_State.localTypes = types;
+        g_State.registeredRemote = true;
+    }
+    if (differ)
+        WarnTypesDiffer();
 }
 
 void UnregisterForRemoteNotifications()
