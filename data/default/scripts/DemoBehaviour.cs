@@ -7,6 +7,9 @@
 // 0.05 s with Invoke and 0.1 s with WaitForSeconds, and says after which
 // Update each ended. Its OnGUI shows a label and a button on the built-in
 // skin at the screen's top right; the label counts the button's presses.
+// Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
+// draws from a seeded generator and reports each frame's touches and
+// accelerometer samples.
 using System;
 using System.Collections;
 using KavraEngine;
@@ -56,11 +59,34 @@ public class DemoBehaviour : MonoBehaviour
         m_Texture.Apply();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
             LogSprite();
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
+            LogDeviceStart();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
         {
             Invoke("Later", 0.05f);
             StartCoroutine(WaitABit());
         }
+    }
+
+    void LogDeviceStart()
+    {
+        int runs = PlayerPrefs.GetInt("demo@runs") + 1;
+        PlayerPrefs.SetInt("demo@runs", runs);
+        PlayerPrefs.Save();
+        KavraEngine.Random.seed = 42;
+        float draw = KavraEngine.Random.value;
+        Console.WriteLine("DemoBehaviour: run " + runs + ", seed after a draw " + KavraEngine.Random.seed + ", platform " +
+                          (int)Application.platform + ", " + SystemInfo.deviceType);
+    }
+
+    void LogDeviceFrame()
+    {
+        foreach (Touch touch in Input.touches)
+            Console.WriteLine("DemoBehaviour: touch " + touch.fingerId + " " + touch.phase + " at " + touch.rawPosition.x +
+                              " " + touch.rawPosition.y);
+        foreach (AccelerationEvent sample in Input.accelerationEvents)
+            Console.WriteLine("DemoBehaviour: acceleration " + sample.acceleration.x + " " + sample.acceleration.y + " " +
+                              sample.acceleration.z);
     }
 
     void Later()
@@ -119,6 +145,8 @@ public class DemoBehaviour : MonoBehaviour
     {
         m_Frames++;
         Console.WriteLine("DemoBehaviour: Update " + m_Frames);
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
+            LogDeviceFrame();
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");
         if (m_Frames == 2 && !string.IsNullOrEmpty(screenshot))
         {
