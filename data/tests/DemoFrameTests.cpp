@@ -27,48 +27,13 @@ struct DeviceCase
     const char* creationLine;
 };
 
-struct CapturedFrame
-{
-    bool ran = false;
-    std::string log;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    const uint8_t* Pixel(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
-};
-
 class DemoFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
-    // One player run per device serves every check of its captured frame.
     const CapturedFrame& Capture()
     {
-        static std::map<std::string, CapturedFrame> frames;
-        const DeviceCase& device = GetParam();
-        CapturedFrame& frame = frames[device.name];
-        if (frame.ran)
-            return frame;
-        frame.ran = true;
-        // Named after the test ("Check/ES3"): the test runner may run this
-        // device's tests in parallel processes.
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '-');
-        const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-frame-" + test;
-        const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
-        std::remove(capture.c_str());
-        std::string platform;
-        if (device.systemVersion)
-        {
-            std::ofstream(config) << "system_version = " << device.systemVersion << "\n";
-            platform = " --platform-config '" + config + "'";
-        }
-        const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_DEFAULT_DATA_PATH +
-                                    "' --app-home '" + KAVRA_DEMO_WORK_DIR + "/home' --frames 4 --capture-frame 3:'" +
-                                    capture + "'" + platform + " > '" + log + "' 2>&1";
-        EXPECT_EQ(0, std::system(command.c_str())) << command;
-        frame.log = ReadText(log);
-        if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))
-            frame.pixels.clear();
-        return frame;
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_DEFAULT_DATA_PATH, KAVRA_DEMO_WORK_DIR, "demo-frame",
+                                  GetParam().name, GetParam().systemVersion);
     }
 };
 
@@ -149,14 +114,7 @@ TEST_P(DemoFrame, CapturedFrameShowsTheGrabLensTurningWhatLiesBehind)
 // folder) and copy it over tests/demo-frame-golden.png.
 TEST_P(DemoFrame, CapturedFrameMatchesTheGoldenFrame)
 {
-    const CapturedFrame& frame = Capture();
-    ASSERT_FALSE(frame.pixels.empty());
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPNG(KAVRA_DEMO_GOLDEN, golden, width, height));
-    ASSERT_EQ(width, frame.width);
-    ASSERT_EQ(height, frame.height);
-    EXPECT_EQ(CountDifferingChannels(golden, frame.pixels, 8), 0u);
+    ExpectFrameMatchesGolden(Capture(), KAVRA_DEMO_GOLDEN);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,

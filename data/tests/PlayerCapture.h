@@ -1,11 +1,15 @@
 #pragma once
 // Helpers of the tests that run kavra-player on a data folder and read the
 // frame it captures.
+#include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +35,61 @@ inline std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// The number of channel values that differ by more than the tolerance.
-inline size_t CountDifferingChannels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance)
+struct CapturedFrame
 {
+    bool ran = false;
+    std::string log;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    const uint8_t* Pixel(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
+};
+
+// Runs the player on a data folder for four frames and captures the third,
+// once per name and device: the checks of one test program share the run. A
+// system version makes the player pick the device that version allows.
+inline const CapturedFrame& CapturePlayerFrame(const std::string& player, const std::string& dataFolder,
+                                               const std::string& workFolder, const std::string& name,
+                                               const std::string& device, const char* systemVersion)
+{
+    static std::map<std::string, CapturedFrame> frames;
+    CapturedFrame& frame = frames[name + "/" + device];
+    if (frame.ran)
+        return frame;
+    frame.ran = true;
+    // Named after the test ("Check/ES3"): the test runner may run this
+    // device's tests in parallel processes.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    const std::string work = workFolder + "/" + name + "-" + test;
+    const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
+    std::remove(capture.c_str());
+    std::string platform;
+    if (systemVersion)
+    {
+        std::ofstream(config) << "system_version = " << systemVersion << "\n";
+        platform = " --platform-config '" + config + "'";
+    }
+    const std::string command = "'" + player + "' --data '" + dataFolder + "' --app-home '" + workFolder +
+                                "/home' --frames 4 --capture-frame 3:'" + capture + "'" + platform + " > '" + log +
+                                "' 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    frame.log = ReadText(log);
+    if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))
+        frame.pixels.clear();
+    return frame;
+}
+
+// Every channel of the frame within 8 of the checked-in frame's.
+inline void ExpectFrameMatchesGolden(const CapturedFrame& frame, const std::string& goldenPath)
+{
+    ASSERT_FALSE(frame.pixels.empty());
+    std::vector<uint8_t> golden;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNG(goldenPath, golden, width, height));
+    ASSERT_EQ(width, frame.width);
+    ASSERT_EQ(height, frame.height);
     size_t differing = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        differing += std::abs(int(a[i]) - int(b[i])) > tolerance;
-    return differing;
+    for (size_t i = 0; i < golden.size(); ++i)
+        differing += std::abs(int(golden[i]) - int(frame.pixels[i])) > 8;
+    EXPECT_EQ(differing, 0u);
 }

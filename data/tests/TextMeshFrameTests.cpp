@@ -34,55 +34,24 @@ struct Box
     }
 };
 
-struct Frame
+template<class Test>
+Box Find(const CapturedFrame& frame, Test test)
 {
-    bool ran = false;
-    std::string log;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    const uint8_t* Pixel(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
-    template<class Test>
-    Box Find(Test test) const
-    {
-        Box box;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (test(Pixel(x, y)))
-                    box.Add(x, y);
-        return box;
-    }
-};
+    Box box;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (test(frame.Pixel(x, y)))
+                box.Add(x, y);
+    return box;
+}
 
 class TextMeshFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
-    const Frame& Capture()
+    const CapturedFrame& Capture()
     {
-        static std::map<std::string, Frame> frames;
-        Frame& frame = frames[GetParam().name];
-        if (frame.ran)
-            return frame;
-        frame.ran = true;
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(test.begin(), test.end(), '/', '-');
-        const std::string work = std::string(KAVRA_TEXT_MESH_WORK_DIR) + "/text-mesh-" + test;
-        const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
-        std::remove(capture.c_str());
-        std::string platform;
-        if (GetParam().systemVersion)
-        {
-            std::ofstream(config) << "system_version = " << GetParam().systemVersion << "\n";
-            platform = " --platform-config '" + config + "'";
-        }
-        const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_TEXT_MESH_DATA_PATH +
-                                    "' --app-home '" + KAVRA_TEXT_MESH_WORK_DIR +
-                                    "/home' --frames 4 --capture-frame 3:'" + capture + "'" + platform + " > '" + log +
-                                    "' 2>&1";
-        EXPECT_EQ(0, std::system(command.c_str())) << command;
-        frame.log = ReadText(log);
-        if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))
-            frame.pixels.clear();
-        return frame;
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_TEXT_MESH_DATA_PATH, KAVRA_TEXT_MESH_WORK_DIR, "text-mesh",
+                                  GetParam().name, GetParam().systemVersion);
     }
 };
 
@@ -101,10 +70,10 @@ bool Yellow(const uint8_t* p)
 
 TEST_P(TextMeshFrame, TitleAndCaptionStandWhereTheirAnchorsPutThem)
 {
-    const Frame& frame = Capture();
+    const CapturedFrame& frame = Capture();
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
     EXPECT_EQ(frame.log.find("rror"), std::string::npos) << frame.log;
-    const Box title = frame.Find(White), red = frame.Find(Red), yellow = frame.Find(Yellow);
+    const Box title = Find(frame, White), red = Find(frame, Red), yellow = Find(frame, Yellow);
     ASSERT_GT(title.count, 100);
     ASSERT_GT(red.count, 20);
     ASSERT_GT(yellow.count, 100);
@@ -137,14 +106,7 @@ TEST_P(TextMeshFrame, TitleAndCaptionStandWhereTheirAnchorsPutThem)
 // tests/text-mesh-golden.png.
 TEST_P(TextMeshFrame, CapturedFrameMatchesTheGoldenFrame)
 {
-    const Frame& frame = Capture();
-    ASSERT_FALSE(frame.pixels.empty());
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPNG(KAVRA_TEXT_MESH_GOLDEN, golden, width, height));
-    ASSERT_EQ(width, frame.width);
-    ASSERT_EQ(height, frame.height);
-    EXPECT_EQ(CountDifferingChannels(golden, frame.pixels, 8), 0u);
+    ExpectFrameMatchesGolden(Capture(), KAVRA_TEXT_MESH_GOLDEN);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, TextMeshFrame,
