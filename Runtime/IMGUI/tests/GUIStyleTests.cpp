@@ -1,6 +1,6 @@
 // GUI styles measured against a device that records what it draws: the draw
 // rect and its rounding, culling, the state table and its colours, content
-// placement, and the clip texture.
+// placement, the clip texture, and text measured in a font of fixed advances.
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +15,8 @@
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
+#include "Runtime/text/TextMeshGenerator.h"
+#include "Runtime/text/tests/TextTestSupport.h"
 
 namespace
 {
@@ -42,6 +44,7 @@ public:
     void DrawChunk(const ChannelBindings&) override
     {
         draws.emplace_back(m_Vertices.begin(), m_Vertices.begin() + m_LastChunkVertices);
+        views.push_back(device->GetViewMatrix());
     }
     // The drawn quad's bounds and its first vertex's colour.
     Rectf Bounds(size_t draw) const
@@ -55,6 +58,9 @@ public:
     }
 
     std::vector<std::vector<GUIVertex>> draws;
+    // The view matrix each draw was made with (text is placed by it).
+    std::vector<Matrix4x4f> views;
+    const GfxDevice* device = nullptr;
 
 private:
     std::vector<GUIVertex> m_Vertices;
@@ -64,8 +70,14 @@ private:
 class GUIRecordingDevice : public RecordingGfxDevice
 {
 public:
+    GUIRecordingDevice() { vbo.device = this; }
     DynamicVBO* GetDynamicVBO() override { return &vbo; }
+    void SetViewMatrix(const Matrix4x4f& matrix) override { m_View = matrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
     RecordingVBO vbo;
+
+private:
+    Matrix4x4f m_View = Matrix4x4f::identity;
 };
 
 std::string ReadBuiltinShader(const char* name)
@@ -351,4 +363,134 @@ TEST(GUIStyleRecord, NewStyleDefaults)
     }
     EXPECT_EQ(&style.GetOffset(kStylePadding), &style.padding);
 }
+// Text measured with a font whose glyphs are 10 wide, spaces 5, lines 20.
+class GUIStyleMeasuring : public GUIStyleDrawing
+{
+protected:
+    void SetUp() override
+    {
+        GUIStyleDrawing::SetUp();
+        InitTextTests();
+        SetTextMeshFrameForTests(1);
+        m_Font = NewBlockTestFont();
+        m_Style.font.instanceID = m_Font->GetInstanceID();
+    }
+    void TearDown() override
+    {
+        ClearTextMeshGenerators();
+        SetTextMeshFrameForTests(-1);
+        DestroyTestFont(m_Font);
+        GUIStyleDrawing::TearDown();
+    }
+    static GUIContent Text(const char* text)
+    {
+        GUIContent content;
+        content.text = UTF16String(text);
+        return content;
+    }
+    Font* m_Font = nullptr;
+    GUIStyle m_Style;
+};
+
+TEST_F(GUIStyleMeasuring, MinimumAndMaximumWidths)
+{
+    m_Style.padding.left = 3;
+    m_Style.padding.right = 4;
+    const GUIContent twenty = Text("abcdefghijklmnopqrst"); // 200 wide
+    struct Case
+    {
+        bool wordWrap;
+        float fixedWidth;
+        float min, max;
+    };
+    for (const Case& c : {Case{true, 0, 32 + 7, 200 + 7}, Case{false, 0, 207, 207}, Case{true, 50, 50, 50}})
+    {
+        m_Style.wordWrap = c.wordWrap;
+        m_Style.fixedWidth = c.fixedWidth;
+        float min = -1, max = -1;
+        m_Style.CalcMinMaxWidth(twenty, min, max);
+        EXPECT_EQ(min, c.min) << "wrap " << c.wordWrap << " fixed " << c.fixedWidth;
+        EXPECT_EQ(max, c.max) << "wrap " << c.wordWrap << " fixed " << c.fixedWidth;
+    }
+}
+
+TEST_F(GUIStyleMeasuring, SizesAndHeights)
+{
+    m_Style.padding.top = 2;
+    m_Style.padding.bottom = 2;
+    EXPECT_EQ(m_Style.CalcSize(Text("abcde")).x, 50.0f);
+    EXPECT_EQ(m_Style.CalcSize(Text("")).y, 20.0f + 4.0f) << "no content: one line of the font";
+    EXPECT_EQ(m_Style.GetLineHeight(), 20.0f);
+    // Wrapped at the width less the padding: three words of 30 in 70 take two lines.
+    m_Style.wordWrap = true;
+    const float oneLine = m_Style.CalcHeight(Text("abc def ghi"), 200);
+    EXPECT_EQ(m_Style.CalcHeight(Text("abc def ghi"), 70), 2 * (oneLine - 4) + 4);
+    m_Style.fixedHeight = 33;
+    EXPECT_EQ(m_Style.CalcHeight(Text("abc def ghi"), 70), 33.0f);
+}
+
+TEST_F(GUIStyleMeasuring, CharactersThatFitWithinAWidth)
+{
+    m_Style.padding.left = 5;
+    struct Case
+    {
+        const char* text;
+        float width;
+        int fit;
+    };
+    const Case cases[] = {
+        {"abcdef", 40, 3},       // 35 available: the fourth character passes it
+        {"abc", 1000, 3},        // all of it
+        {"", 10, 0},             // nothing to fit
+        {"ab\xc3\xa9", 1000, -1} // a character the font has no width for
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_Style.GetNumCharactersThatFitWithinWidth(UTF16String(c.text), c.width), c.fit) << c.text;
+}
+
+TEST_F(GUIStyleMeasuring, WithoutAFontNothingIsMeasuredOrDrawn)
+{
+    DestroyTestFont(m_Font);
+    m_Font = nullptr;
+    ResetGUIResourcesForTests([](const char*, int) -> Object* { return nullptr; });
+    LogCapture quiet;
+    EXPECT_EQ(m_Style.CalcSize(Text("abc")).x, 0.0f);
+    m_Style.Draw(GetGUIState(), Rectf(0, 0, 100, 20), Text("abc"), false, false, false, false);
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(m_Style.GetCursorPixelPosition(GetGUIState(), Rectf(0, 0, 100, 20), Text("abc"), 2), Vector2f(0, 0));
+}
+
+TEST_F(GUIStyleMeasuring, CursorPositionsFollowTheText)
+{
+    m_Style.padding.left = 4;
+    m_Style.contentOffset = Vector2f(1, 0);
+    const Rectf rect(10, 0, 200, 20);
+    const GUIContent content = Text("abcd");
+    struct Case
+    {
+        int index;
+        float x;
+    };
+    for (const Case& c : {Case{0, 15}, Case{2, 35}, Case{4, 55}, Case{99, 55}})
+        EXPECT_EQ(m_Style.GetCursorPixelPosition(GetGUIState(), rect, content, c.index).x, c.x) << c.index;
+    EXPECT_EQ(m_Style.GetCursorStringIndex(GetGUIState(), rect, content, Vector2f(37, 5)), 2);
+    EXPECT_EQ(m_Style.GetCursorStringIndex(GetGUIState(), rect, content, Vector2f(500, 5)), 4);
+}
+
+TEST_F(GUIStyleMeasuring, TextIsDrawnCentredInItsRect)
+{
+    m_Style.alignment = 4; // middle centre
+    m_Style.Draw(GetGUIState(), Rectf(10, 0, 100, 40), Text("abcd"), false, false, false, false);
+    ASSERT_EQ(Draws().size(), 1u) << "no background: the text alone";
+    // The glyphs sit in the layout's coordinates; the view matrix moves them.
+    Rectf glyphs = m_Device.vbo.Bounds(0);
+    glyphs.x += m_Device.vbo.views[0].Get(0, 3);
+    glyphs.y += m_Device.vbo.views[0].Get(1, 3);
+    EXPECT_NEAR(glyphs.x - 10, 110 - (glyphs.x + glyphs.width), 1.0f) << "centred across";
+    // The 20-pixel line is centred down the 40-pixel rect.
+    EXPECT_GE(glyphs.y, 10.0f);
+    EXPECT_LE(glyphs.y + glyphs.height, 30.0f);
+    EXPECT_EQ(GetGfxDevice().GetViewMatrix().Get(0, 3), 0.0f) << "the view matrix is restored";
+}
+
 } // namespace
