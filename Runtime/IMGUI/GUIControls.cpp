@@ -57,8 +57,10 @@ bool Press(GUIState& state, const Rectf& rect, const GUIContent& content, const 
 
 void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyle& style)
 {
-    if (state.GetCurrentEvent().type == kEventRepaint)
-        style.Draw(state, rect, content, false, false, false, false);
+    // Other events neither draw nor set the tooltip.
+    if (state.GetCurrentEvent().type != kEventRepaint)
+        return;
+    style.Draw(state, rect, content, false, false, false, false);
     if (content.tooltip.IsEmpty() || !MouseInRect(state, rect))
         return;
     const Rectf& visible = state.m_ClipState.GetVisibleRect();

@@ -10,6 +10,7 @@
 #include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/text/TextMeshGenerator.h"
 
 namespace
 {
@@ -18,7 +19,6 @@ const char* const kGameSkinName = "GameSkin/GameSkin.guiskin";
 
 // Instance IDs: the objects belong to the object system.
 int g_DefaultFont = 0;
-int g_BuiltinFont = 0;
 int g_BlitMaterial = 0;
 int g_BlendMaterial = 0;
 int g_TextMaterial = 0;
@@ -63,6 +63,14 @@ Kavra::Material* GetGUIMaterial(int& slot, const char* shaderName)
     return material;
 }
 
+// The text-mesh cache keeps the one cached instance of the built-in font.
+Font* FindBuiltinFont()
+{
+    if (g_Lookup)
+        return GetResource<Font>(kBuiltinFontName);
+    return GetBuiltinDefaultFont();
+}
+
 void ClipTexel(Texture2D&, UInt8* texel, int x, int y, int width, int height)
 {
     const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
@@ -103,16 +111,13 @@ void SetGUIDefaultFont(Font* font)
         g_DefaultFont = font->GetInstanceID();
         return;
     }
-    Font* builtin = GetResource<Font>(kBuiltinFontName);
+    Font* builtin = FindBuiltinFont();
     g_DefaultFont = builtin ? builtin->GetInstanceID() : 0;
 }
 
 Font* LoadBuiltinDefaultFont()
 {
-    if (Font* cached = Find<Font>(g_BuiltinFont))
-        return cached;
-    Font* font = GetResource<Font>(kBuiltinFontName);
-    g_BuiltinFont = font ? font->GetInstanceID() : 0;
+    Font* font = FindBuiltinFont();
     if (!font)
         LogString("Couldn't load default font or font material!");
     return font;
@@ -223,6 +228,7 @@ GUIContent& ManagedGUIContentToTemp(MonoObject* content)
 void ResetGUIResourcesForTests(GUIResourceLookup lookup)
 {
     g_Lookup = lookup;
-    g_DefaultFont = g_BuiltinFont = g_BlitMaterial = g_BlendMaterial = g_TextMaterial = g_ClipTexture = 0;
+    g_DefaultFont = g_BlitMaterial = g_BlendMaterial = g_TextMaterial = g_ClipTexture = 0;
     g_BuiltinSkins[0] = g_BuiltinSkins[1] = g_BuiltinSkins[2] = 0;
+    ResetBuiltinDefaultFont();
 }

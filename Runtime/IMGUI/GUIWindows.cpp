@@ -23,9 +23,15 @@ bool InRect(const Rectf& r, Vector2f p)
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
 
+// Script handles the windows hold now (main thread only).
+int g_LiveHandles = 0;
+
 ScriptingGCHandle TakeHandle(MonoObject* object)
 {
-    return object ? NewGCHandle(object, false) : 0;
+    if (object == nullptr)
+        return 0;
+    ++g_LiveHandles;
+    return NewGCHandle(object, false);
 }
 
 MonoObject* HandleTarget(ScriptingGCHandle handle)
@@ -170,7 +176,10 @@ void GUIWindow::ReleaseHandles()
     for (ScriptingGCHandle* handle : {&function, &skin, &style})
     {
         if (*handle)
+        {
             FreeGCHandle(*handle);
+            --g_LiveHandles;
+        }
         *handle = 0;
     }
 }
@@ -587,4 +596,9 @@ bool HasModalWindow(const GUIState& state)
 int GetCurrentWindowID(const GUIState& state)
 {
     return state.m_Windows && state.m_Windows->currentWindow ? state.m_Windows->currentWindow->id : -1;
+}
+
+int GetLiveGUIWindowHandleCount()
+{
+    return g_LiveHandles;
 }

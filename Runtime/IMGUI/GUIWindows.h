@@ -95,3 +95,5 @@ GUIWindow* GetFocusedWindow(const GUIState& state);
 bool HasModalWindow(const GUIState& state);
 // The ID of the window whose function is running, else -1.
 int GetCurrentWindowID(const GUIState& state);
+// The script handles (functions, skins, styles) windows hold at the moment.
+int GetLiveGUIWindowHandleCount();

@@ -8,6 +8,7 @@
 
 #include "Classes/KavraAppController.h"
 #include "Runtime/IMGUI/EventRecord.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/UserAuthorization.h"
@@ -404,6 +405,11 @@ void TestGUI_ClearEvents()
     GetGUIEventQueue().Clear();
 }
 
+int TestGUI_LiveWindowHandles()
+{
+    return GetLiveGUIWindowHandleCount();
+}
+
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
@@ -431,6 +437,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
     InternalCall<&TestGUI_QueueEvent>("KavraTest.TestGUI::QueueEvent"),
     InternalCall<&TestGUI_ClearEvents>("KavraTest.TestGUI::ClearEvents"),
+    InternalCall<&TestGUI_LiveWindowHandles>("KavraTest.TestGUI::LiveWindowHandles"),
 };
 } // namespace
 

@@ -112,5 +112,8 @@ namespace KavraTest
         public static extern void QueueEvent(int type, float x, float y, int button, string commandName);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ClearEvents();
+        // The script handles GUI windows hold at the moment.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveWindowHandles();
     }
 }
