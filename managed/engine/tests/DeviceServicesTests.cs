@@ -102,6 +102,36 @@ public class DeviceServicesTests
         Assert.AreEqual(false, answer, "the answer comes during the call");
     }
 
+    // Before sign-in each ask gives a new blank picture.
+    [Test]
+    public void GameCenterPlayerPictureBeforeSignIn()
+    {
+        Assert.IsFalse(GameCenterPlatform.authenticated);
+        Texture2D first = GameCenterPlatform.userImage;
+        Texture2D second = GameCenterPlatform.userImage;
+        Assert.AreNotSame(first, second);
+        Assert.AreEqual(76, first.width);
+        Assert.AreEqual(76, first.height);
+        Assert.AreEqual("", GameCenterPlatform.userName ?? "");
+        KavraEngine.Object.DestroyImmediate(first);
+        KavraEngine.Object.DestroyImmediate(second);
+    }
+
+    [Test]
+    public void BannersKeepTheirPlaceButNeverLoad()
+    {
+        Assert.IsTrue(ADBannerView.IsAvailable(ADBannerView.Type.Banner));
+        Assert.IsFalse(ADBannerView.IsAvailable((ADBannerView.Type)2));
+        ADBannerView banner = new ADBannerView(ADBannerView.Type.Banner, ADBannerView.Layout.Manual);
+        banner.position = new Vector2(0.9f, 0.5f);
+        Vector2 right = banner.position;
+        banner.position = new Vector2(0.1f, 0.5f);
+        Assert.AreEqual(right, banner.position, "only y moves a banner");
+        banner.visible = true;
+        Assert.IsFalse(banner.loaded);
+        Assert.IsFalse(banner.visible);
+    }
+
     [Test]
     public void InterstitialAdsAreUnavailable()
     {

@@ -85,6 +85,26 @@ public class HandheldTests
     }
 
     [Test]
+    public void OlderSettingsFace()
+    {
+        iPhoneScreenOrientation before = iPhoneSettings.screenOrientation;
+        iPhoneSettings.verticalOrientation = before != iPhoneScreenOrientation.Portrait;
+        Assert.AreEqual(before, iPhoneSettings.screenOrientation, "verticalOrientation never turns the screen");
+        Assert.AreEqual(before == iPhoneScreenOrientation.Portrait, iPhoneSettings.verticalOrientation);
+
+        Assert.AreEqual(SystemInfo.deviceModel, iPhoneSettings.model);
+        Assert.AreEqual(0, Input.touchCount);
+        Assert.Throws<KavraException>(() => iPhoneInput.GetTouch(0));
+
+        // Location services are switched off on this device: a start fails.
+        Assert.IsFalse(iPhoneSettings.locationServiceEnabledByUser);
+        iPhoneSettings.StartLocationServiceUpdates();
+        Assert.AreEqual(iPhoneLocationServiceStatus.Failed, iPhoneSettings.locationServiceStatus);
+        iPhoneSettings.StopLocationServiceUpdates();
+        Assert.AreEqual(iPhoneLocationServiceStatus.Failed, iPhoneSettings.locationServiceStatus);
+    }
+
+    [Test]
     public void RemoteRegistration()
     {
         Assert.IsNull(NotificationServices.deviceToken);

@@ -1,6 +1,7 @@
 #include "platform/linux/Ads.h"
 #include "platform/linux/AppFolders.h"
 #include "platform/linux/CrashReports.h"
+#include "platform/linux/DeviceSensors.h"
 #include "platform/linux/DeviceProfile.h"
 #include "platform/linux/GameCenter.h"
 #include "platform/linux/HandheldServices.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -239,5 +241,57 @@ TEST(DeviceProfileGeneration, SettingOverridesTheModel)
     EXPECT_FALSE(profile.Set("generation", "-2", error));
     EXPECT_FALSE(profile.Set("generation", "many", error));
     EXPECT_EQ(profile.generation, 20);
+}
+} // namespace
+
+namespace
+{
+TEST(SensorStandIn, LocationServiceStatesAndInjectedSamples)
+{
+    ResetDeviceSensors();
+    // Switched off by the user: a start fails at once.
+    EXPECT_FALSE(IsLocationServiceEnabledByUser());
+    StartLocationUpdates(10, 10);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceFailed);
+
+    SetLocationServiceEnabledByUser(true);
+    StartLocationUpdates(5, 20);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceInitializing);
+    // Stopping only stops a running service.
+    StopLocationUpdates();
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceInitializing);
+    LocationFix fix;
+    fix.timestamp = 1.5e9;
+    fix.latitude = 51.5f;
+    DeliverLocationFix(fix);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceRunning);
+    EXPECT_EQ(GetLastLocationFix().latitude, 51.5f);
+    // A start while running stores the request and changes nothing else.
+    StartLocationUpdates(1, 2);
+    float accuracy, distance;
+    GetLocationRequest(accuracy, distance);
+    EXPECT_EQ(accuracy, 1.0f);
+    EXPECT_EQ(distance, 2.0f);
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceRunning);
+    StopLocationUpdates();
+    EXPECT_EQ(GetLocationServiceStatus(), kLocationServiceStopped);
+    // Fixes that arrive after the stop are dropped.
+    fix.latitude = 0;
+    DeliverLocationFix(fix);
+    EXPECT_EQ(GetLastLocationFix().latitude, 51.5f);
+
+    HeadingSample heading;
+    heading.trueHeading = 90;
+    PushHeading(heading);
+    EXPECT_EQ(GetLastHeading().trueHeading, 0.0f);
+    SetCompassEnabled(true);
+    PushHeading(heading);
+    EXPECT_EQ(GetLastHeading().trueHeading, 90.0f);
+
+    SetGyroUpdateInterval(0.25f);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+        SetGyroUpdateInterval(bad);
+    EXPECT_EQ(GetGyroUpdateInterval(), 0.25f);
+    ResetDeviceSensors();
 }
 } // namespace
