@@ -179,11 +179,18 @@ function(kavra_add_sanitizer_defaults)
 endfunction()
 
 # Unity builds (-DKAVRA_UNITY=ON): the sources listed in
-# cmake/unity-exclusions.txt are compiled on their own.
+# cmake/unity-exclusions.txt are compiled on their own, and the targets in
+# KAVRA_UNITY_OFF_TARGETS (set by scripts/test.sh when their batches failed)
+# source by source.
 function(kavra_apply_unity_exclusions)
   if(NOT CMAKE_UNITY_BUILD)
     return()
   endif()
+  foreach(t ${KAVRA_UNITY_OFF_TARGETS})
+    if(TARGET ${t})
+      set_property(TARGET ${t} PROPERTY UNITY_BUILD OFF)
+    endif()
+  endforeach()
   set(list_file ${PROJECT_SOURCE_DIR}/cmake/unity-exclusions.txt)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
   file(STRINGS ${list_file} patterns REGEX "^[^#]")

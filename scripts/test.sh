@@ -43,7 +43,7 @@ report() {
   echo "build time: ${build_seconds} s (total $SECONDS s)"
   local tree
   for tree in "${unity_fallbacks[@]}"; do
-    echo "WARNING: $tree was built source by source: its unity build failed (see cmake/unity-exclusions.txt)"
+    echo "WARNING: unity batches failed in $tree (built source by source; see cmake/unity-exclusions.txt)"
   done
   return $status
 }
@@ -67,17 +67,27 @@ build_normal() {
 
 # The sanitizer trees are unity builds: from scratch they take a third of
 # the time. When two sources of one target give the same file-local name the
-# unit does not compile; the tree is then built source by source, and the
-# end of the run says so (list one of the files in cmake/unity-exclusions.txt).
+# batch does not compile; those targets are then built source by source and
+# the end of the run names them (list one of the files in
+# cmake/unity-exclusions.txt). A second failure is a real one.
 unity_fallbacks=()
 # unity_build <tree> <build arguments...>
 unity_build() {
-  local tree=$1
+  local tree=$1 log
   shift
-  if cmake --build "$tree" -j "$jobs" "$@"; then return 0; fi
-  echo "=== $tree: the unity build failed; building it source by source ==="
-  unity_fallbacks+=("$tree")
-  configure -B "$tree" -DKAVRA_UNITY=OFF
+  log=$(mktemp)
+  # -k 0: every failing batch shows in one pass, the rest is built.
+  if cmake --build "$tree" -j "$jobs" "$@" -- -k 0 2>&1 | tee "$log"; then
+    rm -f "$log"
+    return 0
+  fi
+  local targets
+  targets=$(sed -n 's|^FAILED: .*CMakeFiles/\([^/]*\)\.dir/Unity/unity_.*|\1|p' "$log" | sort -u | paste -sd';')
+  rm -f "$log"
+  if [ -z "$targets" ]; then return 1; fi
+  echo "=== $tree: the unity batches of $targets failed; building those targets source by source ==="
+  unity_fallbacks+=("$tree: $targets")
+  configure -B "$tree" "-DKAVRA_UNITY_OFF_TARGETS=$targets"
   cmake --build "$tree" -j "$jobs" "$@"
 }
 
@@ -85,14 +95,14 @@ unity_build() {
 # checker's suppressions are built into each (cmake/lsan-suppressions.txt).
 build_asan() {
   configure -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_UNITY=ON
+    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_UNITY=ON -DKAVRA_UNITY_OFF_TARGETS=
   unity_build build-asan
 }
 
 # Only the tests labelled "tsan" and the lower areas they link; their data
 # comes from the normal build's data builder.
 build_tsan() {
-  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_UNITY=ON \
+  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_UNITY=ON -DKAVRA_UNITY_OFF_TARGETS= \
     -DKAVRA_BUILD_DATA_TOOL="$root/build/tools/kavra-build-data/kavra-build-data"
   unity_build build-tsan --target kavra_tsan_tests
 }
