@@ -71,7 +71,7 @@ public:
     // The entry's font, or the built-in default font.
     Font* GetFont() const;
     // The layout's coordinates: x from the alignment origin, y down from the
-    // top of the first line.
+    // top of the first line. Null when there was no font to lay out with.
     Mesh* GetMesh() const { return m_Mesh; }
     const Rectf& GetTextRect() const { return m_TextRect; }
     const DynamicArray<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
