@@ -1,6 +1,7 @@
 // KavraEngine.Shader and Material.
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
+#include "Runtime/bindings/GraphicsBindingHelpers.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/graphics/Texture.h"
@@ -18,6 +19,11 @@ FastPropertyName PropertyName(MonoString* name)
 {
     CheckNotNullOrRaise(name);
     return FastPropertyName(ScriptingStringToCpp(name).c_str());
+}
+
+int Shader_PropertyToID(MonoString* name)
+{
+    return ScriptingStringToPropertyName(name).index;
 }
 
 MonoObject* Shader_Find(MonoString* name)
@@ -67,6 +73,7 @@ void Material_SetTexture(MonoObject* self, MonoString* name, MonoObject* texture
 
 const InternalCallEntry kCalls[] = {
     InternalCall<&Shader_Find>("KavraEngine.Shader::Find"),
+    InternalCall<&Shader_PropertyToID>("KavraEngine.Shader::PropertyToID"),
     InternalCall<&Material_HasProperty>("KavraEngine.Material::HasProperty"),
     InternalCall<&Material_SetFloat>("KavraEngine.Material::SetFloat"),
     InternalCall<&Material_SetTexture>("KavraEngine.Material::SetTexture"),

@@ -8,6 +8,9 @@ namespace KavraEngine
         // The shader of that declared name the game ships, or null.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Shader Find(string name);
+        // Equal names give equal IDs.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PropertyToID(string name);
     }
 
     public class Material : Object

@@ -21,6 +21,9 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/TextAsset.h"
 #include "Runtime/player/ManagerServices.h"
+#include "Runtime/player/PlayerSettings.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
 #include "platform/linux/CrashReports.h"
@@ -87,6 +90,31 @@ void TestHost_LogOnNativeThread(MonoString* message)
 MonoBoolean TestHost_WriteCrashReport(MonoString* id, double time, MonoString* text)
 {
     return WriteCrashReport(std::string(ScriptingStringToCpp(id)), time, std::string(ScriptingStringToCpp(text)));
+}
+
+int LinearColorSpace()
+{
+    return kLinearColorSpace;
+}
+int PlayerColorSpace()
+{
+    const int space = GetPlayerActiveColorSpace();
+    return space < 0 ? kGammaColorSpace : space;
+}
+// The colour space values are converted in: linear, or back to the player's.
+void TestHost_ForceLinearColorSpace(MonoBoolean linear)
+{
+    SetActiveColorSpaceQuery(linear ? &LinearColorSpace : &PlayerColorSpace);
+}
+
+// Reading the screen back: refused for good after a downloaded texture
+// without permission; tests set it again.
+void TestHost_SetScreenReadPermitted(MonoBoolean permitted)
+{
+    if (permitted)
+        ResetScreenReadPermissionForTests();
+    else
+        RevokeScreenReadPermission();
 }
 
 // ---- KavraTest.TestLog
@@ -421,6 +449,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),
     InternalCall<&TestLog_Modes>("KavraTest.TestLog::Modes"),
+    InternalCall<&TestHost_ForceLinearColorSpace>("KavraTest.TestHost::ForceLinearColorSpace"),
+    InternalCall<&TestHost_SetScreenReadPermitted>("KavraTest.TestHost::SetScreenReadPermitted"),
     InternalCall<&TestLog_Contexts>("KavraTest.TestLog::Contexts"),
     InternalCall<&TestLog_SetListener>("KavraTest.TestLog::SetListener"),
     InternalCall<&TestLog_ConsoleText>("KavraTest.TestLog::ConsoleText"),

@@ -170,6 +170,24 @@ public class TextureTests : SceneFixture
     }
 
     [Test]
+    public void ReadingTheScreenBackNeedsPermission()
+    {
+        Texture2D t = Filled(4, 4, false);
+        TestHost.SetScreenReadPermitted(false);
+        try
+        {
+            System.Security.SecurityException e =
+                Assert.Throws<System.Security.SecurityException>(() => t.ReadPixels(new Rect(0, 0, 4, 4), 0, 0));
+            StringAssert.StartsWith("Reading from the screen is not allowed", e.Message);
+        }
+        finally
+        {
+            TestHost.SetScreenReadPermitted(true);
+        }
+        t.ReadPixels(new Rect(0, 0, 4, 4), 0, 0, false);
+    }
+
+    [Test]
     public void PackingSkipsUnreadableTextures()
     {
         Texture2D hidden = Filled(4, 4, false);

@@ -36,6 +36,15 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool WriteCrashReport(string id, double time, string text);
 
+        // Colours are linearised as in a linear-space player (false: the player's own space).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ForceLinearColorSpace(bool linear);
+
+        // Whether scripts may read the screen back (a downloaded texture
+        // without permission clears it).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetScreenReadPermitted(bool permitted);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {

@@ -1,0 +1,7 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KavraEngine
+{
+    public sealed partial class Mesh : Object {}
+}
