@@ -6,6 +6,7 @@
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
+#include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/meshes/LODGroup.h"
 #include "Runtime/meshes/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
@@ -58,15 +59,6 @@ void LODGroup_RecalculateBounds(MonoObject* self)
     GroupOf(self).RecalculateBounds();
 }
 
-float ClampHeight(float height)
-{
-    if (height < 0.0f)
-        return 0.0f;
-    if (height > 1.0f)
-        return 1.0f;
-    return height;
-}
-
 // At most eight levels (more are cut, with a warning); the heights, clamped
 // to 0..1, must fall strictly from level to level, else nothing changes.
 void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptingLODs)
@@ -87,7 +79,7 @@ void LODGroup_SetLODS(MonoObject* self, MonoArray* scriptingLODs)
         const ScriptingLODLevel* level = static_cast<const ScriptingLODLevel*>(
             ManagedArrayElementAddress(scriptingLODs, i, sizeof(ScriptingLODLevel)));
         LOD& lod = lods[size_t(i)];
-        lod.screenRelativeHeight = ClampHeight(level->screenRelativeTransitionHeight);
+        lod.screenRelativeHeight = Clamp01(level->screenRelativeTransitionHeight);
         if (i >= 1 && lod.screenRelativeHeight >= lods[size_t(i) - 1].screenRelativeHeight)
         {
             ErrorStringWithID("SetLODs: Attempting to set LOD where the screen relative size is greater then or equal "
