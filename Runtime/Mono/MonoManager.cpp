@@ -6,6 +6,7 @@
 #include <mono/metadata/profiler.h>
 
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -179,6 +180,7 @@ void CleanupMono()
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
     ReleaseScriptHeldCoroutines();
+    ProcessQueuedManagedRecordReleases();
     s_MonoInitialized = false;
     s_WrapperVTables = nullptr;
     s_WrapperVTableCount = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/foundation/math/AnimationCurve.h"
 #include "Runtime/foundation/math/Color.h"
@@ -148,22 +149,28 @@ void NativeRecordToManaged(MonoClass* klass, const ScriptGUIStyleRecord& record,
 void CallGUIStyleAfterDeserialize(MonoObject* style);
 
 // Makes the record of a managed value object (its constructor's internal
-// call) unless it has one, and frees it again (its finalizer's).
+// call) unless it has one, and frees it again (its finalizer's; off the main
+// thread the freeing waits for the main thread's next frame).
 template<class Record>
 void CreateManagedRecord(MonoObject* self)
 {
     if (self == nullptr || GetManagedRecordPointer(self) != nullptr)
         return;
     SetManagedRecordPointer(self, KAVRA_NEW(Record, kMemMono)());
+    NoteManagedRecordMade();
+}
+template<class Record>
+void DeleteManagedRecord(void* record)
+{
+    KAVRA_DELETE(static_cast<Record*>(record), kMemMono);
 }
 template<class Record>
 void DestroyManagedRecord(MonoObject* self)
 {
-    Record* record = static_cast<Record*>(GetManagedRecordPointer(self));
+    void* record = GetManagedRecordPointer(self);
     if (self != nullptr)
         SetManagedRecordPointer(self, nullptr);
-    if (record)
-        KAVRA_DELETE(record, kMemMono);
+    ReleaseManagedRecordOnMainThread(&DeleteManagedRecord<Record>, record);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // and the frame's GUI event queue.
 #include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
@@ -13,9 +14,19 @@ EventRecord& Record(MonoObject* self)
     return *GetNativeRecordOrRaise<EventRecord>(self);
 }
 
-EventRecord* NewRecord()
+EventRecord* NewRecord(const EventRecord* source = nullptr)
 {
-    return KAVRA_NEW(EventRecord, kMemManager)();
+    NoteManagedRecordMade();
+    return source ? KAVRA_NEW(EventRecord, kMemManager)(*source) : KAVRA_NEW(EventRecord, kMemManager)();
+}
+
+// On the main thread only: the GUI must not keep reading a freed record.
+void DeleteRecord(void* record)
+{
+    EventRecord* event = static_cast<EventRecord*>(record);
+    if (GUIState* state = GetGUIStatePtr())
+        state->ForgetEvent(event);
+    KAVRA_DELETE(event, kMemManager);
 }
 
 void Event_Init(MonoObject* self)
@@ -26,21 +37,18 @@ void Event_Init(MonoObject* self)
 
 void Event_Cleanup(MonoObject* self)
 {
-    EventRecord* record = static_cast<EventRecord*>(GetManagedRecordPointer(self));
+    void* record = GetManagedRecordPointer(self);
     if (!record)
         return;
     SetManagedRecordPointer(self, nullptr);
-    // The GUI must not keep reading a freed record.
-    if (GUIState* state = GetGUIStatePtr())
-        state->ForgetEvent(record);
-    KAVRA_DELETE(record, kMemManager);
+    ReleaseManagedRecordOnMainThread(&DeleteRecord, record);
 }
 
 void Event_InitCopy(MonoObject* self, MonoObject* other)
 {
     const EventRecord& source = Record(other);
     if (self)
-        SetManagedRecordPointer(self, KAVRA_NEW(EventRecord, kMemManager)(source));
+        SetManagedRecordPointer(self, NewRecord(&source));
 }
 
 void Event_InitPtr(MonoObject* self, void* record)

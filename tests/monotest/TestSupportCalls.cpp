@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/KavraAppController.h"
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -271,6 +272,16 @@ MonoBoolean TestObjects_NativeExists(int instanceID)
     return FindObjectByInstanceID(instanceID) != nullptr;
 }
 
+int TestObjects_LiveManagedRecords()
+{
+    return int(GetLiveManagedRecordCount());
+}
+
+int TestObjects_QueuedManagedRecordReleases()
+{
+    return int(GetQueuedManagedRecordReleaseCount());
+}
+
 MonoObject* TestObjects_BuiltinFont()
 {
     return GetManagedWrapper(GetBuiltinResource<Font>("Arial.ttf"));
@@ -463,6 +474,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
     InternalCall<&TestObjects_RendererWorldMatrix>("KavraTest.TestObjects::RendererWorldMatrix"),
     InternalCall<&TestObjects_BuiltinFont>("KavraTest.TestObjects::BuiltinFont"),
+    InternalCall<&TestObjects_LiveManagedRecords>("KavraTest.TestObjects::LiveManagedRecords"),
+    InternalCall<&TestObjects_QueuedManagedRecordReleases>("KavraTest.TestObjects::QueuedManagedRecordReleases"),
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
     InternalCall<&TestGUI_QueueEvent>("KavraTest.TestGUI::QueueEvent"),

@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/LogReport.h"
@@ -340,6 +341,13 @@ void ReleaseQueuedCoroutines()
     ProcessQueuedCoroutineReleases();
 }
 
+// Native records of managed wrappers (events, styles, curves) that the
+// finalizer let go of since the last frame.
+void ReleaseQueuedManagedRecords()
+{
+    ProcessQueuedManagedRecordReleases();
+}
+
 void MaintainMemory()
 {
     MemoryManager::Instance().FrameMaintenance(false);
@@ -422,6 +430,7 @@ bool PlayerLoop()
     if (!textFieldInputBefore && TextFieldInput())
         Run("ResetInputState", ResetInputState);
     Run("ReleaseQueuedCoroutines", ReleaseQueuedCoroutines);
+    Run("ReleaseQueuedManagedRecords", ReleaseQueuedManagedRecords);
     Run("FrameMaintenance", MaintainMemory);
     Run("DeliverQueuedPlatformCall", DeliverQueuedPlatformCall);
     Run("ResetFrameStats", ResetFrameStats);

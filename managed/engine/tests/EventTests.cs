@@ -71,7 +71,7 @@ public class EventTests
         Assert.AreEqual("", e.commandName);
         e.type = EventType.KeyDown;
         e.character = '\u00e9';
-        e.keyCode = 0x1234;
+        e.keyCode = (KeyCode)0x1234;
         e.modifiers = EventModifiers.Shift;
         e.button = 2;
         e.clickCount = 3;
@@ -84,7 +84,7 @@ public class EventTests
         Assert.AreEqual("", e.commandName);
         Assert.AreEqual("Copy", copy.commandName);
         Assert.AreEqual('\u00e9', copy.character);
-        Assert.AreEqual(0x1234, copy.keyCode);
+        Assert.AreEqual((KeyCode)0x1234, copy.keyCode);
         Assert.IsTrue(copy.shift);
         Assert.AreEqual(2, copy.button);
         Assert.AreEqual(3, copy.clickCount);
@@ -103,7 +103,7 @@ public class EventTests
         var raised = Assert.Throws<NullReferenceException>(() => { int b = empty.button; });
         Assert.AreEqual("GetRef", raised.Message);
         Assert.Throws<NullReferenceException>(() => empty.Use());
-        Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => new Event(null)).Message);
+        Assert.Throws<ArgumentException>(() => new Event(null));
         Assert.AreEqual("GetRef", Assert.Throws<NullReferenceException>(() => Event.PopEvent(null)).Message);
     }
 

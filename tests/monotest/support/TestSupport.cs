@@ -102,6 +102,12 @@ namespace KavraTest
         // The built-in dynamic font "Arial.ttf".
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Font BuiltinFont();
+        // Native records of managed wrappers not yet freed (queued ones included).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveManagedRecords();
+        // Releases finalizers queued for the main thread and not yet run.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueuedManagedRecordReleases();
     }
 
     // Record layouts: the size, then each field's offset, in declaration order.

@@ -225,6 +225,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                            "ClearGUIEvents",
                                            "FixupFailedShaders",
                                            "ReleaseQueuedCoroutines",
+                                           "ReleaseQueuedManagedRecords",
                                            "FrameMaintenance",
                                            "DeliverQueuedPlatformCall",
                                            "ResetFrameStats"};
