@@ -84,19 +84,13 @@ namespace KavraEngine
 
     public partial class GUIUtility
     {
-        // The engine brackets every OnGUI call with these.
-        static void BeginGUI(int skinMode, int instanceID, int useGUILayout) {}
-        static void EndGUI(int layoutType) {}
-        // True when the exception ended a GUI layout group on purpose.
-        static bool EndGUIFromException(Exception exception) { return false; }
-
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetControlID(int hint, FocusType focus);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, FocusType focusType, ref Rect rect);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetPermanentControlID();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int Internal_GetHotControl();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_SetHotControl(int value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void UpdateUndoName();
-        internal static extern int keyboardControl
+        public static extern int keyboardControl
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -144,7 +138,7 @@ namespace KavraEngine
 
     // What a control shows: a text, an image and a tooltip.
     [Serializable]
-    public class GUIContent
+    public partial class GUIContent
     {
         [SerializeField] string caption = "";
         [SerializeField] Texture icon;
