@@ -6,6 +6,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/bindings/BindingHelpers.h"
+#include "Runtime/bindings/GUIBindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/StringUtils.h"
@@ -32,13 +33,6 @@ GUIClipState& Clip()
 EventRecord& Event()
 {
     return GetGUIState().GetCurrentEvent();
-}
-
-const GUIStyle& StylePointer(void* style)
-{
-    if (style == nullptr)
-        RaiseNullReferenceFormatted("%s", "GetRef");
-    return *GUIStyle::From(style);
 }
 
 UTF16String ManagedToUTF16(MonoString* text)
@@ -107,20 +101,20 @@ MonoString* GUI_Internal_GetMouseTooltip()
 
 void GUI_INTERNAL_CALL_DoLabel(const Rectf* position, MonoObject* content, void* style)
 {
-    const GUIStyle& native = StylePointer(style);
+    const GUIStyle& native = StyleFromPointerOrRaise(style);
     DoLabel(State(), *position, ManagedGUIContentToTemp(content), native);
 }
 
 MonoBoolean GUI_INTERNAL_CALL_DoButton(const Rectf* position, MonoObject* content, void* style)
 {
-    const GUIStyle& native = StylePointer(style);
+    const GUIStyle& native = StyleFromPointerOrRaise(style);
     return DoButton(State(), *position, ManagedGUIContentToTemp(content), native);
 }
 
 MonoBoolean GUI_INTERNAL_CALL_DoToggle(const Rectf* position, int id, MonoBoolean value, MonoObject* content,
                                        void* style)
 {
-    const GUIStyle& native = StylePointer(style);
+    const GUIStyle& native = StyleFromPointerOrRaise(style);
     return DoToggle(State(), *position, value != 0, ManagedGUIContentToTemp(content), native, id);
 }
 

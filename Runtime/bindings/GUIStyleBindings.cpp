@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/bindings/BindingHelpers.h"
+#include "Runtime/bindings/GUIBindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/graphics/Texture2D.h"
@@ -44,14 +45,6 @@ static_assert(offsetof(DrawWithTextSelectionArguments, drawSelectionAsCompositio
 GUIStyle& Style(MonoObject* self)
 {
     return *GUIStyle::From(static_cast<void*>(GetNativeRecordOrRaise<ScriptGUIStyleRecord>(self)));
-}
-
-// Static calls get the style's native pointer: a disposed style has none.
-GUIStyle& StylePointer(void* style)
-{
-    if (style == nullptr)
-        RaiseNullReferenceFormatted("%s", "GetRef");
-    return *GUIStyle::From(style);
 }
 
 GUIStyleState& State(MonoObject* self)
@@ -228,12 +221,12 @@ MonoObject* GUIStyle_GetFontInternal(MonoObject* self)
 
 float GUIStyle_Internal_GetLineHeight(void* style)
 {
-    return StylePointer(style).GetLineHeight();
+    return StyleFromPointerOrRaise(style).GetLineHeight();
 }
 
 void GUIStyle_Internal_Draw(MonoObject* content, const DrawArguments* arguments)
 {
-    GUIStyle& style = StylePointer(arguments->target);
+    GUIStyle& style = StyleFromPointerOrRaise(arguments->target);
     const GUIContent& native = ManagedGUIContentToTemp(content);
     style.Draw(GetGUIState(), arguments->position, native, arguments->isHover != 0, arguments->isActive != 0,
                arguments->on != 0, arguments->hasKeyboardFocus != 0);
@@ -242,7 +235,7 @@ void GUIStyle_Internal_Draw(MonoObject* content, const DrawArguments* arguments)
 void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, const Rectf* position, MonoObject* content, int controlID,
                                            MonoBoolean on)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     native.DrawWithControlID(GetGUIState(), *position, ManagedGUIContentToTemp(content), controlID, on != 0);
 }
 
@@ -252,7 +245,7 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(void* style, const Rectf* p
     // A record of its own: the control drawn after it converts into the
     // shared temporary content.
     static GUIContent s_PrefixContent;
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     ManagedGUIContentToNative(content, s_PrefixContent);
     native.DrawWithControlID(GetGUIState(), *position, s_PrefixContent, controlID, on != 0);
 }
@@ -266,13 +259,13 @@ float GUIStyle_Internal_GetCursorFlashOffset()
 void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, const Rectf* position, MonoObject* content, int index,
                                                 const ColorRGBAf* cursorColor)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     native.DrawCursor(GetGUIState(), *position, ManagedGUIContentToTemp(content), index, *cursorColor);
 }
 
 void GUIStyle_Internal_DrawWithTextSelection(MonoObject* content, const DrawWithTextSelectionArguments* a)
 {
-    GUIStyle& style = StylePointer(a->target);
+    GUIStyle& style = StyleFromPointerOrRaise(a->target);
     style.DrawWithTextSelection(GetGUIState(), a->position, ManagedGUIContentToTemp(content), a->isHover != 0,
                                 a->isActive != 0, a->on != 0, a->hasKeyboardFocus != 0,
                                 a->drawSelectionAsComposition != 0, a->firstPos, a->lastPos, a->cursorColor,
@@ -287,38 +280,38 @@ void GUIStyle_SetDefaultFont(MonoObject* font)
 void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, const Rectf* position, MonoObject* content,
                                                             int index, Vector2f* value)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     *value = native.GetCursorPixelPosition(GetGUIState(), *position, ManagedGUIContentToTemp(content), index);
 }
 
 int GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(void* style, const Rectf* position, MonoObject* content,
                                                          const Vector2f* point)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     return native.GetCursorStringIndex(GetGUIState(), *position, ManagedGUIContentToTemp(content), *point);
 }
 
 int GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(void* style, MonoString* text, float width)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     return native.GetNumCharactersThatFitWithinWidth(UTF16String(BindingStringToCpp(text).view()), width);
 }
 
 void GUIStyle_Internal_CalcSize(void* style, MonoObject* content, Vector2f* value)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     *value = native.CalcSize(ManagedGUIContentToTemp(content));
 }
 
 float GUIStyle_Internal_CalcHeight(void* style, MonoObject* content, float width)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     return native.CalcHeight(ManagedGUIContentToTemp(content), width);
 }
 
 void GUIStyle_Internal_CalcMinMaxWidth(void* style, MonoObject* content, float* minWidth, float* maxWidth)
 {
-    GUIStyle& native = StylePointer(style);
+    GUIStyle& native = StyleFromPointerOrRaise(style);
     native.CalcMinMaxWidth(ManagedGUIContentToTemp(content), *minWidth, *maxWidth);
 }
 

@@ -379,7 +379,8 @@ protected:
     {
         ClearTextMeshGenerators();
         SetTextMeshFrameForTests(-1);
-        DestroyTestFont(m_Font);
+        if (m_Font)
+            DestroyTestFont(m_Font);
         GUIStyleDrawing::TearDown();
     }
     static GUIContent Text(const char* text)
@@ -491,6 +492,29 @@ TEST_F(GUIStyleMeasuring, TextIsDrawnCentredInItsRect)
     EXPECT_GE(glyphs.y, 10.0f);
     EXPECT_LE(glyphs.y + glyphs.height, 30.0f);
     EXPECT_EQ(GetGfxDevice().GetViewMatrix().Get(0, 3), 0.0f) << "the view matrix is restored";
+}
+
+Font* g_BuiltinTestFont = nullptr;
+
+TEST_F(GUIStyleMeasuring, FontsFallBackFromTheStyleToTheDefaultToTheBuiltIn)
+{
+    g_BuiltinTestFont = NewBlockTestFont(12);
+    Font* custom = NewBlockTestFont(7);
+    ResetGUIResourcesForTests([](const char* name, int) -> Object* {
+        return std::string(name) == "Arial.ttf" ? g_BuiltinTestFont : nullptr;
+    });
+    GUIStyle plain;
+    EXPECT_EQ(plain.GetCurrentFont(), g_BuiltinTestFont);
+    GUIStyle::SetDefaultFont(custom);
+    EXPECT_EQ(plain.GetCurrentFont(), custom);
+    GUIStyle::SetDefaultFont(nullptr);
+    EXPECT_EQ(plain.GetCurrentFont(), g_BuiltinTestFont) << "null goes back to the built-in font";
+    EXPECT_EQ(m_Style.GetCurrentFont(), m_Font);
+    DestroyTestFont(m_Font);
+    m_Font = nullptr;
+    EXPECT_EQ(m_Style.GetCurrentFont(), g_BuiltinTestFont) << "a destroyed font falls back";
+    DestroyTestFont(custom);
+    DestroyTestFont(g_BuiltinTestFont);
 }
 
 } // namespace

@@ -173,4 +173,49 @@ public class GUITests
         Assert.AreEqual(before + (skin != null ? 3 : 2), during, "delegate, skin and style held while in use");
         Assert.AreEqual(before, TestGUI.LiveWindowHandles(), "and released after");
     }
+
+    [Test]
+    public void LegacyTextKeepsItsSettings()
+    {
+        GameObject go = new GameObject("text");
+        m_Made.Add(go);
+        GUIText text = go.AddComponent<GUIText>();
+        text.color = new Color(1, 0.5f, 0, 2);
+        Color c = text.color;
+        Assert.AreEqual(new float[] { 1, 128f / 255f, 0, 1 }, new float[] { c.r, c.g, c.b, c.a }, "clamped bytes");
+        text.text = "h\u00e9llo";
+        text.anchor = TextAnchor.LowerRight;
+        text.alignment = TextAlignment.Center;
+        Assert.AreEqual("h\u00e9llo", text.text);
+        Assert.AreEqual(TextAnchor.LowerRight, text.anchor);
+        Assert.AreEqual(TextAlignment.Center, text.alignment);
+        Material first = text.material;
+        if (first != null)
+        {
+            StringAssert.EndsWith(" (Instance)", first.name);
+            Assert.AreSame(first, text.material, "one instance per element");
+        }
+    }
+
+    [Test]
+    public void LegacyTextureBordersAreCopiesAndHitTestsUseTheScreen()
+    {
+        GameObject go = new GameObject("texture");
+        m_Made.Add(go);
+        go.transform.localScale = Vector3.zero;
+        GUITexture texture = go.AddComponent<GUITexture>();
+        RectOffset border = texture.border;
+        border.left = 5;
+        Assert.AreNotSame(border, texture.border);
+        Assert.AreEqual(0, texture.border.left, "a copy until set back");
+        texture.border = border;
+        Assert.AreEqual(5, texture.border.left);
+        NullReferenceException e = Assert.Throws<NullReferenceException>(() => texture.border = null);
+        Assert.AreEqual("GetRef", e.Message);
+
+        texture.pixelInset = new Rect(10, 10, 20, 20);
+        Assert.IsTrue(texture.HitTest(new Vector3(15, 15, 0)), "no camera: the whole screen");
+        Assert.IsTrue(texture.HitTest(new Vector3(10, 10, 0)));
+        Assert.IsFalse(texture.HitTest(new Vector3(30, 15, 0)), "right edge excluded");
+    }
 }
