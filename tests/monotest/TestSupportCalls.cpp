@@ -28,6 +28,7 @@
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
 #include "platform/linux/CrashReports.h"
+#include "platform/linux/Keyboard.h"
 
 namespace
 {
@@ -85,6 +86,14 @@ void TestHost_LogOnNativeThread(MonoString* message)
     const std::string text(ScriptingStringToCpp(message));
     std::thread worker([&text] { LogReport(text, 0, "", 0, kLogModeLog, 0, 0); });
     worker.join();
+}
+
+// The user types on the on-screen keyboard and taps Done.
+void TestHost_FinishKeyboard(MonoString* typed)
+{
+    const std::string text(ScriptingStringToCpp(typed));
+    KeyboardTypeText(text.c_str());
+    KeyboardDone();
 }
 
 // A crash report as an earlier run would have left it.
@@ -456,6 +465,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_Touch>("KavraTest.TestHost::Touch"),
     InternalCall<&TestHost_LogOnNativeThread>("KavraTest.TestHost::LogOnNativeThread"),
     InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
+    InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

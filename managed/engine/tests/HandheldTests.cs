@@ -31,6 +31,30 @@ public class HandheldTests
         Assert.IsFalse(first.active);
     }
 
+    // Shown again after the user finished, the keyboard comes back with its
+    // settings but without the text it was opened with.
+    [Test]
+    public void AFinishedKeyboardReopensWithoutTheOpeningText()
+    {
+        TouchScreenKeyboard keyboard = TouchScreenKeyboard.Open("abc");
+        try
+        {
+            TestHost.FinishKeyboard("xyz");
+            Assert.IsTrue(keyboard.done);
+            Assert.IsFalse(keyboard.active);
+            Assert.AreEqual("abcxyz", keyboard.text);
+            keyboard.active = true;
+            Assert.IsTrue(keyboard.active);
+            Assert.IsFalse(keyboard.done);
+            Assert.AreEqual("", keyboard.text);
+        }
+        finally
+        {
+            keyboard.active = false;
+        }
+        Assert.AreEqual(new Rect(0, 0, 0, 0), TouchScreenKeyboard.area);
+    }
+
     [Test]
     public void MoviesAndTheActivityIndicator()
     {

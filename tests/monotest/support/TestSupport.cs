@@ -45,6 +45,10 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetScreenReadPermitted(bool permitted);
 
+        // The user types on the on-screen keyboard and taps Done.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FinishKeyboard(string typed);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {
