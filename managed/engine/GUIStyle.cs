@@ -126,8 +126,26 @@ namespace KavraEngine
         public RectOffset overflow { get { return Offset(3); } set { AssignRectOffset(3, value.m_Ptr); } }
         public Font font { get { return GetFontInternal(); } set { SetFontInternal(value); } }
 
-        GUIStyleState State(int index) { return new GUIStyleState(this, GetStyleStatePtr(index)); }
-        RectOffset Offset(int index) { return new RectOffset(this, GetRectOffsetPtr(index)); }
+        // Wrappers of the style's own records, made once and handed out again.
+        [NonSerialized] GUIStyleState[] m_States;
+        [NonSerialized] RectOffset[] m_Offsets;
+
+        GUIStyleState State(int index)
+        {
+            if (m_States == null)
+                m_States = new GUIStyleState[8];
+            if (m_States[index] == null)
+                m_States[index] = new GUIStyleState(this, GetStyleStatePtr(index));
+            return m_States[index];
+        }
+        RectOffset Offset(int index)
+        {
+            if (m_Offsets == null)
+                m_Offsets = new RectOffset[4];
+            if (m_Offsets[index] == null)
+                m_Offsets[index] = new RectOffset(this, GetRectOffsetPtr(index));
+            return m_Offsets[index];
+        }
 
         public extern ImagePosition imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern TextAnchor alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -210,28 +228,38 @@ namespace KavraEngine
 
         public GUISkin() { m_CustomStyles = new GUIStyle[1]; }
 
-        public Font font { get { return skinFont; } }
-        public GUIStyle box { get { return boxStyle; } }
-        public GUIStyle label { get { return labelStyle; } }
-        public GUIStyle textField { get { return textFieldStyle; } }
-        public GUIStyle textArea { get { return textAreaStyle; } }
-        public GUIStyle button { get { return buttonStyle; } }
-        public GUIStyle toggle { get { return toggleStyle; } }
-        public GUIStyle window { get { return windowStyle; } }
-        public GUIStyle horizontalSlider { get { return hSliderTrack; } }
-        public GUIStyle horizontalSliderThumb { get { return hSliderThumb; } }
-        public GUIStyle verticalSlider { get { return vSliderTrack; } }
-        public GUIStyle verticalSliderThumb { get { return vSliderThumb; } }
-        public GUIStyle horizontalScrollbar { get { return hScrollbarTrack; } }
-        public GUIStyle horizontalScrollbarThumb { get { return hScrollbarThumb; } }
-        public GUIStyle horizontalScrollbarLeftButton { get { return hScrollbarLeftArrow; } }
-        public GUIStyle horizontalScrollbarRightButton { get { return hScrollbarRightArrow; } }
-        public GUIStyle verticalScrollbar { get { return vScrollbarTrack; } }
-        public GUIStyle verticalScrollbarThumb { get { return vScrollbarThumb; } }
-        public GUIStyle verticalScrollbarUpButton { get { return vScrollbarUpArrow; } }
-        public GUIStyle verticalScrollbarDownButton { get { return vScrollbarDownArrow; } }
-        public GUIStyle scrollView { get { return scrollViewStyle; } }
-        public GUIStyle[] customStyles { get { return m_CustomStyles; } }
+        public Font font
+        {
+            get { return skinFont; }
+            set
+            {
+                skinFont = value;
+                if (activeSkin == this)
+                    GUIStyle.SetDefaultFont(skinFont);
+                Refresh();
+            }
+        }
+        public GUIStyle box { get { return boxStyle; } set { boxStyle = value; Refresh(); } }
+        public GUIStyle label { get { return labelStyle; } set { labelStyle = value; Refresh(); } }
+        public GUIStyle textField { get { return textFieldStyle; } set { textFieldStyle = value; Refresh(); } }
+        public GUIStyle textArea { get { return textAreaStyle; } set { textAreaStyle = value; Refresh(); } }
+        public GUIStyle button { get { return buttonStyle; } set { buttonStyle = value; Refresh(); } }
+        public GUIStyle toggle { get { return toggleStyle; } set { toggleStyle = value; Refresh(); } }
+        public GUIStyle window { get { return windowStyle; } set { windowStyle = value; Refresh(); } }
+        public GUIStyle horizontalSlider { get { return hSliderTrack; } set { hSliderTrack = value; Refresh(); } }
+        public GUIStyle horizontalSliderThumb { get { return hSliderThumb; } set { hSliderThumb = value; Refresh(); } }
+        public GUIStyle verticalSlider { get { return vSliderTrack; } set { vSliderTrack = value; Refresh(); } }
+        public GUIStyle verticalSliderThumb { get { return vSliderThumb; } set { vSliderThumb = value; Refresh(); } }
+        public GUIStyle horizontalScrollbar { get { return hScrollbarTrack; } set { hScrollbarTrack = value; Refresh(); } }
+        public GUIStyle horizontalScrollbarThumb { get { return hScrollbarThumb; } set { hScrollbarThumb = value; Refresh(); } }
+        public GUIStyle horizontalScrollbarLeftButton { get { return hScrollbarLeftArrow; } set { hScrollbarLeftArrow = value; Refresh(); } }
+        public GUIStyle horizontalScrollbarRightButton { get { return hScrollbarRightArrow; } set { hScrollbarRightArrow = value; Refresh(); } }
+        public GUIStyle verticalScrollbar { get { return vScrollbarTrack; } set { vScrollbarTrack = value; Refresh(); } }
+        public GUIStyle verticalScrollbarThumb { get { return vScrollbarThumb; } set { vScrollbarThumb = value; Refresh(); } }
+        public GUIStyle verticalScrollbarUpButton { get { return vScrollbarUpArrow; } set { vScrollbarUpArrow = value; Refresh(); } }
+        public GUIStyle verticalScrollbarDownButton { get { return vScrollbarDownArrow; } set { vScrollbarDownArrow = value; Refresh(); } }
+        public GUIStyle scrollView { get { return scrollViewStyle; } set { scrollViewStyle = value; Refresh(); } }
+        public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; Refresh(); } }
         public GUISettings settings { get { return skinSettings; } }
     }
 }
