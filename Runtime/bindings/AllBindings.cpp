@@ -18,6 +18,7 @@ const InternalCallTable* const kTables[] = {
     &kAssetBundleInternalCalls,
     &kWWWInternalCalls,
     &kTextureInternalCalls,
+    &kShaderInternalCalls,
     &kMaterialInternalCalls,
     &kGraphicsInternalCalls,
     &kMaterialPropertyBlockInternalCalls,

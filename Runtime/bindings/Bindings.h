@@ -16,6 +16,7 @@ extern const InternalCallTable kScriptRecordInternalCalls;
 extern const InternalCallTable kAssetBundleInternalCalls;
 extern const InternalCallTable kWWWInternalCalls;
 extern const InternalCallTable kTextureInternalCalls;
+extern const InternalCallTable kShaderInternalCalls;
 extern const InternalCallTable kMaterialInternalCalls;
 extern const InternalCallTable kGraphicsInternalCalls;
 extern const InternalCallTable kMaterialPropertyBlockInternalCalls;

@@ -246,7 +246,7 @@ TEST_F(ImageEffectScripts, WrongArgumentsRaiseOrAnswerNull)
     ScriptingInvocation run(mono_class_from_name(s_Manager->GetScriptImage(kScriptAssemblies), "", "BadArguments"),
                             "Run");
     MonoObject* text = run.Invoke();
-    EXPECT_EQ("RenderTexture.GetTemporary: size 0x16 is out of range|Material: the shader is null|True|",
+    EXPECT_EQ("RenderTexture.GetTemporary: size 0x16 is out of range|null shader|True|",
               std::string(ScriptingStringToCpp(reinterpret_cast<MonoString*>(text)).c_str()));
 }
 

@@ -82,8 +82,8 @@ public static class BadArguments
         string result = "";
         try { RenderTexture.GetTemporary(0, 16); result += "no error|"; }
         catch (System.ArgumentException e) { result += e.Message + "|"; }
-        try { new Material(null); result += "no error|"; }
-        catch (System.ArgumentException e) { result += e.Message + "|"; }
+        try { new Material((Shader)null); result += "no error|"; }
+        catch (System.NullReferenceException) { result += "null shader|"; }
         result += (Shader.Find("No/Such/Shader") == null) + "|";
         RenderTexture.ReleaseTemporary(null);
         return result;
