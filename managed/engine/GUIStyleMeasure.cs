@@ -96,6 +96,94 @@ namespace KavraEngine
             return CursorColorAt(Time.realtimeSinceStartup, Internal_GetCursorFlashOffset(), settings.cursorFlashSpeed, settings.cursorColor);
         }
 
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+        }
+        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.ScratchText(text), isHover, isActive, on, hasKeyboardFocus);
+        }
+        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.ScratchIcon(image), isHover, isActive, on, hasKeyboardFocus);
+        }
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+        public void Draw(Rect position, GUIContent content, int controlID) { Draw(position, content, controlID, false); }
+        // Hover, active and focus follow from the control ID.
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            if (content == null)
+            {
+                Debug.LogError("Style.Draw may not be called with GUIContent that is null.");
+                return;
+            }
+            INTERNAL_CALL_Internal_Draw2(m_Ptr, ref position, content, controlID, on);
+        }
+        public void DrawPrefixLabel(Rect position, GUIContent content, int controlID)
+        {
+            if (content == null)
+            {
+                Debug.LogError("Style.DrawPrefixLabel may not be called with GUIContent that is null.");
+                return;
+            }
+            INTERNAL_CALL_Internal_DrawPrefixLabel(m_Ptr, ref position, content, controlID, false);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        // Draws on every event, with the skin's cursor and selection colours.
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter, bool drawSelectionAsComposition)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = m_Ptr;
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = CurrentCursorColor();
+            GUISkin skin = GUISkin.activeSkin;
+            arguments.selectionColor = skin != null ? skin.settings.selectionColor : new Color(0.5f, 0.5f, 1f, 1f);
+            Event current = Event.current;
+            arguments.isHover = current != null && position.Contains(current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 value;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out value);
+            return value;
+        }
+
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
+        }
+
+        public int GetNumCharactersThatFitWithinWidth(string text, float width)
+        {
+            return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
+        }
+
+        // Only on Repaint.
         public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
         {
             if (Event.current == null || Event.current.type != EventType.Repaint)

@@ -100,14 +100,12 @@ namespace KavraEngine
 
         public static Vector2 GuiPointToScreen(Vector2 point)
         {
-            GUIClip.INTERNAL_CALL_Unclip_Vector2(ref point);
-            return point + screenPointOffset;
+            return GUIClip.Unclip(point) + screenPointOffset;
         }
 
         public static Vector2 ScreenPointToGui(Vector2 point)
         {
-            GUIClip.INTERNAL_CALL_Clip_Vector2(ref point);
-            return point - screenPointOffset;
+            return GUIClip.Clip(point) - screenPointOffset;
         }
 
         public static Rect GuiRectToScreen(Rect rect)
@@ -128,8 +126,7 @@ namespace KavraEngine
         {
             Matrix4x4 current = GUIClip.GetMatrix();
             SetMatrix(Matrix4x4.identity);
-            Vector2 p = pivot;
-            GUIClip.INTERNAL_CALL_Unclip_Vector2(ref p);
+            Vector2 p = GUIClip.Unclip(pivot);
             Matrix4x4 rotate = Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.Euler(0f, 0f, angle), Vector3.one);
             Matrix4x4 back = Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one);
             SetMatrix(rotate * back * current);
@@ -139,13 +136,12 @@ namespace KavraEngine
         public static void ScaleGuiAbout(Vector2 scale, Vector2 pivot)
         {
             Matrix4x4 current = GUIClip.GetMatrix();
-            Vector2 p = pivot;
-            GUIClip.INTERNAL_CALL_Unclip_Vector2(ref p);
+            Vector2 p = GUIClip.Unclip(pivot);
             Matrix4x4 grow = Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.identity, new Vector3(scale.x, scale.y, 1f));
             Matrix4x4 back = Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one);
             SetMatrix(grow * back * current);
         }
 
-        static void SetMatrix(Matrix4x4 m) { GUIClip.INTERNAL_CALL_SetMatrix(ref m); }
+        static void SetMatrix(Matrix4x4 m) { GUIClip.SetMatrix(m); }
     }
 }

@@ -160,6 +160,28 @@ public class GUIUtilityTests
     }
 
     [Test]
+    public void ClipConversionsInAPass()
+    {
+        InPass(() => {
+            Assert.AreEqual(new Vector2(0f, 0f), GUIClip.Unclip(new Vector2(0f, 0f)));
+            Rect unclipped = GUIClip.Unclip(new Rect(3f, 4f, 50f, 60f));
+            Assert.AreEqual(50f, unclipped.width);
+            Assert.AreEqual(60f, unclipped.height);
+        });
+    }
+
+    [Test]
+    public void DrawingWithoutContentIsRefused()
+    {
+        GUIStyle style = new GUIStyle();
+        TestLog.Begin();
+        style.Draw(new Rect(0f, 0f, 10f, 10f), (GUIContent)null, 5, false);
+        style.DrawPrefixLabel(new Rect(0f, 0f, 10f, 10f), null, 5);
+        TestLog.End();
+        Assert.AreEqual(2, TestLog.Messages().Length);
+    }
+
+    [Test]
     public void ContentsHashAndScratch()
     {
         PropertyInfo hash = typeof(GUIContent).GetProperty("contentHash", BindingFlags.Instance | BindingFlags.NonPublic);
