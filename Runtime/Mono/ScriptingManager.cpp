@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -580,6 +581,14 @@ MonoClass* FindClassInAllImages(const char* nameSpace, const char* className)
 
 MonoMethod* FindStaticMethodByClassName(const char* className, const char* methodName)
 {
+    // A full name ("KavraEngine.SocialPlatforms.GameCenter.GameCenterPlatform")
+    // names its own namespace.
+    if (const char* dot = std::strrchr(className, '.'))
+    {
+        const std::string nameSpace(className, size_t(dot - className));
+        MonoClass* klass = FindClassInAllImages(nameSpace.c_str(), dot + 1);
+        return klass ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+    }
     static const char* const kNamespaces[] = {"KavraEngine", "KavraEditor", "KavraEditorInternal"};
     for (const char* nameSpace : kNamespaces)
     {

@@ -137,6 +137,9 @@ TEST(MonoManager, ClassLookupByAssemblyName)
     ASSERT_NE(editor, nullptr);
     EXPECT_STREQ(mono_class_get_namespace(mono_method_get_class(editor)), "KavraEditor");
     EXPECT_EQ(FindStaticMethodByClassName("NoSuchClass", "Method"), nullptr);
+    // A full name is looked up in its own namespace only.
+    EXPECT_EQ(FindStaticMethodByClassName("KavraEngine.StackTraceUtility", "ExtractStackTrace"), engineFirst);
+    EXPECT_EQ(FindStaticMethodByClassName("Elsewhere.StackTraceUtility", "ExtractStackTrace"), nullptr);
 }
 
 TEST(MonoManager, PlatformAssemblyComparesFolders)

@@ -102,6 +102,25 @@ public class DeviceServicesTests
         Assert.AreEqual(false, answer, "the answer comes during the call");
     }
 
+    // Without sign-in every request gets its failure answer: at once, or
+    // queued and delivered one a frame.
+    [Test]
+    public void GameCenterRequestsAllGetAnAnswer()
+    {
+        var answers = new System.Collections.Generic.List<string>();
+        TestLog.Begin();
+        GameCenterPlatform.LoadScores("board", scores => answers.Add("scores " + scores.Length));
+        GameCenterPlatform.LoadAchievements(achievements => answers.Add("achievements " + achievements.Length));
+        GameCenterPlatform.ReportScore(10, "board", ok => answers.Add("score " + ok));
+        GameCenterPlatform.ReportProgress("first", 100, ok => answers.Add("progress " + ok));
+        GameCenterPlatform.ResetAllAchievements(ok => answers.Add("reset " + ok));
+        TestLog.End();
+        StringAssert.Contains("Failed to load scores: Game Center is not available.", TestLog.ConsoleText());
+        CollectionAssert.AreEqual(new[] { "scores 0", "achievements 0" }, answers);
+        TestHost.RunFrames(4);
+        CollectionAssert.AreEqual(new[] { "scores 0", "achievements 0", "score False", "progress False", "reset False" }, answers);
+    }
+
     // Before sign-in each ask gives a new blank picture.
     [Test]
     public void GameCenterPlayerPictureBeforeSignIn()
