@@ -255,12 +255,12 @@ const char* MonoBehaviour::GetName() const
     return m_Name.c_str();
 }
 
-void MonoBehaviour::SetName(const char* name)
+void MonoBehaviour::SetName(std::string_view name)
 {
     if (Kavra::GameObject* go = GetGameObjectPtr())
         go->SetName(name);
     else
-        m_Name = name ? name : "";
+        m_Name = name;
 }
 
 uint32_t MonoBehaviour::GetMessageMask() const

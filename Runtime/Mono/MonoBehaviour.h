@@ -83,7 +83,7 @@ public:
     void FinishLoad(int mode) override;
     void ResetForContext() override;
     const char* GetName() const override;
-    void SetName(const char* name) override;
+    void SetName(std::string_view name) override;
     bool HasInstanceSpecificLayout() const override { return true; }
     uint32_t GetMessageMask() const override;
     void Deactivate(int operation) override;

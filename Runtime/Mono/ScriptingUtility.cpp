@@ -99,7 +99,7 @@ MonoString* NewManagedString(const char* utf8)
 {
     MonoDomain* domain = mono_domain_get();
     // The runtime replaces some invalid sequences instead of refusing them.
-    if (utf8 == nullptr || !IsValidUtf8Text(utf8, std::strlen(utf8)))
+    if (utf8 == nullptr || !IsValidUtf8Text(utf8))
         return mono_string_empty(domain);
     MonoString* result = mono_string_new(domain, utf8);
     return result ? result : mono_string_empty(domain);
@@ -127,7 +127,7 @@ MonoString* NewManagedStringFromUtf16(const mono_unichar2* utf16)
 MonoString* NewManagedStringWithLength(const char* utf8, int byteLength)
 {
     MonoDomain* domain = mono_domain_get();
-    if (utf8 == nullptr || byteLength <= 0 || !IsValidUtf8Text(utf8, size_t(byteLength)))
+    if (utf8 == nullptr || byteLength <= 0 || !IsValidUtf8Text(std::string_view(utf8, size_t(byteLength))))
         return mono_string_empty(domain);
     MonoString* result = mono_string_new_len(domain, utf8, unsigned(byteLength));
     return result ? result : mono_string_empty(domain);

@@ -217,20 +217,19 @@ void ConsoleErrorPrintf(const char* format, ...)
     va_end(args);
 }
 
-void PrintLinesToConsole(const char* text, int maxLineLength)
+void PrintLinesToConsole(std::string_view text, int maxLineLength)
 {
-    if (text == nullptr)
-        return;
     const size_t maxLength = maxLineLength <= 0 ? 1023 : size_t(maxLineLength);
-    const char* p = text;
+    const char* p = text.data();
+    const char* const stop = p + text.size();
     for (;;)
     {
-        while (*p == '\n' || *p == '\r')
+        while (p < stop && (*p == '\n' || *p == '\r'))
             ++p;
-        if (*p == '\0')
+        if (p == stop)
             return;
         const char* end = p;
-        while (*end != '\0' && *end != '\n' && *end != '\r')
+        while (end < stop && *end != '\n' && *end != '\r')
             ++end;
         while (p < end)
         {

@@ -111,7 +111,7 @@ void ConsolePrintf(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
 void ConsoleErrorPrintf(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
 // Prints "%s\n" per line, skipping leading and repeated line breaks; lines
 // longer than maxLineLength (1023 for -1) are split.
-void PrintLinesToConsole(const char* text, int maxLineLength = -1);
+void PrintLinesToConsole(std::string_view text, int maxLineLength = -1);
 
 // True while the calling thread is inside the reporter.
 bool IsInsideLogReport();

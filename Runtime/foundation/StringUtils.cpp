@@ -301,11 +301,10 @@ EngineString TrimWhitespace(std::string_view text)
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8Text(const char* text, size_t n)
+bool IsValidUtf8Text(std::string_view text)
 {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    if (s == nullptr)
-        return n == 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
     size_t i = 0;
     while (i < n)
     {

@@ -88,6 +88,14 @@ struct std::hash<EngineString>
     size_t operator()(const EngineString& s) const noexcept { return std::hash<std::string_view>()(s.view()); }
 };
 
+// Lets a map keyed by strings be searched with a string view, without a copy
+// (with std::equal_to<> as the key comparison).
+struct TransparentStringHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+
 // printf-style formatting into a new string. Never pass outside text as the format.
 EngineString FormatString(const char* format, ...) KAVRA_PRINTF_FORMAT(1, 2);
 EngineString VFormatString(const char* format, va_list args);
@@ -144,7 +152,7 @@ void SetCopyBuffer(std::string_view text);
 
 EngineString TrimWhitespace(std::string_view text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8Text(const char* text, size_t length);
+bool IsValidUtf8Text(std::string_view text);
 // Splits at every separator; empty pieces are kept.
 template<class Fn>
 inline void SplitString(std::string_view text, char separator, Fn&& fn)

@@ -54,7 +54,7 @@ const char* Component::GetName() const
     return go ? go->GetName() : "";
 }
 
-void Component::SetName(const char* name)
+void Component::SetName(std::string_view name)
 {
     if (GameObject* go = GetGameObjectPtr())
         go->SetName(name);
@@ -153,9 +153,9 @@ void GameObject::CheckConsistency()
         m_Layer = 0;
 }
 
-void GameObject::SetName(const char* name)
+void GameObject::SetName(std::string_view name)
 {
-    m_Name = name ? name : "";
+    m_Name = name;
 }
 
 void GameObject::SetHideFlags(int flags)

@@ -58,7 +58,7 @@ public:
 
     // A component's name is its game object's.
     const char* GetName() const override;
-    void SetName(const char* name) override;
+    void SetName(std::string_view name) override;
     // The game object is active in the hierarchy.
     bool IsActive() const;
 
@@ -125,7 +125,7 @@ public:
     void CheckConsistency() override;
     void ResetToDefaults() override;
     const char* GetName() const override { return m_Name.c_str(); }
-    void SetName(const char* name) override;
+    void SetName(std::string_view name) override;
     void SetHideFlags(int flags) override;
 
     // Components, in order. Index access resolves lazy references.

@@ -52,10 +52,10 @@ const MessageIdentifier* GetMessageIdentifier(int messageID)
     return messageID >= 0 && messageID < static_cast<int>(ids.size()) ? ids[messageID] : nullptr;
 }
 
-const MessageIdentifier* FindMessageIdentifier(const char* name)
+const MessageIdentifier* FindMessageIdentifier(std::string_view name)
 {
     for (MessageIdentifier* m : Identifiers())
-        if (std::strcmp(m->messageName, name) == 0)
+        if (name == m->messageName)
             return m;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 // (message, class) that physics and navigation toggle.
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/objects/Object.h"
@@ -105,7 +106,7 @@ typedef bool (*CanHandleMessageFn)(Object* receiver, const MessageIdentifier& me
 
 int GetMessageIdentifierCount();
 const MessageIdentifier* GetMessageIdentifier(int messageID);
-const MessageIdentifier* FindMessageIdentifier(const char* name);
+const MessageIdentifier* FindMessageIdentifier(std::string_view name);
 
 // Before BuildMessageTable.
 void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFn handler,

@@ -10,7 +10,7 @@ class NamedObject : public Object
 public:
     NamedObject(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
     const char* GetName() const override { return m_Name.c_str(); }
-    void SetName(const char* name) override { m_Name = name ? name : ""; }
+    void SetName(std::string_view name) override { m_Name = name; }
 
 protected:
     EngineString m_Name;

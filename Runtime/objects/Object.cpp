@@ -18,7 +18,7 @@ namespace
 struct ClassRegistry
 {
     std::vector<std::unique_ptr<ClassRecord>> records = std::vector<std::unique_ptr<ClassRecord>>(kLargestClassID + 1);
-    std::unordered_map<std::string, int> idsByName;
+    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> idsByName;
     // Bit (id * count + base) is set when id derives from base.
     std::vector<uint64_t> matrix;
     int matrixCount = 0;
@@ -352,10 +352,8 @@ const char* ClassNameOf(int classID)
     return record ? record->name.c_str() : "";
 }
 
-int ClassIDFromName(const char* name)
+int ClassIDFromName(std::string_view name)
 {
-    if (name == nullptr)
-        return -1;
     auto& names = Registry().idsByName;
     auto it = names.find(name);
     return it == names.end() ? -1 : it->second;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -147,7 +148,7 @@ public:
     virtual void ResetToDefaults() {}
     virtual void ResetForContext() {}
     virtual const char* GetName() const { return ""; }
-    virtual void SetName(const char* name) { (void)name; }
+    virtual void SetName(std::string_view name) { (void)name; }
     // True for objects whose references a dependency scan need not follow
     // (textures, meshes, scripts, bundles, the resource manager, preload data).
     virtual bool IsLeafInDependencyScan() const { return false; }
@@ -237,7 +238,7 @@ inline const char* GetClassName(const Object* object)
     return object ? object->GetClassName() : "";
 }
 // -1 when no class has that name.
-int ClassIDFromName(const char* name);
+int ClassIDFromName(std::string_view name);
 int BaseClassIDOf(int classID);
 // The class and every class derived from it, ascending by ID.
 void CollectDerivedClasses(int classID, DynamicArray<int>& out, bool onlyNonAbstract);

@@ -272,12 +272,10 @@ Kavra::Component* FindMainCamera()
     return nullptr;
 }
 
-Transform* FindGameObjectByPath(const char* path)
+Transform* FindGameObjectByPath(std::string_view path)
 {
-    if (path == nullptr)
-        return nullptr;
-    const bool rootsOnly = path[0] == '/';
-    const std::string_view text = rootsOnly ? path + 1 : path;
+    const bool rootsOnly = !path.empty() && path.front() == '/';
+    const std::string_view text = rootsOnly ? path.substr(1) : path;
     if (text.empty())
         return nullptr;
     for (const std::list<Kavra::GameObject*>* list :
@@ -296,7 +294,7 @@ Transform* FindGameObjectByPath(const char* path)
             Transform* t = go->GetTransformPtr();
             if (t == nullptr || (rootsOnly && t->GetParent() != nullptr))
                 continue;
-            Transform* found = rest.empty() ? t : t->Find(EngineString(rest).c_str());
+            Transform* found = rest.empty() ? t : t->Find(rest);
             if (found && found->GetGameObjectPtr() && found->GetGameObjectPtr()->IsActive())
                 return found;
         }

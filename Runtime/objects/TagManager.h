@@ -112,4 +112,4 @@ void FindGameObjectsWithTag(std::string_view tag, DynamicArray<Kavra::GameObject
 // The first enabled camera (class 20) tagged MainCamera.
 Kavra::Component* FindMainCamera();
 // The tagged, then the untagged, active lists; a leading "/" means roots only.
-Transform* FindGameObjectByPath(const char* path);
+Transform* FindGameObjectByPath(std::string_view path);

@@ -5,7 +5,7 @@
 bool IsValidScriptText(std::string_view text)
 {
     const size_t zero = text.find('\0');
-    return IsValidUtf8Text(text.data(), zero == std::string_view::npos ? text.size() : zero);
+    return IsValidUtf8Text(text.substr(0, zero));
 }
 
 bool TextAsset::SetScript(std::string_view text, bool keepAsIs)

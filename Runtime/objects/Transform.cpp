@@ -271,22 +271,18 @@ bool Transform::SetParent(Transform* newParent, int mode)
     return true;
 }
 
-Transform* Transform::Find(const char* path)
+Transform* Transform::Find(std::string_view path)
 {
-    if (path == nullptr)
-        return nullptr;
     Transform* current = this;
-    const char* p = path;
-    while (*p != '\0')
+    while (!path.empty())
     {
-        const char* slash = std::strchr(p, '/');
-        const size_t length = slash ? static_cast<size_t>(slash - p) : std::strlen(p);
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
         Transform* next = nullptr;
         for (int i = 0; i < current->GetChildrenCount(); ++i)
         {
             Transform& child = current->GetChild(i);
-            const char* name = child.GetName();
-            if (std::strlen(name) == length && std::memcmp(name, p, length) == 0)
+            if (std::string_view(child.GetName()) == part)
             {
                 next = &child;
                 break;
@@ -295,18 +291,18 @@ Transform* Transform::Find(const char* path)
         if (next == nullptr)
             return nullptr;
         current = next;
-        if (slash == nullptr)
+        if (slash == std::string_view::npos)
             break;
-        p = slash + 1;
+        path.remove_prefix(slash + 1);
     }
     return current;
 }
 
-Transform* Transform::FindDescendantByName(const char* name)
+Transform* Transform::FindDescendantByName(std::string_view name)
 {
     Transform* found = nullptr;
     WalkTransformHierarchy(*this, [&](Transform& t) {
-        if (found == nullptr && std::strcmp(t.GetName(), name) == 0)
+        if (found == nullptr && std::string_view(t.GetName()) == name)
             found = &t;
         return found == nullptr;
     });
@@ -691,7 +687,7 @@ Transform& FindTopmostAncestor(Transform& transform)
     return transform.GetRoot();
 }
 
-void AppendTransformPath(EngineString& path, const char* name)
+void AppendTransformPath(EngineString& path, std::string_view name)
 {
     if (!path.empty())
         path += '/';

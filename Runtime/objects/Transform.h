@@ -1,5 +1,7 @@
 #pragma once
 // Local position, rotation and scale with parent and children.
+#include <string_view>
+
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -58,9 +60,9 @@ public:
         return SetParent(parent, worldPositionStays ? kWorldPositionStays : kLocalPositionStays);
     }
     // Follows a "/"-separated path of child names.
-    Transform* Find(const char* path);
+    Transform* Find(std::string_view path);
     // Byte-wise name match, itself first, depth first.
-    Transform* FindDescendantByName(const char* name);
+    Transform* FindDescendantByName(std::string_view name);
     void SetAsFirstSibling();
     void SetAsLastSibling();
     void SetSiblingIndex(int index);
@@ -246,4 +248,4 @@ void FlushPendingChanges(Transform& root);
 // Path helpers.
 EngineString CalculateTransformPath(const Transform& transform, const Transform* ancestor);
 Transform& FindTopmostAncestor(Transform& transform);
-void AppendTransformPath(EngineString& path, const char* name);
+void AppendTransformPath(EngineString& path, std::string_view name);

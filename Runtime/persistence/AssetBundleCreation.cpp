@@ -44,7 +44,7 @@ bool CheckBundleBytes(const UInt8* data, size_t length)
 // A stream decompressing the bytes in the background; reference count 0.
 KavraWebStream* StartStreamOverBytes()
 {
-    KavraWebStream* stream = new KavraWebStream(nullptr, 0, 0);
+    KavraWebStream* stream = new KavraWebStream({}, 0, 0);
     stream->ChangePriority(GetPreloadManager().GetThreadPriority());
     return stream;
 }
@@ -413,10 +413,8 @@ AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view fir
     }
     if (checkCompatibility)
     {
-        EngineString error;
-        if (!CheckAssetBundleCompatibility(*bundle, name, error))
+        if (!CheckAssetBundleCompatibility(*bundle, name))
         {
-            ErrorString(error);
             UnloadAssetBundle(*bundle, true);
             return nullptr;
         }
@@ -424,9 +422,15 @@ AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view fir
     return bundle;
 }
 
-bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString& error)
+bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString* error)
 {
-    error.clear();
+    auto refuse = [&](const EngineString& sentence) {
+        if (error != nullptr)
+            *error = sentence;
+        else
+            ErrorString(sentence);
+        return false;
+    };
     bool scriptFailure = false;
     for (const AssetBundleScriptInfo& info : bundle.m_ScriptCompatibility)
     {
@@ -444,12 +448,11 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, E
     }
     if (scriptFailure)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not "
-                             "compatible with the currently "
-                             "loaded ones. Rebuild the AssetBundle to fix this error.",
-                             EngineString(name).c_str())
-                    .c_str();
-        return false;
+        return refuse(
+            FormatString("The asset bundle '%s' could not be loaded because it references scripts that are not "
+                         "compatible with the currently "
+                         "loaded ones. Rebuild the AssetBundle to fix this error.",
+                         EngineString(name).c_str()));
     }
 
     bool classFailure = false;
@@ -467,21 +470,18 @@ bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, E
     }
     if (classFailure)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
-                             "incompatible version. Rebuild the "
-                             "AssetBundle to fix this error.",
-                             EngineString(name).c_str())
-                    .c_str();
-        return false;
+        return refuse(FormatString("The asset bundle '%s' could not be loaded because it contains run-time classes of "
+                                   "incompatible version. Rebuild the "
+                                   "AssetBundle to fix this error.",
+                                   EngineString(name).c_str()));
     }
     if (bundle.m_RuntimeCompatibility == 0)
     {
-        error = FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
-                             "version of the Kavra runtime. "
-                             "Rebuild the AssetBundle to fix this error.",
-                             EngineString(name).c_str())
-                    .c_str();
-        return false;
+        return refuse(
+            FormatString("The asset bundle '%s' could not be loaded because it is not compatible with this newer "
+                         "version of the Kavra runtime. "
+                         "Rebuild the AssetBundle to fix this error.",
+                         EngineString(name).c_str()));
     }
     return true;
 }

@@ -72,7 +72,9 @@ bool ReadAssetBundleDirectory(DynamicArray<AssetBundleFileEntry>& list, const UI
 AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view firstPath,
                                      DynamicArray<AssetBundleFileEntry>* fileList, KavraWebStream* stream,
                                      bool checkCompatibility);
-bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString& error);
+// False when the bundle's scripts, classes or build do not match the running
+// program; the reason goes to error when given, else to the log.
+bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString* error = nullptr);
 
 // The directory names a bundle may register: an accepted prefix on the first
 // name ("BuildPlayer-", "CustomAssetBundle", "CAB"; from a stream also a

@@ -344,7 +344,7 @@ bool WWWCached::Update()
         if (object == nullptr || !object->IsDerivedFrom(kClassAssetBundle))
             return true;
         EngineString error;
-        if (CheckAssetBundleCompatibility(static_cast<AssetBundle&>(*object), m_URL, error))
+        if (CheckAssetBundleCompatibility(static_cast<AssetBundle&>(*object), m_URL, &error))
         {
             m_Done = true; // checked once, not on every poll
             return true;

@@ -129,7 +129,7 @@ bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out)
     return true;
 }
 
-int ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header)
+KavraWebStreamParseResult ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header)
 {
     const UInt8* cursor = begin;
     EngineString signature;

@@ -39,7 +39,7 @@ enum KavraWebStreamParseResult
     kWebStreamHeaderInvalid = 2,
 };
 
-int ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header);
+KavraWebStreamParseResult ParseKavraWebStreamHeader(const UInt8* begin, const UInt8* end, KavraWebStreamHeader& header);
 bool ReadHeaderString(const UInt8*& cursor, const UInt8* end, EngineString& out);
 bool ReadBigEndianUInt32(const UInt8*& cursor, const UInt8* end, UInt32& out);
 

@@ -158,8 +158,8 @@ int GetRegisteredWebStreamCount()
     return Registry().count;
 }
 
-KavraWebStream::KavraWebStream(const char* cacheName, int cacheVersion, UInt32 expectedCRC)
-    : m_CacheName(cacheName != nullptr ? cacheName : ""), m_CacheVersion(cacheVersion), m_ExpectedCRC(expectedCRC)
+KavraWebStream::KavraWebStream(std::string_view cacheName, int cacheVersion, UInt32 expectedCRC)
+    : m_CacheName(cacheName), m_CacheVersion(cacheVersion), m_ExpectedCRC(expectedCRC)
 {
     m_Worker.SetName("KavraWebStream");
     WebStreamRegistryAccess::Link(this);

@@ -22,8 +22,8 @@ class KavraWebStream
 {
 public:
     // cacheName: the download's URL when the result is to be cached, else
-    // null or empty. The reference count starts at 0: creators Retain.
-    KavraWebStream(const char* cacheName, int cacheVersion, UInt32 expectedCRC);
+    // empty. The reference count starts at 0: creators Retain.
+    KavraWebStream(std::string_view cacheName, int cacheVersion, UInt32 expectedCRC);
     KavraWebStream(const KavraWebStream&) = delete;
     KavraWebStream& operator=(const KavraWebStream&) = delete;
 

@@ -211,9 +211,9 @@ const BuiltinRow kBuiltinRows[] = {
 const char* const kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "UI/UI-Default.shader",
                                    "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader"};
 
-bool BuiltinLess(const BuiltinResource& a, const char* name, int classID)
+bool BuiltinLess(const BuiltinResource& a, std::string_view name, int classID)
 {
-    const int order = std::strcmp(a.name, name);
+    const int order = std::string_view(a.name).compare(name);
     return order < 0 || (order == 0 && a.classID < classID);
 }
 
@@ -246,21 +246,19 @@ SInt32 DefaultResourceManager::RegisterResource(SInt32 localFileID, const char* 
     return resource.instanceID;
 }
 
-const BuiltinResource* DefaultResourceManager::Find(const char* name, int classID) const
+const BuiltinResource* DefaultResourceManager::Find(std::string_view name, int classID) const
 {
     auto it = std::lower_bound(m_Table.begin(), m_Table.end(), 0,
                                [&](const BuiltinResource& entry, int) { return BuiltinLess(entry, name, classID); });
-    if (it == m_Table.end() || std::strcmp(it->name, name) != 0 || it->classID > classID)
+    if (it == m_Table.end() || name != it->name || it->classID > classID)
         return nullptr;
     return &*it;
 }
 
-Object* DefaultResourceManager::GetResource(int classID, const char* name) const
+Object* DefaultResourceManager::GetResource(int classID, std::string_view name) const
 {
-    if (name == nullptr)
-        return nullptr;
-    if (!m_FullyAvailable && std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames),
-                                          [&](const char* early) { return std::strcmp(early, name) == 0; }))
+    if (!m_FullyAvailable &&
+        std::none_of(std::begin(kEarlyNames), std::end(kEarlyNames), [&](const char* early) { return name == early; }))
         return nullptr;
     const BuiltinResource* entry = Find(name, classID);
     if (entry == nullptr)

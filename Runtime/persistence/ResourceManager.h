@@ -82,10 +82,10 @@ public:
     // Fills the table from the fixed list and sorts it.
     void Initialize();
     SInt32 RegisterResource(SInt32 localFileID, const char* name, const char* className);
-    const BuiltinResource* Find(const char* name, int classID) const;
+    const BuiltinResource* Find(std::string_view name, int classID) const;
     // Null without a message when the row is unknown; an error when the
     // object cannot be read or is of another class.
-    Object* GetResource(int classID, const char* name) const;
+    Object* GetResource(int classID, std::string_view name) const;
     bool IsFullyAvailable() const { return m_FullyAvailable; }
     const EngineString& GetResourcePath() const { return m_ResourcePath; }
     const DynamicArray<BuiltinResource>& GetTable() const { return m_Table; }
@@ -106,7 +106,7 @@ DefaultResourceManager& GetDefaultResourceManager();
 bool InitializeDefaultResources();
 
 template<class T>
-T* GetBuiltinResource(const char* name)
+T* GetBuiltinResource(std::string_view name)
 {
     return static_cast<T*>(GetDefaultResourceManager().GetResource(T::GetClassIDStatic(), name));
 }

@@ -52,18 +52,17 @@ int TypeTree::CountNodes() const
     return n;
 }
 
-const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, const char* path)
+const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, std::string_view path)
 {
     const TypeTree* node = &tree;
-    const char* part = path;
     for (;;)
     {
-        const char* dot = std::strchr(part, '.');
-        const size_t len = dot ? static_cast<size_t>(dot - part) : std::strlen(part);
+        const size_t dot = path.find('.');
+        const std::string_view part = path.substr(0, dot);
         const TypeTree* found = nullptr;
         for (const TypeTree& child : node->m_Children)
         {
-            if (child.m_Name.size() == len && std::memcmp(child.m_Name.data(), part, len) == 0)
+            if (child.m_Name.view() == part)
             {
                 found = &child;
                 break;
@@ -72,9 +71,9 @@ const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, const char* path)
         if (!found)
             return nullptr;
         node = found;
-        if (!dot)
+        if (dot == std::string_view::npos)
             return node;
-        part = dot + 1;
+        path.remove_prefix(dot + 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <list>
+#include <string_view>
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/StringUtils.h"
@@ -41,7 +42,7 @@ private:
 
 // Follows a dotted path ("m_LocalPosition.x") from the root's children; null
 // when a part has no child of exactly that name.
-const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, const char* path);
+const TypeTree* FindTypeTreeNodeByPath(const TypeTree& tree, std::string_view path);
 
 // Equal sizes, names, type names, versions, 0x4000 bits and children.
 bool CompareTypeTrees(const TypeTree& a, const TypeTree& b);

@@ -156,7 +156,7 @@ void LocalDownload::Deliver(const UInt8* bytes, size_t length)
     const size_t before = m_Received.load(std::memory_order_relaxed);
     if (before == 0 && StartsLikeWebStream(bytes, length))
     {
-        auto* stream = new KavraWebStream(m_Cached ? m_URL.c_str() : nullptr, m_Version, m_CRC);
+        auto* stream = new KavraWebStream(m_Cached ? m_URL.view() : std::string_view(), m_Version, m_CRC);
         stream->Retain();
         stream->ChangePriority(m_ThreadPriority);
         m_WebStream.store(stream, std::memory_order_release);

@@ -66,7 +66,7 @@ void BM_ClipFrustumAndExtendToBox(benchmark::State& state)
     Vector3f corners[8];
     CalculateFrustumCorners(proj, corners);
     const MinMaxAABB scene(Vector3f(-20, -5, -30), Vector3f(20, 5, 0));
-    std::vector<Vector3f> out;
+    DynamicArray<Vector3f> out;
     for (auto _ : state)
     {
         out.clear();

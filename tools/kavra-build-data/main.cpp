@@ -90,7 +90,7 @@ bool ListWebStream(const char* path, std::vector<std::string>& lines)
         lines.push_back(std::string("list-web-stream: cannot read ") + path);
         return false;
     }
-    KavraWebStream* stream = new KavraWebStream(nullptr, 0, 0);
+    KavraWebStream* stream = new KavraWebStream({}, 0, 0);
     stream->Retain();
     stream->FeedData(reinterpret_cast<const UInt8*>(bytes.data()), bytes.size(), true);
     stream->WaitForCompletion();

@@ -1,6 +1,7 @@
 #include "Runtime/foundation/math/Intersection.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "Runtime/foundation/math/Matrix3x3.h"
@@ -361,7 +362,7 @@ void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* co
 }
 
 void ClipFrustumAndExtendToBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
-                               std::vector<Vector3f>& out)
+                               DynamicArray<Vector3f>& out)
 {
     static const int kQuads[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4},
                                      {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2}};

@@ -4,8 +4,8 @@
 // state or allocates, except ClipFrustumAndExtendToBox's output array.
 #include <cstdint>
 #include <limits>
-#include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Quaternion.h"
@@ -96,7 +96,7 @@ void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* co
 // The frustum clipped to the box, each vertex followed by its exit point
 // moved against the direction; appended to out.
 void ClipFrustumAndExtendToBox(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& box,
-                               std::vector<Vector3f>& out);
+                               DynamicArray<Vector3f>& out);
 
 // Intersection tests.
 bool IntersectAABBAABB(const AABB& a, const AABB& b);

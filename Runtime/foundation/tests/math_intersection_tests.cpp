@@ -260,7 +260,7 @@ TEST(GeometryClipping, FrustumExtendedToBox)
     Vector3f corners[8];
     MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(1, 1, 1)).GetVertices(corners);
 
-    std::vector<Vector3f> out;
+    DynamicArray<Vector3f> out;
     ClipFrustumAndExtendToBox(corners, Vector3f(0, -1, 0), box, out);
     ASSERT_EQ(out.size(), 48u);
     for (size_t i = 0; i < out.size(); i += 2)
@@ -271,7 +271,7 @@ TEST(GeometryClipping, FrustumExtendedToBox)
 
     Vector3f outside[8];
     MinMaxAABB(Vector3f(20, 20, 20), Vector3f(21, 21, 21)).GetVertices(outside);
-    std::vector<Vector3f> none;
+    DynamicArray<Vector3f> none;
     ClipFrustumAndExtendToBox(outside, Vector3f(0, -1, 0), box, none);
     EXPECT_TRUE(none.empty());
 }

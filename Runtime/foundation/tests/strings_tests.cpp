@@ -203,7 +203,6 @@ TEST(IsValidUtf8Text, StrictDecoding)
         {"\xf8\x88\x80\x80\x80", false}, // five-byte form
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsValidUtf8Text(c.bytes.data(), c.bytes.size()), c.valid) << testing::PrintToString(c.bytes);
-    EXPECT_TRUE(IsValidUtf8Text(nullptr, 0));
-    EXPECT_FALSE(IsValidUtf8Text(nullptr, 3));
+        EXPECT_EQ(IsValidUtf8Text(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_TRUE(IsValidUtf8Text({}));
 }

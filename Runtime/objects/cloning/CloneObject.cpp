@@ -132,7 +132,7 @@ Object* InstantiateObject(Object& original, const Vector3f* position, const Quat
     }
 
     Object* root = copyOf(rootGO ? static_cast<Object*>(rootGO) : &original);
-    root->SetName((std::string(original.GetName()) + "(Clone)").c_str());
+    root->SetName(EngineString(original.GetName()) + "(Clone)");
     if (!transforms.empty() && (position || rotation))
     {
         Transform* rootTransform = static_cast<Transform*>(copyOf(transforms.front()));

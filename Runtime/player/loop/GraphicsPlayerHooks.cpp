@@ -18,7 +18,7 @@ namespace
 // resources table, filled during graphics start-up.
 Object* FindBuiltinResource(const char* name, int classID)
 {
-    return GetDefaultResourceManager().GetResource(classID, name);
+    return name != nullptr ? GetDefaultResourceManager().GetResource(classID, name) : nullptr;
 }
 
 Shader* FindGUITextureShader()

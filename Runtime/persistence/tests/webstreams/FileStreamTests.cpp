@@ -118,7 +118,7 @@ TEST(FileStream, EntriesAppearOnlyOnceTheirBytesArrived)
     const auto files = SampleFiles();
     const DynamicArray<UInt8> file = WriteKavraWebStream(files, false);
     KavraWebStreamHeader header;
-    ASSERT_EQ(0, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
+    ASSERT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     auto stream = MakeStream(header);
     // Directory and the first file, but not the second.
     const UInt32 firstEnd = static_cast<UInt32>(4 + 4 * 8 + 10 + 16 + 6 + 5 + 5000 + 100);
@@ -214,7 +214,7 @@ TEST(FileStream, CorruptPayloadsGiveTheirErrors)
     const auto files = SampleFiles();
     DynamicArray<UInt8> file = WriteKavraWebStream(files, true);
     KavraWebStreamHeader header;
-    ASSERT_EQ(0, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
+    ASSERT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(file.data(), file.data() + file.size(), header));
     {
         CompressedFileStreamMemory stream;
         stream.Process(file.data() + header.headerSize, 12);
@@ -241,7 +241,7 @@ TEST(FileStream, CorruptPayloadsGiveTheirErrors)
         // A directory entry past the data.
         DynamicArray<WebStreamSourceFile> one = {{"a", Pattern(100, 9)}};
         DynamicArray<UInt8> raw = WriteKavraWebStream(one, false);
-        ASSERT_EQ(0, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
+        ASSERT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
         raw[header.headerSize + 4 + 2 + 4 + 3] = 0xFF; // size low byte
         raw[header.headerSize + 4 + 2 + 4 + 0] = 0x7F; // size high byte
         EXPECT_EQ("Invalid Kavra Web File (Can't read Directory).", Decode(raw, 7)->GetError());
@@ -250,7 +250,7 @@ TEST(FileStream, CorruptPayloadsGiveTheirErrors)
         // Too much plain data is dropped with an error line.
         LogCapture log;
         DynamicArray<UInt8> raw = WriteKavraWebStream(files, false);
-        ASSERT_EQ(0, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
+        ASSERT_EQ(kWebStreamHeaderComplete, ParseKavraWebStreamHeader(raw.data(), raw.data() + raw.size(), header));
         UncompressedFileStream stream;
         stream.SetTotalSize(10);
         stream.Process(raw.data() + header.headerSize, 11);

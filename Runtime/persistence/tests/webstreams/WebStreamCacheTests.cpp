@@ -60,7 +60,7 @@ protected:
     }
 
     // Feeds a whole file in pieces and waits for the worker.
-    static KavraWebStream* Run(const DynamicArray<UInt8>& file, size_t piece, const char* url = nullptr, UInt32 crc = 0)
+    static KavraWebStream* Run(const DynamicArray<UInt8>& file, size_t piece, std::string_view url = {}, UInt32 crc = 0)
     {
         auto* stream = new KavraWebStream(url, 3, crc);
         stream->Retain();
@@ -113,7 +113,7 @@ TEST_F(WebStreamTest, MemoryStreamsWhateverTheFeedSize)
         for (size_t piece : {size_t(1), size_t(131071), file.size()})
         {
             SCOPED_TRACE(testing::Message() << compressed << " " << piece);
-            KavraWebStream* stream = Run(file, piece, nullptr, ComputeWebStreamCRC(files));
+            KavraWebStream* stream = Run(file, piece, {}, ComputeWebStreamCRC(files));
             EXPECT_TRUE(stream->IsDone());
             EXPECT_EQ(1, stream->GetLevelsLoaded());
             EXPECT_EQ(1.0f, stream->GetProgress());
@@ -146,7 +146,7 @@ TEST_F(WebStreamTest, StreamFailures)
         stream->Release();
     }
     {
-        KavraWebStream* stream = Run(file, file.size(), nullptr, 12345);
+        KavraWebStream* stream = Run(file, file.size(), {}, 12345);
         EXPECT_NE(std::string::npos, stream->GetErrorMessage().find("CRC Mismatch. Provided 3039"));
         LogCapture log;
         EXPECT_EQ(0.0f, stream->GetProgressForLevel(1));
