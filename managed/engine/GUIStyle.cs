@@ -30,6 +30,8 @@ namespace KavraEngine
 
         public Rect Add(Rect rect) { Rect result; INTERNAL_CALL_Add(this, ref rect, out result); return result; }
         public Rect Remove(Rect rect) { Rect result; INTERNAL_CALL_Remove(this, ref rect, out result); return result; }
+        public override string ToString() { return Describe(); }
+        public string Describe() { return string.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom); }
 
         public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -40,6 +40,18 @@ public class GUIStyleSkinTests
     }
 
     [Test]
+    public void OffsetsGrowAndShrinkRectangles()
+    {
+        RectOffset offset = new RectOffset(2, 3, 5, 7);
+        Assert.AreEqual(5, offset.horizontal);
+        Assert.AreEqual(12, offset.vertical);
+        Rect grown = offset.Add(new Rect(10f, 10f, 100f, 50f));
+        Assert.AreEqual(new Rect(8f, 5f, 105f, 62f), grown);
+        Assert.AreEqual(new Rect(10f, 10f, 100f, 50f), offset.Remove(grown));
+        Assert.AreEqual("RectOffset (l:2 r:3 t:5 b:7)", offset.Describe());
+    }
+
+    [Test]
     public void HeightFollowsWidthOnlyForWrappedTextWithoutFixedHeight()
     {
         GUIStyle style = new GUIStyle();
