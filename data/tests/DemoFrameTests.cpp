@@ -125,6 +125,54 @@ INSTANTIATE_TEST_SUITE_P(player_capture, DemoFrame,
 
 namespace
 {
+// Through KAVRA_DEMO_GL the demo also draws with GL after its camera: a quad
+// of four vertex colours right of its texture, and a yellow line under it.
+class DemoGLFrame : public ::testing::TestWithParam<DeviceCase>
+{
+protected:
+    const CapturedFrame& Capture()
+    {
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_DEFAULT_DATA_PATH, KAVRA_DEMO_WORK_DIR, "demo-gl-frame",
+                                  GetParam().name, GetParam().systemVersion, "KAVRA_DEMO_GL=1 ");
+    }
+};
+
+TEST_P(DemoGLFrame, ScriptDrawnQuadAndLineShow)
+{
+    const CapturedFrame& frame = Capture();
+    ASSERT_FALSE(frame.pixels.empty()) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("rror")) << frame.log;
+    // Rows count from the top: the quad's bottom edge (red, green) is row 63.
+    struct Corner
+    {
+        int x, y;
+        int rgb[3];
+    } corners[] = {{81, 62, {255, 0, 0}}, {142, 62, {0, 255, 0}}, {142, 1, {0, 0, 255}}, {81, 1, {255, 255, 255}}};
+    for (const Corner& c : corners)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(frame.Pixel(c.x, c.y)[i], c.rgb[i], 12) << c.x << "," << c.y << " channel " << i;
+    // Two triangles share the red-blue diagonal: the centre is their mean.
+    const uint8_t* centre = frame.Pixel(112, 32);
+    EXPECT_NEAR(centre[0], 128, 12);
+    EXPECT_NEAR(centre[1], 0, 12);
+    EXPECT_NEAR(centre[2], 128, 12);
+    const uint8_t* line = frame.Pixel(112, 70);
+    EXPECT_GT(line[0], 200);
+    EXPECT_GT(line[1], 200);
+    EXPECT_LT(line[2], 60);
+    // The texture the demo draws first is unchanged.
+    EXPECT_NEAR(frame.Pixel(8, 56)[2], 200, 2);
+}
+
+TEST_P(DemoGLFrame, CapturedFrameMatchesTheGoldenFrame)
+{
+    ExpectFrameMatchesGolden(Capture(), KAVRA_DEMO_GL_GOLDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(player_capture, DemoGLFrame,
+                         ::testing::Values(DeviceCase{"ES3", nullptr, ""}, DeviceCase{"ES2", "6.1", ""}),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
 // The demo makes a sprite from script and logs what its properties answer.
 TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
 {

@@ -46,10 +46,12 @@ struct CapturedFrame
 
 // Runs the player on a data folder for four frames and captures the third,
 // once per name and device: the checks of one test program share the run. A
-// system version makes the player pick the device that version allows.
+// system version makes the player pick the device that version allows; the
+// environment ("NAME=value ") is set for the player's run.
 inline const CapturedFrame& CapturePlayerFrame(const std::string& player, const std::string& dataFolder,
                                                const std::string& workFolder, const std::string& name,
-                                               const std::string& device, const char* systemVersion)
+                                               const std::string& device, const char* systemVersion,
+                                               const std::string& environment = "")
 {
     static std::map<std::string, CapturedFrame> frames;
     CapturedFrame& frame = frames[name + "/" + device];
@@ -69,7 +71,7 @@ inline const CapturedFrame& CapturePlayerFrame(const std::string& player, const 
         std::ofstream(config) << "system_version = " << systemVersion << "\n";
         platform = " --platform-config '" + config + "'";
     }
-    const std::string command = "'" + player + "' --data '" + dataFolder + "' --app-home '" + workFolder +
+    const std::string command = environment + "'" + player + "' --data '" + dataFolder + "' --app-home '" + workFolder +
                                 "/home' --frames 4 --capture-frame 3:'" + capture + "'" + platform + " > '" + log +
                                 "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str())) << command;

@@ -9,7 +9,10 @@
 // skin at the screen's top right; the label counts the button's presses.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
 // draws from a seeded generator and reports each frame's touches and
-// accelerometer samples.
+// accelerometer samples. Through KAVRA_DEMO_GL it also draws, with GL and
+// a material made from shader text, a quad of four vertex colours (red,
+// green, blue, white from the bottom left, counter-clockwise) at pixels 80
+// to 144 from the left and 0 to 64 from the top, and a yellow line under it.
 using System;
 using System.Collections;
 using KavraEngine;
@@ -175,6 +178,43 @@ public class DemoBehaviour : MonoBehaviour
         if (m_Texture == null)
             return;
         Graphics.DrawTexture(new Rect(0, 0, quadSize, quadSize), m_Texture);
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_GL") != null)
+            DrawWithGL();
+    }
+
+    const string kVertexColorShader = "Shader \"Demo/VertexColor\" {\n" +
+        "  Properties { _MainTex (\"Texture\", 2D) = \"white\" { } }\n" +
+        "  SubShader { Lighting Off Cull Off ZWrite Off ZTest Always\n" +
+        "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color }\n" +
+        "    Pass { SetTexture [_MainTex] { combine primary } } } }";
+    Material m_VertexColor;
+
+    void DrawWithGL()
+    {
+        if (m_VertexColor == null)
+            m_VertexColor = new Material(kVertexColorShader);
+        if (!m_VertexColor.SetPass(0))
+            return;
+        GL.PushMatrix();
+        // Pixels with y upwards from the bottom edge.
+        float h = Screen.height;
+        GL.LoadPixelMatrix(0, Screen.width, 0, h);
+        GL.Begin(GL.QUADS);
+        GL.Color(Color.red);
+        GL.Vertex3(80, h - 64, 0);
+        GL.Color(Color.green);
+        GL.Vertex3(144, h - 64, 0);
+        GL.Color(Color.blue);
+        GL.Vertex3(144, h, 0);
+        GL.Color(Color.white);
+        GL.Vertex3(80, h, 0);
+        GL.End();
+        GL.Begin(GL.LINES);
+        GL.Color(Color.yellow);
+        GL.Vertex3(80, h - 70.5f, 0);
+        GL.Vertex3(144, h - 70.5f, 0);
+        GL.End();
+        GL.PopMatrix();
     }
 
     void OnGUI()
