@@ -11,6 +11,7 @@
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/VBO.h"
+#include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
@@ -515,6 +516,25 @@ TEST_F(GUIStyleMeasuring, FontsFallBackFromTheStyleToTheDefaultToTheBuiltIn)
     EXPECT_EQ(m_Style.GetCurrentFont(), g_BuiltinTestFont) << "a destroyed font falls back";
     DestroyTestFont(custom);
     DestroyTestFont(g_BuiltinTestFont);
+}
+
+TEST_F(GUIStyleMeasuring, CursorAndSelectionAreWhiteRectsOverTheText)
+{
+    InitializeBuiltinTextures();
+    const Rectf rect(0, 0, 200, 40);
+    const GUIContent content = Text("abcd");
+    const ColorRGBAf red(1, 0, 0, 1);
+    m_Style.DrawCursor(GetGUIState(), rect, content, 2, red);
+    m_Style.DrawWithTextSelection(GetGUIState(), rect, content, false, false, false, true, false, 1, 3, red, red);
+    ASSERT_EQ(Draws().size(), 3u) << "cursor, selection, text";
+    EXPECT_EQ(m_Device.vbo.Bounds(0), Rectf(20, 0, 1, 20)) << "one pixel before the third character";
+    EXPECT_EQ(m_Device.vbo.Bounds(1), Rectf(10, 0, 21, 20)) << "from the second to the fourth character";
+    Draws().clear();
+    GetGUIState().m_OnGUIState.enabled = 0;
+    m_Style.DrawCursor(GetGUIState(), rect, content, 2, red);
+    GetGUIState().m_OnGUIState.enabled = 1;
+    EXPECT_TRUE(Draws().empty()) << "nothing while the GUI is disabled";
+    CleanupBuiltinTextures();
 }
 
 } // namespace

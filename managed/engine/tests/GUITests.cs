@@ -1,5 +1,4 @@
 using System;
-using System.Collections.Generic;
 using System.Reflection;
 using KavraEngine;
 using KavraTest;
@@ -18,10 +17,8 @@ public class GuiAction : MonoBehaviour
 }
 
 [TestFixture]
-public class GUITests
+public class GUITests : SceneFixture
 {
-    List<Object> m_Made = new List<Object>();
-
     [SetUp]
     public void Begin()
     {
@@ -31,10 +28,6 @@ public class GUITests
     [TearDown]
     public void End()
     {
-        foreach (Object o in m_Made)
-            if (o)
-                Object.DestroyImmediate(o);
-        m_Made.Clear();
         TestGUI.ClearEvents();
     }
 
@@ -42,7 +35,7 @@ public class GUITests
     {
         GuiAction script = (GuiAction)TestObjects.AddScript(typeof(GuiAction));
         script.action = action;
-        m_Made.Add(script.gameObject);
+        made.Add(script.gameObject);
         return script;
     }
 
@@ -177,8 +170,7 @@ public class GUITests
     [Test]
     public void LegacyTextKeepsItsSettings()
     {
-        GameObject go = new GameObject("text");
-        m_Made.Add(go);
+        GameObject go = MakeObject("text");
         GUIText text = go.AddComponent<GUIText>();
         text.color = new Color(1, 0.5f, 0, 2);
         Color c = text.color;
@@ -200,8 +192,7 @@ public class GUITests
     [Test]
     public void LegacyTextureBordersAreCopiesAndHitTestsUseTheScreen()
     {
-        GameObject go = new GameObject("texture");
-        m_Made.Add(go);
+        GameObject go = MakeObject("texture");
         go.transform.localScale = Vector3.zero;
         GUITexture texture = go.AddComponent<GUITexture>();
         RectOffset border = texture.border;
