@@ -28,6 +28,7 @@
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
 #include "platform/linux/CrashReports.h"
+#include "platform/linux/HandheldServices.h"
 #include "platform/linux/Keyboard.h"
 
 namespace
@@ -94,6 +95,18 @@ void TestHost_FinishKeyboard(MonoString* typed)
     const std::string text(ScriptingStringToCpp(typed));
     KeyboardTypeText(text.c_str());
     KeyboardDone();
+}
+
+// The last full-screen movie request: its target and background bytes.
+MonoString* TestHost_LastMovie()
+{
+    MovieRequest request;
+    if (!GetLastMovieRequest(request))
+        return NewManagedString("");
+    std::string text = request.target;
+    for (float channel : request.background)
+        text += " " + std::to_string(int(channel * 255.0f + 0.5f));
+    return NewManagedString(text.c_str());
 }
 
 // A crash report as an earlier run would have left it.
@@ -466,6 +479,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_LogOnNativeThread>("KavraTest.TestHost::LogOnNativeThread"),
     InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
     InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
+    InternalCall<&TestHost_LastMovie>("KavraTest.TestHost::LastMovie"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

@@ -63,6 +63,8 @@ public class HandheldTests
         Assert.IsTrue(Handheld.PlayFullScreenMovie("", Color.black));
         TestLog.End();
         StringAssert.Contains("Data/Raw/intro.mp4", TestLog.ConsoleText());
+        // Colour channels are clamped into bytes; an empty path plays nothing.
+        StringAssert.EndsWith("/Data/Raw/intro.mp4 255 0 128 255", TestHost.LastMovie());
         Handheld.StartActivityIndicator();
         Handheld.StartActivityIndicator();
         Handheld.StopActivityIndicator();

@@ -49,6 +49,10 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FinishKeyboard(string typed);
 
+        // The last full-screen movie request: its target and background bytes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastMovie();
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {
