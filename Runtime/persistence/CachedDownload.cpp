@@ -56,8 +56,16 @@ bool IsAcceptableBundleFileName(std::string_view name)
     return true;
 }
 
-bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result)
+bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result,
+                           EngineString* error)
 {
+    auto fail = [&](const EngineString& sentence) {
+        if (error != nullptr)
+            *error = sentence;
+        else
+            ErrorString(sentence);
+        return false;
+    };
     CachingManager& caching = GetCachingManager();
     DownloadCache& cache = caching.GetCurrentCache();
     CacheEntryInfo info;
@@ -65,8 +73,7 @@ bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, Cached
     // with an empty directory, or an edited "__info") holds no bundle to load.
     if (!caching.ReadEntry(url, version, info, result.folder) || info.names.empty())
     {
-        result.error = "Could not read __info file.";
-        return false;
+        return fail("Could not read __info file.");
     }
     result.names = info.names;
     const int now = GetCacheTimeNow();
@@ -79,12 +86,9 @@ bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, Cached
         if (calculated != crc)
         {
             RemovePathRecursive(result.folder);
-            result.error =
-                FormatString(
-                    "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle",
-                    crc, calculated)
-                    .c_str();
-            return false;
+            return fail(FormatString(
+                "CRC Mismatch. Provided %x, calculated %x from downloaded data. Will not load cached AssetBundle", crc,
+                calculated));
         }
     }
 
@@ -93,26 +97,20 @@ bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, Cached
     std::vector<EngineString> registered;
     for (const EngineString& name : info.names)
     {
-        if (pm.IsSerializedFileOpen(name))
-        {
-            result.error =
-                "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.";
-            result.fileAlreadyLoaded = true;
-        }
-        else if (!IsAcceptableBundleFileName(name) ||
-                 !pm.LoadExternalStream(name, EngineString(JoinPath(result.folder, name))))
-        {
-            result.error = "Cannot load cached AssetBundle.";
-        }
-        else
+        const bool alreadyOpen = pm.IsSerializedFileOpen(name);
+        if (!alreadyOpen && IsAcceptableBundleFileName(name) &&
+            pm.LoadExternalStream(name, EngineString(JoinPath(result.folder, name))))
         {
             registered.push_back(name);
             continue;
         }
+        result.fileAlreadyLoaded = alreadyOpen;
         // Leave nothing half-registered behind.
         for (const EngineString& done : registered)
             pm.UnloadStream(done);
-        return false;
+        return fail(result.fileAlreadyLoaded ? "Cannot load cached AssetBundle. A file of the same name is already "
+                                               "loaded from another AssetBundle."
+                                             : "Cannot load cached AssetBundle.");
     }
     return true;
 }
@@ -128,9 +126,10 @@ AsyncCachedKavraWebStream* CachingManager::LoadFromCacheAsync(std::string_view u
 void AsyncCachedKavraWebStream::Perform()
 {
     CachedBundleFiles files;
-    if (!LoadCachedBundleFiles(m_URL, m_Version, m_CRC, files))
+    EngineString error;
+    if (!LoadCachedBundleFiles(m_URL, m_Version, m_CRC, files, &error))
     {
-        m_Error = files.error;
+        m_Error = error;
         m_FileAlreadyLoaded = files.fileAlreadyLoaded;
         SetProgress(1.0f);
         return;

@@ -12,13 +12,14 @@ struct CachedBundleFiles
 {
     EngineString folder;
     DynamicArray<EngineString> names;
-    EngineString error;
     // A file of that name was already open: final, no new download helps.
     bool fileAlreadyLoaded = false;
 };
 
-// Loading thread or main thread. False with result.error set on failure.
-bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result);
+// Loading thread or main thread. False on failure, with the reason in error
+// when given, else in the log.
+bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, CachedBundleFiles& result,
+                           EngineString* error = nullptr);
 // Names a bundle may register: safe as a file name, not a built-in resource
 // path and not a file of the data folder, which it would otherwise shadow.
 bool IsAcceptableBundleFileName(std::string_view name);

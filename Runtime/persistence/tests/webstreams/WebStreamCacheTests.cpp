@@ -345,8 +345,9 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     const UInt32 crc = ComputeWebStreamCRC(files);
 
     CachedBundleFiles miss;
-    EXPECT_FALSE(LoadCachedBundleFiles(url, 1, crc, miss));
-    EXPECT_EQ("Could not read __info file.", miss.error);
+    EngineString error;
+    EXPECT_FALSE(LoadCachedBundleFiles(url, 1, crc, miss, &error));
+    EXPECT_EQ("Could not read __info file.", error);
 
     KavraWebStream* stream = Run(WriteKavraWebStream(files, true), 50000, url.c_str());
     ASSERT_EQ("", stream->GetErrorMessage());
@@ -354,22 +355,26 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
 
     CachedBundleFiles wrongCRC;
     ASSERT_TRUE(GetCachingManager().IsVersionCached(url, 3));
-    EXPECT_FALSE(LoadCachedBundleFiles(url, 3, crc ^ 5, wrongCRC));
-    EXPECT_EQ(0u, wrongCRC.error.find("CRC Mismatch. Provided"));
+    EXPECT_FALSE(LoadCachedBundleFiles(url, 3, crc ^ 5, wrongCRC, &error));
+    EXPECT_EQ(0u, error.find("CRC Mismatch. Provided"));
     EXPECT_FALSE(GetCachingManager().IsVersionCached(url, 3)); // the bad entry is gone
 
     stream = Run(WriteKavraWebStream(files, true), 50000, url.c_str());
     stream->Release();
     CachedBundleFiles loaded;
-    ASSERT_TRUE(LoadCachedBundleFiles(url, 3, crc, loaded)) << loaded.error;
+    ASSERT_TRUE(LoadCachedBundleFiles(url, 3, crc, loaded, &error)) << error;
     EXPECT_EQ(DynamicArray<EngineString>{"CAB-cached"}, loaded.names);
     EXPECT_TRUE(GetPersistentManager().IsSerializedFileOpen("CAB-cached"));
 
     CachedBundleFiles twice;
-    EXPECT_FALSE(LoadCachedBundleFiles(url, 3, crc, twice));
-    EXPECT_TRUE(twice.fileAlreadyLoaded);
-    EXPECT_EQ("Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.",
-              twice.error);
+    {
+        // Without a string to fill the reason goes to the log.
+        LogCapture log;
+        EXPECT_FALSE(LoadCachedBundleFiles(url, 3, crc, twice));
+        EXPECT_TRUE(twice.fileAlreadyLoaded);
+        EXPECT_TRUE(log.Contains(
+            "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle."));
+    }
     {
         PersistentManagerAutoLock lock(GetPersistentManager());
         GetPersistentManager().UnloadStream("CAB-cached");
@@ -385,7 +390,8 @@ TEST_F(WebStreamTest, CachedDownloadLoadsBackFromTheCache)
     stream = Run(WriteKavraWebStream({}, true), 50000, empty.c_str());
     stream->Release();
     CachedBundleFiles nothing;
-    EXPECT_FALSE(LoadCachedBundleFiles(empty, 3, 0, nothing));
-    EXPECT_FALSE(nothing.error.empty());
+    error.clear();
+    EXPECT_FALSE(LoadCachedBundleFiles(empty, 3, 0, nothing, &error));
+    EXPECT_FALSE(error.empty());
 }
 #endif
