@@ -13,6 +13,7 @@ struct PendingRelease
 {
     ManagedRecordReleaseFn release;
     void* record;
+    bool counted;
 };
 
 Mutex& QueueLock()
@@ -32,21 +33,32 @@ std::atomic<size_t> g_LiveRecords{0};
 void Run(const PendingRelease& pending)
 {
     pending.release(pending.record);
-    g_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
+    if (pending.counted)
+        g_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Release(const PendingRelease& pending)
+{
+    if (pending.release == nullptr || pending.record == nullptr)
+        return;
+    if (IsMainThread())
+    {
+        Run(pending);
+        return;
+    }
+    Mutex::AutoLock lock(QueueLock());
+    Queue().push_back(pending);
 }
 } // namespace
 
 void ReleaseManagedRecordOnMainThread(ManagedRecordReleaseFn release, void* record)
 {
-    if (release == nullptr || record == nullptr)
-        return;
-    if (IsMainThread())
-    {
-        Run(PendingRelease{release, record});
-        return;
-    }
-    Mutex::AutoLock lock(QueueLock());
-    Queue().push_back(PendingRelease{release, record});
+    Release(PendingRelease{release, record, true});
+}
+
+void ReleaseOnMainThread(ManagedRecordReleaseFn release, void* object)
+{
+    Release(PendingRelease{release, object, false});
 }
 
 void ProcessQueuedManagedRecordReleases()

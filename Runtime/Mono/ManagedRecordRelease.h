@@ -8,6 +8,9 @@
 typedef void (*ManagedRecordReleaseFn)(void* record);
 
 void ReleaseManagedRecordOnMainThread(ManagedRecordReleaseFn release, void* record);
+// The same for what a finalizer lets go of that is not counted as a record
+// (a reference it held on a shared engine object).
+void ReleaseOnMainThread(ManagedRecordReleaseFn release, void* object);
 // The main thread's frame step (and shutdown): runs every queued release.
 void ProcessQueuedManagedRecordReleases();
 size_t GetQueuedManagedRecordReleaseCount();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -325,12 +326,14 @@ AsyncOperation& OperationOf(MonoObject* self)
 }
 
 // The wrapper's reference; the operation deletes itself with the last one.
+// The finalizer's reference is dropped on the main thread: the last one
+// destroys the operation.
 void AsyncOperation_InternalDestroy(MonoObject* self)
 {
     if (AsyncOperation* operation = static_cast<AsyncOperation*>(GetManagedRecordPointer(self)))
     {
         SetManagedRecordPointer(self, nullptr);
-        operation->Release();
+        ReleaseOnMainThread([](void* held) { static_cast<AsyncOperation*>(held)->Release(); }, operation);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
@@ -86,7 +87,8 @@ void TextGenerator_Dispose_cpp(MonoObject* self)
     if (data == nullptr)
         return;
     SetManagedRecordPointer(self, nullptr);
-    KAVRA_DELETE(data, kMemDynamicArray);
+    ReleaseOnMainThread([](void* held) { KAVRA_DELETE(static_cast<TextGeneratorData*>(held), kMemDynamicArray); },
+                        data);
 }
 
 MonoBoolean TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(MonoObject* self, MonoString* text, MonoObject* font,

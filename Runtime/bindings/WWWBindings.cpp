@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
@@ -59,10 +60,10 @@ MonoObject* WWW_INTERNAL_GetAssetBundle(void* download)
     return GetManagedWrapper(GetAssetBundleFromWWW(*DownloadOf(download)));
 }
 
+// Called by the finalizer: the reference is dropped on the main thread.
 void WWW_INTERNAL_Release(void* download)
 {
-    if (download != nullptr)
-        static_cast<WWW*>(download)->Release();
+    ReleaseOnMainThread([](void* held) { static_cast<WWW*>(held)->Release(); }, download);
 }
 
 MonoBoolean Caching_get_enabled()

@@ -156,6 +156,8 @@ public class EventKeyTests
             new RectOffset();
             new AnimationCurve();
             new GUIContent("text " + i);
+            if (i % 10 == 0)
+                new TextGenerator();
         }
     }
 
