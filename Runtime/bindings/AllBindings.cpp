@@ -24,6 +24,8 @@ const InternalCallTable* const kTables[] = {
     &kMaterialPropertyBlockInternalCalls,
     &kScreenInternalCalls,
     &kGLInternalCalls,
+    &kComputeShaderInternalCalls,
+    &kComputeBufferInternalCalls,
     &kSpriteInternalCalls,
     &kSpriteRendererInternalCalls,
     &kSpriteDataUtilityInternalCalls,

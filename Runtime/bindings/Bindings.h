@@ -22,6 +22,8 @@ extern const InternalCallTable kGraphicsInternalCalls;
 extern const InternalCallTable kMaterialPropertyBlockInternalCalls;
 extern const InternalCallTable kScreenInternalCalls;
 extern const InternalCallTable kGLInternalCalls;
+extern const InternalCallTable kComputeShaderInternalCalls;
+extern const InternalCallTable kComputeBufferInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kSpriteRendererInternalCalls;
 extern const InternalCallTable kSpriteDataUtilityInternalCalls;

@@ -65,3 +65,12 @@ ComputeBufferID GetComputeBufferHandle(MonoObject* buffer)
     ComputeBuffer* record = GetComputeBufferRecord(buffer);
     return record ? record->GetBufferHandle() : 0;
 }
+
+size_t ScriptArrayTransferBytes(int count, int realElementSize, int claimedElementSize)
+{
+    if (count <= 0 || realElementSize <= 0 || claimedElementSize <= 0)
+        return 0;
+    const size_t claimed = size_t(count) * size_t(claimedElementSize);
+    const size_t real = size_t(count) * size_t(realElementSize);
+    return claimed < real ? claimed : real;
+}

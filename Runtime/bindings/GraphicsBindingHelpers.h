@@ -3,6 +3,7 @@
 // arrays of the engine's value types, the readable guard of textures, the
 // state a material's SetPass leaves for the immediate draws, and compute
 // buffer handles.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -52,6 +53,11 @@ LastSetPassState& GetLastSetPassState();
 // The channels of the last pass set when its shader still exists; null
 // (after the error "<what> requires material.SetPass before!") otherwise.
 const ChannelBindings* GetLastSetPassChannels(const char* what);
+
+// The bytes a script's array may give or take: elementSize x count as the
+// script claims them, never more than the array really holds (count x
+// realElementSize); 0 for negative claims.
+size_t ScriptArrayTransferBytes(int count, int realElementSize, int claimedElementSize);
 
 // The native compute buffer behind a managed ComputeBuffer (its first field),
 // or null.
