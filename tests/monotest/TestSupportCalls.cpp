@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/KavraAppController.h"
+#include "Classes/PlatformDelivery.h"
 #include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/IMGUI/GUIWindows.h"
@@ -107,6 +108,13 @@ MonoString* TestHost_LastMovie()
     for (float channel : request.background)
         text += " " + std::to_string(int(channel * 255.0f + 0.5f));
     return NewManagedString(text.c_str());
+}
+
+// A platform notification (display list changed, banner clicked or loaded,
+// interstitial loaded, ...), delivered with the next frame.
+void TestHost_RaisePlatformNotification(int which)
+{
+    RaisePlatformNotification(PlatformNotification(which));
 }
 
 // A crash report as an earlier run would have left it.
@@ -480,6 +488,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
     InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
     InternalCall<&TestHost_LastMovie>("KavraTest.TestHost::LastMovie"),
+    InternalCall<&TestHost_RaisePlatformNotification>("KavraTest.TestHost::RaisePlatformNotification"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

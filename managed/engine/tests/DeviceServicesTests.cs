@@ -121,6 +121,33 @@ public class DeviceServicesTests
         CollectionAssert.AreEqual(new[] { "scores 0", "achievements 0", "score False", "progress False", "reset False" }, answers);
     }
 
+    // The platform's notifications reach the scripts' events on the next frame.
+    [Test]
+    public void PlatformNotificationsReachScriptEvents()
+    {
+        var seen = new System.Collections.Generic.List<string>();
+        Display.DisplaysUpdatedDelegate displays = () => seen.Add("displays");
+        ADBannerView.BannerWasLoadedDelegate banner = () => seen.Add("banner");
+        ADInterstitialAd.InterstitialWasLoadedDelegate interstitial = () => seen.Add("interstitial");
+        Display.onDisplaysUpdated += displays;
+        ADBannerView.onBannerWasLoaded += banner;
+        ADInterstitialAd.onInterstitialWasLoaded += interstitial;
+        try
+        {
+            foreach (int which in new[] { 3, 2, 0 })
+                TestHost.RaisePlatformNotification(which);
+            Assert.IsEmpty(seen);
+            TestHost.RunFrames(2);
+        }
+        finally
+        {
+            Display.onDisplaysUpdated -= displays;
+            ADBannerView.onBannerWasLoaded -= banner;
+            ADInterstitialAd.onInterstitialWasLoaded -= interstitial;
+        }
+        CollectionAssert.AreEqual(new[] { "displays", "banner", "interstitial" }, seen);
+    }
+
     // Before sign-in each ask gives a new blank picture.
     [Test]
     public void GameCenterPlayerPictureBeforeSignIn()

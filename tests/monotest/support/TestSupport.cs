@@ -53,6 +53,11 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string LastMovie();
 
+        // A platform notification (0 display list changed, 1 banner clicked,
+        // 2 banner loaded, 3 interstitial loaded), delivered with the next frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RaisePlatformNotification(int which);
+
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
         {
