@@ -294,15 +294,36 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& r, const GUIC
     {
         if (drawAsComposition)
         {
-            // A thin line under the composed characters, one segment per line.
-            ColorRGBAf underline = look.textColor;
-            DrawSelection(state, drawRect, content, first, last, underline, underline, false);
+            DrawCompositionUnderline(state, drawRect, content, first, last, look.textColor);
             DrawSelection(state, drawRect, content, last, last, cursorColor, selectionColor, true);
         }
         else
             DrawSelection(state, drawRect, content, first, last, cursorColor, selectionColor, true);
     }
     DrawContent(state, drawRect, content, look);
+}
+
+// A one-pixel line under the composed characters, one segment per text line.
+void GUIStyle::DrawCompositionUnderline(GUIState& state, const Rectf& d, const GUIContent& content, int first, int last,
+                                        const ColorRGBAf& color) const
+{
+    Texture* white = GetWhiteTexture();
+    if (!state.IsEnabled() || !white || first == last)
+        return;
+    const Rectf contentRect = RemovePadding(d);
+    const float lineHeight = GetLineHeight();
+    if (lineHeight <= 0.0f)
+        return;
+    const Vector2f p1 = GetCursorPixelPosition(state, d, content, std::min(first, last)) - clipOffset;
+    const Vector2f p2 = GetCursorPixelPosition(state, d, content, std::max(first, last)) - clipOffset;
+    const ColorRGBAf tint = state.m_OnGUIState.color * color;
+    const float right = contentRect.x + contentRect.width;
+    // Lines between the two ends are whole; at most as many as fit between them.
+    float y = p1.y;
+    float x = p1.x;
+    for (int line = 0; y < p2.y && line < 10000; ++line, y += lineHeight, x = contentRect.x)
+        DrawRect(Rectf(x, y + lineHeight - 1.0f, right - x, 1.0f), white, tint);
+    DrawRect(Rectf(x, p2.y + lineHeight - 1.0f, p2.x - x, 1.0f), white, tint);
 }
 
 void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,

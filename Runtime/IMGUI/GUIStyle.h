@@ -120,6 +120,8 @@ private:
     void DrawBackground(GUIState& state, const Rectf& drawRect, const GUIStyleState& look) const;
     void DrawContent(GUIState& state, const Rectf& drawRect, const GUIContent& content,
                      const GUIStyleState& look) const;
+    void DrawCompositionUnderline(GUIState& state, const Rectf& drawRect, const GUIContent& content, int first,
+                                  int last, const ColorRGBAf& color) const;
     void DrawSelection(GUIState& state, const Rectf& drawRect, const GUIContent& content, int first, int last,
                        const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor, bool endAdjust) const;
     Rectf RemovePadding(const Rectf& r) const;

@@ -529,6 +529,12 @@ TEST_F(GUIStyleMeasuring, CursorAndSelectionAreWhiteRectsOverTheText)
     ASSERT_EQ(Draws().size(), 3u) << "cursor, selection, text";
     EXPECT_EQ(m_Device.vbo.Bounds(0), Rectf(20, 0, 1, 20)) << "one pixel before the third character";
     EXPECT_EQ(m_Device.vbo.Bounds(1), Rectf(10, 0, 21, 20)) << "from the second to the fourth character";
+    // Composing: a line under the composed characters, the cursor at the end.
+    Draws().clear();
+    m_Style.DrawWithTextSelection(GetGUIState(), rect, content, false, false, false, true, true, 1, 3, red, red);
+    ASSERT_EQ(Draws().size(), 3u) << "underline, cursor, text";
+    EXPECT_EQ(m_Device.vbo.Bounds(0), Rectf(10, 19, 20, 1));
+    EXPECT_EQ(m_Device.vbo.Bounds(1), Rectf(30, 0, 1, 20));
     Draws().clear();
     GetGUIState().m_OnGUIState.enabled = 0;
     m_Style.DrawCursor(GetGUIState(), rect, content, 2, red);
