@@ -119,7 +119,7 @@ public:
     // The source stream: one reference is held (released by the destructor).
     void SetSourceStream(KavraWebStream* stream);
     KavraWebStream* GetSourceStream() const { return m_SourceStream; }
-    void SetCachedRecord(std::unique_ptr<CachedAssetBundleRecord> record) { m_CachedRecord = std::move(record); }
+    void SetCachedRecord(LabelledPtr<CachedAssetBundleRecord, kMemFile> record) { m_CachedRecord = std::move(record); }
     const CachedAssetBundleRecord* GetCachedRecord() const { return m_CachedRecord.get(); }
     // Replaces (and frees) an earlier list.
     void SetFileList(DynamicArray<AssetBundleFileEntry>* list);
@@ -135,7 +135,7 @@ public:
 
 private:
     KavraWebStream* m_SourceStream = nullptr;
-    std::unique_ptr<CachedAssetBundleRecord> m_CachedRecord;
+    LabelledPtr<CachedAssetBundleRecord, kMemFile> m_CachedRecord;
     DynamicArray<AssetBundleFileEntry>* m_FileList = nullptr;
 };
 

@@ -157,7 +157,7 @@ void AsyncCachedKavraWebStream::Perform()
     }
     if (m_Bundle != nullptr)
     {
-        auto record = std::make_unique<CachedAssetBundleRecord>();
+        auto record = MakeLabelled<CachedAssetBundleRecord, kMemFile>();
         record->version = m_Version;
         record->names = files.names;
         m_Bundle->SetCachedRecord(std::move(record));

@@ -548,7 +548,7 @@ void CachingManager::Clear()
 void CachingManager::SetCurrentCache(std::string_view name, SInt64 maximumSpace)
 {
     m_CurrentCache.reset();
-    m_CurrentCache = std::make_unique<DownloadCache>();
+    m_CurrentCache = MakeLabelled<DownloadCache, kMemFile>();
     // The name selects a folder under the root.
     const EngineString safeName = IsSafeCacheFileName(name) && name != "Temp" ? name : "Shared";
     if (DirectoryExists(GetCachePath(safeName, false)))

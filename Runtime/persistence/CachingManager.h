@@ -150,7 +150,7 @@ public:
 private:
     bool ApplyBackupFlag(std::string_view url, int version, bool exclude);
 
-    std::unique_ptr<DownloadCache> m_CurrentCache;
+    LabelledPtr<DownloadCache, kMemFile> m_CurrentCache;
     std::atomic<bool> m_Enabled{false};
 };
 

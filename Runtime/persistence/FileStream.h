@@ -8,6 +8,7 @@
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Hash.h"
+#include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
@@ -134,6 +135,8 @@ protected:
     // Streams that turn entry names into file names refuse unsafe ones.
     virtual bool AcceptsEntryName(std::string_view) { return true; }
 };
+// Streams are made with MakeLabelled<..., kMemFile> and owned through this.
+using FileStreamPtr = LabelledPtr<FileStream, kMemFile>;
 
 // Decompressed bytes kept in lazily allocated 100 KB blocks.
 class FileStreamBlocks

@@ -370,15 +370,15 @@ void KavraWebStream::CreateFileStream()
     Mutex::AutoLock lock(Registry().mutex);
     if (!m_Header.complete)
         return;
-    std::unique_ptr<FileStream> stream;
+    FileStreamPtr stream;
     if (!m_CacheName.empty())
         stream = CreateDiskCacheFileStream(m_Header.compressed, m_CacheName, m_CacheVersion);
     if (!stream)
     {
         if (m_Header.compressed)
-            stream = std::make_unique<CompressedFileStreamMemory>();
+            stream = MakeLabelled<CompressedFileStreamMemory, kMemFile>();
         else
-            stream = std::make_unique<UncompressedFileStream>();
+            stream = MakeLabelled<UncompressedFileStream, kMemFile>();
     }
     if (!m_Header.compressed)
     {

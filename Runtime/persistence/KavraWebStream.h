@@ -90,7 +90,7 @@ private:
     Mutex m_MessageMutex;
     KavraWebStreamHeader m_Header;
     Thread m_Worker;
-    std::unique_ptr<FileStream> m_FileStream;
+    FileStreamPtr m_FileStream;
     std::deque<std::pair<UInt32, UInt8*>> m_PendingBlocks;
     std::mutex m_PendingMutex;
     std::condition_variable m_PendingChanged;
@@ -101,4 +101,4 @@ void UpdateAllWebStreams();
 int GetRegisteredWebStreamCount();
 
 // Disk-cache file streams, made by the caching layer for a cached download.
-std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, std::string_view url, int version);
+FileStreamPtr CreateDiskCacheFileStream(bool compressed, std::string_view url, int version);

@@ -50,13 +50,13 @@ void WWW::Release()
 
 const char* WWW::GetError()
 {
-    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    Mutex::AutoLock lock(m_ErrorMutex);
     return m_Error.empty() ? nullptr : m_Error.c_str();
 }
 
 void WWW::SetError(std::string_view error)
 {
-    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    Mutex::AutoLock lock(m_ErrorMutex);
     m_Error = error;
 }
 
@@ -208,7 +208,7 @@ const char* LocalDownload::GetError()
     KavraWebStream* stream = GetWebStream();
     if (stream == nullptr || !stream->HasError())
         return nullptr;
-    std::lock_guard<std::mutex> lock(m_ErrorMutex);
+    Mutex::AutoLock lock(m_ErrorMutex);
     m_StreamError = stream->GetErrorMessage();
     return m_StreamError.c_str();
 }

@@ -5,11 +5,11 @@
 // which decompresses it and, for cached downloads, writes the download cache.
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/Mutex.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/foundation/Types.h"
@@ -69,7 +69,7 @@ protected:
     // Published by the thread that delivers the data.
     std::atomic<KavraWebStream*> m_WebStream{nullptr};
     EngineString m_Error;
-    std::mutex m_ErrorMutex;
+    Mutex m_ErrorMutex;
     bool m_Cached;
     int m_Version;
     UInt32 m_CRC;

@@ -320,16 +320,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileStream> CreateDiskCacheFileStream(bool compressed, std::string_view url, int version)
+FileStreamPtr CreateDiskCacheFileStream(bool compressed, std::string_view url, int version)
 {
     if (compressed)
     {
-        auto stream = std::make_unique<CompressedFileStreamDiskCache>(url, version);
+        auto stream = MakeLabelled<CompressedFileStreamDiskCache, kMemFile>(url, version);
         if (!stream->HasFolder())
             stream->SetError("Couldn't write to cache file!");
         return stream;
     }
-    auto stream = std::make_unique<UncompressedFileStreamDiskCache>(url, version);
+    auto stream = MakeLabelled<UncompressedFileStreamDiskCache, kMemFile>(url, version);
     if (!stream->HasFolder())
         stream->SetError("Couldn't write to cache file!");
     return stream;

@@ -18,15 +18,15 @@ int FuzzWebStreamOneInput(const uint8_t* data, size_t size)
     KavraWebStreamHeader header;
     if (ParseKavraWebStreamHeader(data, data + size, header) != kWebStreamHeaderComplete)
         return 0;
-    std::unique_ptr<FileStream> stream;
+    FileStreamPtr stream;
     if (header.compressed)
     {
-        stream = std::make_unique<CompressedFileStreamMemory>();
+        stream = MakeLabelled<CompressedFileStreamMemory, kMemFile>();
     }
     else
     {
         UInt32 total = 0;
-        auto raw = std::make_unique<UncompressedFileStream>();
+        auto raw = MakeLabelled<UncompressedFileStream, kMemFile>();
         if (!GetUncompressedPayloadSize(header, total) || !raw->SetTotalSize(total))
             return 0;
         stream = std::move(raw);
