@@ -78,6 +78,7 @@ public:
     const DynamicArray<UInt32>& GetSubsetIndices() const { return m_SubsetIndices; }
     bool IsPartOfStaticBatch() const { return !m_SubsetIndices.empty(); }
     void SetStaticBatchRoot(Transform* root);
+    PPtr<Transform> GetStaticBatchRootReference() const { return m_StaticBatchRoot; }
 
     // The transform drawing uses: the static-batch root (or the fallback
     // transform when it is gone) for a statically batched renderer, else
@@ -89,6 +90,7 @@ public:
     bool GetUseLightProbes() const { return m_UseLightProbes; }
     void SetUseLightProbes(bool v) { m_UseLightProbes = v; }
     void SetLightProbeAnchor(Transform* anchor);
+    PPtr<Transform> GetLightProbeAnchorReference() const { return m_LightProbeAnchor; }
     Vector3f GetLightProbeInterpolationPosition(const Vector3f& fallback) const;
     int& GetLastLightProbeTetIndex() { return m_LastLightProbeTetIndex; }
 

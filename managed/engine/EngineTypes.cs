@@ -65,7 +65,6 @@ namespace KavraEngine
         public Color32 color;
         public Material material;
     }
-    public struct BoneWeight { public float m_Weight0, m_Weight1, m_Weight2, m_Weight3; public int m_BoneIndex0, m_BoneIndex1, m_BoneIndex2, m_BoneIndex3; }
     public struct Keyframe { public float m_Time, m_Value, m_InTangent, m_OutTangent; }
     public struct AnimatorStateInfo { public int m_Name; }
     public struct AnimatorTransitionInfo { public int m_Name; }

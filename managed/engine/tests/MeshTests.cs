@@ -1,0 +1,212 @@
+using System;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+// Meshes made by scripts, mesh filters and renderers in a small scene.
+[TestFixture]
+public class MeshTests : SceneFixture
+{
+    Mesh Quad(string name)
+    {
+        Mesh m = new Mesh();
+        made.Add(m);
+        m.name = name;
+        m.vertices = new[] { V(0, 0, 0), V(1, 0, 0), V(1, 1, 0), V(0, 1, 0) };
+        m.uv = new[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        m.triangles = new[] { 0, 1, 2, 0, 2, 3 };
+        return m;
+    }
+
+    [Test]
+    public void ChannelsAndIndicesRoundTrip()
+    {
+        Mesh m = Quad("quad");
+        Assert.AreEqual(4, m.vertexCount);
+        Assert.AreEqual(V(1, 1, 0), m.vertices[2]);
+        Assert.AreEqual(new Vector2(0, 1), m.uv[3]);
+        CollectionAssert.AreEqual(new[] { 0, 1, 2, 0, 2, 3 }, m.triangles);
+        TestLog.Begin();
+        Assert.AreEqual(0, m.normals.Length);
+        Assert.IsEmpty(TestLog.Messages());
+        m.RecalculateNormals();
+        Assert.AreEqual(4, m.normals.Length);
+        m.RecalculateBounds();
+        Assert.AreEqual(new Vector3(0.5f, 0.5f, 0), m.bounds.center);
+        m.Optimize();
+        Assert.AreEqual(4, m.vertexCount);
+    }
+
+    [Test]
+    public void SubmeshesAndTopology()
+    {
+        Mesh m = Quad("parts");
+        m.subMeshCount = 3;
+        m.SetIndices(new[] { 0, 1, 1, 2 }, MeshTopology.Lines, 2);
+        Assert.AreEqual(MeshTopology.Lines, m.GetTopology(2));
+        CollectionAssert.AreEqual(new[] { 0, 1, 1, 2 }, m.GetIndices(2));
+        TestLog.Begin();
+        Assert.AreEqual(MeshTopology.Triangles, m.GetTopology(-1));
+        m.subMeshCount = -1;
+        CollectionAssert.AreEqual(new[] { "Failed getting topology. Submesh index is out of bounds.",
+                                          "subMeshCount can't be set to negative value" }, TestLog.Messages());
+        Assert.AreEqual(3, m.subMeshCount);
+        m.triangles = new[] { 0, 1, 2 };
+        Assert.AreEqual(1, m.subMeshCount);
+        ArgumentException e = Assert.Throws<ArgumentException>(() => m.GetBlendShapeName(m.blendShapeCount));
+        Assert.AreEqual("Blend shape data index out of range.", e.Message);
+        Assert.AreEqual(-1, m.GetBlendShapeIndex("none"));
+    }
+
+    [Test]
+    public void UnreadableMeshesRefuseTheirData()
+    {
+        Mesh m = Quad("sealed");
+        BoneWeight w = new BoneWeight();
+        w.weight0 = 1;
+        m.boneWeights = new[] { w, w, w, w };
+        m.bindposes = new[] { Matrix4x4.identity };
+        m.UploadMeshData(true);
+        Assert.IsFalse(m.isReadable);
+        TestLog.Begin();
+        Assert.AreEqual(0, m.vertices.Length);
+        Assert.AreEqual(0, m.uv.Length);
+        Assert.AreEqual(0, m.triangles.Length);
+        Assert.AreEqual(0, m.GetIndices(0).Length);
+        m.colors32 = new Color32[4];
+        m.RecalculateNormals();
+        CollectionAssert.AreEqual(new[] {
+            "Not allowed to access vertices on mesh 'sealed'", "Not allowed to access uv on mesh 'sealed'",
+            "Not allowed to access triangles on mesh 'sealed'", "Not allowed to call GetIndices() on mesh 'sealed'",
+            "Not allowed to access colors on mesh 'sealed'", "Not allowed to call RecalculateNormals() on mesh 'sealed'" },
+            TestLog.Messages());
+        Assert.AreEqual(4, m.boneWeights.Length);
+        Assert.AreEqual(1, m.bindposes.Length);
+        Assert.AreEqual(4, m.vertexCount);
+    }
+
+    [Test]
+    public void BoneWeightsCompareLooselyWithEqualsSign()
+    {
+        BoneWeight a = new BoneWeight(), b = new BoneWeight();
+        a.weight0 = 0.5f;
+        b.weight0 = 0.5f + 1e-7f;
+        a.boneIndex1 = b.boneIndex1 = 3;
+        Assert.IsTrue(a == b);
+        Assert.IsFalse(a.Equals(b));
+        b.boneIndex1 = 4;
+        Assert.IsTrue(a != b);
+    }
+
+    [Test]
+    public void FiltersHandOutTheirOwnCopy()
+    {
+        Mesh shared = Quad("shared");
+        MeshFilter filter = MakeObject("filter").AddComponent<MeshFilter>();
+        filter.sharedMesh = shared;
+        Assert.AreEqual(shared, filter.sharedMesh);
+        Mesh own = filter.mesh;
+        made.Add(own);
+        Assert.AreNotEqual(shared, own);
+        Assert.AreEqual(own, filter.sharedMesh);
+        Assert.AreEqual(4, own.vertexCount);
+        filter.mesh = null;
+        Assert.IsNull(filter.sharedMesh);
+        CombineInstance ci = new CombineInstance();
+        Assert.IsNull(ci.mesh);
+        ci.mesh = shared;
+        Assert.AreEqual(shared, ci.mesh);
+    }
+
+    [TestCase(40000, -25536)]
+    [TestCase(70000, 4464)]
+    [TestCase(-5, -5)]
+    public void SortingOrderIsSixteenBits(int asked, int stored)
+    {
+        MeshRenderer r = MakeObject("sorted").AddComponent<MeshRenderer>();
+        r.sortingOrder = asked;
+        Assert.AreEqual(stored, r.sortingOrder);
+    }
+
+    [Test]
+    public void MaterialSlots()
+    {
+        MeshRenderer r = MakeObject("slots").AddComponent<MeshRenderer>();
+        r.sharedMaterials = new Material[0];
+        Assert.IsNull(r.sharedMaterial);
+        Assert.AreEqual(0, r.sharedMaterials.Length);
+        Material m = new Material(Shader.Find("Hidden/Internal-GUITexture"));
+        made.Add(m);
+        r.sharedMaterial = m;
+        Assert.AreEqual(1, r.sharedMaterials.Length);
+        Assert.AreEqual(m, r.sharedMaterial);
+        r.sharedMaterials = new[] { m, null, m };
+        Assert.AreEqual(3, r.sharedMaterials.Length);
+        Assert.IsNull(r.sharedMaterials[1]);
+        r.sharedMaterials = new[] { m, m };
+        Assert.AreEqual(2, r.sharedMaterials.Length);
+        NullReferenceException e = Assert.Throws<NullReferenceException>(() => r.sharedMaterials = null);
+        Assert.AreEqual("material array is null", e.Message);
+        Material own = r.material;
+        made.Add(own);
+        Assert.AreNotEqual(m, own);
+        Assert.AreEqual(own, r.sharedMaterial);
+    }
+
+    [Test]
+    public void RendererSettingsAndBlocks()
+    {
+        MeshRenderer r = MakeObject("settings").AddComponent<MeshRenderer>();
+        r.castShadows = false;
+        r.receiveShadows = true;
+        r.useLightProbes = true;
+        r.lightmapTilingOffset = new Vector4(1, 2, 3, 4);
+        Assert.IsFalse(r.castShadows);
+        Assert.IsTrue(r.receiveShadows);
+        Assert.IsTrue(r.useLightProbes);
+        Assert.AreEqual(new Vector4(1, 2, 3, 4), r.lightmapTilingOffset);
+        r.enabled = false;
+        Assert.IsFalse(r.enabled);
+        GameObject anchor = MakeObject("anchor");
+        r.lightProbeAnchor = anchor.transform;
+        Assert.AreEqual(anchor.transform, r.lightProbeAnchor);
+
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        block.SetFloat("_Amount", 3);
+        r.SetPropertyBlock(block);
+        block.Clear();
+        MaterialPropertyBlock back = new MaterialPropertyBlock();
+        r.GetPropertyBlock(back);
+        Assert.AreEqual(3f, back.GetFloat("_Amount"));
+        r.SetPropertyBlock(null);
+        r.GetPropertyBlock(back);
+        Assert.AreEqual(0f, back.GetFloat("_Amount"));
+        NullReferenceException e = Assert.Throws<NullReferenceException>(() => r.GetPropertyBlock(null));
+        Assert.AreEqual("dest property block is null", e.Message);
+    }
+
+    [Test]
+    public void ImmediateDrawsNeedAPass()
+    {
+        MeshRenderer r = MakeObject("now").AddComponent<MeshRenderer>();
+        Mesh m = Quad("now");
+        TestLog.Begin();
+        r.Render(0);
+        Graphics.DrawMeshNow(m, Vector3.zero, Quaternion.identity);
+        CollectionAssert.AreEqual(new[] { "Render requires material.SetPass before!",
+                                          "DrawMesh requires material.SetPass before!" }, TestLog.Messages());
+        Material mat = new Material(Shader.Find("Hidden/Internal-GUITexture"));
+        made.Add(mat);
+        Assert.IsTrue(mat.SetPass(0));
+        Graphics.DrawMeshNow(m, Matrix4x4.identity);
+        Assert.AreEqual(2, TestLog.Messages().Length);
+        // A pass out of range keeps the last pass for the immediate draws.
+        TestLog.Begin();
+        Assert.IsFalse(mat.SetPass(mat.passCount));
+        Graphics.DrawMeshNow(m, Matrix4x4.identity);
+        Assert.AreEqual(1, TestLog.Messages().Length);
+        Assert.Throws<NullReferenceException>(() => Graphics.DrawMeshNow(null, Matrix4x4.identity));
+        Graphics.DrawMesh(m, Vector3.zero, Quaternion.identity, mat, 0);
+        TestHost.RunFrames(1);
+    }
+}
