@@ -217,6 +217,7 @@ EngineEntry MakePlayerEngineEntry()
 
     ScriptCallSink scripts;
     scripts.InvokeStatic = &ScriptInvokeStatic;
+    scripts.InvokeStaticWithIntArray = &InvokeStaticMethodWithIntArray;
     SetScriptCallSink(scripts);
 
     EngineEntry e;

@@ -279,6 +279,38 @@ MonoObject* CallStaticMethodByClassName(const char* className, const char* metho
     return InvokeStaticRaw(method, parameters, &exception);
 }
 
+bool InvokeStaticMethodWithIntArray(const char* className, const char* methodName, const int* values, int count)
+{
+    if (!GetScriptingManagerPtr())
+        return false;
+    MonoMethod* method = FindStaticMethodByClassName(className, methodName);
+    MonoMethodSignature* signature = method ? mono_method_signature(method) : nullptr;
+    if (signature == nullptr || mono_signature_get_param_count(signature) != 1)
+        return false;
+    void* iterator = nullptr;
+    MonoType* parameter = mono_signature_get_params(signature, &iterator);
+    MonoClass* arrayClass = parameter ? mono_class_from_mono_type(parameter) : nullptr;
+    MonoClass* element =
+        arrayClass && mono_class_get_rank(arrayClass) == 1 ? mono_class_get_element_class(arrayClass) : nullptr;
+    // Integers or handles (pointer-sized), each value widened to its slot.
+    if (element != mono_get_int32_class() && element != mono_get_intptr_class())
+        return false;
+    const int size = ManagedArrayElementSize(element);
+    MonoArray* array = NewManagedArray(element, size, count);
+    for (int i = 0; i < count; ++i)
+    {
+        void* slot = ManagedArrayElementAddress(array, i, size);
+        if (size == int(sizeof(intptr_t)))
+            *static_cast<intptr_t*>(slot) = values[i];
+        else
+            *static_cast<int32_t*>(slot) = values[i];
+    }
+    ScriptingInvocation invocation(MakeScriptingMethod(method));
+    invocation.arguments.AddArray(array);
+    invocation.Invoke();
+    return true;
+}
+
 bool InvokeStaticMethodWithInts(const char* className, const char* methodName, const int* arguments, int count)
 {
     if (!GetScriptingManagerPtr())

@@ -111,4 +111,7 @@ MonoObject* CallStaticMethodByClassName(const char* className, const char* metho
 // A static method by class name, looked up in every loaded image, with int
 // arguments; false (and nothing logged) when the runtime or method is missing.
 bool InvokeStaticMethodWithInts(const char* className, const char* methodName, const int* arguments, int count);
+// The same with one array argument (int[] or IntPtr[]) made from the values;
+// false when the method takes no such array.
+bool InvokeStaticMethodWithIntArray(const char* className, const char* methodName, const int* values, int count);
 MonoObject* InvokeStaticRaw(MonoMethod* method, void** parameters, MonoObject** exceptionOut);

@@ -148,6 +148,29 @@ public class DeviceServicesTests
         CollectionAssert.AreEqual(new[] { "displays", "banner", "interstitial" }, seen);
     }
 
+    // A changed display list is made anew before the event fires.
+    [Test]
+    public void TheDisplayListIsRebuiltWhenItChanges()
+    {
+        Display before = Display.main;
+        Display seenMain = null;
+        Display.DisplaysUpdatedDelegate record = () => seenMain = Display.main;
+        Display.onDisplaysUpdated += record;
+        try
+        {
+            TestHost.RaisePlatformNotification(0);
+            TestHost.RunFrames(1);
+        }
+        finally
+        {
+            Display.onDisplaysUpdated -= record;
+        }
+        Assert.AreEqual(1, Display.displays.Length);
+        Assert.AreNotSame(before, Display.main);
+        Assert.AreSame(Display.main, seenMain);
+        Assert.AreEqual(before.renderingWidth, Display.main.renderingWidth);
+    }
+
     // Before sign-in each ask gives a new blank picture.
     [Test]
     public void GameCenterPlayerPictureBeforeSignIn()
