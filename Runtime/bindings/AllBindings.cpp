@@ -31,6 +31,7 @@ const InternalCallTable* const kTables[] = {
     &kCombineInstanceInternalCalls,
     &kRendererInternalCalls,
     &kSkyboxInternalCalls,
+    &kLensFlareInternalCalls,
     &kSpriteInternalCalls,
     &kSpriteRendererInternalCalls,
     &kSpriteDataUtilityInternalCalls,

@@ -4,6 +4,7 @@
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/bindings/GraphicsBindingHelpers.h"
+#include "Runtime/camera/Flare.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -287,7 +288,55 @@ const InternalCallEntry kSkyboxCalls[] = {
     InternalCall<&Skybox_get_material>("KavraEngine.Skybox::get_material"),
     InternalCall<&Skybox_set_material>("KavraEngine.Skybox::set_material"),
 };
+LensFlare& FlareOf(MonoObject* self)
+{
+    return ManagedObjectRef<LensFlare>::GetReference(self);
+}
+MonoObject* LensFlare_get_flare(MonoObject* self)
+{
+    return GetManagedWrapper(FlareOf(self).m_Flare.Dereference());
+}
+void LensFlare_set_flare(MonoObject* self, MonoObject* flare)
+{
+    FlareOf(self).SetFlare(OptionalNative<Flare>(flare));
+}
+float LensFlare_get_brightness(MonoObject* self)
+{
+    return FlareOf(self).m_Brightness;
+}
+void LensFlare_set_brightness(MonoObject* self, float value)
+{
+    FlareOf(self).SetBrightness(value);
+}
+float LensFlare_get_fadeSpeed(MonoObject* self)
+{
+    return FlareOf(self).m_FadeSpeed;
+}
+void LensFlare_set_fadeSpeed(MonoObject* self, float value)
+{
+    FlareOf(self).SetFadeSpeed(value);
+}
+void LensFlare_INTERNAL_get_color(MonoObject* self, ColorRGBAf* out)
+{
+    *out = FlareOf(self).m_Color;
+}
+void LensFlare_INTERNAL_set_color(MonoObject* self, const ColorRGBAf* value)
+{
+    FlareOf(self).SetColor(*value);
+}
+
+const InternalCallEntry kLensFlareCalls[] = {
+    InternalCall<&LensFlare_get_flare>("KavraEngine.LensFlare::get_flare"),
+    InternalCall<&LensFlare_set_flare>("KavraEngine.LensFlare::set_flare"),
+    InternalCall<&LensFlare_get_brightness>("KavraEngine.LensFlare::get_brightness"),
+    InternalCall<&LensFlare_set_brightness>("KavraEngine.LensFlare::set_brightness"),
+    InternalCall<&LensFlare_get_fadeSpeed>("KavraEngine.LensFlare::get_fadeSpeed"),
+    InternalCall<&LensFlare_set_fadeSpeed>("KavraEngine.LensFlare::set_fadeSpeed"),
+    InternalCall<&LensFlare_INTERNAL_get_color>("KavraEngine.LensFlare::INTERNAL_get_color"),
+    InternalCall<&LensFlare_INTERNAL_set_color>("KavraEngine.LensFlare::INTERNAL_set_color"),
+};
 } // namespace
 
 KAVRA_INTERNAL_CALL_TABLE(Renderer, kRendererCalls);
+KAVRA_INTERNAL_CALL_TABLE(LensFlare, kLensFlareCalls);
 KAVRA_INTERNAL_CALL_TABLE(Skybox, kSkyboxCalls);

@@ -186,6 +186,26 @@ public class MeshTests : SceneFixture
     }
 
     [Test]
+    public void SkyboxesAndLensFlares()
+    {
+        GameObject go = MakeObject("sky");
+        Skybox sky = go.AddComponent<Skybox>();
+        Assert.IsNull(sky.material);
+        Material m = new Material(Shader.Find("Hidden/Internal-GUITexture"));
+        made.Add(m);
+        sky.material = m;
+        Assert.AreEqual(m, sky.material);
+        LensFlare flare = go.AddComponent<LensFlare>();
+        flare.brightness = 2.5f;
+        flare.fadeSpeed = 7;
+        flare.color = new Color(1, 0.5f, 0.25f, 1);
+        Assert.AreEqual(2.5f, flare.brightness);
+        Assert.AreEqual(7f, flare.fadeSpeed);
+        Assert.AreEqual(0.25f, flare.color.b);
+        Assert.IsNull(flare.flare);
+    }
+
+    [Test]
     public void ImmediateDrawsNeedAPass()
     {
         MeshRenderer r = MakeObject("now").AddComponent<MeshRenderer>();
