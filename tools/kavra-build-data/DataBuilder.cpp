@@ -1249,7 +1249,8 @@ bool DumpDataFolder(const std::string& folder, std::string& out, std::vector<std
     json files = json::array();
     for (const std::string& name : SerializedFilesIn(folder))
         files.push_back({{"name", name}, {"objects", objects[name]}});
-    out = json{{"files", files}}.dump(2);
+    // A text asset may hold bytes that are not UTF-8 (images, tables): shown replaced.
+    out = json{{"files", files}}.dump(2, ' ', false, json::error_handler_t::replace);
     return ok;
 }
 

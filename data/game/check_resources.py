@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Checks the game's resource manifest and what generate.py made of it.
+
+usage: check_resources.py MANIFEST GENERATED_FOLDER
+"""
+import json
+import os
+import struct
+import sys
+import wave
+
+SOUND_IDS = set(range(0, 12)) | set(range(30, 55)) | {56} | set(range(70, 74)) | set(range(80, 86))
+
+manifest_path, folder = sys.argv[1:]
+with open(manifest_path) as f:
+    manifest = json.load(f)
+errors = []
+
+
+def expect(condition, message):
+    if not condition:
+        errors.append(message)
+
+
+expect(len(manifest["fonts"]) == 5, "5 font faces")
+expect(all(os.path.isfile(f["file"]) for f in manifest["fonts"]), "every font file is installed")
+images = manifest["images"]
+expect(len(images) == 17, "17 shared images")
+expect(sorted(i.get("frame", 0) for i in images if i.get("frame")) == [11, 11, 13, 13, 14],
+       "5 sprite sheets of 13, 11 or 14 pixel frames")
+for image in images:
+    for scale, prefix in manifest["imageFolders"].items():
+        path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
+        with open(path, "rb") as f:
+            head = f.read(24)
+        size = struct.unpack(">II", head[16:24])
+        expect(head[:8] == b"\x89PNG\r\n\x1a\n" and size == (image["width"] * int(scale), image["height"] * int(scale)),
+               path + ": a PNG of the manifest's size at scale " + scale)
+sounds = manifest["sounds"]
+expect({s["id"] for s in sounds} == SOUND_IDS and len(sounds) == 48, "the 48 registered sound ids")
+for sound in sounds:
+    with wave.open(os.path.join(folder, "sounds", os.path.basename(sound["name"]) + ".wav")) as w:
+        seconds = w.getnframes() / w.getframerate()
+    low, high = (10, 30) if sound["id"] >= 80 else (0.2, 1.5)
+    expect(low - 0.01 <= seconds <= high + 0.01 and abs(seconds - sound["seconds"]) < 0.01,
+           sound["name"] + ": %.2f s, not within %s to %s s" % (seconds, low, high))
+with open(os.path.join(folder, "tables", "StartupTable.bytes"), "rb") as f:
+    table = f.read()
+values = manifest["textAssets"][0]["int32"]
+expect(table == b"".join(struct.pack(">i", v) for v in values), "StartupTable: its values, big-endian")
+for e in errors:
+    print("FAILED: " + e)
+print("%d checks failed" % len(errors))
+sys.exit(1 if errors else 0)

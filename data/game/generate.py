@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Makes the game data folder's description and its placeholder art and sound.
+
+usage: generate.py MANIFEST BASE_DESCRIPTION OUTPUT_FOLDER
+
+Reads the resource manifest and the start-up scene's description, writes
+the placeholder images (PNG), sounds (WAV) and byte tables into the output
+folder, and beside them "game-data.json": the scene's description with every
+manifest resource added to "sharedassets0.assets" and named in the resource
+manager, ready for kavra-build-data. Only the standard library is used, and
+the same manifest always gives the same bytes.
+"""
+import json
+import math
+import os
+import struct
+import sys
+import wave
+import zlib
+
+SHARED = "sharedassets0.assets"
+DEFAULT_RESOURCES = "kavra default resources"
+FONT_SHADER = {"file": DEFAULT_RESOURCES, "id": 10101}
+FIRST_ASSET_ID = 1000
+
+
+def fail(message):
+    sys.stderr.write("generate.py: " + message + "\n")
+    sys.exit(1)
+
+
+def name_seed(name):
+    return zlib.crc32(name.encode("utf-8"))
+
+
+def write_png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) +
+                  chunk(b"IEND", b""))
+
+
+def placeholder_image(path, name, width, height, frame):
+    # A colour of its own per name; a sheet's frames are outlined and numbered
+    # by shade so each frame can be told apart on screen.
+    seed = name_seed(name)
+    base = ((seed >> 16) & 0xFF, (seed >> 8) & 0xFF, seed & 0xFF)
+    columns = max(1, width // frame) if frame else 1
+
+    def pixel(x, y):
+        if frame:
+            fx, fy = x % frame, y % frame
+            index = (y // frame) * columns + x // frame
+            if fx == 0 or fy == 0 or fx == frame - 1 or fy == frame - 1:
+                return (255, 255, 255, 255)
+            shade = 60 + (index * 37) % 160
+            return (base[0] * shade // 255, base[1] * shade // 255, base[2] * shade // 255, 255)
+        if x == 0 or y == 0 or x == width - 1 or y == height - 1:
+            return (255, 255, 255, 255)
+        checker = ((x // 4) + (y // 4)) % 2
+        return (base[0] // (1 + checker), base[1] // (1 + checker), base[2] // (1 + checker), 255)
+
+    write_png(path, width, height, pixel)
+
+
+def placeholder_sound(path, sound_id, seconds, music):
+    rate = 11025
+    count = int(round(seconds * rate))
+    pitch = 220.0 * 2 ** ((sound_id % 24) / 12.0)
+    frames = bytearray()
+    for i in range(count):
+        t = i / rate
+        if music:
+            # Four notes a second over a steady fifth.
+            note = pitch * (1.0, 1.25, 1.5, 2.0)[int(t * 4) % 4]
+            value = 0.25 * math.sin(2 * math.pi * note * t) + 0.15 * math.sin(2 * math.pi * pitch * 1.5 * t)
+        else:
+            value = 0.5 * math.sin(2 * math.pi * pitch * t) * (1.0 - i / count)
+        frames.extend(struct.pack("<h", int(value * 32767)))
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(frames))
+
+
+def checked(entry, key, kind, where):
+    if key not in entry or not isinstance(entry[key], kind) or isinstance(entry[key], bool):
+        fail("%s: \"%s\" is missing or of the wrong kind." % (where, key))
+    return entry[key]
+
+
+def main(argv):
+    if len(argv) != 4:
+        fail("usage: generate.py MANIFEST BASE_DESCRIPTION OUTPUT_FOLDER")
+    manifest_path, base_path, out = argv[1:]
+    try:
+        with open(manifest_path) as f:
+            manifest = json.load(f)
+        with open(base_path) as f:
+            description = json.load(f)
+    except (OSError, ValueError) as error:
+        fail(str(error))
+    base_dir = os.path.dirname(os.path.abspath(base_path))
+    for sub in ("images", "sounds", "tables"):
+        os.makedirs(os.path.join(out, sub), exist_ok=True)
+
+    files = {entry.get("name"): entry for entry in description.get("files", [])}
+    if "mainData" not in files or SHARED not in files:
+        fail("the description needs \"mainData\" and \"%s\"." % SHARED)
+    # Sources of the description are relative to its own folder.
+    for entry in description["files"]:
+        for obj in entry.get("objects", []):
+            if isinstance(obj.get("source"), str) and not os.path.isabs(obj["source"]):
+                obj["source"] = os.path.normpath(os.path.join(base_dir, obj["source"]))
+
+    shared = files[SHARED]["objects"]
+    container = []
+    names = set()
+    next_id = [FIRST_ASSET_ID]
+
+    def add(resource, obj):
+        if resource in names:
+            fail("the resource name \"%s\" is used twice." % resource)
+        names.add(resource)
+        obj["id"] = next_id[0]
+        next_id[0] += 1
+        shared.append(obj)
+        container.append([resource, {"file": SHARED, "id": obj["id"]}])
+        return obj["id"]
+
+    for i, font in enumerate(manifest.get("fonts", [])):
+        where = "font %d" % i
+        name = checked(font, "name", str, where)
+        size = checked(font, "size", int, where)
+        texture_id, material_id = next_id[0], next_id[0] + 1
+        next_id[0] += 2
+        shared.append({"class": "Texture2D", "id": texture_id, "fields": {"m_Name": name + " texture"}})
+        shared.append({"class": "Material", "id": material_id,
+                       "fields": {"m_Name": name + " material", "m_Shader": FONT_SHADER}})
+        add(name, {"class": "Font", "source": checked(font, "file", str, where),
+                   "fields": {"m_Name": os.path.basename(name), "m_FontSize": size, "m_Texture": texture_id,
+                              "m_DefaultMaterial": material_id}})
+
+    folders = checked(manifest, "imageFolders", dict, "manifest")
+    for i, image in enumerate(manifest.get("images", [])):
+        where = "image %d" % i
+        name = checked(image, "name", str, where)
+        width, height = checked(image, "width", int, where), checked(image, "height", int, where)
+        frame = image.get("frame", 0)
+        if width <= 0 or height <= 0 or not isinstance(frame, int) or frame < 0:
+            fail("%s: sizes are positive and a frame size is 0 or more." % where)
+        if frame and (width % frame or height % frame):
+            fail("%s: a sprite sheet is a whole number of %d-pixel frames." % (where, frame))
+        for scale, folder in sorted(folders.items()):
+            factor = int(scale)
+            path = os.path.join(out, "images", folder.strip("/") + "-" + name + ".png")
+            placeholder_image(path, name, width * factor, height * factor, frame * factor)
+            add(folder + name, {"class": "TextAsset", "source": os.path.abspath(path),
+                                "fields": {"m_Name": name}})
+
+    for i, sound in enumerate(manifest.get("sounds", [])):
+        where = "sound %d" % i
+        sound_id = checked(sound, "id", int, where)
+        name = checked(sound, "name", str, where)
+        seconds = sound.get("seconds")
+        if not isinstance(seconds, (int, float)) or not 0 < seconds <= 60:
+            fail("%s: \"seconds\" is a length of up to 60 s." % where)
+        # Made for the audio clips; the data folder holds no clips yet.
+        placeholder_sound(os.path.join(out, "sounds", os.path.basename(name) + ".wav"), sound_id, seconds,
+                          sound_id >= 80)
+
+    for i, table in enumerate(manifest.get("textAssets", [])):
+        where = "text asset %d" % i
+        name = checked(table, "name", str, where)
+        values = checked(table, "int32", list, where)
+        if not all(isinstance(v, int) and -2**31 <= v < 2**31 for v in values):
+            fail("%s: \"int32\" holds 32-bit integers." % where)
+        path = os.path.join(out, "tables", name + ".bytes")
+        with open(path, "wb") as f:
+            f.write(b"".join(struct.pack(">i", v) for v in values))
+        add(name, {"class": "TextAsset", "source": os.path.abspath(path), "fields": {"m_Name": name}})
+
+    main_objects = files["mainData"]["objects"]
+    main_objects[:] = [o for o in main_objects if o.get("class") != "ResourceManager"]
+    main_objects.append({"class": "ResourceManager", "fields": {"m_Container": container, "m_DependentAssets": []}})
+    with open(os.path.join(out, "game-data.json"), "w") as f:
+        json.dump(description, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv)
