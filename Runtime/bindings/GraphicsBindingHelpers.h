@@ -12,6 +12,7 @@
 
 class Texture2D;
 class ComputeBuffer;
+struct ScriptingTextureDrawRequest;
 struct ChannelBindings;
 typedef uint32_t ComputeBufferID;
 
@@ -64,3 +65,8 @@ size_t ScriptArrayTransferBytes(int count, int realElementSize, int claimedEleme
 ComputeBuffer* GetComputeBufferRecord(MonoObject* buffer);
 // Its device handle; 0 for a null object, record or handle.
 ComputeBufferID GetComputeBufferHandle(MonoObject* buffer);
+
+// Sees every texture draw request that reaches the engine, before it is
+// checked (host tests record the GUI's draws); null removes it.
+typedef void (*TextureDrawObserverFn)(const ScriptingTextureDrawRequest& request);
+void SetTextureDrawObserver(TextureDrawObserverFn observer);

@@ -3,6 +3,8 @@
 // lights, and script-owned property blocks.
 #include <vector>
 
+#include "Runtime/IMGUI/EventRecord.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
@@ -240,10 +242,24 @@ void Graphics_DrawProceduralIndirect(int topology, MonoObject* bufferWithArgs, i
         DrawProceduralIndirect(topology, GetComputeBufferRecord(bufferWithArgs), argsOffset);
 }
 
-// Screen textures are drawn in GUI pixels over the whole screen, y downwards
-// from the top edge, inside or outside OnGUI.
+TextureDrawObserverFn s_TextureDrawObserver = nullptr;
+
+// Inside an OnGUI repaint the clip stack has set the device to the innermost
+// clip under the GUI matrix: draws keep it, so groups and rotation apply.
+bool InGUIRepaint()
+{
+    GUIState* state = GetGUIStatePtr();
+    return state && state->m_OnGUIDepth > 0 && state->m_ClipState.GetCount() > 0 &&
+           state->GetCurrentEvent().type == kEventRepaint;
+}
+
+// Screen textures are drawn in GUI pixels, y downwards from the top edge:
+// in an OnGUI repaint in the current clip and GUI matrix, elsewhere over the
+// whole screen.
 void Graphics_DrawTexture(const ScriptingTextureDrawRequest* request)
 {
+    if (s_TextureDrawObserver)
+        s_TextureDrawObserver(*request);
     Texture* texture = OptionalNative<Texture>(request->texture);
     if (texture == nullptr)
     {
@@ -256,13 +272,16 @@ void Graphics_DrawTexture(const ScriptingTextureDrawRequest* request)
         return;
     if (!device->IsInsideFrame())
         device->BeginFrame();
-    const int w = screen->GetWidth(), h = screen->GetHeight();
-    device->SetViewport(0, 0, w, h);
-    Matrix4x4f projection;
-    MakePixelOrthoMatrix(Rectf(0, float(h), float(w), float(-h)), projection);
-    device->SetProjectionMatrix(projection);
-    device->SetViewMatrix(Matrix4x4f::identity);
-    device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    if (!InGUIRepaint())
+    {
+        const int w = screen->GetWidth(), h = screen->GetHeight();
+        device->SetViewport(0, 0, w, h);
+        Matrix4x4f projection;
+        MakePixelOrthoMatrix(Rectf(0, float(h), float(w), float(-h)), projection);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(Matrix4x4f::identity);
+        device->SetWorldMatrix(Matrix4x4f::identity.GetPtr());
+    }
     DrawGUITexture(request->screenRect, texture, request->sourceRect, request->leftBorder, request->rightBorder,
                    request->topBorder, request->bottomBorder, request->color,
                    OptionalNative<Kavra::Material>(request->material));
@@ -444,6 +463,11 @@ const InternalCallEntry kGraphicsCalls[] = {
     InternalCall<&Graphics_SetupVertexLights>("KavraEngine.Graphics::SetupVertexLights"),
 };
 } // namespace
+
+void SetTextureDrawObserver(TextureDrawObserverFn observer)
+{
+    s_TextureDrawObserver = observer;
+}
 
 KAVRA_INTERNAL_CALL_TABLE(Graphics, kGraphicsCalls);
 KAVRA_INTERNAL_CALL_TABLE(MaterialPropertyBlock, kBlockCalls);

@@ -35,12 +35,12 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_set_backgroundColor(ref Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_get_contentColor(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_set_contentColor(ref Color value);
-        internal static extern bool changed
+        public static extern bool changed
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
-        internal static extern bool enabled
+        public static extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
@@ -48,15 +48,15 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string Internal_GetTooltip();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_SetTooltip(string value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string Internal_GetMouseTooltip();
-        internal static extern int depth
+        public static extern int depth
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InitializeGUIClipTexture();
-        internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetNextControlName(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string GetNameOfFocusedControl();

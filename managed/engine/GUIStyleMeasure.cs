@@ -22,6 +22,9 @@ namespace KavraEngine
             }
         }
 
+        // The shared empty style: no frame, no text settings.
+        public static GUIStyle none { get { return emptyStyle; } }
+
         // A style of the current skin by name; the skin's red fallback style
         // when no skin is current or it has none of that name.
         public static implicit operator GUIStyle(string name) { return FromName(name); }

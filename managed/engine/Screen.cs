@@ -14,6 +14,7 @@ namespace KavraEngine
     public sealed class Screen
     {
         public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Resolution[] resolutionsAlias { get { return resolutions; } }
         public static extern Resolution currentResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);

@@ -169,6 +169,7 @@ namespace KavraEngine
 
     public sealed class Cursor
     {
+        public static void SetCursor(Texture2D texture, CursorMode cursorMode) { SetCursor(texture, Vector2.zero, cursorMode); }
         // A null texture selects the default cursor.
         public static void SetCursor(Texture2D texture, Vector2 hotspot, CursorMode cursorMode)
         {

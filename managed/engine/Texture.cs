@@ -24,8 +24,9 @@ namespace KavraEngine
         public static extern void SetGlobalAnisotropicFilteringLimits(int forcedMin, int globalMax);
 
         // Only render textures can change their size.
-        public virtual int width { get { return Internal_GetWidth(this); } set { throw new Exception("not implemented"); } }
-        public virtual int height { get { return Internal_GetHeight(this); } set { throw new Exception("not implemented"); } }
+        const string kFixedSize = "The width and height of this texture cannot be set.";
+        public virtual int width { get { return Internal_GetWidth(this); } set { throw new Exception(kFixedSize); } }
+        public virtual int height { get { return Internal_GetHeight(this); } set { throw new Exception(kFixedSize); } }
 
         public extern FilterMode filterMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int anisoLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

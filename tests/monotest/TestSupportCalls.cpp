@@ -10,12 +10,14 @@
 #include "Classes/PlatformDelivery.h"
 #include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/IMGUI/EventRecord.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/UserAuthorization.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
+#include "Runtime/bindings/GraphicsBindingHelpers.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/meshes/Mesh.h"
@@ -479,6 +481,53 @@ int TestGUI_LiveWindowHandles()
     return GetLiveGUIWindowHandleCount();
 }
 
+// Every texture draw request the engine receives while recording: screen
+// rect, source rect, colour bytes, texture and material instance IDs, and
+// the clip depth at the draw.
+const int kTextureDrawFloats = 15;
+std::vector<float> g_TextureDraws;
+
+void RecordTextureDraw(const ScriptingTextureDrawRequest& r)
+{
+    const GUIState* state = GetGUIStatePtr();
+    const float values[kTextureDrawFloats] = {r.screenRect.x,
+                                              r.screenRect.y,
+                                              r.screenRect.width,
+                                              r.screenRect.height,
+                                              r.sourceRect.x,
+                                              r.sourceRect.y,
+                                              r.sourceRect.width,
+                                              r.sourceRect.height,
+                                              float(r.color.r),
+                                              float(r.color.g),
+                                              float(r.color.b),
+                                              float(r.color.a),
+                                              float(r.texture ? GetInstanceIDFromManaged(r.texture) : 0),
+                                              float(r.material ? GetInstanceIDFromManaged(r.material) : 0),
+                                              float(state ? state->m_ClipState.GetCount() : 0)};
+    g_TextureDraws.insert(g_TextureDraws.end(), values, values + kTextureDrawFloats);
+}
+
+void TestGUI_RecordTextureDraws(MonoBoolean on)
+{
+    g_TextureDraws.clear();
+    SetTextureDrawObserver(on ? &RecordTextureDraw : nullptr);
+}
+
+MonoArray* TestGUI_TextureDraws()
+{
+    MonoArray* array = NewManagedArray(mono_get_single_class(), sizeof(float), int(g_TextureDraws.size()));
+    for (size_t i = 0; i < g_TextureDraws.size(); ++i)
+        *static_cast<float*>(ManagedArrayElementAddress(array, int(i), sizeof(float))) = g_TextureDraws[i];
+    return array;
+}
+
+int TestGUI_ClipDepth()
+{
+    const GUIState* state = GetGUIStatePtr();
+    return state ? state->m_ClipState.GetCount() : 0;
+}
+
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
@@ -514,6 +563,9 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestGUI_QueueEvent>("KavraTest.TestGUI::QueueEvent"),
     InternalCall<&TestGUI_ClearEvents>("KavraTest.TestGUI::ClearEvents"),
     InternalCall<&TestGUI_LiveWindowHandles>("KavraTest.TestGUI::LiveWindowHandles"),
+    InternalCall<&TestGUI_RecordTextureDraws>("KavraTest.TestGUI::RecordTextureDraws"),
+    InternalCall<&TestGUI_TextureDraws>("KavraTest.TestGUI::TextureDraws"),
+    InternalCall<&TestGUI_ClipDepth>("KavraTest.TestGUI::ClipDepth"),
 };
 } // namespace
 

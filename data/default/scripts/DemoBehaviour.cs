@@ -222,6 +222,8 @@ public class DemoBehaviour : MonoBehaviour
         // The behaviour sits on the level's camera, which covers the screen.
         Camera view = GetComponent<Camera>();
         float x = (view != null ? view.pixelWidth : 1136) - 230;
+        if (GUI.skin == null)
+            GUI.skin = GUIUtility.DefaultSkin();
         string text = m_Presses == 0 ? "Hello from <b>OnGUI</b>" : "Button pressed <b>" + m_Presses + "</b> times";
         GUI.Label(new Rect(x, 10, 220, 24), text);
         if (GUI.Button(new Rect(x, 40, 120, 32), "Press me"))

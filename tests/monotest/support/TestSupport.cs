@@ -143,5 +143,15 @@ namespace KavraTest
         // The script handles GUI windows hold at the moment.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveWindowHandles();
+        // Records the texture draws the engine receives (false stops), 15
+        // floats each: screen rect, source rect, colour bytes, texture and
+        // material instance IDs, clip depth.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RecordTextureDraws(bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] TextureDraws();
+        // Entries on the GUI clip stack now (1 at the top of an OnGUI pass).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ClipDepth();
     }
 }
