@@ -81,15 +81,21 @@ MonoArray* GetChannel(MonoObject* self, MonoClass* CommonScriptingClasses::*memb
     return ToManaged(member, values);
 }
 
+template<class T, void (Mesh::*Set)(const T*, size_t)>
+void SetChannel(MonoObject* self, MonoArray* values, const char* what)
+{
+    Mesh& mesh = MeshOf(self);
+    if (Readable(mesh, what))
+        (mesh.*Set)(DataOf<T>(values), size_t(ManagedArrayLength(values)));
+}
+
 MonoArray* Mesh_get_vertices(MonoObject* self)
 {
     return GetChannel<Vector3f, &Mesh::GetVertices>(self, &CommonScriptingClasses::vector3, "access vertices");
 }
 void Mesh_set_vertices(MonoObject* self, MonoArray* values)
 {
-    Mesh& mesh = MeshOf(self);
-    if (Readable(mesh, "access vertices"))
-        mesh.SetVertices(DataOf<Vector3f>(values), size_t(ManagedArrayLength(values)));
+    SetChannel<Vector3f, &Mesh::SetVertices>(self, values, "access vertices");
 }
 MonoArray* Mesh_get_normals(MonoObject* self)
 {
@@ -97,9 +103,7 @@ MonoArray* Mesh_get_normals(MonoObject* self)
 }
 void Mesh_set_normals(MonoObject* self, MonoArray* values)
 {
-    Mesh& mesh = MeshOf(self);
-    if (Readable(mesh, "access normals"))
-        mesh.SetNormals(DataOf<Vector3f>(values), size_t(ManagedArrayLength(values)));
+    SetChannel<Vector3f, &Mesh::SetNormals>(self, values, "access normals");
 }
 MonoArray* Mesh_get_tangents(MonoObject* self)
 {
@@ -107,9 +111,7 @@ MonoArray* Mesh_get_tangents(MonoObject* self)
 }
 void Mesh_set_tangents(MonoObject* self, MonoArray* values)
 {
-    Mesh& mesh = MeshOf(self);
-    if (Readable(mesh, "access tangents"))
-        mesh.SetTangents(DataOf<Vector4f>(values), size_t(ManagedArrayLength(values)));
+    SetChannel<Vector4f, &Mesh::SetTangents>(self, values, "access tangents");
 }
 MonoArray* GetUv(MonoObject* self, int set, const char* what)
 {
@@ -155,9 +157,7 @@ MonoArray* Mesh_get_colors(MonoObject* self)
 }
 void Mesh_set_colors(MonoObject* self, MonoArray* values)
 {
-    Mesh& mesh = MeshOf(self);
-    if (Readable(mesh, "access colors"))
-        mesh.SetColors(DataOf<ColorRGBAf>(values), size_t(ManagedArrayLength(values)));
+    SetChannel<ColorRGBAf, &Mesh::SetColors>(self, values, "access colors");
 }
 MonoArray* Mesh_get_colors32(MonoObject* self)
 {
@@ -165,9 +165,7 @@ MonoArray* Mesh_get_colors32(MonoObject* self)
 }
 void Mesh_set_colors32(MonoObject* self, MonoArray* values)
 {
-    Mesh& mesh = MeshOf(self);
-    if (Readable(mesh, "access colors"))
-        mesh.SetColors32(DataOf<ColorRGBA32>(values), size_t(ManagedArrayLength(values)));
+    SetChannel<ColorRGBA32, &Mesh::SetColors32>(self, values, "access colors");
 }
 void Mesh_RecalculateBounds(MonoObject* self)
 {

@@ -45,23 +45,17 @@ namespace KavraEngine
         }
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Material mat)
         {
-            TextureDrawRequest r = new TextureDrawRequest();
-            r.screenRect = screenRect;
-            r.texture = texture;
-            r.sourceRect = sourceRect;
-            r.leftBorder = leftBorder;
-            r.rightBorder = rightBorder;
-            r.topBorder = topBorder;
-            r.bottomBorder = bottomBorder;
-            r.color = new Color32(128, 128, 128, 128);
-            r.material = mat;
-            DrawTexture(ref r);
+            DrawTextureRequest(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, new Color32(128, 128, 128, 128), mat);
         }
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color color)
         {
             DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, null);
         }
         public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color color, Material mat)
+        {
+            DrawTextureRequest(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color, mat);
+        }
+        static void DrawTextureRequest(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder, int rightBorder, int topBorder, int bottomBorder, Color32 color, Material mat)
         {
             TextureDrawRequest r = new TextureDrawRequest();
             r.screenRect = screenRect;
