@@ -101,6 +101,12 @@ namespace KavraEngine
         public extern void SetIndices(int[] indices, MeshTopology topology, int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MeshTopology GetTopology(int submesh);
+        // Strips are kept as triangle lists; the strip read back may join
+        // the triangles differently but draws the same ones.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTriangleStrip(int[] triangles, int submesh);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetTriangleStrip(int submesh);
         public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int subMeshCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

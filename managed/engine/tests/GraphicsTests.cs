@@ -152,6 +152,15 @@ public class GraphicsTests : SceneFixture
         Graphics.BlitMultiTap(null, null, null, null);
         CollectionAssert.AreEqual(new[] { "DrawGUITexture: texture is null", "Graphics.Blit: material is null",
                                           "Graphics.BlitMultiTap: material is null" }, TestLog.Messages());
+        // No offsets are no taps.
+        Material m = new Material(Shader.Find("Hidden/Internal-GUITexture"));
+        made.Add(m);
+        RenderTexture target = RenderTexture.GetTemporary(8, 8);
+        Graphics.BlitMultiTap(Texture2D.whiteTexture, target, m, null);
+        Graphics.BlitMultiTap(Texture2D.whiteTexture, target, m);
+        RenderTexture.ReleaseTemporary(target);
+        RenderTexture.active = null;
+        Assert.AreEqual(3, TestLog.Messages().Length);
     }
 }
 

@@ -59,6 +59,20 @@ public class MeshTests : SceneFixture
     }
 
     [Test]
+    public void StripsBecomeTriangleLists()
+    {
+        Mesh m = Quad("strip");
+        m.subMeshCount = 2;
+        m.SetTriangleStrip(new[] { 0, 1, 2, 3 }, 1);
+        CollectionAssert.AreEqual(new[] { 0, 1, 2, 2, 1, 3 }, m.GetTriangles(1));
+        int[] strip = m.GetTriangleStrip(0);
+        m.SetTriangleStrip(strip, 1);
+        CollectionAssert.AreEqual(m.GetTriangles(0), m.GetTriangles(1));
+        m.SetTriangleStrip(new[] { 0, 1 }, 1);
+        Assert.AreEqual(0, m.GetTriangles(1).Length);
+    }
+
+    [Test]
     public void UnreadableMeshesRefuseTheirData()
     {
         Mesh m = Quad("sealed");
