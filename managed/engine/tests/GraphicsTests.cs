@@ -109,6 +109,7 @@ public class GraphicsTests : SceneFixture
         Assert.Greater(Screen.width, 0);
         Assert.Greater(Screen.height, 0);
         Assert.IsNotNull(Screen.resolutions);
+        CollectionAssert.AreEqual(Screen.resolutions, Screen.resolutionsAlias);
         bool right = Screen.autorotateToLandscapeRight;
         Screen.autorotateToLandscapeRight = !right;
         Assert.AreEqual(!right, Screen.autorotateToLandscapeRight);

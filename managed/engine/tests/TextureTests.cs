@@ -72,6 +72,32 @@ public class TextureTests : SceneFixture
         Assert.AreEqual(c, block[2]);
     }
 
+    // Outside the texture, x and y wrap with wrap mode 0 and clamp otherwise.
+    [TestCase(TextureWrapMode.Repeat, 63, 6)]
+    [TestCase(TextureWrapMode.Clamp, 0, 63)]
+    public void SetPixelOutsideWrapsOrClamps(TextureWrapMode wrap, int expectedX, int expectedY)
+    {
+        Texture2D t = Keep(new Texture2D(64, 64, TextureFormat.RGBA32, false));
+        t.SetPixels32(new Color32[64 * 64]);
+        t.wrapMode = wrap;
+        t.SetPixel(-1, 70, Color.red);
+        Color32[] pixels = t.GetPixels32();
+        int[] written = Enumerable.Range(0, pixels.Length).Where(i => pixels[i].r != 0).ToArray();
+        CollectionAssert.AreEqual(new[] { expectedY * 64 + expectedX }, written);
+    }
+
+    [Test]
+    public void WholeLevelOverloadsHalveTheSizePerLevel()
+    {
+        Texture2D t = Keep(new Texture2D(300, 200));
+        Assert.AreEqual(75 * 50, t.GetPixels(2).Length);
+        Assert.AreEqual(300 * 200, t.GetPixels().Length);
+        t.SetPixels(Enumerable.Repeat(Color.green, 75 * 50).ToArray(), 2);
+        Assert.AreEqual(Color.green, t.GetPixels(2)[75 * 50 - 1]);
+        Assert.Throws<Exception>(() => t.height = 3);
+        Assert.AreEqual(200, t.height);
+    }
+
     [Test]
     public void GetPixels32OfASmallMipHoldsOnePixel()
     {
