@@ -244,13 +244,22 @@ void Graphics_DrawProceduralIndirect(int topology, MonoObject* bufferWithArgs, i
 
 TextureDrawObserverFn s_TextureDrawObserver = nullptr;
 
-// Inside an OnGUI repaint the clip stack has set the device to the innermost
-// clip under the GUI matrix: draws keep it, so groups and rotation apply.
-bool InGUIRepaint()
+// Inside an OnGUI pass only the repaint event draws, and keeps the device as
+// the clip stack set it (innermost clip under the GUI matrix), so groups and
+// rotation apply; the other events would paint in screen space, unclipped.
+enum class GUIPassDraw
+{
+    kOutsidePass,
+    kRepaint,
+    kSkip
+};
+
+GUIPassDraw ClassifyGUIPassDraw()
 {
     GUIState* state = GetGUIStatePtr();
-    return state && state->m_OnGUIDepth > 0 && state->m_ClipState.GetCount() > 0 &&
-           state->GetCurrentEvent().type == kEventRepaint;
+    if (!state || state->m_OnGUIDepth <= 0 || state->m_ClipState.GetCount() == 0)
+        return GUIPassDraw::kOutsidePass;
+    return state->GetCurrentEvent().type == kEventRepaint ? GUIPassDraw::kRepaint : GUIPassDraw::kSkip;
 }
 
 // Screen textures are drawn in GUI pixels, y downwards from the top edge:
@@ -266,13 +275,14 @@ void Graphics_DrawTexture(const ScriptingTextureDrawRequest* request)
         ErrorString("DrawGUITexture: texture is null");
         return;
     }
+    const GUIPassDraw pass = ClassifyGUIPassDraw();
     GfxDevice* device = CurrentGfxDevice();
     ScreenManager* screen = GetScreenManagerPtr();
-    if (!device || !screen)
+    if (!device || !screen || pass == GUIPassDraw::kSkip)
         return;
     if (!device->IsInsideFrame())
         device->BeginFrame();
-    if (!InGUIRepaint())
+    if (pass == GUIPassDraw::kOutsidePass)
     {
         const int w = screen->GetWidth(), h = screen->GetHeight();
         device->SetViewport(0, 0, w, h);

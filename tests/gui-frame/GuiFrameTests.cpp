@@ -81,15 +81,16 @@ struct PlayerRun
     bool captured = false;
 };
 
-// One player run on the fixture folder; `events` replaces --frames.
-PlayerRun RunPlayer(const Device& device, const std::string& name, int captureFrame, const std::string& events)
+// One player run on a fixture folder; `events` replaces --frames.
+PlayerRun RunPlayer(const Device& device, const std::string& name, int captureFrame, const std::string& events,
+                    const char* data = KAVRA_GUI_FRAME_DATA)
 {
     const std::string work = std::string(KAVRA_GUI_FRAME_WORK_DIR) + "/" + name + "-" + device.name;
     const std::string capture = work + ".png", log = work + ".log";
     std::remove(capture.c_str());
-    std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_GUI_FRAME_DATA +
-                          "' --app-home '" + work + "-home' --virtual-clock --capture-frame " +
-                          std::to_string(captureFrame) + ":'" + capture + "'";
+    std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + data + "' --app-home '" + work +
+                          "-home' --virtual-clock --capture-frame " + std::to_string(captureFrame) + ":'" + capture +
+                          "'";
     if (device.systemVersion)
     {
         std::ofstream(work + ".cfg") << "system_version = " << device.systemVersion << "\n";
@@ -110,11 +111,12 @@ PlayerRun RunPlayer(const Device& device, const std::string& name, int captureFr
     return run;
 }
 
-void ExpectMatchesGolden(const PlayerRun& run, const char* golden, const std::string& what)
+void ExpectMatchesGolden(const PlayerRun& run, const char* golden, const std::string& what,
+                         const char* goldenDir = KAVRA_GUI_FRAME_GOLDEN_DIR)
 {
     ASSERT_TRUE(run.captured) << what << "\n" << run.log;
     Image expected;
-    ASSERT_TRUE(ReadPNG(std::string(KAVRA_GUI_FRAME_GOLDEN_DIR) + "/" + golden, expected)) << golden;
+    ASSERT_TRUE(ReadPNG(std::string(goldenDir) + "/" + golden, expected)) << golden;
     ASSERT_EQ(expected.width, run.frame.width);
     ASSERT_EQ(expected.height, run.frame.height);
     const Difference d = Compare(expected, run.frame);
@@ -162,5 +164,21 @@ TEST_P(GuiFrameTap, TapOnTheButtonChangesTheLabel)
 }
 
 INSTANTIATE_TEST_SUITE_P(gui_frame_snapshot, GuiFrameTap, ::testing::ValuesIn(kDevices),
+                         [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
+class GuiPaintSnapshot : public ::testing::TestWithParam<Device>
+{
+};
+
+// The game's paint path through the managed GUI class: a tinted texture
+// contained in a group with a label, fitted textures, a clipping group and
+// a scaled, turned group.
+TEST_P(GuiPaintSnapshot, FrameMatchesTheGoldenFrame)
+{
+    const PlayerRun run = RunPlayer(GetParam(), "gui-paint", 3, "", KAVRA_GUI_PAINT_DATA);
+    EXPECT_EQ(std::string::npos, run.log.find("rror")) << run.log;
+    ExpectMatchesGolden(run, "gui-paint-golden.png", std::string(GetParam().name), KAVRA_GUI_PAINT_GOLDEN_DIR);
+}
+
+INSTANTIATE_TEST_SUITE_P(gui_paint_snapshot, GuiPaintSnapshot, ::testing::ValuesIn(kDevices),
                          [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
 } // namespace
