@@ -1,6 +1,7 @@
 // KavraEngine.ComputeShader and ComputeBuffer. Compute takes its "not
 // supported" branch on OpenGL ES 2.0 and 3.0; buffers still exist for the
 // scripts that make them.
+#include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
 #include "Runtime/bindings/Bindings.h"
@@ -83,16 +84,23 @@ void ComputeBuffer_InitBuffer(MonoObject* self, int count, int stride, int type)
     if (GetManagedRecordPointer(self) != nullptr)
         return;
     SetManagedRecordPointer(self, KAVRA_NEW(ComputeBuffer, kMemGfxDevice)(count, stride, uint32_t(type)));
+    NoteManagedRecordMade();
 }
 
-// The managed field is cleared, so a second Release cannot free twice.
+void DeleteComputeBuffer(void* record)
+{
+    KAVRA_DELETE(static_cast<ComputeBuffer*>(record), kMemGfxDevice);
+}
+
+// The managed field is cleared, so a second Release cannot free twice. The
+// finalizer calls this too: the device buffer is freed on the main thread.
 void ComputeBuffer_DestroyBuffer(MonoObject* self)
 {
     ComputeBuffer* record = GetComputeBufferRecord(self);
     if (record == nullptr)
         return;
     SetManagedRecordPointer(self, nullptr);
-    KAVRA_DELETE(record, kMemGfxDevice);
+    ReleaseManagedRecordOnMainThread(&DeleteComputeBuffer, record);
 }
 
 int ComputeBuffer_get_count(MonoObject* self)
