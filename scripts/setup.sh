@@ -17,6 +17,8 @@ PACKAGES=(
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev
   xvfb xauth
   glslang-tools
+  # http and https downloads; charsets beyond ASCII and Latin-1 for scripts.
+  libcurl4-openssl-dev libmono-i18n4.0-all
 )
 
 missing=()

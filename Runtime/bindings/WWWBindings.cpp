@@ -1,10 +1,13 @@
 // KavraEngine.WWW and Caching: downloads and the download cache.
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
+#include "Runtime/foundation/LogReport.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/CachedDownload.h"
 #include "Runtime/persistence/CachingManager.h"
@@ -24,9 +27,34 @@ WWW* DownloadOf(void* download)
     return static_cast<WWW*>(download);
 }
 
-void* WWW_INTERNAL_Create(MonoString* url)
+// Headers come as name, value, name, value...: a later equal name replaces
+// an earlier one and an unpaired last element is ignored.
+void* WWW_INTERNAL_CreateRequest(MonoString* url, MonoArray* postData, MonoArray* headers)
 {
-    return CreateWWW(ToUtf8(CheckNotNullOrRaise(url)), nullptr, 0, {}, false, 0, 0);
+    const std::string target = ToUtf8(CheckNotNullOrRaise(url));
+    std::map<EngineString, EngineString> headerMap;
+    const int count = headers != nullptr ? ManagedArrayLength(headers) : 0;
+    for (int i = 0; i + 1 < count; i += 2)
+    {
+        auto* name = reinterpret_cast<MonoString*>(GetManagedArrayElementRef(headers, i));
+        auto* value = reinterpret_cast<MonoString*>(GetManagedArrayElementRef(headers, i + 1));
+        if (name == nullptr)
+            RaiseArgumentError("%s", "A request header name is null.");
+        headerMap[ScriptingStringToCpp(name)] = value != nullptr ? ScriptingStringToCpp(value) : EngineString();
+    }
+    const UInt8* body = nullptr;
+    size_t length = 0;
+    static const UInt8 kEmpty = 0;
+    if (postData != nullptr)
+    {
+        length = size_t(ManagedArrayLength(postData));
+        body = length != 0 ? static_cast<const UInt8*>(ManagedArrayElementAddress(postData, 0, 1)) : &kEmpty;
+    }
+    EngineString error;
+    WWW* download = CreateWWW(target, body, length, headerMap, false, 0, 0, &error);
+    if (download == nullptr)
+        RaiseArgumentError("%s", error.c_str());
+    return download;
 }
 
 void* WWW_INTERNAL_CreateCached(MonoString* url, int version, UInt32 crc)
@@ -42,6 +70,57 @@ MonoBoolean WWW_INTERNAL_IsDone(void* download)
 float WWW_INTERNAL_GetProgress(void* download)
 {
     return DownloadOf(download)->GetProgress();
+}
+
+float WWW_INTERNAL_GetUploadProgress(void* download)
+{
+    return DownloadOf(download)->GetUploadProgress();
+}
+
+int WWW_INTERNAL_GetBytesDownloaded(void* download)
+{
+    return int(DownloadOf(download)->GetPartialSize());
+}
+
+int WWW_INTERNAL_GetSize(void* download)
+{
+    WWW& www = *DownloadOf(download);
+    return www.IsDone() ? int(www.GetSize()) : 0;
+}
+
+int WWW_INTERNAL_GetThreadPriority(void* download)
+{
+    return DownloadOf(download)->GetThreadPriority();
+}
+
+void WWW_INTERNAL_SetThreadPriority(void* download, int priority)
+{
+    DownloadOf(download)->SetThreadPriority(priority);
+}
+
+MonoString* WWW_INTERNAL_GetResponseHeaders(void* download)
+{
+    const EngineString headers = DownloadOf(download)->GetResponseHeaders();
+    return NewManagedString(headers.c_str());
+}
+
+// Empty before the download is done; cached downloads only give bundles.
+MonoArray* WWW_INTERNAL_GetBytes(void* download)
+{
+    WWW& www = *DownloadOf(download);
+    if (www.GetType() == kWWWTypeCached)
+    {
+        ErrorString("WWWCached data can only be accessed using the assetBundle property!");
+        return nullptr;
+    }
+    if (!www.IsDone())
+        return NewManagedArray(mono_get_byte_class(), 1, 0);
+    const size_t size = www.GetSize();
+    const UInt8* data = www.GetData();
+    MonoArray* array = NewManagedArray(mono_get_byte_class(), 1, int(data != nullptr ? size : 0));
+    if (data != nullptr && size != 0)
+        std::memcpy(ManagedArrayElementAddress(array, 0, 1), data, size);
+    return array;
 }
 
 MonoString* WWW_INTERNAL_GetError(void* download)
@@ -60,9 +139,18 @@ MonoObject* WWW_INTERNAL_GetAssetBundle(void* download)
     return GetManagedWrapper(GetAssetBundleFromWWW(*DownloadOf(download)));
 }
 
-// Called by the finalizer: the reference is dropped on the main thread.
-void WWW_INTERNAL_Release(void* download)
+// Dispose cancels a running download first; the finalizer only drops the
+// reference, on the main thread.
+void WWW_INTERNAL_Destroy(void* download, MonoBoolean cancel)
 {
+    if (download == nullptr)
+        return;
+    if (cancel)
+    {
+        static_cast<WWW*>(download)->Cancel();
+        static_cast<WWW*>(download)->Release();
+        return;
+    }
     ReleaseOnMainThread([](void* held) { static_cast<WWW*>(held)->Release(); }, download);
 }
 
@@ -164,14 +252,21 @@ MonoArray* Caching_INTERNAL_GetCacheNumbers(MonoBoolean expires)
 }
 
 const InternalCallEntry kCalls[] = {
-    InternalCall<&WWW_INTERNAL_Create>("KavraEngine.WWW::INTERNAL_Create"),
+    InternalCall<&WWW_INTERNAL_CreateRequest>("KavraEngine.WWW::INTERNAL_CreateRequest"),
     InternalCall<&WWW_INTERNAL_CreateCached>("KavraEngine.WWW::INTERNAL_CreateCached"),
     InternalCall<&WWW_INTERNAL_IsDone>("KavraEngine.WWW::INTERNAL_IsDone"),
     InternalCall<&WWW_INTERNAL_GetProgress>("KavraEngine.WWW::INTERNAL_GetProgress"),
+    InternalCall<&WWW_INTERNAL_GetUploadProgress>("KavraEngine.WWW::INTERNAL_GetUploadProgress"),
+    InternalCall<&WWW_INTERNAL_GetBytesDownloaded>("KavraEngine.WWW::INTERNAL_GetBytesDownloaded"),
+    InternalCall<&WWW_INTERNAL_GetSize>("KavraEngine.WWW::INTERNAL_GetSize"),
+    InternalCall<&WWW_INTERNAL_GetThreadPriority>("KavraEngine.WWW::INTERNAL_GetThreadPriority"),
+    InternalCall<&WWW_INTERNAL_SetThreadPriority>("KavraEngine.WWW::INTERNAL_SetThreadPriority"),
+    InternalCall<&WWW_INTERNAL_GetResponseHeaders>("KavraEngine.WWW::INTERNAL_GetResponseHeaders"),
+    InternalCall<&WWW_INTERNAL_GetBytes>("KavraEngine.WWW::INTERNAL_GetBytes"),
     InternalCall<&WWW_INTERNAL_GetError>("KavraEngine.WWW::INTERNAL_GetError"),
     InternalCall<&WWW_INTERNAL_GetURL>("KavraEngine.WWW::INTERNAL_GetURL"),
     InternalCall<&WWW_INTERNAL_GetAssetBundle>("KavraEngine.WWW::INTERNAL_GetAssetBundle"),
-    InternalCall<&WWW_INTERNAL_Release>("KavraEngine.WWW::INTERNAL_Release"),
+    InternalCall<&WWW_INTERNAL_Destroy>("KavraEngine.WWW::INTERNAL_Destroy"),
     InternalCall<&Caching_get_enabled>("KavraEngine.Caching::get_enabled"),
     InternalCall<&Caching_set_enabled>("KavraEngine.Caching::set_enabled"),
     InternalCall<&Caching_get_ready>("KavraEngine.Caching::get_ready"),

@@ -7,6 +7,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/TimeUtilities.h"
+#include "Runtime/persistence/HttpTransfer.h"
 #include "Runtime/persistence/KavraWebStream.h"
 
 namespace
@@ -83,10 +84,82 @@ bool WWW::IsDone()
 
 // ---------------------------------------------------------------------------
 LocalDownload::LocalDownload(std::string_view url, bool cached, int version, UInt32 crc)
-    : WWW(cached, version, crc), m_URL(url)
+    : LocalDownload(url, nullptr, 0, {}, cached, version, crc)
 {
+}
+
+LocalDownload::LocalDownload(std::string_view url, const UInt8* postData, size_t postLength,
+                             const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc)
+    : WWW(cached, version, crc), m_URL(url), m_Post(postData != nullptr), m_Headers(headers)
+{
+    if (postData != nullptr)
+        m_PostData.assign(postData, postData + postLength);
+    m_ToSend.store(postLength);
     m_Reader.SetName("KavraDownload");
     m_Reader.Start(&LocalDownload::ReadThread, this);
+}
+
+// Hands a network request's answer to its download.
+class LocalDownloadSink : public HttpTransferSink
+{
+public:
+    explicit LocalDownloadSink(LocalDownload& download) : m_Download(download) {}
+    void OnHeaderLine(std::string_view line) override { m_Download.AddResponseHeaderLine(line); }
+    void OnData(const UInt8* bytes, size_t length) override { m_Download.Deliver(bytes, length); }
+    void OnProgress(UInt64 expected, UInt64, UInt64 toSend, UInt64 sent) override
+    {
+        if (expected != 0)
+            m_Download.m_Expected.store(expected);
+        if (toSend != 0)
+            m_Download.m_ToSend.store(toSend);
+        m_Download.m_Sent.store(sent);
+    }
+    bool ShouldStop() override { return m_Download.m_Reader.IsQuitSignaled(); }
+
+private:
+    LocalDownload& m_Download;
+};
+
+void LocalDownload::AddResponseHeaderLine(std::string_view line)
+{
+    Mutex::AutoLock lock(m_ErrorMutex);
+    // A redirect or an interim answer is followed by the real one.
+    if (line.substr(0, 5) == "HTTP/")
+        m_ResponseHeaders.clear();
+    m_ResponseHeaders.append(line);
+    m_ResponseHeaders.append("\r\n");
+}
+
+EngineString LocalDownload::GetResponseHeaders()
+{
+    Mutex::AutoLock lock(m_ErrorMutex);
+    return m_ResponseHeaders;
+}
+
+float LocalDownload::GetUploadProgress()
+{
+    if (IsDoneInternal())
+        return 1.0f;
+    const UInt64 toSend = m_ToSend.load();
+    return toSend == 0 ? 0.0f : static_cast<float>(m_Sent.load()) / static_cast<float>(toSend);
+}
+
+void LocalDownload::ReadHttp()
+{
+    HttpRequest request;
+    request.url = m_URL.view();
+    request.post = m_Post;
+    request.postData = m_PostData.data();
+    request.postLength = m_PostData.size();
+    request.headers = &m_Headers;
+    LocalDownloadSink sink(*this);
+    EngineString error;
+    if (!PerformHttpTransfer(request, sink, error))
+    {
+        Fail(error);
+        return;
+    }
+    m_Sent.store(m_ToSend.load());
 }
 
 LocalDownload::~LocalDownload()
@@ -127,6 +200,12 @@ void LocalDownload::Read()
             Fail("Couldn't read file " + path);
             return;
         }
+    }
+    else if (g_Feeder == nullptr && IsHttpURL(m_URL.view()))
+    {
+        ReadHttp();
+        if (m_Finished.load())
+            return;
     }
     else
     {
@@ -235,8 +314,19 @@ void LocalDownload::BlockUntilDone()
         stream->WaitForCompletion();
 }
 
-WWW* CreateWWW(std::string_view url, const UInt8*, size_t, const std::map<EngineString, EngineString>&, bool cached,
-               int version, UInt32 crc)
+WWW* CreateWWW(std::string_view url, const UInt8* postData, size_t postLength,
+               const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc,
+               EngineString* error)
 {
-    return new LocalDownload(url, cached, version, crc);
+    if (!ValidateRequestHeaders(headers, error))
+        return nullptr;
+    std::map<EngineString, EngineString> sent = headers;
+    if (url.size() > 3 && url.substr(0, 4) == "http")
+    {
+        // The engine's own value replaces a caller's, whatever its case.
+        for (auto it = sent.begin(); it != sent.end();)
+            it = EqualsIgnoreCase(it->first.view(), kVersionHeaderName) ? sent.erase(it) : std::next(it);
+        sent[kVersionHeaderName] = kEngineVersion;
+    }
+    return new LocalDownload(url, postData, postLength, sent, cached, version, crc);
 }

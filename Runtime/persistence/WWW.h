@@ -1,7 +1,7 @@
 #pragma once
-// Download objects. The player has no network layer: LocalDownload serves
-// "file://" URLs from disk and other URLs from an in-process feeder (tests,
-// tools). Data that begins like a web stream file is fed to a KavraWebStream,
+// Download objects. LocalDownload serves "file://" URLs from disk, other URLs
+// from an in-process feeder when one is installed (tests, tools), and else
+// http and https URLs through the network. Data that begins like a web stream file is fed to a KavraWebStream,
 // which decompresses it and, for cached downloads, writes the download cache.
 #include <atomic>
 #include <map>
@@ -82,11 +82,15 @@ protected:
 typedef bool (*DownloadFeeder)(std::string_view url, DynamicArray<UInt8>& bytes, EngineString& error);
 void SetDownloadFeeder(DownloadFeeder feeder);
 
-// A download read on a worker thread from a file or the feeder.
+// A download read on a worker thread from a file, the feeder or the network.
 class LocalDownload : public WWW
 {
 public:
     LocalDownload(std::string_view url, bool cached, int version, UInt32 crc);
+    // A request with headers, and a body when postData is given (a POST
+    // even when postLength is 0).
+    LocalDownload(std::string_view url, const UInt8* postData, size_t postLength,
+                  const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc);
 
     const UInt8* GetData() override;
     const UInt8* GetPartialData() override { return GetData(); }
@@ -95,6 +99,8 @@ public:
     float GetETA() override { return m_Finished.load() ? 0.0f : 1.0f; }
     void Cancel() override;
     float GetProgress() override;
+    float GetUploadProgress() override;
+    EngineString GetResponseHeaders() override;
     // Its own error, else the web stream's.
     const char* GetError() override;
     const char* GetURL() const override { return m_URL.c_str(); }
@@ -111,8 +117,19 @@ private:
     void Read();
     void Deliver(const UInt8* bytes, size_t length);
     void Fail(std::string_view error);
+    void ReadHttp();
+    void AddResponseHeaderLine(std::string_view line);
+
+    friend class LocalDownloadSink;
 
     EngineString m_URL;
+    bool m_Post = false;
+    std::vector<UInt8> m_PostData;
+    std::map<EngineString, EngineString> m_Headers;
+    // Under m_ErrorMutex.
+    EngineString m_ResponseHeaders;
+    std::atomic<UInt64> m_ToSend{0};
+    std::atomic<UInt64> m_Sent{0};
     EngineString m_StreamError;
     std::vector<UInt8> m_Data;
     std::atomic<size_t> m_Received{0};
@@ -121,6 +138,13 @@ private:
     Thread m_Reader;
 };
 
-// A new download with reference count 1.
+// The request header that every http download carries with the engine version.
+inline constexpr const char* kVersionHeaderName = "X-Kavra-Version";
+inline constexpr const char* kEngineVersion = "9.1.7q4";
+
+// A new download with reference count 1. http URLs carry the version header
+// (replacing a caller's). Null when a header could split the request
+// (reported through error, or the log).
 WWW* CreateWWW(std::string_view url, const UInt8* postData, size_t postLength,
-               const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc);
+               const std::map<EngineString, EngineString>& headers, bool cached, int version, UInt32 crc,
+               EngineString* error = nullptr);

@@ -120,32 +120,6 @@ namespace KavraEngine
         void OnAfterDeserialize();
     }
 
-    internal static class AttributeHelperEngine
-    {
-        static Type GetParentTypeDisallowingMultipleInclusion(Type type) { return null; }
-        static Type[] GetRequiredComponents(Type klass) { return null; }
-        static bool CheckIsEditorScript(Type klass) { return false; }
-    }
-
-    internal sealed class SetupCoroutine
-    {
-        static object InvokeMember(object behaviour, string name, object variable)
-        {
-            object[] args = variable == null ? null : new object[] { variable };
-            return behaviour.GetType().InvokeMember(name,
-                System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Instance |
-                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, behaviour, args, null, null, null);
-        }
-
-        static object InvokeStatic(Type klass, string name, object variable)
-        {
-            object[] args = variable == null ? null : new object[] { variable };
-            return klass.InvokeMember(name,
-                System.Reflection.BindingFlags.InvokeMethod | System.Reflection.BindingFlags.Static |
-                System.Reflection.BindingFlags.Public | System.Reflection.BindingFlags.NonPublic, null, null, args, null, null, null);
-        }
-    }
-
     internal class SendMouseEvents
     {
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}

@@ -117,10 +117,5 @@ namespace KavraEngine
         HideAndDontSave = 13,
     }
 
-    public class KavraException : Exception
-    {
-        public KavraException() : base("A Kavra engine error occurred.") {}
-        public KavraException(string message) : base(message) {}
-        public KavraException(string message, Exception inner) : base(message, inner) {}
-    }
+
 }

@@ -18,7 +18,7 @@ namespace KavraEngine
         // bounds give min without a draw.
         public static int Range(int min, int max) { return RandomRangeInt(min, max); }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int RandomRangeInt(int min, int max);
+        internal static extern int RandomRangeInt(int min, int max);
 
         // 0 to 1, both ends included.
         public static extern float value { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -35,17 +35,24 @@ namespace KavraEngine
             if (exception == null)
                 throw new ArgumentException("ExtractStringFromExceptionInternal called with an exception that was not of type System.Exception");
 
-            message = Describe(exception);
-            StringBuilder trace = new StringBuilder(512);
-            trace.Append(ExtractFormattedStackTrace(new StackTrace(exception, true)));
-            for (Exception inner = exception.InnerException; inner != null; inner = inner.InnerException)
+            // The innermost exception is the message; its trace comes first,
+            // each outer exception's after a line that introduces it.
+            string trace = "";
+            message = "";
+            for (Exception e = exception; e != null; e = e.InnerException)
             {
-                trace.Append("Inner exception: ");
-                trace.Append(Describe(inner));
-                trace.Append("\n");
-                trace.Append(ExtractFormattedStackTrace(new StackTrace(inner, true)));
+                string own = ExtractFormattedStackTrace(new StackTrace(e, true));
+                trace = trace.Length == 0 ? own : own + "\n" + trace;
+                string name = Describe(e);
+                message = name;
+                if (e.InnerException != null)
+                    trace = "Rethrow as " + name + "\n" + trace;
             }
-            stackTrace = trace.ToString();
+            StringBuilder sb = new StringBuilder(trace.Length * 2 + 2);
+            sb.Append(trace);
+            sb.Append("\n");
+            sb.Append(ExtractFormattedStackTrace(new StackTrace(1, true)));
+            stackTrace = sb.ToString();
         }
 
         static string Describe(Exception exception)
@@ -65,9 +72,10 @@ namespace KavraEngine
             StringBuilder sb = new StringBuilder(oldString.Length);
             foreach (string raw in lines)
             {
-                string line = raw.TrimEnd('\r');
-                if (line.Length == 0)
+                string line = raw.Trim();
+                if (line.Length == 0 || line.StartsWith("(wrapper"))
                     continue;
+                line = FromRuntimeForm(line);
                 if (stripEngineInternalInformation &&
                     (line.StartsWith("KavraEngine.StackTraceUtility:") || line.StartsWith("KavraEngine.Debug:")))
                     continue;
@@ -75,6 +83,24 @@ namespace KavraEngine
                 sb.Append('\n');
             }
             return sb.ToString();
+        }
+
+        // A line as the runtime writes it, "at T.M () [0x00001] in F:12",
+        // becomes "T.M () (at F:12)"; lines already in the engine's form pass.
+        static string FromRuntimeForm(string line)
+        {
+            if (!line.StartsWith("at "))
+                return line;
+            line = line.Substring(3);
+            int open = line.IndexOf('[');
+            int close = open == -1 ? -1 : line.IndexOf(']', open);
+            if (close != -1)
+                line = line.Remove(open, close - open + 1);
+            line = line.Replace("<filename unknown>", "").Replace('\\', '/');
+            int fileAt = line.LastIndexOf(" in ");
+            if (fileAt != -1)
+                line = line.Remove(fileAt, 4).Insert(fileAt, " (at ") + ")";
+            return line.Replace("  ", " ").TrimEnd();
         }
 
         internal static string ExtractFormattedStackTrace(StackTrace stackTrace)

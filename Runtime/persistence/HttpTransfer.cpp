@@ -1,0 +1,186 @@
+#include "Runtime/persistence/HttpTransfer.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "Runtime/foundation/LogReport.h"
+
+namespace
+{
+std::atomic<int> g_StallSeconds{30};
+
+void InitializeCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsTokenCharacter(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
+}
+
+struct Transfer
+{
+    HttpTransferSink* sink;
+    int status = 0;
+    EngineString statusText;
+};
+
+size_t WriteBody(char* bytes, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->sink->ShouldStop())
+        return 0;
+    transfer->sink->OnData(reinterpret_cast<const UInt8*>(bytes), size * count);
+    return size * count;
+}
+
+size_t WriteHeader(char* bytes, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    std::string_view line(bytes, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.empty())
+        return size * count;
+    if (line.substr(0, 5) == "HTTP/")
+    {
+        // "HTTP/1.1 404 Not Found": the text after the version.
+        const size_t space = line.find(' ');
+        transfer->statusText = space == std::string_view::npos ? EngineString() : EngineString(line.substr(space + 1));
+    }
+    transfer->sink->OnHeaderLine(line);
+    return size * count;
+}
+
+int Progress(void* user, curl_off_t expected, curl_off_t received, curl_off_t toSend, curl_off_t sent)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->sink->OnProgress(UInt64(expected), UInt64(received), UInt64(toSend), UInt64(sent));
+    return transfer->sink->ShouldStop() ? 1 : 0;
+}
+} // namespace
+
+void SetHttpStallTimeout(int seconds)
+{
+    g_StallSeconds = seconds < 1 ? 1 : seconds;
+}
+
+bool IsHttpURL(std::string_view url)
+{
+    return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
+}
+
+bool ValidateRequestHeaders(const std::map<EngineString, EngineString>& headers, EngineString* error)
+{
+    for (const auto& [name, value] : headers)
+    {
+        bool token = !name.empty();
+        for (char c : name.view())
+            token = token && IsTokenCharacter(c);
+        if (!token)
+        {
+            const EngineString message = "The request header name \"" + name + "\" is not a valid token.";
+            if (error != nullptr)
+                *error = message;
+            else
+                ErrorString(message);
+            return false;
+        }
+        for (char c : value.view())
+        {
+            if (c == '\r' || c == '\n' || c == '\0')
+            {
+                const EngineString message =
+                    "The value of the request header \"" + name + "\" contains a line break or a NUL character.";
+                if (error != nullptr)
+                    *error = message;
+                else
+                    ErrorString(message);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PerformHttpTransfer(const HttpRequest& request, HttpTransferSink& sink, EngineString& error)
+{
+    InitializeCurlOnce();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+    {
+        error = "Couldn't start the network request.";
+        return false;
+    }
+    Transfer transfer{&sink};
+    const std::string url(request.url);
+    char curlError[CURL_ERROR_SIZE] = {};
+    curl_slist* headerList = nullptr;
+    if (request.headers != nullptr)
+        for (const auto& [name, value] : *request.headers)
+            headerList = curl_slist_append(headerList, std::string((name + ": " + value).view()).c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    // Neither the URL nor a redirect may leave http and https.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    const long stall = g_StallSeconds.load();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (headerList != nullptr)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    if (request.post)
+    {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.postLength));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS,
+                         request.postLength != 0 ? reinterpret_cast<const char*>(request.postData) : "");
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+
+    if (sink.ShouldStop())
+    {
+        error = "Download was cancelled.";
+        return false;
+    }
+    if (result != CURLE_OK)
+    {
+        error = curlError[0] != '\0' ? EngineString(curlError) : EngineString(curl_easy_strerror(result));
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            error = "The request timed out: " + error;
+        return false;
+    }
+    if (status >= 400)
+    {
+        error = transfer.statusText.empty() ? EngineString(std::to_string(status)) : transfer.statusText;
+        return false;
+    }
+    return true;
+}
