@@ -217,6 +217,14 @@ void ConsoleErrorPrintf(const char* format, ...)
     va_end(args);
 }
 
+void ReportErrorTo(EngineString* error, std::string_view message, const char* file, int line)
+{
+    if (error != nullptr)
+        *error = message;
+    else
+        LogReport(message, 0, file, line, kLogModeError, 0, 0);
+}
+
 void PrintLinesToConsole(std::string_view text, int maxLineLength)
 {
     const size_t maxLength = maxLineLength <= 0 ? 1023 : size_t(maxLineLength);

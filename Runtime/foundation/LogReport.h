@@ -131,6 +131,12 @@ bool IsLogVerbose();
 #define AssertString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeAssert, 0, 0)
 #define FatalErrorString(message) LogReport((message), 0, __FILE__, __LINE__, kLogModeFatal, 0, 0)
 
+// The failure report of a function with a trailing `EngineString* error`:
+// the sentence goes to the caller's string when one was given, else to the
+// log as an error.
+void ReportErrorTo(EngineString* error, std::string_view message, const char* file, int line);
+#define ErrorStringTo(error, message) ReportErrorTo((error), (message), __FILE__, __LINE__)
+
 // Captures the entries reported while it lives (tests and tools). A quiet
 // capture also keeps them off the console.
 class LogCapture

@@ -359,10 +359,7 @@ Sprite* CreateSpriteFromScript(Texture2D& texture, const Rectf& rect, const Vect
         text = "Could not create sprite: pixelsToUnits must be greater than 0.";
     if (!text.empty())
     {
-        if (error)
-            *error = std::move(text);
-        else
-            ErrorString(text);
+        ErrorStringTo(error, text);
         return nullptr;
     }
     Sprite* sprite = NewObjectFromCode<Sprite>(kMemBaseObject);

@@ -64,14 +64,6 @@ EngineString Format(const char* format, const char* a, const char* b = "")
 }
 
 // The reason goes to the caller when it asked for it, else to the log.
-void SetError(EngineString* error, std::string_view message)
-{
-    if (error)
-        *error = message;
-    else
-        ErrorString(message);
-}
-
 // Post-order list of a hierarchy: children first, then each object's components, then the object.
 void CollectHierarchy(GameObject& root, DynamicArray<int>& gameObjects)
 {
@@ -262,19 +254,19 @@ Component* CreateComponentOfClass(int classID, EngineString* error)
     const char* name = record ? record->name.c_str() : "";
     if (record == nullptr)
     {
-        SetError(error,
-                 Format("Can't add component because class '%s' doesn't exist!", std::to_string(classID).c_str()));
+        ErrorStringTo(error,
+                      Format("Can't add component because class '%s' doesn't exist!", std::to_string(classID).c_str()));
         return nullptr;
     }
     if (!ClassDerivesFrom(classID, kClassComponent))
     {
-        SetError(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        ErrorStringTo(error, Format("Can't add component because '%s' is not derived from Component.", name));
         return nullptr;
     }
     Object* object = CreateObjectByClassID(classID);
     if (object == nullptr)
     {
-        SetError(error, Format("Can't add component because class '%s' doesn't exist!", name));
+        ErrorStringTo(error, Format("Can't add component because class '%s' doesn't exist!", name));
         return nullptr;
     }
     return static_cast<Component*>(object);
@@ -284,7 +276,7 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, En
 {
     if (depth > 16)
     {
-        SetError(error, "Can't add component because its requirements form a cycle.");
+        ErrorStringTo(error, "Can't add component because its requirements form a cycle.");
         return nullptr;
     }
     const char* className = ClassNameOf(classID);
@@ -293,9 +285,9 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, En
         const int existing = go.GetComponentClassIDAtIndex(i);
         if (ConflictsWith(classID, existing) || ConflictsWith(existing, classID))
         {
-            SetError(error,
-                     Format("Can't add component '%s' because it conflicts with the existing '%s' derived component!",
-                            className, ClassNameOf(existing)));
+            ErrorStringTo(
+                error, Format("Can't add component '%s' because it conflicts with the existing '%s' derived component!",
+                              className, ClassNameOf(existing)));
             return nullptr;
         }
     }
@@ -303,8 +295,8 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, En
     {
         if (ClassDerivesFrom(classID, single) && go.QueryComponent(single) != nullptr)
         {
-            SetError(error, Format("Can't add component '%s' because a game object can only have one %s.", className,
-                                   ClassNameOf(single)));
+            ErrorStringTo(error, Format("Can't add component '%s' because a game object can only have one %s.",
+                                        className, ClassNameOf(single)));
             return nullptr;
         }
     }
@@ -316,9 +308,10 @@ Component* AddComponentRecursive(GameObject& go, int classID, Object* script, En
         const ClassRecord* record = FindClassRecord(required);
         if (record == nullptr || record->factory == nullptr)
         {
-            SetError(error, Format("Can't add component '%s' because it requires a '%s' component, which cannot be "
-                                   "added automatically.",
-                                   className, ClassNameOf(required)));
+            ErrorStringTo(error,
+                          Format("Can't add component '%s' because it requires a '%s' component, which cannot be "
+                                 "added automatically.",
+                                 className, ClassNameOf(required)));
             return nullptr;
         }
         if (AddComponentRecursive(go, required, nullptr, error, depth + 1) == nullptr)
@@ -451,7 +444,7 @@ Component* AddComponentWithClassID(GameObject& go, int classID, Object* script, 
 {
     if (go.IsDestroying())
     {
-        SetError(error, "Can't add component because the game object is being destroyed.");
+        ErrorStringTo(error, "Can't add component because the game object is being destroyed.");
         return nullptr;
     }
     return AddComponentRecursive(go, classID, script, error, 0);
@@ -471,12 +464,12 @@ Component* AddComponentByName(GameObject& go, const char* name, EngineString* er
         // the class requires, as any other component is added.
         if (Object* script = g_ScriptingHooks.findScriptByName ? g_ScriptingHooks.findScriptByName(name) : nullptr)
             return AddComponentWithClassID(go, kClassMonoBehaviour, script, error);
-        SetError(error, Format("Can't add component because class '%s' doesn't exist!", name));
+        ErrorStringTo(error, Format("Can't add component because class '%s' doesn't exist!", name));
         return nullptr;
     }
     if (!ClassDerivesFrom(classID, kClassComponent))
     {
-        SetError(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        ErrorStringTo(error, Format("Can't add component because '%s' is not derived from Component.", name));
         return nullptr;
     }
     return AddComponent(go, classID, error);

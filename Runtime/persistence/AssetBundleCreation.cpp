@@ -425,10 +425,7 @@ AssetBundle* CreateAssetBundleObject(std::string_view name, std::string_view fir
 bool CheckAssetBundleCompatibility(AssetBundle& bundle, std::string_view name, EngineString* error)
 {
     auto refuse = [&](const EngineString& sentence) {
-        if (error != nullptr)
-            *error = sentence;
-        else
-            ErrorString(sentence);
+        ErrorStringTo(error, sentence);
         return false;
     };
     bool scriptFailure = false;

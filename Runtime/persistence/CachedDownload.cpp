@@ -60,10 +60,7 @@ bool LoadCachedBundleFiles(std::string_view url, int version, UInt32 crc, Cached
                            EngineString* error)
 {
     auto fail = [&](const EngineString& sentence) {
-        if (error != nullptr)
-            *error = sentence;
-        else
-            ErrorString(sentence);
+        ErrorStringTo(error, sentence);
         return false;
     };
     CachingManager& caching = GetCachingManager();

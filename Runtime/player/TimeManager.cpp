@@ -90,10 +90,7 @@ bool TimeManager::CheckSettings(EngineString* error) const
         problem = "m_TimeScale " + text(m_TimeScale) + " is not between 0 and 100.";
     if (problem.empty())
         return true;
-    if (error)
-        *error = problem;
-    else
-        ErrorString(problem);
+    ErrorStringTo(error, problem);
     return false;
 }
 

@@ -242,6 +242,10 @@ TEST(PrintLinesToConsole, SkipsEmptyLinesAndSplitsLongOnes)
     PrintLinesToConsole(longLine.c_str(), -1);
     EXPECT_EQ(OutputRecorder::text,
               std::string(1023, 'x') + "\n" + std::string(1023, 'x') + "\n" + std::string(454, 'x') + "\n");
+    // A view ends where its size says, not at a terminator.
+    OutputRecorder::text.clear();
+    PrintLinesToConsole(std::string_view("abc\ndefgh", 5));
+    EXPECT_EQ(OutputRecorder::text, "abc\nd\n");
 }
 
 TEST(LogCapture, ConvenienceMacrosUseTheirModes)
@@ -259,4 +263,21 @@ TEST(LogCapture, ConvenienceMacrosUseTheirModes)
     EXPECT_EQ(entries[2].mode, kLogModeLog);
     EXPECT_EQ(entries[3].contextInstanceID, -42);
     EXPECT_NE(entries[0].line, 0);
+}
+
+TEST(LogCapture, ErrorStringToFillsTheCallersStringOrLogsOnce)
+{
+    LogCapture capture;
+    EngineString error;
+    ErrorStringTo(&error, "given");
+    EXPECT_EQ(error, "given");
+    EXPECT_TRUE(capture.Entries().empty());
+
+    const int line = __LINE__ + 1;
+    ErrorStringTo(nullptr, "logged");
+    const DynamicArray<LogCapture::Entry> entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].mode, kLogModeError);
+    EXPECT_EQ(entries[0].message, "logged");
+    EXPECT_EQ(entries[0].line, line); // the caller's place, not the helper's
 }
