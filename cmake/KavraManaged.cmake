@@ -26,6 +26,21 @@ function(kavra_add_managed_assembly target)
 endfunction()
 
 
+# kavra_copy_managed_assembly(<dll> <folder> [DEPENDS <targets...>])
+# Copies a built assembly and its debug symbols into another data folder's
+# "Managed"; <folder>/<name of dll> is the command's output, for a target of
+# the calling directory to depend on.
+function(kavra_copy_managed_assembly dll folder)
+  cmake_parse_arguments(C "" "" "DEPENDS" ${ARGN})
+  get_filename_component(name ${dll} NAME)
+  add_custom_command(
+    OUTPUT ${folder}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll} ${dll}.mdb ${folder}/
+    DEPENDS ${dll} ${C_DEPENDS}
+    VERBATIM)
+endfunction()
+
 # Managed tests: NUnit 2.6 (Debian's libnunit-cil-dev and nunit-console) run in
 # process against the real engine by kavra_monotest (tests/monotest).
 set(KAVRA_MONOTEST_DATA ${CMAKE_BINARY_DIR}/TestData/MonoTest/Data CACHE INTERNAL "Data folder of the managed tests")
