@@ -207,10 +207,14 @@ namespace KavraEngine
             int equals = contentType.IndexOf('=', charset);
             if (equals == -1)
                 return Encoding.UTF8;
-            string name = contentType.Substring(equals + 1).Trim().Trim('\'', '"').Trim();
+            // Cut at the next parameter first, so that a quoted name followed
+            // by another parameter still loses its closing quote.
+            string name = contentType.Substring(equals + 1);
             int semicolon = name.IndexOf(';');
             if (semicolon > -1)
                 name = name.Substring(0, semicolon);
+            // Quotes and blanks in any nesting: ' "ISO-8859-1" ' names ISO-8859-1.
+            name = name.Trim(' ', '\t', '\r', '\n', '\'', '"');
             try
             {
                 return Encoding.GetEncoding(name);

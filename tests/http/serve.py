@@ -4,6 +4,7 @@
 Prints "<port> <pid>" on its first line, then serves until killed:
   GET/POST /echo    the request line, headers and body back as text/plain
                     with charset='ISO-8859-1' and a byte 0xE9 in the body
+  GET /oddcharset   UTF-8 text labelled with a charset nobody knows
   GET /missing      404 Not Found
   GET /stall        headers and no body for a minute
   GET /slow         the answer after two seconds
@@ -41,6 +42,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         if self.path == "/echo":
             self.echo()
+        elif self.path == "/oddcharset":
+            self.answer(200, "\u00e9".encode("utf-8"), "text/plain; charset=no-such-charset")
         elif self.path == "/missing":
             self.answer(404, b"nothing here")
         elif self.path == "/stall":

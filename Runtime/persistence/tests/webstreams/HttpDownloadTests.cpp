@@ -1,0 +1,145 @@
+// Downloads over http from a server the test starts on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+#include "Runtime/foundation/TimeUtilities.h"
+#include "Runtime/persistence/HttpTransfer.h"
+#include "Runtime/persistence/WWW.h"
+
+namespace
+{
+class HttpServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetDownloadFeeder(nullptr);
+        m_Pipe = popen("exec python3 -u " KAVRA_HTTP_TEST_SERVER, "r");
+        ASSERT_NE(nullptr, m_Pipe);
+        char line[64] = {};
+        ASSERT_NE(nullptr, fgets(line, sizeof(line), m_Pipe));
+        ASSERT_EQ(2, sscanf(line, "%d %d", &m_Port, &m_Pid));
+    }
+
+    void TearDown() override
+    {
+        SetHttpStallTimeout(30);
+        if (m_Pid > 0)
+            kill(pid_t(m_Pid), SIGTERM);
+        if (m_Pipe != nullptr)
+            pclose(m_Pipe);
+    }
+
+    std::string URL(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+
+    // Waits at most the given time; a download that does not finish fails the test.
+    static bool WaitDone(WWW& www, double seconds = 15.0)
+    {
+        for (double waited = 0; waited < seconds; waited += 0.01)
+        {
+            if (www.IsDone())
+                return true;
+            SleepSeconds(0.01);
+        }
+        return false;
+    }
+
+    static std::string Body(WWW& www)
+    {
+        return std::string(reinterpret_cast<const char*>(www.GetData()), www.GetSize());
+    }
+
+    FILE* m_Pipe = nullptr;
+    int m_Port = 0;
+    int m_Pid = 0;
+};
+} // namespace
+
+TEST_F(HttpServerTest, GetAndPostCarryHeadersAndBodies)
+{
+    std::map<EngineString, EngineString> headers{{"X-Custom", "yes"}, {"x-kavra-version", "forged"}};
+    WWW* get = CreateWWW(URL("/echo"), nullptr, 0, headers, false, 0, 0);
+    ASSERT_NE(nullptr, get);
+    ASSERT_TRUE(WaitDone(*get));
+    EXPECT_EQ(nullptr, get->GetError());
+    const std::string answer = Body(*get);
+    EXPECT_EQ(0u, answer.find("GET /echo HTTP/1.1\n")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("X-Custom: yes\n")) << answer;
+    EXPECT_NE(std::string::npos, answer.find("X-Kavra-Version: 9.1.7q4\n")) << answer;
+    EXPECT_EQ(std::string::npos, answer.find("forged")) << answer;
+    const EngineString responseHeaders = get->GetResponseHeaders();
+    EXPECT_EQ(0u, responseHeaders.find("HTTP/1.1 200 OK\r\n")) << responseHeaders.c_str();
+    EXPECT_NE(std::string::npos, responseHeaders.find("X-Served-By: kavra-test\r\n"));
+    EXPECT_FLOAT_EQ(1.0f, get->GetProgress());
+    get->Release();
+
+    const char body[] = "a=1&b=x+y";
+    WWW* post = CreateWWW(URL("/echo"), reinterpret_cast<const UInt8*>(body), 9, {}, false, 0, 0);
+    ASSERT_TRUE(WaitDone(*post));
+    EXPECT_EQ(nullptr, post->GetError());
+    const std::string echoed = Body(*post);
+    EXPECT_EQ(0u, echoed.find("POST /echo HTTP/1.1\n")) << echoed;
+    EXPECT_NE(std::string::npos, echoed.find("\n\na=1&b=x+y\n")) << echoed;
+    EXPECT_FLOAT_EQ(1.0f, post->GetUploadProgress());
+    post->Release();
+}
+
+TEST_F(HttpServerTest, FailuresEndWithAnError)
+{
+    WWW* missing = CreateWWW(URL("/missing"), nullptr, 0, {}, false, 0, 0);
+    ASSERT_TRUE(WaitDone(*missing));
+    ASSERT_NE(nullptr, missing->GetError());
+    EXPECT_STREQ("404 Not Found", missing->GetError());
+    missing->Release();
+
+    // Nothing listens on the port after the server is gone.
+    kill(pid_t(m_Pid), SIGTERM);
+    pclose(m_Pipe);
+    m_Pipe = nullptr;
+    m_Pid = 0;
+    SleepSeconds(0.2);
+    WWW* refused = CreateWWW(URL("/echo"), nullptr, 0, {}, false, 0, 0);
+    ASSERT_TRUE(WaitDone(*refused));
+    EXPECT_NE(nullptr, refused->GetError());
+    refused->Release();
+}
+
+TEST_F(HttpServerTest, AStalledServerTimesOutAndACancelEndsAtOnce)
+{
+    SetHttpStallTimeout(1);
+    WWW* stalled = CreateWWW(URL("/stall"), nullptr, 0, {}, false, 0, 0);
+    ASSERT_TRUE(WaitDone(*stalled, 15.0));
+    ASSERT_NE(nullptr, stalled->GetError());
+    EXPECT_NE(nullptr, std::strstr(stalled->GetError(), "timed out")) << stalled->GetError();
+    stalled->Release();
+
+    SetHttpStallTimeout(30);
+    WWW* slow = CreateWWW(URL("/stall"), nullptr, 0, {}, false, 0, 0);
+    SleepSeconds(0.2);
+    const double before = GetTimeSinceStartup();
+    slow->Cancel();
+    EXPECT_LT(GetTimeSinceStartup() - before, 5.0);
+    ASSERT_TRUE(slow->IsDone());
+    EXPECT_STREQ("Download was cancelled.", slow->GetError());
+    slow->Release();
+}
+
+TEST(HttpRequestHeaders, HeadersThatCouldSplitARequestAreRefused)
+{
+    const std::map<EngineString, EngineString> refused[] = {
+        {{"Bad Name", "x"}}, {{"X-A\r\nX-B", "x"}},        {{"", "x"}},
+        {{"X-A:", "x"}},     {{"X-A", "one\r\nX-B: two"}}, {{"X-A", "line\nbreak"}},
+    };
+    for (const auto& headers : refused)
+    {
+        EngineString error;
+        EXPECT_EQ(nullptr, CreateWWW("http://127.0.0.1:9/", nullptr, 0, headers, false, 0, 0, &error))
+            << headers.begin()->first.c_str();
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(ValidateRequestHeaders({{"X-Fine_1!#$%&'*+.^`|~", "any text: \"quoted\"\t"}}));
+}

@@ -1,0 +1,127 @@
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Text;
+using System.Threading;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+// Scripts' downloads against an HTTP server that the fixture starts on
+// 127.0.0.1 (the server script's path comes from the test's environment).
+[TestFixture]
+public class WWWHttpTests
+{
+    Process server;
+    string root;
+
+    [TestFixtureSetUp]
+    public void StartServer()
+    {
+        var start = new ProcessStartInfo("python3", "-u \"" + Environment.GetEnvironmentVariable("KAVRA_HTTP_TEST_SERVER") + "\"");
+        start.UseShellExecute = false;
+        start.RedirectStandardOutput = true;
+        server = Process.Start(start);
+        string[] first = server.StandardOutput.ReadLine().Split(' ');
+        root = "http://127.0.0.1:" + first[0];
+    }
+
+    [TestFixtureTearDown]
+    public void StopServer()
+    {
+        if (server != null && !server.HasExited)
+            server.Kill();
+    }
+
+    [TearDown]
+    public void StopCapture() { TestLog.End(); }
+
+    static void Wait(WWW www)
+    {
+        var clock = Stopwatch.StartNew();
+        while (!www.isDone)
+        {
+            Assert.Less(clock.Elapsed.TotalSeconds, 15.0, "the download did not finish");
+            Thread.Sleep(10);
+        }
+    }
+
+    [Test]
+    public void GetDecodesWithTheAnsweredCharset()
+    {
+        using (var www = new WWW(root + "/echo", null, new Dictionary<string, string> { { "X-Custom", "yes" } }))
+        {
+            Wait(www);
+            Assert.IsNull(www.error);
+            TestLog.Begin();
+            string text = www.text;
+            Assert.AreEqual(0, TestLog.Messages().Length, string.Join("|", TestLog.Messages()));
+            StringAssert.StartsWith("GET /echo HTTP/1.1\n", text);
+            StringAssert.Contains("X-Custom: yes\n", text);
+            StringAssert.Contains("X-Kavra-Version: 9.1.7q4\n", text);
+            // The charset parameter is quoted and padded: ' "ISO-8859-1" '.
+            StringAssert.EndsWith("\n\u00e9", text);
+            Dictionary<string, string> headers = www.responseHeaders;
+            Assert.AreEqual("HTTP/1.1 200 OK", headers["STATUS"]);
+            Assert.AreEqual("kavra-test", headers["X-SERVED-BY"]);
+            Assert.AreEqual(www.bytes.Length, www.size);
+            Assert.AreEqual(www.size, www.bytesDownloaded);
+        }
+    }
+
+    [Test]
+    public void AnUnknownCharsetIsLoggedAndDecodedAsUtf8()
+    {
+        using (var www = new WWW(root + "/oddcharset"))
+        {
+            Wait(www);
+            TestLog.Begin();
+            Assert.AreEqual("\u00e9", www.text);
+            Assert.AreEqual(1, TestLog.Messages().Length);
+            StringAssert.Contains("no-such-charset", TestLog.Messages()[0]);
+        }
+    }
+
+    [Test]
+    public void PostSendsTheFormBody()
+    {
+        var form = new WWWRequestForm();
+        form.AddField("a", "1");
+        form.AddField("b", "x y");
+        using (var www = new WWW(root + "/echo", form))
+        {
+            Wait(www);
+            Assert.IsNull(www.error);
+            StringAssert.StartsWith("POST /echo HTTP/1.1\n", www.text);
+            StringAssert.Contains("Content-Type: application/x-www-form-urlencoded\n", www.text);
+            StringAssert.Contains("\n\na=1&b=x+y\n", www.text);
+        }
+    }
+
+    [Test]
+    public void ResultsBeforeTheEndRaiseAndDisposingTwiceIsHarmless()
+    {
+        var www = new WWW(root + "/slow");
+        Assert.IsFalse(www.isDone);
+        Assert.Throws<KavraException>(() => { string unused = www.text; });
+        Assert.Throws<KavraException>(() => { var unused = www.responseHeaders; });
+        Assert.AreEqual(0, www.bytes.Length);
+        www.Dispose();
+        www.Dispose();
+        var disposed = Assert.Throws<NullReferenceException>(() => { bool unused = www.isDone; });
+        Assert.AreEqual("WWW class has already been disposed.", disposed.Message);
+    }
+
+    [Test]
+    public void FailuresAndRefusedHeaders()
+    {
+        using (var www = new WWW(root + "/missing"))
+        {
+            Wait(www);
+            Assert.AreEqual("404 Not Found", www.error);
+        }
+        foreach (var bad in new[] { new Dictionary<string, string> { { "X-A", "1\r\nX-B: 2" } },
+                                    new Dictionary<string, string> { { "Bad Name", "1" } } })
+            Assert.Throws<ArgumentException>(() => new WWW(root + "/echo", null, bad));
+    }
+}
