@@ -7,7 +7,8 @@ Reads the resource manifest and the start-up scene's description, writes
 the placeholder images (PNG), sounds (WAV) and byte tables into the output
 folder, and beside them "game-data.json": the scene's description with every
 manifest resource added to "sharedassets0.assets" and named in the resource
-manager, ready for kavra-build-data. Only the standard library is used, and
+manager, ready for kavra-build-data, and "resources.txt", the list of
+resources by name. Only the standard library is used, and
 the same manifest always gives the same bytes.
 """
 import json
@@ -126,17 +127,22 @@ def main(argv):
 
     shared = files[SHARED]["objects"]
     container = []
+    # One line per resource for the tests that load them by name:
+    # "font NAME", "image NAME WIDTH HEIGHT" or "table NAME BYTES".
+    listing = []
     names = set()
     next_id = [FIRST_ASSET_ID]
 
     def add(resource, obj):
-        if resource in names:
+        # Resources are found by their name in lower case.
+        key = resource.lower()
+        if key in names:
             fail("the resource name \"%s\" is used twice." % resource)
-        names.add(resource)
+        names.add(key)
         obj["id"] = next_id[0]
         next_id[0] += 1
         shared.append(obj)
-        container.append([resource, {"file": SHARED, "id": obj["id"]}])
+        container.append([key, {"file": SHARED, "id": obj["id"]}])
         return obj["id"]
 
     for i, font in enumerate(manifest.get("fonts", [])):
@@ -148,6 +154,7 @@ def main(argv):
         shared.append({"class": "Texture2D", "id": texture_id, "fields": {"m_Name": name + " texture"}})
         shared.append({"class": "Material", "id": material_id,
                        "fields": {"m_Name": name + " material", "m_Shader": FONT_SHADER}})
+        listing.append("font " + name)
         add(name, {"class": "Font", "source": checked(font, "file", str, where),
                    "fields": {"m_Name": os.path.basename(name), "m_FontSize": size, "m_Texture": texture_id,
                               "m_DefaultMaterial": material_id}})
@@ -166,6 +173,7 @@ def main(argv):
             factor = int(scale)
             path = os.path.join(out, "images", folder.strip("/") + "-" + name + ".png")
             placeholder_image(path, name, width * factor, height * factor, frame * factor)
+            listing.append("image %s %d %d" % (folder + name, width * factor, height * factor))
             add(folder + name, {"class": "TextAsset", "source": os.path.abspath(path),
                                 "fields": {"m_Name": name}})
 
@@ -189,11 +197,14 @@ def main(argv):
         path = os.path.join(out, "tables", name + ".bytes")
         with open(path, "wb") as f:
             f.write(b"".join(struct.pack(">i", v) for v in values))
+        listing.append("table %s %d" % (name, 4 * len(values)))
         add(name, {"class": "TextAsset", "source": os.path.abspath(path), "fields": {"m_Name": name}})
 
     main_objects = files["mainData"]["objects"]
     main_objects[:] = [o for o in main_objects if o.get("class") != "ResourceManager"]
     main_objects.append({"class": "ResourceManager", "fields": {"m_Container": container, "m_DependentAssets": []}})
+    with open(os.path.join(out, "resources.txt"), "w") as f:
+        f.write("\n".join(listing) + "\n")
     with open(os.path.join(out, "game-data.json"), "w") as f:
         json.dump(description, f, indent=1)
         f.write("\n")

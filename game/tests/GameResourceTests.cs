@@ -1,0 +1,68 @@
+// Every resource of the game's manifest, loaded by name from the built game
+// data folder the way the game loads it: fonts as fonts, images as PNG bytes
+// decoded at their size, tables as their bytes. The list comes from the
+// folder's generator (one line a resource), named by KAVRA_GAME_RESOURCES.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using KavraEngine;
+using NUnit.Framework;
+
+[TestFixture]
+public class GameResourceTests
+{
+    static string[][] Listed(string kind)
+    {
+        string path = Environment.GetEnvironmentVariable("KAVRA_GAME_RESOURCES");
+        Assert.IsNotNull(path, "KAVRA_GAME_RESOURCES names the resource list");
+        var found = new List<string[]>();
+        foreach (string line in File.ReadAllLines(path))
+        {
+            string[] fields = line.Split(' ');
+            if (fields[0] == kind)
+                found.Add(fields);
+        }
+        return found.ToArray();
+    }
+
+    [Test]
+    public void FontsLoadByName()
+    {
+        string[][] fonts = Listed("font");
+        Assert.AreEqual(5, fonts.Length);
+        foreach (string[] font in fonts)
+            Assert.IsInstanceOf<Font>(Resources.Load(font[1]), font[1]);
+    }
+
+    [Test]
+    public void ImagesDecodeAtTheirSizeForEachScale()
+    {
+        string[][] images = Listed("image");
+        Assert.AreEqual(34, images.Length);
+        foreach (string[] image in images)
+        {
+            var bytes = Resources.Load(image[1]) as TextAsset;
+            Assert.IsNotNull(bytes, image[1]);
+            var texture = new Texture2D(2, 2);
+            Assert.IsTrue(texture.LoadImage(bytes.bytes), image[1]);
+            Assert.AreEqual(int.Parse(image[2]), texture.width, image[1]);
+            Assert.AreEqual(int.Parse(image[3]), texture.height, image[1]);
+        }
+    }
+
+    [Test]
+    public void TablesHoldTheirBytes()
+    {
+        string[][] tables = Listed("table");
+        CollectionAssert.Contains(Array.ConvertAll(tables, t => t[1]), "StartupTable");
+        foreach (string[] table in tables)
+        {
+            var asset = Resources.Load(table[1]) as TextAsset;
+            Assert.IsNotNull(asset, table[1]);
+            Assert.AreEqual(int.Parse(table[2]), asset.bytes.Length, table[1]);
+        }
+        // Big-endian: the start-up table's first value is its count.
+        byte[] startup = (Resources.Load("StartupTable") as TextAsset).bytes;
+        Assert.AreEqual(startup.Length / 4 - 1, (startup[0] << 24) | (startup[1] << 16) | (startup[2] << 8) | startup[3]);
+    }
+}
