@@ -1007,10 +1007,10 @@ Object* ScriptOfHook(Kavra::Component* component)
     return behaviour ? FindObjectByInstanceID(behaviour->GetScript().GetInstanceID()) : nullptr;
 }
 
-Object* FindComponentScriptByNameHook(const char* name)
+Object* FindComponentScriptByNameHook(std::string_view name)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script = manager ? manager->FindScriptByClassName(name) : nullptr;
+    MonoScript* script = manager ? manager->FindScriptByClassName(EngineString(name).c_str()) : nullptr;
     if (script == nullptr || script->GetScriptType() != kScriptTypeMonoBehaviour)
         return nullptr;
     return script;

@@ -192,7 +192,7 @@ void GameObject_GetComponentsForListInternal(MonoObject* self, MonoReflectionTyp
 void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 {
     const EngineString text = name ? ScriptingStringToCpp(name) : EngineString();
-    BindManagedWrapper(self, CreateGameObject(name ? text.c_str() : nullptr));
+    BindManagedWrapper(self, CreateGameObject(name ? text.view() : kDefaultGameObjectName));
 }
 
 MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoReflectionType* type)

@@ -381,7 +381,7 @@ void DestroyObjectDelayed(Object* object, float delay)
                                             DelayedCallManager::kRunDynamicFrameRate);
 }
 
-GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
+GameObject* CreateGameObjectWithComponents(std::string_view name, bool activate, int hideFlags,
                                            const DynamicArray<int>& classIDs)
 {
     Object* object = CreateObjectByClassID(kClassGameObject);
@@ -389,7 +389,7 @@ GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int 
         return nullptr;
     GameObject* go = static_cast<GameObject*>(object);
     go->ResetToDefaults();
-    go->SetName(name ? name : "New Game Object");
+    go->SetName(name);
     go->SetHideFlags(hideFlags);
     go->SetActiveFlagDirect(false);
     go->FinishLoad(kFinishLoadCreated);
@@ -412,13 +412,13 @@ GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int 
     return go;
 }
 
-GameObject* CreateGameObject(const char* name)
+GameObject* CreateGameObject(std::string_view name)
 {
     return CreateGameObjectWithComponents(name, true, 0, {});
 }
 
-GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* componentName,
-                                          ...)
+GameObject* CreateGameObjectWithHideFlags(std::string_view name, bool activate, int hideFlags,
+                                          const char* componentName, ...)
 {
     DynamicArray<int> classIDs;
     va_list args;
@@ -450,13 +450,10 @@ Component* AddComponentWithClassID(GameObject& go, int classID, Object* script, 
     return AddComponentRecursive(go, classID, script, error, 0);
 }
 
-Component* AddComponentByName(GameObject& go, const char* name, EngineString* error)
+Component* AddComponentByName(GameObject& go, std::string_view name, EngineString* error)
 {
-    if (name == nullptr)
-        name = "";
-    const char* prefix = "KavraEngine.";
-    if (std::strncmp(name, prefix, std::strlen(prefix)) == 0)
-        name += std::strlen(prefix);
+    if (StartsWith(name, "KavraEngine."))
+        name.remove_prefix(std::strlen("KavraEngine."));
     const int classID = ClassIDFromName(name);
     if (classID < 0)
     {
@@ -464,12 +461,14 @@ Component* AddComponentByName(GameObject& go, const char* name, EngineString* er
         // the class requires, as any other component is added.
         if (Object* script = g_ScriptingHooks.findScriptByName ? g_ScriptingHooks.findScriptByName(name) : nullptr)
             return AddComponentWithClassID(go, kClassMonoBehaviour, script, error);
-        ErrorStringTo(error, Format("Can't add component because class '%s' doesn't exist!", name));
+        ErrorStringTo(error,
+                      Format("Can't add component because class '%s' doesn't exist!", EngineString(name).c_str()));
         return nullptr;
     }
     if (!ClassDerivesFrom(classID, kClassComponent))
     {
-        ErrorStringTo(error, Format("Can't add component because '%s' is not derived from Component.", name));
+        ErrorStringTo(error, Format("Can't add component because '%s' is not derived from Component.",
+                                    EngineString(name).c_str()));
         return nullptr;
     }
     return AddComponent(go, classID, error);

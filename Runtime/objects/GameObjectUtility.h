@@ -1,6 +1,8 @@
 #pragma once
 // Creating and destroying game objects and components; the component
 // requirement table.
+#include <string_view>
+
 #include "Runtime/objects/GameObject.h"
 
 // Destroys now with every check: asset bundles and objects being
@@ -15,13 +17,16 @@ bool IsImmediateDestroyForbidden();
 // A delayed call (mode 3); a negative delay is due at the next pass.
 void DestroyObjectDelayed(Object* object, float delay);
 
-// A game object with a Transform, active; a null name gives "New Game Object".
-Kavra::GameObject* CreateGameObject(const char* name);
+// The name of a game object made without one (a script's null name).
+inline constexpr std::string_view kDefaultGameObjectName = "New Game Object";
+
+// A game object with a Transform, active.
+Kavra::GameObject* CreateGameObject(std::string_view name = kDefaultGameObjectName);
 // Component class names follow, ended by nullptr; the Transform is added
 // when none is named.
-Kavra::GameObject* CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+Kavra::GameObject* CreateGameObjectWithHideFlags(std::string_view name, bool activate, int hideFlags,
                                                  const char* componentName, ...);
-Kavra::GameObject* CreateGameObjectWithComponents(const char* name, bool activate, int hideFlags,
+Kavra::GameObject* CreateGameObjectWithComponents(std::string_view name, bool activate, int hideFlags,
                                                   const DynamicArray<int>& classIDs);
 
 // Adds a component and the ones it requires. Null on failure, with the
@@ -31,7 +36,7 @@ Kavra::Component* AddComponent(Kavra::GameObject& go, int classID, EngineString*
 Kavra::Component* AddComponentWithClassID(Kavra::GameObject& go, int classID, Object* script,
                                           EngineString* error = nullptr);
 // Strips a leading "KavraEngine.".
-Kavra::Component* AddComponentByName(Kavra::GameObject& go, const char* name, EngineString* error = nullptr);
+Kavra::Component* AddComponentByName(Kavra::GameObject& go, std::string_view name, EngineString* error = nullptr);
 template<class T>
 T* AddComponent(Kavra::GameObject& go)
 {
@@ -43,7 +48,7 @@ struct ComponentScriptingHooks
 {
     // The script (MonoScript) of a component script class by class name;
     // null when there is none.
-    Object* (*findScriptByName)(const char* name) = nullptr;
+    Object* (*findScriptByName)(std::string_view name) = nullptr;
     // Gives a new script component its script before FinishLoad.
     void (*setScript)(Kavra::Component* component, Object* script) = nullptr;
     // The script class name of a script component ("" when none).
