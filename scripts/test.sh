@@ -3,7 +3,9 @@
 #   1. the normal build (RelWithDebInfo, gcc) and every test;
 #   2. the AddressSanitizer + UndefinedBehaviorSanitizer build (clang) and
 #      every test again, then each libFuzzer program for FUZZ_SECONDS
-#      seconds (30 by default; 0 skips them);
+#      seconds (0 skips them; by default 30, less when there are so many
+#      programs that the stage would pass FUZZ_STAGE_SECONDS, 240 s, but
+#      never under 10);
 #   3. the ThreadSanitizer build (gcc) and the tests labelled "tsan".
 # Any failure stops the script with a non-zero status. The last lines give
 # the time of each stage and the build time. Trees: build, build-asan, build-tsan.
@@ -13,7 +15,8 @@ root=$PWD
 bash scripts/setup.sh
 
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-}
+fuzz_stage_seconds=${FUZZ_STAGE_SECONDS:-240}
 build_seconds=0
 timings=()
 mkdir -p build
@@ -162,6 +165,16 @@ echo "=== build (ASan + UBSan, clang) ==="
 timed build "ASan build" build_asan
 echo "=== tests (ASan + UBSan) ==="
 timed test "ASan tests" ctest --test-dir build-asan --output-on-failure -j "$jobs" --no-tests=error
+if [ -z "$fuzz_seconds" ]; then
+  # $jobs programs run at once.
+  programs=$(grep -c . build-asan/fuzz-targets.txt 2> /dev/null || true)
+  fuzz_seconds=30
+  if [ "$programs" -gt 0 ]; then
+    fuzz_seconds=$((fuzz_stage_seconds * jobs / programs))
+    if [ "$fuzz_seconds" -gt 30 ]; then fuzz_seconds=30; fi
+    if [ "$fuzz_seconds" -lt 10 ]; then fuzz_seconds=10; fi
+  fi
+fi
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "=== fuzzing (${fuzz_seconds} s per program) ==="
   timed fuzz "fuzzing" fuzz_all
