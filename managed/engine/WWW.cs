@@ -161,6 +161,13 @@ namespace KavraEngine
                 tex.LoadImage(data);
         }
 
+        // Such files are only loaded by the web player.
+        public void LoadKavraWeb()
+        {
+            if (isDone)
+                Debug.Log("Requested loading kavra web file " + url + ". This will only be loaded in the web player.");
+        }
+
         public static Texture2D TextureFromUrl(string url) { return new WWW(url).texture; }
 
         public static string GetURL(string url)

@@ -124,4 +124,35 @@ public class WWWHttpTests
                                     new Dictionary<string, string> { { "Bad Name", "1" } } })
             Assert.Throws<ArgumentException>(() => new WWW(root + "/echo", null, bad));
     }
+
+    [Test]
+    public void ImagesLoadIntoTextures()
+    {
+        var source = new Texture2D(4, 2);
+        for (int y = 0; y < 2; y++)
+            for (int x = 0; x < 4; x++)
+                source.SetPixel(x, y, Color.red);
+        source.Apply();
+        string path = System.IO.Path.Combine(System.IO.Path.GetTempPath(), "kavra-www-" + Guid.NewGuid().ToString("N") + ".png");
+        System.IO.File.WriteAllBytes(path, source.EncodeToPNG());
+        try
+        {
+            using (var www = new WWW("file://" + path))
+            {
+                Wait(www);
+                Assert.IsNull(www.error);
+                Texture2D texture = www.texture;
+                Assert.AreEqual(4, texture.width);
+                Assert.AreEqual(2, texture.height);
+                Assert.AreEqual(Color.red, texture.GetPixel(3, 1));
+                var existing = new Texture2D(1, 1);
+                www.LoadImageIntoTexture(existing);
+                Assert.AreEqual(4, existing.width);
+            }
+        }
+        finally
+        {
+            System.IO.File.Delete(path);
+        }
+    }
 }

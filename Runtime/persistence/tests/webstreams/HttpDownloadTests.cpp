@@ -1,14 +1,12 @@
 // Downloads over http from a server the test starts on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <sys/types.h>
 
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/persistence/HttpTransfer.h"
 #include "Runtime/persistence/WWW.h"
+#include "tests/http/TestHttpServer.h"
 
 namespace
 {
@@ -18,23 +16,12 @@ protected:
     void SetUp() override
     {
         SetDownloadFeeder(nullptr);
-        m_Pipe = popen("exec python3 -u " KAVRA_HTTP_TEST_SERVER, "r");
-        ASSERT_NE(nullptr, m_Pipe);
-        char line[64] = {};
-        ASSERT_NE(nullptr, fgets(line, sizeof(line), m_Pipe));
-        ASSERT_EQ(2, sscanf(line, "%d %d", &m_Port, &m_Pid));
+        ASSERT_TRUE(m_Server.Start(KAVRA_HTTP_TEST_SERVER));
     }
 
-    void TearDown() override
-    {
-        SetHttpStallTimeout(30);
-        if (m_Pid > 0)
-            kill(pid_t(m_Pid), SIGTERM);
-        if (m_Pipe != nullptr)
-            pclose(m_Pipe);
-    }
+    void TearDown() override { SetHttpStallTimeout(30); }
 
-    std::string URL(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string URL(const char* path) const { return m_Server.URL(path); }
 
     // Waits at most the given time; a download that does not finish fails the test.
     static bool WaitDone(WWW& www, double seconds = 15.0)
@@ -53,9 +40,7 @@ protected:
         return std::string(reinterpret_cast<const char*>(www.GetData()), www.GetSize());
     }
 
-    FILE* m_Pipe = nullptr;
-    int m_Port = 0;
-    int m_Pid = 0;
+    TestHttpServer m_Server;
 };
 } // namespace
 
@@ -97,10 +82,7 @@ TEST_F(HttpServerTest, FailuresEndWithAnError)
     missing->Release();
 
     // Nothing listens on the port after the server is gone.
-    kill(pid_t(m_Pid), SIGTERM);
-    pclose(m_Pipe);
-    m_Pipe = nullptr;
-    m_Pid = 0;
+    m_Server.Stop();
     SleepSeconds(0.2);
     WWW* refused = CreateWWW(URL("/echo"), nullptr, 0, {}, false, 0, 0);
     ASSERT_TRUE(WaitDone(*refused));
