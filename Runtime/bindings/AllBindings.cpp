@@ -20,6 +20,7 @@ const InternalCallTable* const kTables[] = {
     &kTextureInternalCalls,
     &kShaderInternalCalls,
     &kMaterialInternalCalls,
+    &kProceduralMaterialInternalCalls,
     &kGraphicsInternalCalls,
     &kMaterialPropertyBlockInternalCalls,
     &kScreenInternalCalls,

@@ -18,6 +18,7 @@ extern const InternalCallTable kWWWInternalCalls;
 extern const InternalCallTable kTextureInternalCalls;
 extern const InternalCallTable kShaderInternalCalls;
 extern const InternalCallTable kMaterialInternalCalls;
+extern const InternalCallTable kProceduralMaterialInternalCalls;
 extern const InternalCallTable kGraphicsInternalCalls;
 extern const InternalCallTable kMaterialPropertyBlockInternalCalls;
 extern const InternalCallTable kScreenInternalCalls;

@@ -11,7 +11,9 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/math/Color.h"
+#include "Runtime/graphics/ProceduralMaterial.h"
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
@@ -327,7 +329,12 @@ void BindNewMaterial(MonoObject* self, Kavra::Material* material)
 void Material_Internal_CreateWithString(MonoObject* self, MonoString* contents)
 {
     CheckNotNullOrRaise(self);
-    BindNewMaterial(self, Kavra::Material::CreateWithShaderText(KeywordOf(contents), 0));
+    // A script-made ProceduralMaterial needs a native one under it, or its
+    // procedural calls would find a plain material.
+    MonoClass* procedural = GetScriptingClassForClassID(kClassProceduralMaterial);
+    const bool isProcedural = procedural && mono_object_isinst(self, procedural);
+    BindNewMaterial(self, isProcedural ? ProceduralMaterial::CreateWithShaderText(KeywordOf(contents), 0)
+                                       : Kavra::Material::CreateWithShaderText(KeywordOf(contents), 0));
 }
 void Material_Internal_CreateWithShader(MonoObject* self, MonoObject* shader)
 {

@@ -1,4 +1,5 @@
 #include "Runtime/graphics/Texture.h"
+#include "Runtime/graphics/ProceduralMaterial.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,9 +33,8 @@ TextureGlobals& Globals()
 
 void NotifyReloadHooks(bool unload, bool load)
 {
+    ProceduralMaterial::ReloadAll(unload, load);
     const TextureReloadHooks& hooks = Globals().hooks;
-    if (hooks.reloadProceduralTextures)
-        hooks.reloadProceduralTextures(unload, load);
     if (hooks.markAllSpritesUVDirty)
         hooks.markAllSpritesUVDirty();
 }

@@ -144,7 +144,6 @@ protected:
 // What texture reloads must tell subsystems above this one.
 struct TextureReloadHooks
 {
-    void (*reloadProceduralTextures)(bool unload, bool load) = nullptr;
     void (*markAllSpritesUVDirty)() = nullptr;
 };
 void SetTextureReloadHooks(const TextureReloadHooks& hooks);

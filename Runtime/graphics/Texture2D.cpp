@@ -1,4 +1,5 @@
 #include "Runtime/graphics/Texture2D.h"
+#include "Runtime/graphics/ProceduralMaterial.h"
 #include "Runtime/graphics/ComputeShader.h"
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/RenderTexture.h"
@@ -975,4 +976,5 @@ void RegisterTextureClasses()
     RegisterTexture3DClasses();
     RegisterComputeShaderClasses();
     RegisterSparseTextureClasses();
+    RegisterProceduralClasses();
 }

@@ -51,6 +51,9 @@ void PreloadLevelOperation::SelectSceneObjects(const ObjectDataFile& file, int l
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& manager = GetPersistentManager();
+    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    if (hooks.proceduralLoadStarted)
+        hooks.proceduralLoadStarted();
 
     if (!m_SharedAssetsPath.empty())
     {
@@ -83,6 +86,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         manager.AllowIntegrationAndWait();
+        if (hooks.proceduralFinishLoad)
+            hooks.proceduralFinishLoad(&progress);
         Complete();
         return;
     }
@@ -101,6 +106,8 @@ void PreloadLevelOperation::Perform()
                                           true, &progress);
         manager.MovePendingObjectsToQueue(m_Queue);
     }
+    if (hooks.proceduralFinishLoad)
+        hooks.proceduralFinishLoad(&progress);
     SetProgress(0.9f);
 }
 

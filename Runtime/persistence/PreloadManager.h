@@ -10,14 +10,19 @@
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/persistence/AsyncOperation.h"
 
+struct LoadProgress;
+
 // Work of areas above this one that the per-frame step drives. Empty
 // entries are skipped.
 struct PreloadManagerHooks
 {
     void (*textureUploadStep)() = nullptr;
-    // Procedural materials: readiness and the main-thread step.
+    // Procedural materials: readiness and the main-thread step; on the
+    // loading thread, the start of a load and the wait for its generation.
     bool (*proceduralIsReady)() = nullptr;
     void (*proceduralMainThreadStep)(bool force) = nullptr;
+    void (*proceduralLoadStarted)() = nullptr;
+    void (*proceduralFinishLoad)(LoadProgress* progress) = nullptr;
     // Scripting runtime: the main thread's domain, attaching the loading thread.
     void* (*getCurrentDomain)() = nullptr;
     void (*attachThread)(void* domain) = nullptr;

@@ -78,11 +78,21 @@ Material* Material::CreateFromShader(Shader* shader, int hideFlags)
 
 Material* Material::CreateWithShaderText(const std::string& text, int hideFlags)
 {
+    Material* m = CreateObject();
+    m->SetUpFromShaderText(text, hideFlags);
+    return m;
+}
+
+void Material::SetUpFromShaderText(const std::string& text, int hideFlags)
+{
     Shader* shader = NewObjectFromCode<Shader>();
     shader->SetHideFlags(hideFlags);
     shader->SetScriptDefault(text);
     shader->FinishLoad(kFinishLoadCreated);
-    return CreateFromShader(shader, hideFlags);
+    SetHideFlags(hideFlags);
+    SetName(shader->GetName());
+    m_Shader = PPtr<Shader>(shader);
+    BuildProperties();
 }
 
 Material* Material::CreateCopy(const Material& source, int hideFlags)
@@ -135,7 +145,7 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
     if (!IsPlayModeActive() && !allowInEditMode)
         ErrorString("Instantiating material due to calling renderer.material during edit mode. This will leak "
                     "materials into the scene. You most likely want to use renderer.sharedMaterial instead.");
-    Material* copy = CreateObject();
+    Material* copy = material->CreateInstanceCopy();
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;
     copy->m_Owner = owner;

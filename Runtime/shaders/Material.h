@@ -41,11 +41,16 @@ public:
     static Material* CreateObject(int finishLoadMode = kFinishLoadCreated, MemoryLabel label = kMemBaseObject);
     static Material* CreateFromShader(Shader* shader, int hideFlags);
     static Material* CreateWithShaderText(const std::string& text, int hideFlags);
+    // A new shader compiled from text becomes this material's shader.
+    void SetUpFromShaderText(const std::string& text, int hideFlags);
     static Material* CreateCopy(const Material& source, int hideFlags);
     static Material* GetDefault();
     static Material* GetDefaultDiffuseMaterial();
     // The renderer's own copy of a shared material ("renderer.material").
     static Material* GetInstantiatedMaterial(Material* material, const Object* renderer, bool flag);
+    // The blank object GetInstantiatedMaterial fills; materials with state
+    // of their own (procedural ones) copy it here.
+    virtual Material* CreateInstanceCopy() const { return CreateObject(); }
 
     Shader* GetShader() const;
     PPtr<Shader> GetShaderPPtr() const { return m_Shader; }

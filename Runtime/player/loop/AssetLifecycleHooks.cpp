@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/graphics/SubstanceSystem.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/Renderer.h"
@@ -195,6 +196,19 @@ void InstallAssetLifecycleHooks()
     // The loading thread leaves texture uploads to the main thread.
     PreloadManagerHooks preload = GetPreloadManagerHooks();
     preload.textureUploadStep = &UploadQueuedTextures;
+    preload.proceduralIsReady = [] { return !GetSubstanceSystem() || GetSubstanceSystem()->IsBatchDone(); };
+    preload.proceduralMainThreadStep = [](bool force) {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->Integrate(force);
+    };
+    preload.proceduralLoadStarted = [] {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->IncrementLoadBatch();
+    };
+    preload.proceduralFinishLoad = [](LoadProgress* progress) {
+        if (SubstanceSystem* system = GetSubstanceSystem())
+            system->WaitForBatch(progress);
+    };
     SetPreloadManagerHooks(preload);
 
     AssetBundleCompatibilityHooks bundleChecks = GetAssetBundleCompatibilityHooks();

@@ -11,6 +11,7 @@
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/graphics/SubstanceSystem.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/SceneNodeRegistry.h"
@@ -381,7 +382,8 @@ bool PlayerLoop()
     Phase("CheckDevice");
     if (!CheckDevice())
         return false;
-    // Procedural materials are kicked here once that module exists.
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        Run("ProceduralMaterials", [substances] { substances->Integrate(false); });
     Run("UpdateMouseInsideScreen", UpdateMouseInsideScreen);
     Run("TimeUpdate", UpdateTime);
     Run("UpdateAllWebStreams", UpdateAllWebStreams);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/graphics/ProceduralMaterial.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -97,6 +98,7 @@ protected:
         RegisterBuildAndGraphicsSettingsClasses();
         RegisterCameraClasses();
         RegisterMeshClasses();
+        RegisterProceduralClasses();
         RegisterEngineClasses();
         RegisterClassCallbacks(
             RecordingBehaviour::kClassID, [] { RegisterObjectClass<RecordingBehaviour>(); }, nullptr, nullptr, nullptr);
@@ -170,6 +172,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
         "AudioFixedUpdate", "FixedUpdate", "B.FixedUpdate", "FixedAnimation",          "Hook3", "Hook13",
         "FixedPhysics",     "Hook4",       "Hook10",        "AnimatorFixedSecondPass", "Hook0", "DelayedCallsFixed"};
     std::vector<std::string> expected = {"CheckDevice",
+                                         "ProceduralMaterials",
                                          "UpdateMouseInsideScreen",
                                          "TimeUpdate",
                                          "UpdateAllWebStreams",

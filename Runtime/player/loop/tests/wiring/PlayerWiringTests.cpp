@@ -25,6 +25,7 @@
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/objects/PostLoadQueue.h"
+#include "Runtime/graphics/SubstanceSystem.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/ManagerServices.h"
@@ -102,8 +103,6 @@ public:
 
 TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
 {
-    // Procedural materials are not built: their entries stay empty and
-    // their callers skip them.
     const LevelLoadingHooks& level = GetLevelLoadingHooks();
     const void* levelEntries[] = {(void*)level.getLevelCount,
                                   (void*)level.getLevelFileName,
@@ -131,8 +130,10 @@ TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
         EXPECT_NE(levelEntries[i], nullptr) << "level loading entry " << i;
 
     const PreloadManagerHooks& preload = GetPreloadManagerHooks();
-    for (const void* entry : {(void*)preload.textureUploadStep, (void*)preload.getCurrentDomain,
-                              (void*)preload.attachThread, (void*)preload.detachThread})
+    for (const void* entry :
+         {(void*)preload.textureUploadStep, (void*)preload.getCurrentDomain, (void*)preload.attachThread,
+          (void*)preload.detachThread, (void*)preload.proceduralIsReady, (void*)preload.proceduralMainThreadStep,
+          (void*)preload.proceduralLoadStarted, (void*)preload.proceduralFinishLoad})
         EXPECT_NE(entry, nullptr);
     EXPECT_NE(GetAssetBundleCompatibilityHooks().runtimeClassHash, nullptr);
 
@@ -144,6 +145,7 @@ TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
         EXPECT_NE(entry, nullptr);
     EXPECT_TRUE(ManagerIsGfxDeviceCreated());
     EXPECT_NE(GetErrorShader(), nullptr) << "loaded during graphics start-up";
+    EXPECT_NE(GetSubstanceSystem(), nullptr) << "made when the procedural classes initialise";
 
     // Scripts reach the engine API and cameras hear of image-effect scripts.
     EXPECT_NE(FindRegisteredInternalCall("KavraEngine.Application::Quit"), nullptr);
