@@ -86,25 +86,14 @@ bool ValidateRequestHeaders(const std::map<EngineString, EngineString>& headers,
             token = token && IsTokenCharacter(c);
         if (!token)
         {
-            const EngineString message = "The request header name \"" + name + "\" is not a valid token.";
-            if (error != nullptr)
-                *error = message;
-            else
-                ErrorString(message);
+            ErrorStringTo(error, "The request header name \"" + name + "\" is not a valid token.");
             return false;
         }
-        for (char c : value.view())
+        if (value.view().find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         {
-            if (c == '\r' || c == '\n' || c == '\0')
-            {
-                const EngineString message =
-                    "The value of the request header \"" + name + "\" contains a line break or a NUL character.";
-                if (error != nullptr)
-                    *error = message;
-                else
-                    ErrorString(message);
-                return false;
-            }
+            ErrorStringTo(error,
+                          "The value of the request header \"" + name + "\" contains a line break or a NUL character.");
+            return false;
         }
     }
     return true;
