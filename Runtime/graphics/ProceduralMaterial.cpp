@@ -252,11 +252,16 @@ int ProceduralMaterial::GetProceduralEnum(std::string_view name) const
 
 Texture2D* ProceduralMaterial::GetProceduralTexture(std::string_view name) const
 {
-    Mutex::AutoLock lock(InputLock());
-    const SubstanceInput* input = FindInput(name);
-    if (!input || input->internalType != kSubstanceImage)
-        return nullptr;
-    return input->value.texture.Dereference();
+    PPtr<Texture2D> texture;
+    {
+        Mutex::AutoLock lock(InputLock());
+        const SubstanceInput* input = FindInput(name);
+        if (!input || input->internalType != kSubstanceImage)
+            return nullptr;
+        texture = input->value.texture;
+    }
+    // Resolving may load the texture: never under the input lock.
+    return texture.Dereference();
 }
 
 void ProceduralMaterial::QueueValue(std::string_view name, const SubstanceValue& value)
