@@ -55,11 +55,10 @@ enum TransferInstructionFlags : uint32_t
     kBuildTypeTreeSkipIndex = 0x20,     // builder: metaflag 0x1000 nodes get index -1
     kSerializedFileReadFlag = 0x100,    // set by the serialized-file reader; nothing tests it
     kSwapEndianess = 0x200,             // data in the other byte order
-    kUnloadCollectorFlag = 0x2000,      // set by the unused-asset collector
     kIsCloningObject = 0x4000,          // in-memory copy: hierarchy links are left out
     kThreadedSerialization = 0x800000,  // read on the loading thread
     kBuiltinResourcesFile = 0x1000000,  // built-in resources: no version check, all hide flags
-    kUnloadCollectorFlag2 = 0x2000000,
+    kUnloadCollectorFlags = 0x2002000,  // both bits the unused-asset collector's walk sets; nothing tests them
 };
 
 // Field metaflags, passed with each field and kept in its type-tree node.

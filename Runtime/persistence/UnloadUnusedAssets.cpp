@@ -18,7 +18,7 @@ UnloadUnusedAssetsScriptingHooks g_ScriptingHooks;
 constexpr UInt32 kClassIDMask = (1u << 29) - 1;
 constexpr UInt32 kMarkedBit = 1u << 29;
 constexpr UInt32 kPersistentBit = 1u << 30;
-constexpr UInt32 kUnloadTransferFlags = 0x2002000;
+constexpr UInt32 kUnloadTransferFlags = kUnloadCollectorFlags;
 
 // Classes whose references are not worth following: marked, never walked.
 bool IsLeafClass(int classID)
