@@ -73,12 +73,18 @@ namespace KavraEngine
             set
             {
                 GUIUtility.RequireGuiPass();
-                if (!value)
-                    value = GUIUtility.DefaultSkin();
-                CurrentSkin = value;
-                if (value != null)
-                    value.Activate();
+                SelectSkin(value);
             }
+        }
+
+        // No skin means the default one; the chosen skin becomes the active one.
+        internal static void SelectSkin(GUISkin value)
+        {
+            if (!value)
+                value = GUIUtility.DefaultSkin();
+            CurrentSkin = value;
+            if (value != null)
+                value.Activate();
         }
 
         public static Color color

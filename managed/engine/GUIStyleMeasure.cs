@@ -8,6 +8,8 @@ namespace KavraEngine
     public sealed partial class GUIStyle
     {
         static GUIStyle s_EmptyStyle;
+        // Off, no control draws its keyboard-focus look.
+        public static bool drawFocusCue = true;
         // Keep the font and the state backgrounds loaded with a skin referenced.
         [NonSerialized] Font fontRef;
         [NonSerialized] Texture2D[] backgroundRefs;
@@ -164,7 +166,7 @@ namespace KavraEngine
             arguments.isHover = current != null && position.Contains(current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
-            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl ? 1 : 0;
+            arguments.hasKeyboardFocus = drawFocusCue && controlID == GUIUtility.keyboardControl ? 1 : 0;
             arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
             Internal_DrawWithTextSelection(content, ref arguments);
         }

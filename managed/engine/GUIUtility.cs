@@ -25,6 +25,8 @@ namespace KavraEngine
         {
             GUIUtility.skinMode = skinMode;
             passOwnerId = instanceID;
+            // A skin a script chose lasts for its own pass only.
+            GUI.SelectSkin(null);
             GUI.changed = false;
         }
 

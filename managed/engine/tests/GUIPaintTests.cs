@@ -200,6 +200,27 @@ public class GUIPaintTests : SceneFixture
         Assert.AreEqual(-1, GUI.TouchTextFieldId);
     }
 
+    // A skin chosen in one OnGUI call does not leak into the next one.
+    [Test]
+    public void EveryPassStartsWithTheDefaultSkin()
+    {
+        GUISkin mine = (GUISkin)ScriptableObject.CreateInstance(typeof(GUISkin));
+        made.Add(mine);
+        var seen = new List<GUISkin>();
+        GUISkin kept = null;
+        OnGUI(e => {
+            seen.Add(GUI.skin);
+            GUI.skin = mine;
+            kept = GUI.skin;
+        });
+        TestHost.RunFrames(2);
+        Assert.AreSame(mine, kept, "the chosen skin holds for the rest of its pass");
+        Assert.Greater(seen.Count, 1);
+        Assert.IsNotNull(GUIUtility.DefaultSkin());
+        foreach (GUISkin s in seen)
+            Assert.AreSame(GUIUtility.DefaultSkin(), s);
+    }
+
     [Test]
     public void SettingANullSkinInstallsTheDefault()
     {
@@ -214,8 +235,8 @@ public class GUIPaintTests : SceneFixture
             matrixDuring = GUI.matrix;
         });
         TestHost.RunFrames(1);
-        // This host's data folder has no built-in skin; the player's has.
         Assert.IsTrue(set);
+        Assert.IsNotNull(during, "the host's data folder carries the built-in skin");
         Assert.AreSame(GUIUtility.DefaultSkin(), during);
         Assert.AreEqual(2f, matrixDuring.m00);
         Assert.AreEqual(6f, matrixDuring.m13);
