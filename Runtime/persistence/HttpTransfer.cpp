@@ -27,7 +27,7 @@ bool IsTokenCharacter(char c)
 
 struct Transfer
 {
-    HttpTransferSink* sink;
+    HttpTransferSink* sink = nullptr;
     int status = 0;
     EngineString statusText;
 };
@@ -108,7 +108,8 @@ bool PerformHttpTransfer(const HttpRequest& request, HttpTransferSink& sink, Eng
         error = "Couldn't start the network request.";
         return false;
     }
-    Transfer transfer{&sink};
+    Transfer transfer;
+    transfer.sink = &sink;
     const std::string url(request.url);
     char curlError[CURL_ERROR_SIZE] = {};
     curl_slist* headerList = nullptr;

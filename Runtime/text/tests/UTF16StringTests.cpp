@@ -36,7 +36,8 @@ TEST(UTF16String, CopiesOwnBuffersAndMovesThem)
     UTF16String b(a);
     EXPECT_TRUE(b == a);
     EXPECT_NE(b.GetText(), a.GetText());
-    b = b; // self-assignment keeps the text
+    UTF16String& same = b;
+    b = same; // self-assignment keeps the text
     EXPECT_TRUE(b == a);
     UTF16String c(std::move(b));
     EXPECT_TRUE(c == a);

@@ -2,7 +2,7 @@
 // file and writes the font's glyph texture as a PNG (dark glyphs on white),
 // and optionally the laid-out string drawn from that texture.
 //
-//   kavra-font-atlas --font LiberationSans-Regular.ttf --size 24 \
+//   kavra-font-atlas --font LiberationSans-Regular.ttf --size 24
 //       --text "The quick brown fox" --out atlas.png [--layout text.png]
 //       [--width 300] [--rich] [--padding 1]
 #include <png.h>

@@ -39,8 +39,7 @@ public class TextureTests : SceneFixture
             Assert.IsEmpty(TestLog.Messages());
             return;
         }
-        Texture2D refused = null;
-        KavraException e = Assert.Throws<KavraException>(() => refused = new Texture2D(width, 1));
+        KavraException e = Assert.Throws<KavraException>(() => new Texture2D(width, 1));
         Assert.AreEqual("Failed to create texture because of invalid parameters.", e.Message);
         CollectionAssert.Contains(TestLog.Messages(), "Texture has out of range width / height");
     }

@@ -17,7 +17,7 @@ namespace BuiltData
         public int[] levels;
         public List<string> tags;
         public Vector3 position;
-        public bool active;
+        public new bool active;
         public Badge badge;
         public Badge[] badges;
         public Loadout loadout;
