@@ -45,8 +45,8 @@ report() {
   fi
   echo "build time: ${build_seconds} s (total $SECONDS s)"
   local tree
-  for tree in "${unity_fallbacks[@]}"; do
-    echo "WARNING: unity batches failed in $tree (built source by source; see cmake/unity-exclusions.txt)"
+  for tree in "${jumbo_fallbacks[@]}"; do
+    echo "WARNING: jumbo batches failed in $tree (built source by source; see cmake/jumbo-exclusions.txt)"
   done
   return $status
 }
@@ -68,14 +68,14 @@ build_normal() {
   cmake --build build -j "$jobs"
 }
 
-# The sanitizer trees are unity builds: from scratch they take a third of
+# The sanitizer trees are jumbo builds: from scratch they take a third of
 # the time. When two sources of one target give the same file-local name the
 # batch does not compile; those targets are then built source by source and
 # the end of the run names them (list one of the files in
-# cmake/unity-exclusions.txt). A second failure is a real one.
-unity_fallbacks=()
-# unity_build <tree> <build arguments...>
-unity_build() {
+# cmake/jumbo-exclusions.txt). A second failure is a real one.
+jumbo_fallbacks=()
+# jumbo_build <tree> <build arguments...>
+jumbo_build() {
   local tree=$1 log
   shift
   log=$(mktemp)
@@ -85,12 +85,12 @@ unity_build() {
     return 0
   fi
   local targets
-  targets=$(sed -n 's|^FAILED: .*CMakeFiles/\([^/]*\)\.dir/Unity/unity_.*|\1|p' "$log" | sort -u | paste -sd';')
+  targets=$(sed -n 's|^FAILED: .*/\([^/]*\)-jumbo-[0-9]*\.cpp\.o.*|\1|p' "$log" | sort -u | paste -sd';')
   rm -f "$log"
   if [ -z "$targets" ]; then return 1; fi
-  echo "=== $tree: the unity batches of $targets failed; building those targets source by source ==="
-  unity_fallbacks+=("$tree: $targets")
-  configure -B "$tree" "-DKAVRA_UNITY_OFF_TARGETS=$targets"
+  echo "=== $tree: the jumbo batches of $targets failed; building those targets source by source ==="
+  jumbo_fallbacks+=("$tree: $targets")
+  configure -B "$tree" "-DKAVRA_JUMBO_OFF_TARGETS=$targets"
   cmake --build "$tree" -j "$jobs" "$@"
 }
 
@@ -98,16 +98,16 @@ unity_build() {
 # checker's suppressions are built into each (cmake/lsan-suppressions.txt).
 build_asan() {
   configure -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_UNITY=ON -DKAVRA_UNITY_OFF_TARGETS=
-  unity_build build-asan
+    -DKAVRA_SANITIZE=ON -DKAVRA_FUZZ=ON -DKAVRA_JUMBO=ON -DKAVRA_JUMBO_OFF_TARGETS=
+  jumbo_build build-asan
 }
 
 # Only the tests labelled "tsan" and the lower areas they link; their data
 # comes from the normal build's data builder.
 build_tsan() {
-  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_UNITY=ON -DKAVRA_UNITY_OFF_TARGETS= \
+  configure -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKAVRA_TSAN=ON -DKAVRA_JUMBO=ON -DKAVRA_JUMBO_OFF_TARGETS= \
     -DKAVRA_BUILD_DATA_TOOL="$root/build/tools/kavra-build-data/kavra-build-data"
-  unity_build build-tsan --target kavra_tsan_tests
+  jumbo_build build-tsan --target kavra_tsan_tests
 }
 
 # fuzz_one <name> <program> <seed folders...>: new inputs go to a scratch
