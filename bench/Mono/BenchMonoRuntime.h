@@ -11,6 +11,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
+#include "bench/RunBenchmarks.h"
 
 // registerClasses runs before the class records are initialised.
 inline bool StartBenchScriptRuntime(void (*registerClasses)())
@@ -32,14 +33,4 @@ inline bool StartBenchScriptRuntime(void (*registerClasses)())
 inline void RegisterBenchScriptingClasses()
 {
     RegisterScriptingTestClasses();
-}
-
-inline bool RunBenchmarks(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return false;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return true;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingStrings.h"
 #include "Runtime/bindings/InternalCall.h"
 #include "Runtime/foundation/LogReport.h"
+#include "bench/RunBenchmarks.h"
 
 struct BenchVector
 {
@@ -147,11 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_icall_roundtrip: the runtime or the bench assembly did not start\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool ran = RunBenchmarks(argc, argv);
     CleanupMono();
-    return 0;
+    return ran ? 0 : 1;
 }

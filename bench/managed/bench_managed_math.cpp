@@ -11,6 +11,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/foundation/LogReport.h"
+#include "bench/RunBenchmarks.h"
 
 namespace
 {
@@ -204,11 +205,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_managed_math: the runtime or the bench assembly did not start\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool ran = RunBenchmarks(argc, argv);
     CleanupMono();
-    return 0;
+    return ran ? 0 : 1;
 }
