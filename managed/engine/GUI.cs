@@ -3,6 +3,7 @@ using System.Runtime.CompilerServices;
 
 [assembly: InternalsVisibleTo("managed_gui_tests")]
 [assembly: InternalsVisibleTo("GuiFrameFixture")]
+[assembly: InternalsVisibleTo("managed_gui_controls_tests")]
 
 namespace KavraEngine
 {

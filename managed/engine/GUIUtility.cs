@@ -19,8 +19,6 @@ namespace KavraEngine
         internal static int passOwnerId;
         internal static Vector2 screenPointOffset;
 
-        static readonly Dictionary<int, object> s_StateObjects = new Dictionary<int, object>();
-
         static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
             GUIUtility.skinMode = skinMode;
@@ -67,25 +65,9 @@ namespace KavraEngine
 
         public static int hotControl { get { return Internal_GetHotControl(); } set { Internal_SetHotControl(value); } }
 
-        // The object kept for the control when it is of exactly that type;
-        // otherwise a new one of the type, kept from now on.
-        public static object StateObjectFor(Type type, int controlId)
-        {
-            object found;
-            if (s_StateObjects.TryGetValue(controlId, out found) && found != null && found.GetType() == type)
-                return found;
-            object made = Activator.CreateInstance(type);
-            s_StateObjects[controlId] = made;
-            return made;
-        }
-
-        public static object FindStateObject(Type type, int controlId)
-        {
-            object found;
-            if (s_StateObjects.TryGetValue(controlId, out found) && type.IsInstanceOfType(found))
-                return found;
-            return null;
-        }
+        // The state objects live in the control state store.
+        public static object StateObjectFor(Type type, int controlId) { return ControlStateStore.GetStateObject(type, controlId); }
+        public static object FindStateObject(Type type, int controlId) { return ControlStateStore.QueryStateObject(type, controlId); }
 
         public static GUISkin DefaultSkin() { return Internal_GetDefaultSkin(skinMode); }
 

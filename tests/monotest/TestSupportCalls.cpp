@@ -471,6 +471,15 @@ void TestGUI_QueueEvent(int type, float x, float y, int button, MonoString* comm
     GetGUIEventQueue().QueueEvent(event);
 }
 
+void TestGUI_QueueMoveEvent(int type, float x, float y, float deltaX, float deltaY)
+{
+    EventRecord event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    event.delta = Vector2f(deltaX, deltaY);
+    GetGUIEventQueue().QueueEvent(event);
+}
+
 void TestGUI_ClearEvents()
 {
     GetGUIEventQueue().Clear();
@@ -561,6 +570,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestLayout_Managed>("KavraTest.TestLayout::Managed"),
     InternalCall<&TestLayout_Native>("KavraTest.TestLayout::Native"),
     InternalCall<&TestGUI_QueueEvent>("KavraTest.TestGUI::QueueEvent"),
+    InternalCall<&TestGUI_QueueMoveEvent>("KavraTest.TestGUI::QueueMoveEvent"),
     InternalCall<&TestGUI_ClearEvents>("KavraTest.TestGUI::ClearEvents"),
     InternalCall<&TestGUI_LiveWindowHandles>("KavraTest.TestGUI::LiveWindowHandles"),
     InternalCall<&TestGUI_RecordTextureDraws>("KavraTest.TestGUI::RecordTextureDraws"),

@@ -138,6 +138,9 @@ namespace KavraTest
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueEvent(int type, float x, float y, int button, string commandName);
+        // An event with a movement: a drag's, or the scroll wheel's amounts.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void QueueMoveEvent(int type, float x, float y, float deltaX, float deltaY);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ClearEvents();
         // The script handles GUI windows hold at the moment.
