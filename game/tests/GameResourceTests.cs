@@ -65,4 +65,23 @@ public class GameResourceTests
         byte[] startup = (Resources.Load("StartupTable") as TextAsset).bytes;
         Assert.AreEqual(startup.Length / 4 - 1, (startup[0] << 24) | (startup[1] << 16) | (startup[2] << 8) | startup[3]);
     }
+
+    // The game's own reader over the same resources: the start-up table's
+    // count and values, and a clear refusal of what is not a table.
+    [Test]
+    public void TheGameReadsItsTables()
+    {
+        DataInput input = DataInput.Open("StartupTable");
+        int count = input.ReadInt();
+        Assert.AreEqual(6, count);
+        var values = new int[count];
+        for (int i = 0; i < count; i++)
+            values[i] = input.ReadInt();
+        Assert.AreEqual(0, input.Read(), "past the end");
+        Assert.AreEqual(new[] { 0, 0, 0, 0, 0, 10 }, values);
+
+        Assert.Throws<ArgumentException>(() => DataInput.Open("no such table"));
+        string font = Listed("font")[0][1];
+        Assert.Throws<InvalidCastException>(() => new ByteReader(font));
+    }
 }

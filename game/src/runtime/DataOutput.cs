@@ -1,0 +1,4 @@
+// The writer the records are built with.
+public class DataOutput : ByteWriter
+{
+}

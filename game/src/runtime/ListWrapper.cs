@@ -1,0 +1,42 @@
+// The game's growable object list, in insertion order.
+using System.Collections;
+
+public class ListWrapper
+{
+    readonly ArrayList items = new ArrayList();
+
+    public void AddElement(object element)
+    {
+        items.Add(element);
+    }
+
+    public int Size()
+    {
+        return items.Count;
+    }
+
+    public object ElementAt(int index)
+    {
+        return items[index];
+    }
+
+    public void RemoveElementAt(int index)
+    {
+        items.RemoveAt(index);
+    }
+
+    public void RemoveElement(object element)
+    {
+        items.Remove(element);
+    }
+
+    public void SetElementAt(object element, int index)
+    {
+        items[index] = element;
+    }
+
+    public void RemoveAllElements()
+    {
+        items.Clear();
+    }
+}
