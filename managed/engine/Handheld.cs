@@ -64,38 +64,69 @@ namespace KavraEngine
             }
         }
 
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                  bool multiline, bool secure, bool alert, string textPlaceholder)
+        {
+            return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+        }
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                  bool multiline, bool secure, bool alert)
+        {
+            return Present(text, keyboardType, autocorrection, multiline, secure, alert, "");
+        }
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                  bool multiline, bool secure)
+        {
+            return Present(text, keyboardType, autocorrection, multiline, secure, false, "");
+        }
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                                                  bool multiline)
+        {
+            return Present(text, keyboardType, autocorrection, multiline, false, false, "");
+        }
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
+        {
+            return Present(text, keyboardType, autocorrection, false, false, false, "");
+        }
+        public static TouchScreenKeyboard Present(string text, TouchScreenKeyboardType keyboardType)
+        {
+            return Present(text, keyboardType, true, false, false, false, "");
+        }
+        public static TouchScreenKeyboard Present(string text)
+        {
+            return Present(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
+        }
+
+        // The older name of Present, with the same forms.
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                                bool multiline, bool secure, bool alert, string textPlaceholder)
         {
-            return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
+            return Present(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
         }
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                                bool multiline, bool secure, bool alert)
         {
-            return Open(text, keyboardType, autocorrection, multiline, secure, alert, "");
+            return Present(text, keyboardType, autocorrection, multiline, secure, alert);
         }
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                                bool multiline, bool secure)
         {
-            return Open(text, keyboardType, autocorrection, multiline, secure, false, "");
+            return Present(text, keyboardType, autocorrection, multiline, secure);
         }
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection,
                                                bool multiline)
         {
-            return Open(text, keyboardType, autocorrection, multiline, false, false, "");
+            return Present(text, keyboardType, autocorrection, multiline);
         }
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType, bool autocorrection)
         {
-            return Open(text, keyboardType, autocorrection, false, false, false, "");
+            return Present(text, keyboardType, autocorrection);
         }
         public static TouchScreenKeyboard Open(string text, TouchScreenKeyboardType keyboardType)
         {
-            return Open(text, keyboardType, true, false, false, false, "");
+            return Present(text, keyboardType);
         }
-        public static TouchScreenKeyboard Open(string text)
-        {
-            return Open(text, TouchScreenKeyboardType.Default, true, false, false, false, "");
-        }
+        public static TouchScreenKeyboard Open(string text) { return Present(text); }
 
         public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool hideInput { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -21,7 +21,7 @@ public class HandheldTests
     {
         Assert.AreEqual(new Rect(0, 0, 0, 0), TouchScreenKeyboard.area);
         TouchScreenKeyboard first = TouchScreenKeyboard.Open("first", TouchScreenKeyboardType.Default, false);
-        TouchScreenKeyboard second = TouchScreenKeyboard.Open("second");
+        TouchScreenKeyboard second = TouchScreenKeyboard.Present("second");
         Assert.AreEqual("second", first.text);
         Assert.AreEqual("second", second.text);
         first.text = "typed";
