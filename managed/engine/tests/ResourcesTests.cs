@@ -50,7 +50,7 @@ public class ResourcesTests
         CollectionAssert.AreEquivalent(new[] { "Sprites", "Button" }, names, "not spritesheet");
         Assert.AreEqual(2, Resources.LoadAll<TextAsset>("data").Length);
         Assert.AreEqual(3, Resources.LoadAll("data").Length, "the text assets and the game object");
-        Assert.AreEqual(6, Resources.LoadAll("").Length, "everything");
+        Assert.AreEqual(7, Resources.LoadAll("").Length, "everything, the monospaced font among it");
         Assert.AreEqual(0, Resources.LoadAll<Texture2D>("data").Length, "an empty array, not null");
     }
 
