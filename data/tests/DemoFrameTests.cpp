@@ -190,4 +190,45 @@ TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
           "from a 4x4 texture."})
         EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
 }
+
+// Through KAVRA_DEMO_CONTROLS the demo's OnGUI adds a toggle, a slider and a
+// toolbar; scripted touches tap the toggle, press the slider's track and drag
+// its thumb, and tap the toolbar's last cell. Each change is said, and the
+// frame after them shows the new states.
+class DemoControls : public ::testing::TestWithParam<DeviceCase>
+{
+};
+
+TEST_P(DemoControls, TouchesDriveTheControlsAndTheFrameShowsThem)
+{
+    const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-controls-" + GetParam().name;
+    const std::string capture = work + ".png", log = work + ".log", events = work + ".events";
+    std::remove(capture.c_str());
+    std::ofstream(events)
+        << "frame 2\ntouch down 1 920 96\nframe 1\ntouch up 1 920 96\n"
+           "frame 1\ntouch down 1 1000 126\nframe 1\ntouch move 1 1030 126\nframe 1\ntouch up 1 1030 126\n"
+           "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\nframe 2\nquit\n";
+    std::string command = std::string("KAVRA_DEMO_CONTROLS=1 '") + KAVRA_PLAYER_PATH + "' --data '" +
+                          KAVRA_DEFAULT_DATA_PATH + "' --app-home '" + work +
+                          "-home' --virtual-clock --event-script '" + events + "' --capture-frame 10:'" + capture + "'";
+    if (GetParam().systemVersion)
+    {
+        std::ofstream(work + ".cfg") << "system_version = " << GetParam().systemVersion << "\n";
+        command += " --platform-config '" + work + ".cfg'";
+    }
+    command += " > '" + log + "' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    CapturedFrame frame;
+    frame.log = ReadText(log);
+    for (const char* line : {"DemoBehaviour: sound True", "DemoBehaviour: volume 63", "DemoBehaviour: volume 85",
+                             "DemoBehaviour: quality High"})
+        EXPECT_NE(std::string::npos, frame.log.find(line)) << line << "\n" << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("xception")) << frame.log;
+    ASSERT_TRUE(ReadPNG(capture, frame.pixels, frame.width, frame.height)) << frame.log;
+    ExpectFrameMatchesGolden(frame, KAVRA_DEMO_CONTROLS_GOLDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(player_capture, DemoControls,
+                         ::testing::Values(DeviceCase{"ES3", nullptr, ""}, DeviceCase{"ES2", "6.1", ""}),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
 } // namespace

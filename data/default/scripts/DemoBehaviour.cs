@@ -7,6 +7,8 @@
 // 0.05 s with Invoke and 0.1 s with WaitForSeconds, and says after which
 // Update each ended. Its OnGUI shows a label and a button on the built-in
 // skin at the screen's top right; the label counts the button's presses.
+// Through KAVRA_DEMO_CONTROLS it adds under them a toggle, a slider with its
+// value and a three-cell toolbar, and says each change.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
 // draws from a seeded generator and reports each frame's touches and
 // accelerometer samples. Through KAVRA_DEMO_GL it also draws, with GL and
@@ -25,6 +27,10 @@ public class DemoBehaviour : MonoBehaviour
 
     int m_Frames;
     int m_Presses;
+    bool m_Controls;
+    bool m_Sound;
+    float m_Volume = 25;
+    int m_Quality;
     int m_QuitAfter = -1;
     int m_StallAt = -1;
     Texture2D m_Texture;
@@ -35,6 +41,7 @@ public class DemoBehaviour : MonoBehaviour
         string asked = Environment.GetEnvironmentVariable("KAVRA_DEMO_QUIT_AFTER");
         if (asked != null && int.TryParse(asked, out frames) && frames > 0)
             m_QuitAfter = frames;
+        m_Controls = Environment.GetEnvironmentVariable("KAVRA_DEMO_CONTROLS") != null;
         string stall = Environment.GetEnvironmentVariable("KAVRA_DEMO_STALL_AT");
         if (stall != null && int.TryParse(stall, out frames) && frames > 0)
             m_StallAt = frames;
@@ -231,6 +238,27 @@ public class DemoBehaviour : MonoBehaviour
             ++m_Presses;
             Console.WriteLine("DemoBehaviour: button pressed " + m_Presses);
         }
+        if (m_Controls)
+            ControlsGUI(x);
+    }
+
+    static readonly string[] kQualities = { "Low", "Mid", "High" };
+
+    void ControlsGUI(float x)
+    {
+        bool sound = GUI.Toggle(new Rect(x, 84, 200, 24), m_Sound, "Sound on");
+        if (sound != m_Sound)
+            Console.WriteLine("DemoBehaviour: sound " + sound);
+        m_Sound = sound;
+        float volume = GUI.HorizontalSlider(new Rect(x, 116, 150, 20), m_Volume, 0, 100);
+        if (volume != m_Volume)
+            Console.WriteLine("DemoBehaviour: volume " + Mathf.RoundToInt(volume));
+        m_Volume = volume;
+        GUI.Label(new Rect(x + 160, 112, 60, 24), Mathf.RoundToInt(m_Volume).ToString());
+        int quality = GUI.Toolbar(new Rect(x, 144, 210, 28), m_Quality, kQualities);
+        if (quality != m_Quality)
+            Console.WriteLine("DemoBehaviour: quality " + kQualities[quality]);
+        m_Quality = quality;
     }
 
     void OnApplicationFocus(bool focused)
