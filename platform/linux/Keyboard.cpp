@@ -72,6 +72,18 @@ bool KeyboardIsDone()
     return g_State.exists && g_State.done;
 }
 
+bool KeyboardIsMultiline()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_Mutex);
+    return g_State.exists && g_State.multiline;
+}
+
+bool KeyboardIsSecure()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_Mutex);
+    return g_State.exists && g_State.secure;
+}
+
 bool KeyboardWasCanceled()
 {
     std::lock_guard<std::recursive_mutex> lock(g_Mutex);

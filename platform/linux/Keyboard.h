@@ -23,6 +23,9 @@ bool KeyboardWasCanceled();
 std::string KeyboardGetText();
 void KeyboardSetText(const char* utf8);
 void KeyboardSetInputHidden(bool hidden);
+// How the keyboard was last shown: Return makes new lines; typing is hidden.
+bool KeyboardIsMultiline();
+bool KeyboardIsSecure();
 bool KeyboardIsInputHidden();
 // The keyboard's strip at the bottom of the screen in pixels; zeros when no
 // keyboard is shown. View height in points, surface size in pixels.

@@ -100,6 +100,19 @@ void TestHost_FinishKeyboard(MonoString* typed)
     KeyboardDone();
 }
 
+// The user types on the on-screen keyboard and leaves it open.
+void TestHost_TypeOnKeyboard(MonoString* typed)
+{
+    const std::string text(ScriptingStringToCpp(typed));
+    KeyboardTypeText(text.c_str());
+}
+
+// How the keyboard was last shown: 1 multi-line, 2 secure.
+int TestHost_KeyboardFlags()
+{
+    return (KeyboardIsMultiline() ? 1 : 0) | (KeyboardIsSecure() ? 2 : 0);
+}
+
 // The last full-screen movie request: its target and background bytes.
 MonoString* TestHost_LastMovie()
 {
@@ -545,6 +558,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_LogOnNativeThread>("KavraTest.TestHost::LogOnNativeThread"),
     InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
     InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
+    InternalCall<&TestHost_TypeOnKeyboard>("KavraTest.TestHost::TypeOnKeyboard"),
+    InternalCall<&TestHost_KeyboardFlags>("KavraTest.TestHost::KeyboardFlags"),
     InternalCall<&TestHost_LastMovie>("KavraTest.TestHost::LastMovie"),
     InternalCall<&TestHost_RaisePlatformNotification>("KavraTest.TestHost::RaisePlatformNotification"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),

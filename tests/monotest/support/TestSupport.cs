@@ -48,6 +48,12 @@ namespace KavraTest
         // The user types on the on-screen keyboard and taps Done.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FinishKeyboard(string typed);
+        // The user types and leaves the keyboard open.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void TypeOnKeyboard(string typed);
+        // How the keyboard was last shown: 1 multi-line, 2 secure.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int KeyboardFlags();
 
         // The last full-screen movie request: its target and background bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
