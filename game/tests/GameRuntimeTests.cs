@@ -293,4 +293,70 @@ public class GameRuntimeTests
         Assert.AreEqual("", second.text, "a failed download gives the empty text");
         Assert.AreEqual(1, TestLog.Messages().Count(m => m.StartsWith("WebTextFetch: a download is still pending")));
     }
+
+    class ClosingListener : ConnectionListener
+    {
+        public readonly System.Collections.Generic.List<string> heard = new System.Collections.Generic.List<string>();
+        public bool closeOnMessage;
+
+        public void OnMessage(Message message)
+        {
+            lock (heard)
+                heard.Add("message " + message.command);
+            if (closeOnMessage)
+                ServerConnection.GetInstance().Close();
+        }
+        public void OnConnectFailed() { lock (heard) heard.Add("failed"); }
+        public void OnConnectionClosed() { lock (heard) heard.Add("closed"); }
+        public void OnConnected() { lock (heard) heard.Add("connected"); }
+        public string[] Heard() { lock (heard) return heard.ToArray(); }
+    }
+
+    // A handler that closes the connection while the received list is being
+    // drained ends the drain; nothing of the old list is handled afterwards.
+    [Test]
+    public void DrainingToleratesCloseFromAHandler()
+    {
+        ServerConnection connection = ServerConnection.GetInstance();
+        connection.Close();
+        var listener = new ClosingListener { closeOnMessage = true };
+        connection.SetListener(listener);
+        lock (ServerConnection.receivedList)
+            for (int i = 1; i <= 3; i++)
+                ServerConnection.receivedList.Add(new Message((sbyte)i, new sbyte[0]));
+        ServerConnection.DrainReceived();
+        CollectionAssert.AreEqual(new[] { "message 1" }, listener.Heard());
+        Assert.AreEqual(0, ServerConnection.receivedList.Count);
+        ServerConnection.DrainReceived();
+    }
+
+    // A refused TCP connect reports a failed connect, then the end of the
+    // connect thread's work; the failed attempt refuses a new Connect until
+    // Close.
+    [Test]
+    public void ARefusedConnectReportsAFailedConnect()
+    {
+        var probe = new System.Net.Sockets.TcpListener(System.Net.IPAddress.Loopback, 0);
+        probe.Start();
+        int port = ((System.Net.IPEndPoint)probe.LocalEndpoint).Port;
+        probe.Stop();
+
+        ServerConnection connection = ServerConnection.GetInstance();
+        connection.Close();
+        var listener = new ClosingListener();
+        connection.SetListener(listener);
+        connection.SendMessage(new Message((sbyte)-2));
+        connection.Connect("127.0.0.1", port);
+        ConnectionAttempt attempt = ServerConnection.Current;
+        var deadline = DateTime.UtcNow.AddSeconds(10);
+        while (listener.Heard().Length < 2 && DateTime.UtcNow < deadline)
+            System.Threading.Thread.Sleep(5);
+        CollectionAssert.AreEqual(new[] { "failed", "connected" }, listener.Heard());
+        Assert.IsTrue(connection.GetState(), "a failed attempt stays until Close");
+        Assert.AreEqual(0, ServerConnection.sender.Count, "requests for the failed server are dropped");
+        connection.Connect("127.0.0.1", port);
+        Assert.AreSame(attempt, ServerConnection.Current, "refused while the failed attempt stands");
+        connection.Close();
+        Assert.IsFalse(connection.GetState());
+    }
 }

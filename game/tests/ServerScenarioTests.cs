@@ -1,0 +1,217 @@
+// The game's server connection on the real engine against the loopback
+// server double (tools/game-server-double), one test per scenario: the double
+// starts this host with its address in the game's server setting and checks
+// the wire; these tests check what the game hears.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using System.Threading;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class ServerScenarioTests
+{
+    const int WaitMillis = 10000;
+
+    class Recorder : ConnectionListener
+    {
+        readonly List<string> events = new List<string>();
+        public readonly List<Message> messages = new List<Message>();
+
+        void Add(string name)
+        {
+            lock (events)
+                events.Add(name);
+        }
+
+        public void OnMessage(Message message)
+        {
+            messages.Add(message);
+        }
+
+        public void OnConnectFailed() { Add("failed"); }
+        public void OnConnectionClosed() { Add("closed"); }
+        public void OnConnected() { Add("connected"); }
+
+        public string[] Events
+        {
+            get { lock (events) return events.ToArray(); }
+        }
+
+        public bool Heard(string name)
+        {
+            return Events.Contains(name);
+        }
+    }
+
+    ServerConnection connection;
+
+    [SetUp]
+    public void Begin()
+    {
+        if (Environment.GetEnvironmentVariable("KAVRA_GAME_SCENARIO") == null)
+            Assert.Ignore("Runs under the game server double.");
+        connection = ServerConnection.GetInstance();
+        connection.Close();
+    }
+
+    [TearDown]
+    public void End()
+    {
+        if (connection != null)
+            connection.Close();
+        ServerConnection.keyReplyTimeoutMillis = 10000;
+    }
+
+    // Waits on the main thread, draining the received messages as the host
+    // does once a frame.
+    static void WaitFor(Func<bool> condition, string what)
+    {
+        var deadline = DateTime.UtcNow.AddMilliseconds(WaitMillis);
+        while (!condition())
+        {
+            Assert.Less(DateTime.UtcNow, deadline, "timed out waiting for " + what);
+            Thread.Sleep(5);
+            ServerConnection.DrainReceived();
+        }
+    }
+
+    Recorder ConnectToTheSetting()
+    {
+        var recorder = new Recorder();
+        connection.SetListener(recorder);
+        // The address comes from the game's server setting, which the double
+        // filled through the environment.
+        Assert.AreNotEqual(GameSetup.DefaultPortSetting, GameSetup.defaultPort);
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        Assert.IsTrue(connection.GetState(), "connected from the start of the attempt");
+        return recorder;
+    }
+
+    static Message Feature(int feature)
+    {
+        var message = new Message((sbyte)-1);
+        message.GetWriter().WriteByte((sbyte)feature);
+        return message;
+    }
+
+    void SendAndWaitUntilWritten(Message message)
+    {
+        connection.SendMessage(message);
+        WaitFor(() => ServerConnection.sender.Count == 0, "the message to be written");
+    }
+
+    [Test]
+    public void Hello()
+    {
+        Recorder recorder = ConnectToTheSetting();
+        connection.SendMessage(Feature(8));
+        WaitFor(() => recorder.messages.Count == 2, "two messages");
+        Assert.IsTrue(ServerConnection.keyed);
+        Assert.AreEqual(-9, recorder.messages[0].command);
+        Assert.AreEqual("hello {0} %s ../../etc/passwd \u00e9", recorder.messages[0].GetReader().ReadUTF());
+        Assert.AreEqual("second", recorder.messages[1].GetReader().ReadUTF());
+        SendAndWaitUntilWritten(Feature(9));
+        CollectionAssert.AreEqual(new[] { "connected" }, recorder.Events);
+    }
+
+    [Test]
+    public void Drop400()
+    {
+        Recorder recorder = ConnectToTheSetting();
+        WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the drop");
+        CollectionAssert.AreEqual(new[] { "connected", "failed" }, recorder.Events);
+        Assert.IsFalse(connection.GetState());
+    }
+
+    [Test]
+    public void Drop600()
+    {
+        Recorder recorder = ConnectToTheSetting();
+        WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the drop");
+        CollectionAssert.AreEqual(new[] { "connected", "closed" }, recorder.Events);
+        Assert.IsFalse(connection.GetState());
+    }
+
+    [Test]
+    public void Queued()
+    {
+        Recorder recorder = ConnectToTheSetting();
+        var early = new Message((sbyte)-55);
+        early.GetWriter().WriteByte(4);
+        early.GetWriter().WriteUTF("queued before the key");
+        connection.SendMessage(early);
+        connection.SendMessage(Feature(8));
+        Assert.IsFalse(ServerConnection.keyed);
+        WaitFor(() => ServerConnection.keyed && ServerConnection.sender.Count == 0, "the queued messages to go");
+        Assert.IsTrue(recorder.Heard("connected"));
+    }
+
+    [Test]
+    public void Traffic()
+    {
+        Interlocked.Exchange(ref ServerConnection.sentBytes, 0);
+        Interlocked.Exchange(ref ServerConnection.receivedBytes, 0);
+        Recorder recorder = ConnectToTheSetting();
+        WaitFor(() => recorder.messages.Count == 1, "the large frame");
+        Assert.AreEqual(2026, recorder.messages[0].GetReader().ReadUTF().Length);
+        Assert.AreEqual(2047, ServerConnection.sentBytes + ServerConnection.receivedBytes);
+        Assert.AreEqual("1" + ServerConnection.TrafficSeparator + "10" + ServerConnection.TrafficSuffix,
+                        ServerConnection.trafficText);
+        Assert.AreEqual("1" + ServerConnection.TrafficSeparator + "1" + ServerConnection.TrafficSuffix,
+                        ServerConnection.TrafficText(1126));
+    }
+
+    // Close and an immediate Connect: nothing of the first attempt reaches the
+    // second, neither its events nor the login queued for it.
+    [Test]
+    public void Reconnect()
+    {
+        Recorder first = ConnectToTheSetting();
+        ConnectionAttempt firstAttempt = ServerConnection.Current;
+        var login = new Message((sbyte)-2);
+        login.GetWriter().WriteUTF("player");
+        login.GetWriter().WriteUTF("secret");
+        connection.SendMessage(login);
+        WaitFor(() => firstAttempt.stream != null, "the first socket");
+        connection.Close();
+        Assert.IsFalse(connection.GetState());
+        Assert.AreEqual(0, ServerConnection.sender.Count, "Close drops what waited to be sent");
+
+        Recorder second = ConnectToTheSetting();
+        Assert.AreNotSame(firstAttempt, ServerConnection.Current);
+        Assert.Greater(ServerConnection.Current.generation, firstAttempt.generation);
+        connection.SendMessage(Feature(8));
+        WaitFor(() => ServerConnection.keyed && ServerConnection.sender.Count == 0, "the second hello");
+        Assert.IsNull(firstAttempt.stream, "the first attempt's socket is gone");
+        Assert.IsFalse(first.Heard("failed") || first.Heard("closed"), string.Join(",", first.Events));
+        Assert.IsTrue(second.Heard("connected"));
+        Assert.IsFalse(second.Heard("failed") || second.Heard("closed"), string.Join(",", second.Events));
+    }
+
+    // Bad key replies and a frame cut short each end the attempt as a failed
+    // connect; the client closes and tries again.
+    [Test]
+    public void Garbage()
+    {
+        for (int attempt = 0; attempt < 4; attempt++)
+        {
+            Recorder recorder = ConnectToTheSetting();
+            WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the end of attempt " + attempt);
+            Assert.IsTrue(recorder.Heard("failed"), "attempt " + attempt + ": " + string.Join(",", recorder.Events));
+            Assert.IsEmpty(recorder.messages);
+            connection.Close();
+        }
+    }
+
+    [Test]
+    public void Stall()
+    {
+        ServerConnection.keyReplyTimeoutMillis = 1000;
+        Recorder recorder = ConnectToTheSetting();
+        WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the key reply time-out");
+        CollectionAssert.AreEqual(new[] { "connected", "failed" }, recorder.Events);
+        Assert.IsFalse(ServerConnection.keyed);
+    }
+}

@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""A loopback double of the game server, for testing the game client end to end.
+
+It listens on 127.0.0.1 on an ephemeral port, runs one named scenario against
+the client and prints a transcript of the frames in both directions. Given a
+client command after "--", it starts the client with the server's address in
+KAVRA_GAME_SERVER_HOST / KAVRA_GAME_SERVER_PORT and the scenario's name in
+KAVRA_GAME_SCENARIO, and exits 0 only when the scenario held and the client
+passed. Every wait is bounded (10 s at most); a mismatch or a time-out exits 1.
+
+Its protocol code is written on its own, from the wire description, not from
+the client's codec: frames are [command i8][length u16 BE][payload], values
+big-endian, texts an i16 byte count plus UTF-8. The key exchange is raw:
+client E5 00 00, server E5 00 (k+1) k key[0..k-1]; the chained key is
+K[0] = key[0], K[i] = K[i-1] ^ key[i]; every later byte in each direction is
+XORed with K[index], each direction with its own index wrapping at k.
+"""
+
+import argparse
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+WAIT = 10.0  # the longest any single wait may take, in seconds
+KEY_COMMAND = -27
+
+
+class Mismatch(Exception):
+    pass
+
+
+def hexbytes(data):
+    return " ".join("%02X" % b for b in data)
+
+
+def chain_key(key):
+    chained = []
+    for i, b in enumerate(key):
+        chained.append(b if i == 0 else chained[i - 1] ^ b)
+    return bytes(chained)
+
+
+def text(value):
+    """A text as the game writes it: an i16 byte count, then UTF-8."""
+    data = value.encode("utf-8")
+    if len(data) > 32767:
+        raise ValueError("text too long for its count")
+    return struct.pack(">h", len(data)) + data
+
+
+def log(line):
+    print(line, flush=True)
+
+
+class Peer:
+    """One accepted client connection with its own key positions."""
+
+    def __init__(self, sock, name):
+        self.sock = sock
+        self.name = name
+        self.key = None
+        self.send_index = 0
+        self.receive_index = 0
+        sock.settimeout(WAIT)
+
+    def _xor(self, data, direction):
+        if self.key is None:
+            return bytes(data)
+        out = bytearray()
+        for b in data:
+            if direction == "out":
+                out.append(b ^ self.key[self.send_index])
+                self.send_index = (self.send_index + 1) % len(self.key)
+            else:
+                out.append(b ^ self.key[self.receive_index])
+                self.receive_index = (self.receive_index + 1) % len(self.key)
+        return bytes(out)
+
+    def recv_exact(self, n, wait=WAIT):
+        self.sock.settimeout(wait)
+        data = bytearray()
+        while len(data) < n:
+            try:
+                chunk = self.sock.recv(n - len(data))
+            except socket.timeout:
+                raise Mismatch("%s: timed out after %.1f s waiting for %d bytes (got %s)"
+                               % (self.name, wait, n, hexbytes(data)))
+            if not chunk:
+                raise Mismatch("%s: the client closed after %s, expected %d bytes"
+                               % (self.name, hexbytes(data), n))
+            data.extend(chunk)
+        return bytes(data)
+
+    def send_raw(self, data, label):
+        log("%s -> client raw  %s   (%s)" % (self.name, hexbytes(data), label))
+        self.sock.sendall(data)
+
+    def expect_key_request(self):
+        wire = self.recv_exact(3)
+        log("%s <- client raw  %s   (key request)" % (self.name, hexbytes(wire)))
+        if wire != b"\xE5\x00\x00":
+            raise Mismatch("%s: expected the key request E5 00 00, got %s" % (self.name, hexbytes(wire)))
+
+    def send_key(self, key):
+        k = len(key)
+        self.send_raw(bytes([0xE5, 0x00, k + 1, k]) + bytes(key), "key reply, k=%d" % k)
+        self.key = chain_key(key)
+        log("%s    chained key %s" % (self.name, hexbytes(self.key)))
+
+    def read_frame(self, wait=WAIT):
+        wire_header = self.recv_exact(3, wait)
+        header = self._xor(wire_header, "in")
+        command = struct.unpack(">b", header[0:1])[0]
+        length = struct.unpack(">H", header[1:3])[0]
+        wire_payload = self.recv_exact(length, wait) if length else b""
+        payload = self._xor(wire_payload, "in")
+        log("%s <- client cmd %d len %d payload [%s]   wire %s" % (
+            self.name, command, length, hexbytes(payload), hexbytes(wire_header + wire_payload)))
+        return command, payload, wire_header + wire_payload
+
+    def send_frame(self, command, payload):
+        if len(payload) > 65535:
+            raise ValueError("payload too long for a frame")
+        plain = struct.pack(">bH", command, len(payload)) + payload
+        wire = self._xor(plain, "out")
+        log("%s -> client cmd %d len %d payload [%s]   wire %s" % (
+            self.name, command, len(payload), hexbytes(payload[:64]) + (" ..." if len(payload) > 64 else ""),
+            hexbytes(wire[:16]) + (" ..." if len(wire) > 16 else "")))
+        self.sock.sendall(wire)
+
+    def expect_frame(self, command, payload):
+        got_command, got_payload, _ = self.read_frame()
+        if got_command != command or got_payload != payload:
+            raise Mismatch("%s: expected cmd %d [%s], got cmd %d [%s]" % (
+                self.name, command, hexbytes(payload), got_command, hexbytes(got_payload)))
+
+    def expect_silence(self, seconds):
+        """Nothing may arrive for the given time."""
+        self.sock.settimeout(seconds)
+        try:
+            data = self.sock.recv(64)
+        except socket.timeout:
+            return
+        raise Mismatch("%s: expected silence, got %s" % (self.name, hexbytes(data) if data else "the end"))
+
+    def expect_end(self, allowed_prefix=b""):
+        """The client closes; only a prefix of allowed_prefix may come first."""
+        data = bytearray()
+        deadline = time.monotonic() + WAIT
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Mismatch("%s: the client did not close within %.0f s" % (self.name, WAIT))
+            self.sock.settimeout(left)
+            try:
+                chunk = self.sock.recv(4096)
+            except socket.timeout:
+                continue
+            except ConnectionResetError:
+                chunk = b""
+            if not chunk:
+                break
+            data.extend(chunk)
+        if data and not allowed_prefix.startswith(bytes(data)):
+            raise Mismatch("%s: unexpected bytes before the close: %s" % (self.name, hexbytes(data)))
+        log("%s <- client closed%s" % (self.name, (" after " + hexbytes(data)) if data else ""))
+
+    def close(self):
+        log("%s    server closes" % self.name)
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+
+class Server:
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.count = 0
+
+    def accept(self):
+        self.listener.settimeout(WAIT)
+        try:
+            sock, _ = self.listener.accept()
+        except socket.timeout:
+            raise Mismatch("no client connected within %.0f s" % WAIT)
+        self.count += 1
+        peer = Peer(sock, "conn%d" % self.count)
+        peer.accepted = time.monotonic()
+        log("%s    accepted" % peer.name)
+        return peer
+
+
+HELLO_KEY = [0x5A, 0x0F, 0xC3]
+
+
+def handshake(server, key=HELLO_KEY):
+    peer = server.accept()
+    peer.expect_key_request()
+    peer.send_key(key)
+    return peer
+
+
+def scenario_hello(server):
+    peer = handshake(server)
+    _, _, wire = peer.read_frame()
+    if wire != bytes([0xA5, 0x55, 0x97, 0x52]):
+        raise Mismatch("the first frame -1 [08] should arrive as A5 55 97 52, got %s" % hexbytes(wire))
+    # Server text is data: format marks and a path must arrive unchanged.
+    peer.send_frame(-9, text("hello {0} %s ../../etc/passwd \u00e9"))
+    peer.send_frame(-9, text("second"))
+    peer.expect_frame(-1, bytes([0x09]))
+    peer.expect_end()
+
+
+def drop_after(server, millis):
+    peer = handshake(server)
+    peer.expect_silence(max(0.0, peer.accepted + millis / 1000.0 - time.monotonic()))
+    peer.close()
+
+
+def scenario_drop400(server):
+    drop_after(server, 400)
+
+
+def scenario_drop600(server):
+    drop_after(server, 600)
+
+
+def scenario_queued(server):
+    peer = server.accept()
+    peer.expect_key_request()
+    # Whatever the client queued waits for the key.
+    peer.expect_silence(0.3)
+    peer.send_key([0x01, 0x80, 0x7F, 0xFF, 0x10, 0x22, 0x33])
+    peer.expect_frame(-55, bytes([4]) + text("queued before the key"))
+    peer.expect_frame(-1, bytes([0x08]))
+    peer.expect_end()
+
+
+def scenario_traffic(server):
+    peer = handshake(server)
+    # Counted so far: the key request 0 + 5, the key reply 4 + 5 = 14 bytes;
+    # this frame of 2028 bytes brings the total to 2047.
+    peer.send_frame(-9, text("t" * 2026))
+    peer.expect_end()
+
+
+def scenario_reconnect(server):
+    first = server.accept()
+    # The first attempt is closed by the client: at most its key request.
+    first.expect_end(allowed_prefix=b"\xE5\x00\x00")
+    second = handshake(server, [0x11, 0x22, 0x33, 0x44, 0x55])
+    # The login queued for the first server must not come here.
+    second.expect_frame(-1, bytes([0x08]))
+    second.expect_end()
+
+
+def scenario_garbage(server):
+    replies = [
+        ("key length 0", bytes([0xE5, 0x00, 0x01, 0x00])),
+        ("negative key length", bytes([0xE5, 0x00, 0x02, 0xFF, 0x01])),
+        ("key longer than its frame", bytes([0xE5, 0x00, 0x02, 0x7F, 0x01])),
+    ]
+    for label, reply in replies:
+        peer = server.accept()
+        peer.expect_key_request()
+        peer.send_raw(reply, label)
+        peer.expect_end()
+    # Keyed, then a frame that claims 500 bytes and ends after 10.
+    peer = handshake(server)
+    plain = struct.pack(">bH", 7, 500) + bytes(range(10))
+    peer.send_raw(peer._xor(plain, "out"), "frame cut short")
+    peer.close()
+
+
+def scenario_stall(server):
+    peer = server.accept()
+    peer.expect_key_request()
+    log("%s    stalls" % peer.name)
+    peer.expect_end()
+
+
+SCENARIOS = {
+    "hello": scenario_hello,
+    "drop400": scenario_drop400,
+    "drop600": scenario_drop600,
+    "queued": scenario_queued,
+    "traffic": scenario_traffic,
+    "reconnect": scenario_reconnect,
+    "garbage": scenario_garbage,
+    "stall": scenario_stall,
+}
+
+
+def self_test():
+    """The double's own codec against the known vector."""
+    if chain_key(bytes([0x5A, 0x0F, 0xC3])) != bytes([0x5A, 0x55, 0x96]):
+        return "chained key"
+    peer = Peer.__new__(Peer)
+    peer.key, peer.send_index, peer.receive_index = chain_key(bytes(HELLO_KEY)), 0, 0
+    if peer._xor(bytes([0xFF, 0x00, 0x01, 0x08]), "in") != bytes([0xA5, 0x55, 0x97, 0x52]):
+        return "first frame"
+    if text("abc") != bytes([0x00, 0x03, 0x61, 0x62, 0x63]):
+        return "text"
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--self-test", action="store_true")
+    parser.add_argument("client", nargs=argparse.REMAINDER,
+                        help="-- then the client command, started with the address in its environment")
+    args = parser.parse_args()
+    if args.self_test:
+        failed = self_test()
+        log("self-test: " + ("failed: " + failed if failed else "ok"))
+        return 1 if failed else 0
+    if not args.scenario:
+        parser.error("--scenario is required")
+    command = args.client[1:] if args.client and args.client[0] == "--" else args.client
+
+    server = Server()
+    log("double: scenario %s on 127.0.0.1:%d" % (args.scenario, server.port))
+    client = None
+    if command:
+        env = dict(os.environ)
+        env["KAVRA_GAME_SERVER_HOST"] = "127.0.0.1"
+        env["KAVRA_GAME_SERVER_PORT"] = str(server.port)
+        env["KAVRA_GAME_SCENARIO"] = args.scenario
+        client = subprocess.Popen(command, env=env)
+    status = 0
+    try:
+        SCENARIOS[args.scenario](server)
+        log("double: scenario %s held" % args.scenario)
+    except (Mismatch, OSError) as error:
+        log("double: MISMATCH: %s" % error)
+        status = 1
+    if client is not None:
+        try:
+            code = client.wait(timeout=WAIT if status == 0 else 1)
+        except subprocess.TimeoutExpired:
+            log("double: the client did not exit within %.0f s" % WAIT)
+            client.kill()
+            client.wait()
+            code = -1
+        log("double: client exit status %d" % code)
+        if code != 0:
+            status = 1
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
