@@ -4,6 +4,7 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("managed_gui_tests")]
 [assembly: InternalsVisibleTo("GuiFrameFixture")]
 [assembly: InternalsVisibleTo("managed_gui_controls_tests")]
+[assembly: InternalsVisibleTo("managed_gui_layout_tests")]
 
 namespace KavraEngine
 {

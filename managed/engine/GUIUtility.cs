@@ -26,12 +26,23 @@ namespace KavraEngine
             // A skin a script chose lasts for its own pass only.
             GUI.SelectSkin(null);
             GUI.changed = false;
+            if (useGUILayout != 0)
+                GUILayoutUtility.BeginPass(instanceID);
         }
 
+        // Layout type 1 lays the tree out within the screen, 2 over the whole
+        // screen, 0 not at all.
         static void EndGUI(int layoutType)
         {
             try
             {
+                if (Event.current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.LayoutScreen();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.LayoutFullScreen();
+                }
                 GUIContent.ReleaseScratch();
             }
             finally

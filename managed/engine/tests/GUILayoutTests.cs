@@ -1,0 +1,228 @@
+using System;
+using System.Collections.Generic;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+public class LayoutProbe : MonoBehaviour
+{
+    public Action<Event> action;
+    void OnGUI()
+    {
+        if (action != null)
+            action(Event.current);
+    }
+}
+
+// The layout tree measured and placed by hand, the pass driver on a given
+// screen, and scripts laying controls out through the front in real passes.
+[TestFixture]
+public class GUILayoutTests : SceneFixture
+{
+    [TearDown]
+    public void RestoreWindows()
+    {
+        GUILayoutUtility.windowRectSource = GUILayoutUtility.Internal_GetWindowRect;
+        GUILayoutUtility.windowMover = GUILayoutUtility.Internal_MoveWindow;
+    }
+
+    static GUIStyle Style(int padding, bool stretch)
+    {
+        GUIStyle style = new GUIStyle();
+        style.padding = new RectOffset(padding, padding, padding, padding);
+        style.margin = new RectOffset(0, 0, 0, 0);
+        style.stretchWidth = stretch;
+        style.stretchHeight = stretch;
+        return style;
+    }
+
+    static LayoutItem Item(float least, float most, int weight)
+    {
+        LayoutItem item = new LayoutItem(least, most, 10, 10, Style(0, false));
+        item.widthWeight = weight;
+        return item;
+    }
+
+    static LayoutBox Row(GUIStyle style, params LayoutItem[] items)
+    {
+        LayoutBox box = new LayoutBox(style, null);
+        box.vertical = false;
+        foreach (LayoutItem item in items)
+            box.AddItem(item);
+        return box;
+    }
+
+    static float[] Spans(LayoutBox box)
+    {
+        List<float> spans = new List<float>();
+        foreach (LayoutItem item in box.items)
+        {
+            spans.Add(item.frame.x);
+            spans.Add(item.frame.width);
+        }
+        return spans.ToArray();
+    }
+
+    [TestCase(53f, 0, new float[] { 4, 15, 19, 30 })]
+    [TestCase(73f, 1, new float[] { 4, 35, 39, 30 })]
+    public void APaddedRowSharesItsWidthBetweenTheLimitsAndByWeight(float width, int firstWeight, float[] expected)
+    {
+        LayoutBox row = Row(Style(4, false), Item(10, 20, firstWeight), Item(30, 30, 0));
+        row.MeasureWidth();
+        row.PlaceHorizontally(0, width);
+        Assert.AreEqual(expected, Spans(row));
+    }
+
+    [Test]
+    public void PlacesAlongARowRoundHalvesToEven()
+    {
+        LayoutBox row = Row(GUIStyle.emptyStyle, Item(10.5f, 10.5f, 0), Item(1, 1, 0), Item(1, 1, 0));
+        row.MeasureWidth();
+        row.PlaceHorizontally(0, 12.5f);
+        Assert.AreEqual(new float[] { 0, 10, 10, 1, 12, 1 }, Spans(row));
+    }
+
+    [Test]
+    public void SpareWidthGoesByWeight()
+    {
+        LayoutBox row = Row(GUIStyle.emptyStyle, Item(0, 0, 1), Item(0, 0, 2));
+        row.MeasureWidth();
+        row.PlaceHorizontally(0, 90);
+        Assert.AreEqual(new float[] { 0, 30, 30, 60 }, Spans(row));
+    }
+
+    [Test]
+    public void AScrollBoxAsksLittleAndLaysItsContentOutAtFullSize()
+    {
+        ScrollLayoutBox box = new ScrollLayoutBox();
+        box.resetOrigin = true;
+        box.AddItem(Item(300, 300, 0));
+        box.MeasureWidth();
+        Assert.AreEqual(32f, box.leastWidth);
+        box.PlaceHorizontally(0, 200);
+        Assert.AreEqual(new object[] { 200f, 300f, true }, new object[] { box.frame.width, box.viewWidth, box.showsHBar });
+        box.MeasureWidth();
+        box.PlaceHorizontally(0, 400);
+        Assert.AreEqual(new object[] { 400f, 400f, false }, new object[] { box.frame.width, box.viewWidth, box.showsHBar });
+    }
+
+    [Test]
+    public void GridsSizeTheirGapsFromTheMargins()
+    {
+        GUIStyle style = new GUIStyle();
+        style.margin = new RectOffset(2, 4, 1, 3);
+        style.fixedWidth = 20;
+        style.fixedHeight = 10;
+        GUIContent[] five = { new GUIContent("a"), new GUIContent("b"), new GUIContent("c"), new GUIContent("d"), new GUIContent("e") };
+        GridItem grid = new GridItem(five, 2, style, null);
+        Assert.AreEqual(new int[] { 3, 4, 6 }, new int[] { grid.RowCount, grid.hGap, grid.vGap });
+        Assert.AreEqual(new float[] { 44, 44, 36, 36 }, new float[] { grid.leastWidth, grid.mostWidth, grid.leastHeight, grid.mostHeight });
+        Assert.AreEqual(0f, new GridItem(five, 0, style, null).leastWidth, "no columns: no sizing");
+    }
+
+    [TestCase(2f, 50f)]
+    [TestCase(0f, 0f)]
+    [TestCase(-1f, 0f)]
+    public void AspectItemsTakeTheirHeightFromTheirWidth(float ratio, float height)
+    {
+        AspectItem item = new AspectItem(ratio, null);
+        item.PlaceHorizontally(0, 100);
+        item.MeasureHeight();
+        Assert.AreEqual(new float[] { height, height }, new float[] { item.leastHeight, item.mostHeight });
+    }
+
+    [Test]
+    public void HintsOfTheWrongTypeAreRefused()
+    {
+        LayoutItem item = Item(0, 0, 0);
+        Assert.Throws<InvalidCastException>(() => item.ApplyHints(new[] { new LayoutHint(LayoutHintKind.ExactWidth, 3) }));
+        Assert.Throws<InvalidCastException>(() => item.ApplyHints(new[] { new LayoutHint(LayoutHintKind.GrowWidth, 3f) }));
+    }
+
+    // ---- the pass driver
+
+    static LayoutBox Root(params LayoutHint[] hints)
+    {
+        GUILayoutUtility.SelectCache(-777, false);
+        LayoutBox root = new LayoutBox();
+        // Content that could fill any width.
+        root.AddItem(new LayoutItem(10, 100000, 10, 10, Style(0, true)));
+        root.ApplyHints(hints.Length > 0 ? hints : null);
+        GUILayoutUtility.currentCache.activeBox = root;
+        GUILayoutUtility.currentCache.areaRoot = new LayoutBox();
+        return root;
+    }
+
+    [Test]
+    public void TheScreenPassKeepsTheRootsMaximumAndTheFullScreenPassDoesNot()
+    {
+        LayoutBox root = Root(GUIAutoLayout.MaxWidth(300));
+        GUILayoutUtility.LayoutScreen(480, 320);
+        Assert.AreEqual(300f, root.frame.width);
+        root = Root(GUIAutoLayout.MaxWidth(300));
+        GUILayoutUtility.LayoutFullScreen(480, 320);
+        Assert.AreEqual(480f, root.frame.width);
+        root = Root();
+        GUILayoutUtility.LayoutScreen(480, 320);
+        Assert.AreEqual(480f, root.frame.width);
+    }
+
+    [Test]
+    public void AWindowTooNarrowForItsContentIsWidenedAndMoved()
+    {
+        var moved = new List<Rect>();
+        GUILayoutUtility.windowRectSource = id => new Rect(10, 20, 50, 40);
+        GUILayoutUtility.windowMover = (id, r) => moved.Add(r);
+        LayoutBox window = new LayoutBox();
+        window.windowNumber = 5;
+        window.AddItem(new LayoutItem(80, 80, 30, 30, Style(0, false)));
+        GUILayoutUtility.LayoutOneGroup(window);
+        Assert.AreEqual(1, moved.Count);
+        // The height is held to what the content allows, too.
+        Assert.AreEqual(new float[] { 10, 20, 80, 30 }, new float[] { moved[0].x, moved[0].y, moved[0].width, moved[0].height });
+    }
+
+    // ---- the front in real passes
+
+    void OnGUI(Action<Event> action)
+    {
+        LayoutProbe probe = (LayoutProbe)TestObjects.AddScript(typeof(LayoutProbe));
+        probe.action = action;
+        made.Add(probe.gameObject);
+    }
+
+    [Test]
+    public void ASpaceInAColumnAndAStretchingSpaceInARow()
+    {
+        Rect afterSpace = new Rect(), beforeStretch = new Rect(), afterStretch = new Rect();
+        LayoutItem space = null, stretch = null;
+        OnGUI(e => {
+            GUIAutoLayout.BeginColumn();
+            GUILayoutUtility.ReserveRect(20, 20);
+            GUIAutoLayout.Space(10);
+            if (e.type == EventType.Layout)
+                space = GUILayoutUtility.ActiveBox().items[1];
+            Rect r = GUILayoutUtility.ReserveRect(20, 20);
+            GUIAutoLayout.BeginRow(GUIAutoLayout.FixedWidth(200));
+            Rect a = GUILayoutUtility.ReserveRect(20, 20);
+            GUIAutoLayout.StretchSpace();
+            if (e.type == EventType.Layout)
+                stretch = GUILayoutUtility.ActiveBox().items[1];
+            Rect b = GUILayoutUtility.ReserveRect(20, 20);
+            GUIAutoLayout.EndRow();
+            GUIAutoLayout.EndColumn();
+            if (e.type == EventType.Repaint)
+            {
+                afterSpace = r;
+                beforeStretch = a;
+                afterStretch = b;
+            }
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(new float[] { 0, 10, 10 }, new float[] { space.mostWidth, space.leastHeight, space.mostHeight });
+        Assert.AreEqual(30f, afterSpace.y, "20 high, then the space of 10");
+        Assert.AreEqual(10000, stretch.widthWeight);
+        Assert.AreEqual(0f, beforeStretch.x);
+        Assert.AreEqual(180f, afterStretch.x, "the space takes the row's spare width");
+    }
+}
