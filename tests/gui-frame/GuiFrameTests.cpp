@@ -165,6 +165,32 @@ TEST_P(GuiFrameTap, TapOnTheButtonChangesTheLabel)
 
 INSTANTIATE_TEST_SUITE_P(gui_frame_snapshot, GuiFrameTap, ::testing::ValuesIn(kDevices),
                          [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
+class TextFieldKeyboard : public ::testing::TestWithParam<Device>
+{
+};
+
+// Text fields through the on-screen keyboard: a tap on the name field and
+// typing show in it, finishing reports the change; then the password field
+// is tapped and typed into, and shows one mark per character so far.
+TEST_P(TextFieldKeyboard, TypingShowsInTheFields)
+{
+    const char* const kTyping = "frame 2\ntouch down 1 200 64\nframe 1\ntouch up 1 200 64\nframe 1\nkey -Lovelace\n"
+                                "frame 1\nkey done\nframe 1\ntouch down 1 200 244\nframe 1\ntouch up 1 200 244\n"
+                                "frame 1\nkey 42\nframe 2\nquit\n";
+    const PlayerRun run = RunPlayer(GetParam(), "text-field", 10, kTyping, KAVRA_TEXT_FIELD_DATA);
+    EXPECT_NE(std::string::npos,
+              run.log.find("TextFieldFrame: changed in frame 7: name 'Ada-Lovelace', 7 password characters"))
+        << run.log;
+    const size_t first = run.log.find("TextFieldFrame: changed");
+    EXPECT_EQ(std::string::npos, run.log.find("TextFieldFrame: changed", first + 1)) << "reported once\n" << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("hunter2")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("rror")) << run.log;
+    ExpectMatchesGolden(run, "text-field-golden.png", std::string(GetParam().name), KAVRA_TEXT_FIELD_GOLDEN_DIR);
+}
+
+INSTANTIATE_TEST_SUITE_P(text_field_snapshot, TextFieldKeyboard, ::testing::ValuesIn(kDevices),
+                         [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
+
 class GuiPaintSnapshot : public ::testing::TestWithParam<Device>
 {
 };
