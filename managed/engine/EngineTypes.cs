@@ -80,6 +80,19 @@ namespace KavraEngine
         public Vector2 uv0;
         public Vector2 uv1;
         public Vector4 tangent;
+
+        public static Color32 defaultColor = new Color32(255, 255, 255, 255);
+        public static Vector4 defaultTangent = new Vector4(1, 0, 0, -1);
+        // Opaque white, facing the viewer.
+        public static UIVertex defaultVertex = new UIVertex
+        {
+            position = Vector3.zero,
+            normal = Vector3.back,
+            color = defaultColor,
+            uv0 = Vector2.zero,
+            uv1 = Vector2.zero,
+            tangent = defaultTangent
+        };
     }
     public struct UICharInfo { public Vector2 cursorPos; public float charWidth; }
     public struct UILineInfo { public int startCharIdx; public int height; }

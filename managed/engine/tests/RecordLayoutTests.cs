@@ -40,4 +40,16 @@ public class RecordLayoutTests
         // Two object references: 60 bytes on a 32-bit device, 72 here.
         Assert.AreEqual(IntPtr.Size == 8 ? 72 : 60, TestLayout.Managed(typeof(TextureDrawRequest))[0]);
     }
+
+    [Test]
+    public void TheDefaultUIVertexIsOpaqueWhiteFacingTheViewer()
+    {
+        UIVertex v = UIVertex.defaultVertex;
+        Assert.AreEqual(new Color32(255, 255, 255, 255), v.color);
+        Assert.AreEqual(new Vector3(0, 0, -1), v.normal);
+        Assert.AreEqual(new Vector4(1, 0, 0, -1), v.tangent);
+        Assert.AreEqual(Vector3.zero, v.position);
+        Assert.AreEqual(Vector2.zero, v.uv0);
+        Assert.AreEqual(Vector2.zero, v.uv1);
+    }
 }
