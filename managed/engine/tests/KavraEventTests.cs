@@ -20,6 +20,9 @@ public class EventListener : MonoBehaviour
     public void Take(Texture t) { heard.Add(t == null ? "texture null" : "texture " + t.name); }
     public void Both(float f, int n) { heard.Add("both " + f + " " + n); }
     public static void Shared(int n) { s_Shared.Add(n); }
+    public int tally;
+    public void Tally(int n) { tally += n; }
+    public void Note(string s) { tally += 0; }
     public static readonly List<int> s_Shared = new List<int>();
 }
 
@@ -365,6 +368,28 @@ public class PersistentCallTests : SceneFixture
         Assert.AreEqual(1, e.GetPersistentEventCount());
         Assert.AreEqual("Count", e.GetPersistentMethodName(0));
         Assert.AreEqual(listener, e.GetPersistentTarget(0));
+    }
+
+    [Test]
+    public void InvokingAllocatesNothingOnceBuilt()
+    {
+        EventListener listener = MakeListener();
+        var e = new KavraEvent<string>();
+        PersistentCallList calls = PersistentCallsOf(e);
+        calls.AddListener();
+        calls.RegisterIntPersistentListener(0, listener, 5, "Tally");
+        calls.AddListener();
+        calls.RegisterEventPersistentListener(1, listener, "Note");
+        int heard = 0;
+        e.AddListener(text => heard += text.Length);
+        e.Invoke("warm");
+        long before = GC.GetAllocatedBytesForCurrentThread();
+        for (int i = 0; i < 1000; i++)
+            e.Invoke("abc");
+        long after = GC.GetAllocatedBytesForCurrentThread();
+        Assert.AreEqual(0, after - before, "bytes allocated");
+        Assert.AreEqual(4 + 3000, heard);
+        Assert.AreEqual(5 * 1001, listener.tally);
     }
 
     // The list the serializer fills, reached the way the data reaches it.
