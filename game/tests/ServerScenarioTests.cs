@@ -116,21 +116,25 @@ public class ServerScenarioTests
         CollectionAssert.AreEqual(new[] { "connected" }, recorder.Events);
     }
 
+    // A drop within 500 ms of connecting is a failed connect, a later one a
+    // closed connection.
     [Test]
     public void Drop400()
     {
-        Recorder recorder = ConnectToTheSetting();
-        WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the drop");
-        CollectionAssert.AreEqual(new[] { "connected", "failed" }, recorder.Events);
-        Assert.IsFalse(connection.GetState());
+        ExpectTheDropToReport("failed");
     }
 
     [Test]
     public void Drop600()
     {
+        ExpectTheDropToReport("closed");
+    }
+
+    void ExpectTheDropToReport(string expected)
+    {
         Recorder recorder = ConnectToTheSetting();
         WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the drop");
-        CollectionAssert.AreEqual(new[] { "connected", "closed" }, recorder.Events);
+        CollectionAssert.AreEqual(new[] { "connected", expected }, recorder.Events);
         Assert.IsFalse(connection.GetState());
     }
 

@@ -6,19 +6,20 @@ public static class SystemUtil
 {
     public static sbyte[] ToSignedBytes(byte[] bytes)
     {
-        if (bytes == null)
-            return null;
-        var result = new sbyte[bytes.Length];
-        Buffer.BlockCopy(bytes, 0, result, 0, bytes.Length);
-        return result;
+        return CopyBits<byte, sbyte>(bytes);
     }
 
     public static byte[] ToUnsignedBytes(sbyte[] bytes)
     {
-        if (bytes == null)
+        return CopyBits<sbyte, byte>(bytes);
+    }
+
+    static TTo[] CopyBits<TFrom, TTo>(TFrom[] source)
+    {
+        if (source == null)
             return null;
-        var result = new byte[bytes.Length];
-        Buffer.BlockCopy(bytes, 0, result, 0, bytes.Length);
+        var result = new TTo[source.Length];
+        Buffer.BlockCopy(source, 0, result, 0, source.Length);
         return result;
     }
 }
