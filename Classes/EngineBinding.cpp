@@ -11,6 +11,7 @@
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
+#include "Runtime/meshes/culling/OcclusionKit.h"
 #include "Runtime/player/ApplicationServices.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/ManagerServices.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/PlayerPrefsStore.h"
 #include "platform/linux/RenderingContext.h"
 #include "platform/linux/UrlOpener.h"
+#include "platform/occlusion/StandInOcclusionKit.h"
 
 #include <cstring>
 
@@ -84,6 +86,8 @@ bool EngineInitializeMono(const char* managedFolder)
 bool EnginePlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder)
 {
     SetScreenPlatform(&g_ScreenPlatform);
+    // Levels' occlusion data load and bind through our stand-in kit.
+    SetOcclusionKit(&GetStandInOcclusionKit());
     return PlayerInitEngineNoGraphics(dataFolder, applicationFolder);
 }
 

@@ -7,8 +7,8 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/math/MathUtils.h"
-#include "Runtime/meshes/LODGroup.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODGroup.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 
 namespace

@@ -17,6 +17,7 @@
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/SceneProbesAndPortals.h"
+#include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"

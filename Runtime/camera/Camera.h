@@ -217,7 +217,7 @@ public:
     void Cull(CullResults& results);
     void CullWithReplacement(Shader* shader, const std::string& tag, CullResults& results);
     void CullWithRequest(const CullingRequest& request, CullResults& results);
-    void PrepareSceneCullingInput(const CullingRequest& request, int renderPath, CullResults& results);
+    void PrepareCullingParameters(const CullingRequest& request, int renderPath, CullResults& results);
     void CalculateCullingInput(CullingInput& input) const;
     // Planes of worldToClip; the near and far planes are rebuilt from the
     // transform unless the view matrix was set explicitly (or force is set).

@@ -6,10 +6,10 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/LightCulling.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/LightmapSettings.h"
@@ -113,10 +113,10 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     // terrain module on this player.
     SceneNodeRegistry* registry = GetSceneNodeRegistryPtr();
     if (registry)
-        registry->UpdateDirtyBounds();
+        registry->ApplyDirtyBounds();
 
     const int path = CalculateRenderingPath();
-    PrepareSceneCullingInput(request, path, results);
+    PrepareCullingParameters(request, path, results);
 
     ShaderReplaceData& replace = results.shaderReplaceData;
     replace = ShaderReplaceData();
@@ -162,12 +162,13 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     m_IsCulling = false;
 }
 
-void Camera::PrepareSceneCullingInput(const CullingRequest& request, int renderPath, CullResults& results)
+void Camera::PrepareCullingParameters(const CullingRequest& request, int renderPath, CullResults& results)
 {
-    SceneCullingInput& input = results.sceneCullingInput;
-    input = SceneCullingInput();
+    CullingParameters& input = results.sceneCullingInput;
+    input = CullingParameters();
     input.cullResults = &results;
-    (void)request.occlusionOptionA; // no occlusion data is ever loaded here
+    input.occlusionQueryOptions = (UInt32)request.occlusionOptionA;
+    input.occlusionQueryFlags = (UInt32)request.occlusionOptionB;
 
     // Static set first (empty without occlusion data), then the dynamic nodes,
     // the one-frame renderers for every camera and for this one, and terrain.
@@ -191,8 +192,16 @@ void Camera::PrepareSceneCullingInput(const CullingRequest& request, int renderP
     CreateVisibleIndexLists(input.renderers, results.visibleIndices);
     CalculateCullingInput(input.cullingInput);
 
-    input.hasOcclusion = false;
-    input.occlusionForLights = false;
+    // Occlusion culling when the camera asks for it and the level's data is
+    // bound; without a kit the data is never bound and the frustum decides.
+    if (SceneNodeRegistry* registry = GetSceneNodeRegistryPtr())
+    {
+        input.occlusionData = registry->GetOcclusionData();
+        input.occlusionQuery = registry->GetOcclusionQuery();
+    }
+    input.hasOcclusion = m_OcclusionCulling && input.occlusionQuery != nullptr;
+    input.shadowCasterOcclusion = input.hasOcclusion;
+    input.occlusionForLights = input.shadowCasterOcclusion;
     input.cullLights = (request.cullFlags & kCullFlagNeedsLighting) != 0;
     const LightmapSettings* lightmaps = Lightmaps();
     switch (renderPath)
@@ -233,7 +242,7 @@ void Camera::PrepareSceneCullingInput(const CullingRequest& request, int renderP
     results.lodMasks.resize_initialized((size_t)groups, 0);
     results.lodFades.resize_initialized((size_t)groups, 0.0f);
     if (groups > 0)
-        LodSelection::ComputeVisibleLODs(lods, input.cullingInput, results.lodMasks.data(), results.lodFades.data());
+        lods.SelectLODs(input.cullingInput, results.lodMasks.data(), results.lodFades.data());
     input.lodSelection = results.lodMasks.data();
     input.lodGroupCount = groups;
 }
@@ -322,7 +331,7 @@ void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
         if (Kavra::Component* component = dynamic_cast<Kavra::Component*>(renderer))
             ids.push_back(component->GetInstanceID());
     if (registry)
-        registry->SetInCallbacks(true);
+        registry->SetRemovalLock(true);
     for (int id : ids)
     {
         Kavra::Component* component = dynamic_cast<Kavra::Component*>(FindObjectByInstanceID(id));
@@ -332,10 +341,10 @@ void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
             go->SendMessage(kWillRenderObject);
     }
     if (registry)
-        registry->SetInCallbacks(false);
+        registry->SetRemovalLock(false);
 }
 
-void CullLightsForVisibleNodes(const SceneCullingInput& input, CullResults& results)
+void CullLightsForVisibleNodes(const CullingParameters& input, CullResults& results)
 {
     static const ShadowCullData kNoShadowData;
     CullLights(input, results.shadowCullData ? *results.shadowCullData : kNoShadowData, results.activeLights);
@@ -386,12 +395,12 @@ void CullLightsForVisibleNodes(const SceneCullingInput& input, CullResults& resu
     }
 }
 
-void CullScene(SceneCullingInput& input, CullResults& results)
+void CullScene(CullingParameters& input, CullResults& results)
 {
     if (input.hasOcclusion)
-        CullRendererSetsWithOcclusion(input, results.visibleIndices);
+        CullNodesOcclusion(input, results.visibleIndices);
     else
-        CullRendererSets(input, results.visibleIndices);
+        CullNodesFrustum(input, results.visibleIndices);
 
     std::vector<BaseRenderer*> willRender;
     results.nodes.clear();
@@ -418,9 +427,9 @@ void CullScene(SceneCullingInput& input, CullResults& results)
         CullLightsForVisibleNodes(input, results);
     SceneNodeRegistry* registry = GetSceneNodeRegistryPtr();
     const size_t pendingBefore = registry ? registry->GetPendingRemovalCount() : 0;
-    if (registry)
-        registry->MarkVisibleNodes(results.visibleIndices);
     SendWillRenderObject(willRender);
+    if (registry)
+        registry->MarkVisible(results.visibleIndices);
     // Renderers destroyed by the callbacks leave the visible list.
     if (registry && registry->GetPendingRemovalCount() != pendingBefore)
     {

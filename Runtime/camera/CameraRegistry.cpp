@@ -1,5 +1,5 @@
 #include "Runtime/camera/CameraRegistry.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 
 #include <algorithm>
 
@@ -172,7 +172,7 @@ void CameraRegistry::RenderCameras()
         Camera* camera = ResolveCamera(id);
         SceneNodeRegistry* scene = GetSceneNodeRegistryPtr();
         if (scene)
-            scene->BeginCamera();
+            scene->RebuildIfNeeded();
         SetCurrentCamera(camera);
         // Stereo is never on for this platform's screens (tests force it).
         if (camera && camera->GetEnabled() && camera->IsStereoEnabled())
@@ -181,7 +181,7 @@ void CameraRegistry::RenderCameras()
             RenderOneCamera(camera);
         // Removals queued while the camera's scripts ran apply now.
         if ((scene = GetSceneNodeRegistryPtr()) != nullptr)
-            scene->EndCamera();
+            scene->ApplyPendingRemovals();
     }
     m_IsRendering = false;
     ApplyPendingChanges();

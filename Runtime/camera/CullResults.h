@@ -11,7 +11,7 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/LightCulling.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
 
 class Camera;
 class Shader;
@@ -69,7 +69,7 @@ public:
     DynamicArray<int> forwardLightIndices;
     DynamicArray<int> forwardLightOffsets;
     DynamicArray<int> shadowedLights;
-    SceneCullingInput sceneCullingInput;
+    CullingParameters sceneCullingInput;
     DynamicArray<UInt8> lodMasks;
     DynamicArray<float> lodFades;
     DynamicArray<SceneNode> terrainNodes;
@@ -91,8 +91,8 @@ public:
 };
 
 // The culling steps after the camera has built its input.
-void CullScene(SceneCullingInput& input, CullResults& results);
-void CullLightsForVisibleNodes(const SceneCullingInput& input, CullResults& results);
+void CullScene(CullingParameters& input, CullResults& results);
+void CullLightsForVisibleNodes(const CullingParameters& input, CullResults& results);
 // Sends "OnWillRenderObject" with the scene registry locked against changes.
 void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers);
 // Brings each node's transform up to date from its renderer.

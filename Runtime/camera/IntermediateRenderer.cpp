@@ -7,7 +7,7 @@
 #include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
 #include "Runtime/player/QualitySettings.h"
 
 namespace
@@ -251,7 +251,7 @@ void ActiveLights::Clear()
 }
 
 void SetupShadowCullData(const Vector3f& eyePos, const Vector3f& viewDir, float nearClip, float farClip,
-                         UInt32 cullingMask, const Matrix4x4f& worldToClip, const SceneCullingInput* input,
+                         UInt32 cullingMask, const Matrix4x4f& worldToClip, const CullingParameters* input,
                          ShadowCullData& out)
 {
     out.eyePos = eyePos;
@@ -332,7 +332,7 @@ bool ComputeLightScreenRect(const ShadowCullData& view, const Light& light, cons
     return true;
 }
 
-void CullLights(const SceneCullingInput& input, const ShadowCullData& data, ActiveLights& out)
+void CullLights(const CullingParameters& input, const ShadowCullData& data, ActiveLights& out)
 {
     out.Clear();
     const CullingInput& c = input.cullingInput;

@@ -9,7 +9,7 @@
 
 class Light;
 class Camera;
-struct SceneCullingInput;
+struct CullingParameters;
 
 struct ActiveLight
 {
@@ -60,20 +60,20 @@ struct ShadowCullData
     bool useStableSphere = false;
     Vector3f stableSphereCenter = Vector3f::zero;
     float stableSphereRadius = 0.0f;
-    const SceneCullingInput* sceneCullingInput = nullptr;
+    const CullingParameters* sceneCullingInput = nullptr;
 };
 
 // Fills the camera-independent part: shadow distance = min(quality shadow
 // distance, far clip).
 void SetupShadowCullData(const Vector3f& eyePos, const Vector3f& viewDir, float nearClip, float farClip,
-                         UInt32 cullingMask, const Matrix4x4f& worldToClip, const SceneCullingInput* input,
+                         UInt32 cullingMask, const Matrix4x4f& worldToClip, const CullingParameters* input,
                          ShadowCullData& out);
 // The bounds reach the shadow-receiving volume: the stable sphere when it
 // is used, else the space before the plane at the shadow distance.
 bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds);
 
 // Frustum planes come from the scene culling input.
-void CullLights(const SceneCullingInput& input, const ShadowCullData& cameraData, ActiveLights& out);
+void CullLights(const CullingParameters& input, const ShadowCullData& cameraData, ActiveLights& out);
 
 // Appends the indices of the active lights that may reach the object.
 void CullLightsForObject(const ActiveLights& lights, const AABB& worldBounds, const AABB& localBounds,

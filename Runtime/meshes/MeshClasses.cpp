@@ -1,12 +1,14 @@
 #include "Runtime/meshes/Mesh.h"
 
-#include "Runtime/meshes/LODGroup.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODGroup.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/SceneProbesAndPortals.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/OcclusionPortal.h"
+#include "Runtime/meshes/culling/SceneSettings.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/Object.h"
@@ -53,6 +55,7 @@ void RegisterMeshClasses()
     RegisterClassCallbacks(LightProbes::kClassID, &LightProbes::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionArea::kClassID, &OcclusionArea::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(OcclusionPortal::kClassID, &OcclusionPortal::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(SceneSettings::kClassID, &SceneSettings::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(RenderSettings::kClassID, &RenderSettings::RegisterClass, &CreateLightRegistry, nullptr,
                            &DestroyLightRegistry);
 }

@@ -8,7 +8,7 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/meshes/LODGroup.h"
+#include "Runtime/meshes/culling/LODGroup.h"
 #include "Runtime/meshes/RendererAnimationBinding.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"

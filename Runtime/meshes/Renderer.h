@@ -12,7 +12,7 @@
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/Mesh.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/ObjectRef.h"
 #include "Runtime/objects/TagManager.h"

@@ -6,8 +6,6 @@
 #include <cstring>
 
 IMPLEMENT_OBJECT_SERIALIZE(LightProbes)
-IMPLEMENT_OBJECT_SERIALIZE(OcclusionArea)
-IMPLEMENT_OBJECT_SERIALIZE(OcclusionPortal)
 
 LightProbes::LightProbes(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
@@ -53,32 +51,4 @@ void LightProbes::GetInterpolatedLightProbe(const Vector3f& position, Renderer*,
     if (nearest >= 0)
         std::memcpy(out, &m_BakedCoefficients[size_t(nearest) * kCoefficientsPerProbe],
                     kCoefficientsPerProbe * sizeof(float));
-}
-
-OcclusionArea::OcclusionArea(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
-{
-}
-
-OcclusionArea::~OcclusionArea() = default;
-
-void OcclusionArea::RegisterClass()
-{
-    RegisterObjectClass<OcclusionArea>();
-}
-
-OcclusionPortal::OcclusionPortal(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
-{
-}
-
-OcclusionPortal::~OcclusionPortal() = default;
-
-void OcclusionPortal::RegisterClass()
-{
-    RegisterObjectClass<OcclusionPortal>();
-}
-
-void OcclusionPortal::SetOpen(bool open)
-{
-    m_Open = open;
-    // No occlusion data binds portals yet, so there is no gate to update.
 }

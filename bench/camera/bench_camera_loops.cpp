@@ -11,7 +11,7 @@
 
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/RenderObjects.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ struct CullScene
 {
     std::vector<AABB> bounds;
     std::vector<SceneNode> nodes;
-    SceneCullingInput input;
+    CullingParameters input;
     VisibleIndexList lists[kRendererSetCount];
 
     CullScene()
@@ -59,7 +59,7 @@ void BM_FrustumCull100kBoxes(benchmark::State& state)
     CullScene scene;
     for (auto _ : state)
     {
-        CullRendererSets(scene.input, scene.lists);
+        CullNodesFrustum(scene.input, scene.lists);
         benchmark::DoNotOptimize(scene.lists[kDynamicRenderers].size);
     }
     state.SetItemsProcessed(state.iterations() * kCullBoxes);

@@ -43,7 +43,7 @@
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/Shader.h"
-#include "Runtime/meshes/LODGroup.h"
+#include "Runtime/meshes/culling/LODGroup.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/meshes/Light.h"

@@ -15,7 +15,7 @@
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/Renderer.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"

@@ -8,7 +8,7 @@
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"

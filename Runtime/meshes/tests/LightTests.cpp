@@ -9,7 +9,7 @@
 #include "Runtime/meshes/Light.h"
 #include "Runtime/meshes/LightCulling.h"
 #include "Runtime/meshes/RenderSettings.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
 #include "Runtime/meshes/Shadows.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
@@ -44,7 +44,7 @@ protected:
     }
 
     // A camera at the origin looking down -z: 90 degrees, near 1, far 100.
-    void MakeView(SceneCullingInput& input, ShadowCullData& data)
+    void MakeView(CullingParameters& input, ShadowCullData& data)
     {
         const float s = 0.70710678f;
         CullingInput& c = input.cullingInput;
@@ -118,7 +118,7 @@ TEST_F(LightTest, CullLightsOrdersAndFadesLights)
     Light* far = NewLight(kLightPoint, 1, Vector3f(-(50 + 4 / s), 0, -50));
     far->SetRange(2);
 
-    SceneCullingInput input;
+    CullingParameters input;
     ShadowCullData data;
     MakeView(input, data);
     ActiveLights active;

@@ -5,11 +5,11 @@
 #include "Runtime/foundation/Hash.h"
 #include "Runtime/graphics/Sprite.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/meshes/LODGroup.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODGroup.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/RendererAnimationBinding.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
@@ -69,7 +69,7 @@ TEST_F(RendererTest, MeshFilterFeedsRendererAndSceneMembershipFollowsEnabling)
 
     go->GetTransform().SetPosition(Vector3f(10, 0, 0));
     go->GetTransform().SetLocalScale(Vector3f(2, 2, 2));
-    registry.UpdateDirtyBounds();
+    registry.ApplyDirtyBounds();
     const AABB& world = registry.GetBounds()[handle];
     EXPECT_NEAR(world.m_Center.x, 10.0f, 1e-4f);
     EXPECT_NEAR(world.m_Extent.x, 2.0f, 1e-4f);

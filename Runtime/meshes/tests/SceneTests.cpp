@@ -5,9 +5,9 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/LODSelection.h"
-#include "Runtime/meshes/SceneCulling.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/LODSelection.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 
@@ -64,9 +64,9 @@ struct Scene
 };
 
 // A camera looking down -z from the origin: 90 degree frustum, near 1, far 100.
-SceneCullingInput MakeInput()
+CullingParameters MakeInput()
 {
-    SceneCullingInput input;
+    CullingParameters input;
     CullingInput& c = input.cullingInput;
     const float s = 0.70710678f;
     c.cullingPlanes[0] = Plane(Vector3f(s, 0, -s), 0);  // left
@@ -80,12 +80,12 @@ SceneCullingInput MakeInput()
     return input;
 }
 
-std::vector<int> Cull(SceneCullingInput& input, const std::vector<SceneNode>& nodes, const std::vector<AABB>& bounds)
+std::vector<int> Cull(CullingParameters& input, const std::vector<SceneNode>& nodes, const std::vector<AABB>& bounds)
 {
     input.renderers[kDynamicRenderers] = RendererSet{bounds.data(), nodes.data(), (int)nodes.size()};
     VisibleIndexList lists[kRendererSetCount];
     CreateVisibleIndexLists(input.renderers, lists);
-    CullRendererSets(input, lists);
+    CullNodesFrustum(input, lists);
     std::vector<int> out(lists[1].indices, lists[1].indices + lists[1].size);
     ReleaseVisibleIndexLists(lists);
     return out;
@@ -118,14 +118,14 @@ TEST(SceneNodeRegistry, QueuedRemovalsApplyHighestFirst)
     Scene scene;
     for (int i = 0; i < 8; ++i)
         scene.Add(i);
-    scene.registry.SetInCallbacks(true);
+    scene.registry.SetRemovalLock(true);
     EXPECT_EQ(scene.registry.AddRenderer(scene.renderers[0].get()), -1);
     scene.registry.RemoveNode(3);
     scene.registry.RemoveNode(7);
     EXPECT_EQ(scene.registry.GetNodeCount(), 8u);
     EXPECT_TRUE(scene.registry.GetNodes()[3].pendingRemoval);
-    scene.registry.SetInCallbacks(false);
-    scene.registry.EndCamera();
+    scene.registry.SetRemovalLock(false);
+    scene.registry.ApplyPendingRemovals();
     ASSERT_EQ(scene.registry.GetNodeCount(), 6u);
     EXPECT_EQ(scene.registry.GetNodes()[3].renderer, scene.renderers[6].get());
     EXPECT_EQ(scene.renderers[6]->handle, 3);
@@ -166,16 +166,16 @@ TEST(SceneNodeRegistry, RemovalInsideBecameVisibleIsDeferred)
     scene.registry.MarkVisible(nullptr, 0, both, 2);
     EXPECT_EQ(scene.registry.GetNodeCount(), 2u);
     EXPECT_TRUE(scene.registry.GetNodes()[1].pendingRemoval);
-    SceneCullingInput input = MakeInput();
-    EXPECT_FALSE(IsSceneNodeVisible(scene.registry.GetNodes()[1], AABB(Vector3f(0, 0, -5), Vector3f::one), input));
+    CullingParameters input = MakeInput();
+    EXPECT_FALSE(IsNodeVisible(scene.registry.GetNodes()[1], AABB(Vector3f(0, 0, -5), Vector3f::one), input));
     // The renderer may be freed right after: its waiting slot no longer
     // points at it, and visible lists can tell it went.
     EXPECT_EQ(scene.registry.GetNodes()[1].renderer, nullptr);
     EXPECT_TRUE(scene.registry.WasRemovedDuringCallbacks(&r));
     EXPECT_FALSE(scene.registry.WasRemovedDuringCallbacks(scene.renderers[0].get()));
     scene.registry.MarkNodeDirty(1);
-    scene.registry.UpdateDirtyBounds();
-    scene.registry.EndCamera();
+    scene.registry.ApplyDirtyBounds();
+    scene.registry.ApplyPendingRemovals();
     EXPECT_EQ(scene.registry.GetNodeCount(), 1u);
     EXPECT_FALSE(scene.registry.WasRemovedDuringCallbacks(&r));
 }
@@ -188,7 +188,7 @@ TEST(SceneNodeRegistry, DirtyBoundsAndIntermediateRenderers)
     r.SetTransformDirty();
     scene.registry.MarkNodeDirty(r.handle);
     scene.registry.MarkNodeDirty(r.handle);
-    scene.registry.UpdateDirtyBounds();
+    scene.registry.ApplyDirtyBounds();
     EXPECT_EQ(scene.registry.GetBounds()[0].m_Center, Vector3f(3, 0, 0));
     EXPECT_FALSE(scene.registry.GetNodes()[0].boundsDirty);
 
@@ -215,7 +215,7 @@ TEST(SceneCulling, FrustumMatchesBruteForceOnRandomBoxes)
         n.renderer = &renderer;
         bounds.push_back(AABB(Vector3f(pos(rng), pos(rng), pos(rng)), Vector3f(ext(rng), ext(rng), ext(rng))));
     }
-    SceneCullingInput input = MakeInput();
+    CullingParameters input = MakeInput();
     const std::vector<int> visible = Cull(input, nodes, bounds);
     std::vector<int> expected;
     for (int i = 0; i < 1000; ++i)
@@ -240,7 +240,7 @@ TEST(SceneCulling, FrustumMatchesBruteForceOnRandomBoxes)
 TEST(SceneCulling, NodeFilterCases)
 {
     StubRenderer renderer;
-    SceneCullingInput input = MakeInput();
+    CullingParameters input = MakeInput();
     const AABB box(Vector3f(0, 0, -20), Vector3f::one);
     SceneNode node;
     node.renderer = &renderer;
@@ -278,10 +278,10 @@ TEST(SceneCulling, NodeFilterCases)
         input.lodGroupCount = 2;
         node.lodGroupIndex = c.lodMask ? 1 : 0;
         node.lodMask = c.lodMask;
-        EXPECT_EQ(IsSceneNodeVisible(node, box, input), c.visible) << c.name;
+        EXPECT_EQ(IsNodeVisible(node, box, input), c.visible) << c.name;
     }
     node.renderer = nullptr;
-    EXPECT_FALSE(IsSceneNodeVisible(node, box, input));
+    EXPECT_FALSE(IsNodeVisible(node, box, input));
 }
 
 TEST(SceneCulling, PlaneTestTouchingPasses)

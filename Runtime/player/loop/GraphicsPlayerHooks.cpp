@@ -4,7 +4,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/Texture.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/player/ManagerServices.h"
 #include "Runtime/player/ModuleInterfaces.h"

@@ -14,7 +14,7 @@
 #include "Runtime/graphics/SubstanceSystem.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/Renderer.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"

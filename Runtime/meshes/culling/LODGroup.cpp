@@ -1,13 +1,13 @@
 #include "Runtime/persistence/TransferBackEnds.h"
 
-#include "Runtime/meshes/LODGroup.h"
+#include "Runtime/meshes/culling/LODGroup.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/math/Intersection.h"
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"

@@ -7,7 +7,8 @@
 #include "Runtime/foundation/Types.h"
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
-#include "Runtime/meshes/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/OcclusionKit.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
 
 class CullResults;
 
@@ -71,23 +72,31 @@ struct VisibleIndexList
     void Release();
 };
 
-struct SceneCullingInput
+struct CullingParameters
 {
     CullingInput cullingInput;
     RendererSet renderers[kRendererSetCount];
     const UInt8* lodSelection = nullptr; // per LOD group: mask of visible levels
     int lodGroupCount = 0;
+    // Cull the camera (and shadow casters) through the occlusion query;
+    // cleared when the query cannot answer for this camera.
     bool hasOcclusion = false;
+    bool shadowCasterOcclusion = false;
     bool occlusionForLights = false;
     bool skipLightmappedShadowCasters = false;
     bool needsPerObjectLights = false;
     bool cullLights = false;
     int renderPath = 1;
     CullResults* cullResults = nullptr;
-    const void* occlusionData[2] = {nullptr, nullptr};
-    int occlusionQueryOptionA = 0;
-    void* occlusionQuery = nullptr;
-    int occlusionQueryOptionB = 0;
+    const OcclusionData* occlusionData = nullptr;
+    OcclusionQuery* occlusionQuery = nullptr;
+    UInt32 occlusionQueryOptions = 0;
+    UInt32 occlusionQueryFlags = 0;
+    // The camera pass's occlusion answer, kept for the box tests of the
+    // same pass and for its shadow casters.
+    OcclusionVisibility occlusionVisibility;
+    // The camera's visible lists, read by a shadow-caster pass.
+    const VisibleIndexList* cameraOutput = nullptr;
 };
 
 // Every set's list sized to the set's count, size 0.
@@ -99,12 +108,20 @@ bool IsAABBOutsidePlane(const AABB& bounds, const Plane& plane);
 bool IsAABBInsidePlanes(const AABB& bounds, const Plane* planes, int planeCount);
 
 // Layer in the mask, a renderer, not removed, LOD mask matching the group's
-// selection, and the layer cull distance.
-bool IsSceneNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingInput& input);
-// Keeps, in order, the indices whose node passes IsSceneNodeVisible.
+// selection, and the layer cull distance. A group index past the selection
+// (a group made after the selection ran, e.g. from "OnWillRenderObject")
+// leaves the node out of LOD control for the pass.
+bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& input);
+// Keeps, in order, the indices whose node passes IsNodeVisible.
 void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AABB* bounds,
-                        const SceneCullingInput& input);
+                        const CullingParameters& input);
 // Frustum culling of the five sets into the lists (which must be created).
-void CullRendererSets(const SceneCullingInput& input, VisibleIndexList lists[kRendererSetCount]);
-// Occlusion data never exists here: clears the flags and frustum-culls.
-void CullRendererSetsWithOcclusion(SceneCullingInput& input, VisibleIndexList lists[kRendererSetCount]);
+void CullNodesFrustum(const CullingParameters& input, VisibleIndexList lists[kRendererSetCount]);
+// Through the occlusion query: the visible static objects, then every other
+// node whose box the query sees. When the query cannot answer (or there is
+// no kit or query), clears both occlusion flags and frustum-culls instead.
+void CullNodesOcclusion(CullingParameters& input, VisibleIndexList lists[kRendererSetCount]);
+// Shadow casters of a directional light (input.lightDir, towards the light)
+// through the occlusion query, from the camera pass's answer and visible
+// lists (input.cameraOutput); falls back to the frustum like the above.
+void CullShadowCastersOcclusion(CullingParameters& input, VisibleIndexList lists[kRendererSetCount]);

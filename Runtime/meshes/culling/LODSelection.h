@@ -51,10 +51,6 @@ public:
 
     // One mask and one fade per record (both arrays sized GetLODGroupCount()).
     void SelectLODs(const CullingInput& input, UInt8* masks, float* fades) const;
-    static void ComputeVisibleLODs(const LodSelection& manager, const CullingInput& input, UInt8* masks, float* fades)
-    {
-        manager.SelectLODs(input, masks, fades);
-    }
 
     int GetLODGroupCount() const { return static_cast<int>(m_Records.size()); }
     const LODGroupRecord& GetRecord(int i) const { return m_Records[i]; }

@@ -1,9 +1,9 @@
-#include "Runtime/meshes/LODSelection.h"
+#include "Runtime/meshes/culling/LODSelection.h"
 
 #include <cmath>
 
 #include "Runtime/foundation/Memory.h"
-#include "Runtime/meshes/SceneCulling.h"
+#include "Runtime/meshes/culling/SceneCulling.h"
 
 namespace
 {
