@@ -238,9 +238,10 @@ void Renderer::RendererBecameVisible()
 void Renderer::RendererBecameInvisible()
 {
     BaseRenderer::RendererBecameInvisible();
+    // The message goes last: a script may destroy this renderer from it.
+    InvokeEvent(1);
     if (GetGameObjectPtr())
         SendMessage(kBecameInvisible);
-    InvokeEvent(1);
 }
 
 int Renderer::GetLayer() const

@@ -55,8 +55,7 @@ OcclusionData* StandInOcclusionKit::LoadData(const UInt8* bytes, size_t count, E
     const UInt32 gates = ReadWord(bytes + 12);
     // Counts are checked against the bytes before anything is allocated.
     const size_t entries = (count - kHeaderSize) / 4;
-    if (version > kCurrentVersion || (count - kHeaderSize) % 4 != 0 || statics > entries ||
-        gates != entries - statics)
+    if (version > kCurrentVersion || (count - kHeaderSize) % 4 != 0 || statics > entries || gates != entries - statics)
     {
         ErrorStringTo(error, "The occlusion data's counts do not match its size.");
         return nullptr;

@@ -31,10 +31,10 @@ public:
                             OcclusionVisibility& visibility, int* out, int capacity, int& count) override;
     bool IsBoxVisible(const OcclusionVisibility& visibility, const Vector3f& minimum,
                       const Vector3f& maximum) const override;
-    int CullShadowCasters(OcclusionQuery& query, const OcclusionVisibility& visibility,
-                          const Vector3f& lightDirection, const Vector3f* boxMinMax, int boxCount,
-                          const int* candidates, int candidateCount, int* staticOut, int staticCapacity,
-                          int* dynamicOut, int dynamicCapacity, int& dynamicCount) override;
+    int CullShadowCasters(OcclusionQuery& query, const OcclusionVisibility& visibility, const Vector3f& lightDirection,
+                          const Vector3f* boxMinMax, int boxCount, const int* candidates, int candidateCount,
+                          int* staticOut, int staticCapacity, int* dynamicOut, int dynamicCapacity,
+                          int& dynamicCount) override;
 
     // Encodes data in the format above (for tools and tests).
     static void Encode(int version, const DynamicArray<int>& staticUserIndices,

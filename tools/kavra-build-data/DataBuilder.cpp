@@ -44,6 +44,8 @@
 #include "Runtime/shaders/ShaderErrors.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/meshes/culling/LODGroup.h"
+#include "Runtime/meshes/culling/OcclusionPortal.h"
+#include "Runtime/meshes/culling/SceneSettings.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/meshes/Light.h"
@@ -523,6 +525,9 @@ void InitBuildDataClasses()
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
     RegisterJsonClass<LODGroup>();
+    RegisterJsonClass<SceneSettings>();
+    RegisterJsonClass<OcclusionPortal>();
+    RegisterJsonClass<OcclusionArea>();
     RegisterJsonClass<Camera>();
     RegisterJsonClass<Kavra::Material>();
     RegisterJsonClass<Texture2D>();

@@ -155,9 +155,9 @@ void CullNodesOcclusion(CullingParameters& input, VisibleIndexList lists[kRender
     VisibleIndexList& statics = lists[kStaticRenderers];
     const int capacity = std::min(statics.reservedSize, input.renderers[kStaticRenderers].count);
     int found = 0;
-    const int result = kit->QueryVisibleStatics(*input.occlusionQuery, camera, input.occlusionQueryOptions,
-                                                input.occlusionQueryFlags | 2u, visibility, statics.indices,
-                                                capacity, found);
+    const int result =
+        kit->QueryVisibleStatics(*input.occlusionQuery, camera, input.occlusionQueryOptions,
+                                 input.occlusionQueryFlags | 2u, visibility, statics.indices, capacity, found);
     if (result == kOcclusionQueryUnanswerable)
     {
         FallBackToFrustum(input, lists);
@@ -224,10 +224,10 @@ void CullShadowCastersOcclusion(CullingParameters& input, VisibleIndexList lists
     VisibleIndexList& statics = lists[kStaticRenderers];
     const int staticCapacity = std::min(statics.reservedSize, input.renderers[kStaticRenderers].count);
     int dynamicCount = 0;
-    const int staticCount = kit->CullShadowCasters(
-        *input.occlusionQuery, input.occlusionVisibility, input.cullingInput.lightDir, boxes.data(), total,
-        candidates.data(), (int)candidates.size(), statics.indices, staticCapacity, dynamicCasters.data(), total,
-        dynamicCount);
+    const int staticCount =
+        kit->CullShadowCasters(*input.occlusionQuery, input.occlusionVisibility, input.cullingInput.lightDir,
+                               boxes.data(), total, candidates.data(), (int)candidates.size(), statics.indices,
+                               staticCapacity, dynamicCasters.data(), total, dynamicCount);
     statics.size = 0;
     for (int i = 0; i < std::clamp(staticCount, 0, staticCapacity); ++i)
         if (statics.indices[i] >= 0 && statics.indices[i] < input.renderers[kStaticRenderers].count)

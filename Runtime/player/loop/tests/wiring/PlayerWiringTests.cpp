@@ -21,6 +21,10 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/culling/OcclusionKit.h"
+#include "Runtime/meshes/culling/OcclusionPortal.h"
+#include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneSettings.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/persistence/AssetBundleCreation.h"
 #include "Runtime/persistence/LevelLoading.h"
@@ -37,6 +41,7 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
+#include "platform/occlusion/StandInOcclusionKit.h"
 #include "tests/support/GLTestContext.h"
 
 namespace
@@ -45,6 +50,7 @@ namespace
 bool StartPlayer()
 {
     const std::string data = KAVRA_DEFAULT_DATA_PATH;
+    SetOcclusionKit(&GetStandInOcclusionKit());
     if (!MakeGLTestContext(3) || !PlayerInitializeMono(data + "/Managed") || !PlayerInitEngineNoGraphics(data, data))
         return false;
     LogCapture quiet;
@@ -100,6 +106,39 @@ public:
     void InvalidateState() override { ++invalidations; }
     int invalidations = 0;
 };
+
+// The default level carries occlusion data naming the lit quad's renderer
+// and a closed doorway portal: the first camera binds it, the quad's node
+// moves to the front, and the portal's state reaches the gate.
+TEST_F(PlayerWiring, TheLevelsOcclusionDataBindsToTheSceneNodes)
+{
+    ASSERT_TRUE(PlayerLoop());
+    SceneSettings* settings = GetSceneSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->GetOcclusionData(), nullptr);
+    SceneNodeRegistry& registry = GetSceneNodeRegistry();
+    EXPECT_EQ(registry.GetOcclusionData(), settings->GetOcclusionData());
+    ASSERT_EQ(registry.GetStaticNodeCount(), 1u);
+    Object* quad = FindObjectByInstanceID(settings->GetPVSObjects()[0].GetInstanceID());
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(registry.GetNodes()[0].renderer, static_cast<BaseRenderer*>(static_cast<Renderer*>(quad)));
+    EXPECT_EQ(static_cast<Renderer*>(quad)->GetSceneHandle(), 0);
+    EXPECT_TRUE(static_cast<Renderer*>(quad)->IsVisibleInScene()); // the query let the camera see it
+
+    OcclusionPortal* door = settings->GetPVSPortal(0);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->GetPortalIndex(), 0);
+    EXPECT_FALSE(StandInOcclusionKit::IsGateOpen(registry.GetGateStates(), 0));
+    door->SetOpen(true);
+    EXPECT_TRUE(StandInOcclusionKit::IsGateOpen(registry.GetGateStates(), 0));
+    door->SetOpen(false);
+    // A closed portal whose game object goes inactive opens its gate.
+    door->GetGameObject().Deactivate(kNormalDeactivate);
+    EXPECT_TRUE(StandInOcclusionKit::IsGateOpen(registry.GetGateStates(), 0));
+    door->GetGameObject().Activate();
+    door->SetOpen(false);
+    EXPECT_FALSE(StandInOcclusionKit::IsGateOpen(registry.GetGateStates(), 0));
+}
 
 TEST_F(PlayerWiring, LoadingAndManagerCallbacksAreConnected)
 {
