@@ -193,8 +193,9 @@ TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
 
 // Through KAVRA_DEMO_CONTROLS the demo's OnGUI adds a toggle, a slider and a
 // toolbar; scripted touches tap the toggle, press the slider's track and drag
-// its thumb, and tap the toolbar's last cell. Each change is said, and the
-// frame after them shows the new states.
+// its thumb, tap the toolbar's last cell and the button that the automatic
+// layout placed. Each change is said, and the frame after them shows the new
+// states.
 class DemoControls : public ::testing::TestWithParam<DeviceCase>
 {
 };
@@ -207,10 +208,11 @@ TEST_P(DemoControls, TouchesDriveTheControlsAndTheFrameShowsThem)
     std::ofstream(events)
         << "frame 2\ntouch down 1 920 96\nframe 1\ntouch up 1 920 96\n"
            "frame 1\ntouch down 1 1000 126\nframe 1\ntouch move 1 1030 126\nframe 1\ntouch up 1 1030 126\n"
-           "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\nframe 2\nquit\n";
+           "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\n"
+           "frame 1\ntouch down 1 80 119\nframe 1\ntouch up 1 80 119\nframe 2\nquit\n";
     std::string command = std::string("KAVRA_DEMO_CONTROLS=1 '") + KAVRA_PLAYER_PATH + "' --data '" +
                           KAVRA_DEFAULT_DATA_PATH + "' --app-home '" + work +
-                          "-home' --virtual-clock --event-script '" + events + "' --capture-frame 10:'" + capture + "'";
+                          "-home' --virtual-clock --event-script '" + events + "' --capture-frame 12:'" + capture + "'";
     if (GetParam().systemVersion)
     {
         std::ofstream(work + ".cfg") << "system_version = " << GetParam().systemVersion << "\n";
@@ -221,7 +223,7 @@ TEST_P(DemoControls, TouchesDriveTheControlsAndTheFrameShowsThem)
     CapturedFrame frame;
     frame.log = ReadText(log);
     for (const char* line : {"DemoBehaviour: sound True", "DemoBehaviour: volume 63", "DemoBehaviour: volume 85",
-                             "DemoBehaviour: quality High"})
+                             "DemoBehaviour: quality High", "DemoBehaviour: laid-out button pressed"})
         EXPECT_NE(std::string::npos, frame.log.find(line)) << line << "\n" << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("xception")) << frame.log;
     ASSERT_TRUE(ReadPNG(capture, frame.pixels, frame.width, frame.height)) << frame.log;

@@ -8,7 +8,8 @@
 // Update each ended. Its OnGUI shows a label and a button on the built-in
 // skin at the screen's top right; the label counts the button's presses.
 // Through KAVRA_DEMO_CONTROLS it adds under them a toggle, a slider with its
-// value and a three-cell toolbar, and says each change.
+// value and a three-cell toolbar, and says each change; at the left, under
+// the texture, a label and a button placed by the automatic layout.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
 // draws from a seeded generator and reports each frame's touches and
 // accelerometer samples. Through KAVRA_DEMO_GL it also draws, with GL and
@@ -259,6 +260,10 @@ public class DemoBehaviour : MonoBehaviour
         if (quality != m_Quality)
             Console.WriteLine("DemoBehaviour: quality " + kQualities[quality]);
         m_Quality = quality;
+        GUIAutoLayout.Space(80);
+        GUIAutoLayout.Label("Laid out automatically");
+        if (GUIAutoLayout.Button("Auto"))
+            Console.WriteLine("DemoBehaviour: laid-out button pressed");
     }
 
     void OnApplicationFocus(bool focused)
