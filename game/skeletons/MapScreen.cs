@@ -20,4 +20,9 @@ public class MapScreen
     {
         CallJournal.Record("MapScreen.EnterMap", map, entry, x, y, objects, areas, markers);
     }
+
+    public void ResetSession()
+    {
+        CallJournal.Record("MapScreen.ResetSession");
+    }
 }

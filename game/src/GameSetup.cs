@@ -13,9 +13,26 @@ public class GameSetup
     public const string HostVariable = "KAVRA_GAME_SERVER_HOST";
     public const string PortVariable = "KAVRA_GAME_SERVER_PORT";
 
+    public static GameSetup instance;
     public static bool useDefaultServer;
+    // The server tables by group, region and server, and the label of the
+    // chosen kind of server; filled with the rest of the configuration.
+    public static string[][][] serverHosts = new string[0][][];
+    public static int[][][] serverPorts = new int[0][][];
+    public static string[][][] serverNames = new string[0][][];
+    public const string LabelA = "A", LabelB = "B", LabelC = "C";
+    public static string serverLabel = "";
+    // The online feature in use (3 rooms and tables, 8 catalogue, 9 world
+    // map, 10 hub, 11 market, 12 runner).
+    public static int gameState;
     public static string defaultHost = HostSetting();
     public static int defaultPort = PortSetting();
+
+    // The one instance, made by the host at start-up.
+    public GameSetup()
+    {
+        instance = this;
+    }
 
     static string HostSetting()
     {

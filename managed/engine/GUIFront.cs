@@ -27,7 +27,7 @@ namespace KavraEngine
         internal static float ScrollStepSize;
         internal static int ScrollButtonOwnerId;
         internal static int TouchTextFieldId;
-        internal static GUISkin CurrentSkin;
+        static GUISkin s_CurrentSkin;
         static Rect s_StoredRect;
         internal static readonly int BoxHint;
         internal static readonly int HoldButtonHint;
@@ -56,6 +56,14 @@ namespace KavraEngine
         }
 
         public GUI() {}
+
+        // The skin of the running GUI pass (the default one until a script
+        // chooses another); the front-ends copy its styles.
+        public static GUISkin CurrentSkin
+        {
+            get { return s_CurrentSkin; }
+            internal set { s_CurrentSkin = value; }
+        }
 
         internal static Rect StoredRect { get { return s_StoredRect; } set { s_StoredRect = value; } }
         public static DateTime nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }

@@ -1,0 +1,189 @@
+// Stand-ins for the views, screens, fonts, sprite sheets and map scenes the
+// canvas drives, until each is built: every member records its call.
+public class ViewRoot
+{
+    public static float Zoom = 1f;
+    public static int Scale = 1;
+    public static int Margin;
+    public static sbyte FontHeightA, FontHeightB, FontHeightC, FontHeightD;
+
+    protected string Name { get { return GetType().Name; } }
+
+    public virtual void Update() { CallJournal.Record(Name + ".Update"); }
+    public virtual void Paint(Graphics2D g) { CallJournal.Record(Name + ".Paint"); }
+    public virtual void KeyPressed(int key) { CallJournal.Record(Name + ".KeyPressed", key); }
+    public virtual void OnBannerChanged() { CallJournal.Record(Name + ".OnBannerChanged"); }
+    public virtual void SetHeight(int height) { CallJournal.Record(Name + ".SetHeight", height); }
+}
+
+public class ViewBase : ViewRoot
+{
+    public static int LineHeight;
+    public virtual void Tick() { CallJournal.Record(Name + ".Tick"); }
+    public virtual void OnZoomChanged() { CallJournal.Record(Name + ".OnZoomChanged"); }
+
+    public virtual void Show()
+    {
+        CallJournal.Record(Name + ".Show");
+        GameCanvas.currentScreen = this;
+    }
+}
+
+public class WindowBase : ViewRoot
+{
+    public virtual void StepA() { CallJournal.Record(Name + ".StepA"); }
+    public virtual void StepB() { CallJournal.Record(Name + ".StepB"); }
+    public virtual void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
+}
+
+public class PopupView : ViewRoot
+{
+    public static SpriteSheet Spinner;
+    public bool waiting;
+
+    public void ShowOne(string text, Command a) { CallJournal.Record("PopupView.ShowOne", text, a.caption); Open(); }
+    public void ShowTwo(string text, Command a, Command b)
+    {
+        CallJournal.Record("PopupView.ShowTwo", text, a.caption, b == null ? null : b.caption);
+        Open();
+    }
+    public void ShowThree(string text, Command a, Command b, Command c)
+    {
+        CallJournal.Record("PopupView.ShowThree", text, a.caption, b.caption, c.caption);
+        Open();
+    }
+    public void ShowNone(string text) { CallJournal.Record("PopupView.ShowNone", text); Open(); }
+    public void SetWaiting(bool on) { waiting = on; }
+    public void Layout() {}
+
+    void Open()
+    {
+        waiting = false;
+        GameCanvas.activeDialog = this;
+    }
+}
+
+public class TextPromptDialog : ViewRoot {}
+
+public class TextInputScreen : ViewRoot
+{
+    public static bool active;
+    static TextInputScreen singleton;
+    public static TextInputScreen GetInstance() { return singleton ?? (singleton = new TextInputScreen()); }
+    public static TextInputScreen Existing() { return singleton; }
+}
+
+public class StartImageScreen : ViewBase
+{
+    static StartImageScreen singleton;
+    public static StartImageScreen GetInstance() { return singleton ?? (singleton = new StartImageScreen()); }
+}
+
+public class LoginView : ViewBase
+{
+    static LoginView singleton;
+    public static LoginView GetInstance() { return singleton ?? (singleton = new LoginView()); }
+    public static LoginView Existing() { return singleton; }
+}
+
+public class WorldMapView : ViewBase
+{
+    public static SpriteSheet ToastBox;
+    public static string serverName = "";
+    static WorldMapView singleton;
+    public static WorldMapView GetInstance() { return singleton ?? (singleton = new WorldMapView()); }
+    public static WorldMapView Existing() { return singleton; }
+}
+
+public class ChatLogView : ViewBase
+{
+    static ChatLogView singleton;
+    public static ChatLogView Existing() { return singleton; }
+}
+
+public class PlayerListView : ViewBase
+{
+    static PlayerListView singleton;
+    public static PlayerListView Existing() { return singleton; }
+}
+
+public class ListScreen : ViewBase
+{
+    static ListScreen singleton;
+    public static ListScreen Existing() { return singleton; }
+}
+
+public class OptionsDialog : ViewBase
+{
+    public static int[] options = new int[8];
+    static OptionsDialog singleton;
+    public static OptionsDialog GetInstance() { return singleton ?? (singleton = new OptionsDialog()); }
+    public static OptionsDialog Existing() { return singleton; }
+    public void Load() { CallJournal.Record("OptionsDialog.Load"); }
+    public void Layout() { CallJournal.Record("OptionsDialog.Layout"); }
+    public static int MusicVolumePercent() { return 100; }
+}
+
+public static class ServerChoiceScreen
+{
+    public static int chosenGroup, chosenServer;
+}
+
+public static class GameSelectScreen
+{
+    public static bool LandscapeMode;
+}
+
+public class SceneContract
+{
+    protected string Name { get { return GetType().Name; } }
+    public virtual void Prepare() { CallJournal.Record(Name + ".Prepare"); }
+    public virtual void Relayout() { CallJournal.Record(Name + ".Relayout"); }
+    public virtual void SetMode(int mode) { CallJournal.Record(Name + ".SetMode", mode); }
+    public virtual void PaintTop(Graphics2D g) {}
+}
+
+public class MapSceneA : SceneContract {}
+public class MapSceneB : SceneContract {}
+
+// A strip of square frames of one image.
+public class SpriteSheet
+{
+    public GameImage image;
+    public int frameSize;
+    public int FrameCount { get { return image == null || frameSize <= 0 ? 1 : image.width / frameSize; } }
+
+    public void DrawFrame(Graphics2D g, int frame, int x, int y, int transform, int anchor)
+    {
+        CallJournal.Record("SpriteSheet.DrawFrame", frame, x, y, transform, anchor);
+    }
+}
+
+public class GameFont
+{
+    public const string FaceA = "fonts/GameSans", FaceB = "fonts/GameSansBold", FaceC = "fonts/GameSmall",
+                        FaceD = "fonts/GameSmallBold", FaceE = "fonts/GameTitle";
+    // Width of every character of a text, until the fonts measure.
+    public const int StandInCharWidth = 10;
+
+    public virtual int LineHeight() { return 12; }
+    public virtual int TextWidth(string text) { return text.Length * StandInCharWidth; }
+    public virtual void DrawString(Graphics2D g, string text, int x, int y, int anchor)
+    {
+        CallJournal.Record("GameFont.DrawString", text, x, y, anchor);
+    }
+}
+
+public class GameFontPrimary : GameFont
+{
+    public GameFontPrimary(int id) { CallJournal.Record("GameFontPrimary.GameFontPrimary", id); }
+    public GameFontPrimary(int id, string face) { CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face); }
+    public GameFontPrimary(int id, string face, int colour, int shadow)
+    {
+        CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face, colour, shadow);
+    }
+    public GameFontPrimary(int id, string face, int size, int colour, int shadow)
+    {
+        CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face, size, colour, shadow);
+    }
+}

@@ -1,0 +1,97 @@
+using System;
+using System.Collections.Generic;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+using Object = KavraEngine.Object;
+
+// Every game test starts from the statics of a fresh process: the host's,
+// the canvas's, the colour cache, the clock and the stand-ins' journal. The
+// behaviours a test adds are destroyed after it.
+public abstract class GameFixture
+{
+    protected readonly List<Object> made = new List<Object>();
+    protected long now;
+    System.Net.Sockets.TcpListener server;
+
+    // A connection to a local socket that accepts and stays silent: the
+    // connection counts as connected from the request on.
+    protected void ConnectToSilentServer()
+    {
+        server = new System.Net.Sockets.TcpListener(System.Net.IPAddress.Loopback, 0);
+        server.Start();
+        int port = ((System.Net.IPEndPoint)server.LocalEndpoint).Port;
+        ServerConnection.GetInstance().Connect("127.0.0.1", port);
+    }
+
+    [SetUp]
+    public void ResetGame()
+    {
+        TestHost.PinInvariantCulture();
+        GameHost.ResetStatics();
+        GameCanvas.ResetStatics();
+        Graphics2D.ResetCache();
+        now = 0;
+        GameClock.SetSource(() => now);
+        ViewRoot.Zoom = 1f;
+        ViewRoot.Scale = 1;
+        ServerConnection.GetInstance().Close();
+        GameSelectScreen.LandscapeMode = false;
+        MapCamera.X = MapCamera.Y = MapCamera.TargetX = MapCamera.TargetY = 0f;
+        CallJournal.Clear();
+    }
+
+    [TearDown]
+    public void DestroyMade()
+    {
+        TestLog.End();
+        TestGUI.RecordTextureDraws(false);
+        GameClock.SetSource(null);
+        ServerConnection.GetInstance().Close();
+        if (server != null)
+            server.Stop();
+        server = null;
+        foreach (Object o in made)
+            if (o != null)
+                Object.DestroyImmediate(o is Component ? ((Component)o).gameObject : o);
+        made.Clear();
+    }
+
+    protected T AddScript<T>() where T : MonoBehaviour
+    {
+        var script = (T)TestObjects.AddScript(typeof(T));
+        made.Add(script);
+        return script;
+    }
+
+    // A canvas as the host makes it, on a design screen of the given size.
+    protected GameCanvas MakeCanvas(int width, int height)
+    {
+        ScreenScale.designWidth = width;
+        ScreenScale.designHeight = height;
+        GameHost.displayClass = GameHost.DisplayClassFor(width, height);
+        var canvas = new GameCanvas();
+        GameHost.canvas = canvas;
+        GameHost.graphics = new Graphics2D();
+        CallJournal.Clear();
+        return canvas;
+    }
+}
+
+// Runs one action in each OnGUI event.
+public class GamePaintProbe : MonoBehaviour
+{
+    public Action<Event> action;
+
+    void OnGUI()
+    {
+        if (action != null)
+            action(Event.current);
+    }
+}
+
+// A screen the tests make current.
+public class PlayerListViewStandIn : ViewBase
+{
+    public static readonly PlayerListViewStandIn Instance = new PlayerListViewStandIn();
+}
