@@ -12,6 +12,7 @@ resources by name. Only the standard library is used, and
 the same manifest always gives the same bytes.
 """
 import json
+import re
 import math
 import os
 import struct
@@ -101,6 +102,33 @@ def checked(entry, key, kind, where):
     return entry[key]
 
 
+def copy_builtin_skin(base_dir, files):
+    """The game draws its texts with copies of the built-in skin's label
+    style: the skin, its script and its textures come from the default data's
+    built-in resources."""
+    if DEFAULT_RESOURCES not in files:
+        fail("the description needs \"%s\"." % DEFAULT_RESOURCES)
+    path = os.path.join(base_dir, "..", "default", "data.json")
+    try:
+        with open(path) as f:
+            default = json.load(f)
+    except (OSError, ValueError) as error:
+        fail(str(error))
+    builtin = next((e for e in default.get("files", []) if e.get("name") == DEFAULT_RESOURCES), None)
+    objects = builtin.get("objects", []) if builtin else []
+    skin = next((o for o in objects if o.get("class") == "MonoBehaviour"
+                 and o.get("fields", {}).get("m_Name") == "GameSkin"), None)
+    if skin is None:
+        fail("the default data has no built-in GameSkin.")
+    wanted = {skin["id"], skin["fields"]["m_Script"]}
+    wanted |= {int(n) for n in re.findall(r'"m_Background": (\d+)', json.dumps(skin)) if int(n)}
+    target = files[DEFAULT_RESOURCES]["objects"]
+    present = {o.get("id") for o in target}
+    for obj in objects:
+        if obj.get("id") in wanted and obj.get("id") not in present:
+            target.append(obj)
+
+
 def main(argv):
     if len(argv) != 4:
         fail("usage: generate.py MANIFEST BASE_DESCRIPTION OUTPUT_FOLDER")
@@ -125,6 +153,7 @@ def main(argv):
             if isinstance(obj.get("source"), str) and not os.path.isabs(obj["source"]):
                 obj["source"] = os.path.normpath(os.path.join(base_dir, obj["source"]))
 
+    copy_builtin_skin(base_dir, files)
     shared = files[SHARED]["objects"]
     container = []
     # One line per resource for the tests that load them by name:

@@ -1,0 +1,59 @@
+// A screen drawn by the game's real paint path for the captured-frame test:
+// the host paints the canvas in the player's Repaint pass, the canvas hands
+// its graphics context to this screen, which draws images from the game's
+// resources (whole, clipped and a mirrored region), rectangles, a line and
+// text in the game's outline and shadow looks.
+using KavraEngine;
+
+public class GamePaintCheck : MonoBehaviour
+{
+    void Update()
+    {
+        if (GameHost.canvas != null && !(GameCanvas.currentScreen is PaintCheckScreen))
+        {
+            GameCanvas.currentScreen = new PaintCheckScreen();
+            Debug.Log("GamePaintCheck: the check screen is current on a " + GameCanvas.canvasWidth + " x " +
+                      GameCanvas.canvasHeight + " canvas");
+        }
+    }
+}
+
+public class PaintCheckScreen : ViewBase
+{
+    readonly GameImage actors = GameImage.CreateFromBytesResource("images2/actors");
+    readonly GameImage coins = GameImage.CreateFromBytesResource("images2/coins");
+    readonly GameImage ticker = GameImage.CreateFromBytesResource("images1/ticker");
+    readonly GuiTextStyle outline = new GuiTextStyle("fonts/GameTitle", 20, GuiTextStyle.EffectOutline, 0,
+                                                     new Color(1f, 0.85f, 0.2f, 1f), new Color(0.1f, 0.1f, 0.3f, 1f));
+    readonly GuiTextStyle shadow = new GuiTextStyle("fonts/GameSans", 14, GuiTextStyle.EffectShadowUpperLeft, 0,
+                                                    Color.white, Color.black);
+
+    public override void Tick() {}
+    public override void Update() {}
+
+    public override void Paint(Graphics2D g)
+    {
+        g.SetColor(0x203040);
+        g.FillRect(0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
+        // A whole image; three frames of a strip as they are, then mirrored.
+        g.DrawImage(actors, 10, 10, 0);
+        g.DrawRegion(coins, 0, 0, 78, 26, 0, 150, 10, 0);
+        g.DrawRegion(coins, 0, 0, 78, 26, GameImage.MirrorHorizontal, 150, 44, 0);
+        // Cut by a clip: only the part inside is drawn.
+        g.SetClip(300, 20, 60, 40);
+        g.SetColor(0x406080);
+        g.FillRect(290, 10, 100, 100);
+        g.DrawImage(coins, 290, 30, 0);
+        GameCanvas.ResetClipToView(g);
+        g.DrawTextureRect(ticker, 150, 80, 120, 16, false);
+        g.DrawTextureRect(ticker, 270, 100, 120, 16, true);
+        g.DrawImage(coins, 450, 40, Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY);
+        g.SetColor(0xF0F0F0);
+        g.DrawRect(300, 130, 60, 30);
+        g.SetColor(0xE04040);
+        g.DrawLine(10, 230, 120, 170);
+        g.DrawLine(130, 200, 250, 200);
+        outline.DrawString(g, "Kavra 1,234", 150, 140, 0);
+        shadow.DrawString(g, GameCanvas.FormatNumber(1234567), 450, 140, 1);
+    }
+}

@@ -1,0 +1,46 @@
+// The game's drawing through the real player: the host paints the canvas in
+// the Repaint pass, the canvas hands its 2D context to a check screen that
+// draws the game's images (whole, clipped, a mirrored region) and outlined
+// text. The third frame is read back against the checked-in frame.
+#include "data/tests/PlayerCapture.h"
+
+namespace
+{
+const CapturedFrame& Frame()
+{
+    return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_PAINT_DATA, KAVRA_GAME_FRAME_WORK_DIR, "game-paint", "ES3",
+                              nullptr);
+}
+
+TEST(GameFrame, TheHostPaintsTheCanvasThroughGraphics2D)
+{
+    const CapturedFrame& frame = Frame();
+    EXPECT_NE(std::string::npos, frame.log.find("GameHost: started on the main thread")) << frame.log;
+    EXPECT_NE(std::string::npos, frame.log.find("GamePaintCheck: the check screen is current")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+}
+
+TEST(GameFrame, MatchesTheGoldenFrameWithin3)
+{
+    const CapturedFrame& frame = Frame();
+    ASSERT_FALSE(frame.pixels.empty()) << frame.log;
+    std::vector<uint8_t> golden;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNG(KAVRA_GAME_FRAME_GOLDEN, golden, width, height));
+    ASSERT_EQ(width, frame.width);
+    ASSERT_EQ(height, frame.height);
+    int largest = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < golden.size(); ++i)
+    {
+        const int delta = std::abs(int(golden[i]) - int(frame.pixels[i]));
+        if (delta > largest)
+        {
+            largest = delta;
+            at = i / 4;
+        }
+    }
+    EXPECT_LE(largest, 3) << "at " << at % width << "," << at / width;
+}
+} // namespace
