@@ -311,4 +311,12 @@ public class GuiTextStyle
     {
         return WrapLines(text, m).ToArray();
     }
+
+    public ListWrapper WrapToList(string text, int m)
+    {
+        var list = new ListWrapper();
+        foreach (string line in WrapLines(text, m))
+            list.AddElement(line);
+        return list;
+    }
 }

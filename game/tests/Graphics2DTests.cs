@@ -242,6 +242,9 @@ public class Graphics2DTests : GameFixture
             Assert.AreEqual(row[2], joined, "\"" + row[0] + "\" in " + row[1]);
         }
         CollectionAssert.AreEqual(new[] { "one two", "three" }, style.WrapToArray("one two three", 60));
+        ListWrapper list = style.WrapToList("one two three", 60);
+        Assert.AreEqual(2, list.Size());
+        Assert.AreEqual("three", list.ElementAt(1));
     }
 
     [Test]
