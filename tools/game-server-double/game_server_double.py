@@ -193,7 +193,6 @@ class Server:
             raise Mismatch("no client connected within %.0f s" % WAIT)
         self.count += 1
         peer = Peer(sock, "conn%d" % self.count)
-        peer.accepted = time.monotonic()
         log("%s    accepted" % peer.name)
         return peer
 
@@ -221,8 +220,13 @@ def scenario_hello(server):
 
 
 def drop_after(server, millis):
-    peer = handshake(server)
-    peer.expect_silence(max(0.0, peer.accepted + millis / 1000.0 - time.monotonic()))
+    # Timed from the key request, which the client writes right after it
+    # counts itself connected.
+    peer = server.accept()
+    peer.expect_key_request()
+    requested = time.monotonic()
+    peer.send_key(HELLO_KEY)
+    peer.expect_silence(max(0.0, requested + millis / 1000.0 - time.monotonic()))
     peer.close()
 
 
