@@ -93,10 +93,44 @@ void FilterVisibleNodes(VisibleIndexList& list, const SceneNode* nodes, const AA
     list.size = kept;
 }
 
+namespace
+{
+// Planes fixed at compile time (the usual six) let the plane loop unroll.
+template<int kFixedPlanes>
+int CullBoxes(const AABB* bounds, int count, const Vector3f* n, const Vector3f* a, const float* d, int planeCount,
+              int* out)
+{
+    const int planes = kFixedPlanes > 0 ? kFixedPlanes : planeCount;
+    int size = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& ce = bounds[i].m_Center;
+        const Vector3f& ex = bounds[i].m_Extent;
+        bool inside = true;
+        // Outside a plane only when the sum is below 0, as IsAABBOutsidePlane.
+        for (int p = 0; p < planes; ++p)
+            inside &=
+                !(n[p].x * ce.x + n[p].y * ce.y + n[p].z * ce.z + d[p] + a[p].x * ex.x + a[p].y * ex.y + a[p].z * ex.z <
+                  0.0f);
+        out[size] = i;
+        size += inside ? 1 : 0;
+    }
+    return size;
+}
+} // namespace
+
 void CullNodesFrustum(const CullingParameters& input, VisibleIndexList lists[kRendererSetCount])
 {
     const CullingInput& c = input.cullingInput;
-    const int planeCount = c.cullingPlaneCount < kMaxCullingPlanes ? c.cullingPlaneCount : kMaxCullingPlanes;
+    const int planeCount = std::clamp(c.cullingPlaneCount, 0, (int)kMaxCullingPlanes);
+    Vector3f n[kMaxCullingPlanes], a[kMaxCullingPlanes];
+    float d[kMaxCullingPlanes];
+    for (int p = 0; p < planeCount; ++p)
+    {
+        n[p] = c.cullingPlanes[p].normal;
+        a[p] = Vector3f(std::fabs(n[p].x), std::fabs(n[p].y), std::fabs(n[p].z));
+        d[p] = c.cullingPlanes[p].distance;
+    }
     for (int s = 0; s < kRendererSetCount; ++s)
     {
         const RendererSet& set = input.renderers[s];
@@ -104,9 +138,10 @@ void CullNodesFrustum(const CullingParameters& input, VisibleIndexList lists[kRe
         list.size = 0;
         // Lists are made at the set's size; never write past what was reserved.
         const int count = set.count < list.reservedSize ? set.count : list.reservedSize;
-        for (int i = 0; i < count; ++i)
-            if (IsAABBInsidePlanes(set.bounds[i], c.cullingPlanes, planeCount))
-                list.indices[list.size++] = i;
+        // Every plane is tested and the index written unconditionally, so the
+        // loop streams over the bounds without a branch per box.
+        list.size = planeCount == 6 ? CullBoxes<6>(set.bounds, count, n, a, d, 6, list.indices)
+                                    : CullBoxes<0>(set.bounds, count, n, a, d, planeCount, list.indices);
         FilterVisibleNodes(list, set.nodes, set.bounds, input);
     }
 }

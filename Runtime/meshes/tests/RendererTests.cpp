@@ -10,6 +10,8 @@
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/RendererAnimationBinding.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/culling/SceneSettings.h"
+#include "platform/occlusion/StandInOcclusionKit.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
@@ -502,4 +504,58 @@ TEST_F(RendererTest, SpriteRendererTakesItsSpritesTextureAndBounds)
     renderer->SetSprite(PPtr<Sprite>());
     EXPECT_EQ(renderer->GetWorldAABB().m_Extent, Vector3f(0, 0, 0));
     EXPECT_EQ(renderer->GetCustomProperties()->GetTextureID(mainTex), texture->GetTextureID());
+}
+
+TEST_F(RendererTest, SceneSettingsLoadsChecksAndReleasesItsOcclusionData)
+{
+    SetOcclusionKit(&GetStandInOcclusionKit());
+    TestObjects objects;
+    SceneSettings* settings = objects.Keep(NewObjectFromCode<SceneSettings>());
+    SceneNodeRegistry& registry = GetSceneNodeRegistry();
+    DynamicArray<int> statics, gates;
+    statics.push_back(0);
+    DynamicArray<UInt8> bytes;
+
+    {
+        LogCapture log;
+        const UInt8 junk[20] = {'K', 'V', 'O', 'C', 1, 0, 0, 0, 200};
+        settings->SetPVSData(junk, sizeof(junk));
+        EXPECT_EQ(settings->GetOcclusionData(), nullptr);
+        EXPECT_EQ(settings->GetPVSData().size(), sizeof(junk)); // kept, to be written back unchanged
+        EXPECT_EQ(log.CountContaining("occlusion culling data cannot be used"), 1u);
+
+        StandInOcclusionKit::Encode(0, statics, gates, bytes);
+        settings->SetPVSData(bytes.data(), bytes.size());
+        EXPECT_EQ(settings->GetOcclusionData(), nullptr);
+        EXPECT_EQ(settings->GetPVSData().size(), 0u);
+        EXPECT_EQ(log.CountContaining("Loading deprecated Occlusion Culling is not supported. Please rebake the "
+                                      "occlusion culling data."),
+                  1u);
+    }
+
+    StandInOcclusionKit::Encode(1, statics, gates, bytes);
+    settings->SetPVSData(bytes.data(), bytes.size());
+    const OcclusionData* first = settings->GetOcclusionData();
+    ASSERT_NE(first, nullptr);
+    SetManagerAtIndex(kSceneSettings, settings);
+    const size_t nodesBefore = registry.GetNodeCount();
+    registry.RebuildIfNeeded();
+    EXPECT_EQ(registry.GetOcclusionData(), first);
+    EXPECT_EQ(registry.GetStaticNodeCount(), 1u);
+    EXPECT_EQ(registry.GetNodes()[0].renderer, nullptr); // names no renderer: a placeholder
+
+    // New bytes: the registry lets go of the bound data before it is freed.
+    settings->SetPVSData(bytes.data(), bytes.size());
+    EXPECT_EQ(registry.GetOcclusionData(), nullptr);
+    EXPECT_TRUE(registry.NeedsRebuild());
+    registry.RebuildIfNeeded();
+    EXPECT_EQ(registry.GetOcclusionData(), settings->GetOcclusionData());
+
+    DestroyObjectImmediate(settings, true);
+    SetManagerAtIndex(kSceneSettings, nullptr);
+    EXPECT_EQ(registry.GetOcclusionData(), nullptr);
+    EXPECT_EQ(registry.GetOcclusionQuery(), nullptr);
+    registry.RebuildIfNeeded();
+    EXPECT_EQ(registry.GetNodeCount(), nodesBefore);
+    SetOcclusionKit(nullptr);
 }
