@@ -227,11 +227,14 @@ namespace KavraEngine
 
         public bool DeleteWordBack()
         {
-            if (hasSelection)
-                return DeleteSelection();
+            return hasSelection ? DeleteSelection() : DeleteBackTo(FindEndOfPreviousWord(Clamp(cursorIndex)));
+        }
+
+        // Removes from start to the cursor and puts both indices there.
+        bool DeleteBackTo(int start)
+        {
             int cursor = Clamp(cursorIndex);
-            int start = FindEndOfPreviousWord(cursor);
-            if (start == cursor)
+            if (start >= cursor)
                 return false;
             text = text.Remove(start, cursor - start);
             cursorIndex = anchorIndex = start;
@@ -254,15 +257,7 @@ namespace KavraEngine
 
         public bool DeleteLineBack()
         {
-            if (hasSelection)
-                return DeleteSelection();
-            int cursor = Clamp(cursorIndex);
-            int start = LineStart(cursor);
-            if (start == cursor)
-                return false;
-            text = text.Remove(start, cursor - start);
-            cursorIndex = anchorIndex = start;
-            return true;
+            return hasSelection ? DeleteSelection() : DeleteBackTo(LineStart(Clamp(cursorIndex)));
         }
 
         public bool Cut()
