@@ -80,6 +80,8 @@ const InternalCallTable* const kTables[] = {
     &kGUITextureInternalCalls,
     &kGUITextInternalCalls,
     &kGUILayerInternalCalls,
+    &kRectTransformInternalCalls,
+    &kCanvasGroupInternalCalls,
 };
 } // namespace
 

@@ -78,6 +78,8 @@ extern const InternalCallTable kGUIElementInternalCalls;
 extern const InternalCallTable kGUITextureInternalCalls;
 extern const InternalCallTable kGUITextInternalCalls;
 extern const InternalCallTable kGUILayerInternalCalls;
+extern const InternalCallTable kRectTransformInternalCalls;
+extern const InternalCallTable kCanvasGroupInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

@@ -212,6 +212,20 @@ void GameObject::AddComponentInternal(Component* component)
     SetSupportedMessagesDirty();
 }
 
+void GameObject::ReplaceComponentInternal(Component* listed, Component* replacement)
+{
+    for (ComponentPair& pair : m_Component)
+        if (pair.second.FindInMemory() == listed)
+        {
+            pair = ComponentPair(replacement->GetClassID(), LazyPPtr<Component>(replacement));
+            replacement->SetGameObjectInternal(this);
+            listed->SetGameObjectInternal(nullptr);
+            break;
+        }
+    InvalidateActiveCache();
+    SetSupportedMessagesDirty();
+}
+
 void GameObject::RemoveComponentAtIndex(int index)
 {
     if (index < 0 || index >= GetComponentCount())

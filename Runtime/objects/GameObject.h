@@ -150,6 +150,9 @@ public:
 
     // Appends a component (the caller sets up requirements); no messages.
     void AddComponentInternal(Component* component);
+    // Puts the replacement at the listed component's place (the transform
+    // becoming a rect transform); the old one lets go of this game object.
+    void ReplaceComponentInternal(Component* listed, Component* replacement);
     // Removes without destroying.
     void RemoveComponentAtIndex(int index);
     // The listed components let go of this game object's address.

@@ -272,8 +272,43 @@ Component* CreateComponentOfClass(int classID, EngineString* error)
     return static_cast<Component*>(object);
 }
 
+// A plain transform gives its place, pose, parent and children to a new
+// rect transform of the same game object and is destroyed.
+Component* ReplaceTransformWithRectTransform(GameObject& go, Transform& old, EngineString* error)
+{
+    Component* created = CreateComponentOfClass(kClassRectTransform, error);
+    if (created == nullptr)
+        return nullptr;
+    auto* rect = static_cast<Transform*>(created);
+    rect->ResetToDefaults();
+    rect->SetLocalTRS(old.GetLocalPosition(), old.GetLocalRotation(), old.GetLocalScale());
+    Transform* parent = old.GetParent();
+    rect->SetParentInternal(parent);
+    if (parent != nullptr)
+        for (LazyPPtr<Transform>& sibling : parent->GetChildrenInternalMutable())
+            if (sibling.GetInstanceID() == old.GetInstanceID())
+                sibling = LazyPPtr<Transform>(rect);
+    rect->GetChildrenInternalMutable() = old.GetChildrenInternal();
+    for (LazyPPtr<Transform>& child : rect->GetChildrenInternalMutable())
+        if (Transform* c = child.Get())
+            c->SetParentInternal(rect);
+    old.GetChildrenInternalMutable().clear();
+    old.SetParentInternal(nullptr);
+    go.ReplaceComponentInternal(&old, rect);
+    rect->SetHideFlags(go.GetHideFlags());
+    DestroySingleObject(&old);
+    rect->FinishLoad(go.IsActive() ? kFinishLoadActivation : kFinishLoadCreated);
+    if (FindObjectByInstanceID(rect->GetInstanceID()) != rect)
+        return nullptr;
+    rect->SendTransformChanged(kParentingChanged | kPositionChanged | kRotationChanged | kScaleChanged);
+    return rect;
+}
+
 Component* AddComponentRecursive(GameObject& go, int classID, Object* script, EngineString* error, int depth)
 {
+    if (classID == kClassRectTransform)
+        if (Transform* old = go.GetTransformPtr(); old != nullptr && old->GetClassID() == kClassTransform)
+            return ReplaceTransformWithRectTransform(go, *old, error);
     if (depth > 16)
     {
         ErrorStringTo(error, "Can't add component because its requirements form a cycle.");

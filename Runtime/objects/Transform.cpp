@@ -199,6 +199,7 @@ bool Transform::SetParent(Transform* newParent, int mode)
     Matrix4x4f worldRS;
     if (keepWorld)
     {
+        SaveStateBeforeReparent();
         worldPosition = GetPosition();
         worldRotation = GetRotation();
         worldRS = GetWorldRotationAndScale3x3();
@@ -252,6 +253,7 @@ bool Transform::SetParent(Transform* newParent, int mode)
             m_LocalScale = Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
         }
         RecalculateScaleKind();
+        RestoreStateAfterReparent();
     }
 
     if (go)

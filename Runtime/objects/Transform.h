@@ -75,6 +75,9 @@ public:
     void SetLocalPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
     void SetLocalScale(const Vector3f& scale);
+    // Stores the value alone: the caller marks and sends the change.
+    void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
+    void SetLocalScaleWithoutNotification(const Vector3f& scale) { m_LocalScale = scale; }
     // Normalises the rotation (< 1e-5 gives the identity).
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     void SetLocalEulerAngles(const Vector3f& degrees);
@@ -148,6 +151,14 @@ public:
     // Hierarchy internals used by cloning and loading.
     TransformList& GetChildrenInternalMutable() { return m_Children; }
     void SetParentInternal(Transform* parent) { m_Father = LazyPPtr<Transform>(parent); }
+
+protected:
+    // A derived transform that keeps more than its world pose across a
+    // re-parent that keeps the world position (a rect transform keeps its
+    // size): called before the parent changes and after the new local pose
+    // is set.
+    virtual void SaveStateBeforeReparent() {}
+    virtual void RestoreStateAfterReparent() {}
 
 private:
     void RemoveFromParentChildren();

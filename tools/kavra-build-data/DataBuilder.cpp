@@ -46,6 +46,9 @@
 #include "Runtime/meshes/culling/LODGroup.h"
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/meshes/culling/SceneSettings.h"
+#include "Runtime/canvas/CanvasClasses.h"
+#include "Runtime/canvas/CanvasGroup.h"
+#include "Runtime/canvas/RectTransform.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/meshes/Light.h"
@@ -497,6 +500,8 @@ void InitBuildDataClasses()
     // Textures and fonts, for the built-in font.
     RegisterTextureClasses();
     RegisterTextClasses();
+    // Canvas UI: canvases, rect transforms, groups and renderers.
+    RegisterCanvasClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -533,6 +538,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<Texture2D>();
     RegisterJsonClass<Font>();
     RegisterJsonClass<TextMesh>();
+    RegisterJsonClass<UI::RectTransform>();
+    RegisterJsonClass<UI::CanvasGroup>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);

@@ -14,6 +14,7 @@
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Thread.h"
 #include "Runtime/bindings/Bindings.h"
+#include "Runtime/canvas/CanvasClasses.h"
 #include "Runtime/camera/CameraClasses.h"
 #include "Runtime/camera/GrabPass.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -202,6 +203,7 @@ void RegisterEngineClassesAndCallbacks()
     RegisterCameraClasses();
     RegisterMeshClasses();
     RegisterTextClasses();
+    RegisterCanvasClasses();
     AssetBundle::RegisterClass();
     EnsureTextureTransferRegistered();
     InitAllClassRecords();

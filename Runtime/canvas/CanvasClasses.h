@@ -1,0 +1,3 @@
+#pragma once
+// Registers the canvas UI classes (once per process).
+void RegisterCanvasClasses();
