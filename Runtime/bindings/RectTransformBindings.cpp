@@ -74,42 +74,42 @@ const InternalCallEntry kRectTransformCalls[] = {
     InternalCall<&RectTransform_set_drivenProperties>("KavraEngine.RectTransform::set_drivenProperties"),
 };
 
-UI::CanvasGroup& GroupOf(MonoObject* self)
+UI::CanvasGroup& CanvasGroupOf(MonoObject* self)
 {
     return ManagedObjectRef<UI::CanvasGroup>::GetReference(self);
 }
 
 float CanvasGroup_get_alpha(MonoObject* self)
 {
-    return GroupOf(self).GetAlpha();
+    return CanvasGroupOf(self).GetAlpha();
 }
 void CanvasGroup_set_alpha(MonoObject* self, float value)
 {
-    GroupOf(self).SetAlpha(value);
+    CanvasGroupOf(self).SetAlpha(value);
 }
 MonoBoolean CanvasGroup_get_interactable(MonoObject* self)
 {
-    return GroupOf(self).GetInteractable();
+    return CanvasGroupOf(self).GetInteractable();
 }
 void CanvasGroup_set_interactable(MonoObject* self, MonoBoolean value)
 {
-    GroupOf(self).SetInteractable(value != 0);
+    CanvasGroupOf(self).SetInteractable(value != 0);
 }
 MonoBoolean CanvasGroup_get_blocksRaycasts(MonoObject* self)
 {
-    return GroupOf(self).GetBlocksRaycasts();
+    return CanvasGroupOf(self).GetBlocksRaycasts();
 }
 void CanvasGroup_set_blocksRaycasts(MonoObject* self, MonoBoolean value)
 {
-    GroupOf(self).SetBlocksRaycasts(value != 0);
+    CanvasGroupOf(self).SetBlocksRaycasts(value != 0);
 }
 MonoBoolean CanvasGroup_get_ignoreParentGroups(MonoObject* self)
 {
-    return GroupOf(self).GetIgnoreParentGroups();
+    return CanvasGroupOf(self).GetIgnoreParentGroups();
 }
 void CanvasGroup_set_ignoreParentGroups(MonoObject* self, MonoBoolean value)
 {
-    GroupOf(self).SetIgnoreParentGroups(value != 0);
+    CanvasGroupOf(self).SetIgnoreParentGroups(value != 0);
 }
 
 const InternalCallEntry kCanvasGroupCalls[] = {
