@@ -8,6 +8,9 @@ public static class CallJournal
 {
     static readonly List<string> entries = new List<string>();
     static readonly object guard = new object();
+    // Stand-ins run every frame in the player: the journal keeps the newest
+    // entries only, so a long run does not grow it without end.
+    public const int MaxEntries = 10000;
 
     // Appends "Class.Member(arg, arg, ...)"; arguments are written as
     // JournalText does.
@@ -23,7 +26,11 @@ public static class CallJournal
         }
         line.Append(')');
         lock (guard)
+        {
+            if (entries.Count >= MaxEntries)
+                entries.RemoveRange(0, entries.Count - MaxEntries + 1);
             entries.Add(line.ToString());
+        }
     }
 
     public static string[] Entries()

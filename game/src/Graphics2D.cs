@@ -251,41 +251,15 @@ public class Graphics2D
     {
         if (image == null)
             return;
-        DrawImageTopLeft(image, x, y, image.width, image.height, anchor);
+        DrawPart(image, 0f, 0f, image.width, image.height, 0, x, y, anchor);
     }
 
+    // The image's top-left part, unscaled and without an anchor.
     public void DrawImagePart(GameImage image, float x, float y, float width, float height, int unused)
     {
         if (image == null)
             return;
-        DrawImageTopLeft(image, x, y, width, height, 0);
-    }
-
-    // The image's top-left w x h pixels at one texture pixel per GUI pixel,
-    // cut arithmetically by the clip (texture rows count from the bottom).
-    void DrawImageTopLeft(GameImage image, float x, float y, float w, float h, int anchor)
-    {
-        if (translated)
-        {
-            x += translateX;
-            y += translateY;
-        }
-        Anchor(anchor, w, h, ref x, ref y);
-        float ox = 0f, oy = 0f;
-        if (clipSet)
-        {
-            Rect v = IntersectRects(new Rect(x, y, w, h), EffectiveClip());
-            if (v.width <= 0f || v.height <= 0f)
-                return;
-            w = v.width;
-            h = v.height;
-            ox = v.x - x;
-            oy = v.y - y;
-        }
-        Texture texture = image.texture;
-        float tw = texture.width, th = texture.height;
-        Graphics.DrawTexture(new Rect(x + ox, y + oy, w, h), texture,
-                             new Rect(ox / tw, (th - h - oy) / th, w / tw, h / th), 0, 0, 0, 0);
+        DrawPart(image, 0f, 0f, width, height, 0, x, y, 0);
     }
 
     // A part of an image; transform 2 mirrors it horizontally, every other
@@ -295,6 +269,15 @@ public class Graphics2D
     {
         if (image == null)
             return;
+        DrawPart(image, sourceX, sourceY, width, height, transform, x, y, anchor);
+    }
+
+    // One texture pixel per GUI pixel, cut arithmetically by the clip
+    // (texture rows count from the bottom); a mirrored part draws with a
+    // negative width and takes the source columns the clip leaves visible.
+    void DrawPart(GameImage image, float sourceX, float sourceY, float width, float height, int transform, float x,
+                  float y, int anchor)
+    {
         if (translated)
         {
             x += translateX;
