@@ -2,9 +2,10 @@
 // the runtime and the network client call, each recording its call.
 using System.Collections;
 
-public class MapScreen
+public class MapScreen : ViewBase
 {
     static MapScreen singleton;
+    public static MapScreen Existing() { return singleton; }
 
     public static MapScreen GetInstance()
     {

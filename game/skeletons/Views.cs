@@ -81,6 +81,8 @@ public class StartImageScreen : ViewBase
 
 public class LoginView : ViewBase
 {
+    // Set while the login view hides the map's second button.
+    public static bool hidesButtonB;
     static LoginView singleton;
     public static LoginView GetInstance() { return singleton ?? (singleton = new LoginView()); }
     public static LoginView Existing() { return singleton; }
@@ -105,12 +107,14 @@ public class PlayerListView : ViewBase
 {
     static PlayerListView singleton;
     public static PlayerListView Existing() { return singleton; }
+    public static PlayerListView GetInstance() { return singleton ?? (singleton = new PlayerListView()); }
 }
 
 public class ListScreen : ViewBase
 {
     static ListScreen singleton;
     public static ListScreen Existing() { return singleton; }
+    public static ListScreen GetInstance() { return singleton ?? (singleton = new ListScreen()); }
 }
 
 public class OptionsDialog : ViewBase
@@ -124,14 +128,73 @@ public class OptionsDialog : ViewBase
     public static int MusicVolumePercent() { return 100; }
 }
 
-public static class ServerChoiceScreen
+public class ServerChoiceScreen : ViewBase
 {
     public static int chosenGroup, chosenServer;
+    static ServerChoiceScreen singleton;
+    public static ServerChoiceScreen Existing() { return singleton; }
 }
 
-public static class GameSelectScreen
+// The scene-mode screen; its flag is the scene-mode flag.
+public class GameSelectScreen : ViewBase
 {
     public static bool LandscapeMode;
+    static GameSelectScreen singleton;
+    public static GameSelectScreen Existing() { return singleton; }
+}
+
+// Screens only compared with the current screen, each a singleton made on
+// first use where the canvas asks for it.
+public class PaymentScreen : ViewBase
+{
+    static PaymentScreen singleton;
+    public static PaymentScreen Existing() { return singleton; }
+}
+
+public class HubScreen : ViewBase
+{
+    static HubScreen singleton;
+    public static HubScreen Existing() { return singleton; }
+}
+
+public class RaceScreen : ViewBase
+{
+    static RaceScreen singleton;
+    public static RaceScreen Existing() { return singleton; }
+}
+
+public class LayoutScreenC : ViewBase
+{
+    static LayoutScreenC singleton;
+    public static LayoutScreenC Existing() { return singleton; }
+}
+
+public class PanelDialog : ViewBase
+{
+    static PanelDialog singleton;
+    public static PanelDialog Existing() { return singleton; }
+}
+
+public class CoverScreen : ViewBase
+{
+    // The four covering screens that hide the map's buttons.
+    public static readonly CoverScreen A = new CoverScreen(), B = new CoverScreen(), C = new CoverScreen(),
+                                       D = new CoverScreen();
+}
+
+// The screen with three mode flags and two sub-mode flags.
+public class FlagScreen : ViewBase
+{
+    public static bool modeA, modeB, modeC, subModeA, subModeB;
+    static FlagScreen singleton;
+    public static FlagScreen Existing() { return singleton; }
+    public static bool AnyMode { get { return modeA || modeB || modeC; } }
+}
+
+public class SecondaryPanel : WindowBase
+{
+    static SecondaryPanel singleton;
+    public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
 
 public class SceneContract

@@ -427,3 +427,63 @@ public interface ActionCallback
 {
     void Run();
 }
+
+// Whether the map scenes show their three buttons over the map: each is
+// hidden by the screens and states that cover the map or need the room.
+public partial class GameCanvas
+{
+    static bool Is(ViewRoot screen)
+    {
+        return screen != null && currentScreen == screen;
+    }
+
+    static bool SecondaryPanelShown()
+    {
+        return secondaryView != null && secondaryView == SecondaryPanel.GetInstance();
+    }
+
+    public static bool HudButtonAVisible()
+    {
+        if (Is(LoginView.GetInstance()) || Is(PaymentScreen.Existing()) || Is(ListScreen.GetInstance()) ||
+            Is(PlayerListView.Existing()) || Is(PanelDialog.Existing()) || Is(OptionsDialog.Existing()))
+            return false;
+        if (fullScreenView != null || Is(CoverScreen.A) || Is(CoverScreen.B) || activeDialog != null ||
+            GameSelectScreen.LandscapeMode || Is(CoverScreen.C) || FlagScreen.AnyMode)
+            return false;
+        return !SecondaryPanelShown();
+    }
+
+    public static bool HudButtonBVisible()
+    {
+        if (SecondaryPanelShown() || FlagScreen.AnyMode || Is(CoverScreen.C) || fullScreenView != null)
+            return false;
+        LoginView login = LoginView.GetInstance();
+        if (LoginView.hidesButtonB || activeDialog != null || Is(PlayerListView.Existing()))
+            return false;
+        if (Is(MapScreen.Existing()) || Is(HubScreen.Existing()))
+            return true;
+        if (Is(FlagScreen.Existing()) && !FlagScreen.subModeA && !FlagScreen.subModeB)
+            return true;
+        if (Is(WorldMapView.Existing()) || Is(login) || Is(ServerChoiceScreen.Existing()) ||
+            Is(LayoutScreenC.Existing()) || Is(RaceScreen.Existing()))
+            return true;
+        return !GameSelectScreen.LandscapeMode;
+    }
+
+    public static bool HudButtonCVisible()
+    {
+        if (activeDialog != null)
+            return false;
+        if (Is(ServerChoiceScreen.Existing()) || Is(LoginView.GetInstance()) || Is(ListScreen.GetInstance()) ||
+            Is(PlayerListView.Existing()) || Is(CoverScreen.D) || Is(GameSelectScreen.Existing()) ||
+            Is(PaymentScreen.Existing()) || Is(WorldMapView.Existing()) || Is(OptionsDialog.Existing()) ||
+            Is(HubScreen.Existing()))
+            return false;
+        if (fullScreenView != null || FlagScreen.subModeA || FlagScreen.subModeB || GameSetup.gameState == 8)
+            return false;
+        if (Is(CoverScreen.A) || Is(CoverScreen.B) || GameSelectScreen.LandscapeMode || Is(CoverScreen.C) ||
+            FlagScreen.AnyMode)
+            return false;
+        return !SecondaryPanelShown();
+    }
+}

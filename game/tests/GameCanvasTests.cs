@@ -223,4 +223,35 @@ public class GameCanvasTests : GameFixture
             canvas.Update();
         Assert.AreEqual(-1, GameCanvas.toastCountdown);
     }
+
+    [Test]
+    public void TheMapButtonsHideBehindCoveringScreensAndStates()
+    {
+        MakeCanvas(480, 320);
+        MapScreen map = MapScreen.GetInstance();
+        // screen, dialog, scene mode, game state -> buttons A, B, C
+        var table = new[] {
+            new object[] { map, false, false, 0, "A B C" },
+            new object[] { map, true, false, 0, "" },
+            new object[] { LoginView.GetInstance(), false, false, 0, "B" },
+            new object[] { WorldMapView.GetInstance(), false, false, 0, "A B" },
+            new object[] { PlayerListViewStandIn.Instance, false, true, 0, "" },
+            new object[] { PlayerListViewStandIn.Instance, false, false, 0, "A B C" },
+            new object[] { map, false, false, 8, "A B" },
+            new object[] { CoverScreen.C, false, false, 0, "" },
+        };
+        foreach (object[] row in table)
+        {
+            GameCanvas.currentScreen = (ViewBase)row[0];
+            GameCanvas.activeDialog = (bool)row[1] ? GameCanvas.popup : null;
+            GameSelectScreen.LandscapeMode = (bool)row[2];
+            GameSetup.gameState = (int)row[3];
+            string shown = string.Join(" ", new[] { GameCanvas.HudButtonAVisible() ? "A" : null,
+                                                    GameCanvas.HudButtonBVisible() ? "B" : null,
+                                                    GameCanvas.HudButtonCVisible() ? "C" : null }
+                                                .Where(b => b != null).ToArray());
+            Assert.AreEqual(row[4], shown, row[0].GetType().Name + " " + row[1] + " " + row[2] + " " + row[3]);
+        }
+        Assert.IsNotNull(ListScreen.Existing(), "asking makes the list screen");
+    }
 }

@@ -37,6 +37,9 @@ public abstract class GameFixture
         ViewRoot.Scale = 1;
         ServerConnection.GetInstance().Close();
         GameSelectScreen.LandscapeMode = false;
+        GameSetup.gameState = 0;
+        LoginView.hidesButtonB = false;
+        FlagScreen.modeA = FlagScreen.modeB = FlagScreen.modeC = FlagScreen.subModeA = FlagScreen.subModeB = false;
         MapCamera.X = MapCamera.Y = MapCamera.TargetX = MapCamera.TargetY = 0f;
         CallJournal.Clear();
     }
