@@ -73,11 +73,6 @@ public class TextTables
     public static string ImageFolder(int scale) { return scale == 2 ? "images2/" : "images1/"; }
 }
 
-public static class SharedImages
-{
-    public static void Load(string folder) { CallJournal.Record("SharedImages.Load", folder); }
-}
-
 public class CatalogueManagerA
 {
     public static void StartupLoad() { CallJournal.Record("CatalogueManagerA.StartupLoad"); }

@@ -14,6 +14,7 @@ public class ViewRoot
     public virtual void KeyPressed(int key) { CallJournal.Record(Name + ".KeyPressed", key); }
     public virtual void OnBannerChanged() { CallJournal.Record(Name + ".OnBannerChanged"); }
     public virtual void SetHeight(int height) { CallJournal.Record(Name + ".SetHeight", height); }
+    public virtual void Layout() { CallJournal.Record(Name + ".Layout"); }
 }
 
 public class ViewBase : ViewRoot
@@ -54,7 +55,6 @@ public class PopupView : ViewRoot
     }
     public void ShowNone(string text) { CallJournal.Record("PopupView.ShowNone", text); Open(); }
     public void SetWaiting(bool on) { waiting = on; }
-    public void Layout() {}
 
     void Open()
     {
@@ -124,7 +124,6 @@ public class OptionsDialog : ViewBase
     public static OptionsDialog GetInstance() { return singleton ?? (singleton = new OptionsDialog()); }
     public static OptionsDialog Existing() { return singleton; }
     public void Load() { CallJournal.Record("OptionsDialog.Load"); }
-    public void Layout() { CallJournal.Record("OptionsDialog.Layout"); }
     public static int MusicVolumePercent() { return 100; }
 }
 
@@ -149,6 +148,32 @@ public class PaymentScreen : ViewBase
 {
     static PaymentScreen singleton;
     public static PaymentScreen Existing() { return singleton; }
+    public static PaymentScreen GetInstance() { return singleton ?? (singleton = new PaymentScreen()); }
+    public void LayoutSecond() { CallJournal.Record("PaymentScreen.LayoutSecond"); }
+}
+
+public class LayoutScreenD : ViewBase
+{
+    static LayoutScreenD singleton;
+    public static LayoutScreenD Existing() { return singleton; }
+}
+
+public class WidgetPanel : ViewRoot
+{
+    static WidgetPanel singleton;
+    public static WidgetPanel Existing() { return singleton; }
+}
+
+// The table screens' base; the one shown, if any.
+public class ExtendedViewBase : ViewBase
+{
+    public static ExtendedViewBase current;
+}
+
+public class FormOverlay : ViewRoot
+{
+    static FormOverlay singleton;
+    public static FormOverlay Existing() { return singleton; }
 }
 
 public class HubScreen : ViewBase

@@ -144,7 +144,7 @@ public partial class GameCanvas
         sideView = new TextPromptDialog();
         world = new WorldController();
         worldAgent = new GridScroller();
-        if (currentScreen != null && currentScreen == OptionsDialog.Existing())
+        if (Current(OptionsDialog.Existing()))
             OptionsDialog.Existing().Layout();
         if (scene != null)
         {
@@ -224,18 +224,50 @@ public partial class GameCanvas
             scene.Relayout();
         }
         secondaryView = null;
-        if (currentScreen != null && currentScreen == LoginView.Existing())
+        TellLayoutScreens(height);
+        cancelCommand = new Command(TextTables.cancelCaption, -1);
+    }
+
+    // The screens that keep a layout of the canvas size, in this order.
+    void TellLayoutScreens(int height)
+    {
+        if (Current(LoginView.Existing()))
             LoginView.Existing().SetHeight(height);
         MapCamera.CenterOnTarget(world != null ? world.CurrentTarget : 0);
+        if (ListScreen.Existing() != null)
+            ListScreen.Existing().Layout();
+        if (WidgetPanel.Existing() != null)
+            WidgetPanel.Existing().Layout();
+        if (ExtendedViewBase.current != null)
+            ExtendedViewBase.current.Layout();
         if (popup != null)
             popup.Layout();
+        if (Current(PanelDialog.Existing()))
+            PanelDialog.Existing().Layout();
         if (sideView != null)
             sideView.SetHeight(canvasHeight);
+        if (Current(PaymentScreen.Existing()))
+            PaymentScreen.Existing().LayoutSecond();
         if (TextInputScreen.Existing() != null)
             TextInputScreen.Existing().SetHeight(canvasHeight);
+        if (fullScreenView != null && fullScreenView == FormOverlay.Existing())
+            fullScreenView.Layout();
+        if (currentScreen != null)
+        {
+            ViewBase[] screens = { RaceScreen.Existing(), LayoutScreenC.Existing(), LayoutScreenD.Existing(),
+                                   OptionsDialog.Existing(), ServerChoiceScreen.Existing(),
+                                   PlayerListView.GetInstance(), PaymentScreen.GetInstance() };
+            foreach (ViewBase screen in screens)
+                if (Current(screen))
+                    screen.Layout();
+        }
         if (fullScreenView != null)
             fullScreenView.SetHeight(canvasHeight);
-        cancelCommand = new Command(TextTables.cancelCaption, -1);
+    }
+
+    static bool Current(ViewRoot screen)
+    {
+        return screen != null && currentScreen == screen;
     }
 
     // The keyboard's cover: screens may use only the height above it.

@@ -432,11 +432,6 @@ public interface ActionCallback
 // hidden by the screens and states that cover the map or need the room.
 public partial class GameCanvas
 {
-    static bool Is(ViewRoot screen)
-    {
-        return screen != null && currentScreen == screen;
-    }
-
     static bool SecondaryPanelShown()
     {
         return secondaryView != null && secondaryView == SecondaryPanel.GetInstance();
@@ -444,28 +439,28 @@ public partial class GameCanvas
 
     public static bool HudButtonAVisible()
     {
-        if (Is(LoginView.GetInstance()) || Is(PaymentScreen.Existing()) || Is(ListScreen.GetInstance()) ||
-            Is(PlayerListView.Existing()) || Is(PanelDialog.Existing()) || Is(OptionsDialog.Existing()))
+        if (Current(LoginView.GetInstance()) || Current(PaymentScreen.Existing()) || Current(ListScreen.GetInstance()) ||
+            Current(PlayerListView.Existing()) || Current(PanelDialog.Existing()) || Current(OptionsDialog.Existing()))
             return false;
-        if (fullScreenView != null || Is(CoverScreen.A) || Is(CoverScreen.B) || activeDialog != null ||
-            GameSelectScreen.LandscapeMode || Is(CoverScreen.C) || FlagScreen.AnyMode)
+        if (fullScreenView != null || Current(CoverScreen.A) || Current(CoverScreen.B) || activeDialog != null ||
+            GameSelectScreen.LandscapeMode || Current(CoverScreen.C) || FlagScreen.AnyMode)
             return false;
         return !SecondaryPanelShown();
     }
 
     public static bool HudButtonBVisible()
     {
-        if (SecondaryPanelShown() || FlagScreen.AnyMode || Is(CoverScreen.C) || fullScreenView != null)
+        if (SecondaryPanelShown() || FlagScreen.AnyMode || Current(CoverScreen.C) || fullScreenView != null)
             return false;
         LoginView login = LoginView.GetInstance();
-        if (LoginView.hidesButtonB || activeDialog != null || Is(PlayerListView.Existing()))
+        if (LoginView.hidesButtonB || activeDialog != null || Current(PlayerListView.Existing()))
             return false;
-        if (Is(MapScreen.Existing()) || Is(HubScreen.Existing()))
+        if (Current(MapScreen.Existing()) || Current(HubScreen.Existing()))
             return true;
-        if (Is(FlagScreen.Existing()) && !FlagScreen.subModeA && !FlagScreen.subModeB)
+        if (Current(FlagScreen.Existing()) && !FlagScreen.subModeA && !FlagScreen.subModeB)
             return true;
-        if (Is(WorldMapView.Existing()) || Is(login) || Is(ServerChoiceScreen.Existing()) ||
-            Is(LayoutScreenC.Existing()) || Is(RaceScreen.Existing()))
+        if (Current(WorldMapView.Existing()) || Current(login) || Current(ServerChoiceScreen.Existing()) ||
+            Current(LayoutScreenC.Existing()) || Current(RaceScreen.Existing()))
             return true;
         return !GameSelectScreen.LandscapeMode;
     }
@@ -474,14 +469,14 @@ public partial class GameCanvas
     {
         if (activeDialog != null)
             return false;
-        if (Is(ServerChoiceScreen.Existing()) || Is(LoginView.GetInstance()) || Is(ListScreen.GetInstance()) ||
-            Is(PlayerListView.Existing()) || Is(CoverScreen.D) || Is(GameSelectScreen.Existing()) ||
-            Is(PaymentScreen.Existing()) || Is(WorldMapView.Existing()) || Is(OptionsDialog.Existing()) ||
-            Is(HubScreen.Existing()))
+        if (Current(ServerChoiceScreen.Existing()) || Current(LoginView.GetInstance()) || Current(ListScreen.GetInstance()) ||
+            Current(PlayerListView.Existing()) || Current(CoverScreen.D) || Current(GameSelectScreen.Existing()) ||
+            Current(PaymentScreen.Existing()) || Current(WorldMapView.Existing()) || Current(OptionsDialog.Existing()) ||
+            Current(HubScreen.Existing()))
             return false;
         if (fullScreenView != null || FlagScreen.subModeA || FlagScreen.subModeB || GameSetup.gameState == 8)
             return false;
-        if (Is(CoverScreen.A) || Is(CoverScreen.B) || GameSelectScreen.LandscapeMode || Is(CoverScreen.C) ||
+        if (Current(CoverScreen.A) || Current(CoverScreen.B) || GameSelectScreen.LandscapeMode || Current(CoverScreen.C) ||
             FlagScreen.AnyMode)
             return false;
         return !SecondaryPanelShown();
