@@ -254,4 +254,29 @@ public class GameCanvasTests : GameFixture
         }
         Assert.IsNotNull(ListScreen.Existing(), "asking makes the list screen");
     }
+
+    [Test]
+    public void AResizeSetsTheSizesAndTellsTheLayoutScreensInOrder()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        GameCanvas.currentScreen = OptionsDialog.GetInstance();
+        GameCanvas.viewTop = 20;
+        canvas.SetCanvasSize(640, 480);
+        Assert.AreEqual(new[] { 640, 640, 460, 480, 480, 320, 230 },
+                        new[] { GameCanvas.canvasWidth, GameCanvas.layoutWidth, GameCanvas.viewHeight,
+                                GameCanvas.visibleHeight, GameCanvas.canvasHeight, GameCanvas.halfWidth,
+                                GameCanvas.halfViewHeight });
+        string[] journal = CallJournal.Entries();
+        string[] order = { "MapSceneB.Prepare()", "MapSceneB.Relayout()", "MapCamera.CenterOnTarget(0)",
+                           "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" };
+        int at = -1;
+        foreach (string call in order)
+        {
+            int next = Array.IndexOf(journal, call, at + 1);
+            Assert.Greater(next, at, call + " in order in\n" + string.Join("\n", journal));
+            at = next;
+        }
+        Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
+        Assert.AreEqual(-1, GameCanvas.cancelCommand.id);
+    }
 }
