@@ -16,20 +16,10 @@ namespace KavraEngine
     }
 
     // The native immediate-mode GUI as scripts reach it: the state's colours
-    // and flags, the native controls and the windows. The layout front end
-    // that calls these comes with the managed GUI.
+    // and flags, the native controls and the windows.
     public partial class GUI
     {
-        public delegate void WindowFunction(int id);
-
-        // The engine runs a window's function through here, with the skin
-        // and style it was declared with.
-        static void CallWindowDelegate(Delegate func, int id, object skin, int forceRect, float width, float height, object style)
-        {
-            WindowFunction function = func as WindowFunction;
-            if (function != null)
-                function(id);
-        }
+        public delegate void WindowCallback(int id);
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_get_color(out Color value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_set_color(ref Color value);
@@ -66,13 +56,13 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content, IntPtr style);
         internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalRepaintEditorWindow();
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect INTERNAL_CALL_DoModalWindow(int id, ref Rect clientRect, WindowCallback func, GUIContent content, GUIStyle style, GUISkin skin);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowCallback func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void INTERNAL_CALL_DragWindow(ref Rect position);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void BringWindowToFront(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void BringWindowToBack(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void FocusWindow(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void UnfocusWindow();
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
     }

@@ -7,9 +7,9 @@ namespace KavraEngine
     public partial class GUI
     {
         // Names added to a toolbar's style name for its end and middle cells.
-        const string kFirstCellSuffix = "left";
-        const string kMiddleCellSuffix = "mid";
-        const string kLastCellSuffix = "right";
+        internal const string kFirstCellSuffix = "left";
+        internal const string kMiddleCellSuffix = "mid";
+        internal const string kLastCellSuffix = "right";
         // Names added to a scrollbar's style name for its parts; they match
         // the skins' own style names.
         const string kThumbSuffix = "thumb";

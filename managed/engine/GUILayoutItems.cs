@@ -809,6 +809,21 @@ namespace KavraEngine
         internal int hGap;
         internal int vGap;
 
+        // A grid's rectangle: recorded in the layout event, read back after.
+        internal static Rect ReserveGridRect(GUIContent[] contents, int columns, GUIStyle style, LayoutHint[] hints)
+        {
+            switch (Event.current.type)
+            {
+                case EventType.Layout:
+                    GUILayoutUtility.ActiveBox().AddItem(new GridItem(contents, columns, style, hints));
+                    return new Rect(0f, 0f, 0f, 0f);
+                case EventType.Used:
+                    return placeholderFrame;
+                default:
+                    return GUILayoutUtility.ActiveBox().NextItem().frame;
+            }
+        }
+
         internal GridItem(GUIContent[] contents, int columns, GUIStyle style, LayoutHint[] hints)
             : base(0f, 0f, 0f, 0f, GUIStyle.emptyStyle)
         {

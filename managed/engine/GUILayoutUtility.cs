@@ -55,10 +55,16 @@ namespace KavraEngine
                 cache = new LayoutCache();
                 store[id] = cache;
             }
+            RestoreCache(cache);
+            return cache;
+        }
+
+        // The three references of the cache into the one every call reads.
+        internal static void RestoreCache(LayoutCache cache)
+        {
             currentCache.activeBox = cache.activeBox;
             currentCache.openBoxes = cache.openBoxes;
             currentCache.areaRoot = cache.areaRoot;
-            return cache;
         }
 
         internal static void BeginPass(int ownerId) { BeginPass(SelectCache(ownerId, false), null); }
@@ -90,11 +96,7 @@ namespace KavraEngine
                 cache.areaRoot = currentCache.areaRoot = new LayoutBox();
             }
             else
-            {
-                currentCache.activeBox = cache.activeBox;
-                currentCache.openBoxes = cache.openBoxes;
-                currentCache.areaRoot = cache.areaRoot;
-            }
+                RestoreCache(cache);
         }
 
         // ---- the layout passes
@@ -299,20 +301,6 @@ namespace KavraEngine
                     return placeholderRect;
                 case EventType.Used:
                     return placeholderRect;
-                default:
-                    return currentCache.activeBox.NextItem().frame;
-            }
-        }
-
-        internal static Rect ReserveGridRect(GUIContent[] contents, int columns, GUIStyle style, LayoutHint[] hints)
-        {
-            switch (Event.current.type)
-            {
-                case EventType.Layout:
-                    currentCache.activeBox.AddItem(new GridItem(contents, columns, style, hints));
-                    return new Rect(0f, 0f, 0f, 0f);
-                case EventType.Used:
-                    return LayoutItem.placeholderFrame;
                 default:
                     return currentCache.activeBox.NextItem().frame;
             }

@@ -9,7 +9,9 @@
 // skin at the screen's top right; the label counts the button's presses.
 // Through KAVRA_DEMO_CONTROLS it adds under them a toggle, a slider with its
 // value and a three-cell toolbar, and says each change; at the left, under
-// the texture, a label and a button placed by the automatic layout.
+// the texture, a label and a button placed by the automatic layout. Through
+// KAVRA_DEMO_AUTHORIZE it asks for the camera at start, which shows the
+// engine's authorization dialog, and says the answer.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
 // draws from a seeded generator and reports each frame's touches and
 // accelerometer samples. Through KAVRA_DEMO_GL it also draws, with GL and
@@ -70,6 +72,8 @@ public class DemoBehaviour : MonoBehaviour
         m_Texture.Apply();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
             LogSprite();
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_AUTHORIZE") != null)
+            StartCoroutine(AskForTheCamera());
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceStart();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
@@ -103,6 +107,12 @@ public class DemoBehaviour : MonoBehaviour
     void Later()
     {
         Console.WriteLine("DemoBehaviour: Invoke after 0.05 s, after Update " + m_Frames);
+    }
+
+    IEnumerator AskForTheCamera()
+    {
+        yield return Application.RequestUserAuthorization(UserAuthorization.WebCam);
+        Console.WriteLine("DemoBehaviour: camera authorized " + Application.HasUserAuthorization(UserAuthorization.WebCam));
     }
 
     IEnumerator WaitABit()

@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using KavraEngine;
 using KavraTest;
 using NUnit.Framework;
+using Object = KavraEngine.Object;
 
 public class LayoutProbe : MonoBehaviour
 {
@@ -224,5 +225,151 @@ public class GUILayoutTests : SceneFixture
         Assert.AreEqual(10000, stretch.widthWeight);
         Assert.AreEqual(0f, beforeStretch.x);
         Assert.AreEqual(180f, afterStretch.x, "the space takes the row's spare width");
+    }
+
+    [Test]
+    public void EachOwnerKeepsItsOwnTree()
+    {
+        GUILayoutUtility.LayoutCache first = GUILayoutUtility.SelectCache(-501, false);
+        GUILayoutUtility.LayoutCache second = GUILayoutUtility.SelectCache(-502, false);
+        Assert.AreNotSame(first, second);
+        Assert.AreSame(second.activeBox, GUILayoutUtility.currentCache.activeBox);
+        Assert.AreSame(first, GUILayoutUtility.SelectCache(-501, false));
+        Assert.AreNotSame(first, GUILayoutUtility.SelectCache(-501, true), "windows have caches of their own");
+    }
+
+    [Test]
+    public void LayingOutToAWidthAnswersTheHeightNeeded()
+    {
+        LayoutBox root = Root();
+        root.AddItem(new LayoutItem(10, 10, 25, 25, Style(0, false)));
+        Assert.AreEqual(35f, GUILayoutUtility.LayoutToWidth(200));
+        Assert.AreEqual(200f, root.frame.width);
+    }
+
+    // ---- windows
+
+    [Test]
+    public void AWindowCallbackLeaksNeitherTheSkinNorTheMatrix()
+    {
+        GUISkin outer = ScriptableObject.CreateInstance<GUISkin>();
+        GUISkin inner = ScriptableObject.CreateInstance<GUISkin>();
+        GUISkin during = null, after = null;
+        Matrix4x4 moved = Matrix4x4.TRS(new Vector3(30, 40, 0), Quaternion.identity, Vector3.one);
+        Matrix4x4 afterWindows = Matrix4x4.identity;
+        OnGUI(e => {
+            GUI.skin = outer;
+            GUI.RunWindowCallback(id => {
+                during = GUI.skin;
+                GUI.skin = null;
+            }, 9, inner, 0, 0, 0, GUIStyle.none);
+            after = GUI.skin;
+            GUI.matrix = moved;
+            GUI.BeginWindows(0, 0);
+            GUI.EndWindows();
+            afterWindows = GUI.matrix;
+            GUI.matrix = Matrix4x4.identity;
+        });
+        TestHost.RunFrames(1);
+        Assert.AreSame(inner, during, "the window's own skin inside");
+        Assert.AreSame(outer, after, "the skin before it after");
+        Assert.IsTrue(moved.Equals(afterWindows));
+        Object.DestroyImmediate(outer);
+        Object.DestroyImmediate(inner);
+    }
+
+    [Test]
+    public void AWindowTooNarrowForItsLaidOutContentIsWidenedByTheEngine()
+    {
+        Rect window = new Rect(10, 10, 50, 40);
+        GUIStyle style = new GUIStyle();
+        OnGUI(e => {
+            window = GUIAutoLayout.Window(3, window, id => GUILayoutUtility.ReserveRect(80, 20), new GUIContent("w"), style);
+        });
+        TestHost.RunFrames(3);
+        Assert.AreEqual(new float[] { 10, 10, 80 }, new float[] { window.x, window.y, window.width });
+    }
+
+    [Test]
+    public void AnAreaPlacesItsContentsFromItsCorner()
+    {
+        Rect inside = new Rect();
+        Rect area = new Rect();
+        OnGUI(e => {
+            GUIAutoLayout.BeginArea(new Rect(100, 50, 200, 100));
+            Rect r = GUILayoutUtility.ReserveRect(20, 20, GUIStyle.none, GUIAutoLayout.StretchWidth(false));
+            GUIAutoLayout.EndArea();
+            if (e.type == EventType.Repaint)
+            {
+                inside = r;
+                area = GUILayoutUtility.currentCache.areaRoot.items[0].frame;
+            }
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(new float[] { 0, 0, 20, 20 }, new float[] { inside.x, inside.y, inside.width, inside.height });
+        Assert.AreEqual(new float[] { 100, 50, 200, 100 }, new float[] { area.x, area.y, area.width, area.height });
+    }
+
+    [Test]
+    public void ALaidOutScrollRegionScrollsContentWiderThanItself()
+    {
+        ScrollLayoutBox box = null;
+        OnGUI(e => {
+            GUIAutoLayout.BeginScrollRegion(Vector2.zero, GUIAutoLayout.FixedWidth(200), GUIAutoLayout.FixedHeight(100));
+            if (e.type == EventType.Layout)
+                box = (ScrollLayoutBox)GUILayoutUtility.ActiveBox();
+            GUILayoutUtility.ReserveRect(300, 50);
+            GUIAutoLayout.EndScrollRegion();
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(new object[] { 200f, 300f, true }, new object[] { box.frame.width, box.viewWidth, box.showsHBar });
+    }
+
+    // ---- the user authorization dialog
+
+    [Test]
+    public void TheDialogDeniesWhenTheScreenCannotHoldIt()
+    {
+        try
+        {
+            TestHost.SetUserAuthorization(0);
+            AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
+            Assert.IsFalse(UserAuthorizationDialog.DenyOnSmallScreen(385, 155));
+            Assert.IsFalse(request.isDone);
+            TestLog.Begin();
+            Assert.IsTrue(UserAuthorizationDialog.DenyOnSmallScreen(384, 155));
+            TestLog.End();
+            Assert.IsTrue(request.isDone);
+            Assert.IsFalse(Application.HasUserAuthorization(UserAuthorization.WebCam));
+            StringAssert.Contains("too small", string.Join("\n", TestLog.Messages()));
+        }
+        finally
+        {
+            TestHost.SetUserAuthorization(3);
+        }
+    }
+
+    [Test]
+    public void APendingRequestShowsTheDialogWithoutErrors()
+    {
+        try
+        {
+            TestHost.SetUserAuthorization(0);
+            AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam | UserAuthorization.Microphone);
+            TestLog.Begin();
+            TestHost.RunFrames(3);
+            TestLog.End();
+            string log = string.Join("\n", TestLog.Messages());
+            Assert.AreEqual(1, Object.FindObjectsOfType(typeof(UserAuthorizationDialog)).Length, log);
+            if (Screen.width >= 385 && Screen.height >= 155)
+            {
+                Assert.IsFalse(request.isDone, log);
+                Assert.AreEqual("", log);
+            }
+        }
+        finally
+        {
+            TestHost.SetUserAuthorization(3);
+        }
     }
 }

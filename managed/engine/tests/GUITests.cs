@@ -152,7 +152,7 @@ public class GUITests : SceneFixture
         int during = -1, calls = 0;
         GUISkin skin = GUIUtility.Internal_GetDefaultSkin(0);
         GUIStyle style = new GUIStyle();
-        GUI.WindowFunction function = id => {
+        GUI.WindowCallback function = id => {
             ++calls;
             during = TestGUI.LiveWindowHandles();
         };
