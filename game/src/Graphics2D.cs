@@ -330,7 +330,7 @@ public class Graphics2D
 
     // The style decides font, size, colour and alignment; the box is always
     // 100 pixels high.
-    public void DrawString(string text, float x, float y, GUIStyle style, int width)
+    public virtual void DrawString(string text, float x, float y, GUIStyle style, int width)
     {
         if (translated)
         {

@@ -279,4 +279,25 @@ public class GameCanvasTests : GameFixture
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);
     }
+
+    [Test]
+    public void ALandscapeRequestCompletesOnTheNextStep()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        Screen.orientation = ScreenOrientation.LandscapeRight;
+        GameCanvas.orientationRequest = 2;
+        TextInputScreen.active = true;
+        canvas.Update();
+        Assert.AreEqual(0, GameCanvas.orientationRequest);
+        Assert.IsFalse(TextInputScreen.active);
+        Assert.Contains("KeyboardInput.DeactivateKeyboard()", CallJournal.Entries());
+        Assert.AreEqual((int)ScreenScale.designWidth, GameCanvas.canvasWidth, "resized to the design size");
+
+        // A portrait request waits until the engine reports portrait.
+        GameCanvas.orientationRequest = 1;
+        canvas.Update();
+        Assert.AreEqual(1, GameCanvas.orientationRequest);
+        GameCanvas.orientationRequest = 0;
+        Screen.orientation = ScreenOrientation.LandscapeLeft;
+    }
 }

@@ -263,4 +263,90 @@ public class Graphics2DTests : GameFixture
         Assert.AreEqual(3 * ViewRoot.Scale, style.widthTable[Array.IndexOf(GuiTextStyle.widthChars, '/')]);
         Assert.AreEqual(0, style.TableWidth("\u4E00"), "characters outside the table count 0");
     }
+
+    // The text draws a style asks of the context, as positions and colours.
+    class TextRecorder : Graphics2D
+    {
+        public readonly List<string> calls = new List<string>();
+        public override void DrawString(string text, float x, float y, GUIStyle style, int width)
+        {
+            Color c = style.normal.textColor;
+            calls.Add(x + "," + y + (c.r > 0.5f ? " text" : " effect") + " w" + width);
+        }
+    }
+
+    [Test]
+    public void TextEffectsDrawTheirCopiesBeforeTheText()
+    {
+        GameCanvas.canvasWidth = 100;
+        // effect, font kind, full-feature device -> copies (x,y) then the text
+        var table = new[] {
+            new object[] { 0, 0, true, "10,20 text" },
+            new object[] { 1, 0, true, "9,19 effect|10,20 text" },
+            new object[] { 3, 0, true, "10,19 effect|10,20 text" },
+            new object[] { 2, 0, true, "9,19 effect|11,21 effect|11,19 effect|9,21 effect|9,20 effect|11,20 effect|10,19 effect|10,21 effect|10,20 text" },
+            new object[] { 2, 0, false, "9,19 effect|11,21 effect|11,19 effect|9,21 effect|10,20 text" },
+            new object[] { 2, 4, false, "9,21 effect|10,20 text" },
+            new object[] { 2, 4, true, "9,21 effect|10,21 effect|10,20 text" },
+            new object[] { 9, 0, true, "" },
+        };
+        var results = new List<string>();
+        var recorder = new TextRecorder();
+        Draws(g => {
+            foreach (object[] row in table)
+            {
+                GameHost.fullFeatureDevice = (bool)row[2];
+                var style = new GuiTextStyle("fonts/none", 14, (int)row[0], (sbyte)(int)row[1], Color.white, Color.black);
+                recorder.calls.Clear();
+                style.DrawString(recorder, "Hi", 10, 20, 0);
+                results.Add(string.Join("|", recorder.calls.Select(c => c.Substring(0, c.IndexOf(" w"))).ToArray()));
+            }
+        });
+        for (int i = 0; i < table.Length; i++)
+            Assert.AreEqual(table[i][3], results[i], "row " + i);
+        GameHost.fullFeatureDevice = true;
+    }
+
+    [Test]
+    public void TextAlignmentPlacesTheBoxAndAnUnknownOneDrawsAtTheOrigin()
+    {
+        GameCanvas.canvasWidth = 100;
+        var recorder = new TextRecorder();
+        var results = new List<string>();
+        Draws(g => {
+            var style = new GuiTextStyle("fonts/none", 14, 0, 0, Color.white, Color.black);
+            foreach (int alignment in new[] { 0, 1, 2, 5 })
+            {
+                recorder.calls.Clear();
+                style.DrawString(recorder, "Hi", 300, 20, alignment);
+                results.Add(recorder.calls[0]);
+            }
+        });
+        CollectionAssert.AreEqual(new[] { "300,20 text w100", "200,20 text w100", "250,20 text w100", "0,0 text w100" },
+                                  results, "the box is at least the canvas wide");
+    }
+
+    [Test]
+    public void TheCanvasPaintsTheBusyScreenOverEverythingButTheToast()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        GameCanvas.currentScreen = PlayerListViewStandIn.Instance;
+        GameCanvas.busyState = 0;
+        GameCanvas.ShowToast("saved");
+        var g = new Graphics2D();
+        List<float[]> draws = Draws(unused => {
+            canvas.Paint(g);
+            g.ResetState();
+        });
+        Assert.AreEqual(1, draws.Count, "one black fill");
+        CollectionAssert.AreEqual(new float[] { 0, 0, 480, 370 }, draws[0].Take(4));
+        string[] journal = CallJournal.Entries();
+        Assert.IsFalse(journal.Any(e => e.StartsWith("PlayerListViewStandIn.Paint")), "no screen while busy");
+        Assert.AreEqual("GameFont.DrawString(\"saved\", 240, 24, 2)", journal.Last(), "the toast last");
+
+        CallJournal.Clear();
+        GameCanvas.busyState = -1;
+        Draws(unused => canvas.Paint(g));
+        Assert.AreEqual("PlayerListViewStandIn.Paint()", CallJournal.Entries().First());
+    }
 }
