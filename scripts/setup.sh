@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev lzma-dev nettle-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   # HarfBuzz: only the text layout benchmark's point of comparison.
   libharfbuzz-dev
+  # meshoptimizer: only the triangle stripper benchmark's point of comparison.
+  libmeshoptimizer-dev
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev

@@ -35,6 +35,7 @@ const InternalCallTable* const kTables[] = {
     &kLensFlareInternalCalls,
     &kSpriteInternalCalls,
     &kSpriteRendererInternalCalls,
+    &kSkinnedMeshRendererInternalCalls,
     &kSpriteDataUtilityInternalCalls,
     &kTimeInternalCalls,
     &kVector3InternalCalls,

@@ -33,6 +33,7 @@ extern const InternalCallTable kSkyboxInternalCalls;
 extern const InternalCallTable kLensFlareInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kSpriteRendererInternalCalls;
+extern const InternalCallTable kSkinnedMeshRendererInternalCalls;
 extern const InternalCallTable kSpriteDataUtilityInternalCalls;
 extern const InternalCallTable kTimeInternalCalls;
 extern const InternalCallTable kVector3InternalCalls;

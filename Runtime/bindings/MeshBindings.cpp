@@ -12,6 +12,8 @@
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/MeshCombiner.h"
+#include "Runtime/meshes/TriangleStripper.h"
 #include "Runtime/meshes/Renderer.h"
 
 namespace
@@ -228,48 +230,13 @@ void Mesh_SetIndices(MonoObject* self, MonoArray* indices, int topology, int sub
         mesh.SetIndices(DataOf<int>(indices), size_t(ManagedArrayLength(indices)), size_t(unsigned(submesh)), topology,
                         0);
 }
-// A strip as a triangle list: every other triangle turned back to the
-// strip's winding; degenerate ones (joins) left out.
-void StripToTriangles(const int* strip, int count, DynamicArray<UInt32>& out)
-{
-    for (int i = 0; i + 2 < count; ++i)
-    {
-        const int a = strip[i], b = strip[i + 1], c = strip[i + 2];
-        if (a == b || b == c || a == c)
-            continue;
-        const int first = (i & 1) ? b : a, second = (i & 1) ? a : b;
-        out.push_back(UInt32(first));
-        out.push_back(UInt32(second));
-        out.push_back(UInt32(c));
-    }
-}
-
-// A triangle list as one strip: each triangle starts at an even place,
-// joined to the one before by repeated indices.
-void TrianglesToStrip(const DynamicArray<UInt32>& triangles, DynamicArray<UInt32>& out)
-{
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-    {
-        if (!out.empty())
-        {
-            const UInt32 last = out.back();
-            out.push_back(last);
-            out.push_back(triangles[t]);
-            if ((out.size() - 1) % 2 != 0)
-                out.push_back(triangles[t]);
-        }
-        else
-            out.push_back(triangles[t]);
-        out.push_back(triangles[t + 1]);
-        out.push_back(triangles[t + 2]);
-    }
-}
-
 void Mesh_SetTriangleStrip(MonoObject* self, MonoArray* strip, int submesh)
 {
     Mesh& mesh = MeshOf(self);
     DynamicArray<UInt32> triangles(kMemTempAlloc);
-    StripToTriangles(DataOf<int>(strip), ManagedArrayLength(strip), triangles);
+    if (strip == nullptr)
+        RaiseNullReferenceFormatted("%s", "strip array is null");
+    StripToTriangles(reinterpret_cast<const UInt32*>(DataOf<int>(strip)), size_t(ManagedArrayLength(strip)), triangles);
     mesh.SetIndices(triangles.empty() ? nullptr : triangles.data(), triangles.size(), size_t(unsigned(submesh)), 0, 0);
 }
 
@@ -278,8 +245,36 @@ MonoArray* Mesh_GetTriangleStrip(MonoObject* self, int submesh)
     Mesh& mesh = MeshOf(self);
     DynamicArray<UInt32> triangles(kMemTempAlloc), strip(kMemTempAlloc);
     mesh.GetSubmeshTriangles(triangles, size_t(unsigned(submesh)));
-    TrianglesToStrip(triangles, strip);
+    if (!triangles.empty())
+        Stripify(triangles.data(), triangles.size(), strip);
     return IntArray(strip);
+}
+
+// The managed CombineInstance's layout.
+struct CombineInstanceRecord
+{
+    int meshInstanceID;
+    int subMeshIndex;
+    Matrix4x4f transform;
+};
+static_assert(sizeof(CombineInstanceRecord) == 72, "managed CombineInstance layout");
+
+void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, bool mergeSubMeshes, bool useMatrices)
+{
+    Mesh& target = MeshOf(self);
+    if (combine == nullptr)
+        RaiseNullReferenceFormatted("%s", "combine array is null");
+    const int count = ManagedArrayLength(combine);
+    const CombineInstanceRecord* records = DataOf<CombineInstanceRecord>(combine);
+    CombineInstances instances(kMemTempAlloc);
+    instances.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        instances[i].mesh = records[i].meshInstanceID ? PPtr<Mesh>(records[i].meshInstanceID).Dereference() : nullptr;
+        instances[i].subMeshIndex = records[i].subMeshIndex;
+        instances[i].transform = records[i].transform;
+    }
+    CombineMeshes(instances, target, mergeSubMeshes, useMatrices);
 }
 
 int Mesh_GetTopology(MonoObject* self, int submesh)
@@ -396,6 +391,7 @@ const InternalCallEntry kMeshCalls[] = {
     InternalCall<&Mesh_set_subMeshCount>("KavraEngine.Mesh::set_subMeshCount"),
     InternalCall<&Mesh_SetTriangleStrip>("KavraEngine.Mesh::SetTriangleStrip"),
     InternalCall<&Mesh_GetTriangleStrip>("KavraEngine.Mesh::GetTriangleStrip"),
+    InternalCall<&Mesh_CombineMeshes>("KavraEngine.Mesh::CombineMeshes"),
     InternalCall<&Mesh_get_boneWeights>("KavraEngine.Mesh::get_boneWeights"),
     InternalCall<&Mesh_set_boneWeights>("KavraEngine.Mesh::set_boneWeights"),
     InternalCall<&Mesh_get_bindposes>("KavraEngine.Mesh::get_bindposes"),

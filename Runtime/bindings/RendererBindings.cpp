@@ -8,6 +8,7 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
+#include "Runtime/meshes/GameObjectBounds.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/objects/Transform.h"
@@ -131,7 +132,9 @@ void Renderer_set_sharedMaterials(MonoObject* self, MonoArray* materials)
 }
 void Renderer_INTERNAL_get_bounds(MonoObject* self, AABB* out)
 {
-    *out = RendererOf(self).GetWorldAABB();
+    Renderer& renderer = RendererOf(self);
+    *out = AABB::zero;
+    CalculateWorldAABB(renderer.GetGameObject(), *out);
 }
 int Renderer_get_lightmapIndex(MonoObject* self)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/gfxdevice/GfxDeviceStats.h"
 #include "Runtime/gfxdevice/GpuProgram.h"
 #include "Runtime/gfxdevice/RenderStates.h"
+#include "Runtime/gfxdevice/SkinJob.h"
 #include "Runtime/gfxdevice/VBO.h"
 
 typedef uint32_t TextureID;
@@ -362,7 +363,20 @@ public:
         (void)height;
     }
 
+    // CPU skinning: a batch of jobs run on the job scheduler's workers.
+    void BeginSkinning(int count) { m_SkinningBatch.Begin(count); }
+    // With a buffer its stream 0 becomes the destination (false, and the
+    // job's scratch released, when it cannot be mapped).
+    bool SkinMesh(const SkinJob& job, VBO* vbo) { return m_SkinningBatch.Skin(job, vbo); }
+    void EndSkinning() { m_SkinningBatch.End(); }
+
     // GPU skinning; devices without it return no info and the mesh skins on the CPU.
+    // The buffer whose stream 0 receives the skinned vertices (null clears it).
+    virtual void SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
+    {
+        (void)info;
+        (void)vbo;
+    }
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) { (void)info; }
     virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
@@ -519,6 +533,7 @@ protected:
     const BuiltinShaderParamIndices* m_BuiltinParamIndices[6];
     DynamicArray<MaterialPropertyEntry> m_MaterialProperties;
     DynamicArray<float> m_MaterialValues;
+    SkinningBatch m_SkinningBatch;
 };
 
 // Devices that a separate render thread could drive; every real device here.

@@ -376,6 +376,7 @@ public:
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
     void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo) override;
 
     // Immediate mode from the 412-byte records (GfxDeviceGLES30Immediate.cpp).
     void ImmediateTexCoordAll(float x, float y, float z) override;

@@ -477,6 +477,12 @@ void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
     }
 }
 
+void GfxDeviceGLES30::SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
+{
+    if (info)
+        info->SetDestVBO(dynamic_cast<GLES3VBO*>(vbo));
+}
+
 void GfxDeviceGLES30::UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences,
                                            bool force)
 {

@@ -37,10 +37,10 @@ std::map<uint64_t, TFProgramRecord*>& ProgramCache()
 
 GLuint g_FragmentShader = 0;
 
-typedef std::tuple<GLuint, TFProgramRecord*, TransformFeedbackSkinningInfo*> SkinJob;
+typedef std::tuple<GLuint, TFProgramRecord*, TransformFeedbackSkinningInfo*> TFSkinJob;
 struct JobLess
 {
-    bool operator()(const SkinJob& a, const SkinJob& b) const
+    bool operator()(const TFSkinJob& a, const TFSkinJob& b) const
     {
         if (std::get<1>(a) != std::get<1>(b))
             return (uintptr_t)std::get<1>(a) < (uintptr_t)std::get<1>(b);
@@ -49,7 +49,7 @@ struct JobLess
         return (uintptr_t)std::get<2>(a) < (uintptr_t)std::get<2>(b);
     }
 };
-std::set<SkinJob, JobLess> g_Jobs;
+std::set<TFSkinJob, JobLess> g_Jobs;
 int g_JobCount = 0;
 
 int RoundBones(int count)
@@ -597,7 +597,7 @@ void TransformFeedbackSkinningInfo::SkinMesh(bool lastThisFrame)
 {
     if (!m_TransformFeedback)
         glGenTransformFeedbacks(1, &m_TransformFeedback);
-    g_Jobs.insert(SkinJob(m_TransformFeedback, m_Program, this));
+    g_Jobs.insert(TFSkinJob(m_TransformFeedback, m_Program, this));
     ++g_JobCount;
     if (lastThisFrame)
         RunTransformFeedbackSkinningJobs();
@@ -639,7 +639,7 @@ void RunTransformFeedbackSkinningJobs()
         return;
     }
     glEnable(GL_RASTERIZER_DISCARD);
-    for (const SkinJob& job : g_Jobs)
+    for (const TFSkinJob& job : g_Jobs)
         std::get<2>(job)->RunJob();
     g_Jobs.clear();
     g_JobCount = 0;

@@ -9,21 +9,10 @@
 #include <string>
 
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/gfxdevice/BoneInfluence.h"
 #include "Runtime/gfxdevice/GLESIncludes.h"
 
 class DataBufferGLES30;
-
-// Skin weights of a vertex, as the mesh keeps them.
-struct BoneInfluence2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-};
 
 // Where a skinned mesh's vertices go: the transform-feedback output stream of
 // the destination vertex buffer.

@@ -9,6 +9,7 @@
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/meshes/culling/SceneSettings.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/objects/Object.h"
@@ -21,6 +22,7 @@ void RegisterRendererClasses()
     MeshRenderer::RegisterClass();
     MeshFilter::RegisterClass();
     SpriteRenderer::RegisterClass();
+    SkinnedMeshRenderer::RegisterClass();
 }
 
 void InitSceneTables()
@@ -29,10 +31,12 @@ void InitSceneTables()
     CreateLodSelection();
     InitLODFadeKeyword();
     Renderer::InitializeClass();
+    SkinnedMeshRenderer::InitializeClass();
 }
 
 void CleanupSceneTables()
 {
+    SkinnedMeshRenderer::CleanupClass();
     Renderer::CleanupClass();
     DestroySceneNodeRegistry();
     DestroyLodSelection();

@@ -116,10 +116,25 @@ class ITerrainManager
 public:
     virtual ~ITerrainManager() = default;
 };
+// What skinned renderers ask of the animator module: the skeleton nodes of
+// an Animator, found by bone-name hashes, and their world matrices.
 class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
+    // Maps each hash to the index of the skeleton node with that path hash;
+    // false (reported by the module) when one is missing.
+    virtual bool BindSkeletonIndices(Object& animator, const UInt32* hashes, int count, SInt16* out)
+    {
+        (void)animator, (void)hashes, (void)count, (void)out;
+        return false;
+    }
+    // World matrices of the chosen skeleton nodes.
+    virtual bool GetBoneMatrices(Object& animator, const SInt16* indices, int count, Matrix4x4f* out)
+    {
+        (void)animator, (void)indices, (void)count, (void)out;
+        return false;
+    }
 };
 class IPhysics2D
 {

@@ -107,6 +107,13 @@ namespace KavraEngine
         public extern void SetTriangleStrip(int[] triangles, int submesh);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int[] GetTriangleStrip(int submesh);
+        // Merges the instances into this mesh (one submesh, or one per
+        // instance); an unreadable mesh or more than 65535 vertices is
+        // refused with an error and the mesh stays as it was.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes) { CombineMeshes(combine, mergeSubMeshes, true); }
+        public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
         public extern int vertexCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int subMeshCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -1,5 +1,6 @@
 #include "Runtime/foundation/math/PerlinNoise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -46,16 +47,19 @@ inline float Grad(int hash, float x, float y, float z)
 
 float PerlinNoise2D(float x, float y)
 {
-    x = std::fabs(x);
-    y = std::fabs(y);
-    // NaN and values beyond the int range have no lattice cell.
-    if (!(x < 2147483648.0f) || !(y < 2147483648.0f))
-        return 0.0f;
-    const float floorX = std::floor(x), floorY = std::floor(y);
+    // NaN reads as 0; the lattice repeats every 256 cells, so reducing
+    // first keeps the fraction exact for any finite input.
+    x = std::isnan(x) ? 0.0f : std::fmod(std::fabs(x), 256.0f);
+    y = std::isnan(y) ? 0.0f : std::fmod(std::fabs(y), 256.0f);
+    if (!std::isfinite(x))
+        x = 0.0f;
+    if (!std::isfinite(y))
+        y = 0.0f;
+    const float floorX = std::trunc(x), floorY = std::trunc(y);
     const int X = int(floorX) & 255;
     const int Y = int(floorY) & 255;
-    x -= floorX;
-    y -= floorY;
+    x = std::min(x - floorX, 1.0f);
+    y = std::min(y - floorY, 1.0f);
     const float u = Fade(x), v = Fade(y);
     // z = 0: the lattice plane below; the one above has fade weight 0.
     const int A = Perm(X) + Y, AA = Perm(A), AB = Perm(A + 1);

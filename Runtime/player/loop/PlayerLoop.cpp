@@ -15,6 +15,7 @@
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
@@ -273,6 +274,13 @@ void UpdateChangedRendererTransforms()
     Renderer::ProcessPendingSceneUpdates();
 }
 
+// The visible skinned meshes are deformed once, before the cameras render.
+void SkinVisibleMeshes()
+{
+    if (CurrentGfxDevice() && DeviceValid())
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+}
+
 void FlushSendMessageQueue()
 {
     GetPlayerPlatform().FlushSendMessageQueue();
@@ -414,7 +422,7 @@ bool PlayerLoop()
     Run("AudioUpdate", UpdateAudio);
     Run("Cloth", UpdateCloth);
     Run("UpdateChangedRendererTransforms", UpdateChangedRendererTransforms);
-    // Skinned meshes are skinned here once they exist.
+    Run("SkinVisibleMeshes", SkinVisibleMeshes);
     Run("FlushSendMessageQueue", FlushSendMessageQueue);
     Run("UpdateManager", UpdateRegisteredBehaviours);
     Run("UpdateVideoTextures", UpdateVideoTextures);

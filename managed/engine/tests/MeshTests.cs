@@ -67,9 +67,90 @@ public class MeshTests : SceneFixture
         CollectionAssert.AreEqual(new[] { 0, 1, 2, 2, 1, 3 }, m.GetTriangles(1));
         int[] strip = m.GetTriangleStrip(0);
         m.SetTriangleStrip(strip, 1);
-        CollectionAssert.AreEqual(m.GetTriangles(0), m.GetTriangles(1));
+        // The same triangles with the same winding, perhaps in another order.
+        CollectionAssert.AreEquivalent(Canonical(m.GetTriangles(0)), Canonical(m.GetTriangles(1)));
         m.SetTriangleStrip(new[] { 0, 1 }, 1);
         Assert.AreEqual(0, m.GetTriangles(1).Length);
+    }
+
+    static string[] Canonical(int[] t)
+    {
+        string[] o = new string[t.Length / 3];
+        for (int i = 0; i < o.Length; ++i)
+        {
+            int a = t[i * 3], b = t[i * 3 + 1], c = t[i * 3 + 2];
+            while (a > b || a > c) { int x = a; a = b; b = c; c = x; }
+            o[i] = a + "," + b + "," + c;
+        }
+        return o;
+    }
+
+    [Test]
+    public void CombineMeshesMergesOrSplitsAndRefusesUnreadableTargets()
+    {
+        Mesh quad = Quad("piece");
+        CombineInstance a = new CombineInstance(), b = new CombineInstance();
+        a.mesh = quad;
+        a.transform = Matrix4x4.identity;
+        b.mesh = quad;
+        b.transform = Matrix4x4.TRS(V(5, 0, 0), Quaternion.identity, V(2, 2, 2));
+        Mesh target = new Mesh();
+        made.Add(target);
+        target.CombineMeshes(new[] { a, b });
+        Assert.AreEqual(8, target.vertexCount);
+        Assert.AreEqual(1, target.subMeshCount);
+        Assert.AreEqual(V(7, 2, 0), target.vertices[6]);
+        CollectionAssert.AreEqual(new[] { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 }, target.triangles);
+        target.CombineMeshes(new[] { a, b }, false);
+        Assert.AreEqual(2, target.subMeshCount);
+        CollectionAssert.AreEqual(new[] { 4, 5, 6, 4, 6, 7 }, target.GetTriangles(1));
+
+        Mesh sealedTarget = Quad("sealed target");
+        sealedTarget.UploadMeshData(true);
+        TestLog.Begin();
+        sealedTarget.CombineMeshes(new[] { a });
+        CollectionAssert.AreEqual(new[] { "Cannot combine into mesh that does not allow access: sealed target" },
+                                  TestLog.Messages());
+        Assert.AreEqual(4, sealedTarget.vertexCount);
+        Assert.Throws<NullReferenceException>(() => target.CombineMeshes(null));
+    }
+
+    [Test]
+    public void SkinnedRendererBonesWeightsAndBaking()
+    {
+        Mesh m = Quad("skinned");
+        BoneWeight w = new BoneWeight();
+        w.weight0 = 1;
+        w.boneIndex0 = 0;
+        m.boneWeights = new[] { w, w, w, w };
+        m.bindposes = new[] { Matrix4x4.identity };
+        GameObject go = MakeObject("skin");
+        SkinnedMeshRenderer r = go.AddComponent<SkinnedMeshRenderer>();
+        GameObject bone = MakeObject("bone");
+        bone.transform.position = V(0, 3, 0);
+        r.sharedMesh = m;
+        r.bones = new[] { bone.transform };
+        Assert.AreEqual(m, r.sharedMesh);
+        Assert.AreEqual(bone.transform, r.bones[0]);
+        r.quality = SkinQuality.Bone2;
+        Assert.AreEqual(SkinQuality.Bone2, r.quality);
+        Assert.IsNull(r.rootBone);
+        r.rootBone = bone.transform;
+        Assert.AreEqual(bone.transform, r.rootBone);
+        r.localBounds = new Bounds(V(1, 2, 3), V(2, 2, 2));
+        Assert.AreEqual(V(1, 2, 3), r.localBounds.center);
+
+        Mesh baked = new Mesh();
+        made.Add(baked);
+        r.BakeMesh(baked);
+        Assert.AreEqual(4, baked.vertexCount);
+        Assert.AreEqual(V(1, 4, 0), baked.vertices[2]);
+        Assert.AreEqual(bone.transform, r.rootBone);
+
+        Assert.AreEqual(0f, r.GetBlendShapeWeight(0));
+        TestLog.Begin();
+        r.SetBlendShapeWeight(0, 1f);
+        CollectionAssert.AreEqual(new[] { "Array index (0) is out of bounds (size=0)" }, TestLog.Messages());
     }
 
     [Test]

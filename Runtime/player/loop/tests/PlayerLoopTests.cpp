@@ -213,6 +213,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                            "AudioUpdate",
                                            "Cloth",
                                            "UpdateChangedRendererTransforms",
+                                           "SkinVisibleMeshes",
                                            "FlushSendMessageQueue",
                                            "UpdateManager",
                                            "UpdateVideoTextures",
