@@ -668,8 +668,8 @@ bool SkinnedMeshRenderer::PrepareSkin(UInt32 channels, int flags, SkinJob& job)
     }
     if (!skin && !blend)
         return false;
-    const bool onGpu = skin && !blend && !m_AttachedCloth && m_GPUSkinning && GetPlayerSettings().gpuSkinning &&
-                       (flags & kSkinAllowGPU) != 0;
+    const bool onGpu = skin && !blend && !m_AttachedCloth && m_GPUSkinning && PlayerSettingsExists() &&
+                       GetPlayerSettings().gpuSkinning && (flags & kSkinAllowGPU) != 0;
     m_SourceChannels = mesh->GetAvailableChannels() | (channels & mesh->GetAvailableChannels());
     if (!EnsureSkinBuffer(skin, blend, onGpu, flags))
         return false;

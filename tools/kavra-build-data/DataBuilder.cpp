@@ -56,6 +56,7 @@
 #include "Runtime/meshes/Primitives.h"
 #include "Runtime/meshes/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/text/Font.h"
@@ -526,6 +527,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<Mesh>();
     RegisterJsonClass<MeshFilter>();
     RegisterJsonClass<MeshRenderer>();
+    RegisterJsonClass<SkinnedMeshRenderer>();
     RegisterJsonClass<Light>();
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
