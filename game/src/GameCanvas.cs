@@ -344,7 +344,7 @@ public partial class GameCanvas
         StepOrientation();
         StepConnectTimeout();
         StepDeferredActions();
-        if (currentScreen != WorldMapView.Existing())
+        if (!Current(WorldMapView.Existing()))
             StepTouches();
         StepOrientationFollow();
         StepKeyboard();

@@ -107,9 +107,37 @@ public class Graphics2D
 
     // ---- colour textures
 
+    // The key text of the last colour of each kind, so that drawing in one
+    // colour builds no text per draw.
+    string fillKey, lineKey;
+    float fillKeyRed = -1f, fillKeyGreen, fillKeyBlue, lineKeyRed = -1f, lineKeyGreen, lineKeyBlue;
+
+    string ColorKey(string prefix)
+    {
+        if (prefix == FillKeyPrefix)
+        {
+            if (fillKey == null || fillKeyRed != red || fillKeyGreen != green || fillKeyBlue != blue)
+            {
+                fillKey = prefix + 1 + 1 + red + green + blue;
+                fillKeyRed = red;
+                fillKeyGreen = green;
+                fillKeyBlue = blue;
+            }
+            return fillKey;
+        }
+        if (lineKey == null || lineKeyRed != red || lineKeyGreen != green || lineKeyBlue != blue)
+        {
+            lineKey = prefix + red + green + blue;
+            lineKeyRed = red;
+            lineKeyGreen = green;
+            lineKeyBlue = blue;
+        }
+        return lineKey;
+    }
+
     Texture2D ColorTexture(string prefix)
     {
-        string key = prefix == FillKeyPrefix ? prefix + 1 + 1 + red + green + blue : prefix + red + green + blue;
+        string key = ColorKey(prefix);
         object stored = textureCache[key];
         var texture = (Texture2D)stored;
         if (texture != null)
@@ -131,9 +159,10 @@ public class Graphics2D
             cacheLoad = 0f;
         }
         cacheLoad += texture.width * texture.height;
-        object replaced = textureCache[key];
+        // A key is stored again only when its texture was destroyed elsewhere.
+        var replaced = textureCache[key] as Texture2D;
         if (replaced != null && !ReferenceEquals(replaced, texture))
-            DestroyTexture((Texture2D)replaced);
+            DestroyTexture(replaced);
         textureCache[key] = texture;
     }
 
