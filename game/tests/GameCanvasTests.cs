@@ -267,15 +267,8 @@ public class GameCanvasTests : GameFixture
                                 GameCanvas.visibleHeight, GameCanvas.canvasHeight, GameCanvas.halfWidth,
                                 GameCanvas.halfViewHeight });
         string[] journal = CallJournal.Entries();
-        string[] order = { "MapSceneB.Prepare()", "MapSceneB.Relayout()", "MapCamera.CenterOnTarget(0)",
-                           "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" };
-        int at = -1;
-        foreach (string call in order)
-        {
-            int next = Array.IndexOf(journal, call, at + 1);
-            Assert.Greater(next, at, call + " in order in\n" + string.Join("\n", journal));
-            at = next;
-        }
+        AssertInOrder(journal, new[] { "MapSceneB.Prepare()", "MapSceneB.Relayout()", "MapCamera.CenterOnTarget(0)",
+                           "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" });
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);
     }

@@ -67,6 +67,18 @@ public abstract class GameFixture
         return script;
     }
 
+    // The calls appear in the journal in this order (others may come between).
+    protected static void AssertInOrder(string[] journal, string[] calls)
+    {
+        int at = -1;
+        foreach (string call in calls)
+        {
+            int next = Array.IndexOf(journal, call, at + 1);
+            Assert.Greater(next, at, call + " in order in\n" + string.Join("\n", journal));
+            at = next;
+        }
+    }
+
     // A canvas as the host makes it, on a design screen of the given size.
     protected GameCanvas MakeCanvas(int width, int height)
     {

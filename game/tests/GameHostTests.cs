@@ -39,15 +39,8 @@ public class GameHostTests : GameFixture
         Assert.AreSame(StartImageScreen.GetInstance(), GameCanvas.currentScreen);
         Assert.AreEqual(Screen.width, GameCanvas.canvasWidth);
         string[] journal = CallJournal.Entries();
-        string[] order = { "SoundBank.Init()", "RecordStore.LoadRecord(\"startflags\")", "TextTables.TextTables()",
-                           "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" };
-        int at = -1;
-        foreach (string call in order)
-        {
-            int next = Array.IndexOf(journal, call, at + 1);
-            Assert.Greater(next, at, call + " in order in\n" + string.Join("\n", journal));
-            at = next;
-        }
+        AssertInOrder(journal, new[] { "SoundBank.Init()", "RecordStore.LoadRecord(\"startflags\")", "TextTables.TextTables()",
+                           "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" });
         Assert.AreEqual(1, journal.Count(e => e == "StartImageScreen.Show()"), "the second host starts nothing");
         Assert.Contains("StartImageScreen.Tick()", journal, "the canvas steps every frame");
         Assert.Contains("StartImageScreen.Paint()", journal, "and paints in the Repaint pass");
