@@ -256,6 +256,15 @@ public class GameFont
 
     public virtual int LineHeight() { return 12; }
     public virtual int TextWidth(string text) { return text.Length * StandInCharWidth; }
+    // Lines that fit the width; until the fonts measure, a line per line feed.
+    public virtual ListWrapper Wrap(string text, int width)
+    {
+        CallJournal.Record("GameFont.Wrap", text, width);
+        var lines = new ListWrapper();
+        foreach (string line in text.Split('\n'))
+            lines.AddElement(line);
+        return lines;
+    }
     public virtual void DrawString(Graphics2D g, string text, int x, int y, int anchor)
     {
         CallJournal.Record("GameFont.DrawString", text, x, y, anchor);

@@ -250,6 +250,32 @@ public class GameRuntimeTests
         Assert.Throws<ArgumentOutOfRangeException>(() => random.NextBelow(-1));
     }
 
+    // The box is the widest line plus ten units; a narrow one gets forty.
+    [Test]
+    public void WrappedTextBlocksMeasureTheirWidestLine()
+    {
+        GameCanvas.font1 = new GameFontPrimary(1);
+        GameCanvas.halfWidth = 160;
+        try
+        {
+            ViewRoot.Scale = 1;
+            var block = new WrappedTextBlock("abcdefgh\nab", true);
+            Assert.AreEqual(2, block.lines.Size());
+            Assert.AreEqual(8 * GameFont.StandInCharWidth + 10, block.width);
+            Assert.IsTrue(block.flag);
+            Assert.AreEqual(40, new WrappedTextBlock("a", false).width);
+            ViewRoot.Scale = 2;
+            Assert.AreEqual(80, new WrappedTextBlock("a", false).width);
+            CollectionAssert.Contains(CallJournal.Entries(), "GameFont.Wrap(\"a\", 160)");
+        }
+        finally
+        {
+            ViewRoot.Scale = 1;
+            GameCanvas.font1 = null;
+            GameCanvas.halfWidth = 0;
+        }
+    }
+
     // A text from outside reaches the log as it is, never as a format.
     [Test]
     public void LogLinesCarryTheFrameAndTheTextAsItIs()
