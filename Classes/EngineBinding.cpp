@@ -7,6 +7,7 @@
 #include "Classes/ShellServices.h"
 #include "Runtime/IMGUI/EventRecord.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/UserAuthorization.h"
 #include "Runtime/foundation/InitCleanup.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -88,6 +89,8 @@ bool EnginePlayerInitEngineNoGraphics(const char* dataFolder, const char* applic
     SetScreenPlatform(&g_ScreenPlatform);
     // Levels' occlusion data load and bind through our stand-in kit.
     SetOcclusionKit(&GetStandInOcclusionKit());
+    // What the emulated device's user has allowed already.
+    GetUserAuthorizationState().grantedModes = GetDeviceProfile().userAuthorization;
     return PlayerInitEngineNoGraphics(dataFolder, applicationFolder);
 }
 

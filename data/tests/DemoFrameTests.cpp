@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -191,6 +192,43 @@ TEST(DemoSprite, ScriptsCreateSpritesAndReadTheirProperties)
         EXPECT_NE(std::string::npos, text.find(line)) << line << "\n" << text;
 }
 
+// Runs the demo on a script of events with the environment given ("NAME=value
+// "), capturing a frame when captureFrame is above 0 (the device's read-back).
+CapturedFrame RunDemoScript(const std::string& name, const DeviceCase& device, const std::string& environment,
+                            const std::string& events, int captureFrame)
+{
+    const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/" + name + "-" + device.name;
+    const std::string capture = work + ".png", log = work + ".log", script = work + ".events";
+    std::remove(capture.c_str());
+    std::ofstream(script) << events;
+    std::string command = environment + "'" + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_DEFAULT_DATA_PATH +
+                          "' --app-home '" + work + "-home' --virtual-clock --event-script '" + script + "'";
+    if (captureFrame > 0)
+        command += " --capture-frame " + std::to_string(captureFrame) + ":'" + capture + "'";
+    if (device.systemVersion)
+    {
+        std::ofstream(work + ".cfg") << "system_version = " << device.systemVersion << "\n";
+        command += " --platform-config '" + work + ".cfg'";
+    }
+    command += " > '" + log + "' 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    CapturedFrame frame;
+    frame.ran = true;
+    frame.log = ReadText(log);
+    if (captureFrame > 0 && !ReadPNG(capture, frame.pixels, frame.width, frame.height))
+        frame.pixels.clear();
+    return frame;
+}
+
+void ExpectLines(const CapturedFrame& frame, std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+        EXPECT_NE(std::string::npos, frame.log.find(line)) << line << "\n" << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("xception")) << frame.log;
+}
+
+const DeviceCase kDemoDevices[] = {DeviceCase{"ES3", nullptr, ""}, DeviceCase{"ES2", "6.1", ""}};
+
 // Through KAVRA_DEMO_CONTROLS the demo's OnGUI adds a toggle, a slider and a
 // toolbar; scripted touches tap the toggle, press the slider's track and drag
 // its thumb, tap the toolbar's last cell and the button that the automatic
@@ -202,35 +240,50 @@ class DemoControls : public ::testing::TestWithParam<DeviceCase>
 
 TEST_P(DemoControls, TouchesDriveTheControlsAndTheFrameShowsThem)
 {
-    const std::string work = std::string(KAVRA_DEMO_WORK_DIR) + "/demo-controls-" + GetParam().name;
-    const std::string capture = work + ".png", log = work + ".log", events = work + ".events";
-    std::remove(capture.c_str());
-    std::ofstream(events)
-        << "frame 2\ntouch down 1 920 96\nframe 1\ntouch up 1 920 96\n"
-           "frame 1\ntouch down 1 1000 126\nframe 1\ntouch move 1 1030 126\nframe 1\ntouch up 1 1030 126\n"
-           "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\n"
-           "frame 1\ntouch down 1 80 119\nframe 1\ntouch up 1 80 119\nframe 2\nquit\n";
-    std::string command = std::string("KAVRA_DEMO_CONTROLS=1 '") + KAVRA_PLAYER_PATH + "' --data '" +
-                          KAVRA_DEFAULT_DATA_PATH + "' --app-home '" + work +
-                          "-home' --virtual-clock --event-script '" + events + "' --capture-frame 12:'" + capture + "'";
-    if (GetParam().systemVersion)
-    {
-        std::ofstream(work + ".cfg") << "system_version = " << GetParam().systemVersion << "\n";
-        command += " --platform-config '" + work + ".cfg'";
-    }
-    command += " > '" + log + "' 2>&1";
-    ASSERT_EQ(0, std::system(command.c_str())) << command;
-    CapturedFrame frame;
-    frame.log = ReadText(log);
-    for (const char* line : {"DemoBehaviour: sound True", "DemoBehaviour: volume 63", "DemoBehaviour: volume 85",
-                             "DemoBehaviour: quality High", "DemoBehaviour: laid-out button pressed"})
-        EXPECT_NE(std::string::npos, frame.log.find(line)) << line << "\n" << frame.log;
-    EXPECT_EQ(std::string::npos, frame.log.find("xception")) << frame.log;
-    ASSERT_TRUE(ReadPNG(capture, frame.pixels, frame.width, frame.height)) << frame.log;
+    const CapturedFrame frame =
+        RunDemoScript("demo-controls", GetParam(), "KAVRA_DEMO_CONTROLS=1 ",
+                      "frame 2\ntouch down 1 920 96\nframe 1\ntouch up 1 920 96\n"
+                      "frame 1\ntouch down 1 1000 126\nframe 1\ntouch move 1 1030 126\nframe 1\ntouch up 1 1030 126\n"
+                      "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\n"
+                      "frame 1\ntouch down 1 80 119\nframe 1\ntouch up 1 80 119\nframe 2\nquit\n",
+                      12);
+    ExpectLines(frame, {"DemoBehaviour: sound True", "DemoBehaviour: volume 63", "DemoBehaviour: volume 85",
+                        "DemoBehaviour: quality High", "DemoBehaviour: laid-out button pressed"});
     ExpectFrameMatchesGolden(frame, KAVRA_DEMO_CONTROLS_GOLDEN);
 }
 
-INSTANTIATE_TEST_SUITE_P(player_capture, DemoControls,
-                         ::testing::Values(DeviceCase{"ES3", nullptr, ""}, DeviceCase{"ES2", "6.1", ""}),
+INSTANTIATE_TEST_SUITE_P(player_capture, DemoControls, ::testing::ValuesIn(kDemoDevices),
                          [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
+// A device whose user has given no permission yet: the demo's request for the
+// camera shows the engine's authorization dialog (nothing else gets the GUI
+// meanwhile), and a tap on its "Allow" button answers the request.
+class DemoAuthorization : public ::testing::TestWithParam<DeviceCase>
+{
+};
+
+TEST_P(DemoAuthorization, TheDialogAsksAndTheTapAllows)
+{
+    const CapturedFrame frame =
+        RunDemoScript("demo-authorization", GetParam(), "KAVRA_USER_AUTHORIZATION=0 KAVRA_DEMO_AUTHORIZE=1 ",
+                      "frame 3\ntouch down 1 724 372\nframe 1\ntouch up 1 724 372\nframe 2\nquit\n", 3);
+    ExpectLines(frame, {"DemoBehaviour: camera authorized True"});
+    EXPECT_EQ(std::string::npos, frame.log.find("rror")) << frame.log;
+    ExpectFrameMatchesGolden(frame, KAVRA_DEMO_AUTHORIZATION_GOLDEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(player_capture, DemoAuthorization, ::testing::ValuesIn(kDemoDevices),
+                         [](const ::testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
+
+// A screen smaller than the dialog's 385 x 155 window: the request is denied
+// at once, with an error.
+TEST(DemoAuthorizationSmallScreen, TheRequestIsDenied)
+{
+    const CapturedFrame frame = RunDemoScript(
+        "demo-authorization-small", kDemoDevices[0],
+        "KAVRA_SCREEN_WIDTH=384 KAVRA_SCREEN_HEIGHT=155 KAVRA_USER_AUTHORIZATION=0 KAVRA_DEMO_AUTHORIZE=1 ",
+        "frame 3\nquit\n", 0);
+    ExpectLines(frame, {"The screen is too small to show the user authorization dialog; the request is denied.",
+                        "DemoBehaviour: camera authorized False"});
+}
 } // namespace

@@ -77,6 +77,8 @@ namespace KavraEngine
                 LayoutBox root = new LayoutBox();
                 root.SetStyle(style ?? GUIStyle.emptyStyle);
                 root.windowNumber = windowId;
+                // The contents are drawn inside the window's clip, from its corner.
+                root.resetOrigin = true;
                 if (hints != null)
                     root.ApplyHints(hints);
                 BeginPass(cache, root);

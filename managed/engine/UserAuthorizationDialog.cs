@@ -127,6 +127,8 @@ namespace KavraEngine
             Inset(label.padding, 6, 6, 4, 4);
             Inset(label.margin, 4, 4, 4, 4);
             label.alignment = TextAnchor.UpperLeft;
+            // The request's text wraps inside the window rather than widening it.
+            label.wordWrap = true;
 
             GUIStyle window = skin.window;
             window.normal.background = Builtin("window");

@@ -44,7 +44,7 @@ bool ParseBool(const std::string& text, bool& out)
 
 const char* const kKeys[] = {"model",    "system_name",        "system_version", "device_name",
                              "language", "screen_width",       "screen_height",  "dpi",
-                             "tablet",   "device_orientation", "generation"};
+                             "tablet",   "device_orientation", "generation",     "user_authorization"};
 } // namespace
 
 bool DeviceProfile::Set(const std::string& key, const std::string& value, std::string& error)
@@ -78,6 +78,8 @@ bool DeviceProfile::Set(const std::string& key, const std::string& value, std::s
         ok = ParseInt(value, 1, 4, deviceOrientation);
     else if (key == "generation")
         ok = ParseInt(value, -1, 100000, generation);
+    else if (key == "user_authorization")
+        ok = ParseInt(value, 0, 3, userAuthorization);
     else
     {
         error = "unknown platform setting \"" + key + "\"";

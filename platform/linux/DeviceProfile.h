@@ -18,6 +18,9 @@ struct DeviceProfile
     int deviceOrientation = 3; // landscape left
     // The hardware generation code scripts read; -1: from the model.
     int generation = -1;
+    // The camera (1) and microphone (2) permissions the user has given
+    // already; a script asking for another is shown the authorization dialog.
+    int userAuthorization = 3;
 
     // Applies one "key = value" setting; false (with a message) for an unknown
     // key or a bad value.

@@ -34,6 +34,7 @@ public class DemoBehaviour : MonoBehaviour
     bool m_Sound;
     float m_Volume = 25;
     int m_Quality;
+    AsyncOperation m_CameraRequest;
     int m_QuitAfter = -1;
     int m_StallAt = -1;
     Texture2D m_Texture;
@@ -73,7 +74,7 @@ public class DemoBehaviour : MonoBehaviour
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
             LogSprite();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_AUTHORIZE") != null)
-            StartCoroutine(AskForTheCamera());
+            m_CameraRequest = Application.RequestUserAuthorization(UserAuthorization.WebCam);
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceStart();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
@@ -107,12 +108,6 @@ public class DemoBehaviour : MonoBehaviour
     void Later()
     {
         Console.WriteLine("DemoBehaviour: Invoke after 0.05 s, after Update " + m_Frames);
-    }
-
-    IEnumerator AskForTheCamera()
-    {
-        yield return Application.RequestUserAuthorization(UserAuthorization.WebCam);
-        Console.WriteLine("DemoBehaviour: camera authorized " + Application.HasUserAuthorization(UserAuthorization.WebCam));
     }
 
     IEnumerator WaitABit()
@@ -166,6 +161,11 @@ public class DemoBehaviour : MonoBehaviour
     {
         m_Frames++;
         Console.WriteLine("DemoBehaviour: Update " + m_Frames);
+        if (m_CameraRequest != null && m_CameraRequest.isDone)
+        {
+            Console.WriteLine("DemoBehaviour: camera authorized " + Application.HasUserAuthorization(UserAuthorization.WebCam));
+            m_CameraRequest = null;
+        }
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceFrame();
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");

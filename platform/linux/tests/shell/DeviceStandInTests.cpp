@@ -242,6 +242,20 @@ TEST(DeviceProfileGeneration, SettingOverridesTheModel)
     EXPECT_FALSE(profile.Set("generation", "many", error));
     EXPECT_EQ(profile.generation, 20);
 }
+
+// The permissions the emulated user has given: camera and microphone unless
+// the profile says otherwise.
+TEST(DeviceProfileAuthorization, SettingTakesTheModeBits)
+{
+    DeviceProfile profile;
+    EXPECT_EQ(profile.userAuthorization, 3);
+    std::string error;
+    ASSERT_TRUE(profile.Set("user_authorization", "0", error));
+    EXPECT_EQ(profile.userAuthorization, 0);
+    EXPECT_FALSE(profile.Set("user_authorization", "4", error));
+    EXPECT_FALSE(profile.Set("user_authorization", "camera", error));
+    EXPECT_EQ(profile.userAuthorization, 0);
+}
 } // namespace
 
 namespace
