@@ -20,11 +20,4 @@ public static class GameClock
     {
         source = millis;
     }
-
-    // The distance from an earlier 32-bit tick count to a later one,
-    // correct across the counter's wrap from int.MaxValue to int.MinValue.
-    public static int TickDifference(int later, int earlier)
-    {
-        return unchecked(later - earlier);
-    }
 }

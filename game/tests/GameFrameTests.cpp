@@ -6,22 +6,31 @@
 
 namespace
 {
-const CapturedFrame& Frame()
-{
-    return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_PAINT_DATA, KAVRA_GAME_FRAME_WORK_DIR, "game-paint", "ES3",
-                              nullptr);
-}
+// The ES 3.0 device, or ES 2.0 on a system version too old for ES 3.0.
+const char* const kSystemVersions[] = {nullptr, "6.1"};
 
-TEST(GameFrame, TheHostPaintsTheCanvasThroughGraphics2D)
+class GameFrame : public ::testing::TestWithParam<const char*>
+{
+protected:
+    const CapturedFrame& Frame()
+    {
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_PAINT_DATA, KAVRA_GAME_FRAME_WORK_DIR, "game-paint",
+                                  GetParam() ? "ES2" : "ES3", GetParam());
+    }
+};
+
+TEST_P(GameFrame, TheHostPaintsTheCanvasThroughGraphics2D)
 {
     const CapturedFrame& frame = Frame();
+    const char* device = GetParam() ? "Creating OpenGLES2.0 graphics device" : "Creating OpenGL ES 3.0 graphics device";
+    EXPECT_NE(std::string::npos, frame.log.find(device)) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("GameHost: started on the main thread")) << frame.log;
     EXPECT_NE(std::string::npos, frame.log.find("GamePaintCheck: the check screen is current")) << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
 }
 
-TEST(GameFrame, MatchesTheGoldenFrameWithin3)
+TEST_P(GameFrame, MatchesTheGoldenFrameWithin3)
 {
     const CapturedFrame& frame = Frame();
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
@@ -43,4 +52,9 @@ TEST(GameFrame, MatchesTheGoldenFrameWithin3)
     }
     EXPECT_LE(largest, 3) << "at " << at % width << "," << at / width;
 }
+
+INSTANTIATE_TEST_SUITE_P(game_frame, GameFrame, ::testing::ValuesIn(kSystemVersions),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param ? "ES2" : "ES3");
+                         });
 } // namespace

@@ -34,7 +34,7 @@ public class GameHostTests : GameFixture
         Assert.IsNotNull(GameHost.canvas);
         Assert.IsNotNull(GameSetup.instance);
         Assert.IsNotNull(GameHost.graphics);
-        Assert.IsTrue(GameHost.graphics.translated || !GameHost.graphics.clipSet, "painted and reset");
+        Assert.IsFalse(GameHost.graphics.translated || GameHost.graphics.clipSet, "reset after each paint");
         Assert.AreEqual(GameHost.DisplayClassFor(Screen.width, Screen.height), GameHost.displayClass);
         Assert.AreSame(StartImageScreen.GetInstance(), GameCanvas.currentScreen);
         Assert.AreEqual(Screen.width, GameCanvas.canvasWidth);
@@ -164,14 +164,6 @@ public class GameHostTests : GameFixture
     public void AConnectAttemptIsAbandonedAfter20Seconds(long start, long now, bool abandoned)
     {
         Assert.AreEqual(abandoned, GameCanvas.ConnectTimedOut(now, start));
-    }
-
-    [Test]
-    public void TickDifferencesWrapLikeTheCounter()
-    {
-        Assert.AreEqual(11, GameClock.TickDifference(int.MinValue + 5, int.MaxValue - 5));
-        Assert.AreEqual(-11, GameClock.TickDifference(int.MaxValue - 5, int.MinValue + 5));
-        Assert.AreEqual(3, GameClock.TickDifference(10, 7));
     }
 
     [Test]
