@@ -271,8 +271,12 @@ public class ServerConnection : GameConnection
         }
         catch (Exception exception)
         {
-            RuntimeUtil.Log("ServerConnection: writing the frame of command " + command + " failed");
-            Debug.Log(exception.Message);
+            // A closed attempt's last write fails quietly.
+            if (attempt.IsCurrent)
+            {
+                RuntimeUtil.Log("ServerConnection: writing the frame of command " + command + " failed");
+                Debug.Log(exception.Message);
+            }
             attempt.AbortSocket();
             return false;
         }
