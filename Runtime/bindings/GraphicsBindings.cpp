@@ -21,7 +21,7 @@
 #include "Runtime/graphics/ImmediateDrawing.h"
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/Texture.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/player/ScreenManager.h"
 #include "Runtime/shaders/Material.h"

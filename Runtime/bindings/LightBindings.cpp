@@ -7,7 +7,7 @@
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/camera/Flare.h"
 #include "Runtime/graphics/Texture.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/player/QualitySettings.h"
 
 namespace

@@ -14,9 +14,9 @@
 #include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
-#include "Runtime/meshes/SceneProbesAndPortals.h"
+#include "Runtime/meshes/lighting/LightProbes.h"
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -483,8 +483,9 @@ MonoArray* LightProbes_get_positions(MonoObject* self)
 
 MonoArray* LightProbes_get_coefficients(MonoObject* self)
 {
-    const std::vector<float>& coefficients = ProbesOf(self).GetCoefficients();
-    return NewFloatArray(coefficients.data(), int(coefficients.size()));
+    const std::vector<LightProbeCoefficients>& coefficients = ProbesOf(self).GetCoefficients();
+    return NewFloatArray(coefficients.empty() ? nullptr : coefficients[0].sh,
+                         int(coefficients.size()) * LightProbes::kCoefficientsPerProbe);
 }
 
 void LightProbes_set_coefficients(MonoObject* self, MonoArray* coefficients)

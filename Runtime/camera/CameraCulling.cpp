@@ -7,9 +7,11 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/meshes/culling/LODSelection.h"
-#include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/lighting/LightProbes.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/player/LightmapSettings.h"
@@ -359,7 +361,9 @@ void CullLightsForVisibleNodes(const CullingParameters& input, CullResults& resu
         results.forwardLightOffsets.resize_uninitialized(count + 1);
         const LightmapSettings* lightmaps = Lightmaps();
         const bool dual = lightmaps && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
-        // Light probes are not part of this player.
+        // Objects lit by probes take their baked light from them.
+        const LightProbes* probes = GetLightProbes();
+        const bool probesExist = probes && probes->GetCellCount() > 0;
         for (size_t i = 0; i < count; ++i)
         {
             results.forwardLightOffsets[i] = (int)results.forwardLightIndices.size();
@@ -369,9 +373,11 @@ void CullLightsForVisibleNodes(const CullingParameters& input, CullResults& resu
                 continue;
             const int layer = renderer.GetLayer();
             const UInt32 layerMask = layer < 32 ? (1u << layer) : 0u;
+            const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+            const bool probeLit = probesExist && !dual && component && component->GetUseLightProbes();
             CullLightsForObject(results.activeLights, node.worldAABB, node.localAABB, node.worldMatrix, node.invScale,
-                                renderer.GetRendererType(), layerMask, renderer.IsLightmappedForRendering(), dual,
-                                results.forwardLightIndices);
+                                renderer.GetRendererType(), layerMask, renderer.IsLightmappedForRendering() || probeLit,
+                                dual, results.forwardLightIndices);
         }
         results.forwardLightOffsets[count] = (int)results.forwardLightIndices.size();
     }

@@ -10,7 +10,7 @@
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
 
 class Camera;

@@ -10,7 +10,7 @@
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"

@@ -15,7 +15,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/ForwardLights.h"
+#include "Runtime/meshes/lighting/ForwardLights.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/player/LightmapSettings.h"
 #include "Runtime/player/PlayerSettings.h"

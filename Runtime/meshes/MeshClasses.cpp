@@ -2,10 +2,10 @@
 
 #include "Runtime/meshes/culling/LODGroup.h"
 #include "Runtime/meshes/culling/LODSelection.h"
-#include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
-#include "Runtime/meshes/SceneProbesAndPortals.h"
+#include "Runtime/meshes/lighting/LightProbes.h"
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/meshes/culling/SceneSettings.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"

@@ -3,7 +3,7 @@
 #include "Runtime/meshes/Skybox.h"
 
 #include "Runtime/gfxdevice/GfxDevice.h"
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/shaders/Material.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/graphics/RenderTexture.h"
 #include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"

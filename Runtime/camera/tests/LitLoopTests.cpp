@@ -3,7 +3,7 @@
 #include "Runtime/camera/ForwardRenderLoop.h"
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/camera/VertexRenderLoop.h"
-#include "Runtime/meshes/ForwardLights.h"
+#include "Runtime/meshes/lighting/ForwardLights.h"
 #include "Runtime/shaders/RuntimeShader.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The deferred loop's stencil bookkeeping: which layers get stencil bits,
 // what each object writes, and the stencil states a light's passes set.
 #include "Runtime/camera/PrePassRenderLoop.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
 #include <gtest/gtest.h>

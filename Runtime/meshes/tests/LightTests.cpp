@@ -5,12 +5,13 @@
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/ForwardLights.h"
-#include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/LightCulling.h"
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/ForwardLights.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
+#include "Runtime/meshes/lighting/LightProbes.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
-#include "Runtime/meshes/Shadows.h"
+#include "Runtime/meshes/shadows/Shadows.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/LumaformRuntime.h"
@@ -314,4 +315,138 @@ TEST_F(LightTest, LightTextureFollowsPropertyNamesAcrossShaderRuntimeRestarts)
     CleanupLumaform();
     if (started)
         InitializeLumaform();
+}
+
+namespace
+{
+// Probes 0-3 at the corners of the unit tetrahedron (probe 3 at the origin,
+// so the inner cell's matrix is the identity), each with sh[0] = its number
+// plus 1; an outer cell below the hull face z = 0 solved along rays (0, 0, -1).
+LightProbes* MakeProbes(TestObjects& objects, std::vector<LightProbeTetrahedron> cells, int hullRays = 4)
+{
+    LightProbes* probes = objects.Keep(NewObjectFromCode<LightProbes>());
+    std::vector<Vector3f> positions = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, 0)};
+    std::vector<LightProbeCoefficients> sh(4);
+    for (int i = 0; i < 4; ++i)
+        sh[(size_t)i].sh[0] = float(i + 1);
+    probes->SetData(positions, sh, cells, std::vector<Vector3f>((size_t)hullRays, Vector3f(0, 0, -1)));
+    return probes;
+}
+
+LightProbeTetrahedron InnerCell()
+{
+    LightProbeTetrahedron t;
+    t.indices[0] = 0, t.indices[1] = 1, t.indices[2] = 2, t.indices[3] = 3;
+    t.neighbors[0] = t.neighbors[1] = t.neighbors[2] = t.neighbors[3] = -1;
+    for (int r = 0; r < 3; ++r)
+        t.matrix.m[r][r] = 1.0f;
+    return t;
+}
+
+// Hull face (3, 0, 1) in the plane z = 0, outward towards -z; a quadratic
+// cell with a = 0, b = 1, c = z, so t = -z.
+LightProbeTetrahedron OuterCell()
+{
+    LightProbeTetrahedron t;
+    t.indices[0] = 3, t.indices[1] = 0, t.indices[2] = 1, t.indices[3] = -2;
+    t.neighbors[0] = t.neighbors[1] = t.neighbors[2] = -1;
+    t.neighbors[3] = 0;
+    t.matrix.m[1][3] = 1.0f;
+    t.matrix.m[2][2] = 1.0f;
+    return t;
+}
+} // namespace
+
+TEST_F(LightTest, LightProbesWalkTheCellsAndBlendTheirProbes)
+{
+    LightProbeTetrahedron inner = InnerCell();
+    inner.neighbors[2] = 1; // across the face z = 0 (opposite probe 2) lies the outer cell
+    LightProbes* probes = MakeProbes(m_Objects, {inner, OuterCell()});
+    ASSERT_EQ(probes->GetCellCount(), 2);
+    float sh[27], w[4], t;
+
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        int start;
+        int cell;
+        float sh0;
+        float w[4];
+    };
+    const Case cases[] = {
+        {"inside", Vector3f(0.25f, 0.25f, 0.25f), -1, 0, 2.5f, {0.25f, 0.25f, 0.25f, 0.25f}},
+        {"start 1000 starts from cell 0", Vector3f(0.25f, 0.25f, 0.25f), 1000, 0, 2.5f, {0.25f, 0.25f, 0.25f, 0.25f}},
+        // Outside the hull below the face: weights of probes 3, 0 and 1.
+        {"outer cell", Vector3f(0.2f, 0.3f, -3.0f), -1, 1, 0.5f * 4 + 0.2f * 1 + 0.3f * 2, {0.5f, 0.2f, 0.3f, 0.0f}},
+        {"outer cell, started there",
+         Vector3f(0.2f, 0.3f, -3.0f),
+         1,
+         1,
+         0.5f * 4 + 0.2f * 1 + 0.3f * 2,
+         {0.5f, 0.2f, 0.3f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        int cell = c.start;
+        probes->GetInterpolatedLightProbe(c.position, nullptr, sh, cell, w, &t);
+        EXPECT_EQ(cell, c.cell) << c.name;
+        EXPECT_NEAR(sh[0], c.sh0, 1e-4f) << c.name;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(w[i], c.w[i], 1e-4f) << c.name << " weight " << i;
+    }
+    int cell = -1;
+    probes->GetInterpolatedLightProbe(Vector3f(0.2f, 0.3f, -3.0f), nullptr, sh, cell, w, &t);
+    EXPECT_NEAR(t, 3.0f, 1e-5f);
+
+    // Past a face with no neighbour: not found, all zeros.
+    cell = -1;
+    probes->GetInterpolatedLightProbe(Vector3f(2, 2, 2), nullptr, sh, cell);
+    EXPECT_EQ(cell, -1);
+    EXPECT_EQ(sh[0], 0.0f);
+}
+
+TEST_F(LightTest, LightProbesRefuseCellsOutsideTheirArrays)
+{
+    float sh[27], w[4];
+    int cell = 5;
+    // Probes but no cells: zeros, cell -1, weights 0.
+    LightProbes* empty = MakeProbes(m_Objects, {});
+    empty->GetInterpolatedLightProbe(Vector3f::zero, nullptr, sh, cell, w);
+    EXPECT_EQ(cell, -1);
+    EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 0.0f);
+
+    LightProbeTetrahedron pastTheProbes = InnerCell();
+    pastTheProbes.indices[1] = 7;
+    LightProbeTetrahedron negative = InnerCell();
+    negative.indices[0] = -3;
+    struct Case
+    {
+        const char* name;
+        std::vector<LightProbeTetrahedron> cells;
+        int hullRays;
+    };
+    const Case cases[] = {
+        {"probe index past the probes", {pastTheProbes}, 4},
+        {"negative probe index", {negative}, 4},
+        {"outer cell without a hull ray per probe", {InnerCell(), OuterCell()}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        LightProbes* probes = MakeProbes(m_Objects, c.cells, c.hullRays);
+        EXPECT_EQ(log.CountContaining("the probes are not used"), 1u) << c.name;
+        EXPECT_EQ(probes->GetCellCount(), 0) << c.name;
+        cell = 0;
+        probes->GetInterpolatedLightProbe(Vector3f(0.2f, 0.3f, -3.0f), nullptr, sh, cell);
+        EXPECT_EQ(cell, -1) << c.name;
+    }
+
+    LogCapture log;
+    LightProbes* probes = MakeProbes(m_Objects, {InnerCell()});
+    const float values[26] = {};
+    probes->SetCoefficients(values, 26);
+    EXPECT_EQ(log.CountContaining("Number of coefficient sets (0) has to be equal to current light probe count (4)."),
+              1u);
+    EXPECT_EQ(probes->GetCoefficients()[0].sh[0], 1.0f);
 }

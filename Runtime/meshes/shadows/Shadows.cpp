@@ -1,11 +1,11 @@
-#include "Runtime/meshes/Shadows.h"
+#include "Runtime/meshes/shadows/Shadows.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
-#include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 

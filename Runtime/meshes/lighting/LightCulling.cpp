@@ -1,4 +1,4 @@
-#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
 #include "Runtime/player/QualitySettings.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/persistence/TransferBackEnds.h"
 
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/BuiltinTextures.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/persistence/TypeTree.h"
 #include "Runtime/shaders/FastPropertyName.h"

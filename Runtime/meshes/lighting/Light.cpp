@@ -1,6 +1,6 @@
 #include "Runtime/persistence/TransferBackEnds.h"
 
-#include "Runtime/meshes/Light.h"
+#include "Runtime/meshes/lighting/Light.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "Runtime/graphics/Cubemap.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/graphics/Texture2D.h"
-#include "Runtime/meshes/RenderSettings.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"

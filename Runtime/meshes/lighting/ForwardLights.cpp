@@ -1,4 +1,7 @@
-#include "Runtime/meshes/ForwardLights.h"
+#include "Runtime/meshes/lighting/ForwardLights.h"
+
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/lighting/LightProbes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +12,8 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "Runtime/graphics/Texture.h"
 #include "Runtime/meshes/BaseRenderer.h"
-#include "Runtime/meshes/Light.h"
-#include "Runtime/meshes/LightCulling.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/LightCulling.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
@@ -158,8 +161,11 @@ void SelectForwardLights(DynamicArray<UInt8>& buffer, const int* lightIndices, i
                          const ForwardLightsObject& object, bool lightmapped, bool dualLightmaps, bool vertexLit,
                          int pixelLightCount, bool noExtraPixelLights, const ColorRGBAf& ambient)
 {
-    // Probes are not built here: light probe lighting never applies.
-    const bool usesProbes = false;
+    // Light probes: scene renderers that ask for them, when the loaded
+    // probes have cells (one-frame renderers are not components).
+    Renderer* probeRenderer = dynamic_cast<Renderer*>(object.renderer);
+    const LightProbes* probes = probeRenderer && probeRenderer->GetUseLightProbes() ? GetLightProbes() : nullptr;
+    const bool usesProbes = !vertexLit && probes && probes->GetCellCount() > 0;
     int considered = count;
     if (!vertexLit)
         for (int i = 0; i < count; ++i)
@@ -256,6 +262,15 @@ void SelectForwardLights(DynamicArray<UInt8>& buffer, const int* lightIndices, i
             const float vertexFade = NeighbourFade(scored, vertexFadePosition);
             if (vertexFade >= 0.0f)
                 header.lastVertexLightBlend = vertexFade;
+        }
+        if (usesProbes)
+        {
+            float probe[kSHCoefficientFloats];
+            int cell = -1;
+            probes->GetInterpolatedLightProbe(probeRenderer->GetLightProbeInterpolationPosition(object.worldCenter),
+                                              probeRenderer, probe, cell);
+            for (int k = 0; k < kSHCoefficientFloats; ++k)
+                header.sh[k] += probe[k];
         }
     }
     header.addLightCount = (int)pixel.size();
