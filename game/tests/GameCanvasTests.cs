@@ -293,4 +293,38 @@ public class GameCanvasTests : GameFixture
         GameCanvas.orientationRequest = 0;
         Screen.orientation = ScreenOrientation.LandscapeLeft;
     }
+
+    [Test]
+    public void TheOnScreenKeyboardShrinksTheVisibleHeightUntilItCloses()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        GameCanvas.currentScreen = PlayerListViewStandIn.Instance;
+        Screen.orientation = ScreenOrientation.LandscapeLeft;
+        KeyboardInput.tracking = true;
+        TextField.Focus = new TextFieldFocus { keyboardAvoid = true };
+        try
+        {
+            TouchScreenKeyboard.Open("name");
+            TestHost.RunFrames(1);
+            Assert.IsTrue(TouchScreenKeyboard.visible);
+            int covered = (int)(ScreenScale.designHeight - TouchScreenKeyboard.area.height);
+            Assert.Less(covered, 320);
+            canvas.Update();
+            Assert.AreEqual(new[] { covered, covered }, new[] { GameCanvas.visibleHeight, GameCanvas.keyboardTop });
+            Assert.IsTrue(GameCanvas.viewShrunk);
+            Assert.AreEqual(320, GameCanvas.canvasHeight, "in landscape only the screens are told");
+
+            TestHost.FinishKeyboard("");
+            TestHost.RunFrames(1);
+            Assert.IsFalse(TouchScreenKeyboard.visible);
+            canvas.Update();
+            Assert.IsFalse(GameCanvas.viewShrunk);
+            Assert.AreEqual(new[] { 320, 320 }, new[] { GameCanvas.visibleHeight, GameCanvas.canvasHeight });
+        }
+        finally
+        {
+            KeyboardInput.tracking = false;
+            TextField.Focus = null;
+        }
+    }
 }
