@@ -269,6 +269,45 @@ namespace KavraEngine
             return GUI.Toggle(GUILayoutUtility.ReserveContentRect(content, style, hints), value, content, style);
         }
 
+        // ---- text entry
+
+        public static string TextField(string text, params LayoutHint[] hints) { return EditText(text, -1, false, GUI.skin.textField, hints); }
+        public static string TextField(string text, int maxLength, params LayoutHint[] hints) { return EditText(text, maxLength, false, GUI.skin.textField, hints); }
+        public static string TextField(string text, GUIStyle style, params LayoutHint[] hints) { return EditText(text, -1, false, style, hints); }
+        // With a length and a style the field takes several lines.
+        public static string TextField(string text, int maxLength, GUIStyle style, params LayoutHint[] hints) { return EditText(text, maxLength, true, style, hints); }
+        public static string TextArea(string text, params LayoutHint[] hints) { return EditText(text, -1, true, GUI.skin.textArea, hints); }
+        public static string TextArea(string text, int maxLength, params LayoutHint[] hints) { return EditText(text, maxLength, true, GUI.skin.textArea, hints); }
+        public static string TextArea(string text, GUIStyle style, params LayoutHint[] hints) { return EditText(text, -1, true, style, hints); }
+        public static string TextArea(string text, int maxLength, GUIStyle style, params LayoutHint[] hints) { return EditText(text, maxLength, true, style, hints); }
+
+        // Sized with the input method's composition while it has the focus;
+        // the composition is never part of the edited text.
+        static string EditText(string text, int maxLength, bool multiline, GUIStyle style, LayoutHint[] hints)
+        {
+            int id = GUIUtility.GetControlID(FocusType.Keyboard);
+            GUIContent content = GUIContent.ScratchText(text);
+            if (GUIUtility.keyboardControl == id)
+                content.text = text + Input.compositionString;
+            Rect position = GUILayoutUtility.ReserveContentRect(content, style, hints);
+            if (GUIUtility.keyboardControl == id)
+                content.text = text;
+            GUI.DoTextField(position, id, content, multiline, maxLength, style, null, '\0');
+            return content.text;
+        }
+
+        public static string PasswordField(string password, char maskChar, params LayoutHint[] hints) { return PasswordField(password, maskChar, -1, GUI.skin.textField, hints); }
+        public static string PasswordField(string password, char maskChar, int maxLength, params LayoutHint[] hints) { return PasswordField(password, maskChar, maxLength, GUI.skin.textField, hints); }
+        public static string PasswordField(string password, char maskChar, GUIStyle style, params LayoutHint[] hints) { return PasswordField(password, maskChar, -1, style, hints); }
+
+        // Always sized with the skin's text field, whatever style draws it.
+        public static string PasswordField(string password, char maskChar, int maxLength, GUIStyle style, params LayoutHint[] hints)
+        {
+            GUIContent shown = GUIContent.ScratchText(GUI.MaskedText(password, maskChar));
+            Rect position = GUILayoutUtility.ReserveContentRect(shown, GUI.skin.textField, hints);
+            return GUI.PasswordField(position, password, maskChar, maxLength, style);
+        }
+
         public static int Toolbar(int selected, string[] texts, params LayoutHint[] hints) { return Toolbar(selected, GUIContent.FromTexts(texts), GUI.skin.button, hints); }
         public static int Toolbar(int selected, Texture[] images, params LayoutHint[] hints) { return Toolbar(selected, GUIContent.FromIcons(images), GUI.skin.button, hints); }
         public static int Toolbar(int selected, GUIContent[] contents, params LayoutHint[] hints) { return Toolbar(selected, contents, GUI.skin.button, hints); }

@@ -140,6 +140,86 @@ public class GUILayoutTests : SceneFixture
         Assert.Throws<InvalidCastException>(() => item.ApplyHints(new[] { new LayoutHint(LayoutHintKind.GrowWidth, 3f) }));
     }
 
+    [TestCase(false, 0, 3, 0)]  // unstyled: the shared margin becomes the box's own, outside it
+    [TestCase(true, 2, 0, 3)]   // styled: the margin is inner padding when larger
+    [TestCase(true, 5, 0, 5)]
+    public void SharedMarginsOfAColumnGoToItsEdges(bool styled, int padding, int ownLeft, int innerLeft)
+    {
+        GUIStyle child = Style(0, false);
+        child.margin = new RectOffset(3, 3, 0, 0);
+        LayoutBox column = new LayoutBox(styled ? Style(padding, false) : GUIStyle.emptyStyle, null);
+        column.AddItem(new LayoutItem(10, 10, 10, 10, child));
+        column.AddItem(new LayoutItem(20, 20, 10, 10, child));
+        column.MeasureWidth();
+        Assert.AreEqual(20f, column.childLeastWidth, "measured without the shared margins");
+        Assert.AreEqual(ownLeft, column.ownMargin.left);
+        column.PlaceHorizontally(0, 100);
+        Assert.AreEqual((float)innerLeft, column.items[0].frame.x);
+    }
+
+    [Test]
+    public void ARowIsAsHighAsItsTallestItemWithoutTheirMargins()
+    {
+        GUIStyle child = Style(0, false);
+        child.margin = new RectOffset(0, 0, 7, 7);
+        LayoutBox row = Row(GUIStyle.emptyStyle, new LayoutItem(1, 1, 10, 10, child), new LayoutItem(1, 1, 30, 30, child));
+        row.MeasureWidth();
+        row.MeasureHeight();
+        Assert.AreEqual(new float[] { 30, 30 }, new float[] { row.leastHeight, row.mostHeight });
+    }
+
+    [Test]
+    public void AnEmptyBoxMeasuresToItsPaddingAlone()
+    {
+        GUIStyle style = Style(6, true);
+        style.fixedWidth = 50;
+        LayoutBox box = new LayoutBox(style, null);
+        box.MeasureWidth();
+        box.MeasureHeight();
+        Assert.AreEqual(new float[] { 12, 12, 12, 12 }, new float[] { box.leastWidth, box.mostWidth, box.leastHeight, box.mostHeight });
+    }
+
+    [Test]
+    public void WrappedTextKeepsTheHeightsItsHintsPinned()
+    {
+        GUIStyle style = new GUIStyle();
+        style.wordWrap = true;
+        GUIContent text = new GUIContent("many words that wrap over several lines of a narrow item");
+        WrappingItem most = new WrappingItem(style, text, new[] { GUIAutoLayout.MaxHeight(40) });
+        most.PlaceHorizontally(0, 30);
+        most.MeasureHeight();
+        Assert.AreEqual(40f, most.mostHeight);
+        Assert.AreEqual(style.CalcHeight(text, 30), most.leastHeight, "the text's own height, even above 40");
+        WrappingItem least = new WrappingItem(style, text, new[] { GUIAutoLayout.MinHeight(40) });
+        least.PlaceHorizontally(0, 30);
+        least.MeasureHeight();
+        Assert.AreEqual(new float[] { 40, 40 }, new float[] { least.leastHeight, least.mostHeight });
+    }
+
+    [Test]
+    public void LastFrameBeforeAnyItemLogsAndAnswersThePlaceholder()
+    {
+        TestLog.Begin();
+        Rect r = new LayoutBox().LastFrame();
+        TestLog.End();
+        Assert.AreEqual(new Rect(0, 0, 1, 1), r);
+        Assert.AreEqual(1, TestLog.Messages().Length);
+    }
+
+    [Test]
+    public void TheFillerStyleNeverStretchesAcross()
+    {
+        GUILayoutUtility.FillerStyle().stretchWidth = true;
+        Assert.IsFalse(GUILayoutUtility.FillerStyle().stretchWidth);
+    }
+
+    [Test]
+    public void NonBoxClassesAreRefused()
+    {
+        Assert.Throws<ArgumentException>(() => GUILayoutUtility.MakeBoxOfType(typeof(LayoutItem)));
+        Assert.IsInstanceOf<ScrollLayoutBox>(GUILayoutUtility.MakeBoxOfType(typeof(ScrollLayoutBox)));
+    }
+
     // ---- the pass driver
 
     static LayoutBox Root(params LayoutHint[] hints)
@@ -323,6 +403,89 @@ public class GUILayoutTests : SceneFixture
         });
         TestHost.RunFrames(1);
         Assert.AreEqual(new object[] { 200f, 300f, true }, new object[] { box.frame.width, box.viewWidth, box.showsHBar });
+    }
+
+    [Test]
+    public void LayoutAnswersPlaceholdersAndAReplayThatOpensABoxOverAnItemIsRefused()
+    {
+        var answers = new List<Rect>();
+        string refusal = null;
+        OnGUI(e => {
+            if (e.type == EventType.Layout)
+            {
+                answers.Add(GUILayoutUtility.ReserveRect(10, 10));
+                answers.Add(GridItem.ReserveGridRect(new[] { new GUIContent("a") }, 1, GUI.skin.button, null));
+                return;
+            }
+            try
+            {
+                GUIAutoLayout.BeginColumn();
+            }
+            catch (ArgumentException x)
+            {
+                refusal = x.Message;
+            }
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(new Rect(0, 0, 1, 1), answers[0]);
+        Assert.AreEqual(new Rect(0, 0, 0, 0), answers[1]);
+        StringAssert.Contains("Repaint", refusal);
+    }
+
+    [Test]
+    public void ALaidOutToolbarIsAsWideAsItsWidestCellInEveryPlace()
+    {
+        LayoutItem recorded = null;
+        float expected = 0;
+        OnGUI(e => {
+            GUIStyle style = new GUIStyle(GUI.skin.button);
+            style.margin = new RectOffset(3, 5, 0, 0);
+            GUIContent[] cells = { new GUIContent("a"), new GUIContent("a much wider cell") };
+            GUIAutoLayout.Toolbar(0, cells, style);
+            if (e.type == EventType.Layout)
+            {
+                recorded = GUILayoutUtility.ActiveBox().items[0];
+                expected = style.CalcSize(cells[1]).x * 2 + 3 + Math.Max(5, 3) + 5;
+            }
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(expected, recorded.leastWidth);
+    }
+
+    [Test]
+    public void AScrollRegionsHintsOverrideItsStretch()
+    {
+        ScrollLayoutBox box = null;
+        OnGUI(e => {
+            GUIAutoLayout.BeginScrollRegion(Vector2.zero, GUIAutoLayout.StretchWidth(false));
+            if (e.type == EventType.Layout)
+                box = (ScrollLayoutBox)GUILayoutUtility.ActiveBox();
+            GUIAutoLayout.EndScrollRegion();
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual(new int[] { 0, 1 }, new int[] { box.widthWeight, box.heightWeight });
+    }
+
+    [Test]
+    public void LaidOutTextEntryKeepsItsTextAndPasswordsAreSizedByTheSkin()
+    {
+        string text = null, password = null;
+        float passwordWidth = 0, skinWidth = 0;
+        OnGUI(e => {
+            GUIStyle large = new GUIStyle(GUI.skin.textField);
+            large.fontSize = 60;
+            text = GUIAutoLayout.TextField("hello");
+            password = GUIAutoLayout.PasswordField("secret", '*', large);
+            if (e.type == EventType.Layout)
+            {
+                passwordWidth = GUILayoutUtility.ActiveBox().items[1].leastWidth;
+                skinWidth = GUI.skin.textField.CalcSize(new GUIContent("secret")).x;
+            }
+        });
+        TestHost.RunFrames(1);
+        Assert.AreEqual("hello", text);
+        Assert.AreEqual("secret", password);
+        Assert.AreEqual(skinWidth, passwordWidth);
     }
 
     // ---- the user authorization dialog
