@@ -83,6 +83,9 @@ const InternalCallTable* const kTables[] = {
     &kGUILayerInternalCalls,
     &kRectTransformInternalCalls,
     &kCanvasGroupInternalCalls,
+    &kCanvasInternalCalls,
+    &kCanvasRendererInternalCalls,
+    &kRectTransformUtilityInternalCalls,
 };
 } // namespace
 

@@ -81,6 +81,9 @@ extern const InternalCallTable kGUITextInternalCalls;
 extern const InternalCallTable kGUILayerInternalCalls;
 extern const InternalCallTable kRectTransformInternalCalls;
 extern const InternalCallTable kCanvasGroupInternalCalls;
+extern const InternalCallTable kCanvasInternalCalls;
+extern const InternalCallTable kCanvasRendererInternalCalls;
+extern const InternalCallTable kRectTransformUtilityInternalCalls;
 
 // Every table, in registration order.
 std::vector<const InternalCallTable*> GetEngineInternalCallTables();

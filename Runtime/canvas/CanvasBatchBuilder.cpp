@@ -300,6 +300,52 @@ void FillBatch(const ElementRun* runs, CanvasBatch& batch, int runCount, float a
 }
 } // namespace
 
+void CanvasElementList::AddSlot(CanvasElementSlot& slot)
+{
+    slot.list = this;
+    slot.recordIndex = int(records.size());
+    slot.slotIndex = int(slots.size());
+    records.emplace_back();
+    slots.push_back(&slot);
+    batchesDirty = true;
+    listDirty = true;
+}
+
+void CanvasElementList::RemoveSlot(CanvasElementSlot& slot)
+{
+    if (slot.list == this && slot.slotIndex >= 0 && slot.slotIndex < int(slots.size()))
+        slots[size_t(slot.slotIndex)] = nullptr;
+    if (slot.list == this)
+        slot.Unlink();
+    batchesDirty = true;
+    listDirty = true;
+}
+
+CanvasElementRecord& CanvasElementList::AppendPlaceholder()
+{
+    CanvasElementRecord& record = records.emplace_back();
+    // A defined sort key of its own.
+    record.order = int(records.size()) - 1;
+    record.nestedCanvas = 1;
+    return record;
+}
+
+void CanvasElementList::Clear()
+{
+    for (CanvasElementSlot* slot : slots)
+        if (slot != nullptr && slot->list == this)
+            slot->Unlink();
+    slots.clear();
+    records.clear();
+}
+
+void CanvasElementList::Free()
+{
+    Clear();
+    slots.shrink_to_fit();
+    records.shrink_to_fit();
+}
+
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {
     return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);

@@ -46,6 +46,45 @@ struct alignas(16) CanvasElementRecord
     UInt8 nestedCanvas = 0;
 };
 
+struct CanvasElementList;
+
+// A renderer's link to its record in a canvas's element list.
+struct CanvasElementSlot
+{
+    CanvasElementList* list = nullptr;
+    int recordIndex = -1; // the renderer's relative depth
+    int slotIndex = -1;
+    int absoluteDepth = -1; // counted from the canvas's sorting root
+    bool IsLinked() const { return list != nullptr; }
+    void Unlink() { *this = CanvasElementSlot(); }
+};
+
+// A canvas's element records and the slots that link renderers to them.
+// Removed slots leave a null entry until the next rebuild.
+struct CanvasElementList
+{
+    Matrix4x4f worldToCanvas = Matrix4x4f::identity;
+    DynamicArray<CanvasElementSlot*> slots{kMemDynamicArray};
+    DynamicArray<CanvasElementRecord> records{kMemDynamicArray};
+    bool batchesDirty = false;
+    bool listDirty = false;
+
+    CanvasElementList() = default;
+    CanvasElementList(const CanvasElementList&) = delete;
+    CanvasElementList& operator=(const CanvasElementList&) = delete;
+    ~CanvasElementList() { Free(); }
+
+    // Links the slot to a new record.
+    void AddSlot(CanvasElementSlot& slot);
+    void RemoveSlot(CanvasElementSlot& slot);
+    // A record for a nested canvas; the canvas fills its geometry.
+    CanvasElementRecord& AppendPlaceholder();
+    // Unlinks every slot still linked here and empties both arrays (Clear
+    // keeps their storage).
+    void Clear();
+    void Free();
+};
+
 // A canvas's built mesh with its per-submesh tables. A submesh with its
 // nested-canvas flag set stands for the canvas's next nested canvas.
 struct CanvasBatch

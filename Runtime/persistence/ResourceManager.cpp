@@ -173,6 +173,8 @@ const BuiltinRow kBuiltinRows[] = {
     {10402, "EscToExit_text.png", "Texture2D"},
     {10411, "WarningSign.psd", "Texture2D"},
     {10753, "Sprites-Default.shader", "Shader"},
+    {10770, "UI/UI-Default.shader", "Shader"},
+    {10771, "UI/UI-DefaultFont.shader", "Shader"},
     {10754, "Sprites-Default.mat", "Material"},
     {11000, "GameSkin/GameSkin.guiskin", "MonoBehaviour"},
     {11001, "GameSkin/box.png", "Texture2D"},

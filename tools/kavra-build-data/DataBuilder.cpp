@@ -46,8 +46,10 @@
 #include "Runtime/meshes/culling/LODGroup.h"
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/meshes/culling/SceneSettings.h"
+#include "Runtime/canvas/Canvas.h"
 #include "Runtime/canvas/CanvasClasses.h"
 #include "Runtime/canvas/CanvasGroup.h"
+#include "Runtime/canvas/CanvasRenderer.h"
 #include "Runtime/canvas/RectTransform.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
@@ -542,6 +544,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<TextMesh>();
     RegisterJsonClass<UI::RectTransform>();
     RegisterJsonClass<UI::CanvasGroup>();
+    RegisterJsonClass<UI::Canvas>();
+    RegisterJsonClass<UI::CanvasRenderer>();
     // Written by the builder itself (MakeScriptMapper); shown by --dump.
     JsonDescribers()[ScriptMapper::GetClassIDStatic()] = [](Object& object, JsonObjectWriter& writer) {
         static_cast<ScriptMapper&>(object).Transfer(writer);

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedRecordRelease.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/camera/CameraClasses.h"
+#include "Runtime/canvas/CanvasManager.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/TimeUtilities.h"
@@ -399,6 +400,8 @@ bool PlayerLoop()
     Run("AgeVisibility", AgeRendererVisibility);
     Run("GarbageCollectTemporaryRenderTextures", CollectTemporaryRenderTextures);
     Run("GarbageCollectTextMeshGenerators", GarbageCollectTextMeshGenerators);
+    // Screen-space canvases size and place their rect transforms.
+    Run("CanvasUpdateRectTransforms", CanvasUpdateRectTransforms);
     Run("InputUpdateAxes", UpdateInputAxes);
     Run("DelayedCallsStartup", RunStartupDelayedCalls);
     if (IsTimeStopped())
@@ -426,6 +429,9 @@ bool PlayerLoop()
     Run("FlushSendMessageQueue", FlushSendMessageQueue);
     Run("UpdateManager", UpdateRegisteredBehaviours);
     Run("UpdateVideoTextures", UpdateVideoTextures);
+    // Camera canvases follow their cameras, the managed UI rebuilds, and the
+    // world and camera canvases are queued for the cameras.
+    Run("CanvasPrepareForCameras", CanvasPrepareForCameras);
     Run("EndOfFrame", EndOfFrame);
 
     Run("ReleaseIntermediateRenderers", ReleaseIntermediateRenderers);
@@ -482,6 +488,10 @@ void RenderGUIAndPresent()
             return;
         RenderOffscreenCamerasForFrame();
         RenderScreenCamerasForFrame();
+    });
+    Run("CanvasRenderOverlays", [] {
+        if (CurrentGfxDevice())
+            CanvasRenderOverlays();
     });
     Run("GUIRepaint", [] {
         if (GUIManager* gui = GetGUIManagerPtr())

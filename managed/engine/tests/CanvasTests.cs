@@ -5,7 +5,8 @@ using NUnit.Framework;
 using Object = KavraEngine.Object;
 
 // The canvas UI classes through their internal calls on the real engine:
-// rect transforms, canvas groups.
+// rect transforms, canvas groups, canvases, canvas renderers and the
+// rect transform utility.
 [TestFixture]
 public class CanvasTests : SceneFixture
 {
@@ -78,5 +79,102 @@ public class CanvasTests : SceneFixture
         Assert.Throws<NullReferenceException>(() => { float a = group.alpha; });
         Object.DestroyImmediate(rect.gameObject);
         Assert.Throws<NullReferenceException>(() => { Rect r = rect.rect; });
+    }
+
+    Canvas MakeCanvas(string name, GameObject parent = null)
+    {
+        RectTransform rect = MakeRect(name, parent);
+        return rect.gameObject.AddComponent<Canvas>();
+    }
+
+    [TestCase(5, 5)]
+    [TestCase(70000, 4464)]
+    [TestCase(40000, -25536)]
+    [TestCase(-3, -3)]
+    public void SortingOrderKeepsItsLow16Bits(int value, int stored)
+    {
+        Canvas canvas = MakeCanvas("c");
+        canvas.sortingOrder = value;
+        Assert.AreEqual(stored, canvas.sortingOrder);
+    }
+
+    [Test]
+    public void RootOnlySettingsAndPerCanvasSettings()
+    {
+        Canvas root = MakeCanvas("root");
+        Canvas nested = MakeCanvas("nested", root.gameObject);
+        Assert.IsTrue(root.isRootCanvas);
+        Assert.IsFalse(nested.isRootCanvas);
+        nested.scaleFactor = 2f;
+        Assert.AreEqual(2f, root.scaleFactor);
+        nested.renderMode = RenderMode.ScreenSpaceCamera;
+        // No camera: read as an overlay.
+        Assert.AreEqual(RenderMode.ScreenSpaceOverlay, root.renderMode);
+        nested.planeDistance = 7f;
+        Assert.AreEqual(100f, root.planeDistance);
+        root.overrideSorting = true;
+        Assert.IsFalse(root.overrideSorting);
+        nested.overrideSorting = true;
+        Assert.IsTrue(nested.overrideSorting);
+        Assert.AreEqual("Default", root.sortingLayerName);
+        Assert.AreSame(Canvas.GetDefaultCanvasMaterial(), Canvas.GetDefaultCanvasMaterial());
+        Assert.AreEqual("Default UI Material", Canvas.GetDefaultCanvasMaterial().name);
+    }
+
+    [Test]
+    public void CanvasRendererTakesColourVerticesAndMaterial()
+    {
+        Canvas canvas = MakeCanvas("canvas");
+        RectTransform image = MakeRect("image", canvas.gameObject);
+        CanvasRenderer renderer = image.gameObject.AddComponent<CanvasRenderer>();
+        Assert.AreEqual(-1, renderer.relativeDepth);
+        renderer.SetColor(new Color(1f, 0.5f, 0.25f, 1f));
+        renderer.SetAlpha(0.5f);
+        Assert.AreEqual(0.5f, renderer.GetColor().a);
+        Assert.AreEqual(0.25f, renderer.GetColor().b);
+        Material material = Canvas.GetDefaultCanvasMaterial();
+        renderer.SetMaterial(material, null);
+        Assert.AreSame(material, renderer.GetMaterial());
+        renderer.SetVertices(new UIVertex[4], -1);
+        renderer.SetVertices(new UIVertex[4], 9);
+        renderer.SetVertices((System.Collections.Generic.List<UIVertex>)null);
+        renderer.isMask = true;
+        Assert.IsTrue(renderer.isMask);
+        renderer.Clear();
+        Assert.AreEqual(1f, renderer.GetColor().a);
+        Assert.IsNull(renderer.GetMaterial());
+        // The canvas collects it when it next draws.
+        TestHost.RunFrames(1);
+        Assert.AreEqual(0, renderer.relativeDepth);
+        Assert.AreEqual(0, renderer.absoluteDepth);
+    }
+
+    [Test]
+    public void UtilityTakesNullObjects()
+    {
+        Assert.IsTrue(RectTransformUtility.RectangleContainsScreenPoint(null, V2(5, 5), null));
+        Rect zero = RectTransformUtility.PixelAdjustRect(null, null);
+        Assert.AreEqual(0f, zero.width);
+        Assert.AreEqual(V2(1.5f, 2.5f), RectTransformUtility.PixelAdjustPoint(V2(1.5f, 2.5f), null, null));
+        RectTransform rect = MakeRect("r");
+        Assert.IsTrue(RectTransformUtility.RectangleContainsScreenPoint(rect, V2(50, 0), null));
+        Assert.IsFalse(RectTransformUtility.RectangleContainsScreenPoint(rect, V2(50.01f, 0), null));
+    }
+
+    [Test]
+    public void WillRenderCanvasesRunsEachFrame()
+    {
+        int calls = 0;
+        Canvas.WillRenderCanvases count = () => calls++;
+        Canvas.willRenderCanvases += count;
+        try
+        {
+            TestHost.RunFrames(2);
+        }
+        finally
+        {
+            Canvas.willRenderCanvases -= count;
+        }
+        Assert.AreEqual(2, calls);
     }
 }

@@ -1,0 +1,38 @@
+using System;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+
+namespace KavraEngine
+{
+    // One piece of canvas UI's geometry, colour, material and texture, handed
+    // to the canvas above it.
+    public sealed class CanvasRenderer : Component
+    {
+        public void SetColor(Color color) { INTERNAL_CALL_SetColor(ref color); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Color GetColor();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetAlpha();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetAlpha(float alpha);
+        // A mask limits the drawing of the elements below it.
+        public extern bool isMask { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetMaterial(Material material, Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Material GetMaterial();
+        // Quads of four vertices; the vertices are copied.
+        public void SetVertices(List<UIVertex> vertices) { SetVerticesInternal(vertices); }
+        public void SetVertices(UIVertex[] vertices, int size) { SetVerticesInternalArray(vertices, size); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Clear();
+        // The record index in the canvas, and the draw position counted from
+        // the sorting root; -1 until the canvas has collected the renderer.
+        public extern int relativeDepth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int absoluteDepth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_CALL_SetColor(ref Color color);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetVerticesInternal(List<UIVertex> vertices);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetVerticesInternalArray(UIVertex[] vertices, int size);
+    }
+}
