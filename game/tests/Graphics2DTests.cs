@@ -349,4 +349,25 @@ public class Graphics2DTests : GameFixture
         Draws(unused => canvas.Paint(g));
         Assert.AreEqual("PlayerListViewStandIn.Paint()", CallJournal.Entries().First());
     }
+
+    [Test]
+    public void ThePaintFrontEndNeedsAGuiPassAndSkipsMissingTextures()
+    {
+        Assert.Throws<ArgumentException>(() => GUI.PushGroup(new Rect(0, 0, 10, 10)));
+        Assert.Throws<ArgumentException>(() => GUI.PopGroup());
+        int depthInGroup = -1;
+        TestLog.Begin();
+        List<float[]> draws = Draws(g => {
+            GUI.PushGroup(new Rect(5, 5, 10, 10));
+            depthInGroup = TestGUI.ClipDepth();
+            GUI.PaintTexture(new Rect(0, 0, 4, 4), null);
+            GUI.PaintTexture(new Rect(1, 2, 3, 4), Texture2D.whiteTexture);
+            GUI.PopGroup();
+        });
+        TestLog.End();
+        Assert.AreEqual(2, depthInGroup);
+        Assert.AreEqual(1, draws.Count, "the missing texture draws nothing");
+        CollectionAssert.AreEqual(new float[] { 1, 2, 3, 4, 0, 0, 1, 1 }, draws[0].Take(8));
+        Assert.AreEqual(1, TestLog.Messages().Count(m => m.Contains("GUI.PaintTexture")));
+    }
 }
