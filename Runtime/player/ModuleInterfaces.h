@@ -108,6 +108,8 @@ public:
         (void)kind, (void)stream;
         return nullptr;
     }
+    // The world's gravity acceleration (particles take a share of it).
+    virtual Vector3f GetGravity() const { return Vector3f(0.0f, 0.0f, 0.0f); }
     virtual void ReleaseTriangleMesh(void* mesh) { (void)mesh; }
     virtual void ReleaseConvexMesh(void* mesh) { (void)mesh; }
 };

@@ -20,6 +20,7 @@
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/particles/ParticleSystemUpdate.h"
 #include "Runtime/persistence/KavraWebStream.h"
 #include "Runtime/persistence/PreloadManager.h"
 #include "Runtime/player/BuildSettings.h"
@@ -264,6 +265,13 @@ void UpdateAudio()
         audio->Update();
 }
 
+// Every playing particle system is prepared and its job submitted; the jobs
+// run on while LateUpdate and audio go on.
+void UpdateParticleSystems()
+{
+    UpdateAllParticleSystems(GetTimeManager().GetDeltaTime());
+}
+
 void UpdateCloth()
 {
     if (DeviceValid())
@@ -419,11 +427,12 @@ bool PlayerLoop()
     Run("DelayedCallsAfterUpdate", RunDynamicDelayedCalls);
     Run("Animation", UpdateAnimation);
     Run("NetworkUpdate", UpdateNetworkManagers);
-    // Particle systems update here once they exist.
+    Run("ParticleSystems", UpdateParticleSystems);
     Run("LateUpdate", LateUpdateBehaviours);
     Run("DelayedCallsAfterLateUpdate", RunDynamicDelayedCalls);
     Run("AudioUpdate", UpdateAudio);
     Run("Cloth", UpdateCloth);
+    Run("FinishParticleSystems", FinishParticleSystems);
     Run("UpdateChangedRendererTransforms", UpdateChangedRendererTransforms);
     Run("SkinVisibleMeshes", SkinVisibleMeshes);
     Run("FlushSendMessageQueue", FlushSendMessageQueue);

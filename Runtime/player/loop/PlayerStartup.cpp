@@ -30,6 +30,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/PostLoadQueue.h"
+#include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/persistence/AssetBundle.h"
 #include "Runtime/persistence/LevelLoading.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
@@ -202,6 +203,7 @@ void RegisterEngineClassesAndCallbacks()
     RegisterShaderClassCallbacks();
     RegisterCameraClasses();
     RegisterMeshClasses();
+    RegisterParticleClasses();
     RegisterTextClasses();
     RegisterCanvasClasses();
     AssetBundle::RegisterClass();

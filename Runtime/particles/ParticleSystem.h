@@ -1,0 +1,154 @@
+#pragma once
+// The modular particle system component: playback settings, runtime state,
+// the live and staging particle sets and the modules. Script-facing
+// operations wait for the frame's particle jobs first; the frame update
+// itself is in ParticleSystemUpdate.h.
+#include "Runtime/foundation/Memory.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleSystemModules.h"
+#include "Runtime/particles/ParticleSystemTypes.h"
+
+class ParticleSystem : public Kavra::Component
+{
+    DECLARE_OBJECT_CLASS(ParticleSystem, Kavra::Component, 198)
+    DECLARE_OBJECT_SERIALIZE(ParticleSystem)
+public:
+    ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+    static void RegisterClass();
+
+    void FinishLoad(int mode) override;
+    void Deactivate(int operation) override;
+
+    // Playback.
+    void Play(bool autoPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear(bool updateNow = true);
+    bool IsAlive() const;
+    bool IsPlaying() const { return m_State.playing; }
+    bool IsStopped() const { return !m_State.playing && m_State.stopped; }
+    bool IsPaused() const { return !m_State.playing && !m_State.stopped; }
+    // Runs t seconds now; restart first restarts from time 0 (and skips
+    // what would be long dead). Leaves the system paused.
+    void Simulate(float t, bool restart);
+    void Emit(int count);
+    void Emit(const ParticleScriptRecord& particle);
+    void SetParticles(const ParticleScriptRecord* records, int arrayLength, int size);
+    int GetParticles(ParticleScriptRecord* records, int arrayLength);
+
+    // Script properties.
+    float GetStartDelay() const { return m_Settings.startDelay; }
+    void SetStartDelay(float v);
+    bool GetLoop() const { return m_Settings.looping; }
+    void SetLoop(bool v);
+    bool GetPlayOnAwake() const { return m_Settings.playOnAwake; }
+    void SetPlayOnAwake(bool v);
+    float GetTime() const { return m_State.time; }
+    void SetTime(float t);
+    float GetDuration() const { return m_Settings.lengthInSec; }
+    float GetPlaybackSpeed() const { return m_Settings.speed; }
+    void SetPlaybackSpeed(float v);
+    int GetParticleCount() const { return int(m_Particles.GetCount()); }
+    bool GetEnableEmission() const { return m_Emission.GetEnabled(); }
+    void SetEnableEmission(bool v);
+    float GetEmissionRate() const { return m_Emission.rate.GetScalar(); }
+    void SetEmissionRate(float v);
+    float GetStartSpeed() const { return m_Initial.startSpeed.GetScalar(); }
+    void SetStartSpeed(float v);
+    float GetStartSize() const { return m_Initial.startSize.GetScalar(); }
+    void SetStartSize(float v);
+    float GetStartRotation() const { return m_Initial.startRotation.GetScalar(); }
+    void SetStartRotation(float v);
+    float GetStartLifetime() const { return m_Initial.startLifetime.GetScalar(); }
+    void SetStartLifetime(float v);
+    ColorRGBAf GetStartColor() const;
+    void SetStartColor(const ColorRGBAf& c);
+    float GetGravityModifier() const { return m_Initial.gravityModifier; }
+    void SetGravityModifier(float v);
+    int GetMaxParticles() const { return m_Initial.maxNumParticles; }
+    void SetMaxParticles(int v);
+    int GetSimulationSpace() const { return m_Settings.moveWithTransform ? 0 : 1; }
+    void SetSimulationSpace(int space);
+    UInt32 GetRandomSeed() const { return m_Settings.randomSeed; }
+    void SetRandomSeed(UInt32 seed);
+
+    // What the update, the renderer and tests read.
+    ParticleArrays& GetParticles() { return m_Particles; }
+    const ParticleArrays& GetParticles() const { return m_Particles; }
+    ParticleArrays& GetStagingParticles() { return m_Staging; }
+    ParticleSystemSettings& GetSettings() { return m_Settings; }
+    const ParticleSystemSettings& GetSettings() const { return m_Settings; }
+    ParticleSystemRuntimeState& GetState() { return m_State; }
+    const ParticleSystemRuntimeState& GetState() const { return m_State; }
+    InitialModule& GetInitialModule() { return m_Initial; }
+    EmissionModule& GetEmissionModule() { return m_Emission; }
+    int GetActiveListIndex() const { return m_ActiveIndex; }
+    void SetActiveListIndex(int index) { m_ActiveIndex = index; }
+    float GetJobDeltaTime() const { return m_JobDeltaTime; }
+    void SetJobDeltaTime(float dt) { m_JobDeltaTime = dt; }
+    bool CanUseProcedural() const;
+    void ComputeSupportsProcedural();
+
+    // Frame update steps (ParticleSystemUpdate.cpp).
+    void PrepareUpdate(float dt, bool fixedSteps);
+    void Update(float dt, bool fixedSteps, bool procedural, int rayBudget);
+    void FinishUpdate();
+    void UpdateBounds();
+    void SimulateInternal(float t, bool fixedSteps, bool procedural, int rayBudget);
+    // (ok, time to simulate) for a restart at time t; sets the loop time
+    // and the emission accumulator.
+    bool CalculateSimulationStart(float t, float& simulateTime);
+
+private:
+    void WakeForEmission();
+    void MergeStaging();
+    void CacheTransform();
+    void StartParticles(ParticleArrays& particles, const float accumulator[2], const Vector3f& emitterVelocity,
+                        const Matrix4x4f& matrix, float t, float step, int rateCount, int totalCount,
+                        int remainingSteps);
+    void UpdateParticles(ParticleArrays& particles, size_t first, float dt);
+    void UpdateModules(ParticleArrays& particles, size_t first, size_t end, float dt);
+    void KillParticle(ParticleArrays& particles, size_t i);
+    void FixedSteps(float step, bool procedural);
+    void RebuildProcedural();
+    void Tick(float step);
+
+    ParticleArrays m_Particles;
+    ParticleArrays m_Staging;
+    ParticleSystemSettings m_Settings;
+    ParticleSystemRuntimeState m_State;
+    InitialModule m_Initial;
+    EmissionModule m_Emission;
+    float m_JobDeltaTime = 1.0f;
+    int m_ActiveIndex = -1;
+    Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
+};
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
+    transfer.Transfer(m_Settings.startDelay, "startDelay");
+    transfer.Transfer(m_Settings.speed, "speed");
+    transfer.Transfer(m_Settings.randomSeed, "randomSeed");
+    transfer.Transfer(m_Settings.looping, "looping");
+    transfer.Transfer(m_Settings.prewarm, "prewarm");
+    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
+    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
+    m_Settings.CheckConsistency();
+    transfer.Transfer(m_Initial, "InitialModule");
+    m_Initial.CheckConsistency();
+    transfer.Transfer(m_Emission, "EmissionModule");
+    m_Emission.CheckConsistency();
+    if (transfer.IsReading())
+    {
+        ComputeSupportsProcedural();
+        m_State.proceduralInvalid = true;
+    }
+}
+
+// The frame's particle jobs are done (script operations call it first).
+void WaitForParticleJobs();

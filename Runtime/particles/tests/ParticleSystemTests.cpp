@@ -1,0 +1,390 @@
+// Emission counts, the modules' load-time clamps, playback states, prewarm,
+// the raycast budget and the job update's determinism across worker counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Runtime/foundation/JobScheduler.h"
+#include "Runtime/foundation/LogReport.h"
+#include "Runtime/meshes/fuzz/MeshFuzzEntry.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/particles/ParticleClasses.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemUpdate.h"
+#include "Runtime/persistence/MemoryCacher.h"
+#include "Runtime/persistence/TransferBackEnds.h"
+
+namespace
+{
+void EnsureParticleClasses()
+{
+    RegisterParticleClasses();
+    EnsureMeshClassesRegistered();
+}
+
+// Systems made by a test, destroyed with their game objects when it ends.
+class Systems
+{
+public:
+    Systems() { EnsureParticleClasses(); }
+    ~Systems()
+    {
+        for (int id : m_IDs)
+            if (Object* o = FindObjectByInstanceID(id))
+                DestroyObjectImmediate(o, true);
+    }
+    ParticleSystem& Make(UInt32 seed = 1, bool playOnAwake = false)
+    {
+        Kavra::GameObject* go = CreateGameObject("particles");
+        m_IDs.push_back(go->GetInstanceID());
+        ParticleSystem* system = static_cast<ParticleSystem*>(AddComponent(*go, ParticleSystem::kClassID));
+        system->GetSettings().randomSeed = seed;
+        system->GetSettings().playOnAwake = playOnAwake;
+        system->GetInitialModule().ResetSeed(system->GetSettings());
+        if (!playOnAwake)
+        {
+            // Added to an active object it played at once; back to a new system's state.
+            system->Stop();
+            system->Clear();
+        }
+        return *system;
+    }
+
+private:
+    std::vector<int> m_IDs;
+};
+
+template<class T>
+DynamicArray<UInt8> WriteBytes(T& object)
+{
+    DynamicArray<UInt8> bytes;
+    MemoryCacheWriter cacher(bytes);
+    BinaryObjectWriter writer(0);
+    writer.GetCachedWriter().InitWrite(cacher);
+    object.Transfer(writer);
+    writer.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+template<class T>
+void ReadBytes(T& object, DynamicArray<UInt8>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    BinaryObjectReader reader(0);
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    object.Transfer(reader);
+    reader.GetCachedReader().End();
+}
+
+void RunFrames(int frames, float dt)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        UpdateAllParticleSystems(dt);
+        FinishParticleSystems();
+    }
+}
+} // namespace
+
+TEST(EmissionModule, RateOverTimeAccumulatesFractions)
+{
+    EmissionModule emission;
+    emission.rate.SetScalar(10.0f);
+    float accumulator[2] = {0.0f, 0.0f};
+    std::vector<int> counts;
+    int total = 0;
+    float t = 0.0f;
+    for (int step = 0; step < 30; ++step)
+    {
+        const int n = emission.Emit(accumulator, Vector3f(0, 0, 0), t, t + 0.033f, 0.033f, 5.0f).total;
+        t += 0.033f;
+        if (step < 4)
+            counts.push_back(n);
+        total += n;
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 1}), counts);
+    EXPECT_EQ(9, total);
+    EXPECT_NEAR(0.9f, accumulator[1], 1e-3f);
+}
+
+TEST(EmissionModule, WrappingStepFiresBurstsAtBothEnds)
+{
+    EmissionModule emission;
+    emission.rate.SetScalar(0.0f);
+    emission.m_BurstCount = 4;
+    const float times[4] = {0.05f, 4.95f, 5.0f, 2.0f};
+    for (int i = 0; i < 4; ++i)
+    {
+        emission.burstTime[i] = times[i];
+        emission.burstCount[i] = UInt16(1 << i);
+    }
+    float accumulator[2] = {0.0f, 0.0f};
+    // [0, 0.1) and [4.9, 5.0001): bursts 0, 1 and 2, not the one at 2.
+    EXPECT_EQ(1 + 2 + 4, emission.Emit(accumulator, Vector3f(0, 0, 0), 4.9f, 0.1f, 0.2f, 5.0f).total);
+    // Rate over distance with the emitter at rest emits nothing, bursts neither.
+    emission.m_Type = 1;
+    emission.rate.SetScalar(50.0f);
+    EXPECT_EQ(0, emission.Emit(accumulator, Vector3f(0, 0, 0), 0.0f, 1.0f, 1.0f, 5.0f).total);
+    // A huge amount stays a defined count.
+    const int huge = emission.Emit(accumulator, Vector3f(1e30f, 0, 0), 0.0f, 1.0f, 1.0f, 5.0f).total;
+    EXPECT_GT(huge, 0);
+}
+
+TEST(ParticleModules, LoadTimeClamps)
+{
+    EmissionModule emission;
+    emission.m_BurstCount = 200;
+    emission.burstTime[1] = -3.0f;
+    emission.rate.SetScalar(-1.0f);
+    emission.rate.SetState(1);
+    DynamicArray<UInt8> bytes = WriteBytes(emission);
+    // minMaxState of the rate curve sits after scalar, two curves; patch it to 7.
+    EmissionModule loaded;
+    ReadBytes(loaded, bytes);
+    loaded.CheckConsistency();
+    EXPECT_EQ(4, loaded.m_BurstCount);
+    EXPECT_EQ(0.0f, loaded.burstTime[1]);
+    EXPECT_EQ(0.0f, loaded.rate.GetScalar());
+
+    InitialModule initial;
+    initial.maxNumParticles = -5;
+    initial.startLifetime.SetScalar(0.0f);
+    initial.startSize.SetScalar(-2.0f);
+    initial.CheckConsistency();
+    EXPECT_EQ(0, initial.maxNumParticles);
+    EXPECT_FLOAT_EQ(0.05f, initial.startLifetime.GetScalar());
+    EXPECT_EQ(0.0f, initial.startSize.GetScalar());
+
+    ParticleSystemSettings settings;
+    settings.lengthInSec = 0.0f;
+    settings.startDelay = -1.0f;
+    settings.CheckConsistency();
+    EXPECT_FLOAT_EQ(0.1f, settings.lengthInSec);
+    EXPECT_EQ(0.0f, settings.startDelay);
+}
+
+TEST(ParticleModules, StoredCurveModeOutsideTheRangeIsClamped)
+{
+    MinMaxCurve curve;
+    DynamicArray<UInt8> bytes = WriteBytes(curve);
+    // The mode is the SInt16 before the final padding.
+    const size_t at = bytes.size() - 4;
+    const SInt16 bad = 11;
+    std::memcpy(bytes.data() + at, &bad, 2);
+    MinMaxCurve loaded;
+    ReadBytes(loaded, bytes);
+    EXPECT_EQ(kMMCTwoConstants, loaded.GetState());
+}
+
+TEST(ParticleSystem, PlaybackStates)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    EXPECT_TRUE(ps.IsStopped());
+    EXPECT_FALSE(ps.IsPaused());
+    EXPECT_FALSE(ps.IsPlaying());
+    EXPECT_FALSE(ps.IsAlive());
+
+    // Play, Pause, Play continues.
+    ps.Play();
+    RunFrames(10, 0.05f);
+    const float t = ps.GetTime();
+    EXPECT_NEAR(0.5f, t, 1e-4f);
+    ps.Pause();
+    EXPECT_TRUE(ps.IsPaused());
+    RunFrames(3, 0.05f);
+    ps.Play();
+    EXPECT_EQ(t, ps.GetTime());
+    RunFrames(1, 0.05f);
+    EXPECT_NEAR(0.55f, ps.GetTime(), 1e-4f);
+
+    // Play, Stop, Play restarts from 0 with the delay armed again.
+    ps.SetStartDelay(1.0f);
+    ps.Stop();
+    EXPECT_TRUE(ps.IsPlaying());
+    const int before = ps.GetParticleCount();
+    RunFrames(2, 0.05f);
+    EXPECT_LE(ps.GetParticleCount(), before); // stopped systems emit nothing
+    ps.Play();
+    EXPECT_EQ(0.0f, ps.GetTime());
+    RunFrames(10, 0.05f);
+    EXPECT_EQ(0.0f, ps.GetTime()); // the delay eats the first second
+
+    // Simulate leaves the system paused.
+    ps.Simulate(0.2f, false);
+    EXPECT_TRUE(ps.IsPaused());
+}
+
+TEST(ParticleSystem, StoppedSystemStopsPlayingWhenItsLastParticleDies)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    ps.GetSettings().looping = false;
+    ps.GetSettings().lengthInSec = 0.5f;
+    ps.GetInitialModule().startLifetime.SetScalar(0.2f);
+    ps.GetEmissionModule().rate.SetScalar(100.0f);
+    ps.Play();
+    RunFrames(12, 0.05f);
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+    EXPECT_GT(ps.GetParticleCount(), 0);
+    RunFrames(10, 0.05f);
+    EXPECT_EQ(0, ps.GetParticleCount());
+    EXPECT_FALSE(ps.IsPlaying());
+    EXPECT_EQ(-1, ps.GetActiveListIndex());
+}
+
+TEST(ParticleSystem, PrewarmStartsInsideTheLastLifetimeOfALoop)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    ps.GetSettings().lengthInSec = 5.0f;
+    ps.GetSettings().prewarm = true;
+    ps.GetInitialModule().startLifetime.SetScalar(2.0f);
+    ps.GetEmissionModule().rate.SetScalar(10.0f);
+    float simulate = 0.0f;
+    ASSERT_TRUE(ps.CalculateSimulationStart(0.0f, simulate));
+    EXPECT_FLOAT_EQ(3.0f, ps.GetTime());
+    EXPECT_FLOAT_EQ(2.0f, simulate);
+
+    // Playing it runs those two seconds at once: particles of up to 2 s age.
+    ps.Play();
+    EXPECT_TRUE(ps.IsPlaying());
+    EXPECT_GT(ps.GetParticleCount(), 10);
+    EXPECT_LE(ps.GetParticleCount(), 21);
+
+    // Not looping: nothing to prewarm.
+    ParticleSystem& once = systems.Make();
+    once.GetSettings().prewarm = true;
+    once.GetSettings().looping = false;
+    once.Play();
+    EXPECT_EQ(0, once.GetParticleCount());
+}
+
+TEST(ParticleSystem, ScriptEmitAndRecords)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    ps.GetInitialModule().maxNumParticles = 5;
+    ps.Emit(8);
+    EXPECT_EQ(5, ps.GetParticleCount());
+    EXPECT_TRUE(ps.IsPlaying());
+    EXPECT_TRUE(ps.GetState().stopEmitting);
+    ps.Emit(0);
+    ps.Emit(-3);
+    EXPECT_EQ(5, ps.GetParticleCount());
+
+    std::vector<ParticleScriptRecord> records(3);
+    EXPECT_EQ(3, ps.GetParticles(records.data(), 3));
+    records[1].lifetime = -1.0f;  // dies on the way in
+    records[2].lifetime = 100.0f; // limited to its start lifetime
+    ps.SetParticles(records.data(), 3, -1);
+    EXPECT_EQ(2, ps.GetParticleCount());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LE(ps.GetParticles().lifetime[i], ps.GetParticles().startLifetime[i]);
+    EXPECT_TRUE(ps.GetParticles().CheckInvariants());
+
+    ps.SetMaxParticles(-4);
+    EXPECT_EQ(0, ps.GetMaxParticles());
+    ps.SetStartColor(ColorRGBAf(2.0f, -1.0f, 0.5f, NAN));
+    const ColorRGBAf c = ps.GetStartColor();
+    EXPECT_EQ(1.0f, c.r);
+    EXPECT_EQ(0.0f, c.g);
+    EXPECT_FLOAT_EQ(128 / 255.0f, c.b);
+    EXPECT_EQ(0.0f, c.a);
+}
+
+TEST(ParticleSystem, RaycastBudgetSplitsWithTheRemainderToTheFirst)
+{
+    ParticleRaycastShare shares[4];
+    for (int i = 0; i < 3; ++i)
+        shares[i] = {true, 1, 100, 0};
+    shares[3] = {false, 1, 100, 0};
+    SplitParticleRaycastBudget(shares, 4, 200);
+    EXPECT_EQ(68, shares[0].budget);
+    EXPECT_EQ(66, shares[1].budget);
+    EXPECT_EQ(66, shares[2].budget);
+    EXPECT_EQ(0, shares[3].budget);
+    // Quality 0 takes every particle's ray, outside the shared budget.
+    ParticleRaycastShare own = {true, 0, 40, 0};
+    SplitParticleRaycastBudget(&own, 1, 10);
+    EXPECT_EQ(40, own.budget);
+}
+
+TEST(ParticleSystem, FrameWithATinyDeltaRunsNothingAndScriptCallsFinishEveryJob)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    ps.Play();
+    UpdateAllParticleSystems(5e-5f);
+    EXPECT_FALSE(AreParticleJobsPending());
+    EXPECT_EQ(0.0f, ps.GetTime());
+
+    CreateJobScheduler(3);
+    UpdateAllParticleSystems(0.05f);
+    // A script call waits for the jobs and finishes the system at once.
+    EXPECT_EQ(ps.GetParticleCount(), int(ps.GetParticles().GetCount()));
+    ps.GetTime();
+    ps.SetTime(ps.GetTime());
+    EXPECT_FALSE(AreParticleJobsPending());
+    EXPECT_FALSE(ps.GetState().updatingInJobs);
+    EXPECT_EQ(nullptr, ps.GetState().deferredQueue);
+    DestroyJobScheduler();
+}
+
+namespace
+{
+// Arrays of several systems after N frames of the job update, as bytes.
+std::vector<UInt8> SimulateWithWorkers(int workers)
+{
+    CreateJobScheduler(workers);
+    std::vector<UInt8> bytes;
+    {
+        Systems systems;
+        std::vector<ParticleSystem*> list;
+        for (int i = 0; i < 6; ++i)
+        {
+            ParticleSystem& ps = systems.Make(100 + i);
+            ps.GetEmissionModule().rate.SetScalar(200.0f + 50.0f * i);
+            ps.GetEmissionModule().m_BurstCount = 1;
+            ps.GetEmissionModule().burstTime[0] = 0.5f;
+            ps.GetInitialModule().startLifetime.GetMaxCurve().GetKey(0).value = 0.5f;
+            ps.GetInitialModule().startLifetime.GetMinCurve().GetKey(0).value = 1.5f;
+            ps.GetInitialModule().startLifetime.SetState(kMMCTwoConstants);
+            ps.GetInitialModule().startSpeed.SetScalar(3.0f);
+            ps.GetSettings().lengthInSec = 1.0f;
+            ps.Play();
+            list.push_back(&ps);
+        }
+        RunFrames(40, 1.0f / 30.0f);
+        for (ParticleSystem* ps : list)
+        {
+            const ParticleArrays& p = ps->GetParticles();
+            auto append = [&bytes](const auto& array) {
+                const UInt8* b = reinterpret_cast<const UInt8*>(array.data());
+                bytes.insert(bytes.end(), b, b + array.size() * sizeof(array[0]));
+            };
+            append(p.position);
+            append(p.velocity);
+            append(p.size);
+            append(p.color);
+            append(p.randomSeed);
+            append(p.lifetime);
+            append(p.startLifetime);
+            append(p.rotation);
+        }
+    }
+    DestroyJobScheduler();
+    return bytes;
+}
+} // namespace
+
+TEST(ParticleSystem, FixedSeedGivesTheSameArraysWithAndWithoutWorkers)
+{
+    EnsureParticleClasses();
+    const std::vector<UInt8> alone = SimulateWithWorkers(0);
+    const std::vector<UInt8> threaded = SimulateWithWorkers(7);
+    ASSERT_GT(alone.size(), 1000u);
+    EXPECT_TRUE(alone == threaded);
+}
