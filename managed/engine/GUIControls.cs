@@ -344,10 +344,7 @@ namespace KavraEngine
 
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
-            GUISkin s = skin;
-            string name = style.name;
-            return DoScrollbar(position, value, size, leftValue, rightValue, style, s.StyleOrFallback(name + kThumbSuffix),
-                               s.StyleOrFallback(name + kLeftButtonSuffix), s.StyleOrFallback(name + kRightButtonSuffix), true);
+            return DoNamedScrollbar(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix, kRightButtonSuffix, true);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
@@ -359,10 +356,17 @@ namespace KavraEngine
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
         {
+            return DoNamedScrollbar(position, value, size, topValue, bottomValue, style, kUpButtonSuffix, kDownButtonSuffix, false);
+        }
+
+        // The thumb and end buttons are the skin's styles named after the bar's.
+        static float DoNamedScrollbar(Rect position, float value, float size, float startValue, float endValue, GUIStyle style,
+                                      string minSuffix, string maxSuffix, bool horizontal)
+        {
             GUISkin s = skin;
             string name = style.name;
-            return DoScrollbar(position, value, size, topValue, bottomValue, style, s.StyleOrFallback(name + kThumbSuffix),
-                               s.StyleOrFallback(name + kUpButtonSuffix), s.StyleOrFallback(name + kDownButtonSuffix), false);
+            return DoScrollbar(position, value, size, startValue, endValue, style, s.StyleOrFallback(name + kThumbSuffix),
+                               s.StyleOrFallback(name + minSuffix), s.StyleOrFallback(name + maxSuffix), horizontal);
         }
 
         // A slider with a sized thumb between two stepping end buttons.

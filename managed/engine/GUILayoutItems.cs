@@ -298,190 +298,147 @@ namespace KavraEngine
 
         // ---- measuring
 
-        internal override void MeasureWidth()
+        internal override void MeasureWidth() { Measure(true); }
+        internal override void MeasureHeight() { Measure(false); }
+
+        static float Least(LayoutItem item, bool horizontal) { return horizontal ? item.leastWidth : item.leastHeight; }
+        static float Most(LayoutItem item, bool horizontal) { return horizontal ? item.mostWidth : item.mostHeight; }
+        static int Weight(LayoutItem item, bool horizontal) { return horizontal ? item.widthWeight : item.heightWeight; }
+        static int Start(RectOffset offset, bool horizontal) { return horizontal ? offset.left : offset.top; }
+        static int End(RectOffset offset, bool horizontal) { return horizontal ? offset.right : offset.bottom; }
+
+        // One axis, bottom-up: the items first, then the box's own limits and
+        // weight. Along the stacking axis sizes add up and neighbouring
+        // margins collapse; across it the largest item counts.
+        void Measure(bool horizontal)
         {
+            RectOffset padding = itemStyle.padding;
             if (items.Count == 0)
             {
-                leastWidth = mostWidth = itemStyle.padding.horizontal;
+                if (horizontal)
+                    leastWidth = mostWidth = padding.horizontal;
+                else
+                    leastHeight = mostHeight = padding.vertical;
                 return;
             }
-            childLeastWidth = childMostWidth = 0f;
-            growCountX = 0;
-            int mL = 0, mR = 0;
-            if (vertical)
-            {
-                bool first = true;
-                foreach (LayoutItem item in items)
-                {
-                    item.MeasureWidth();
-                    RectOffset m = item.OuterMargin();
-                    if (!item.IsFiller)
-                    {
-                        if (first)
-                        {
-                            mL = m.left;
-                            mR = m.right;
-                            first = false;
-                        }
-                        else
-                        {
-                            mL = Math.Min(mL, m.left);
-                            mR = Math.Min(mR, m.right);
-                        }
-                        childLeastWidth = Math.Max(childLeastWidth, (float)((double)item.leastWidth + m.left + m.right));
-                        childMostWidth = Math.Max(childMostWidth, (float)((double)item.mostWidth + m.left + m.right));
-                    }
-                    growCountX += item.widthWeight;
-                }
-                childLeastWidth -= mL + mR;
-                childMostWidth -= mL + mR;
-            }
-            else
+            float childLeast = 0f, childMost = 0f;
+            int growCount = 0, m0 = 0, m1 = 0;
+            bool first = true;
+            if (vertical != horizontal)
             {
                 int last = 0;
-                bool first = true;
                 foreach (LayoutItem item in items)
                 {
-                    item.MeasureWidth();
+                    MeasureItem(item, horizontal);
                     RectOffset m = item.OuterMargin();
                     if (!item.IsFiller)
                     {
-                        int g = first ? 0 : Math.Max(last, m.left);
+                        int g = first ? 0 : Math.Max(last, Start(m, horizontal));
                         first = false;
-                        childLeastWidth = (float)((double)childLeastWidth + item.leastWidth + itemGap + g);
-                        childMostWidth = (float)((double)childMostWidth + item.mostWidth + itemGap + g);
-                        last = m.right;
+                        childLeast = (float)((double)childLeast + Least(item, horizontal) + itemGap + g);
+                        childMost = (float)((double)childMost + Most(item, horizontal) + itemGap + g);
+                        last = End(m, horizontal);
                     }
                     else
                     {
-                        childLeastWidth += item.leastWidth;
-                        childMostWidth += item.mostWidth;
+                        childLeast += Least(item, horizontal);
+                        childMost += Most(item, horizontal);
                     }
-                    growCountX += item.widthWeight;
+                    growCount += Weight(item, horizontal);
                 }
-                childLeastWidth -= itemGap;
-                childMostWidth -= itemGap;
-                mL = items[0].OuterMargin().left;
-                mR = last;
-            }
-            float pL, pR;
-            if (IsStyled || heightHinted)
-            {
-                pL = Math.Max(itemStyle.padding.left, mL);
-                pR = Math.Max(itemStyle.padding.right, mR);
+                childLeast -= itemGap;
+                childMost -= itemGap;
+                m0 = Start(items[0].OuterMargin(), horizontal);
+                m1 = last;
             }
             else
             {
-                ownMargin.left = mL;
-                ownMargin.right = mR;
-                pL = pR = 0f;
+                foreach (LayoutItem item in items)
+                {
+                    MeasureItem(item, horizontal);
+                    RectOffset m = item.OuterMargin();
+                    if (!item.IsFiller)
+                    {
+                        m0 = first ? Start(m, horizontal) : Math.Min(m0, Start(m, horizontal));
+                        m1 = first ? End(m, horizontal) : Math.Min(m1, End(m, horizontal));
+                        first = false;
+                        // Widths count the items' side margins; heights of a row do not.
+                        int sides = horizontal ? Start(m, true) + End(m, true) : 0;
+                        childLeast = Math.Max(childLeast, (float)((double)Least(item, horizontal) + sides));
+                        childMost = Math.Max(childMost, (float)((double)Most(item, horizontal) + sides));
+                    }
+                    growCount += Weight(item, horizontal);
+                }
+                if (horizontal)
+                {
+                    childLeast -= m0 + m1;
+                    childMost -= m0 + m1;
+                }
             }
-            leastWidth = Math.Max(leastWidth, childLeastWidth + pL + pR);
-            if (mostWidth == 0f)
+            float p0, p1;
+            if (IsStyled || (horizontal ? heightHinted : widthHinted))
             {
-                widthWeight += growCountX + (itemStyle.stretchWidth ? 1 : 0);
-                mostWidth = childMostWidth + pL + pR;
+                p0 = Math.Max(Start(padding, horizontal), m0);
+                p1 = Math.Max(End(padding, horizontal), m1);
             }
             else
-                widthWeight = 0;
-            mostWidth = Math.Max(mostWidth, leastWidth);
-            if (itemStyle.fixedWidth != 0f)
             {
-                leastWidth = mostWidth = itemStyle.fixedWidth;
-                widthWeight = 0;
+                // An unstyled box hands its children's outer margins up as its own.
+                if (horizontal)
+                {
+                    ownMargin.left = m0;
+                    ownMargin.right = m1;
+                }
+                else
+                {
+                    ownMargin.top = m0;
+                    ownMargin.bottom = m1;
+                }
+                p0 = p1 = 0f;
+            }
+            float least = Math.Max(Least(this, horizontal), childLeast + p0 + p1);
+            float most = Most(this, horizontal);
+            int weight = Weight(this, horizontal);
+            if (most == 0f)
+            {
+                weight += growCount + ((horizontal ? itemStyle.stretchWidth : itemStyle.stretchHeight) ? 1 : 0);
+                most = childMost + p0 + p1;
+            }
+            else
+                weight = 0;
+            most = Math.Max(most, least);
+            float fixedSize = horizontal ? itemStyle.fixedWidth : itemStyle.fixedHeight;
+            if (fixedSize != 0f)
+            {
+                least = most = fixedSize;
+                weight = 0;
+            }
+            if (horizontal)
+            {
+                childLeastWidth = childLeast;
+                childMostWidth = childMost;
+                growCountX = growCount;
+                leastWidth = least;
+                mostWidth = most;
+                widthWeight = weight;
+            }
+            else
+            {
+                childLeastHeight = childLeast;
+                childMostHeight = childMost;
+                growCountY = growCount;
+                leastHeight = least;
+                mostHeight = most;
+                heightWeight = weight;
             }
         }
 
-        internal override void MeasureHeight()
+        static void MeasureItem(LayoutItem item, bool horizontal)
         {
-            if (items.Count == 0)
-            {
-                leastHeight = mostHeight = itemStyle.padding.vertical;
-                return;
-            }
-            childLeastHeight = childMostHeight = 0f;
-            growCountY = 0;
-            int mT = 0, mB = 0;
-            if (vertical)
-            {
-                int last = 0;
-                bool first = true;
-                foreach (LayoutItem item in items)
-                {
-                    item.MeasureHeight();
-                    RectOffset m = item.OuterMargin();
-                    if (!item.IsFiller)
-                    {
-                        int g = first ? 0 : Math.Max(last, m.top);
-                        first = false;
-                        childLeastHeight = (float)((double)childLeastHeight + item.leastHeight + itemGap + g);
-                        childMostHeight = (float)((double)childMostHeight + item.mostHeight + itemGap + g);
-                        last = m.bottom;
-                    }
-                    else
-                    {
-                        childLeastHeight += item.leastHeight;
-                        childMostHeight += item.mostHeight;
-                    }
-                    growCountY += item.heightWeight;
-                }
-                childLeastHeight -= itemGap;
-                childMostHeight -= itemGap;
-                mT = items[0].OuterMargin().top;
-                mB = last;
-            }
+            if (horizontal)
+                item.MeasureWidth();
             else
-            {
-                bool first = true;
-                foreach (LayoutItem item in items)
-                {
-                    item.MeasureHeight();
-                    RectOffset m = item.OuterMargin();
-                    if (!item.IsFiller)
-                    {
-                        if (first)
-                        {
-                            mT = m.top;
-                            mB = m.bottom;
-                            first = false;
-                        }
-                        else
-                        {
-                            mT = Math.Min(mT, m.top);
-                            mB = Math.Min(mB, m.bottom);
-                        }
-                        childLeastHeight = Math.Max(childLeastHeight, item.leastHeight);
-                        childMostHeight = Math.Max(childMostHeight, item.mostHeight);
-                    }
-                    growCountY += item.heightWeight;
-                }
-            }
-            float pT, pB;
-            if (IsStyled || widthHinted)
-            {
-                pT = Math.Max(itemStyle.padding.top, mT);
-                pB = Math.Max(itemStyle.padding.bottom, mB);
-            }
-            else
-            {
-                ownMargin.top = mT;
-                ownMargin.bottom = mB;
-                pT = pB = 0f;
-            }
-            leastHeight = Math.Max(leastHeight, childLeastHeight + pT + pB);
-            if (mostHeight == 0f)
-            {
-                heightWeight += growCountY + (itemStyle.stretchHeight ? 1 : 0);
-                mostHeight = childMostHeight + pT + pB;
-            }
-            else
-                heightWeight = 0;
-            mostHeight = Math.Max(mostHeight, leastHeight);
-            if (itemStyle.fixedHeight != 0f)
-            {
-                leastHeight = mostHeight = itemStyle.fixedHeight;
-                heightWeight = 0;
-            }
+                item.MeasureHeight();
         }
 
         // ---- placing

@@ -4,17 +4,6 @@ using KavraEngine;
 using KavraTest;
 using NUnit.Framework;
 
-// Runs one action in each OnGUI event.
-public class ControlsProbe : MonoBehaviour
-{
-    public Action<Event> action;
-    void OnGUI()
-    {
-        if (action != null)
-            action(Event.current);
-    }
-}
-
 // The controls driven by scripted input: each step queues its events and
 // runs one frame (Layout and the event for each, then Layout and Repaint),
 // with the controls' clock held where the test puts it.
@@ -40,12 +29,7 @@ public class GUIControlsTests : SceneFixture
         ClockSource.Release();
     }
 
-    void OnGUI(Action<Event> action)
-    {
-        ControlsProbe probe = (ControlsProbe)TestObjects.AddScript(typeof(ControlsProbe));
-        probe.action = action;
-        made.Add(probe.gameObject);
-    }
+    GuiProbe OnGUI(Action<Event> action) { return GuiProbe.Add(made, action); }
 
     static void Press(float x, float y) { TestGUI.QueueEvent((int)EventType.MouseDown, x, y, 0, null); }
     static void Release(float x, float y) { TestGUI.QueueEvent((int)EventType.MouseUp, x, y, 0, null); }

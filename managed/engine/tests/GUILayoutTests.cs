@@ -5,16 +5,6 @@ using KavraTest;
 using NUnit.Framework;
 using Object = KavraEngine.Object;
 
-public class LayoutProbe : MonoBehaviour
-{
-    public Action<Event> action;
-    void OnGUI()
-    {
-        if (action != null)
-            action(Event.current);
-    }
-}
-
 // The layout tree measured and placed by hand, the pass driver on a given
 // screen, and scripts laying controls out through the front in real passes.
 [TestFixture]
@@ -265,12 +255,7 @@ public class GUILayoutTests : SceneFixture
 
     // ---- the front in real passes
 
-    void OnGUI(Action<Event> action)
-    {
-        LayoutProbe probe = (LayoutProbe)TestObjects.AddScript(typeof(LayoutProbe));
-        probe.action = action;
-        made.Add(probe.gameObject);
-    }
+    GuiProbe OnGUI(Action<Event> action) { return GuiProbe.Add(made, action); }
 
     [Test]
     public void ASpaceInAColumnAndAStretchingSpaceInARow()

@@ -25,13 +25,7 @@ public class GUIPaintTests : SceneFixture
         TestGUI.ClearEvents();
     }
 
-    GuiAction OnGUI(Action<Event> action)
-    {
-        GuiAction script = (GuiAction)TestObjects.AddScript(typeof(GuiAction));
-        script.action = action;
-        made.Add(script.gameObject);
-        return script;
-    }
+    GuiProbe OnGUI(Action<Event> action) { return GuiProbe.Add(made, action); }
 
     Texture2D Texture(int width, int height)
     {

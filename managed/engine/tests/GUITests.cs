@@ -5,17 +5,6 @@ using KavraTest;
 using NUnit.Framework;
 using Object = KavraEngine.Object;
 
-// Runs one action in each OnGUI event.
-public class GuiAction : MonoBehaviour
-{
-    public Action<Event> action;
-    void OnGUI()
-    {
-        if (action != null)
-            action(Event.current);
-    }
-}
-
 [TestFixture]
 public class GUITests : SceneFixture
 {
@@ -31,13 +20,7 @@ public class GUITests : SceneFixture
         TestGUI.ClearEvents();
     }
 
-    GuiAction OnGUI(Action<Event> action)
-    {
-        GuiAction script = (GuiAction)TestObjects.AddScript(typeof(GuiAction));
-        script.action = action;
-        made.Add(script.gameObject);
-        return script;
-    }
+    GuiProbe OnGUI(Action<Event> action) { return GuiProbe.Add(made, action); }
 
     static void AssertRect(Rect r, float x, float y, float width, float height)
     {
