@@ -396,3 +396,8 @@ void ClearWithRect(int clearMask, const Rectf& rect, const ColorRGBAf& color);
 // ClearWithSkybox), depth and stencil cleared first when asked; nothing
 // without a camera or a skybox material.
 void ClearWithSkybox(bool clearDepth, Camera* camera);
+
+// Runs before a script renders one camera by hand (the canvas UI queues its
+// canvases for that camera); null when nothing is installed.
+typedef void (*BeforeStandaloneRenderFn)(Camera& camera);
+void SetBeforeStandaloneRenderCallback(BeforeStandaloneRenderFn callback);

@@ -353,8 +353,20 @@ void RestoreDeviceState(const DeviceStateSnapshot& s)
     SetClippingPlaneShaderProps(device);
 }
 
+namespace
+{
+BeforeStandaloneRenderFn g_BeforeStandaloneRender = nullptr;
+} // namespace
+
+void SetBeforeStandaloneRenderCallback(BeforeStandaloneRenderFn callback)
+{
+    g_BeforeStandaloneRender = callback;
+}
+
 void Camera::StandaloneRender(int flags, int replacementShaderID, const std::string& replacementTag)
 {
+    if (g_BeforeStandaloneRender)
+        g_BeforeStandaloneRender(*this);
     PrepareRenderersForRendering();
     DeviceStateSnapshot state;
     if ((flags & kRenderFlagDontRestoreRenderState) == 0)

@@ -122,10 +122,12 @@ void Canvas::RegisterClass()
 void Canvas::InitializeClass()
 {
     CreateCanvasManager();
+    SetBeforeStandaloneRenderCallback(&CanvasPrepareForStandaloneRender);
 }
 
 void Canvas::CleanupClass()
 {
+    SetBeforeStandaloneRenderCallback(nullptr);
     DestroyCanvasManager();
 }
 

@@ -221,3 +221,13 @@ void CanvasRenderOverlays()
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->RenderOverlays();
 }
+
+void CanvasPrepareForStandaloneRender(Camera& camera)
+{
+    CanvasManager* manager = GetCanvasManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->AlignCameraCanvases();
+    SendWillRenderCanvases();
+    manager->QueueCanvasesForCamera(camera);
+}

@@ -64,3 +64,5 @@ void SendWillRenderCanvases();
 void CanvasUpdateRectTransforms();
 void CanvasPrepareForCameras();
 void CanvasRenderOverlays();
+// Before a script renders one camera by hand: its canvases are queued for it.
+void CanvasPrepareForStandaloneRender(Camera& camera);

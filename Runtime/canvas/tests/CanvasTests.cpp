@@ -3,7 +3,10 @@
 #include "Runtime/canvas/Canvas.h"
 #include "Runtime/canvas/CanvasManager.h"
 #include "Runtime/canvas/CanvasRenderer.h"
+#include "Runtime/canvas/CanvasGroup.h"
 #include "Runtime/canvas/tests/CanvasTestSupport.h"
+#include "Runtime/shaders/FastPropertyName.h"
+#include "Runtime/shaders/Material.h"
 
 namespace
 {
@@ -154,9 +157,51 @@ TEST_F(CanvasTest, RendererStateReachesItsRecordOnSync)
     EXPECT_EQ(record.color.a, 0.5f);
     EXPECT_FLOAT_EQ(record.canvasRect.width, 5.0f);
     EXPECT_FLOAT_EQ(record.canvasRect.height, 1.0f);
+    // A group above it: the record's inherited alpha follows its changes.
+    auto* group = AddComponent<UI::CanvasGroup>(renderer->GetGameObject());
+    group->SetAlpha(0.25f);
+    canvas->UpdateBatches();
+    EXPECT_FLOAT_EQ(canvas->GetElementList().records[0].inheritedAlpha, 0.25f);
     // Destroying the renderer unlinks it; the canvas recollects.
     DestroyObjectImmediate(&renderer->GetGameObject(), true);
     EXPECT_TRUE(canvas->GetElementList().listDirty);
     canvas->UpdateBatches();
     EXPECT_TRUE(canvas->GetElementList().records.empty());
+}
+
+TEST_F(CanvasTest, MaskCopiesWriteAndClearTheStencil)
+{
+    Kavra::Material* material = objects.Keep(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Stencil\" { Properties { _Stencil (\"s\", Float) = 1 _StencilOp (\"o\", Float) = 0 "
+        "_StencilReadMask (\"r\", Float) = 255 _StencilWriteMask (\"w\", Float) = 255 "
+        "_ColorMask (\"c\", Float) = 15 } SubShader { Pass { } } }",
+        0));
+    ASSERT_NE(material, nullptr);
+    UI::CanvasRenderer* renderer = MakeRenderer("mask", nullptr);
+    renderer->SetMaterial(material, nullptr);
+    renderer->SetIsMask(true);
+    auto copy = [](int id) { return static_cast<Kavra::Material*>(FindObjectByInstanceID(id)); };
+    Kavra::Material* mask = copy(renderer->GetMaskMaterialID());
+    Kavra::Material* unmask = copy(renderer->GetUnmaskMaterialID());
+    ASSERT_NE(mask, nullptr);
+    ASSERT_NE(unmask, nullptr);
+    struct Expected
+    {
+        const char* name;
+        float mask, unmask;
+    } table[] = {{"_StencilOp", 2, 1},
+                 {"_StencilReadMask", 1, 3},
+                 {"_StencilWriteMask", 2, 2},
+                 {"_Stencil", 3, 3},
+                 {"_ColorMask", 15, 0}};
+    for (const Expected& e : table)
+    {
+        EXPECT_EQ(mask->GetFloat(FastPropertyName(e.name)), e.mask) << e.name;
+        EXPECT_EQ(unmask->GetFloat(FastPropertyName(e.name)), e.unmask) << e.name;
+    }
+    const int maskID = renderer->GetMaskMaterialID();
+    renderer->SetIsMask(false);
+    EXPECT_EQ(renderer->GetMaskMaterialID(), 0);
+    EXPECT_EQ(renderer->GetUnmaskMaterialID(), 0);
+    EXPECT_EQ(FindObjectByInstanceID(maskID), nullptr);
 }

@@ -177,4 +177,22 @@ public class CanvasTests : SceneFixture
         }
         Assert.AreEqual(2, calls);
     }
+
+    [Test]
+    public void RenderingACameraByHandLetsTheUIRebuildFirst()
+    {
+        Camera cam = MakeObject("cam").AddComponent<Camera>();
+        int calls = 0;
+        Canvas.WillRenderCanvases count = () => calls++;
+        Canvas.willRenderCanvases += count;
+        try
+        {
+            cam.Render();
+        }
+        finally
+        {
+            Canvas.willRenderCanvases -= count;
+        }
+        Assert.AreEqual(1, calls);
+    }
 }
