@@ -14,16 +14,97 @@ public class MapScreen : ViewBase
         return singleton;
     }
 
+    // The notice lists, the extra entries and the flags the player data sets.
+    public static ListWrapper firstNotices = new ListWrapper(), secondNotices = new ListWrapper();
+    public static ListWrapper extraEntries = new ListWrapper();
+    public static bool AltAmountMode;
+    public static bool playerInfoRequested;
+    public bool autoFlag;
+
+    public static void ResetStatics()
+    {
+        singleton = null;
+        firstNotices = new ListWrapper();
+        secondNotices = new ListWrapper();
+        extraEntries = new ListWrapper();
+        AltAmountMode = playerInfoRequested = false;
+    }
+
     // Enters a map: the map id, the entry point, the player's position, the
     // objects on the map, and its areas and markers (none when absent).
     public void EnterMap(sbyte map, sbyte entry, short x, short y, ArrayList objects, ArrayList areas,
                          ArrayList markers)
     {
         CallJournal.Record("MapScreen.EnterMap", map, entry, x, y, objects, areas, markers);
+        if (GameCanvas.world != null)
+            GameCanvas.world.CurrentMapId = map;
     }
 
-    public void ResetSession()
+    public void ResetSession() { CallJournal.Record("MapScreen.ResetSession"); }
+
+    public void EnterArea(sbyte area, ArrayList players, ArrayList areas, ArrayList markers)
     {
-        CallJournal.Record("MapScreen.ResetSession");
+        CallJournal.Record("MapScreen.EnterArea", area, players, areas, markers);
     }
+    public void LoadMap(sbyte[] tiles, sbyte map, sbyte part, sbyte mode, GameImage image, short[] shorts,
+                        ArrayList areas, ArrayList markers)
+    {
+        CallJournal.Record("MapScreen.LoadMap", tiles, map, part, mode, image == null ? "none" : "image", shorts,
+                           areas, markers);
+    }
+    public void AddEffectUse(EffectUse use)
+    {
+        CallJournal.Record("MapScreen.AddEffectUse", use.id, use.style, use.shape, use.target, use.x, use.y);
+    }
+    public void SetObjectEffects(int id, ArrayList statuses)
+    {
+        CallJournal.Record("MapScreen.SetObjectEffects", id, statuses);
+    }
+    public void ShowEntryList(ArrayList list) { CallJournal.Record("MapScreen.ShowEntryList", list); }
+    public void SetObjectValue(int id, short value) { CallJournal.Record("MapScreen.SetObjectValue", id, value); }
+    public void ShowDialog(sbyte form, sbyte b, string title, short[] shorts, int id, string[] texts, string[] second)
+    {
+        CallJournal.Record("MapScreen.ShowDialog", form, b, title, shorts, id, texts, second);
+    }
+    public void ShowChoice(int id, sbyte b, string text, string[] texts)
+    {
+        CallJournal.Record("MapScreen.ShowChoice", id, b, text, texts);
+    }
+    public void SetObjectCondition(int id, int condition)
+    {
+        CallJournal.Record("MapScreen.SetObjectCondition", id, condition);
+    }
+    public void ShowPlayerInfo(PlayerCharacter found, PlayerCharacter partner, string s1, short a, sbyte b, sbyte c,
+                               string s2, short d, string s3)
+    {
+        CallJournal.Record("MapScreen.ShowPlayerInfo", found.id, partner == null ? -1 : partner.id, s1, a, b, c, s2, d,
+                           s3);
+    }
+    public void AskPlayerRequest(PlayerCharacter record, string text)
+    {
+        CallJournal.Record("MapScreen.AskPlayerRequest", record.id, record.name, text);
+    }
+    public void ShowPlayerReply(PlayerCharacter record, bool accepted, string text)
+    {
+        CallJournal.Record("MapScreen.ShowPlayerReply", record.id, record.name, accepted, text);
+    }
+    public void OnItemResult(short item, int value, sbyte flag, string text, int a, int b, int c)
+    {
+        CallJournal.Record("MapScreen.OnItemResult", item, value, flag, text, a, b, c);
+    }
+    public void OnItemBought(short id, int value) { CallJournal.Record("MapScreen.OnItemBought", id, value); }
+    public void SetSharedItems(ArrayList items) { CallJournal.Record("MapScreen.SetSharedItems", items); }
+    public void ApplyObjectItem(int id, short item) { CallJournal.Record("MapScreen.ApplyObjectItem", id, item); }
+    public void RemoveObjectItem(int id, short item) { CallJournal.Record("MapScreen.RemoveObjectItem", id, item); }
+    public void RecenterOnPlayer() { CallJournal.Record("MapScreen.RecenterOnPlayer"); }
+    public void MoveObject(int id, short x, short y, sbyte direction)
+    {
+        CallJournal.Record("MapScreen.MoveObject", id, x, y, direction);
+    }
+    public void ShowObjectSpeech(int id, string text) { CallJournal.Record("MapScreen.ShowObjectSpeech", id, text); }
+    public void AddMapProp(sbyte kind, int c, short a, int b, short d, short e)
+    {
+        CallJournal.Record("MapScreen.AddMapProp", kind, c, a, b, d, e);
+    }
+    public void UpdateMapProp(int id, int value) { CallJournal.Record("MapScreen.UpdateMapProp", id, value); }
 }

@@ -37,21 +37,12 @@ public static class SoundBank
     public static void StopMusic() { CallJournal.Record("SoundBank.StopMusic"); }
 }
 
-public class MessageDispatcher : ConnectionListener
-{
-    static MessageDispatcher singleton;
-    public static MessageDispatcher GetInstance() { return singleton ?? (singleton = new MessageDispatcher()); }
-    public void OnMessage(Message message) { CallJournal.Record("MessageDispatcher.OnMessage"); }
-    public void OnConnectFailed() { CallJournal.Record("MessageDispatcher.OnConnectFailed"); }
-    public void OnConnectionClosed() { CallJournal.Record("MessageDispatcher.OnConnectionClosed"); }
-    public void OnConnected() { CallJournal.Record("MessageDispatcher.OnConnected"); }
-}
-
 public class RequestService
 {
     static RequestService singleton;
     public static RequestService GetInstance() { return singleton ?? (singleton = new RequestService()); }
     public void SendFirstRequestAfterConnect() { CallJournal.Record("RequestService.SendFirstRequestAfterConnect"); }
+    public static void RequestMinus1(sbyte feature) { CallJournal.Record("RequestService.RequestMinus1", feature); }
 }
 
 public class TextTables
@@ -61,6 +52,9 @@ public class TextTables
     public static string waitingText = "Please wait", unitWordA = " gold", unitWordB = " gems";
     public static string paymentQuestion = "Pay", twoPriceQuestion = "Pay with";
     public static string connectionTimeoutText = "The connection timed out.";
+    public static string regionPickCaption = "Go", profileLabelA = "unranked", profileLabelB = "rank";
+    public static string[] cardLabels = { "Name: ", "Score: ", "Wins", "Losses", "Draws", "Friends" };
+    public static void ApplyServerStyle() { CallJournal.Record("TextTables.ApplyServerStyle"); }
 
     public TextTables() { CallJournal.Record("TextTables.TextTables"); }
 
@@ -77,12 +71,77 @@ public class CatalogueManagerA
 {
     public static void StartupLoad() { CallJournal.Record("CatalogueManagerA.StartupLoad"); }
     public void PeriodicStep() { CallJournal.Record("CatalogueManagerA.PeriodicStep"); }
+
+    // The two image caches (GetImage's and GetImageMain's), the templates
+    // received one by one, the effect definitions and the place list.
+    public static KeyedTable images = new KeyedTable(), imagesMain = new KeyedTable();
+    public static KeyedTable remoteTemplates = new KeyedTable();
+    public static ListWrapper effects = new ListWrapper();
+    public static ListWrapper places;
+
+    public static EffectDefinition FindEffect(int id)
+    {
+        for (int i = 0; i < effects.Size(); i++)
+            if (((EffectDefinition)effects.ElementAt(i)).id == id)
+                return (EffectDefinition)effects.ElementAt(i);
+        return null;
+    }
+
+    // Stands in for the template parser: the first short is the template's id.
+    public static ListWrapper ParseTemplates(sbyte[] bytes, bool single)
+    {
+        CallJournal.Record("CatalogueManagerA.ParseTemplates", bytes, single);
+        var list = new ListWrapper();
+        var template = new ObjectTemplate();
+        if (bytes.Length >= 2)
+            template.id = (short)(((bytes[0] & 0xFF) << 8) | (bytes[1] & 0xFF));
+        list.AddElement(template);
+        return list;
+    }
+
+    public static void ResetStatics()
+    {
+        images = new KeyedTable();
+        imagesMain = new KeyedTable();
+        remoteTemplates = new KeyedTable();
+        effects = new ListWrapper();
+        places = null;
+    }
 }
 
 public class WorldController
 {
     public int CurrentTarget;
     public int MapWidth;
+    public int CurrentMapId;
+    public static int SpecialMode, PendingTravelA;
+    public ListWrapper PointList;
+    // Players and props of the map, searched by id.
+    public System.Collections.ArrayList ObjectList = new System.Collections.ArrayList();
+    public bool selectedObject;
+
+    public PlayerCharacter FindObjectById(int id)
+    {
+        CallJournal.Record("WorldController.FindObjectById", id);
+        foreach (object each in ObjectList)
+        {
+            var player = each as PlayerCharacter;
+            if (player != null && player.id == id)
+                return player;
+        }
+        return null;
+    }
+
+    public bool HasSelectedObject() { return selectedObject; }
+    public void UseCustomTileSheet(sbyte id, sbyte[] bytes)
+    {
+        CallJournal.Record("WorldController.UseCustomTileSheet", id, bytes);
+    }
+    public void SetWeather(sbyte kind) { CallJournal.Record("WorldController.SetWeather", kind); }
+    public void SetPendingTravel(sbyte map, sbyte entry, short x, short y)
+    {
+        CallJournal.Record("WorldController.SetPendingTravel", map, entry, x, y);
+    }
 }
 
 public class GridScroller
@@ -101,7 +160,18 @@ public static class MapCamera
     public static void CenterOnTarget(int map) { CallJournal.Record("MapCamera.CenterOnTarget", map); }
 }
 
-public class MapPoint {}
+public class MapPoint
+{
+    public int x, y, z;
+    public sbyte tag;
+
+    public MapPoint(int x, int y, int z)
+    {
+        this.x = x;
+        this.y = y;
+        this.z = z;
+    }
+}
 
 public class Command
 {

@@ -28,6 +28,8 @@ public class ViewBase : ViewRoot
         CallJournal.Record(Name + ".Show");
         GameCanvas.currentScreen = this;
     }
+
+    public virtual void Close() { CallJournal.Record(Name + ".Close"); }
 }
 
 public class WindowBase : ViewRoot
@@ -63,7 +65,10 @@ public class PopupView : ViewRoot
     }
 }
 
-public class TextPromptDialog : ViewRoot {}
+public class TextPromptDialog : ViewRoot
+{
+    public void SetImage(GameImage image) { CallJournal.Record("TextPromptDialog.SetImage"); }
+}
 
 public class TextInputScreen : ViewRoot
 {
@@ -85,6 +90,16 @@ public class LoginView : ViewBase
     public static bool hidesButtonB;
     static LoginView singleton;
     public static LoginView GetInstance() { return singleton ?? (singleton = new LoginView()); }
+    public string nameText = "";
+    public string NameText() { return nameText; }
+    // The password never enters the journal; its length does.
+    public void SetPasswordText(string text) { CallJournal.Record("LoginView.SetPasswordText", text.Length); }
+    public void SaveSettings() { CallJournal.Record("LoginView.SaveSettings"); }
+    public void SetServerNumber(string text) { CallJournal.Record("LoginView.SetServerNumber", text); }
+    public void SetAccount(string name, string password)
+    {
+        CallJournal.Record("LoginView.SetAccount", name, password.Length);
+    }
     public static LoginView Existing() { return singleton; }
 }
 
@@ -94,6 +109,17 @@ public class WorldMapView : ViewBase
     public static string serverName = "";
     static WorldMapView singleton;
     public static WorldMapView GetInstance() { return singleton ?? (singleton = new WorldMapView()); }
+    public static int modeA, modeB;
+    public ActionCallback pendingAction;
+    public void Setup(SpriteSheet sheet, sbyte[] tiles, ListWrapper spots, int width, int cell, Command command)
+    {
+        CallJournal.Record("WorldMapView.Setup", tiles, spots.Size(), width, cell, command.caption);
+    }
+    public void ShowOver(ViewBase under) { CallJournal.Record("WorldMapView.ShowOver", under.GetType().Name); }
+    public void SetPendingNotice(sbyte mode, string s, string a, string b)
+    {
+        CallJournal.Record("WorldMapView.SetPendingNotice", mode, s, a, b == null ? -1 : b.Length);
+    }
     public static WorldMapView Existing() { return singleton; }
 }
 
@@ -108,6 +134,10 @@ public class PlayerListView : ViewBase
     static PlayerListView singleton;
     public static PlayerListView Existing() { return singleton; }
     public static PlayerListView GetInstance() { return singleton ?? (singleton = new PlayerListView()); }
+    public static string specialKey = "players";
+    public static KeyedTable store = new KeyedTable();
+    public void Open(string key) { CallJournal.Record("PlayerListView.Open", key); }
+    public void Load(sbyte[] bytes, string key) { CallJournal.Record("PlayerListView.Load", bytes, key); }
 }
 
 public class ListScreen : ViewBase
@@ -168,6 +198,15 @@ public class WidgetPanel : ViewRoot
 public class ExtendedViewBase : ViewBase
 {
     public static ExtendedViewBase current;
+    public static System.Collections.ArrayList seatedPlayers = new System.Collections.ArrayList();
+    public static PlayerCharacter FindPlayer(int id)
+    {
+        CallJournal.Record("ExtendedViewBase.FindPlayer", id);
+        foreach (PlayerCharacter each in seatedPlayers)
+            if (each.id == id)
+                return each;
+        return null;
+    }
 }
 
 public class FormOverlay : ViewRoot
@@ -180,6 +219,8 @@ public class HubScreen : ViewBase
 {
     static HubScreen singleton;
     public static HubScreen Existing() { return singleton; }
+    public static HubScreen GetInstance() { return singleton ?? (singleton = new HubScreen()); }
+    public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
 }
 
 public class RaceScreen : ViewBase

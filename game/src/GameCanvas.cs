@@ -50,6 +50,8 @@ public partial class GameCanvas
     public static bool overlayMode;
     public static bool viewShrunk;
     public static int busyState = -1;
+    // The server's layout style (0, 1 or 2), from the player data.
+    public static int layoutMode;
     public static GameFont fontLarge, font1, font2, font3, fontHighlight, fontWarning, fontGold, fontTicker, fontC10,
         fontWhite, fontE15, fontE16, fontE17, fontC18;
     public static SceneContract scene;
@@ -103,6 +105,7 @@ public partial class GameCanvas
         tickerEntries = new List<TickerEntry>();
         overlayMode = viewShrunk = false;
         busyState = -1;
+        layoutMode = 0;
         fontLarge = font1 = font2 = font3 = fontHighlight = fontWarning = fontGold = fontTicker = fontC10 = null;
         fontWhite = fontE15 = fontE16 = fontE17 = fontC18 = null;
         scene = null;

@@ -120,6 +120,8 @@ public class GameHost : MonoBehaviour
         RecordStore.Pump();
         AudioChannels.Pump();
         SmsSender.Pump();
+        // Connection events of the last frame go before this frame's messages.
+        MessageDispatcher.GetInstance().RunPendingSteps();
         ServerConnection.DrainReceived();
         WebTextFetch.Poll();
     }

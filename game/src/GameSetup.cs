@@ -25,6 +25,10 @@ public class GameSetup
     // The online feature in use (3 rooms and tables, 8 catalogue, 9 world
     // map, 10 hub, 11 market, 12 runner).
     public static int gameState;
+    // The local player: never none, replaced when the server sends the
+    // player's data; and the account's own record.
+    public static PlayerCharacter player = new PlayerCharacter();
+    public static PlayerRecord playerRecord = new PlayerRecord();
     public static string defaultHost = HostSetting();
     public static int defaultPort = PortSetting();
 

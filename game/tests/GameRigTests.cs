@@ -52,19 +52,38 @@ public class GameRigTests
         Assert.IsFalse(PlayerPrefs.HasKey("rigRecord"));
     }
 
+    // The enter-map command reaches the map screen through the dispatcher,
+    // as it does from the server.
     [Test]
     public void CallsIntoStandInsAreJournaledInOrder()
     {
         MapScreen screen = MapScreen.GetInstance();
         Assert.AreSame(screen, MapScreen.GetInstance());
-
-        screen.EnterMap(12, -2, 0, 0, new ArrayList(), null, null);
-        screen.EnterMap(-93, 3, 240, -16, new ArrayList { "a", "b" }, new ArrayList(), null);
+        MessageDispatcher dispatcher = MessageDispatcher.GetInstance();
+        FeatureHandler before = dispatcher.featureHandler;
+        dispatcher.featureHandler = WorldHandler.GetInstance();
+        try
+        {
+            // Map 12, entry -2 (no position, no objects), no areas.
+            dispatcher.OnMessage(new Message(50, new sbyte[] { 12, -2, 0, 0 }));
+            // Map -93, entry 3 at 240,-16, no players, two props, no points; one
+            // area without cells and no markers.
+            dispatcher.OnMessage(new Message(50, new sbyte[] {
+                -93, 3, 0, unchecked((sbyte)240), -1, -16, 0,
+                2, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                0, 1, 1, 1, 0, 2, 3, 0, 4, 0, 5, 0, 0 }));
+        }
+        finally
+        {
+            dispatcher.featureHandler = before;
+        }
 
         CollectionAssert.AreEqual(
             new[] {
                 "MapScreen.EnterMap(12, -2, 0, 0, [0], none, none)",
-                "MapScreen.EnterMap(-93, 3, 240, -16, [2], [0], none)",
+                "WorldHandler.Handle(50)",
+                "MapScreen.EnterMap(-93, 3, 240, -16, [2], [1], [0])",
+                "WorldHandler.Handle(50)",
             },
             CallJournal.Entries());
         CallJournal.Clear();

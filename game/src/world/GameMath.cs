@@ -1,5 +1,5 @@
 // The world's integer geometry: the square root and distance the movers use.
-public static class GameMath
+public static partial class GameMath
 {
     // Newton steps until two guesses are within 1; the result may be one
     // below the true root (1 gives 0, 3 gives 1, 100 gives 10).

@@ -1,0 +1,262 @@
+// Stand-ins for the world's records, the screens and the services that the
+// network dispatcher fills and calls, until each is built: plain fields, and
+// every operation records its call.
+using System.Collections;
+
+public static partial class GameMath
+{
+    public static GameImage CreateImage(sbyte[] bytes)
+    {
+        CallJournal.Record("GameMath.CreateImage", bytes);
+        return new GameImage();
+    }
+}
+
+public class PlayerRecord
+{
+    public short level;
+}
+
+public class PlayerCharacter
+{
+    // Where the five received stats go in the stats array.
+    public static int[] StatPositions = { 0, 1, 2, 3, 4 };
+
+    public int id;
+    public string name;
+    public ListWrapper items = new ListWrapper();
+    public int x, y;
+    public sbyte mode, facing, Gender;
+    public short condition = 100, displayValueA, displayValueB, level, levelProgress;
+    public sbyte[] stats;
+    public string[] texts;
+    public int[] Amounts = new int[4];
+    public int ThirdAmount;
+
+    public void SetName(string text) { name = text; }
+    public void SetMainAmount(int value) { Amounts[0] = value; }
+    public void SetSecondAmount(int value) { Amounts[2] = value; }
+    public void SetShownAmount(int value)
+    {
+        CallJournal.Record("PlayerCharacter.SetShownAmount", value);
+        Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
+    }
+    public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
+    public void SetLevelFromExperience(int experience)
+    {
+        level = (short)(experience / 100);
+        levelProgress = (short)(experience % 100);
+    }
+}
+
+public class MapProp
+{
+    public sbyte kind;
+    public short look;
+    public int id;
+    public short x, y;
+}
+
+public class MapEffect : CanvasEffect
+{
+    public int kind, mode, a, extra, effectId;
+    public bool finished;
+
+    public MapEffect(int kind, int mode, int a)
+    {
+        this.kind = kind;
+        this.mode = mode;
+        this.a = a;
+    }
+
+    public void Step() {}
+    public void Paint(Graphics2D g) {}
+}
+
+public class NoticeEntry
+{
+    public short id;
+    public string text;
+    public short value;
+    public sbyte tag;
+    public sbyte listFlag = 1;
+    public short marker = -1;
+    public sbyte visible = 1;
+
+    public NoticeEntry(short id, string text, short value)
+    {
+        this.id = id;
+        this.text = text;
+        this.value = value;
+    }
+}
+
+public class RegionSpot
+{
+    public sbyte kind;
+    public short id;
+    public string label;
+    public int x, y;
+
+    public RegionSpot(sbyte kind, short id, string label, int x, int y)
+    {
+        this.kind = kind;
+        this.id = id;
+        this.label = label;
+        this.x = x;
+        this.y = y;
+    }
+}
+
+public class ImageFrame
+{
+    public short id, x, y, width, height, imageId;
+}
+
+public class CachedImage
+{
+    public GameImage image;
+    public short state = -1;
+
+    public CachedImage(GameImage image) { this.image = image; }
+}
+
+public class ObjectTemplate
+{
+    public short id;
+}
+
+public class MapArea
+{
+    public sbyte id, secondNumber;
+    public short firstNumber, xOffset, yOffset;
+    public ListWrapper points;
+}
+
+public class MapDecoration
+{
+    public sbyte kind;
+    public int KindId;
+    public int x, y, targetX, targetY, marker;
+    public bool visible, FromSecondList;
+}
+
+public class IconCommand : Command
+{
+    public short icon;
+
+    public IconCommand(string caption, short icon, ActionCallback action) : base(caption, action) { this.icon = icon; }
+}
+
+public class PickIndexAction : ActionCallback
+{
+    public sbyte index;
+    public PickIndexAction(sbyte index) { this.index = index; }
+    public void Run() { CallJournal.Record("PickIndexAction.Run", index); }
+}
+
+public class RegionPickAction : ActionCallback
+{
+    public sbyte choice;
+    public RegionPickAction(sbyte choice) { this.choice = choice; }
+    public void Run() { CallJournal.Record("RegionPickAction.Run", choice); }
+}
+
+public static class FeatureServiceA
+{
+    public static void RequestMinus84(sbyte id) { CallJournal.Record("FeatureServiceA.RequestMinus84", id); }
+    public static void RequestMinus67(int value) { CallJournal.Record("FeatureServiceA.RequestMinus67", value); }
+}
+
+public class HubHandler : FeatureHandler
+{
+    static HubHandler singleton;
+    public static HubHandler GetInstance() { return singleton ?? (singleton = new HubHandler()); }
+    public void Handle(Message message) { CallJournal.Record("HubHandler.Handle", message.command); }
+}
+
+public class WorldHandler : FeatureHandler
+{
+    static WorldHandler singleton;
+    public static WorldHandler GetInstance() { return singleton ?? (singleton = new WorldHandler()); }
+    public void Handle(Message message) { CallJournal.Record("WorldHandler.Handle", message.command); }
+}
+
+public class MarketHandler : FeatureHandler
+{
+    static MarketHandler singleton;
+    public static MarketHandler GetInstance() { return singleton ?? (singleton = new MarketHandler()); }
+    public void Handle(Message message) { CallJournal.Record("MarketHandler.Handle", message.command); }
+}
+
+public class RoomScreen : ViewBase
+{
+    static RoomScreen singleton;
+    public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
+
+    public void ShowListing(sbyte kind, string title, string[] t1, short[] s2, short[] s1, string[] t2, string[] t3,
+                            int[] v, short[] s3)
+    {
+        CallJournal.Record("RoomScreen.ShowListing", kind, title, t1, s2, s1, t2, t3, v, s3);
+    }
+    public void OnMoveResult(bool ok, string text) { CallJournal.Record("RoomScreen.OnMoveResult", ok, text); }
+    public void AskAmount() { CallJournal.Record("RoomScreen.AskAmount"); }
+    public void ShowOffer(ArrayList first, ArrayList second, int money, sbyte flag)
+    {
+        CallJournal.Record("RoomScreen.ShowOffer", first, second, money, flag);
+    }
+    public void PlaceMarker(MapDecoration marker)
+    {
+        CallJournal.Record("RoomScreen.PlaceMarker", marker.KindId, marker.x, marker.y);
+    }
+}
+
+public class ActionMenuView : ViewBase
+{
+    static ActionMenuView singleton;
+    public static ActionMenuView GetInstance() { return singleton ?? (singleton = new ActionMenuView()); }
+    public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
+}
+
+public class WheelScreen : ViewBase
+{
+    static WheelScreen singleton;
+    public static WheelScreen GetInstance() { return singleton ?? (singleton = new WheelScreen()); }
+    public void Show(int id, short baseValue, ArrayList lines)
+    {
+        CallJournal.Record("WheelScreen.Show", id, baseValue, lines);
+    }
+}
+
+public class CharacterCreateScreen : ViewBase
+{
+    static CharacterCreateScreen singleton;
+    public static CharacterCreateScreen GetInstance()
+    {
+        return singleton ?? (singleton = new CharacterCreateScreen());
+    }
+    public static CharacterCreateScreen Existing() { return singleton; }
+    // Set while the screen registers a new account.
+    public bool registering;
+    public void OnCheckResult(bool ok) { CallJournal.Record("CharacterCreateScreen.OnCheckResult", ok); }
+    public void OnRegistered(string name, string password)
+    {
+        CallJournal.Record("CharacterCreateScreen.OnRegistered", name, password.Length);
+    }
+}
+
+public class RichMessageOverlay : ViewRoot
+{
+    static RichMessageOverlay singleton;
+    public static RichMessageOverlay GetInstance() { return singleton ?? (singleton = new RichMessageOverlay()); }
+    public static void Clear() { singleton = null; }
+    public void Setup(KeyedTable images, string a, string b, sbyte c)
+    {
+        CallJournal.Record("RichMessageOverlay.Setup", images.Count, a, b, c);
+    }
+}
+
+public static class FeatureServiceD
+{
+    public static void Request50(sbyte map, sbyte entry) { CallJournal.Record("FeatureServiceD.Request50", map, entry); }
+}

@@ -1,0 +1,433 @@
+// The main dispatcher on the real engine: one row per command with its
+// payload, the calls it makes and where it leaves the reader; every row is
+// also run cut short at every byte and with its counts raised to the largest
+// value their field holds, and must then change nothing.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class DispatcherTests : GameFixture
+{
+    // A big-endian payload; count fields are remembered so a test can raise them.
+    public class Payload
+    {
+        public readonly List<byte> bytes = new List<byte>();
+        public readonly List<KeyValuePair<int, int>> counts = new List<KeyValuePair<int, int>>();
+
+        public Payload B(int v) { bytes.Add((byte)v); return this; }
+        public Payload S(int v) { B(v >> 8); return B(v); }
+        public Payload I(int v) { S(v >> 16); return S(v); }
+        public Payload T(string text)
+        {
+            byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(text);
+            S(utf8.Length);
+            bytes.AddRange(utf8);
+            return this;
+        }
+        public Payload Raw(params int[] values)
+        {
+            foreach (int v in values)
+                B(v);
+            return this;
+        }
+        public Payload CB(int v) { counts.Add(new KeyValuePair<int, int>(bytes.Count, 1)); return B(v); }
+        public Payload CS(int v) { counts.Add(new KeyValuePair<int, int>(bytes.Count, 2)); return S(v); }
+        public Payload CI(int v) { counts.Add(new KeyValuePair<int, int>(bytes.Count, 4)); return I(v); }
+        public int Length { get { return bytes.Count; } }
+    }
+
+    public class Row
+    {
+        public sbyte command;
+        public string name;
+        public Payload payload;
+        public int position = -1;
+        public string[] journal;
+        public Action setup;
+        public Action check;
+        public FeatureHandler handler = Recorder.Instance;
+        // Lengths at which a cut payload is still a whole message (the
+        // fields read only when more bytes remain).
+        public Func<int, bool> wholeAt = length => false;
+
+        public override string ToString() { return name; }
+    }
+
+    public class Recorder : FeatureHandler
+    {
+        public static readonly Recorder Instance = new Recorder();
+        public void Handle(Message message) { CallJournal.Record("Test.Handle", message.command); }
+    }
+
+    static Row R(int command, Payload payload, params string[] journal)
+    {
+        return new Row { command = (sbyte)command, name = command.ToString(), payload = payload, journal = journal };
+    }
+
+    static Payload P() { return new Payload(); }
+
+    static PlayerCharacter Known(int id)
+    {
+        var p = new PlayerCharacter();
+        p.id = id;
+        GameCanvas.world.ObjectList.Add(p);
+        return p;
+    }
+
+    static Payload MapObjectsPayload(Payload p)
+    {
+        // One player (id 9, "p", no items, at 1,2, mode 0), facing 1, damage 0,
+        // first value 5, no props, an empty point list.
+        return p.CB(1).I(9).T("p").CB(0).S(1).S(2).B(0).B(1).B(0).S(5).CB(0).CB(0);
+    }
+
+    static IEnumerable<Row> Rows()
+    {
+        yield return R(-107, P().B(0).T("Top").CS(1).S(1).S(2).S(3).T("a").T("b").T("c"),
+                       "RoomScreen.ShowListing(0, \"Top\", [1], [1], [1], [1], [1], none, [1])");
+        var r = R(-107, P().B(1).T("T").CS(1).S(1).T("a").T("b").S(2).S(3).I(9).T("c"),
+                  "RoomScreen.ShowListing(1, \"T\", [1], [1], [1], [1], [1], [1], [1])");
+        r.name = "-107 kind 1";
+        yield return r;
+        yield return R(-105, P().CB(2).S(7).T("x").S(8).T("y"), "HubScreen.ShowChoices(2)", "Test.Handle(-105)");
+        PlayerCharacter found = null;
+        r = R(-103, P().I(5).B(0).S(42), "WorldController.FindObjectById(5)", "Test.Handle(-103)");
+        r.setup = () => found = Known(5);
+        r.check = () => Assert.AreEqual(42, found.displayValueA);
+        yield return r;
+        r = R(-102, P().I(5).I(77), "WorldController.FindObjectById(5)", "Test.Handle(-102)");
+        r.setup = () => found = Known(5);
+        r.check = () => Assert.AreEqual(77, found.Amounts[3]);
+        yield return r;
+        r = R(-101, P().B(1).S(3).T("n").S(4).B(2), "ActionMenuView.Rebuild()", "Test.Handle(-101)");
+        r.setup = () => GameCanvas.world.selectedObject = true;
+        r.check = () => {
+            Assert.AreEqual(1, MapScreen.secondNotices.Size());
+            Assert.AreEqual(2, ((NoticeEntry)MapScreen.secondNotices.ElementAt(0)).tag);
+        };
+        yield return r;
+        r = R(-101, P().B(0).S(3), "Test.Handle(-101)");
+        r.name = "-101 remove";
+        r.setup = () => MapScreen.secondNotices.AddElement(new NoticeEntry(3, "n", 0));
+        r.check = () => Assert.AreEqual(0, MapScreen.secondNotices.Size());
+        yield return r;
+        yield return R(-99,
+                       P().B(4).CB(1).I(9).T("p").CB(1).S(11).S(1).S(2).B(0).B(10).S(5).CB(1).T("t").S(1)
+                           .CB(1).B(1).S(2).B(3).S(4).S(5).CB(1).B(1).B(2).CB(1).B(1).B(1).B(2).B(3),
+                       "MapScreen.EnterArea(4, [1], [1], [1])", "Test.Handle(-99)");
+        r = R(-98, P().S(17).CS(3).Raw(1, 2, 3), "GameMath.CreateImage([3])");
+        r.check = () => Assert.IsNotNull(CatalogueManagerA.imagesMain.Get("17"));
+        yield return r;
+        r = R(-97, P().Raw(0, 12, 5), "CatalogueManagerA.ParseTemplates([3], True)");
+        r.check = () => Assert.IsNotNull(CatalogueManagerA.remoteTemplates.Get("12"));
+        r.wholeAt = length => true;
+        yield return r;
+        r = R(-96, P(), "MapScreen.RecenterOnPlayer()", "WorldMapView.Show()");
+        r.check = () => Assert.AreSame(WorldMapView.GetInstance(), GameCanvas.currentScreen);
+        yield return r;
+        r = R(-94, P().B(3).Raw(1, 2), "WorldController.UseCustomTileSheet(3, [2])");
+        r.wholeAt = length => length >= 1;
+        yield return r;
+        yield return R(-93, P().B(1).B(2).S(0).B(3).CS(2).Raw(9, 9).CB(1).S(5).CS(2).Raw(1, 2).S(1).CB(0).CB(0),
+                       "GameMath.CreateImage([2])", "MapScreen.LoadMap([2], 1, 2, 3, \"image\", [1], [0], [0])");
+        r = R(-92, P().B(1).CI(2).Raw(1, 2).CI(2).B(4).Raw(5, 6).CB(1).B(0).S(3).T("s").B(1).B(2),
+              "GameMath.CreateImage([2])", "WorldMapView.Setup([2], 1, 4, 16, \"Go\")",
+              "WorldMapView.ShowOver(\"MapScreen\")");
+        r.check = () => Assert.AreEqual(-1, GameCanvas.world.CurrentMapId);
+        yield return r;
+        yield return R(-90, P().B(0).T("q"), "ConnectionEventHandler.ShowResultB(1, 0, \"q\")");
+        yield return R(-89, P().B(1).T("m"), "RoomScreen.OnMoveResult(True, \"m\")");
+        yield return R(-88, P(), "RoomScreen.AskAmount()");
+        yield return R(-87, P().CS(1).S(1).B(2).T("a").I(50).B(1).CS(0), "RoomScreen.ShowOffer([1], [0], 50, 1)");
+        yield return R(-85, P().I(5).CB(1).B(1).S(2).S(3), "MapScreen.SetObjectEffects(5, [1])");
+        r = R(-84, P().B(0).B(2).Raw(9, 9));
+        r.name = "-84 id 2";
+        r.position = 2;
+        r.wholeAt = length => length >= 2;
+        yield return r;
+        r = R(-84, P().B(0).B(7).B(0).B(3).S(10).B(2).CB(1).S(1).S(2).I(99), "FeatureServiceA.RequestMinus84(7)",
+              "MapScreen.AddEffectUse(7, 0, 2, 99, 0, 0)");
+        r.name = "-84 use";
+        yield return r;
+        r = R(-84, P().B(0).B(7).B(4).B(1).S(3).B(2), "FeatureServiceA.RequestMinus84(7)");
+        r.name = "-84 map effect";
+        r.check = () => Assert.AreEqual(7, ((MapEffect)GameCanvas.canvasEffects.Single()).effectId);
+        yield return r;
+        r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 3).CB(2).Raw(0, 1),
+              "GameMath.CreateImage([2])");
+        r.name = "-84 definition";
+        r.check = () => Assert.IsNotNull(CatalogueManagerA.FindEffect(7));
+        yield return r;
+        yield return R(-83, P().CB(1).S(1).T("e").S(2), "MapScreen.ShowEntryList([1])");
+        yield return R(-82, P().I(5).S(3), "MapScreen.SetObjectValue(5, 3)");
+        r = R(-81, P().T("a-b-c").Raw(1, 2), "PlayerListView.Open(\"a-b-c\")");
+        r.check = () => Assert.IsNotNull(PlayerListView.store.Get("a-b-c"));
+        r.wholeAt = length => length >= 7;
+        yield return r;
+        r = R(-81, P().T("k").Raw(1), "PlayerListView.Load([1], \"k\")");
+        r.name = "-81 load";
+        r.wholeAt = length => length >= 3;
+        yield return r;
+        r = R(-80, P().S(17).CS(3).Raw(1, 2, 3), "GameMath.CreateImage([3])");
+        r.check = () => Assert.IsNotNull(CatalogueManagerA.images.Get("17"));
+        yield return r;
+        yield return R(-78, P().B(1).I(4).B(2).T("t").CS(1).S(5).T("x").T("y"),
+                       "MapScreen.ShowDialog(1, 2, \"t\", [1], 4, [1], [1])");
+        yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "MapScreen.ShowChoice(4, 1, \"q\", [2])");
+        yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.PlaceMarker(3, 48, 24)");
+        yield return R(-70, P().I(5).B(30), "MapScreen.SetObjectCondition(5, 70)");
+        yield return R(-64, P().I(5).S(2).CB(3).B(1).S(4).B(-1).B(2).I(100).B(9), "WheelScreen.Show(5, 2, [3])");
+        yield return R(-63, P().B(2), "WorldController.SetWeather(2)");
+        yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
+                       "Test.Handle(-62)");
+        r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "ConnectionEventHandler.ShowInputPanel(1, 2, \"x\", 1)",
+              "GameMath.CreateImage([2])", "TextPromptDialog.SetImage()");
+        r.setup = () => GameCanvas.sideView = new TextPromptDialog();
+        r.wholeAt = length => length == 9 || length >= 11;
+        yield return r;
+        r = R(-59, P().I(1).B(0).CB(2).T("a").T("b").S(1).S(2).T("x").T("y").B(1).B(0),
+              "ConnectionEventHandler.ShowChoiceMenu(1, 0, [2], [2], \"x\", \"y\", [2])");
+        r.wholeAt = length => length == 12 || length == 16;
+        yield return r;
+        r = R(-58, P().CB(1).S(3).CS(2).Raw(1, 2).T("a").T("b").B(1), "GameMath.CreateImage([2])",
+              "RichMessageOverlay.Setup(1, \"a\", \"b\", 1)");
+        r.check = () => Assert.IsInstanceOf<RichMessageOverlay>(GameCanvas.fullScreenView);
+        r.wholeAt = length => length == 13;
+        yield return r;
+        yield return R(-54, P().T("q").T("a").T("b"), "ConnectionEventHandler.AskConfirmRequest(\"q\", \"a\", \"b\")",
+                       "Test.Handle(-54)");
+        yield return R(-53, P().B(1).T("t"), "ConnectionEventHandler.ShowResultA(1, \"t\")");
+        yield return R(-52, P().T("s1").I(0), "LoginView.SetServerNumber(\"s1\")");
+        r = R(-51, P().B(1).Raw(1, 2));
+        r.wholeAt = length => length >= 1;
+        yield return r;
+        yield return R(-50, P().T("x").B(1));
+        yield return R(-49, P().B(1).T("t").CS(2).S(1).S(2), "MapScreen.ShowDialog(0, 1, \"t\", [2], -1, none, none)");
+        yield return R(-48, P().I(5).S(6), "MapScreen.ApplyObjectItem(5, 6)");
+        yield return R(-47, P().CS(1).S(1).B(2).T("a"), "MapScreen.SetSharedItems([1])");
+        r = R(-42, P().CB(1).S(1).T("a").T("b").T("c").T("d").T("e").CB(1).B(1).B(2).B(3).B(7));
+        r.check = () => Assert.AreEqual(7, ((PlaceEntry)CatalogueManagerA.places.ElementAt(0)).level);
+        yield return r;
+        yield return R(-38, P().S(3).I(10).I(1).I(2).I(3), "PlayerCharacter.RefreshAmounts(1, 2, 3)",
+                       "MapScreen.OnItemBought(3, 10)");
+        yield return R(-36, P().I(5).S(6), "MapScreen.RemoveObjectItem(5, 6)");
+        yield return R(-35, P().B(1), "CharacterCreateScreen.OnCheckResult(True)");
+        r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)",
+              "PlayerCharacter.RefreshAmounts(1, 2, 3)");
+        r.check = () => Assert.AreEqual(1, GameCanvas.overlayEntries.Count);
+        yield return r;
+        r = R(-30, P().T("n").T("pw"), "CharacterCreateScreen.OnRegistered(\"n\", 2)");
+        r.check = () => Assert.IsNull(MessageDispatcher.GetInstance().featureHandler);
+        yield return r;
+        yield return R(-25, P().B(2).T("a").T("b"), "WorldMapView.SetPendingNotice(2, none, \"a\", 1)",
+                       "Test.Handle(-25)");
+        yield return R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3),
+                       "MapScreen.OnItemResult(3, 4, 1, \"t\", 1, 2, 3)");
+        r = R(-23, P().T("a").T("b").T("c").T("d"), "ConnectionEventHandler.ShowInfoList([1])");
+        r.wholeAt = length => length == 0;
+        yield return r;
+        r = R(-22, P().I(5).B(3).B(4).Raw(1, 2, 3, 4, 5).I(9).T("p").CB(1).S(2).T("s1").S(1).B(2).B(3).T("s2").S(4)
+                       .T("s3").S(8),
+              "WorldController.FindObjectById(5)", "MapScreen.ShowPlayerInfo(5, 9, \"s1\", 1, 2, 3, \"s2\", 4, \"s3\")");
+        r.setup = () => {
+            found = Known(5);
+            MapScreen.playerInfoRequested = true;
+        };
+        r.check = () => {
+            Assert.AreEqual(3, found.level);
+            Assert.AreEqual(8, GameSetup.player.level);
+        };
+        r.wholeAt = length => length == 39;
+        yield return r;
+        r = R(-22, P().I(6).Raw(1, 2), "WorldController.FindObjectById(6)");
+        r.name = "-22 unknown";
+        r.position = 4;
+        r.wholeAt = length => length >= 4;
+        yield return r;
+        yield return R(-21, P().I(4).T("n").T("m"), "MapScreen.AskPlayerRequest(4, \"n\", \"m\")");
+        yield return R(-19, P().I(4).T("n").B(1).T("m"), "MapScreen.ShowPlayerReply(4, \"n\", True, \"m\")");
+        r = R(-12, P().T("n").T("pw").Raw(9), "LoginView.SetAccount(\"n\", 2)", "Test.Handle(-12)");
+        r.position = 7;
+        r.wholeAt = length => length >= 7;
+        yield return r;
+        r = R(-10, P().T("t").B(1), "ConnectionEventHandler.ShowTextOrNotice(\"t\", True)");
+        r.wholeAt = length => length == 3;
+        yield return r;
+        yield return R(-9, P().T("t"), "ConnectionEventHandler.ShowText(\"t\")");
+        yield return R(-8, P().T("t"), "ConnectionEventHandler.ShowBanner(\"t\")");
+        yield return R(-7, P().T("q").T("l"), "ConnectionEventHandler.AskOpenLink(\"q\", \"l\")");
+        yield return R(-6, P().I(1).T("a").T("b"), "ConnectionEventHandler.ShowTitledText(1, \"a\", \"b\")");
+        yield return R(-1, P().B(3), "ConnectionEventHandler.SwitchFeature(3)");
+        r = R(-2, P().Raw(1), "Test.Handle(-2)");
+        r.position = 0;
+        r.wholeAt = length => true;
+        yield return r;
+        yield return R(34, P().I(1).T("n").I(5).S(0).I(250).I(1).I(2).I(3).I(4),
+                       "PopupView.ShowOne(\"Name: n\nScore: 5 (2/50)\nWins: 1\nLosses: 2\nDraws: 3\nFriends: 4\", \"OK\")");
+        r = R(34, P().I(-1).Raw(1));
+        r.name = "34 none";
+        r.position = 4;
+        r.wholeAt = length => length >= 4;
+        yield return r;
+        r = R(50, MapObjectsPayload(P().B(3).B(0).S(10).S(20)).S(0), "MapScreen.EnterMap(3, 0, 10, 20, [1], none, none)",
+              "WorldHandler.Handle(50)");
+        r.handler = WorldHandler.GetInstance();
+        yield return r;
+        r = R(50, P().B(21).B(-2).S(0), "MapScreen.EnterMap(21, -2, 0, 0, [0], none, none)",
+              "FeatureServiceA.RequestMinus67(0)", "PopupView.ShowNone(\"Please wait\")", "MarketHandler.Handle(50)");
+        r.name = "50 market";
+        r.handler = HubHandler.GetInstance();
+        r.check = () => Assert.AreEqual(0, GameCanvas.busyState);
+        yield return r;
+        r = R(50, P().B(1).B(-1).T("full"), "PopupView.ShowOne(\"full\", \"OK\")");
+        r.name = "50 refused";
+        r.handler = MarketHandler.GetInstance();
+        yield return r;
+        r = R(50, P().B(1).B(0), "Test.Handle(50)");
+        r.name = "50 other feature";
+        r.position = 0;
+        r.wholeAt = length => true;
+        yield return r;
+        yield return R(89, P().B(0).B(1).S(2).I(3).I(4).S(5).S(6), "MapScreen.AddMapProp(1, 4, 2, 3, 5, 6)");
+        r = R(89, P().B(1).I(7).I(8), "MapScreen.UpdateMapProp(7, 8)");
+        r.name = "89 update";
+        yield return r;
+        yield return R(122, P().B(0).B(3).B(4).S(5).S(6), "WorldController.SetPendingTravel(3, 4, 5, 6)");
+        r = R(-5, P().T("hi"), "ConnectionEventHandler.ShowServerText(\"hi\")");
+        r.handler = null;
+        yield return r;
+        r = R(-4,
+              P().I(7).CB(1).S(100).B(1).B(2).B(3).I(500).Raw(1, 2, 3, 4, 5).I(20).B(1).B(4).T("sword").S(9)
+                  .CB(1).T("n1").S(2).CB(1).S(3).T("n2").S(4).B(1).B(5).B(1).S(12).S(13).B(1).I(77)
+                  .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"),
+              "LoginView.SaveSettings()", "TextTables.ApplyServerStyle()", "ConnectionEventHandler.OnPlayerDataLoaded()");
+        r.handler = null;
+        r.check = () => {
+            PlayerCharacter player = GameSetup.player;
+            Assert.AreEqual(7, player.id);
+            Assert.AreEqual("Ann", player.name);
+            Assert.AreEqual("sword", ((ItemEntry)player.items.ElementAt(0)).name);
+            Assert.AreEqual(new[] { 500, 0, 21, 77 }, player.Amounts);
+            Assert.AreEqual(22, player.ThirdAmount);
+            Assert.AreEqual(12, player.level);
+            Assert.AreEqual(1, GameCanvas.layoutMode);
+            Assert.AreEqual(5, ((NoticeEntry)MapScreen.secondNotices.ElementAt(0)).tag);
+            Assert.AreEqual(1, MapScreen.extraEntries.Size());
+        };
+        yield return r;
+        r = R(-4, P().I(7), "Test.Handle(-4)");
+        r.name = "-4 under a feature";
+        r.position = 0;
+        r.wholeAt = length => true;
+        yield return r;
+    }
+
+    static PlayerCharacter firstPlayer;
+
+    void Prepare(Row row)
+    {
+        CallJournal.Clear();
+        MessageDispatcher.ResetStatics();
+        MapScreen.ResetStatics();
+        CatalogueManagerA.ResetStatics();
+        RichMessageOverlay.Clear();
+        PlayerListView.store = new KeyedTable();
+        GameCanvas.world = new WorldController();
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = firstPlayer = new PlayerCharacter();
+        GameSetup.gameState = 0;
+        LoginView.GetInstance().nameText = "ann";
+        MessageDispatcher.GetInstance().featureHandler = row.handler;
+        if (row.setup != null)
+            row.setup();
+        CallJournal.Clear();
+    }
+
+    Message Run(Row row, byte[] bytes)
+    {
+        Prepare(row);
+        var message = new Message(row.command, SystemUtil.ToSignedBytes(bytes));
+        MessageDispatcher.GetInstance().OnMessage(message);
+        return message;
+    }
+
+    // The calls a row's whole message makes that a dropped one must not.
+    static string[] Effects(Row row)
+    {
+        return row.journal.Select(CallName)
+            .Where(n => n != "WorldController.FindObjectById" && !n.EndsWith(".Handle"))
+            .Distinct()
+            .ToArray();
+    }
+
+    static string CallName(string entry)
+    {
+        return entry.Substring(0, entry.IndexOf('('));
+    }
+
+    void AssertDropped(Row row, string what)
+    {
+        string[] effects = Effects(row);
+        string[] journal = CallJournal.Entries();
+        string[] applied = journal.Where(e => effects.Contains(CallName(e))).ToArray();
+        CollectionAssert.IsEmpty(applied, what + " changed the game:\n" + string.Join("\n", journal));
+        Assert.AreSame(firstPlayer, GameSetup.player, what);
+        string[] dropped = TestLog.Messages().Where(m => m.Contains("dropped command")).ToArray();
+        Assert.AreEqual(1, dropped.Length, what + ":\n" + string.Join("\n", TestLog.Messages()));
+    }
+
+    [TestCaseSource("Rows")]
+    public void WholeMessage(Row row)
+    {
+        TestLog.Begin();
+        Message message = Run(row, row.payload.bytes.ToArray());
+        CollectionAssert.AreEqual(row.journal, CallJournal.Entries(), string.Join("\n", CallJournal.Entries()));
+        Assert.AreEqual(row.position < 0 ? row.payload.Length : row.position, message.reader.position);
+        Assert.IsFalse(TestLog.Messages().Any(m => m.Contains("dropped command")),
+                       string.Join("\n", TestLog.Messages()));
+        if (row.check != null)
+            row.check();
+    }
+
+    [TestCaseSource("Rows")]
+    public void CutAtEveryByte(Row row)
+    {
+        for (int length = 0; length < row.payload.Length; length++)
+        {
+            if (row.wholeAt(length))
+                continue;
+            TestLog.Begin();
+            Run(row, row.payload.bytes.Take(length).ToArray());
+            AssertDropped(row, "cut at " + length);
+            TestLog.End();
+        }
+    }
+
+    [TestCaseSource("Rows")]
+    public void CountsAtTheirLargest(Row row)
+    {
+        foreach (KeyValuePair<int, int> count in row.payload.counts)
+        {
+            byte[] bytes = row.payload.bytes.ToArray();
+            int width = count.Value;
+            // 0x7F, 0x7FFF, 0x00007FFF: the largest positive byte, short and
+            // a short's largest in an int.
+            for (int i = 0; i < width; i++)
+                bytes[count.Key + i] = 0;
+            if (width == 1)
+                bytes[count.Key] = 0x7F;
+            else
+            {
+                bytes[count.Key + width - 2] = 0x7F;
+                bytes[count.Key + width - 1] = 0xFF;
+            }
+            TestLog.Begin();
+            Run(row, bytes);
+            AssertDropped(row, "count at " + count.Key + " raised");
+            TestLog.End();
+        }
+    }
+}
