@@ -176,8 +176,15 @@ namespace KavraEngine
                 box.PlaceVertically(box.frame.y, Clamp(box.mostHeight, least, most));
                 return;
             }
-            box.MeasureWidth();
             Rect window = windowRectSource(box.windowNumber);
+            if (box.items.Count == 0)
+            {
+                // Nothing in it asks for a size: an empty box would measure
+                // to its padding alone and shrink the window to that.
+                box.frame = window;
+                return;
+            }
+            box.MeasureWidth();
             box.PlaceHorizontally(window.x, Clamp(window.width, box.leastWidth, box.mostWidth));
             box.MeasureHeight();
             box.PlaceVertically(window.y, Clamp(window.height, box.leastHeight, box.mostHeight));

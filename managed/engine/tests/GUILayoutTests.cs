@@ -355,6 +355,20 @@ public class GUILayoutTests : SceneFixture
         Assert.AreEqual(new float[] { 10, 10, 80 }, new float[] { window.x, window.y, window.width });
     }
 
+    // The window lays nothing out, so the layout leaves its size alone.
+    [Test]
+    public void AWholeWindowDragHandleMovesTheWindow()
+    {
+        Rect window = new Rect(100, 100, 200, 100);
+        OnGUI(e => { window = GUI.Window(4, window, id => GUI.DragWindow(), "drag", GUIStyle.none); });
+        TestHost.RunFrames(1);
+        TestGUI.QueueEvent((int)EventType.MouseDown, 150, 150, 0, null);
+        TestGUI.QueueMoveEvent((int)EventType.MouseDrag, 180, 190, 30, 40);
+        TestGUI.QueueEvent((int)EventType.MouseUp, 180, 190, 0, null);
+        TestHost.RunFrames(2);
+        Assert.AreEqual(new float[] { 130, 140, 200, 100 }, new float[] { window.x, window.y, window.width, window.height });
+    }
+
     [Test]
     public void AnAreaPlacesItsContentsFromItsCorner()
     {
