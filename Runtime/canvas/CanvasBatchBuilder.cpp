@@ -63,10 +63,21 @@ Rectf Union(const Rectf& a, const Rectf& b)
     return Rectf(x0, y0, x1 - x0, y1 - y0);
 }
 
+inline bool Overlap(const Rectf& a, const Rectf& b)
+{
+    return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+}
+
+// Buckets of 16 records keep the union of their records' rects; groups of
+// 16 buckets keep the union of those, so that a record far from a whole
+// group skips its buckets at once (a union that misses the record contains
+// nothing that meets it: the result is the same).
 void AssignElementDepths(const CanvasElementRecord* records, int count, ElementSortKey* keys)
 {
+    constexpr int kGroupSize = kBucketSize * kBucketSize;
     const int bucketCount = (count + kBucketSize - 1) / kBucketSize;
     TempAlloc<Rectf> buckets(size_t(std::max(bucketCount, 1)));
+    TempAlloc<Rectf> groups(size_t(std::max((count + kGroupSize - 1) / kGroupSize, 1)));
     for (int i = 0; i < count; ++i)
     {
         const CanvasElementRecord& r = records[i];
@@ -77,6 +88,7 @@ void AssignElementDepths(const CanvasElementRecord* records, int count, ElementS
         key.textureID = r.textureID;
         const int bucket = i / kBucketSize;
         buckets[bucket] = (i % kBucketSize) == 0 ? r.canvasRect : Union(buckets[bucket], r.canvasRect);
+        groups[i / kGroupSize] = (i % kGroupSize) == 0 ? r.canvasRect : Union(groups[i / kGroupSize], r.canvasRect);
         if (!IsDrawable(r))
         {
             key.depth = -1;
@@ -85,13 +97,18 @@ void AssignElementDepths(const CanvasElementRecord* records, int count, ElementS
         int depth = 0;
         for (int k = 0; k <= bucket; ++k)
         {
-            if (!CanvasRectsOverlap(buckets[k], r.canvasRect))
+            if (k % kBucketSize == 0 && !Overlap(groups[k / kBucketSize], r.canvasRect))
+            {
+                k += kBucketSize - 1;
+                continue;
+            }
+            if (!Overlap(buckets[k], r.canvasRect))
                 continue;
             const int end = std::min(i, (k + 1) * kBucketSize);
             for (int j = k * kBucketSize; j < end; ++j)
             {
                 const ElementSortKey& other = keys[j];
-                if (other.depth == -1 || !CanvasRectsOverlap(records[j].canvasRect, r.canvasRect))
+                if (other.depth == -1 || !Overlap(records[j].canvasRect, r.canvasRect))
                     continue;
                 const bool same = other.materialID == key.materialID && other.textureID == key.textureID;
                 depth = std::max(depth, same ? other.depth : other.depth + 1);
@@ -348,7 +365,7 @@ void CanvasElementList::Free()
 
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {
-    return !(a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y);
+    return Overlap(a, b);
 }
 
 void ClearCanvasBatches(CanvasBatchMap& batches)

@@ -134,6 +134,21 @@ void CanvasRenderer::FreeVertices()
         FreeWithLabel(m_Vertices, GetMemoryLabel());
     m_Vertices = nullptr;
     m_VertexCount = 0;
+    RepointRecords();
+}
+
+// The records point into the vertex array: a new or freed array is written
+// into them at once, since a sync may wait (an inactive object) while the
+// canvas rebuilds its batches from the records.
+void CanvasRenderer::RepointRecords()
+{
+    for (const CanvasElementSlot* slot : {&m_PrimarySlot, &m_MaskPopSlot})
+        if (CanvasElementRecord* record = RecordOf(*slot))
+        {
+            record->vertices = m_Vertices;
+            record->vertexCount = m_VertexCount;
+            slot->list->batchesDirty = true;
+        }
 }
 
 void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
@@ -147,6 +162,7 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
             m_Vertices = static_cast<UIVertex*>(
                 MallocWithLabel(size_t(count) * sizeof(UIVertex), 16, GetMemoryLabel(), 0, __FILE__, __LINE__));
         m_VertexCount = count;
+        RepointRecords();
     }
     if (count > 0)
         std::memcpy(static_cast<void*>(m_Vertices), vertices, size_t(count) * sizeof(UIVertex));

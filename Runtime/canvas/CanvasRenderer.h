@@ -87,6 +87,7 @@ private:
     void UpdateMaskMaterials();
     void ReleaseMaskMaterials();
     void FreeVertices();
+    void RepointRecords();
     Canvas* FindCanvas() const;
     // Sets listDirty on the canvas and on its ancestors up to the first
     // whose list holds records.

@@ -205,3 +205,21 @@ TEST_F(CanvasTest, MaskCopiesWriteAndClearTheStencil)
     EXPECT_EQ(renderer->GetUnmaskMaterialID(), 0);
     EXPECT_EQ(FindObjectByInstanceID(maskID), nullptr);
 }
+
+TEST_F(CanvasTest, RecordsNeverKeepAFreedVertexArray)
+{
+    UI::Canvas* canvas = MakeCanvas("canvas");
+    UI::CanvasRenderer* renderer = MakeRenderer("image", T(canvas));
+    UIVertex quad[8];
+    renderer->SetVertices(quad, 4);
+    canvas->UpdateBatches();
+    // Inactive: its sync waits, yet the canvas may rebuild meanwhile.
+    renderer->GetGameObject().SetActive(false);
+    renderer->SetVertices(quad, 8);
+    const CanvasElementRecord& record = canvas->GetElementList().records[0];
+    EXPECT_EQ(record.vertexCount, 8);
+    renderer->Clear();
+    EXPECT_EQ(record.vertices, nullptr);
+    EXPECT_EQ(record.vertexCount, 0);
+    canvas->UpdateBatches();
+}
