@@ -60,6 +60,7 @@ const InternalCallTable* const kTables[] = {
     &kOcclusionPortalInternalCalls,
     &kGeometryUtilityInternalCalls,
     &kLODGroupInternalCalls,
+    &kParticleSystemInternalCalls,
     &kRandomInternalCalls,
     &kPlayerPrefsInternalCalls,
     &kInputInternalCalls,

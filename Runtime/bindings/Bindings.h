@@ -54,6 +54,7 @@ extern const InternalCallTable kOcclusionAreaInternalCalls;
 extern const InternalCallTable kOcclusionPortalInternalCalls;
 extern const InternalCallTable kGeometryUtilityInternalCalls;
 extern const InternalCallTable kLODGroupInternalCalls;
+extern const InternalCallTable kParticleSystemInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
 extern const InternalCallTable kTextGeneratorInternalCalls;
 extern const InternalCallTable kTextMeshInternalCalls;

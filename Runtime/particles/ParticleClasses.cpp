@@ -2,6 +2,7 @@
 
 #include "Runtime/objects/Object.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 
 void RegisterParticleClasses()
 {
@@ -10,4 +11,6 @@ void RegisterParticleClasses()
         return;
     registered = true;
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }

@@ -7,7 +7,10 @@
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/player/TimeManager.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
@@ -32,7 +35,7 @@ void ParticleSystem::RegisterClass()
 void ParticleSystem::FinishLoad(int mode)
 {
     Super::FinishLoad(mode);
-    m_Initial.ResetSeed(m_Settings);
+    ResetRandomSeeds();
     Kavra::GameObject* go = GetGameObjectPtr();
     if (!go || mode == kFinishLoadDefault || !go->IsActive())
         return;
@@ -55,6 +58,56 @@ void ParticleSystem::Deactivate(int operation)
     Clear(false);
     if (m_ActiveIndex >= 0)
         RemoveFromActiveParticleSystems(*this);
+}
+
+void ParticleSystem::ResetRandomSeeds()
+{
+    m_Initial.ResetSeed(m_Settings);
+    m_Shape.ResetSeed(m_Settings);
+}
+
+void ParticleSystem::ResetForContext()
+{
+    Super::ResetForContext();
+    Kavra::GameObject* go = GetGameObjectPtr();
+    if (!go || go->QueryComponent<ParticleSystemRenderer>())
+        return;
+    EngineString error;
+    Component* added = AddComponent(*go, ParticleSystemRenderer::kClassID, &error);
+    if (!added)
+    {
+        ErrorString(error);
+        return;
+    }
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(added);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Kavra::Material>(), 0);
+}
+
+void ParticleSystem::RendererBecameInvisible(bool registered)
+{
+    if (!registered || m_State.culled || !CanUseProcedural())
+        return;
+    m_State.culled = true;
+    m_Particles.Resize(0);
+    m_Staging.Resize(0);
+    const TimeManager* time = GetTimeManagerPtr();
+    m_State.cullTime = time ? time->GetCurTime() : 0.0;
+    if (m_ActiveIndex >= 0)
+        RemoveFromActiveParticleSystems(*this);
+}
+
+void ParticleSystem::RendererBecameVisible()
+{
+    if (!m_State.culled)
+        return;
+    m_State.culled = false;
+    if (m_State.stopEmitting || !m_State.playing || !CanUseProcedural())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetCurTime() : m_State.cullTime;
+    Simulate(float(now - m_State.cullTime) + m_State.time + float(m_State.loopCount) * m_Settings.lengthInSec, true);
+    Play(true);
 }
 
 void ParticleSystem::CacheTransform()
@@ -160,7 +213,7 @@ void ParticleSystem::Simulate(float t, bool restart)
     }
     else
     {
-        m_Initial.ResetSeed(m_Settings);
+        ResetRandomSeeds();
         m_State.stopped = true;
         m_State.stopEmitting = true;
         Clear(true);
@@ -390,5 +443,9 @@ void ParticleSystem::ComputeSupportsProcedural()
 
 bool ParticleSystem::CanUseProcedural() const
 {
+    Kavra::GameObject* go = GetGameObjectPtr();
+    const ParticleSystemRenderer* renderer = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    if (renderer && renderer->GetRenderMode() == kParticleRenderStretch)
+        return false;
     return m_State.supportsProcedural && !m_State.proceduralInvalid;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleSystemModules.h"
 #include "Runtime/particles/ParticleSystemTypes.h"
+#include "Runtime/particles/ShapeModule.h"
 
 class ParticleSystem : public Kavra::Component
 {
@@ -20,6 +21,21 @@ public:
 
     void FinishLoad(int mode) override;
     void Deactivate(int operation) override;
+    void ResetForContext() override;
+    // The Initial and Shape modules start their random streams again from
+    // the seed setting (a fresh seed when it is 0).
+    void ResetRandomSeeds();
+
+    // The renderer left every camera (registered: it is in the culling
+    // scene) or came back into view.
+    void RendererBecameInvisible(bool registered);
+    void RendererBecameVisible();
+    // Texture-sheet tiles (1 x 1 without a texture-sheet module).
+    void GetNumTiles(int& x, int& y) const
+    {
+        x = 1;
+        y = 1;
+    }
 
     // Playback.
     void Play(bool autoPrewarm = true);
@@ -84,6 +100,7 @@ public:
     const ParticleSystemRuntimeState& GetState() const { return m_State; }
     InitialModule& GetInitialModule() { return m_Initial; }
     EmissionModule& GetEmissionModule() { return m_Emission; }
+    ShapeModule& GetShapeModule() { return m_Shape; }
     int GetActiveListIndex() const { return m_ActiveIndex; }
     void SetActiveListIndex(int index) { m_ActiveIndex = index; }
     float GetJobDeltaTime() const { return m_JobDeltaTime; }
@@ -120,6 +137,7 @@ private:
     ParticleSystemSettings m_Settings;
     ParticleSystemRuntimeState m_State;
     InitialModule m_Initial;
+    ShapeModule m_Shape;
     EmissionModule m_Emission;
     float m_JobDeltaTime = 1.0f;
     int m_ActiveIndex = -1;
@@ -141,6 +159,8 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_Settings.CheckConsistency();
     transfer.Transfer(m_Initial, "InitialModule");
     m_Initial.CheckConsistency();
+    transfer.Transfer(m_Shape, "ShapeModule");
+    m_Shape.CheckConsistency();
     transfer.Transfer(m_Emission, "EmissionModule");
     m_Emission.CheckConsistency();
     if (transfer.IsReading())

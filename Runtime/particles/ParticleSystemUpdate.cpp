@@ -6,7 +6,9 @@
 #include "Runtime/foundation/JobScheduler.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/player/TimeManager.h"
 
 namespace
@@ -227,6 +229,30 @@ void ParticleSystem::FinishUpdate()
     m_State.deferredCapacity = 0;
     m_State.updatingInJobs = false;
     MergeStaging();
+    Kavra::GameObject* go = GetGameObjectPtr();
+    ParticleSystemRenderer* renderer = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    if (!renderer)
+        return;
+    AABB box((m_State.boundsMin + m_State.boundsMax) * 0.5f, (m_State.boundsMax - m_State.boundsMin) * 0.5f);
+    if (!m_Settings.moveWithTransform)
+    {
+        // World-space particles: into the renderer's space, without scale.
+        Transform& transform = renderer->GetTransform();
+        AABB local;
+        InverseTransformAABB(box, transform.GetPosition(), transform.GetRotation(), local);
+        box = local;
+    }
+    renderer->SetLocalBounds(box);
+}
+
+void ComputeRenderValues(ParticleSystem&, const ParticleArrays& particles, ParticleRenderBuffers& buffers, size_t first,
+                         size_t end)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        buffers.colors[i] = particles.color[i];
+        buffers.sizes[i] = particles.size[i];
+    }
 }
 
 void ParticleSystem::SimulateInternal(float t, bool fixedSteps, bool procedural, int rayBudget)
@@ -354,6 +380,8 @@ void ParticleSystem::StartParticles(ParticleArrays& particles, const float accum
     particles.Resize(newSize);
     const size_t first = std::min(newSize, old);
     m_Initial.Start(m_Settings, m_State, particles, matrix, first, t);
+    if (m_Shape.GetEnabled())
+        m_Shape.Start(m_Settings, m_State, particles, matrix, first);
 
     const float tau = t / m_Settings.lengthInSec;
     for (size_t i = first; i < particles.GetCount(); ++i)
@@ -429,6 +457,9 @@ void ParticleSystem::RebuildProcedural()
         const ProceduralEmission record = records[r];
         const size_t before = m_Particles.GetCount();
         m_Initial.StartProcedural(m_Settings, m_State, m_Particles, record);
+        if (m_Shape.GetEnabled())
+            m_Shape.Start(m_Settings, m_State, m_Particles,
+                          m_Settings.moveWithTransform ? Matrix4x4f() : m_State.localToWorld, before);
         const size_t created = m_Particles.GetCount() - before;
         if (created == 0)
         {
@@ -472,6 +503,8 @@ void ParticleSystem::UpdateBounds()
             s.boundsMin = Min(s.boundsMin, p);
             s.boundsMax = Max(s.boundsMax, p);
         }
+        if (m_Shape.GetEnabled())
+            m_Shape.ExpandBounds(s.boundsMin, s.boundsMax, s.emitterScale, L * speeds.first, L * speeds.second);
         const Vector3f A = m_Initial.GetGravity(m_Settings, m_State) * (0.5f * L * L);
         s.boundsMax += Max(A, Vector3f(0.0f, 0.0f, 0.0f));
         s.boundsMin += Min(A, Vector3f(0.0f, 0.0f, 0.0f));

@@ -5,6 +5,8 @@
 #include "Runtime/foundation/DynamicArray.h"
 
 class ParticleSystem;
+class ParticleArrays;
+struct ParticleRenderBuffers;
 
 // The systems that need updates (main thread only).
 DynamicArray<ParticleSystem*>& GetActiveParticleSystems();
@@ -19,6 +21,10 @@ void FinishParticleSystems();
 // Waits for the frame's jobs and finishes every system whose job ran.
 void WaitForParticleJobs();
 bool AreParticleJobsPending();
+
+// Drawing colour and size of the particles [first, end) into the buffers.
+void ComputeRenderValues(ParticleSystem& system, const ParticleArrays& particles, ParticleRenderBuffers& buffers,
+                         size_t first, size_t end);
 
 // The raycast budget of one frame split over the systems that collide with
 // the world: one entry per active system, in list order.

@@ -19,6 +19,9 @@
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/particles/ParticleClasses.h"
+#include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/ObjectDataFile.h"
 #include "Runtime/persistence/PersistentManager.h"
@@ -505,6 +508,8 @@ void InitBuildDataClasses()
     RegisterTextClasses();
     // Canvas UI: canvases, rect transforms, groups and renderers.
     RegisterCanvasClasses();
+    // Particle systems and their renderers.
+    RegisterParticleClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -529,6 +534,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<Mesh>();
     RegisterJsonClass<MeshFilter>();
     RegisterJsonClass<MeshRenderer>();
+    RegisterJsonClass<ParticleSystem>();
+    RegisterJsonClass<ParticleSystemRenderer>();
     RegisterJsonClass<SkinnedMeshRenderer>();
     RegisterJsonClass<Light>();
     RegisterJsonClass<RenderSettings>();

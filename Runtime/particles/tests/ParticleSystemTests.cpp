@@ -42,7 +42,7 @@ public:
         ParticleSystem* system = static_cast<ParticleSystem*>(AddComponent(*go, ParticleSystem::kClassID));
         system->GetSettings().randomSeed = seed;
         system->GetSettings().playOnAwake = playOnAwake;
-        system->GetInitialModule().ResetSeed(system->GetSettings());
+        system->ResetRandomSeeds();
         if (!playOnAwake)
         {
             // Added to an active object it played at once; back to a new system's state.

@@ -1,0 +1,82 @@
+#pragma once
+// The renderer of the particle system on the same game object: each camera
+// draw takes the system's particles, optionally sorts them, computes their
+// colours and sizes and writes camera-facing quads into the device's
+// dynamic buffer, in chunks the device can take.
+#include "Runtime/foundation/math/AABB.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/particles/ParticleVertexGeneration.h"
+
+class ParticleSystem;
+
+class ParticleSystemRenderer : public Renderer
+{
+    DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer, 199)
+    DECLARE_OBJECT_SERIALIZE(ParticleSystemRenderer)
+public:
+    ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~ParticleSystemRenderer() override;
+    static void RegisterClass();
+
+    void FinishLoad(int mode) override;
+    void CheckConsistency() override;
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    void UpdateLocalAABB(AABB& out) override;
+    void UpdateSceneHandle() override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
+
+    // Bounds handed over by the system after its update (renderer space).
+    void SetLocalBounds(const AABB& bounds);
+    const AABB& GetLocalBounds() const { return m_LocalBounds; }
+
+    int GetRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(int mode) { m_RenderMode = mode; }
+    int GetSortMode() const { return m_SortMode; }
+    void SetSortMode(int mode) { m_SortMode = mode; }
+    float GetMaxParticleSize() const { return m_MaxParticleSize; }
+    void SetMaxParticleSize(float v) { m_MaxParticleSize = v; }
+    float GetCameraVelocityScale() const { return m_CameraVelocityScale; }
+    void SetCameraVelocityScale(float v) { m_CameraVelocityScale = v; }
+    float GetVelocityScale() const { return m_VelocityScale; }
+    void SetVelocityScale(float v) { m_VelocityScale = v; }
+    float GetLengthScale() const { return m_LengthScale; }
+    void SetLengthScale(float v) { m_LengthScale = v; }
+    float GetNormalDirection() const { return m_NormalDirection; }
+    PPtr<Mesh> GetMeshReference() const { return m_Mesh; }
+    void SetMeshReference(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+
+    // Draws one system; target null draws in chunks of its own. Returns the
+    // number of chunks drawn (for tests and statistics).
+    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels);
+
+private:
+    int m_RenderMode = kParticleRenderBillboard;
+    int m_SortMode = kParticleSortNone;
+    float m_MaxParticleSize = 0.5f;
+    float m_CameraVelocityScale = 0.0f;
+    float m_VelocityScale = 0.0f;
+    float m_LengthScale = 2.0f;
+    float m_SortingFudge = 0.0f;
+    float m_NormalDirection = 1.0f;
+    PPtr<Mesh> m_Mesh, m_Mesh1, m_Mesh2, m_Mesh3;
+    AABB m_LocalBounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+};
+
+template<class TransferFunction>
+void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale");
+    transfer.Transfer(m_LengthScale, "m_LengthScale");
+    transfer.Transfer(m_SortingFudge, "m_SortingFudge");
+    transfer.Transfer(m_NormalDirection, "m_NormalDirection");
+    transfer.Transfer(m_SortMode, "m_SortMode");
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Mesh1, "m_Mesh1");
+    transfer.Transfer(m_Mesh2, "m_Mesh2");
+    transfer.Transfer(m_Mesh3, "m_Mesh3");
+}
