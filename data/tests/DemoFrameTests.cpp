@@ -229,9 +229,10 @@ void ExpectLines(const CapturedFrame& frame, std::initializer_list<const char*> 
 
 const DeviceCase kDemoDevices[] = {DeviceCase{"ES3", nullptr, ""}, DeviceCase{"ES2", "6.1", ""}};
 
-// Through KAVRA_DEMO_CONTROLS the demo's OnGUI adds a toggle, a slider and a
-// toolbar; scripted touches tap the toggle, press the slider's track and drag
-// its thumb, tap the toolbar's last cell and the button that the automatic
+// Through KAVRA_DEMO_CONTROLS the demo's OnGUI adds a toggle, a slider, a
+// toolbar and a scroll region; scripted touches tap the toggle, press the
+// slider's track and drag its thumb, tap the toolbar's last cell, drag the
+// scroll region's thumb to the end and tap the button that the automatic
 // layout placed. Each change is said, and the frame after them shows the new
 // states.
 class DemoControls : public ::testing::TestWithParam<DeviceCase>
@@ -245,10 +246,12 @@ TEST_P(DemoControls, TouchesDriveTheControlsAndTheFrameShowsThem)
                       "frame 2\ntouch down 1 920 96\nframe 1\ntouch up 1 920 96\n"
                       "frame 1\ntouch down 1 1000 126\nframe 1\ntouch move 1 1030 126\nframe 1\ntouch up 1 1030 126\n"
                       "frame 1\ntouch down 1 1100 158\nframe 1\ntouch up 1 1100 158\n"
+                      "frame 1\ntouch down 1 1110 200\nframe 1\ntouch move 1 1110 240\nframe 1\ntouch up 1 1110 240\n"
                       "frame 1\ntouch down 1 80 119\nframe 1\ntouch up 1 80 119\nframe 2\nquit\n",
-                      12);
+                      15);
     ExpectLines(frame, {"DemoBehaviour: sound True", "DemoBehaviour: volume 63", "DemoBehaviour: volume 85",
-                        "DemoBehaviour: quality High", "DemoBehaviour: laid-out button pressed"});
+                        "DemoBehaviour: quality High", "DemoBehaviour: scrolled to 66",
+                        "DemoBehaviour: laid-out button pressed"});
     ExpectFrameMatchesGolden(frame, KAVRA_DEMO_CONTROLS_GOLDEN);
 }
 

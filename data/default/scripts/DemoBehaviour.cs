@@ -8,8 +8,9 @@
 // Update each ended. Its OnGUI shows a label and a button on the built-in
 // skin at the screen's top right; the label counts the button's presses.
 // Through KAVRA_DEMO_CONTROLS it adds under them a toggle, a slider with its
-// value and a three-cell toolbar, and says each change; at the left, under
-// the texture, a label and a button placed by the automatic layout. Through
+// value, a three-cell toolbar and a scroll region of six lines, and says each
+// change; at the left, under the texture, a label and a button placed by the
+// automatic layout. Through
 // KAVRA_DEMO_AUTHORIZE it asks for the camera at start, which shows the
 // engine's authorization dialog, and says the answer.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
@@ -35,6 +36,7 @@ public class DemoBehaviour : MonoBehaviour
     float m_Volume = 25;
     int m_Quality;
     AsyncOperation m_CameraRequest;
+    Vector2 m_Scroll;
     int m_QuitAfter = -1;
     int m_StallAt = -1;
     Texture2D m_Texture;
@@ -270,6 +272,13 @@ public class DemoBehaviour : MonoBehaviour
         if (quality != m_Quality)
             Console.WriteLine("DemoBehaviour: quality " + kQualities[quality]);
         m_Quality = quality;
+        Vector2 scroll = GUI.BeginScrollRegion(new Rect(x, 184, 210, 84), m_Scroll, new Rect(0, 0, 180, 150));
+        if (scroll != m_Scroll)
+            Console.WriteLine("DemoBehaviour: scrolled to " + Mathf.RoundToInt(scroll.y));
+        m_Scroll = scroll;
+        for (int line = 0; line < 6; ++line)
+            GUI.Label(new Rect(4, line * 25, 170, 24), "Scrolled line " + (line + 1));
+        GUI.EndScrollRegion();
         GUIAutoLayout.Space(80);
         GUIAutoLayout.Label("Laid out automatically");
         if (GUIAutoLayout.Button("Auto"))
