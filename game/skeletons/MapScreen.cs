@@ -19,6 +19,15 @@ public class MapScreen : ViewBase
     public static ListWrapper extraEntries = new ListWrapper();
     public static bool AltAmountMode;
     public static bool playerInfoRequested;
+    // The region choice and the picked spot's kind kept by the region pick.
+    public static sbyte regionChoice, regionSpotKind;
+    // Requests, scenes and maps waiting for a feature switch (-1: none).
+    public static int pendingRequest = -1, pendingMap = -1, pendingMarketRequest = -1, runnerReturnMap = -1;
+    public static sbyte pendingScene = -1, returnMap = -1;
+    public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
+    public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
+    public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
+    public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }
     public bool autoFlag;
 
     public static void ResetStatics()
@@ -28,6 +37,8 @@ public class MapScreen : ViewBase
         secondNotices = new ListWrapper();
         extraEntries = new ListWrapper();
         AltAmountMode = playerInfoRequested = false;
+        pendingRequest = pendingMap = pendingMarketRequest = runnerReturnMap = -1;
+        pendingScene = returnMap = -1;
     }
 
     // Enters a map: the map id, the entry point, the player's position, the

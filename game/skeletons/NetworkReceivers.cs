@@ -42,6 +42,7 @@ public class PlayerCharacter
         Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
     }
     public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
+    public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
     public void SetLevelFromExperience(int experience)
     {
         level = (short)(experience / 100);
@@ -166,12 +167,15 @@ public static class FeatureServiceA
 {
     public static void RequestMinus84(sbyte id) { CallJournal.Record("FeatureServiceA.RequestMinus84", id); }
     public static void RequestMinus67(int value) { CallJournal.Record("FeatureServiceA.RequestMinus67", value); }
+    public static void RequestMinus11() { CallJournal.Record("FeatureServiceA.RequestMinus11"); }
+    public static void RequestMinus70(int id) { CallJournal.Record("FeatureServiceA.RequestMinus70", id); }
 }
 
 public class HubHandler : FeatureHandler
 {
     static HubHandler singleton;
     public static HubHandler GetInstance() { return singleton ?? (singleton = new HubHandler()); }
+    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
     public void Handle(Message message) { CallJournal.Record("HubHandler.Handle", message.command); }
 }
 
@@ -179,6 +183,7 @@ public class WorldHandler : FeatureHandler
 {
     static WorldHandler singleton;
     public static WorldHandler GetInstance() { return singleton ?? (singleton = new WorldHandler()); }
+    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
     public void Handle(Message message) { CallJournal.Record("WorldHandler.Handle", message.command); }
 }
 
@@ -186,11 +191,13 @@ public class MarketHandler : FeatureHandler
 {
     static MarketHandler singleton;
     public static MarketHandler GetInstance() { return singleton ?? (singleton = new MarketHandler()); }
+    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
     public void Handle(Message message) { CallJournal.Record("MarketHandler.Handle", message.command); }
 }
 
 public class RoomScreen : ViewBase
 {
+    public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
 
@@ -259,4 +266,84 @@ public class RichMessageOverlay : ViewRoot
 public static class FeatureServiceD
 {
     public static void Request50(sbyte map, sbyte entry) { CallJournal.Record("FeatureServiceD.Request50", map, entry); }
+}
+
+// The feature handlers not built yet: installing one journals it.
+public class CatalogueHandler : FeatureHandler
+{
+    static readonly CatalogueHandler singleton = new CatalogueHandler();
+    public static void Install()
+    {
+        CallJournal.Record("CatalogueHandler.Install");
+        MessageDispatcher.GetInstance().featureHandler = singleton;
+    }
+    public void Handle(Message message) { CallJournal.Record("CatalogueHandler.Handle", message.command); }
+}
+
+public class RoomHandler : FeatureHandler
+{
+    static readonly RoomHandler singleton = new RoomHandler();
+    public static void Install()
+    {
+        CallJournal.Record("RoomHandler.Install");
+        MessageDispatcher.GetInstance().featureHandler = singleton;
+    }
+    public void Handle(Message message) { CallJournal.Record("RoomHandler.Handle", message.command); }
+}
+
+public class RunnerHandler : FeatureHandler
+{
+    static readonly RunnerHandler singleton = new RunnerHandler();
+    public static void Install()
+    {
+        CallJournal.Record("RunnerHandler.Install");
+        MessageDispatcher.GetInstance().featureHandler = singleton;
+    }
+    public void Handle(Message message) { CallJournal.Record("RunnerHandler.Handle", message.command); }
+}
+
+public static class FeatureServiceC
+{
+    public static void RequestHubCatalogue() { CallJournal.Record("FeatureServiceC.RequestHubCatalogue"); }
+    public static void RequestHub() { CallJournal.Record("FeatureServiceC.RequestHub"); }
+}
+
+public static class CatalogueManagerB
+{
+    public static int pendingValue = -1;
+}
+
+public class GuideOverlay : ViewRoot
+{
+    public void Open(ViewBase over) { CallJournal.Record("GuideOverlay.Open", over.GetType().Name); }
+}
+
+public class ListWindow : WindowBase
+{
+    static ListWindow singleton;
+    public static ListWindow GetInstance() { return singleton ?? (singleton = new ListWindow()); }
+    public void Show(System.Collections.Generic.List<Command> commands)
+    {
+        CallJournal.Record("ListWindow.Show", commands);
+        GameCanvas.secondaryView = this;
+    }
+}
+
+public class ChoiceWindow : WindowBase
+{
+    static ChoiceWindow singleton;
+    public static ChoiceWindow GetInstance() { return singleton ?? (singleton = new ChoiceWindow()); }
+    public void Setup(System.Collections.Generic.List<Command> commands, int id, string a, string b, bool[] flags)
+    {
+        CallJournal.Record("ChoiceWindow.Setup", commands, id, a, b, flags);
+    }
+}
+
+public partial class GameSetup
+{
+    public static void OpenUrl(string link) { CallJournal.Record("GameSetup.OpenUrl", link); }
+    public static void SendSms(string recipient, string message, ActionCallback sent, ActionCallback fail)
+    {
+        CallJournal.Record("GameSetup.SendSms", recipient, message);
+    }
 }

@@ -15,6 +15,7 @@ public static class RecordStore
 public static class KeyboardInput
 {
     public static bool tracking;
+    public static KavraEngine.TouchScreenKeyboard keyboard;
     public static void Poll() {}
     public static void DeactivateKeyboard() { CallJournal.Record("KeyboardInput.DeactivateKeyboard"); }
 }
@@ -37,14 +38,6 @@ public static class SoundBank
     public static void StopMusic() { CallJournal.Record("SoundBank.StopMusic"); }
 }
 
-public class RequestService
-{
-    static RequestService singleton;
-    public static RequestService GetInstance() { return singleton ?? (singleton = new RequestService()); }
-    public void SendFirstRequestAfterConnect() { CallJournal.Record("RequestService.SendFirstRequestAfterConnect"); }
-    public static void RequestMinus1(sbyte feature) { CallJournal.Record("RequestService.RequestMinus1", feature); }
-}
-
 public class TextTables
 {
     public const int SessionExpired = 0;
@@ -54,6 +47,11 @@ public class TextTables
     public static string connectionTimeoutText = "The connection timed out.";
     public static string regionPickCaption = "Go", profileLabelA = "unranked", profileLabelB = "rank";
     public static string[] cardLabels = { "Name: ", "Score: ", "Wins", "Losses", "Draws", "Friends" };
+    public static string connectFailedText = "The server cannot be reached.";
+    public static string connectFailedAgainText = "The server still cannot be reached.";
+    public static string retryCaption = "Retry", backCaption = "Back", openLinkCaption = "Open", laterCaption = "Later";
+    public static string smsSentText = "The message was sent.", smsFailedText = "The message could not be sent.";
+    public static string sessionEndedText = "The connection to the server ended.";
     public static void ApplyServerStyle() { CallJournal.Record("TextTables.ApplyServerStyle"); }
 
     public TextTables() { CallJournal.Record("TextTables.TextTables"); }
@@ -78,6 +76,9 @@ public class CatalogueManagerA
     public static KeyedTable remoteTemplates = new KeyedTable();
     public static ListWrapper effects = new ListWrapper();
     public static ListWrapper places;
+    public static KeyedTable featureImages;
+    // -1 while the catalogue still has to be asked for.
+    public static int pendingCount = -1;
 
     public static EffectDefinition FindEffect(int id)
     {
@@ -114,7 +115,13 @@ public class WorldController
     public int CurrentTarget;
     public int MapWidth;
     public int CurrentMapId;
-    public static int SpecialMode, PendingTravelA;
+    public static int SpecialMode, PendingTravelA = -1, PendingId = -1;
+    public static int TileSize = 24;
+    public void EnterMap(int mapNumber, int flag)
+    {
+        CallJournal.Record("WorldController.EnterMap", mapNumber, flag);
+        CurrentMapId = mapNumber;
+    }
     public ListWrapper PointList;
     // Players and props of the map, searched by id.
     public System.Collections.ArrayList ObjectList = new System.Collections.ArrayList();

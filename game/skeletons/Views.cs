@@ -67,12 +67,18 @@ public class PopupView : ViewRoot
 
 public class TextPromptDialog : ViewRoot
 {
+    public string text = "";
+    public void ShowInput(string shown, ActionCallback action, sbyte flag, ViewBase over)
+    {
+        CallJournal.Record("TextPromptDialog.ShowInput", shown, action.GetType().Name, flag);
+    }
     public void SetImage(GameImage image) { CallJournal.Record("TextPromptDialog.SetImage"); }
 }
 
 public class TextInputScreen : ViewRoot
 {
     public static bool active;
+    public static int state;
     static TextInputScreen singleton;
     public static TextInputScreen GetInstance() { return singleton ?? (singleton = new TextInputScreen()); }
     public static TextInputScreen Existing() { return singleton; }
@@ -127,6 +133,11 @@ public class ChatLogView : ViewBase
 {
     static ChatLogView singleton;
     public static ChatLogView Existing() { return singleton; }
+    public static ChatLogView GetInstance() { return singleton ?? (singleton = new ChatLogView()); }
+    public void AddTitledText(int id, string title, string body, int a, int b)
+    {
+        CallJournal.Record("ChatLogView.AddTitledText", id, title, body, a, b);
+    }
 }
 
 public class PlayerListView : ViewBase
@@ -136,7 +147,12 @@ public class PlayerListView : ViewBase
     public static PlayerListView GetInstance() { return singleton ?? (singleton = new PlayerListView()); }
     public static string specialKey = "players";
     public static KeyedTable store = new KeyedTable();
-    public void Open(string key) { CallJournal.Record("PlayerListView.Open", key); }
+    // True when a text is stored under the key (it is then shown).
+    public bool Open(string key)
+    {
+        CallJournal.Record("PlayerListView.Open", key);
+        return store.Get(key) != null;
+    }
     public void Load(sbyte[] bytes, string key) { CallJournal.Record("PlayerListView.Load", bytes, key); }
 }
 
@@ -162,6 +178,8 @@ public class ServerChoiceScreen : ViewBase
     public static int chosenGroup, chosenServer;
     static ServerChoiceScreen singleton;
     public static ServerChoiceScreen Existing() { return singleton; }
+    public static ServerChoiceScreen GetInstance() { return singleton ?? (singleton = new ServerChoiceScreen()); }
+    public void Refresh() { CallJournal.Record("ServerChoiceScreen.Refresh"); }
 }
 
 // The scene-mode screen; its flag is the scene-mode flag.
@@ -170,6 +188,8 @@ public class GameSelectScreen : ViewBase
     public static bool LandscapeMode;
     static GameSelectScreen singleton;
     public static GameSelectScreen Existing() { return singleton; }
+    public static GameSelectScreen GetInstance() { return singleton ?? (singleton = new GameSelectScreen()); }
+    public void Refresh() { CallJournal.Record("GameSelectScreen.Refresh"); }
 }
 
 // Screens only compared with the current screen, each a singleton made on
@@ -180,6 +200,12 @@ public class PaymentScreen : ViewBase
     public static PaymentScreen Existing() { return singleton; }
     public static PaymentScreen GetInstance() { return singleton ?? (singleton = new PaymentScreen()); }
     public void LayoutSecond() { CallJournal.Record("PaymentScreen.LayoutSecond"); }
+    public void SetEntries(System.Collections.ArrayList list) { CallJournal.Record("PaymentScreen.SetEntries", list); }
+    public void ShowOver(ViewBase under)
+    {
+        CallJournal.Record("PaymentScreen.ShowOver");
+        GameCanvas.currentScreen = this;
+    }
 }
 
 public class LayoutScreenD : ViewBase
@@ -220,6 +246,9 @@ public class HubScreen : ViewBase
     static HubScreen singleton;
     public static HubScreen Existing() { return singleton; }
     public static HubScreen GetInstance() { return singleton ?? (singleton = new HubScreen()); }
+    public static object data;
+    public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
+    public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
 }
 

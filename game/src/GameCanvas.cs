@@ -320,7 +320,7 @@ public partial class GameCanvas
         connection.SetListener(MessageDispatcher.GetInstance());
         RuntimeUtil.Log("connecting to " + host + ":" + port);
         connection.Connect(host, port);
-        RequestService.GetInstance().SendFirstRequestAfterConnect();
+        RequestService.GetInstance().SendClientHello();
     }
 
     public static void ResetConnection()

@@ -6,7 +6,7 @@ using System;
 using System.Globalization;
 using KavraEngine;
 
-public class GameSetup
+public partial class GameSetup
 {
     public const string DefaultHostSetting = "127.0.0.1";
     public const int DefaultPortSetting = 19128;
@@ -25,6 +25,9 @@ public class GameSetup
     // The online feature in use (3 rooms and tables, 8 catalogue, 9 world
     // map, 10 hub, 11 market, 12 runner).
     public static int gameState;
+    // What the client tells the server of itself after connecting.
+    public static sbyte providerCode = 1, channelCode = 1;
+    public static string agentText = "kavra";
     // The local player: never none, replaced when the server sends the
     // player's data; and the account's own record.
     public static PlayerCharacter player = new PlayerCharacter();

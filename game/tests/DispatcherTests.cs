@@ -138,7 +138,7 @@ public class DispatcherTests : GameFixture
               "WorldMapView.ShowOver(\"MapScreen\")");
         r.check = () => Assert.AreEqual(-1, GameCanvas.world.CurrentMapId);
         yield return r;
-        yield return R(-90, P().B(0).T("q"), "ConnectionEventHandler.ShowResultB(1, 0, \"q\")");
+        yield return R(-90, P().B(0).T("q"), "PopupView.ShowTwo(\"q\", \"Yes\", none)");
         yield return R(-89, P().B(1).T("m"), "RoomScreen.OnMoveResult(True, \"m\")");
         yield return R(-88, P(), "RoomScreen.AskAmount()");
         yield return R(-87, P().CS(1).S(1).B(2).T("a").I(50).B(1).CS(0), "RoomScreen.ShowOffer([1], [0], 50, 1)");
@@ -183,13 +183,13 @@ public class DispatcherTests : GameFixture
         yield return R(-63, P().B(2), "WorldController.SetWeather(2)");
         yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
                        "Test.Handle(-62)");
-        r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "ConnectionEventHandler.ShowInputPanel(1, 2, \"x\", 1)",
+        r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "TextPromptDialog.ShowInput(\"x\", \"InputPanelAction\", 1)",
               "GameMath.CreateImage([2])", "TextPromptDialog.SetImage()");
         r.setup = () => GameCanvas.sideView = new TextPromptDialog();
         r.wholeAt = length => length == 9 || length >= 11;
         yield return r;
         r = R(-59, P().I(1).B(0).CB(2).T("a").T("b").S(1).S(2).T("x").T("y").B(1).B(0),
-              "ConnectionEventHandler.ShowChoiceMenu(1, 0, [2], [2], \"x\", \"y\", [2])");
+              "ChoiceWindow.Setup([2], 1, \"x\", \"y\", [2])", "ListWindow.Show([2])");
         r.wholeAt = length => length == 12 || length == 16;
         yield return r;
         r = R(-58, P().CB(1).S(3).CS(2).Raw(1, 2).T("a").T("b").B(1), "GameMath.CreateImage([2])",
@@ -197,9 +197,9 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.IsInstanceOf<RichMessageOverlay>(GameCanvas.fullScreenView);
         r.wholeAt = length => length == 13;
         yield return r;
-        yield return R(-54, P().T("q").T("a").T("b"), "ConnectionEventHandler.AskConfirmRequest(\"q\", \"a\", \"b\")",
+        yield return R(-54, P().T("q").T("a").T("b"), "PopupView.ShowTwo(\"q\", \"Yes\", none)",
                        "Test.Handle(-54)");
-        yield return R(-53, P().B(1).T("t"), "ConnectionEventHandler.ShowResultA(1, \"t\")");
+        yield return R(-53, P().B(1).T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
         yield return R(-52, P().T("s1").I(0), "LoginView.SetServerNumber(\"s1\")");
         r = R(-51, P().B(1).Raw(1, 2));
         r.wholeAt = length => length >= 1;
@@ -226,7 +226,7 @@ public class DispatcherTests : GameFixture
                        "Test.Handle(-25)");
         yield return R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3),
                        "MapScreen.OnItemResult(3, 4, 1, \"t\", 1, 2, 3)");
-        r = R(-23, P().T("a").T("b").T("c").T("d"), "ConnectionEventHandler.ShowInfoList([1])");
+        r = R(-23, P().T("a").T("b").T("c").T("d"), "PaymentScreen.SetEntries([1])", "PaymentScreen.ShowOver()");
         r.wholeAt = length => length == 0;
         yield return r;
         r = R(-22, P().I(5).B(3).B(4).Raw(1, 2, 3, 4, 5).I(9).T("p").CB(1).S(2).T("s1").S(1).B(2).B(3).T("s2").S(4)
@@ -253,14 +253,18 @@ public class DispatcherTests : GameFixture
         r.position = 7;
         r.wholeAt = length => length >= 7;
         yield return r;
-        r = R(-10, P().T("t").B(1), "ConnectionEventHandler.ShowTextOrNotice(\"t\", True)");
+        r = R(-10, P().T("t").B(1), "PopupView.ShowOne(\"t\", \"OK\")");
         r.wholeAt = length => length == 3;
         yield return r;
-        yield return R(-9, P().T("t"), "ConnectionEventHandler.ShowText(\"t\")");
-        yield return R(-8, P().T("t"), "ConnectionEventHandler.ShowBanner(\"t\")");
-        yield return R(-7, P().T("q").T("l"), "ConnectionEventHandler.AskOpenLink(\"q\", \"l\")");
-        yield return R(-6, P().I(1).T("a").T("b"), "ConnectionEventHandler.ShowTitledText(1, \"a\", \"b\")");
-        yield return R(-1, P().B(3), "ConnectionEventHandler.SwitchFeature(3)");
+        yield return R(-9, P().T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
+        r = R(-8, P().T("t"));
+        r.check = () => Assert.AreEqual("t", GameCanvas.tickerEntries.Single().text);
+        yield return r;
+        yield return R(-7, P().T("q").T("l"), "PopupView.ShowTwo(\"q\", \"Open\", \"Later\")");
+        yield return R(-6, P().I(1).T("a").T("b"), "ChatLogView.AddTitledText(1, \"a\", \"b\", 0, 0)");
+        r = R(-1, P().B(3), "RoomHandler.Install()", "MapScreen.RequestTableGame()");
+        r.check = () => Assert.AreEqual(3, GameSetup.gameState);
+        yield return r;
         r = R(-2, P().Raw(1), "Test.Handle(-2)");
         r.position = 0;
         r.wholeAt = length => true;
@@ -296,14 +300,15 @@ public class DispatcherTests : GameFixture
         r.name = "89 update";
         yield return r;
         yield return R(122, P().B(0).B(3).B(4).S(5).S(6), "WorldController.SetPendingTravel(3, 4, 5, 6)");
-        r = R(-5, P().T("hi"), "ConnectionEventHandler.ShowServerText(\"hi\")");
+        r = R(-5, P().T("hi"), "PopupView.ShowOne(\"hi\", \"OK\")", "PopupView.ShowOne(\"hi\", \"OK\")");
         r.handler = null;
         yield return r;
         r = R(-4,
               P().I(7).CB(1).S(100).B(1).B(2).B(3).I(500).Raw(1, 2, 3, 4, 5).I(20).B(1).B(4).T("sword").S(9)
                   .CB(1).T("n1").S(2).CB(1).S(3).T("n2").S(4).B(1).B(5).B(1).S(12).S(13).B(1).I(77)
                   .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"),
-              "LoginView.SaveSettings()", "TextTables.ApplyServerStyle()", "ConnectionEventHandler.OnPlayerDataLoaded()");
+              "LoginView.SaveSettings()", "TextTables.ApplyServerStyle()", "CatalogueHandler.Install()", "FeatureServiceA.RequestMinus11()",
+              "FeatureServiceA.RequestMinus70(7)");
         r.handler = null;
         r.check = () => {
             PlayerCharacter player = GameSetup.player;
@@ -337,6 +342,11 @@ public class DispatcherTests : GameFixture
         PlayerListView.store = new KeyedTable();
         GameCanvas.world = new WorldController();
         GameCanvas.popup = new PopupView();
+        GameCanvas.font2 = new GameFont();
+        GameCanvas.sideView = null;
+        GameCanvas.currentScreen = null;
+        GameCanvas.secondaryView = null;
+        GameCanvas.activeDialog = null;
         GameSetup.player = firstPlayer = new PlayerCharacter();
         GameSetup.gameState = 0;
         LoginView.GetInstance().nameText = "ann";

@@ -13,6 +13,7 @@ using NUnit.Framework;
 public class ServerScenarioTests
 {
     const int WaitMillis = 10000;
+    const int ShortTimeoutMillis = 5000;
 
     class Recorder : ConnectionListener
     {
@@ -54,6 +55,9 @@ public class ServerScenarioTests
             Assert.Ignore("Runs under the game server double.");
         connection = ServerConnection.GetInstance();
         connection.Close();
+        // Short time-outs: no scenario waits on the 30-second defaults.
+        ServerConnection.connectTimeoutMillis = ShortTimeoutMillis;
+        ServerConnection.keyReplyTimeoutMillis = ShortTimeoutMillis;
     }
 
     [TearDown]
@@ -61,7 +65,8 @@ public class ServerScenarioTests
     {
         if (connection != null)
             connection.Close();
-        ServerConnection.keyReplyTimeoutMillis = 10000;
+        ServerConnection.connectTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
+        ServerConnection.keyReplyTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
     }
 
     // Waits on the main thread, draining the received messages as the host
@@ -217,5 +222,59 @@ public class ServerScenarioTests
         WaitFor(() => recorder.Heard("failed") || recorder.Heard("closed"), "the key reply time-out");
         CollectionAssert.AreEqual(new[] { "connected", "failed" }, recorder.Events);
         Assert.IsFalse(ServerConnection.keyed);
+    }
+
+    // Two failed connects in a row: the first offers a retry, the second
+    // only the way back. Nothing shows until the main thread's next step.
+    [Test]
+    public void Failtwice()
+    {
+        GameCanvas.popup = new PopupView();
+        GameCanvas.currentScreen = null;
+        MessageDispatcher.ResetStatics();
+        MessageDispatcher dispatcher = MessageDispatcher.GetInstance();
+        CallJournal.Clear();
+        for (int attempt = 1; attempt <= 2; attempt++)
+        {
+            connection.SetListener(dispatcher);
+            connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+            WaitFor(() => dispatcher.PendingStepCount == 1, "failure " + attempt);
+            Assert.AreEqual(attempt - 1, CallJournal.Entries().Length, "shown only on the main thread's step");
+            dispatcher.RunPendingSteps();
+            connection.Close();
+        }
+        CollectionAssert.AreEqual(
+            new[] {
+                "PopupView.ShowTwo(\"" + TextTables.connectFailedText + "\", \"" + TextTables.retryCaption + "\", \"" +
+                    TextTables.backCaption + "\")",
+                "PopupView.ShowOne(\"" + TextTables.connectFailedAgainText + "\", \"" + TextTables.okCaption + "\")",
+            },
+            CallJournal.Entries());
+    }
+
+    const string LoginPassword = "s3cr3t-pw";
+
+    // The double checks the login frame's bytes; here neither a log line nor
+    // the traffic text holds the password.
+    [Test]
+    public void Login()
+    {
+        TestLog.Begin();
+        try
+        {
+            Recorder recorder = ConnectToTheSetting();
+            RequestService.GetInstance().RequestMinus2("ann", LoginPassword);
+            WaitFor(() => ServerConnection.keyed && ServerConnection.sender.Count == 0, "the login to be written");
+            connection.Close();
+            string[] lines = TestLog.Messages();
+            Assert.IsTrue(lines.Any(l => l.Contains("login of ann")), string.Join("\n", lines));
+            Assert.IsFalse(lines.Any(l => l.Contains(LoginPassword)), string.Join("\n", lines));
+            Assert.IsFalse(ServerConnection.trafficText.Contains(LoginPassword));
+            Assert.IsFalse(recorder.Heard("failed"));
+        }
+        finally
+        {
+            TestLog.End();
+        }
     }
 }

@@ -292,7 +292,29 @@ def scenario_stall(server):
     peer.expect_end()
 
 
+def scenario_failtwice(server):
+    # Two attempts, each ended by the server right after its key reply: two
+    # failed connects.
+    for _ in range(2):
+        peer = server.accept()
+        peer.expect_key_request()
+        peer.send_key(HELLO_KEY)
+        peer.close()
+
+
+LOGIN_PASSWORD = "s3cr3t-pw"
+
+
+def scenario_login(server):
+    # The password travels in the login frame and nowhere else.
+    peer = handshake(server)
+    peer.expect_frame(-2, text("ann") + text(LOGIN_PASSWORD) + text("kavra-game-client"))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "failtwice": scenario_failtwice,
+    "login": scenario_login,
     "hello": scenario_hello,
     "drop400": scenario_drop400,
     "drop600": scenario_drop600,

@@ -125,7 +125,7 @@ public class MessageDispatcher : ConnectionListener
         public void Run()
         {
             if (closed)
-                handler.ReturnToStart();
+                ConnectionEventHandler.ReturnToStart();
             else
                 handler.OnConnectFailed();
         }

@@ -26,6 +26,13 @@ public class MessageSender
         get { lock (queueLock) return queue.Count; }
     }
 
+    // The waiting messages, oldest first.
+    public Message[] Snapshot()
+    {
+        lock (queueLock)
+            return queue.ToArray();
+    }
+
     // Writes the list once the attempt is keyed, every 5 ms, until the
     // attempt ends or is replaced. A message is taken under the lock, written
     // without it, then removed only if it is still the head (Close may have

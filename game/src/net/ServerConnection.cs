@@ -26,9 +26,12 @@ public class ServerConnection : GameConnection
     public const int LoopPauseMillis = 5;
 
     // Time-outs (settings): opening the socket, waiting for the key reply,
-    // and a write the peer does not take.
-    public static int connectTimeoutMillis = 10000;
-    public static int keyReplyTimeoutMillis = 10000;
+    // and a write the peer does not take. Opening and the key reply wait
+    // longer than the canvas's own 20-second connect time-out, so that its
+    // "timed out" popup is what the player sees of a silent server.
+    public const int DefaultConnectTimeoutMillis = 30000;
+    public static int connectTimeoutMillis = DefaultConnectTimeoutMillis;
+    public static int keyReplyTimeoutMillis = DefaultConnectTimeoutMillis;
     public static int writeTimeoutMillis = 10000;
 
     public const string TrafficSeparator = ".";

@@ -1,0 +1,78 @@
+// The account's password, kept apart from the preferences: in a file of the
+// game's data folder that only the user may read or write (mode 0600). The
+// preference record keeps only the file's name.
+using System;
+using System.IO;
+using System.Runtime.InteropServices;
+using KavraEngine;
+
+public static class AccountSecret
+{
+    public const string FileName = "account.secret";
+    const int OwnerReadWrite = 0x180; // 0600
+
+    [DllImport("libc", SetLastError = true)]
+    static extern int chmod(string path, int mode);
+
+    static string Folder()
+    {
+        return Application.persistentDataPath;
+    }
+
+    // Writes the password and returns the reference to keep in the record;
+    // null when it could not be written (the reason is logged, not the text).
+    public static string Save(string password)
+    {
+        string path = Path.Combine(Folder(), FileName);
+        string partial = path + ".new";
+        try
+        {
+            Directory.CreateDirectory(Folder());
+            using (var created = new FileStream(partial, FileMode.Create, FileAccess.Write))
+            {
+                // Restricted before a byte of the secret is written.
+                if (chmod(partial, OwnerReadWrite) != 0)
+                    throw new IOException("The account file's access could not be restricted (error " +
+                                          Marshal.GetLastWin32Error() + ").");
+                byte[] bytes = GameText.Utf8.GetBytes(password ?? "");
+                created.Write(bytes, 0, bytes.Length);
+            }
+            if (File.Exists(path))
+                File.Delete(path);
+            File.Move(partial, path);
+            return FileName;
+        }
+        catch (Exception e)
+        {
+            Debug.LogError("AccountSecret: the password could not be saved: " + e.Message);
+            if (File.Exists(partial))
+                File.Delete(partial);
+            return null;
+        }
+    }
+
+    // The password a record refers to; null when there is none. A reference
+    // that is not the secret's own file name is refused (the record is data).
+    public static string Load(string reference)
+    {
+        if (reference != FileName)
+            return null;
+        string path = Path.Combine(Folder(), FileName);
+        try
+        {
+            return File.Exists(path) ? GameText.Utf8.GetString(File.ReadAllBytes(path)) : null;
+        }
+        catch (Exception e)
+        {
+            Debug.LogError("AccountSecret: the password could not be read: " + e.Message);
+            return null;
+        }
+    }
+
+    public static void Delete()
+    {
+        string path = Path.Combine(Folder(), FileName);
+        if (File.Exists(path))
+            File.Delete(path);
+    }
+}
