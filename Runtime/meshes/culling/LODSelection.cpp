@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "Runtime/foundation/Memory.h"
+#include "Runtime/foundation/math/MathUtils.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
 
 namespace
 {
 LodSelection* g_LodSelection = nullptr;
-const float kPi = 3.14159265358979323846f;
 } // namespace
 
 LodSelection::LodSelection()
@@ -87,7 +87,7 @@ float ComputeLODFactor(const CullingInput& input)
 {
     if (input.isOrthographic)
         return 2.0f * input.lodOrthoSize;
-    return 2.0f * std::tan(input.lodFieldOfView * kPi / 360.0f);
+    return 2.0f * std::tan(input.lodFieldOfView * kPI / 360.0f);
 }
 
 void LodSelection::SelectLODs(const CullingInput& input, UInt8* masks, float* fades) const

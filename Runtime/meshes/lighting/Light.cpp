@@ -24,7 +24,6 @@ IMPLEMENT_OBJECT_SERIALIZE(Light)
 namespace
 {
 LightRegistry* g_LightRegistry = nullptr;
-const float kPi = 3.14159265358979323846f;
 
 void OnLightTransformChanged(Object* receiver, const MessageIdentifier&, MessageData&)
 {
@@ -257,7 +256,7 @@ void Light::Precalc()
         c.b = GammaToLinearSpace(c.b);
     }
     m_FinalColor = c * m_Intensity;
-    const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * kPi;
+    const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * kPI;
     m_CotanHalfSpotAngle = std::cos(h) / std::sin(h);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(h);
     SetupHalo();

@@ -41,8 +41,8 @@ protected:
 // (1, 1, 0) under bone 1 alone; blended influences mix the matrices.
 TEST_F(SkinningTest, BentBarByInfluenceCount)
 {
-    TestObjects objects;
     ScopedSkinningDevice device;
+    TestObjects objects;
     struct Case
     {
         int quality;
@@ -229,8 +229,8 @@ TEST_F(SkinningTest, BakeMeshUsesTheRenderersOwnTransform)
 
 TEST_F(SkinningTest, VisiblePassSkinsIntoTheRenderersBuffer)
 {
-    TestObjects objects;
     ScopedSkinningDevice device;
+    TestObjects objects;
     const BoneInfluence influences[3] = {Influence(0, 1), Influence(1, 1), Influence(1, 1)};
     SkinnedBar bar(objects, influences);
     bar.Bend();

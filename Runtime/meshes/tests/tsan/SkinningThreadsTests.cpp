@@ -12,8 +12,8 @@ TEST(SkinningThreadsTest, SixtyFourRenderersOnWorkers)
     EnsureMeshClassesRegistered();
     CreateJobScheduler(4);
     {
-        TestObjects objects;
         ScopedSkinningDevice device;
+        TestObjects objects;
         BoneInfluence influences[3];
         for (int i = 0; i < 3; ++i)
         {
