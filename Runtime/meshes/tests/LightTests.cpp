@@ -16,6 +16,7 @@
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/LumaformRuntime.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
+#include "Runtime/shaders/SavedPropertySheet.h"
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
@@ -449,4 +450,75 @@ TEST_F(LightTest, LightProbesRefuseCellsOutsideTheirArrays)
     EXPECT_EQ(log.CountContaining("Number of coefficient sets (0) has to be equal to current light probe count (4)."),
               1u);
     EXPECT_EQ(probes->GetCoefficients()[0].sh[0], 1.0f);
+}
+
+TEST_F(LightTest, CookiesOfTheWrongKindAndLinearColour)
+{
+    static const bool textures = [] {
+        RegisterTextureClasses();
+        InitAllClassRecords();
+        return true;
+    }();
+    (void)textures;
+    Texture2D* flat = m_Objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));
+    ASSERT_TRUE(flat->InitTexture(64, 64, kTexFormatARGB32, 0));
+    Texture2D* wide = m_Objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));
+    ASSERT_TRUE(wide->InitTexture(128, 64, kTexFormatARGB32, 0));
+
+    // A point light takes cube cookies only: the 2D one goes, "POINT" stays.
+    Light* point = NewLight(kLightPoint, 1);
+    point->SetCookie(flat);
+    EXPECT_EQ(point->GetCookie(), nullptr);
+    EXPECT_EQ(point->GetKeywordIndex(), kLightKeywordPoint);
+    EXPECT_EQ(point->GetAttenuationKind(), kLightAttenPoint);
+
+    // A spot cookie must be square: reported, dropped, the default cookie used.
+    Light* spot = NewLight(kLightSpot, 1);
+    LogCapture log;
+    spot->SetCookie(wide);
+    EXPECT_EQ(log.CountContaining("Spotlight cookies must be square (width and height must be equal)"), 1u);
+    EXPECT_EQ(spot->GetCookie(), nullptr);
+    EXPECT_EQ(spot->GetKeywordIndex(), kLightKeywordSpot);
+    spot->SetCookie(flat);
+    EXPECT_EQ(spot->GetCookie(), flat);
+
+    // In linear colour space the colour is linearised before the intensity.
+    SetActiveColorSpaceQuery([] { return (int)kLinearColorSpace; });
+    point->SetColor(ColorRGBAf(0.5f, 2.0f, 0.01f, 0.5f));
+    EXPECT_NEAR(point->GetFinalColor().r, 0.2140f, 1e-4f);
+    EXPECT_NEAR(point->GetFinalColor().g, std::pow(2.0f, 2.4f), 1e-4f);
+    EXPECT_NEAR(point->GetFinalColor().b, 0.01f / 12.92f, 1e-6f);
+    EXPECT_EQ(point->GetFinalColor().a, 0.5f);
+    SetActiveColorSpaceQuery(nullptr);
+    point->SetColor(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(point->GetFinalColor().r, 0.5f);
+}
+
+TEST_F(LightTest, FogReachesTheDeviceOnlyWhenOnWithAMode)
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = CurrentGfxDevice();
+    SetGfxDevice(&device);
+    RenderSettings* settings = m_Objects.Keep(NewObjectFromCode<RenderSettings>());
+    settings->SetLinearFogStart(5);
+    settings->SetLinearFogEnd(50);
+    settings->SetFogDensity(0.3f);
+    const BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
+    auto fog = [&](const char* name) { return params.GetVector(GetBuiltinVectorParamIndex(name))[0]; };
+    struct Case
+    {
+        bool on;
+        int mode;
+        float start, end, density;
+    };
+    const Case cases[] = {{false, 3, 10000, 20000, 0}, {true, 0, 10000, 20000, 0}, {true, 1, 5, 50, 0.3f}};
+    for (const Case& c : cases)
+    {
+        settings->SetFogMode(c.mode);
+        settings->SetUseFog(c.on);
+        EXPECT_EQ(fog("kavra_FogStart"), c.start) << c.on << c.mode;
+        EXPECT_EQ(fog("kavra_FogEnd"), c.end) << c.on << c.mode;
+        EXPECT_FLOAT_EQ(fog("kavra_FogDensity"), c.density) << c.on << c.mode;
+    }
+    SetGfxDevice(previous);
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Runtime/meshes/CompressedMesh.h"
+#include "Runtime/meshes/lighting/Light.h"
+#include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
@@ -577,4 +579,48 @@ TEST(CompressedAnimationCurve, RotationKeysRoundTrip)
     LogCapture log;
     EXPECT_FALSE(compressed.DecompressQuatCurve(back, path));
     EXPECT_EQ(back.GetKeyCount(), 0);
+}
+
+// Lights (108) and render settings (104) written, read into fresh objects
+// and written again give the same bytes; render settings lead with the fog
+// flag and end with the level manager's fields.
+TEST_F(MeshFileTest, LightAndRenderSettingsRoundTrip)
+{
+    TestObjects objects;
+    Light* light = objects.Keep(NewObjectFromCode<Light>());
+    light->SetType(kLightSpot);
+    light->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
+    light->SetIntensity(2.5f);
+    light->SetRange(12);
+    light->SetSpotAngle(45);
+    light->SetRenderMode(kLightRenderModeImportant);
+    light->SetCullingMask(0x0Fu);
+    light->GetShadowSettingsForWriting().m_Type = kShadowSoft;
+    light->GetShadowSettingsForWriting().m_Bias = 0.2f;
+    DynamicArray<UInt8> lightBytes = Write(*light);
+    Light* lightCopy = objects.Keep(NewObjectFromCode<Light>());
+    ASSERT_TRUE(Read(*lightCopy, lightBytes));
+    EXPECT_EQ(Write(*lightCopy), lightBytes);
+    EXPECT_EQ(lightCopy->GetType(), kLightSpot);
+    EXPECT_EQ(lightCopy->GetIntensity(), 2.5f);
+    EXPECT_EQ(lightCopy->GetSpotAngle(), 45.0f);
+    EXPECT_EQ(lightCopy->GetCullingMask(), 0x0Fu);
+    EXPECT_EQ(lightCopy->GetShadowSettings().m_Bias, 0.2f);
+
+    RenderSettings* settings = objects.Keep(NewObjectFromCode<RenderSettings>());
+    settings->SetUseFog(true);
+    settings->SetFogMode(2);
+    settings->SetFogDensity(0.25f);
+    settings->SetAmbientLight(ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
+    DynamicArray<UInt8> settingsBytes = Write(*settings);
+    ASSERT_GT(settingsBytes.size(), 4u);
+    EXPECT_EQ(settingsBytes[0], 1); // "m_Fog", then padding to 4
+    EXPECT_EQ(settingsBytes[1] | settingsBytes[2] | settingsBytes[3], 0);
+    RenderSettings* settingsCopy = objects.Keep(NewObjectFromCode<RenderSettings>());
+    ASSERT_TRUE(Read(*settingsCopy, settingsBytes));
+    EXPECT_EQ(Write(*settingsCopy), settingsBytes);
+    EXPECT_TRUE(settingsCopy->GetUseFog());
+    EXPECT_EQ(settingsCopy->GetFogMode(), 2);
+    EXPECT_EQ(settingsCopy->GetFogDensity(), 0.25f);
+    EXPECT_EQ(settingsCopy->GetAmbientLight().b, 0.3f);
 }
