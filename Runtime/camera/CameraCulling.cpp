@@ -147,15 +147,27 @@ void Camera::CullWithRequest(const CullingRequest& request, CullResults& results
     if (results.sceneCullingInput.cullLights)
     {
         delete results.shadowCullData;
-        results.shadowCullData = new ShadowCullData();
-        const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-        Vector3f viewDir = -cameraToWorld.GetAxisZ();
-        const float len = Magnitude(viewDir);
-        viewDir = len < 1e-5f ? Vector3f::zero : viewDir / len;
-        SetupShadowCullData(GetPosition(), viewDir, m_NearClip, m_FarClip, GetCullingMask(), GetWorldToClipMatrix(),
-                            &results.sceneCullingInput, *results.shadowCullData);
-        results.shadowCullData->camera = this;
-        results.shadowCullData->projectionNear = GetProjectionNear();
+        results.shadowCullData = new CameraShadowSetup();
+        ShadowSetupCamera view;
+        view.camera = this;
+        view.position = GetPosition();
+        view.cameraToWorld = GetCameraToWorldMatrix();
+        view.worldToCamera = GetWorldToCameraMatrix();
+        view.worldToClip = GetWorldToClipMatrix();
+        CalculateProjectionWithNearFar(m_NearClip, m_FarClip, view.standardProjection);
+        view.nearClip = m_NearClip;
+        view.farClip = m_FarClip;
+        view.fieldOfView = m_FieldOfView;
+        view.projectionNear = GetProjectionNear();
+        view.projectionFar = GetProjectionFar();
+        const Rectf viewport = GetScreenViewportRect();
+        view.viewportWidth = viewport.width;
+        view.viewportHeight = viewport.height;
+        view.cullingMask = GetCullingMask();
+        view.layerCullDistances = m_LayerCullDistances;
+        view.layerCullSpherical = m_LayerCullSpherical;
+        PrepareCameraShadowSetup(view, view.position, replace.replacementShader, replace.replacementTagID,
+                                 replace.replacementTagSet, &results.sceneCullingInput, *results.shadowCullData);
     }
 
     CullScene(results.sceneCullingInput, results);
@@ -348,7 +360,7 @@ void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
 
 void CullLightsForVisibleNodes(const CullingParameters& input, CullResults& results)
 {
-    static const ShadowCullData kNoShadowData;
+    static const CameraShadowSetup kNoShadowData;
     CullLights(input, results.shadowCullData ? *results.shadowCullData : kNoShadowData, results.activeLights);
     RefreshVisibleNodes(results.nodes);
 

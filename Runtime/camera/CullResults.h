@@ -75,7 +75,7 @@ public:
     DynamicArray<SceneNode> terrainNodes;
     DynamicArray<AABB> terrainBounds;
     // Owned; made when lights are culled.
-    ShadowCullData* shadowCullData = nullptr;
+    CameraShadowSetup* shadowCullData = nullptr;
     ShaderReplaceData shaderReplaceData;
 
     // Set when a cull reached its end; unculled results render nothing.

@@ -88,7 +88,7 @@ void ForwardShaderRenderLoop::RenderLightShadowMap(ShadowLightInfo& info, bool s
     info.shadowMap = nullptr;
     if (context->shadowCullData)
     {
-        ShadowCullData cullData = *context->shadowCullData;
+        CameraShadowSetup cullData = *context->shadowCullData;
         Matrix4x4f matrices[4];
         info.shadowMap = RenderShadowMap(cullData, *info.light, info.receiverBounds, !dualLightmaps, matrices);
         info.shadowMatrix = matrices[0];

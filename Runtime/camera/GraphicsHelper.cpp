@@ -134,21 +134,6 @@ void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noHalfTexel
     device.SetViewMatrix(Matrix4x4f::identity);
 }
 
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
-{
-    Vector4f row[4];
-    for (int i = 0; i < 4; ++i)
-        row[i] = Vector4f(m[i], m[4 + i], m[8 + i], m[12 + i]);
-    const Vector4f p[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
-                           row[3] - row[1], row[3] + row[2], row[3] - row[2]};
-    for (int i = 0; i < 6; ++i)
-    {
-        const Vector3f n(p[i].x, p[i].y, p[i].z);
-        const float len = Magnitude(n);
-        planes[i] = Plane(n / len, p[i].w / len);
-    }
-}
-
 void SetBuiltinVectorByName(GfxDevice& device, const char* name, float x, float y, float z, float w)
 {
     const int index = GetBuiltinVectorParamIndex(name);

@@ -23,8 +23,6 @@ void LoadPixelMatrix(const Rectf& r, GfxDevice& device, bool identityView, bool 
 // Scripts' GL.LoadPixelMatrix: the current camera's pixel rectangle; nothing without one.
 void LoadPixelMatrixForCurrentCamera();
 void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noHalfTexel, GfxDevice& device);
-// Left, right, bottom, top, near, far; normalised.
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]);
 void SetClippingPlaneShaderProps(GfxDevice& device);
 Rectf GetCameraOrScreenRect(const Camera* camera);
 

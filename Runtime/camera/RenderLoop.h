@@ -20,7 +20,7 @@ class Camera;
 class RenderTexture;
 class BaseRenderer;
 struct ChannelBindings;
-struct ShadowCullData;
+struct CameraShadowSetup;
 
 // Temporary render textures a loop may record per render.
 const int kMaxTempBuffers = 8;
@@ -43,7 +43,7 @@ struct RenderLoop
 
     Camera* camera;
     CullResults* cullResults = nullptr;
-    const ShadowCullData* shadowCullData = nullptr;
+    const CameraShadowSetup* shadowCullData = nullptr;
     Matrix4x4f worldToCamera;
     Rectf renderRect;
     Vector3f cameraPosition;

@@ -6,6 +6,7 @@
 
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Rotation.h"
+#include "Runtime/foundation/math/Vector4.h"
 
 namespace
 {
@@ -592,4 +593,19 @@ bool IntersectRayPlane(const Ray& ray, const Plane& plane, float& outT)
 float CalculateTriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
 {
     return 0.5f * Magnitude(Cross(b - a, c - a));
+}
+
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    Vector4f row[4];
+    for (int i = 0; i < 4; ++i)
+        row[i] = Vector4f(m[i], m[4 + i], m[8 + i], m[12 + i]);
+    const Vector4f p[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                           row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+    for (int i = 0; i < 6; ++i)
+    {
+        const Vector3f n(p[i].x, p[i].y, p[i].z);
+        const float len = Magnitude(n);
+        planes[i] = Plane(n / len, p[i].w / len);
+    }
 }

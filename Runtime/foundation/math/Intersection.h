@@ -80,6 +80,8 @@ void InverseTransformAABB(const AABB& box, const Vector3f& position, const Quate
 
 // Frusta and light volumes.
 // Corners of the clip cube through clipToWorld; a corner with |w| <= 1e-7 is (0, 0, 0).
+// The six planes (left, right, bottom, top, near, far) of a clip matrix, normalised.
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]);
 void CalculateFrustumCorners(const Matrix4x4f& clipToWorld, Vector3f outCorners[8]);
 void CalculateSubFrustumCorners(const Vector3f corners[8], float nearFraction, float farFraction, Vector3f out[8]);
 void GetSpotLightPyramidPoints(float range, float cotanHalfAngle, const Matrix4x4f& lightToWorld, Vector3f out[5]);

@@ -87,7 +87,7 @@ void SetupActiveDirectionalLight(Light& light, ActiveLight& a)
     a.fade = 1.0f;
 }
 
-void SetupActiveLocalLight(const ViewPlane& view, const ShadowCullData& data, Light& light, const Vector3f& center,
+void SetupActiveLocalLight(const ViewPlane& view, const CameraShadowSetup& data, Light& light, const Vector3f& center,
                            float radius, const Rectf& rect, bool visible, float fade, ActiveLight& a)
 {
     FillCommon(a, light);
@@ -252,7 +252,7 @@ void ActiveLights::Clear()
 
 void SetupShadowCullData(const Vector3f& eyePos, const Vector3f& viewDir, float nearClip, float farClip,
                          UInt32 cullingMask, const Matrix4x4f& worldToClip, const CullingParameters* input,
-                         ShadowCullData& out)
+                         CameraShadowSetup& out)
 {
     out.eyePos = eyePos;
     out.viewDir = viewDir;
@@ -267,7 +267,7 @@ void SetupShadowCullData(const Vector3f& eyePos, const Vector3f& viewDir, float 
     out.shadowDistance = std::min(distance, farClip);
 }
 
-bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
+bool IsInShadowRange(const CameraShadowSetup& data, const AABB& bounds)
 {
     if (data.useStableSphere)
     {
@@ -280,7 +280,7 @@ bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
     return !IsAABBOutsidePlane(bounds, far);
 }
 
-bool ComputeLightScreenRect(const ShadowCullData& view, const Light& light, const Matrix4x4f& lightToWorld, Rectf& out)
+bool ComputeLightScreenRect(const CameraShadowSetup& view, const Light& light, const Matrix4x4f& lightToWorld, Rectf& out)
 {
     std::vector<std::vector<Vector3f>> polygons;
     const Vector3f p = light.GetWorldPosition();
@@ -332,7 +332,7 @@ bool ComputeLightScreenRect(const ShadowCullData& view, const Light& light, cons
     return true;
 }
 
-void CullLights(const CullingParameters& input, const ShadowCullData& data, ActiveLights& out)
+void CullLights(const CullingParameters& input, const CameraShadowSetup& data, ActiveLights& out)
 {
     out.Clear();
     const CullingInput& c = input.cullingInput;

@@ -6,6 +6,7 @@
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Rect.h"
+#include "Runtime/meshes/shadows/CameraShadowSetup.h"
 
 class Light;
 class Camera;
@@ -45,35 +46,17 @@ struct ActiveLights
     void Clear();
 };
 
-// What light culling needs of the camera; the camera code fills it.
-struct ShadowCullData
-{
-    const Camera* camera = nullptr;
-    Vector3f eyePos = Vector3f::zero;
-    Vector3f viewDir = Vector3f(0, 0, -1);
-    float nearClip = 0.3f;
-    float farClip = 1000.0f;
-    float projectionNear = 0.3f; // where screen rectangles are clipped
-    float shadowDistance = 0.0f; // the quality level's, limited by the far plane
-    UInt32 cullingMask = 0xFFFFFFFFu;
-    Matrix4x4f worldToClip;
-    bool useStableSphere = false;
-    Vector3f stableSphereCenter = Vector3f::zero;
-    float stableSphereRadius = 0.0f;
-    const CullingParameters* sceneCullingInput = nullptr;
-};
-
 // Fills the camera-independent part: shadow distance = min(quality shadow
 // distance, far clip).
 void SetupShadowCullData(const Vector3f& eyePos, const Vector3f& viewDir, float nearClip, float farClip,
                          UInt32 cullingMask, const Matrix4x4f& worldToClip, const CullingParameters* input,
-                         ShadowCullData& out);
+                         CameraShadowSetup& out);
 // The bounds reach the shadow-receiving volume: the stable sphere when it
 // is used, else the space before the plane at the shadow distance.
-bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds);
+bool IsInShadowRange(const CameraShadowSetup& data, const AABB& bounds);
 
 // Frustum planes come from the scene culling input.
-void CullLights(const CullingParameters& input, const ShadowCullData& cameraData, ActiveLights& out);
+void CullLights(const CullingParameters& input, const CameraShadowSetup& cameraData, ActiveLights& out);
 
 // Appends the indices of the active lights that may reach the object.
 void CullLightsForObject(const ActiveLights& lights, const AABB& worldBounds, const AABB& localBounds,
@@ -82,4 +65,4 @@ void CullLightsForObject(const ActiveLights& lights, const AABB& worldBounds, co
 
 // Viewport-relative rectangle of a spot or point light; false when nothing
 // is on screen.
-bool ComputeLightScreenRect(const ShadowCullData& view, const Light& light, const Matrix4x4f& lightToWorld, Rectf& out);
+bool ComputeLightScreenRect(const CameraShadowSetup& view, const Light& light, const Matrix4x4f& lightToWorld, Rectf& out);

@@ -53,16 +53,6 @@ bool UsesStableShadowProjection()
     return QualityShadowProjection() != 0;
 }
 
-float StableSphereOffsetFactor(float fieldOfView)
-{
-    const float x = 1.0f - fieldOfView / 180.0f;
-    if (x < 0.0f)
-        return 0.0f;
-    if (x > 1.0f)
-        return 0.4f;
-    return 0.4f * x;
-}
-
 bool CalculateShadowFade(const ShadowFadeCamera& camera, float shadowDistance, float shadowStrength, bool stable,
                          Vector4f& outLightShadowData, Vector4f& outFadeCenterAndType)
 {
@@ -133,7 +123,7 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
     }
 }
 
-RenderTexture* RenderShadowMap(ShadowCullData& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
+RenderTexture* RenderShadowMap(CameraShadowSetup& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
                                bool includeLightmappedCasters, Matrix4x4f outWorldToShadow[4])
 {
     (void)cullData;

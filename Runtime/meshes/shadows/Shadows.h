@@ -8,7 +8,7 @@
 class GfxDevice;
 class RenderTexture;
 struct ActiveLight;
-struct ShadowCullData;
+struct CameraShadowSetup;
 struct MinMaxAABB;
 
 // Shader level 20 or more and the device's shadow capabilities.
@@ -28,8 +28,6 @@ struct ShadowFadeCamera
 
 // The quality level asks for the stable (sphere) shadow projection.
 bool UsesStableShadowProjection();
-// Fraction of the shadow distance the stable sphere moves forward.
-float StableSphereOffsetFactor(float fieldOfView);
 // "_LightShadowData" and "kavra_ShadowFadeCenterAndType": the fade band is
 // the last fifth of the shadow distance (limited by the far clip) before
 // the sphere's edge (stable projection) or the shadow distance. Returns
@@ -42,5 +40,5 @@ void ClearShadowKeywords();
 void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softAllowed);
 
 // No shadow maps here: always null.
-RenderTexture* RenderShadowMap(ShadowCullData& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
+RenderTexture* RenderShadowMap(CameraShadowSetup& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
                                bool includeLightmappedCasters, Matrix4x4f outWorldToShadow[4]);

@@ -11,7 +11,9 @@
 #include "Runtime/meshes/lighting/LightProbes.h"
 #include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
+#include "Runtime/meshes/shadows/CameraShadowSetup.h"
 #include "Runtime/meshes/shadows/Shadows.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/shaders/LumaformRuntime.h"
@@ -46,7 +48,7 @@ protected:
     }
 
     // A camera at the origin looking down -z: 90 degrees, near 1, far 100.
-    void MakeView(CullingParameters& input, ShadowCullData& data)
+    void MakeView(CullingParameters& input, CameraShadowSetup& data)
     {
         const float s = 0.70710678f;
         CullingInput& c = input.cullingInput;
@@ -121,7 +123,7 @@ TEST_F(LightTest, CullLightsOrdersAndFadesLights)
     far->SetRange(2);
 
     CullingParameters input;
-    ShadowCullData data;
+    CameraShadowSetup data;
     MakeView(input, data);
     ActiveLights active;
     CullLights(input, data, active);
@@ -521,4 +523,97 @@ TEST_F(LightTest, FogReachesTheDeviceOnlyWhenOnWithAMode)
         EXPECT_FLOAT_EQ(fog("kavra_FogDensity"), c.density) << c.on << c.mode;
     }
     SetGfxDevice(previous);
+}
+
+namespace
+{
+// A camera at the origin looking down -z (identity camera-to-world).
+ShadowSetupCamera PerspectiveCamera(float fieldOfView, float nearClip, float farClip)
+{
+    ShadowSetupCamera camera;
+    camera.fieldOfView = fieldOfView;
+    camera.nearClip = camera.projectionNear = nearClip;
+    camera.farClip = camera.projectionFar = farClip;
+    Matrix4x4f projection;
+    projection.SetPerspective(fieldOfView, 1.0f, nearClip, farClip);
+    camera.worldToClip = projection * camera.worldToCamera;
+    // Distinct from the camera's own, to see which one the culling takes.
+    camera.standardProjection.SetPerspective(fieldOfView * 0.5f, 1.0f, nearClip, farClip);
+    return camera;
+}
+
+// The quality level's shadow distance and projection, for one test.
+struct QualityScope
+{
+    QualityScope(float shadowDistance, int projection)
+    {
+        previous = GetManagerByIndexOrNull(kQualitySettings);
+        settings = NewObjectFromCode<QualitySettings>();
+        for (QualitySetting& level : settings->GetLevelsForEditing())
+        {
+            level.shadowDistance = shadowDistance;
+            level.shadowProjection = projection;
+        }
+        SetManagerAtIndex(kQualitySettings, settings);
+    }
+    ~QualityScope()
+    {
+        SetManagerAtIndex(kQualitySettings, previous);
+        DestroyObjectImmediate(settings, true);
+    }
+    Object* previous;
+    QualitySettings* settings;
+};
+} // namespace
+
+TEST_F(LightTest, CameraShadowSetupLimitsFitsAndTestsItsProjection)
+{
+    {
+        // Fitted projection: the far clip of 30 limits a shadow distance of 50.
+        QualityScope quality(50, 0);
+        const ShadowSetupCamera camera = PerspectiveCamera(60, 0.5f, 30);
+        CameraShadowSetup setup;
+        PrepareCameraShadowSetup(camera, camera.position, nullptr, 0, false, nullptr, setup);
+        EXPECT_EQ(setup.shadowDistance, 30.0f);
+        EXPECT_FLOAT_EQ(setup.shadowDistanceRatio, 1.0f);
+        EXPECT_EQ(setup.viewDir, Vector3f(0, 0, -1));
+        EXPECT_FALSE(setup.useStableSphere);
+        EXPECT_FLOAT_EQ(setup.stableSphereRadiusSqr, 1e30f);
+        // A perspective camera keeps its own matrix for culling.
+        EXPECT_EQ(setup.cullingWorldToClip, camera.worldToClip);
+        // Near plane at the near clip, far plane at the shadow distance.
+        EXPECT_FLOAT_EQ(setup.shadowPlanes[4].GetDistanceToPoint(Vector3f(0, 0, -0.5f)), 0.0f);
+        EXPECT_FLOAT_EQ(setup.shadowPlanes[5].GetDistanceToPoint(Vector3f(0, 0, -30)), 0.0f);
+        EXPECT_FLOAT_EQ(setup.viewPlanes[5].GetDistanceToPoint(Vector3f(0, 0, -30)), 0.0f);
+        // A box straddling the shadow distance is in range, one beyond it is not.
+        EXPECT_TRUE(IsInShadowRange(setup, AABB(Vector3f(0, 0, -30), Vector3f::one)));
+        EXPECT_FALSE(IsInShadowRange(setup, AABB(Vector3f(0, 0, -32), Vector3f::one)));
+        Vector4f fade, center;
+        EXPECT_FALSE(ComputeShadowFadeParams(camera, 1, fade, center));
+        EXPECT_EQ(center.w, 0.0f);
+
+        // An orthographic camera fails the consistency test: culling gets
+        // the projection rebuilt from its clip distances.
+        ShadowSetupCamera ortho = camera;
+        Matrix4x4f projection;
+        projection.SetOrtho(-5, 5, -5, 5, 0.5f, 30);
+        ortho.worldToClip = projection * ortho.worldToCamera;
+        PrepareCameraShadowSetup(ortho, ortho.position, nullptr, 0, false, nullptr, setup);
+        EXPECT_EQ(setup.cullingWorldToClip, ortho.standardProjection * ortho.worldToCamera);
+    }
+    {
+        // Stable projection at 90 degrees: offset factor 0.2, the sphere 0.2 d
+        // in front of the camera with radius 0.8 d; at 200 degrees, factor 0.
+        QualityScope quality(50, 1);
+        EXPECT_FLOAT_EQ(StableSphereOffsetFactor(90), 0.2f);
+        EXPECT_EQ(StableSphereOffsetFactor(200), 0.0f);
+        const ShadowSetupCamera camera = PerspectiveCamera(90, 0.5f, 100);
+        CameraShadowSetup setup;
+        PrepareCameraShadowSetup(camera, camera.position, nullptr, 0, false, nullptr, setup);
+        EXPECT_TRUE(setup.useStableSphere);
+        EXPECT_NEAR(setup.stableSphereCenter.z, -10.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(setup.stableSphereRadius, 40.0f);
+        EXPECT_TRUE(IsInShadowRange(setup, AABB(Vector3f(0, 0, -49), Vector3f::one)));
+        EXPECT_FALSE(IsInShadowRange(setup, AABB(Vector3f(0, 0, 40), Vector3f::one)));
+    }
 }
