@@ -69,10 +69,18 @@ namespace KavraEngine
 
         internal static void BeginPass(int ownerId) { BeginPass(SelectCache(ownerId, false), null); }
 
+        // The passes start and end from the engine's entries, which may run
+        // before any event was made current.
+        internal static bool InLayoutEvent()
+        {
+            Event e = Event.current;
+            return e != null && e.type == EventType.Layout;
+        }
+
         internal static void BeginWindowPass(int windowId, GUIStyle style, LayoutHint[] hints)
         {
             LayoutCache cache = SelectCache(windowId, true);
-            if (Event.current.type == EventType.Layout)
+            if (InLayoutEvent())
             {
                 LayoutBox root = new LayoutBox();
                 root.SetStyle(style ?? GUIStyle.emptyStyle);
@@ -90,7 +98,7 @@ namespace KavraEngine
         // A layout event starts a new tree; any other event reads the recorded one.
         static void BeginPass(LayoutCache cache, LayoutBox root)
         {
-            if (Event.current.type == EventType.Layout)
+            if (InLayoutEvent())
             {
                 cache.activeBox = currentCache.activeBox = root ?? new LayoutBox();
                 currentCache.openBoxes.Clear();

@@ -36,7 +36,7 @@ namespace KavraEngine
         {
             try
             {
-                if (Event.current.type == EventType.Layout)
+                if (GUILayoutUtility.InLayoutEvent())
                 {
                     if (layoutType == 1)
                         GUILayoutUtility.LayoutScreen();

@@ -58,7 +58,7 @@ namespace KavraEngine
         {
             GUILayoutUtility.SelectCache(id, true);
             GUISkin saved = skin;
-            bool layout = Event.current.type == EventType.Layout;
+            bool layout = GUILayoutUtility.InLayoutEvent();
             if (layout)
             {
                 LayoutHint[] hints = forceRect != 0 ? new[] { GUIAutoLayout.FixedWidth(width), GUIAutoLayout.FixedHeight(height) } : null;
