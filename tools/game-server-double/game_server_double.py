@@ -312,7 +312,25 @@ def scenario_login(server):
     peer.expect_end()
 
 
+def scenario_player(server):
+    # The player's own connect: the client's four hello frames, then a
+    # message whose image length runs far past its frame (dropped), a text
+    # and the closing text; the player quits and closes.
+    peer = handshake(server)
+    for command in (-1, -17, -79, -86):
+        got, payload, _ = peer.read_frame()
+        if got != command:
+            raise Mismatch("expected hello frame %d, got %d [%s]" % (command, got, hexbytes(payload)))
+        if command == -17 and payload[1:5] != struct.pack(">i", 10000):
+            raise Mismatch("the client description starts %s" % hexbytes(payload[:5]))
+    peer.send_frame(-92, bytes([0]) + struct.pack(">i", 0x7FFFFFFF))
+    peer.send_frame(-9, text("hello from the double"))
+    peer.send_frame(-9, text("the double says goodbye"))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "player": scenario_player,
     "failtwice": scenario_failtwice,
     "login": scenario_login,
     "hello": scenario_hello,
