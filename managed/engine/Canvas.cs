@@ -15,10 +15,15 @@ namespace KavraEngine
     // of a nesting chain; the other settings are per canvas.
     public sealed partial class Canvas : Behaviour
     {
-        public delegate void WillRenderCanvases();
+        public delegate void PreRenderHandler();
+        static PreRenderHandler s_PreRenderHandlers;
         // Raised once per frame before the canvases are drawn, for the UI to
         // bring its geometry up to date.
-        public static event WillRenderCanvases willRenderCanvases;
+        public static event PreRenderHandler preRenderHandlers
+        {
+            add { s_PreRenderHandlers = (PreRenderHandler)Delegate.Combine(s_PreRenderHandlers, value); }
+            remove { s_PreRenderHandlers = (PreRenderHandler)Delegate.Remove(s_PreRenderHandlers, value); }
+        }
 
         public extern RenderMode renderMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool isRootCanvas { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -46,9 +51,13 @@ namespace KavraEngine
         // Called by the engine each frame.
         static void SendWillRenderCanvases()
         {
-            if (willRenderCanvases != null)
-                willRenderCanvases();
+            PreRenderHandler handlers = s_PreRenderHandlers;
+            if (handlers != null)
+                handlers();
         }
+
+        // Runs the pre-render handlers now, as the engine does each frame.
+        public static void RunPreRenderHandlers() { SendWillRenderCanvases(); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelRect(out Rect value);
     }

@@ -22,8 +22,33 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Material GetMaterial();
         // Quads of four vertices; the vertices are copied.
-        public void SetVertices(List<UIVertex> vertices) { SetVerticesInternal(vertices); }
-        public void SetVertices(UIVertex[] vertices, int size) { SetVerticesInternalArray(vertices, size); }
+        // At most 65535 vertices, what 16-bit indices reach: more give the
+        // renderer nothing for this call and a warning; the list is emptied.
+        public void SetVertices(List<UIVertex> vertices)
+        {
+            if (vertices != null && vertices.Count > kMaxVertices)
+            {
+                WarnTooManyVertices();
+                vertices.Clear();
+            }
+            SetVerticesInternal(vertices);
+        }
+        public void SetVertices(UIVertex[] vertices, int size)
+        {
+            if (size > kMaxVertices)
+            {
+                WarnTooManyVertices();
+                size = 0;
+            }
+            SetVerticesInternalArray(vertices, size);
+        }
+
+        const int kMaxVertices = ushort.MaxValue;
+        void WarnTooManyVertices()
+        {
+            Debug.LogWarning(EngineString.Format("A canvas renderer takes at most {0} vertices; these were dropped.",
+                                                 (ushort)kMaxVertices), this);
+        }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Clear();
         // The record index in the canvas, and the draw position counted from

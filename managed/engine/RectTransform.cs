@@ -8,9 +8,14 @@ namespace KavraEngine
     // the rectangles below it.
     public partial class RectTransform : Transform
     {
-        public delegate void ReapplyDrivenProperties(RectTransform driven);
+        public delegate void DrivenValuesHandler(RectTransform driven);
+        static DrivenValuesHandler s_DrivenValuesHandlers;
         // Raised when what layout drives on a rect transform must be applied again.
-        public static event ReapplyDrivenProperties reapplyDrivenProperties;
+        public static event DrivenValuesHandler drivenValuesHandlers
+        {
+            add { s_DrivenValuesHandlers = (DrivenValuesHandler)Delegate.Combine(s_DrivenValuesHandlers, value); }
+            remove { s_DrivenValuesHandlers = (DrivenValuesHandler)Delegate.Remove(s_DrivenValuesHandlers, value); }
+        }
 
         // In the object's own space, relative to its pivot.
         public Rect rect { get { Rect value; INTERNAL_get_rect(out value); return value; } }
@@ -27,8 +32,9 @@ namespace KavraEngine
         // Called by the engine.
         internal static void SendReapplyDrivenProperties(RectTransform driven)
         {
-            if (reapplyDrivenProperties != null)
-                reapplyDrivenProperties(driven);
+            DrivenValuesHandler handlers = s_DrivenValuesHandlers;
+            if (handlers != null)
+                handlers(driven);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rect(out Rect value);

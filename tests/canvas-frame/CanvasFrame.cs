@@ -9,8 +9,8 @@ public class CanvasFrame : MonoBehaviour
 {
     bool built;
 
-    void OnEnable() { Canvas.willRenderCanvases += Rebuild; }
-    void OnDisable() { Canvas.willRenderCanvases -= Rebuild; }
+    void OnEnable() { Canvas.preRenderHandlers += Rebuild; }
+    void OnDisable() { Canvas.preRenderHandlers -= Rebuild; }
 
     void Rebuild()
     {

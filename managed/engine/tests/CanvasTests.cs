@@ -165,15 +165,15 @@ public class CanvasTests : SceneFixture
     public void WillRenderCanvasesRunsEachFrame()
     {
         int calls = 0;
-        Canvas.WillRenderCanvases count = () => calls++;
-        Canvas.willRenderCanvases += count;
+        Canvas.PreRenderHandler count = () => calls++;
+        Canvas.preRenderHandlers += count;
         try
         {
             TestHost.RunFrames(2);
         }
         finally
         {
-            Canvas.willRenderCanvases -= count;
+            Canvas.preRenderHandlers -= count;
         }
         Assert.AreEqual(2, calls);
     }
