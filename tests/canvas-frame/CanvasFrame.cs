@@ -22,14 +22,13 @@ public class CanvasFrame : MonoBehaviour
         {
             RectTransform rect = (RectTransform)child;
             CanvasRenderer renderer = child.GetComponent<CanvasRenderer>();
-            Rect r = rect.rect;
+            Vector3[] corners = new Vector3[4];
+            rect.FillLocalCorners(corners);
             List<UIVertex> quad = new List<UIVertex>();
-            float[] xs = { r.xMin, r.xMin, r.xMax, r.xMax };
-            float[] ys = { r.yMin, r.yMax, r.yMax, r.yMin };
             for (int i = 0; i < 4; i++)
             {
                 UIVertex v = UIVertex.defaultVertex;
-                v.position = new Vector3(xs[i], ys[i], 0);
+                v.position = corners[i];
                 quad.Add(v);
             }
             renderer.SetVertices(quad);

@@ -25,4 +25,7 @@ TEST(EventPlayer, StoredListenersRunFromTheDataFolder)
     EXPECT_NE(std::string::npos, output.find("Event probe runtime listener after 12")) << output;
     EXPECT_NE(std::string::npos, output.find("Event probe total 12 from 2+3 stored calls")) << output;
     EXPECT_NE(std::string::npos, output.find("Event probe text valid True lines 2 visible 12 wide True")) << output;
+    EXPECT_NE(std::string::npos,
+              output.find("Event probe element corners (-40.0, -5.0) (60.0, 45.0) hit True at (10.0, 20.0, 0.0)"))
+        << output;
 }

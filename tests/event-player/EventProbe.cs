@@ -46,6 +46,19 @@ public class EventProbe : MonoBehaviour
             Debug.Log("Event probe text valid " + valid + " lines " + lines + " visible " + visible + " wide " +
                       (width > 10 && width < 400));
         }
+
+        // An overlay element: its corner offsets and a screen point on its plane.
+        GameObject element = new GameObject("element");
+        RectTransform rect = element.AddComponent<RectTransform>();
+        rect.anchorMin = new Vector2(0.5f, 0.5f);
+        rect.anchorMax = new Vector2(0.5f, 0.5f);
+        rect.pivot = new Vector2(0.5f, 0.5f);
+        rect.anchoredPosition = new Vector2(10, 20);
+        rect.sizeDelta = new Vector2(100, 50);
+        Vector3 world;
+        bool hit = RectTransformUtility.ScreenPointOnElementPlane(rect, new Vector2(10, 20), null, out world);
+        Debug.Log("Event probe element corners " + rect.lowerCornerOffset + " " + rect.upperCornerOffset + " hit " + hit +
+                  " at " + world);
         Application.Quit();
     }
 }

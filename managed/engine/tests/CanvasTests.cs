@@ -183,15 +183,15 @@ public class CanvasTests : SceneFixture
     {
         Camera cam = MakeObject("cam").AddComponent<Camera>();
         int calls = 0;
-        Canvas.WillRenderCanvases count = () => calls++;
-        Canvas.willRenderCanvases += count;
+        Canvas.PreRenderHandler count = () => calls++;
+        Canvas.preRenderHandlers += count;
         try
         {
             cam.Render();
         }
         finally
         {
-            Canvas.willRenderCanvases -= count;
+            Canvas.preRenderHandlers -= count;
         }
         Assert.AreEqual(1, calls);
     }
