@@ -1,6 +1,7 @@
 #include "Classes/ScriptModules.h"
 
 #include "Runtime/foundation/LogReport.h"
+#include "platform/linux/GamePlugins.h"
 #include "platform/linux/PlatformObjects.h"
 
 #include <dlfcn.h>
@@ -42,11 +43,18 @@ std::vector<std::string> FindMissingScriptSymbols()
     std::vector<std::string> missing;
     const std::vector<std::string>& names = GetScriptSymbolNames();
     const size_t firstHelper = names.size() - std::size(kShellHelpers);
+    // The game's plugin entries come first in the list; referring to them
+    // here also keeps them linked.
+    int pluginCount = 0;
+    const void* const* plugins = GamePluginEntries(pluginCount);
     for (size_t i = 0; i < names.size(); ++i)
     {
         void* found = dlsym(RTLD_DEFAULT, names[i].c_str());
-        // A helper must resolve to the shell's own function, not a stray one.
-        if (found == nullptr || (i >= firstHelper && found != kShellHelpers[i - firstHelper]))
+        // A helper or plugin entry must resolve to this platform's own
+        // function, not a stray one.
+        const bool wrong = (i >= firstHelper && found != kShellHelpers[i - firstHelper]) ||
+                           (i < size_t(pluginCount) && found != plugins[i]);
+        if (found == nullptr || wrong)
             missing.push_back(names[i]);
     }
     return missing;

@@ -338,12 +338,3 @@ public class ChoiceWindow : WindowBase
         CallJournal.Record("ChoiceWindow.Setup", commands, id, a, b, flags);
     }
 }
-
-public partial class GameSetup
-{
-    public static void OpenUrl(string link) { CallJournal.Record("GameSetup.OpenUrl", link); }
-    public static void SendSms(string recipient, string message, ActionCallback sent, ActionCallback fail)
-    {
-        CallJournal.Record("GameSetup.SendSms", recipient, message);
-    }
-}

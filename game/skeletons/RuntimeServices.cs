@@ -1,70 +1,6 @@
 // Stand-ins for the runtime services the host and the canvas call, until
 // each is built: every member records its call.
 
-public static class RecordStore
-{
-    public static sbyte[] LoadRecord(string name)
-    {
-        CallJournal.Record("RecordStore.LoadRecord", name);
-        return null;
-    }
-
-    public static void Pump() {}
-}
-
-public static class KeyboardInput
-{
-    public static bool tracking;
-    public static KavraEngine.TouchScreenKeyboard keyboard;
-    public static void Poll() {}
-    public static void DeactivateKeyboard() { CallJournal.Record("KeyboardInput.DeactivateKeyboard"); }
-}
-
-public static class AudioChannels
-{
-    public static void Pump() {}
-}
-
-public static class SmsSender
-{
-    public static void Pump() {}
-}
-
-public static class SoundBank
-{
-    public static bool fadingOut, fadingIn;
-    public static float MusicVolume = 1f;
-    public static void Init() { CallJournal.Record("SoundBank.Init"); }
-    public static void StopMusic() { CallJournal.Record("SoundBank.StopMusic"); }
-}
-
-public class TextTables
-{
-    public const int SessionExpired = 0;
-    public static string okCaption = "OK", confirmCaption = "Yes", cancelCaption = "Cancel", closeCaption = "Close";
-    public static string waitingText = "Please wait", unitWordA = " gold", unitWordB = " gems";
-    public static string paymentQuestion = "Pay", twoPriceQuestion = "Pay with";
-    public static string connectionTimeoutText = "The connection timed out.";
-    public static string regionPickCaption = "Go", profileLabelA = "unranked", profileLabelB = "rank";
-    public static string[] cardLabels = { "Name: ", "Score: ", "Wins", "Losses", "Draws", "Friends" };
-    public static string connectFailedText = "The server cannot be reached.";
-    public static string connectFailedAgainText = "The server still cannot be reached.";
-    public static string retryCaption = "Retry", backCaption = "Back", openLinkCaption = "Open", laterCaption = "Later";
-    public static string smsSentText = "The message was sent.", smsFailedText = "The message could not be sent.";
-    public static string sessionEndedText = "The connection to the server ended.";
-    public static void ApplyServerStyle() { CallJournal.Record("TextTables.ApplyServerStyle"); }
-
-    public TextTables() { CallJournal.Record("TextTables.TextTables"); }
-
-    public static string Get(int entry)
-    {
-        CallJournal.Record("TextTables.Get", entry);
-        return "The session has ended.";
-    }
-
-    public static string ImageFolder(int scale) { return scale == 2 ? "images2/" : "images1/"; }
-}
-
 public class CatalogueManagerA
 {
     public static void StartupLoad() { CallJournal.Record("CatalogueManagerA.StartupLoad"); }
@@ -205,11 +141,6 @@ public class Command
         this.id = id;
         this.listener = listener;
     }
-}
-
-public class CloseWaitingAction : ActionCallback
-{
-    public void Run() { CallJournal.Record("CloseWaitingAction.Run"); }
 }
 
 public class ConnectionTimeoutAction : ActionCallback

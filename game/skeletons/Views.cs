@@ -82,6 +82,7 @@ public class TextInputScreen : ViewRoot
     static TextInputScreen singleton;
     public static TextInputScreen GetInstance() { return singleton ?? (singleton = new TextInputScreen()); }
     public static TextInputScreen Existing() { return singleton; }
+    public void StartEditing(string text) { CallJournal.Record("TextInputScreen.StartEditing", text); }
 }
 
 public class StartImageScreen : ViewBase
@@ -170,7 +171,8 @@ public class OptionsDialog : ViewBase
     public static OptionsDialog GetInstance() { return singleton ?? (singleton = new OptionsDialog()); }
     public static OptionsDialog Existing() { return singleton; }
     public void Load() { CallJournal.Record("OptionsDialog.Load"); }
-    public static int MusicVolumePercent() { return 100; }
+    public static int musicVolume = 100;
+    public static int MusicVolumePercent() { return musicVolume; }
 }
 
 public class ServerChoiceScreen : ViewBase

@@ -391,7 +391,7 @@ public partial class GameCanvas
             orientationRequest = 0;
             Screen.orientation = ScreenOrientation.LandscapeLeft;
             TextInputScreen.active = false;
-            KeyboardInput.DeactivateKeyboard();
+            KeyboardInput.Close();
             ScreenScale.Setup();
             SetCanvasSize((int)ScreenScale.designWidth, (int)ScreenScale.designHeight);
         }
@@ -615,21 +615,21 @@ public partial class GameCanvas
     {
         if (GameHost.instance == null)
             return;
-        if (SoundBank.fadingOut)
+        if (SoundBank.fadeOutRequested)
         {
             float volume = SoundBank.MusicVolume - 0.02f;
             SoundBank.MusicVolume = volume;
             if (SoundBank.MusicVolume == 0.0f)
             {
-                SoundBank.fadingOut = false;
+                SoundBank.fadeOutRequested = false;
                 SoundBank.StopMusic();
             }
         }
-        if (SoundBank.fadingIn)
+        if (SoundBank.fadeInActive)
         {
             SoundBank.MusicVolume = SoundBank.MusicVolume + 0.02f;
             if (SoundBank.MusicVolume * 100f >= OptionsDialog.MusicVolumePercent())
-                SoundBank.fadingIn = false;
+                SoundBank.fadeInActive = false;
         }
     }
 

@@ -21,6 +21,8 @@ public class GameHost : MonoBehaviour
     public static GameCanvas canvas;
     public static Graphics2D graphics;
     public static string mainThreadName;
+    // The main thread itself: a name can be copied, the thread cannot.
+    static Thread mainThread;
     public static bool started;
     // 1 for a design screen of at most 640 x 480 pixels, 2 above; 0 until set.
     public static int displayClass;
@@ -40,10 +42,17 @@ public class GameHost : MonoBehaviour
         canvas = null;
         graphics = null;
         mainThreadName = null;
+        mainThread = null;
         started = false;
         displayClass = 0;
         fullFeatureDevice = true;
         pointer = new EnginePointer();
+        RecordStore.ResetSlot();
+        SmsSender.ResetStatics();
+        KeyboardInput.ResetStatics();
+        SoundBank.ResetStatics();
+        AudioChannels.ResetStatics();
+        iOSPlugins.entries = new NativePluginEntries();
     }
 
     void Start()
@@ -73,6 +82,7 @@ public class GameHost : MonoBehaviour
         if (current.Name != MainThreadNameSetting && current.Name == null)
             current.Name = MainThreadNameSetting;
         mainThreadName = current.Name;
+        mainThread = current;
         Debug.Log("GameHost: started on the main thread " + mainThreadName);
 
         SoundBank.Init();
@@ -87,6 +97,18 @@ public class GameHost : MonoBehaviour
         canvas.ResizeUnlessEditing((int)ScreenScale.designWidth, (int)ScreenScale.designHeight);
         StartImageScreen.GetInstance().Show();
         CatalogueManagerA.StartupLoad();
+    }
+
+    // The calling thread is the one the host started on (or that a test
+    // marked); services that touch the engine act at once only there.
+    public static bool IsMainThread()
+    {
+        return mainThread == Thread.CurrentThread;
+    }
+
+    public static void MarkMainThread()
+    {
+        mainThread = Thread.CurrentThread;
     }
 
     // 2 above 640 x 480 pixels of design size, else 1.

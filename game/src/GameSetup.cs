@@ -1,7 +1,7 @@
-// The game's fixed configuration. This first form holds the server
-// settings: the default server the game connects to when told to use it.
-// A deployment (or a test) points the game elsewhere through the
-// environment without a rebuild.
+// The game's fixed configuration and the identity values decided at start-up:
+// the server tables the canvas connects by, the platform's provider and
+// agent, and two platform services (an SMS, a web address). The default
+// server can be pointed elsewhere through the environment without a rebuild.
 using System;
 using System.Globalization;
 using KavraEngine;
@@ -13,32 +13,79 @@ public partial class GameSetup
     public const string HostVariable = "KAVRA_GAME_SERVER_HOST";
     public const string PortVariable = "KAVRA_GAME_SERVER_PORT";
 
-    public static GameSetup instance;
-    public static bool useDefaultServer;
-    // The server tables by group, region and server, and the label of the
-    // chosen kind of server; filled with the rest of the configuration.
-    public static string[][][] serverHosts = new string[0][][];
-    public static int[][][] serverPorts = new int[0][][];
-    public static string[][][] serverNames = new string[0][][];
     public const string LabelA = "A", LabelB = "B", LabelC = "C";
-    public static string serverLabel = "";
+    // Deployment settings: the first region's hosts and the port table.
+    public static readonly string[] RegionOneHosts = {
+        "eu1.game.kavra.net", "eu2.game.kavra.net", "eu3.game.kavra.net", "eu4.game.kavra.net",
+        "eu5.game.kavra.net", "eu6.game.kavra.net", "eu7.game.kavra.net",
+    };
+    public static readonly int[] RegionOnePorts = { 19128, 19128, 19128, 19128, 19128, 19128, 19128, 19128 };
+    public const string HostD = "as1.game.kavra.net", HostE = "as2.game.kavra.net";
+    public const string DefaultAgentText = "0";
+    // A message holding this marker is sent as its first six characters.
+    public const string ShortMessageMarker = "#SHORT";
+    public const string OpenUrlPrefix = "GameSetup: opening ";
+    public const sbyte DefaultChannelCode = 11;
+
+    public static string serverLabel = LabelC;
+    public static bool useDefaultServer;
+    public static string defaultHost = HostSetting();
+    public static int defaultPort = PortSetting();
+    // The server tables by group, region and server.
+    public static string[][][] serverHosts = {
+        new[] { RegionOneHosts, new[] { HostD, HostE, HostE } },
+        new[] { new[] { defaultHost } },
+    };
+    public static int[][][] serverPorts = {
+        new[] { RegionOnePorts, new[] { 19128, 19128, 18128 } },
+        new[] { new[] { defaultPort } },
+    };
+    public static string[][][] serverNames = TextTables.BuildServerNames();
+    public static string[][] screenTextPairs = { new[] { "Help", "Rules" }, new[] { "News", "Events" } };
     // The online feature in use (3 rooms and tables, 8 catalogue, 9 world
     // map, 10 hub, 11 market, 12 runner).
-    public static int gameState;
-    // What the client tells the server of itself after connecting.
-    public static sbyte providerCode = 1, channelCode = 1;
-    public static string agentText = "kavra";
+    public static int gameState = 8;
+    // What the client tells the server of itself after connecting: the
+    // platform's provider code and agent text, and the channel.
+    public static sbyte providerCode;
+    public static string agentText = DefaultAgentText;
+    public static sbyte channelCode = DefaultChannelCode;
+    public static GameSetup instance;
     // The local player: never none, replaced when the server sends the
     // player's data; and the account's own record.
     public static PlayerCharacter player = new PlayerCharacter();
     public static PlayerRecord playerRecord = new PlayerRecord();
-    public static string defaultHost = HostSetting();
-    public static int defaultPort = PortSetting();
 
     // The one instance, made by the host at start-up.
     public GameSetup()
     {
         instance = this;
+        providerCode = (sbyte)iOSPlugins.GetProvider();
+        if (providerCode != 0)
+            channelCode = 0;
+        agentText = iOSPlugins.GetAgent();
+        RuntimeUtil.Log("GameSetup: provider " + providerCode + ", channel " + channelCode);
+        RuntimeUtil.Log("GameSetup: agent " + agentText);
+    }
+
+    // Sends an SMS and reports the outcome through the actions, or with a
+    // message when an action is not given. Never raises for a failed send.
+    public static void SendSms(string recipient, string message, ActionCallback sent, ActionCallback failed)
+    {
+        if (message != null && message.Contains(ShortMessageMarker))
+            message = message.Substring(0, 6);
+        int result = SmsSender.Send(message, recipient);
+        ActionCallback outcome = result == -1 ? failed : sent;
+        if (outcome != null)
+            outcome.Run();
+        else
+            GameCanvas.ShowMessage(TextTables.Get(result == -1 ? TextTables.SmsFailed : TextTables.SmsSent));
+    }
+
+    public static void OpenUrl(string address)
+    {
+        RuntimeUtil.Log(OpenUrlPrefix + address);
+        Application.OpenURL(address);
     }
 
     static string HostSetting()
@@ -58,5 +105,14 @@ public partial class GameSetup
             return port;
         Debug.LogWarning("GameSetup: " + PortVariable + " is not a port number; using " + DefaultPortSetting + ".");
         return DefaultPortSetting;
+    }
+}
+
+// Closes the waiting popup.
+public class CloseWaitingAction : ActionCallback
+{
+    public void Run()
+    {
+        GameCanvas.EndWaiting();
     }
 }

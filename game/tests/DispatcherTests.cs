@@ -307,10 +307,11 @@ public class DispatcherTests : GameFixture
               P().I(7).CB(1).S(100).B(1).B(2).B(3).I(500).Raw(1, 2, 3, 4, 5).I(20).B(1).B(4).T("sword").S(9)
                   .CB(1).T("n1").S(2).CB(1).S(3).T("n2").S(4).B(1).B(5).B(1).S(12).S(13).B(1).I(77)
                   .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"),
-              "LoginView.SaveSettings()", "TextTables.ApplyServerStyle()", "CatalogueHandler.Install()", "FeatureServiceA.RequestMinus11()",
+              "LoginView.SaveSettings()", "CatalogueHandler.Install()", "FeatureServiceA.RequestMinus11()",
               "FeatureServiceA.RequestMinus70(7)");
         r.handler = null;
         r.check = () => {
+            Assert.AreEqual("Confirm", TextTables.confirmCaption, "the server's style applies the second text set");
             PlayerCharacter player = GameSetup.player;
             Assert.AreEqual(7, player.id);
             Assert.AreEqual("Ann", player.name);

@@ -280,10 +280,11 @@ public class GameCanvasTests : GameFixture
         Screen.orientation = ScreenOrientation.LandscapeRight;
         GameCanvas.orientationRequest = 2;
         TextInputScreen.active = true;
+        KeyboardInput.tracking = true;
         canvas.Update();
         Assert.AreEqual(0, GameCanvas.orientationRequest);
         Assert.IsFalse(TextInputScreen.active);
-        Assert.Contains("KeyboardInput.DeactivateKeyboard()", CallJournal.Entries());
+        Assert.IsFalse(KeyboardInput.tracking, "the keyboard is closed");
         Assert.AreEqual((int)ScreenScale.designWidth, GameCanvas.canvasWidth, "resized to the design size");
 
         // A portrait request waits until the engine reports portrait.

@@ -29,6 +29,7 @@ public abstract class GameFixture
     {
         TestHost.PinInvariantCulture();
         GameHost.ResetStatics();
+        GameHost.MarkMainThread();
         GameCanvas.ResetStatics();
         Graphics2D.ResetCache();
         now = 0;

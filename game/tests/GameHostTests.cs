@@ -39,8 +39,9 @@ public class GameHostTests : GameFixture
         Assert.AreSame(StartImageScreen.GetInstance(), GameCanvas.currentScreen);
         Assert.AreEqual(Screen.width, GameCanvas.canvasWidth);
         string[] journal = CallJournal.Entries();
-        AssertInOrder(journal, new[] { "SoundBank.Init()", "RecordStore.LoadRecord(\"startflags\")", "TextTables.TextTables()",
-                           "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" });
+        Assert.IsNotNull(SoundBank.table, "the sounds are registered");
+        Assert.AreEqual("Yes", TextTables.confirmCaption, "the first text set is applied");
+        AssertInOrder(journal, new[] { "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" });
         Assert.AreEqual(1, journal.Count(e => e == "StartImageScreen.Show()"), "the second host starts nothing");
         Assert.Contains("StartImageScreen.Tick()", journal, "the canvas steps every frame");
         Assert.Contains("StartImageScreen.Paint()", journal, "and paints in the Repaint pass");

@@ -16,6 +16,7 @@ struct KeyboardState
     bool inputHidden = false;
     bool multiline = false;
     bool secure = false;
+    int type = 0;
     std::string text;
 };
 
@@ -45,6 +46,7 @@ void KeyboardShow(const KeyboardRequest& request)
     g_State.canceled = false;
     g_State.multiline = request.multiline;
     g_State.secure = request.secure;
+    g_State.type = request.type;
     g_State.text = request.text ? request.text : "";
     if (g_Hook && !wasActive)
         g_Hook(true);
@@ -82,6 +84,12 @@ bool KeyboardIsSecure()
 {
     std::lock_guard<std::recursive_mutex> lock(g_Mutex);
     return g_State.exists && g_State.secure;
+}
+
+int KeyboardType()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_Mutex);
+    return g_State.exists ? g_State.type : 0;
 }
 
 bool KeyboardWasCanceled()

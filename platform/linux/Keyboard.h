@@ -26,6 +26,8 @@ void KeyboardSetInputHidden(bool hidden);
 // How the keyboard was last shown: Return makes new lines; typing is hidden.
 bool KeyboardIsMultiline();
 bool KeyboardIsSecure();
+// The keyboard type it was last shown with (0 when none is shown).
+int KeyboardType();
 bool KeyboardIsInputHidden();
 // The keyboard's strip at the bottom of the screen in pixels; zeros when no
 // keyboard is shown. View height in points, surface size in pixels.

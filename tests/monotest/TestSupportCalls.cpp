@@ -31,6 +31,7 @@
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
 #include "platform/linux/CrashReports.h"
+#include "platform/linux/GamePlugins.h"
 #include "platform/linux/HandheldServices.h"
 #include "platform/linux/Keyboard.h"
 
@@ -111,6 +112,20 @@ void TestHost_TypeOnKeyboard(MonoString* typed)
 int TestHost_KeyboardFlags()
 {
     return (KeyboardIsMultiline() ? 1 : 0) | (KeyboardIsSecure() ? 2 : 0);
+}
+
+int TestHost_KeyboardType()
+{
+    return KeyboardType();
+}
+
+// The game plugin entries called since the last read, one line each; the
+// read empties the journal.
+MonoString* TestHost_TakePluginJournal()
+{
+    EngineString journal = GamePluginJournal();
+    ClearGamePluginJournal();
+    return NewManagedString(journal.c_str());
 }
 
 // The last full-screen movie request: its target and background bytes.
@@ -560,7 +575,9 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
     InternalCall<&TestHost_TypeOnKeyboard>("KavraTest.TestHost::TypeOnKeyboard"),
     InternalCall<&TestHost_KeyboardFlags>("KavraTest.TestHost::KeyboardFlags"),
+    InternalCall<&TestHost_KeyboardType>("KavraTest.TestHost::KeyboardType"),
     InternalCall<&TestHost_LastMovie>("KavraTest.TestHost::LastMovie"),
+    InternalCall<&TestHost_TakePluginJournal>("KavraTest.TestHost::TakePluginJournal"),
     InternalCall<&TestHost_RaisePlatformNotification>("KavraTest.TestHost::RaisePlatformNotification"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),

@@ -51,9 +51,15 @@ namespace KavraTest
         // The user types and leaves the keyboard open.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TypeOnKeyboard(string typed);
+        // The game plugin entries called since the last take, one line each.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakePluginJournal();
         // How the keyboard was last shown: 1 multi-line, 2 secure.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int KeyboardFlags();
+        // The type code the keyboard was last shown with.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int KeyboardType();
 
         // The last full-screen movie request: its target and background bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]

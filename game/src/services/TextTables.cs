@@ -1,0 +1,238 @@
+// Every fixed user-visible text of the game: 346 texts numbered 1 to 346,
+// in two sets. Constructing a TextTables applies set A; a TextTablesSetB
+// applies set A and then set B over it. Choosing a set overwrites the texts
+// in place, so every reader sees the new set at its next read. Texts 1 to
+// 310 and 338 to 344 and 346 are single texts, 311 to 332, 333, 334 and 345
+// lists, 335 to 337 lists of lists.
+using System;
+using System.Globalization;
+
+public class TextTables
+{
+    public const int Count = 346;
+    public const int LastSingle = 310;
+    public const int ImageFolderList = 333;
+    public const int ScaleFolderList = 345;
+
+    // Texts by role (their numbers).
+    public const int OkCaption = 1, ConfirmCaption = 2, CancelCaption = 3, CloseCaption = 4, WaitingText = 5,
+                     UnitWordA = 6, UnitWordB = 7, PaymentQuestion = 8, TwoPriceQuestion = 9,
+                     ConnectionTimeout = 10, SessionExpired = 11, SmsSent = 12, SmsFailed = 13, RegionPickCaption = 14,
+                     ProfileLabelA = 15, ProfileLabelB = 16, ConnectFailed = 17, ConnectFailedAgain = 18,
+                     RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
+                     AltAmountTitle = 45;
+    // The lists by role.
+    public const int CardLabelList = 325;
+
+    // The single texts by number (element 0 unused).
+    public static readonly string[] texts = new string[Count + 1];
+    // The text lists by number: 311 to 334 and 345.
+    public static readonly string[][] lists = new string[Count + 1][];
+    // The lists of lists: 335, 336 and 337.
+    public static readonly string[][][] groups = new string[Count + 1][][];
+
+    static readonly int[] ListLengths = { 3, 4, 3, 2, 4, 2, 2, 4, 3, 8, 5, 4, 3, 2, 6, 3, 2, 4, 4, 8, 5, 2 };
+    const int FirstList = 311, ListLengthOf334 = 7;
+    static readonly int[] GroupSizes = { 3, 5, 2 };
+
+    // Texts the first set leaves as the class starts them; the second set
+    // gives them its own.
+    static readonly int[] KeptBySetA = { 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 96, 97, 159 };
+    static readonly int[] KeptBySetB = { 53, 271, 272, 273, 274, 275, 276, 281, 284, 285, 286, 301, 303, 305, 306, 332, 344 };
+    static readonly int[] AddedBySetB = { 76, 77, 78, 79, 81, 82, 83, 84, 85, 86, 96, 97, 159 };
+
+    static TextTables()
+    {
+        for (int n = 74; n <= 86; n++)
+            texts[n] = Wording('S', n);
+        texts[96] = Wording('S', 96);
+        texts[97] = Wording('S', 97);
+        texts[346] = Wording('S', 346);
+        lists[ImageFolderList] = new[] { "images1/", "images1/", "images2/" };
+        lists[ScaleFolderList] = new[] { lists[ImageFolderList][1], lists[ImageFolderList][2] };
+    }
+
+    public TextTables()
+    {
+        for (int n = 1; n <= Count; n++)
+            if (Array.IndexOf(KeptBySetA, n) < 0 && n != ImageFolderList && n != ScaleFolderList && n != 346)
+                Assign(n, 'A');
+        texts[274] = "";
+    }
+
+    // Set B's texts over set A's (the constructor of TextTablesSetB).
+    protected void ApplySetB()
+    {
+        for (int n = 1; n <= Count; n++)
+        {
+            bool setA = Array.IndexOf(KeptBySetA, n) < 0 && n != ImageFolderList && n != ScaleFolderList && n != 346;
+            if ((setA && Array.IndexOf(KeptBySetB, n) < 0) || Array.IndexOf(AddedBySetB, n) >= 0)
+                Assign(n, 'B');
+        }
+        texts[249] = "";
+        texts[287] = "";
+        lists[328] = new[] { Wording('B', 3281), Wording('B', 3282), Wording('B', 3283) };
+    }
+
+    static void Assign(int n, char set)
+    {
+        if (n <= LastSingle || (n >= 338 && n <= 344) || n == 346)
+        {
+            texts[n] = Wording(set, n);
+        }
+        else if (n >= 335 && n <= 337)
+        {
+            var group = new string[GroupSizes[n - 335]][];
+            for (int i = 0; i < group.Length; i++)
+                group[i] = new[] { Wording(set, n * 100 + i) };
+            groups[n] = group;
+        }
+        else
+        {
+            int length = n == 334 ? ListLengthOf334 : ListLengths[n - FirstList];
+            var list = new string[length];
+            for (int i = 0; i < length; i++)
+                list[i] = n == CardLabelList ? CardLabels[i] : Wording(set, n * 10 + i + 1);
+            lists[n] = list;
+        }
+    }
+
+    static readonly string[] CardLabels = { "Name: ", "Score: ", "Wins", "Losses", "Draws", "Friends" };
+
+    // The role texts have their words; the others a numbered text of their set.
+    static string Wording(char set, int n)
+    {
+        string role = RoleWording(set, n);
+        if (role != null)
+            return role;
+        return (set == 'B' ? "Text " : set == 'S' ? "Note " : "Message ") + n.ToString(CultureInfo.InvariantCulture);
+    }
+
+    static string RoleWording(char set, int n)
+    {
+        bool b = set == 'B';
+        switch (n)
+        {
+        case OkCaption: return "OK";
+        case ConfirmCaption: return b ? "Confirm" : "Yes";
+        case CancelCaption: return b ? "Back" : "Cancel";
+        case CloseCaption: return "Close";
+        case WaitingText: return b ? "One moment, please" : "Please wait";
+        case UnitWordA: return " gold";
+        case UnitWordB: return " gems";
+        case PaymentQuestion: return b ? "Pay now" : "Pay";
+        case TwoPriceQuestion: return "Pay with";
+        case ConnectionTimeout: return b ? "The server did not answer." : "The connection timed out.";
+        case SessionExpired: return b ? "Your session has expired." : "The session has ended.";
+        case SmsSent: return b ? "Your message has been sent." : "The message was sent.";
+        case SmsFailed: return b ? "Your message could not be sent." : "The message could not be sent.";
+        case RegionPickCaption: return b ? "Enter" : "Go";
+        case ProfileLabelA: return "unranked";
+        case ProfileLabelB: return "rank";
+        case ConnectFailed: return b ? "No server answers." : "The server cannot be reached.";
+        case ConnectFailedAgain: return b ? "Still no server answers." : "The server still cannot be reached.";
+        case RetryCaption: return b ? "Try again" : "Retry";
+        case BackCaption: return "Back";
+        case OpenLinkCaption: return "Open";
+        case LaterCaption: return "Later";
+        case SessionEnded: return b ? "You have been disconnected." : "The connection to the server ended.";
+        case AltAmountTitle: return b ? "Coins" : "Gold";
+        }
+        return null;
+    }
+
+    public static string Get(int n)
+    {
+        return texts[n];
+    }
+
+    public static string okCaption { get { return texts[OkCaption]; } }
+    public static string confirmCaption { get { return texts[ConfirmCaption]; } }
+    public static string cancelCaption { get { return texts[CancelCaption]; } }
+    public static string closeCaption { get { return texts[CloseCaption]; } }
+    public static string waitingText { get { return texts[WaitingText]; } }
+    public static string unitWordA { get { return texts[UnitWordA]; } }
+    public static string unitWordB { get { return texts[UnitWordB]; } }
+    public static string paymentQuestion { get { return texts[PaymentQuestion]; } }
+    public static string twoPriceQuestion { get { return texts[TwoPriceQuestion]; } }
+    public static string connectionTimeoutText { get { return texts[ConnectionTimeout]; } }
+    public static string regionPickCaption { get { return texts[RegionPickCaption]; } }
+    public static string profileLabelA { get { return texts[ProfileLabelA]; } }
+    public static string profileLabelB { get { return texts[ProfileLabelB]; } }
+    public static string[] cardLabels { get { return lists[CardLabelList]; } }
+    public static string connectFailedText { get { return texts[ConnectFailed]; } }
+    public static string connectFailedAgainText { get { return texts[ConnectFailedAgain]; } }
+    public static string retryCaption { get { return texts[RetryCaption]; } }
+    public static string backCaption { get { return texts[BackCaption]; } }
+    public static string openLinkCaption { get { return texts[OpenLinkCaption]; } }
+    public static string laterCaption { get { return texts[LaterCaption]; } }
+    public static string smsSentText { get { return texts[SmsSent]; } }
+    public static string smsFailedText { get { return texts[SmsFailed]; } }
+    public static string sessionEndedText { get { return texts[SessionEnded]; } }
+
+    // The server's layout styles 1 and 2 use the second text set.
+    public static void ApplyServerStyle()
+    {
+        new TextTablesSetB();
+    }
+
+    // The image-folder prefix of the canvas's scale (list 333); an index
+    // outside 0 to 2 is an IndexOutOfRangeException.
+    public static string PickByIndex()
+    {
+        return lists[ImageFolderList][GameCanvas.uiScale];
+    }
+
+    public static string ImageFolder(int scale)
+    {
+        return lists[ImageFolderList][scale];
+    }
+
+    public const string AltAmountText = "Bonus";
+
+    public static string FlagTextA()
+    {
+        return MapScreen.AltAmountMode ? AltAmountText : texts[AltAmountTitle];
+    }
+
+    // The help and information pages: shapes of texts per inner list.
+    static readonly int[][] PageShapes = {
+        new[] { 4, 2, 2, 2, 2, 2 }, new[] { 2, 2, 2 }, new[] { 2, 2, 2 }, new[] { 1 }, new[] { 3, 2, 2, 2 },
+        new[] { 6, 2, 2, 3, 1, 2, 3 }, new[] { 2, 2 }, new[] { 2, 1, 1, 1, 1, 1, 1, 1 }, new[] { 1 },
+    };
+
+    // Pages 1 to 9; each call gives new lists.
+    public static string[][] BuildPages(int member)
+    {
+        int[] shape = PageShapes[member - 1];
+        var pages = new string[shape.Length][];
+        for (int i = 0; i < shape.Length; i++)
+        {
+            pages[i] = new string[shape[i]];
+            for (int j = 0; j < shape[i]; j++)
+                pages[i][j] = (j == 0 ? "Page " : "Line ") + member + "." + (i + 1) + "." + (j + 1);
+        }
+        return pages;
+    }
+
+    // Pages 10: the server names by group and region; entry 0 of a region is
+    // its title, entry (server + 1) the server's name.
+    public static string[][][] BuildServerNames()
+    {
+        return new[] {
+            new[] {
+                new[] { "Europe", "Server 1", "Server 2", "Server 3", "Server 4", "Server 5", "Server 6", "Server 7" },
+                new[] { "Asia", "Server A", "Server B", "Server C" },
+            },
+            new[] { new[] { "Local", "Local server" } },
+        };
+    }
+}
+
+public class TextTablesSetB : TextTables
+{
+    public TextTablesSetB()
+    {
+        ApplySetB();
+    }
+}
