@@ -30,6 +30,8 @@ public abstract class GameFixture
         TestHost.PinInvariantCulture();
         GameHost.ResetStatics();
         GameHost.MarkMainThread();
+        // The first text set, as the canvas applies it at start-up.
+        new TextTables();
         GameCanvas.ResetStatics();
         Graphics2D.ResetCache();
         now = 0;
