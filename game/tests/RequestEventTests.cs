@@ -120,11 +120,11 @@ public class RequestEventTests : GameFixture
         Message[] sent = ServerConnection.sender.Snapshot();
         CollectionAssert.AreEqual(new sbyte[] { -1, -17, -79, -86 }, sent.Select(m => m.command).ToArray());
         Assert.AreEqual("08", Hex(sent[0].GetPayload()));
-        Assert.AreEqual("01" + "00002710" + Utf(RequestService.ClientText) + "00002710" + "00000280" + "00000190" + "01" +
+        Assert.AreEqual(((byte)GameSetup.providerCode).ToString("X2") + "00002710" + Utf(RequestService.ClientText) + "00002710" + "00000280" + "00000190" + "01" +
                             "01" + Utf(RequestService.ClientIdentifier),
                         Hex(sent[1].GetPayload()));
         Assert.AreEqual(Utf(GameSetup.agentText), Hex(sent[2].GetPayload()));
-        StringAssert.StartsWith("02" + "01", Hex(sent[3].GetPayload()));
+        StringAssert.StartsWith("02" + ((byte)GameSetup.channelCode).ToString("X2"), Hex(sent[3].GetPayload()));
     }
 
     // ---- connection events

@@ -55,6 +55,8 @@ public class ServerScenarioTests
             Assert.Ignore("Runs under the game server double.");
         connection = ServerConnection.GetInstance();
         connection.Close();
+        // The first text set, as the canvas applies it at start-up.
+        new TextTables();
         // Short time-outs: no scenario waits on the 30-second defaults.
         ServerConnection.connectTimeoutMillis = ShortTimeoutMillis;
         ServerConnection.keyReplyTimeoutMillis = ShortTimeoutMillis;
