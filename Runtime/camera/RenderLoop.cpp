@@ -1,6 +1,7 @@
 #include "Runtime/camera/RenderLoop.h"
 
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -384,6 +385,8 @@ void BatchRenderer::Flush()
     // go to their batch operation, anything else draws one by one.
     if (m_Channels && m_RendererType == kRendererMesh && m_Entries.size() >= 2)
         MeshRenderer::RenderMultiple(m_Entries.data(), m_Entries.size(), *m_Channels);
+    else if (m_Channels && m_RendererType == kRendererSprite && !m_Entries.empty())
+        SpriteRenderer::RenderMultiple(m_Entries.data(), m_Entries.size(), *m_Channels);
     else if (m_Channels)
         for (const BatchInstance& e : m_Entries)
         {

@@ -9,6 +9,7 @@
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -604,6 +605,56 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
                       b.vertices + (size_t)b.writtenVertices * b.stride, multiStream);
     b.writtenVertices += vertexCount;
     b.writtenIndices += written;
+    b.meshCount++;
+}
+
+void GfxDevice::DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount,
+                                   const uint16_t* indices, int indexCount, uint32_t color)
+{
+    DynamicBatch& b = g_DynamicBatch;
+    if (!b.open || !vertices || vertexCount <= 0 || b.writtenVertices + vertexCount > b.maxVertices ||
+        b.writtenIndices + indexCount > b.maxIndices)
+        return;
+    const int kSpriteStride = 20;
+    uint8_t* out = b.vertices + (size_t)b.writtenVertices * b.stride;
+    const Vector3f normal = -matrix.GetAxisZ();
+    const Vector3f axisX = matrix.GetAxisX();
+    const float tangent[4] = {axisX.x, axisX.y, axisX.z, -1.0f};
+    for (int v = 0; v < vertexCount; ++v, out += b.stride)
+    {
+        const float* in = reinterpret_cast<const float*>(vertices + (size_t)v * kSpriteStride);
+        uint8_t* dst = out;
+        const Vector3f p = matrix.MultiplyPoint3(Vector3f(in[0], in[1], in[2]));
+        std::memcpy(dst, &p, sizeof(p));
+        dst += kDefaultChannelSizes[kShaderChannelVertex];
+        if (b.channels & (1u << kShaderChannelNormal))
+        {
+            std::memcpy(dst, &normal, sizeof(normal));
+            dst += kDefaultChannelSizes[kShaderChannelNormal];
+        }
+        if (b.channels & (1u << kShaderChannelColor))
+        {
+            std::memcpy(dst, &color, sizeof(color));
+            dst += kDefaultChannelSizes[kShaderChannelColor];
+        }
+        if (b.channels & (1u << kShaderChannelTexCoord0))
+        {
+            std::memcpy(dst, in + 3, 8);
+            dst += kDefaultChannelSizes[kShaderChannelTexCoord0];
+        }
+        if (b.channels & (1u << kShaderChannelTexCoord1))
+        {
+            std::memcpy(dst, in + 3, 8);
+            dst += kDefaultChannelSizes[kShaderChannelTexCoord1];
+        }
+        if (b.channels & (1u << kShaderChannelTangent))
+            std::memcpy(dst, tangent, sizeof(tangent));
+    }
+    if (indices && indexCount > 0 && b.indices)
+        for (int i = 0; i < indexCount; ++i)
+            b.indices[b.writtenIndices + i] = uint16_t(indices[i] + b.writtenVertices);
+    b.writtenVertices += vertexCount;
+    b.writtenIndices += indices && b.indices ? indexCount : 0;
     b.meshCount++;
 }
 

@@ -270,6 +270,11 @@ public:
     // available channels must be present in the description.
     virtual void DynamicBatchMesh(const float matrix[16], const VertexBufferData& vertices, int firstVertex,
                                   int vertexCount, const uint16_t* indices, size_t firstIndexByte, int indexCount);
+    // Sprite geometry (20 bytes a vertex: position, then uv) under the
+    // matrix with one colour; normal and tangent, when the batch carries
+    // them, are the matrix's -z and x axes (w -1).
+    void DynamicBatchSprite(const Matrix4x4f& matrix, const uint8_t* vertices, int vertexCount, const uint16_t* indices,
+                            int indexCount, uint32_t color);
     virtual void EndDynamicBatching(int transformType);
     static int GetMaxStaticBatchIndices() { return 0xC000; }
 

@@ -9,6 +9,7 @@
 #include "Runtime/meshes/culling/OcclusionPortal.h"
 #include "Runtime/meshes/culling/SceneSettings.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "Runtime/meshes/LineRenderer.h"
 #include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/meshes/SpriteRenderer.h"
@@ -23,6 +24,8 @@ void RegisterRendererClasses()
     MeshFilter::RegisterClass();
     SpriteRenderer::RegisterClass();
     SkinnedMeshRenderer::RegisterClass();
+    LineRenderer::RegisterClass();
+    TrailRenderer::RegisterClass();
 }
 
 void InitSceneTables()
@@ -32,11 +35,13 @@ void InitSceneTables()
     InitLODFadeKeyword();
     Renderer::InitializeClass();
     SkinnedMeshRenderer::InitializeClass();
+    SpriteRenderer::InitializeClass();
 }
 
 void CleanupSceneTables()
 {
     SkinnedMeshRenderer::CleanupClass();
+    SpriteRenderer::CleanupClass();
     Renderer::CleanupClass();
     DestroySceneNodeRegistry();
     DestroyLodSelection();

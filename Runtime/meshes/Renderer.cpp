@@ -287,8 +287,13 @@ void Renderer::SetPendingSceneUpdate(bool pending)
 
 void Renderer::ProcessPendingSceneUpdates()
 {
+    // The renderers pending now; those that put themselves back (trails,
+    // skinned renderers that follow their bones) wait for the next pass.
     IntrusiveList<Renderer>& list = PendingSceneUpdates();
+    IntrusiveList<Renderer> now;
     while (IntrusiveListNode<Renderer>* node = list.First())
+        now.PushBack(*node);
+    while (IntrusiveListNode<Renderer>* node = now.First())
     {
         node->Unlink();
         node->GetOwner()->UpdateSceneHandle();

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/AnimationBinding.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/persistence/TypeTree.h"
 #include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/PlayerSettings.h"
 #include "Runtime/player/QualitySettings.h"
@@ -179,6 +180,7 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 void SkinnedMeshRenderer::RegisterClass()
 {
     RegisterObjectClass<SkinnedMeshRenderer>();
+    RegisterFieldNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterMessageHandler(kClassID, kDidModifyMesh, &OnSkinnedMeshChanged);
     RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnSkinnedMeshDeleted);
     RegisterMessageHandler(kClassID, kTransformChanged, &OnSkinnedTransformChanged, kMessageIntParameter);

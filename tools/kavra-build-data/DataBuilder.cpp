@@ -61,7 +61,10 @@
 #include "Runtime/meshes/Primitives.h"
 #include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
+#include "Runtime/graphics/Sprite.h"
+#include "Runtime/meshes/LineRenderer.h"
 #include "Runtime/meshes/SkinnedMeshRenderer.h"
+#include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/text/Font.h"
@@ -505,6 +508,8 @@ void InitBuildDataClasses()
     RegisterCameraClasses();
     // Textures and fonts, for the built-in font.
     RegisterTextureClasses();
+    // Sprites, for sprite renderers.
+    RegisterSpriteClasses();
     RegisterTextClasses();
     // Canvas UI: canvases, rect transforms, groups and renderers.
     RegisterCanvasClasses();
@@ -537,6 +542,10 @@ void InitBuildDataClasses()
     RegisterJsonClass<ParticleSystem>();
     RegisterJsonClass<ParticleSystemRenderer>();
     RegisterJsonClass<SkinnedMeshRenderer>();
+    RegisterJsonClass<SpriteRenderer>();
+    RegisterJsonClass<LineRenderer>();
+    RegisterJsonClass<TrailRenderer>();
+    RegisterJsonClass<Sprite>();
     RegisterJsonClass<Light>();
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
