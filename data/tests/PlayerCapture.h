@@ -47,11 +47,13 @@ struct CapturedFrame
 // Runs the player on a data folder for four frames and captures the third,
 // once per name and device: the checks of one test program share the run. A
 // system version makes the player pick the device that version allows; the
-// environment ("NAME=value ") is set for the player's run.
+// environment ("NAME=value ") is set for the player's run, and the extra
+// arguments (" --virtual-clock") are added to its command line.
 inline const CapturedFrame& CapturePlayerFrame(const std::string& player, const std::string& dataFolder,
                                                const std::string& workFolder, const std::string& name,
                                                const std::string& device, const char* systemVersion,
-                                               const std::string& environment = "")
+                                               const std::string& environment = "",
+                                               const std::string& extraArguments = "")
 {
     static std::map<std::string, CapturedFrame> frames;
     CapturedFrame& frame = frames[name + "/" + device];
@@ -72,8 +74,8 @@ inline const CapturedFrame& CapturePlayerFrame(const std::string& player, const 
         platform = " --platform-config '" + config + "'";
     }
     const std::string command = environment + "'" + player + "' --data '" + dataFolder + "' --app-home '" + workFolder +
-                                "/home' --frames 4 --capture-frame 3:'" + capture + "'" + platform + " > '" + log +
-                                "' 2>&1";
+                                "/home' --frames 4 --capture-frame 3:'" + capture + "'" + platform + extraArguments +
+                                " > '" + log + "' 2>&1";
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     frame.log = ReadText(log);
     if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))

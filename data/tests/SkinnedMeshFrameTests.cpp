@@ -19,8 +19,8 @@ class SkinnedMeshFrame : public ::testing::TestWithParam<DeviceCase>
 protected:
     const CapturedFrame& Capture()
     {
-        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_SKINNED_MESH_DATA_PATH, KAVRA_SKINNED_MESH_WORK_DIR,
-                                  "skinned-mesh", GetParam().name, GetParam().systemVersion);
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_LEVEL_DATA_PATH, KAVRA_LEVEL_WORK_DIR, "skinned-mesh",
+                                  GetParam().name, GetParam().systemVersion);
     }
 };
 
@@ -55,7 +55,7 @@ TEST_P(SkinnedMeshFrame, TheSecondBoneBendsTheBar)
 // tests/skinned-mesh-golden.png.
 TEST_P(SkinnedMeshFrame, CapturedFrameMatchesTheGoldenFrame)
 {
-    ExpectFrameMatchesGolden(Capture(), KAVRA_SKINNED_MESH_GOLDEN);
+    ExpectFrameMatchesGolden(Capture(), KAVRA_LEVEL_GOLDEN);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, SkinnedMeshFrame,

@@ -4,7 +4,6 @@
 // every time; the frame is compared with a golden frame on both devices.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "PlayerCapture.h"
@@ -20,27 +19,12 @@ struct DeviceCase
 class SpritesLinesTrailsFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
-    // Frame 6 of 8 on the virtual clock (the trail is then a short ribbon).
-    CapturedFrame Capture()
+    // On the virtual clock, so the trail is the same ribbon every run.
+    const CapturedFrame& Capture()
     {
-        const std::string work = std::string(KAVRA_SLT_WORK_DIR) + "/sprites-lines-trails-" + GetParam().name;
-        const std::string capture = work + ".png", log = work + ".log", config = work + ".cfg";
-        std::remove(capture.c_str());
-        std::string platform;
-        if (GetParam().systemVersion)
-        {
-            std::ofstream(config) << "system_version = " << GetParam().systemVersion << "\n";
-            platform = " --platform-config '" + config + "'";
-        }
-        const std::string command = std::string("'") + KAVRA_PLAYER_PATH + "' --data '" + KAVRA_SLT_DATA_PATH +
-                                    "' --app-home '" + work + "-home' --virtual-clock --frames 8 --capture-frame 6:'" +
-                                    capture + "'" + platform + " > '" + log + "' 2>&1";
-        CapturedFrame frame;
-        EXPECT_EQ(0, std::system(command.c_str())) << command;
-        frame.log = ReadText(log);
-        if (!ReadPNG(capture, frame.pixels, frame.width, frame.height))
-            frame.pixels.clear();
-        return frame;
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_LEVEL_DATA_PATH, KAVRA_LEVEL_WORK_DIR,
+                                  "sprites-lines-trails", GetParam().name, GetParam().systemVersion, "",
+                                  " --virtual-clock");
     }
 };
 
@@ -49,10 +33,10 @@ protected:
 // tests/sprites-lines-trails-golden.png.
 TEST_P(SpritesLinesTrailsFrame, CapturedFrameMatchesTheGoldenFrame)
 {
-    const CapturedFrame frame = Capture();
+    const CapturedFrame& frame = Capture();
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
     EXPECT_EQ(frame.log.find("Exception"), std::string::npos) << frame.log;
-    ExpectFrameMatchesGolden(frame, KAVRA_SLT_GOLDEN);
+    ExpectFrameMatchesGolden(frame, KAVRA_LEVEL_GOLDEN);
 }
 
 INSTANTIATE_TEST_SUITE_P(player_capture, SpritesLinesTrailsFrame,

@@ -351,14 +351,7 @@ class BoundsTest : public MeshCombineTest
 
 TEST_F(BoundsTest, WorldAndLocalBoundsCases)
 {
-    RegisterTextureClasses();
-    RegisterSpriteClasses();
-    if (FindClassRecord(kClassSprite) == nullptr)
-    {
-        RegisterObjectClass<Texture2D>();
-        RegisterObjectClass<Sprite>();
-        InitAllClassRecords();
-    }
+    EnsureSpriteTestClasses();
     TestObjects objects;
     Mesh* quad = Quad(objects); // bounds centre (0.5, 0.5, 0), extent (0.5, 0.5, 0)
     Texture2D* texture = objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/graphics/Sprite.h"
+#include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/fuzz/MeshFuzzEntry.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -14,6 +16,20 @@
 inline void EnsureMeshTestClasses()
 {
     EnsureMeshClassesRegistered();
+}
+
+// Texture and sprite classes join the mesh classes only in the tests that
+// make sprites.
+inline void EnsureSpriteTestClasses()
+{
+    RegisterTextureClasses();
+    RegisterSpriteClasses();
+    if (FindClassRecord(kClassSprite) == nullptr)
+    {
+        RegisterObjectClass<Texture2D>();
+        RegisterObjectClass<Sprite>();
+        InitAllClassRecords();
+    }
 }
 
 // Objects made by a test and destroyed, last first, when it ends.

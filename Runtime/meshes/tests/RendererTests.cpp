@@ -448,15 +448,7 @@ TEST_F(RendererTest, MeshFilterHandsOutOnePrivateMesh)
 
 TEST_F(RendererTest, SpriteRendererTakesItsSpritesTextureAndBounds)
 {
-    // Texture and sprite classes join the mesh classes here only.
-    RegisterTextureClasses();
-    RegisterSpriteClasses();
-    if (FindClassRecord(kClassSprite) == nullptr)
-    {
-        RegisterObjectClass<Texture2D>();
-        RegisterObjectClass<Sprite>();
-        InitAllClassRecords();
-    }
+    EnsureSpriteTestClasses();
     TestObjects objects;
     Texture2D* texture = objects.Keep(NewObjectFromCode<Texture2D>(kMemTexture));
     ASSERT_TRUE(texture->InitTexture(64, 32, kTexFormatRGBA32, 0, 1));
