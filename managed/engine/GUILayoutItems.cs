@@ -593,16 +593,21 @@ namespace KavraEngine
             fullLeastWidth = leastWidth;
             fullMostWidth = mostWidth;
             if (scrollsX)
+                AskLittle(ref leastWidth, ref mostWidth, ref widthWeight, askedLeast, askedMost);
+        }
+
+        // Its parent is asked for at most 32 of minimum size, unless hints
+        // gave the limits.
+        static void AskLittle(ref float least, ref float most, ref int weight, float askedLeast, float askedMost)
+        {
+            if (least > kMaxAskedSize)
+                least = kMaxAskedSize;
+            if (askedLeast != 0f)
+                least = askedLeast;
+            if (askedMost != 0f)
             {
-                if (leastWidth > kMaxAskedSize)
-                    leastWidth = kMaxAskedSize;
-                if (askedLeast != 0f)
-                    leastWidth = askedLeast;
-                if (askedMost != 0f)
-                {
-                    mostWidth = askedMost;
-                    widthWeight = 0;
-                }
+                most = askedMost;
+                weight = 0;
             }
         }
 
@@ -647,17 +652,7 @@ namespace KavraEngine
                 mostHeight += s;
             }
             if (scrollsY)
-            {
-                if (leastHeight > kMaxAskedSize)
-                    leastHeight = kMaxAskedSize;
-                if (askedLeast != 0f)
-                    leastHeight = askedLeast;
-                if (askedMost != 0f)
-                {
-                    mostHeight = askedMost;
-                    heightWeight = 0;
-                }
-            }
+                AskLittle(ref leastHeight, ref mostHeight, ref heightWeight, askedLeast, askedMost);
         }
 
         internal override void PlaceVertically(float y, float height)

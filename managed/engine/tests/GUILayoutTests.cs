@@ -95,6 +95,10 @@ public class GUILayoutTests : SceneFixture
         box.MeasureWidth();
         box.PlaceHorizontally(0, 400);
         Assert.AreEqual(new object[] { 400f, 400f, false }, new object[] { box.frame.width, box.viewWidth, box.showsHBar });
+        // Height hints stay its own limits while the content is measured free.
+        box.ApplyHints(new[] { GUIAutoLayout.FixedHeight(50) });
+        box.MeasureHeight();
+        Assert.AreEqual(new object[] { 50f, 50f, 0, 10f }, new object[] { box.leastHeight, box.mostHeight, box.heightWeight, box.fullLeastHeight });
     }
 
     [Test]
