@@ -441,4 +441,54 @@ public class DispatcherTests : GameFixture
             TestLog.End();
         }
     }
+
+    static Row Find(string name)
+    {
+        return Rows().First(r => r.name == name);
+    }
+
+    // A menu waits while another dialog is open; over the popup it shows.
+    [Test]
+    public void AChoiceMenuYieldsToAnOpenDialog()
+    {
+        Row row = Find("-59");
+        row.setup = () => GameCanvas.activeDialog = new RichMessageOverlay();
+        Run(row, row.payload.bytes.ToArray());
+        Assert.IsEmpty(CallJournal.Entries());
+
+        row.setup = () => GameCanvas.activeDialog = GameCanvas.popup;
+        Run(row, row.payload.bytes.ToArray());
+        CollectionAssert.AreEqual(row.journal, CallJournal.Entries());
+        Assert.AreSame(ListWindow.GetInstance(), GameCanvas.secondaryView);
+    }
+
+    // A bad stat position fails the step before anything of it is set, and
+    // the message still reaches the installed handler.
+    [Test]
+    public void AFailingStepChangesNothingAndPassesOn()
+    {
+        Row row = Find("-22");
+        PlayerCharacter found = null;
+        int[] positions = PlayerCharacter.StatPositions;
+        row.setup = () => {
+            found = Known(5);
+            MapScreen.playerInfoRequested = true;
+            PlayerCharacter.StatPositions = new[] { 0, 1, 2, 3, 9 };
+        };
+        TestLog.Begin();
+        try
+        {
+            Run(row, row.payload.bytes.ToArray());
+        }
+        finally
+        {
+            PlayerCharacter.StatPositions = positions;
+        }
+        CollectionAssert.AreEqual(new[] { "WorldController.FindObjectById(5)", "Test.Handle(-22)" },
+                                  CallJournal.Entries());
+        Assert.AreEqual(0, found.level);
+        Assert.IsNull(found.stats);
+        Assert.IsTrue(MapScreen.playerInfoRequested);
+        Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("PlaceStats")), string.Join("\n", TestLog.Messages()));
+    }
 }
