@@ -89,14 +89,7 @@ namespace KavraEngine
             if (rect == null)
                 return;
             if (recursive)
-            {
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        MirrorLayoutOnAxis(child, axis, false, true);
-                }
-            }
+                FlipChildren(rect, axis, false);
             Vector2 pivot = rect.pivot;
             pivot[axis] = 1f - pivot[axis];
             rect.pivot = pivot;
@@ -120,14 +113,7 @@ namespace KavraEngine
             if (rect == null)
                 return;
             if (recursive)
-            {
-                for (int i = 0; i < rect.childCount; i++)
-                {
-                    RectTransform child = rect.GetChild(i) as RectTransform;
-                    if (child != null)
-                        SwapLayoutAxes(child, false, true);
-                }
-            }
+                FlipChildren(rect, 0, true);
             rect.pivot = Transposed(rect.pivot);
             rect.sizeDelta = Transposed(rect.sizeDelta);
             if (keepPositioning)
@@ -138,5 +124,21 @@ namespace KavraEngine
         }
 
         static Vector2 Transposed(Vector2 v) { return new Vector2(v.y, v.x); }
+
+        // The children's whole layouts flip with their parent's; the child
+        // count is read again at each step.
+        static void FlipChildren(RectTransform rect, int axis, bool swapAxes)
+        {
+            for (int i = 0; i < rect.childCount; i++)
+            {
+                RectTransform child = rect.GetChild(i) as RectTransform;
+                if (child == null)
+                    continue;
+                if (swapAxes)
+                    SwapLayoutAxes(child, false, true);
+                else
+                    MirrorLayoutOnAxis(child, axis, false, true);
+            }
+        }
     }
 }
