@@ -2,7 +2,8 @@
 // the host paints the canvas in the player's Repaint pass, the canvas hands
 // its graphics context to this screen, which draws images from the game's
 // resources (whole, clipped and a mirrored region), rectangles, a line and
-// text in the game's outline and shadow looks.
+// text in the game's outline and shadow looks, and sprite sheet frames by
+// row, column and index.
 using KavraEngine;
 
 public class GamePaintCheck : MonoBehaviour
@@ -23,6 +24,11 @@ public class PaintCheckScreen : ViewBase
     readonly GameImage actors = GameImage.CreateFromBytesResource("images2/actors");
     readonly GameImage coins = GameImage.CreateFromBytesResource("images2/coins");
     readonly GameImage ticker = GameImage.CreateFromBytesResource("images1/ticker");
+    // Sprite sheets: a strip of one row (drawn by index) and a grid of 3 rows
+    // of 64-pixel cells; a sheet on a missing image draws nothing.
+    readonly SpriteSheet coinStrip = new SpriteSheet(GameImage.CreateFromBytesResource("images2/coins"), 26, 26);
+    readonly SpriteSheet actorCells = new SpriteSheet(GameImage.CreateFromBytesResource("images2/actors"), 64, 64);
+    readonly SpriteSheet none = new SpriteSheet(null, 26, 26);
     readonly GuiTextStyle outline = new GuiTextStyle("fonts/GameTitle", 20, GuiTextStyle.EffectOutline, 0,
                                                      new Color(1f, 0.85f, 0.2f, 1f), new Color(0.1f, 0.1f, 0.3f, 1f));
     readonly GuiTextStyle shadow = new GuiTextStyle("fonts/GameSans", 14, GuiTextStyle.EffectShadowUpperLeft, 0,
@@ -55,5 +61,16 @@ public class PaintCheckScreen : ViewBase
         g.DrawLine(130, 200, 250, 200);
         outline.DrawString(g, "Kavra 1,234", 150, 140, 0);
         shadow.DrawString(g, GameCanvas.FormatNumber(1234567), 450, 140, 1);
+        for (int i = 0; i < 4; i++)
+            coinStrip.DrawIndexed(3 - i, 10 + 30 * i, 260, 0, g);
+        coinStrip.DrawFrame(0, 140, 260, GameImage.MirrorHorizontal, 0, g);
+        coinStrip.DrawFrame(1, 180, 260, 0, 0, g);
+        actorCells.DrawFrame(1, 10, 300, 0, 0, g);
+        actorCells.DrawFrame(3, 80, 300, 0, 0, g);
+        actorCells.DrawFrameColumn(1, 2, 150, 300, 0, g);
+        actorCells.DrawIndexed(4, 220, 300, 0, g);
+        actorCells.DrawFrameUnchecked(2, 290, 300, 0, g);
+        none.DrawFrame(0, 360, 300, 0, 0, g);
+        none.DrawIndexed(0, 360, 300, 0, g);
     }
 }

@@ -95,6 +95,8 @@ public class LoginView : ViewBase
 {
     // Set while the login view hides the map's second button.
     public static bool hidesButtonB;
+    // The hub menu's checksum, kept with the saved settings.
+    public static int menuChecksum;
     static LoginView singleton;
     public static LoginView GetInstance() { return singleton ?? (singleton = new LoginView()); }
     public string nameText = "";
@@ -249,6 +251,8 @@ public class HubScreen : ViewBase
     public static HubScreen Existing() { return singleton; }
     public static HubScreen GetInstance() { return singleton ?? (singleton = new HubScreen()); }
     public static object data;
+    // The hub menu's commands, in menu order.
+    public static ListWrapper commands = new ListWrapper();
     public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
     public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
@@ -305,19 +309,6 @@ public class SceneContract
 
 public class MapSceneA : SceneContract {}
 public class MapSceneB : SceneContract {}
-
-// A strip of square frames of one image.
-public class SpriteSheet
-{
-    public GameImage image;
-    public int frameSize;
-    public int FrameCount { get { return image == null || frameSize <= 0 ? 1 : image.width / frameSize; } }
-
-    public void DrawFrame(Graphics2D g, int frame, int x, int y, int transform, int anchor)
-    {
-        CallJournal.Record("SpriteSheet.DrawFrame", frame, x, y, transform, anchor);
-    }
-}
 
 public class GameFont
 {

@@ -173,9 +173,9 @@ public partial class GameCanvas
         SpriteSheet box = WorldMapView.ToastBox;
         if (box != null)
         {
-            box.DrawFrame(g, 0, halfWidth - (85 * s) / 2, y, 0, Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY);
-            box.DrawFrame(g, 0, halfWidth + (85 * s) / 2 + (s == 1 ? 1 : 0), y, 2,
-                          Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY);
+            box.DrawFrame(0, halfWidth - (85 * s) / 2, y, 0, Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY, g);
+            box.DrawFrame(0, halfWidth + (85 * s) / 2 + (s == 1 ? 1 : 0), y, 2,
+                          Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY, g);
         }
         font2.DrawString(g, toastText, halfWidth, y - font2.LineHeight() / 2, 2);
     }
@@ -191,7 +191,7 @@ public partial class GameCanvas
         else
         {
             spinnerFrame += 1;
-            int frames = PopupView.Spinner != null ? PopupView.Spinner.FrameCount : 1;
+            int frames = PopupView.Spinner != null && PopupView.Spinner.rows > 0 ? PopupView.Spinner.rows : 1;
             if (spinnerFrame >= frames * (GameSelectScreen.LandscapeMode ? 2 : 1))
                 spinnerFrame = 0;
         }
@@ -213,8 +213,8 @@ public partial class GameCanvas
             g.FillRect(0, 0, w, h + 50);
         }
         if (busyState != 1 && PopupView.Spinner != null)
-            PopupView.Spinner.DrawFrame(g, spinnerFrame / 2, w / 2, h / 2, 0,
-                                        Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY);
+            PopupView.Spinner.DrawFrame(spinnerFrame / 2, w / 2, h / 2, 0,
+                                        Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY, g);
     }
 
     // ---- floating map texts

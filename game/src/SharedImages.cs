@@ -1,5 +1,6 @@
 // The 17 images every screen shares, loaded once by the canvas from the
-// image folder of the current scale; five are strips of square frames.
+// image folder of the current scale; five are horizontal strips of square
+// frames (sheets of one row, drawn by index).
 // The classes that draw them (the world, the actors, the screens) read
 // them here.
 using KavraEngine;
@@ -36,7 +37,7 @@ public static class SharedImages
         {
             images[i] = GameImage.CreateFromBytesResource(folder + Names[i]);
             sheets[i] = FrameSizes[i] > 0 && images[i] != null
-                            ? new SpriteSheet { image = images[i], frameSize = FrameSizes[i] * scale }
+                            ? new SpriteSheet(images[i], FrameSizes[i] * scale, FrameSizes[i] * scale)
                             : null;
         }
     }

@@ -193,6 +193,71 @@ public class GameRuntimeTests
     }
 
     [Test]
+    public void GameMathAnglesAndTables()
+    {
+        GameMath.BuildTables();
+        var sines = new[] { 0, 0, 90, 1024, 270, -1024, -90, -1024, 30, 512, 719, -18 };
+        for (int i = 0; i < sines.Length; i += 2)
+            Assert.AreEqual(sines[i + 1], GameMath.AngleTableA(sines[i]), "sin " + sines[i]);
+        Assert.AreEqual(-1024, GameMath.AngleTableB(180));
+        Assert.AreEqual(1024, GameMath.AngleTableB(360));
+        Assert.AreEqual(-32767, GameMath.AngleTableC(90));
+        Assert.AreEqual(1024, GameMath.AngleTableC(45));
+        Assert.AreEqual(0, GameMath.AtanIndex(0));
+        Assert.AreEqual(90, GameMath.AtanIndex(60000), "above every entry");
+
+        // dx, dy, angle
+        var angles = new[] {
+            0, 0, 270, 0, 5, 90, -10, 0, 180, 10, -10, 315, 1, 1000, 90, 2000, -1, 360, -10, -10, 225, 10, 10, 45,
+        };
+        for (int i = 0; i < angles.Length; i += 3)
+            Assert.AreEqual(angles[i + 2], GameMath.AngleOf(angles[i], angles[i + 1]),
+                            "AngleOf(" + angles[i] + ", " + angles[i + 1] + ")");
+        Assert.AreEqual(45, GameMath.FoldedAngleOf(10, -10));
+        Assert.AreEqual(20, GameMath.AngleDelta(350, 10));
+        Assert.AreEqual(-20, GameMath.AngleDelta(10, 350));
+        Assert.AreEqual(180, GameMath.AngleDelta(0, 180));
+    }
+
+    [Test]
+    public void GameMathBytesChanceAndChecksum()
+    {
+        Assert.IsTrue(GameMath.RectsOverlap(0, 0, 10, 10, 10, 0, 5, 5), "a shared edge overlaps");
+        Assert.IsFalse(GameMath.RectsOverlap(0, 0, 10, 10, 11, 0, 5, 5));
+        Assert.AreEqual(65534, GameMath.ReadUInt16BE(0, Bytes(0xFF, 0xFE)));
+        Assert.AreEqual(-2, GameMath.ReadInt16LE(Bytes(0xFE, 0xFF)));
+        Assert.AreEqual("FF 80", Hex(GameMath.InvertBytes(Bytes(0x00, 0x7F))));
+        Assert.IsNull(GameMath.InvertBytes(null));
+        Assert.AreEqual(200, GameMath.UnsignedByte(-56));
+
+        GameRandom saved = GameMath.Generator;
+        try
+        {
+            GameMath.Generator = new ScriptedRandom(7, 4, 1);
+            Assert.AreEqual(2, GameMath.Random(5));
+            Assert.AreEqual(0, GameMath.Random(0), "n <= 0 gives 0");
+            Assert.AreEqual(0, GameMath.Random(-3));
+            Assert.AreEqual(4, GameMath.RandomMod(10));
+            Assert.AreEqual(20, GameMath.RandomPick(10, 20), "1 of 2 picks the second");
+        }
+        finally
+        {
+            GameMath.Generator = saved;
+        }
+
+        HubScreen.commands.RemoveAllElements();
+        GameMath.MenuChecksum();
+        Assert.AreEqual(1, LoginView.menuChecksum);
+        HubScreen.commands.AddElement(new Command("abc", 1));
+        GameMath.MenuChecksum();
+        Assert.AreEqual(96355, LoginView.menuChecksum);
+        HubScreen.commands.AddElement(new Command("a longer caption that wraps the sum", 2));
+        GameMath.MenuChecksum();
+        Assert.AreEqual(unchecked(96355 + GameMath.TextHash("a longer caption that wraps the sum")), LoginView.menuChecksum);
+        HubScreen.commands.RemoveAllElements();
+    }
+
+    [Test]
     public void DesignScaleFollowsTheScreenWidth()
     {
         var cases = new[] {

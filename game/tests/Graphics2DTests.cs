@@ -370,4 +370,46 @@ public class Graphics2DTests : GameFixture
         CollectionAssert.AreEqual(new float[] { 1, 2, 3, 4, 0, 0, 1, 1 }, draws[0].Take(8));
         Assert.AreEqual(1, TestLog.Messages().Count(m => m.Contains("GUI.PaintTexture")));
     }
+
+    // The texture rect of a region of an image (rows count from the bottom).
+    static float[] Uv(float x, float y, float w, float h, float imageW, float imageH)
+    {
+        return new[] { x / imageW, (imageH - y - h) / imageH, w / imageW, h / imageH };
+    }
+
+    [Test]
+    public void SpriteSheetsCutRowsColumnsAndIndexes()
+    {
+        GameImage strip = Image(100, 288);
+        var sheet = new SpriteSheet(strip, 100, 96);
+        Assert.AreEqual(3, sheet.rows);
+        Assert.AreEqual(2, new SpriteSheet(Image(100, 100), 100, 48).rows, "a remainder is no row");
+        GameImage grid = Image(300, 288);
+        var cells = new SpriteSheet(grid, 100, 96);
+        var missing = new SpriteSheet(null, 100, 96);
+        Assert.AreEqual(0, missing.rows);
+        Assert.AreEqual(0, SpriteSheet.FromArchive("no-such-image", 10, 0).rows, "no division by a zero height");
+
+        List<float[]> draws = Draws(g => {
+            sheet.DrawFrame(3, 0, 0, 0, 0, g);
+            sheet.DrawFrame(-1, 0, 0, 0, 0, g);
+            sheet.DrawFrame(2, 5, 6, 0, 0, g);
+            cells.DrawIndexed(7, 0, 0, 0, g);
+            cells.DrawIndexed(-1, 0, 0, 0, g);
+            cells.DrawFrameColumn(3, 0, 0, 0, 0, g);
+            cells.DrawFrameColumn(1, 2, 0, 0, 0, g);
+            missing.DrawFrame(0, 0, 0, 0, 0, g);
+            missing.DrawIndexed(4, 0, 0, 0, g);
+        });
+        Assert.AreEqual(3, draws.Count, "row 3, negative indexes, column 3 and the missing image draw nothing");
+        var screen = new[] { new float[] { 5, 6, 100, 96 }, new float[] { 0, 0, 100, 96 }, new float[] { 0, 0, 100, 96 } };
+        var uv = new[] { Uv(0, 192, 100, 96, 100, 288), Uv(200, 96, 100, 96, 300, 288), Uv(100, 192, 100, 96, 300, 288) };
+        for (int i = 0; i < 3; i++)
+        {
+            Assert.AreEqual(screen[i], draws[i].Take(4).ToArray(), "draw " + i);
+            float[] texture = draws[i].Skip(4).Take(4).ToArray();
+            for (int k = 0; k < 4; k++)
+                Assert.AreEqual(uv[i][k], texture[k], 1e-5, "draw " + i + " texture value " + k);
+        }
+    }
 }
