@@ -36,6 +36,8 @@ const InternalCallTable* const kTables[] = {
     &kSpriteInternalCalls,
     &kSpriteRendererInternalCalls,
     &kSkinnedMeshRendererInternalCalls,
+    &kLineRendererInternalCalls,
+    &kTrailRendererInternalCalls,
     &kSpriteDataUtilityInternalCalls,
     &kTimeInternalCalls,
     &kVector3InternalCalls,

@@ -34,6 +34,8 @@ extern const InternalCallTable kLensFlareInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kSpriteRendererInternalCalls;
 extern const InternalCallTable kSkinnedMeshRendererInternalCalls;
+extern const InternalCallTable kLineRendererInternalCalls;
+extern const InternalCallTable kTrailRendererInternalCalls;
 extern const InternalCallTable kSpriteDataUtilityInternalCalls;
 extern const InternalCallTable kTimeInternalCalls;
 extern const InternalCallTable kVector3InternalCalls;

@@ -225,6 +225,8 @@ bool TriangleStripper::Compute(StripResult& result)
     m_StripLengths.reserve(1024);
     m_StripIndices.reserve(1024);
     m_Tags.assign(faceCount, 0);
+    m_TryStrip.resize_uninitialized(size_t(faceCount) + 6);
+    m_TryFaces.resize_uninitialized(size_t(faceCount) + 2);
 
     DynamicArray<UInt32> connectivity(kMemTempAlloc);
     connectivity.resize_uninitialized(faceCount);
@@ -287,44 +289,35 @@ UInt32 TriangleStripper::ComputeBestStrip(UInt32 face)
     const UInt32 faceCount = m_Adjacency.GetFaceCount();
     const AdjacentTriangle& f = m_Adjacency.GetFace(face);
     const UInt32 starts[3][2] = {{f.v[0], f.v[1]}, {f.v[2], f.v[0]}, {f.v[1], f.v[2]}};
+    UInt32* strip = m_TryStrip.data();
+    UInt32* faces = m_TryFaces.data();
+    UInt8* tags = m_Tags.data();
 
-    DynamicArray<UInt32> strips[3] = {DynamicArray<UInt32>(kMemTempAlloc), DynamicArray<UInt32>(kMemTempAlloc),
-                                      DynamicArray<UInt32>(kMemTempAlloc)};
-    DynamicArray<UInt32> faces(kMemTempAlloc);
-    DynamicArray<UInt8> tags(kMemTempAlloc);
-    faces.resize_uninitialized(size_t(faceCount) + 2);
+    // Each try tags the faces it takes and untags them afterwards, so every
+    // try starts from the done faces alone; the winner is traced again.
+    auto trace = [&](int j, UInt32& l1) {
+        l1 = TrackStrip(face, starts[j][0], starts[j][1], strip, faces, tags, false);
+        std::reverse(strip, strip + l1);
+        std::reverse(faces, faces + (l1 - 2));
+        const UInt32 l2 =
+            TrackStrip(face, strip[l1 - 3], strip[l1 - 2], strip + (l1 - 3), faces + (l1 - 3), tags, true);
+        return l1 + l2 - 3;
+    };
     UInt32 lengths[3], firstLengths[3];
     for (int j = 0; j < 3; ++j)
     {
-        tags.assign(m_Tags.begin(), m_Tags.end());
-        DynamicArray<UInt32>& strip = strips[j];
-        strip.resize_uninitialized(size_t(faceCount) + 5);
-        const UInt32 l1 = TrackStrip(face, starts[j][0], starts[j][1], strip.data(), faces.data(), tags.data(), false);
-        std::reverse(strip.data(), strip.data() + l1);
-        std::reverse(faces.data(), faces.data() + (l1 - 2));
-        const UInt32 l2 = TrackStrip(face, strip[l1 - 3], strip[l1 - 2], strip.data() + (l1 - 3),
-                                     faces.data() + (l1 - 3), tags.data(), true);
-        lengths[j] = l1 + l2 - 3;
-        firstLengths[j] = l1;
+        lengths[j] = trace(j, firstLengths[j]);
+        for (UInt32 k = 0; k + 2 < lengths[j]; ++k)
+            tags[faces[k]] = 0;
     }
     int best = 0;
     for (int j = 1; j < 3; ++j)
         if (lengths[j] > lengths[best])
             best = j;
+    UInt32 l1 = 0;
+    UInt32 length = trace(best, l1);
+    (void)faceCount;
 
-    // Tag the winner's faces: retrace it with the real tags.
-    {
-        DynamicArray<UInt8>& realTags = m_Tags;
-        const UInt32 l1 = TrackStrip(face, starts[best][0], starts[best][1], strips[best].data(), faces.data(),
-                                     realTags.data(), false);
-        std::reverse(strips[best].data(), strips[best].data() + l1);
-        TrackStrip(face, strips[best][l1 - 3], strips[best][l1 - 2], strips[best].data() + (l1 - 3),
-                   faces.data() + (l1 - 3), realTags.data(), true);
-    }
-
-    DynamicArray<UInt32>& strip = strips[best];
-    UInt32 length = lengths[best];
-    const UInt32 l1 = firstLengths[best];
     const UInt32 triangles = length - 2;
     if (l1 & 1)
     {
@@ -332,16 +325,16 @@ UInt32 TriangleStripper::ComputeBestStrip(UInt32 face)
             std::swap(strip[1], strip[2]);
         else
         {
-            std::reverse(strip.data(), strip.data() + length);
+            std::reverse(strip, strip + length);
             if ((length - l1) & 1)
             {
                 // Duplicate the first index so the winding stays.
-                std::memmove(strip.data() + 1, strip.data(), length * sizeof(UInt32));
+                std::memmove(strip + 1, strip, length * sizeof(UInt32));
                 ++length;
             }
         }
     }
-    m_StripIndices.insert(m_StripIndices.end(), strip.data(), strip.data() + length);
+    m_StripIndices.insert(m_StripIndices.end(), strip, strip + length);
     m_StripLengths.push_back(length);
     return triangles;
 }

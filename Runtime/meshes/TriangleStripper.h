@@ -87,6 +87,9 @@ private:
     bool m_HasAdjacency = false;
     TriangleAdjacency m_Adjacency;
     DynamicArray<UInt8> m_Tags = DynamicArray<UInt8>(kMemGeometry);
+    // One strip try: its indices and faces.
+    DynamicArray<UInt32> m_TryStrip = DynamicArray<UInt32>(kMemGeometry);
+    DynamicArray<UInt32> m_TryFaces = DynamicArray<UInt32>(kMemGeometry);
     DynamicArray<UInt32> m_StripLengths = DynamicArray<UInt32>(kMemGeometry);
     DynamicArray<UInt32> m_StripIndices = DynamicArray<UInt32>(kMemGeometry);
     DynamicArray<UInt32> m_SingleStrip = DynamicArray<UInt32>(kMemGeometry);

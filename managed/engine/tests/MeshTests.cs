@@ -154,6 +154,33 @@ public class MeshTests : SceneFixture
     }
 
     [Test]
+    public void LinesRefuseBadCountsAndIndicesAndTrailsKeepTheirSettings()
+    {
+        LineRenderer line = MakeObject("line").AddComponent<LineRenderer>();
+        TestLog.Begin();
+        line.SetVertexCount(-3);
+        line.SetVertexCount(2);
+        line.SetPosition(2, V(1, 1, 1));
+        line.SetPosition(1, V(4, 0, 0));
+        CollectionAssert.AreEqual(new[] { "LineRenderer.SetVertexCount: Vertex count can't be set to negative value!",
+                                          "LineRenderer.SetPosition index out of bounds!" }, TestLog.Messages());
+        line.SetWidth(0.5f, 0.25f);
+        line.SetColors(Color.red, Color.blue);
+        line.useWorldSpace = false;
+        Assert.IsFalse(line.useWorldSpace);
+
+        TrailRenderer trail = MakeObject("trail").AddComponent<TrailRenderer>();
+        trail.time = 2;
+        trail.startWidth = 0.5f;
+        trail.endWidth = 0.1f;
+        trail.autodestruct = true;
+        Assert.AreEqual(2f, trail.time);
+        Assert.AreEqual(0.5f, trail.startWidth);
+        Assert.AreEqual(0.1f, trail.endWidth);
+        Assert.IsTrue(trail.autodestruct);
+    }
+
+    [Test]
     public void UnreadableMeshesRefuseTheirData()
     {
         Mesh m = Quad("sealed");
