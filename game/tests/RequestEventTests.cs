@@ -345,6 +345,27 @@ public class RequestEventTests : GameFixture
     }
 
     [Test]
+    public void TheAccountRecordNamesTheSecretInsteadOfHoldingIt()
+    {
+        sbyte[] record = AccountRecord.Encode("ann", Password, 2);
+        string bytes = System.Text.Encoding.UTF8.GetString(record.Select(b => (byte)b).ToArray());
+        StringAssert.DoesNotContain(Password, bytes);
+        StringAssert.Contains(AccountSecret.FileName, bytes);
+        string name = null, password = null;
+        sbyte setting = 0;
+        Assert.IsTrue(AccountRecord.Decode(record, ref name, ref password, ref setting));
+        Assert.AreEqual("ann", name);
+        Assert.AreEqual(Password, password);
+        Assert.AreEqual(2, setting);
+
+        TestLog.Begin();
+        name = "kept";
+        Assert.IsFalse(AccountRecord.Decode(record.Take(record.Length - 1).ToArray(), ref name, ref password, ref setting));
+        Assert.AreEqual("kept", name);
+        AccountSecret.Delete();
+    }
+
+    [Test]
     public void TheConnectionsOwnTimeOutsOutlastTheCanvas()
     {
         long canvasMillis = (GameCanvas.ConnectTimeoutSeconds + 1) * 1000;

@@ -76,3 +76,43 @@ public static class AccountSecret
             File.Delete(path);
     }
 }
+
+// The account record's bytes: the name, the reference to the secret file
+// where the record's layout would hold the password, and the setting byte.
+// The password itself never enters the record (preferences are plain text).
+public static class AccountRecord
+{
+    public static sbyte[] Encode(string name, string password, sbyte setting)
+    {
+        string reference = AccountSecret.Save(password);
+        if (reference == null)
+            return null;
+        var writer = new ByteWriter();
+        writer.WriteUTF(name ?? "");
+        writer.WriteUTF(reference);
+        writer.WriteByte(setting);
+        return writer.ToByteArray();
+    }
+
+    // False when the record is cut short or malformed; the outputs are then
+    // left as they were.
+    public static bool Decode(sbyte[] record, ref string name, ref string password, ref sbyte setting)
+    {
+        try
+        {
+            var reader = new PayloadReader(new ByteReader(record));
+            string readName = reader.Text();
+            string reference = reader.Text();
+            sbyte readSetting = reader.Byte();
+            name = readName;
+            password = AccountSecret.Load(reference);
+            setting = readSetting;
+            return true;
+        }
+        catch (BadPayloadException e)
+        {
+            KavraEngine.Debug.LogError("AccountRecord: the account record is unreadable: " + e.Message);
+            return false;
+        }
+    }
+}
