@@ -1,5 +1,7 @@
 #include "Runtime/meshes/lighting/LightCulling.h"
 
+#include "Runtime/meshes/culling/OcclusionKit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -280,7 +282,8 @@ bool IsInShadowRange(const CameraShadowSetup& data, const AABB& bounds)
     return !IsAABBOutsidePlane(bounds, far);
 }
 
-bool ComputeLightScreenRect(const CameraShadowSetup& view, const Light& light, const Matrix4x4f& lightToWorld, Rectf& out)
+bool ComputeLightScreenRect(const CameraShadowSetup& view, const Light& light, const Matrix4x4f& lightToWorld,
+                            Rectf& out)
 {
     std::vector<std::vector<Vector3f>> polygons;
     const Vector3f p = light.GetWorldPosition();
@@ -380,6 +383,21 @@ void CullLights(const CullingParameters& input, const CameraShadowSetup& data, A
             visible.push_back(i);
         else if (d < 2.0f * r)
             offscreen.emplace_back(i, 1.0f - (d - r) / r);
+    }
+
+    // Local lights the occlusion query does not see from this camera go.
+    OcclusionKit* kit = GetOcclusionKit();
+    if (input.occlusionForLights && kit && input.occlusionVisibility.answered)
+    {
+        size_t kept = 0;
+        for (size_t v : visible)
+        {
+            const Vector3f& p = local[v]->GetWorldPosition();
+            const Vector3f r(radii[v], radii[v], radii[v]);
+            if (kit->IsBoxVisible(input.occlusionVisibility, p - r, p + r))
+                visible[kept++] = v;
+        }
+        visible.resize(kept);
     }
 
     out.lights.reserve(visible.size() + offscreen.size() + directional.size());

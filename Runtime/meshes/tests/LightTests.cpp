@@ -22,6 +22,7 @@
 #include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/RecordingGfxDevice.h"
+#include "platform/occlusion/StandInOcclusionKit.h"
 
 namespace
 {
@@ -616,4 +617,44 @@ TEST_F(LightTest, CameraShadowSetupLimitsFitsAndTestsItsProjection)
         EXPECT_TRUE(IsInShadowRange(setup, AABB(Vector3f(0, 0, -49), Vector3f::one)));
         EXPECT_FALSE(IsInShadowRange(setup, AABB(Vector3f(0, 0, 40), Vector3f::one)));
     }
+}
+
+namespace
+{
+// Sees only boxes right of x = 0.
+class RightSideOcclusionKit : public StandInOcclusionKit
+{
+public:
+    bool IsBoxVisible(const OcclusionVisibility&, const Vector3f& minimum, const Vector3f&) const override
+    {
+        return minimum.x > 0.0f;
+    }
+};
+} // namespace
+
+TEST_F(LightTest, OcclusionDropsLocalLightsTheCameraCannotSee)
+{
+    Light* left = NewLight(kLightPoint, 1, Vector3f(-5, 0, -20));
+    Light* right = NewLight(kLightPoint, 1, Vector3f(5, 0, -20));
+    left->SetRange(2);
+    right->SetRange(2);
+    CullingParameters input;
+    CameraShadowSetup data;
+    MakeView(input, data);
+    ActiveLights active;
+    CullLights(input, data, active);
+    EXPECT_EQ(active.numPointLights, 2);
+
+    RightSideOcclusionKit kit;
+    SetOcclusionKit(&kit);
+    input.occlusionForLights = true;
+    input.occlusionVisibility.answered = true;
+    CullLights(input, data, active);
+    ASSERT_EQ(active.numPointLights, 1);
+    EXPECT_EQ(active.lights[0].light, right);
+    // A camera pass whose query was not answered keeps them all.
+    input.occlusionVisibility.answered = false;
+    CullLights(input, data, active);
+    EXPECT_EQ(active.numPointLights, 2);
+    SetOcclusionKit(nullptr);
 }
