@@ -12,6 +12,7 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/RenderObjects.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
+#include "bench/CullingBenchView.h"
 
 namespace
 {
@@ -37,17 +38,7 @@ struct CullScene
             // Any non-null renderer: the filter only tests it against null.
             nodes[(size_t)i].renderer = reinterpret_cast<BaseRenderer*>(&nodes[(size_t)i]);
         }
-        Matrix4x4f proj, view, worldToClip;
-        proj.SetPerspective(60.0f, 1.5f, 0.3f, 300.0f);
-        view.SetTranslate(0.0f, 0.0f, -50.0f);
-        MultiplyMatrices4x4(&proj, &view, &worldToClip);
-        Plane planes[6];
-        ExtractProjectionPlanes(worldToClip, planes);
-        for (int i = 0; i < 6; ++i)
-            input.cullingInput.cullingPlanes[i] = planes[i];
-        input.cullingInput.cullingPlaneCount = 6;
-        input.cullingInput.cullingMask = 0xFFFFFFFFu;
-        input.cullingInput.worldToClipMatrix = worldToClip;
+        SetCullingBenchView(input);
         input.renderers[kDynamicRenderers] = {bounds.data(), nodes.data(), kCullBoxes};
         CreateVisibleIndexLists(input.renderers, lists);
     }

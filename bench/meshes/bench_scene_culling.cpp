@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/culling/SceneCulling.h"
 #include "Runtime/meshes/culling/SceneNodeRegistry.h"
+#include "bench/CullingBenchView.h"
 #include "platform/occlusion/StandInOcclusionKit.h"
 
 namespace
@@ -46,18 +46,7 @@ struct RegistryScene
             r.SetTransformDirty();
             registry.AddRenderer(&r);
         }
-        Matrix4x4f proj, view, worldToClip;
-        proj.SetPerspective(60.0f, 1.5f, 0.3f, 300.0f);
-        view.SetTranslate(0.0f, 0.0f, -50.0f);
-        MultiplyMatrices4x4(&proj, &view, &worldToClip);
-        Plane planes[6];
-        ExtractProjectionPlanes(worldToClip, planes);
-        CullingInput& c = input.cullingInput;
-        for (int i = 0; i < 6; ++i)
-            c.cullingPlanes[i] = planes[i];
-        c.cullingPlaneCount = 6;
-        c.cullingMask = 0xFFFFFFFFu;
-        c.worldToClipMatrix = worldToClip;
+        SetCullingBenchView(input);
         input.renderers[kStaticRenderers] = {registry.GetBounds(), registry.GetNodes(), 0};
         input.renderers[kDynamicRenderers] = {registry.GetDynamicBounds(), registry.GetDynamicNodes(),
                                               (int)registry.GetDynamicNodeCount()};

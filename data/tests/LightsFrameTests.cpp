@@ -12,7 +12,7 @@ namespace
 {
 const CapturedFrame& Capture()
 {
-    return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_LIGHTS_FRAME_DATA_PATH, KAVRA_LIGHTS_FRAME_WORK_DIR,
+    return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_LEVEL_DATA_PATH, KAVRA_LEVEL_WORK_DIR,
                               "lights-frame", "ES3", nullptr);
 }
 
@@ -54,6 +54,6 @@ TEST(LightsFrame, EachLightLightsItsOwnPartOfTheWall)
 // tests/lights-frame-golden.png.
 TEST(LightsFrame, CapturedFrameMatchesTheGoldenFrame)
 {
-    ExpectFrameMatchesGolden(Capture(), KAVRA_LIGHTS_FRAME_GOLDEN);
+    ExpectFrameMatchesGolden(Capture(), KAVRA_LEVEL_GOLDEN);
 }
 } // namespace
