@@ -39,9 +39,12 @@ namespace KavraEngine
         public void Activate() { ActivateDisplayImpl(nativeDisplay); }
         public void SetRenderingResolution(int w, int h) { SetRenderingResolutionImpl(nativeDisplay, w, h); }
 
-        // Called by the engine.
+        // Called by the engine. A list without displays is ignored: the
+        // current list and main display stay as they are.
         static void RecreateDisplayList(IntPtr[] nativeDisplay)
         {
+            if (nativeDisplay == null || nativeDisplay.Length == 0)
+                return;
             displays = new Display[nativeDisplay.Length];
             for (int i = 0; i < nativeDisplay.Length; ++i)
                 displays[i] = new Display(nativeDisplay[i]);

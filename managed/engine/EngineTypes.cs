@@ -133,10 +133,6 @@ namespace KavraEngine
         void OnAfterDeserialize();
     }
 
-    internal class SendMouseEvents
-    {
-        static void DoSendMouseEvents(int mouseUsed, int skipRTCameras) {}
-    }
 }
 
 namespace KavraEngine.Serialization

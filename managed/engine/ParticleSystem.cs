@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace KavraEngine
@@ -92,8 +93,102 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_startColor(ref Color value);
 
-        // This system only; walking child systems is the scripting layer's.
         public void Emit(int count) { INTERNAL_CALL_Emit(count); }
+
+        // One particle with no rotation and the fixed random seed 5.
+        public void Emit(Vector3 position, Vector3 velocity, float size, float lifetime, Color32 color)
+        {
+            Particle particle = new Particle();
+            particle.position = position;
+            particle.velocity = velocity;
+            particle.lifetime = lifetime;
+            particle.startLifetime = lifetime;
+            particle.size = size;
+            particle.rotation = 0.0f;
+            particle.angularVelocity = 0.0f;
+            particle.color = color;
+            particle.randomSeed = 5;
+            Internal_Emit(ref particle);
+        }
+
+        public void Emit(Particle particle) { Internal_Emit(ref particle); }
+
+        // The operations below act on this system and, with children, on the
+        // systems that GetParticleSystems gathers below it, root first.
+        public void Simulate(float t, bool withChildren, bool restart)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                system.Internal_Simulate(t, restart);
+        }
+        public void Simulate(float t, bool withChildren) { Simulate(t, withChildren, true); }
+        public void Simulate(float t) { Simulate(t, true, true); }
+
+        public void Play(bool withChildren)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                system.Internal_Play();
+        }
+        public void Play() { Play(true); }
+
+        public void Stop(bool withChildren)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                system.Internal_Stop();
+        }
+        public void Stop() { Stop(true); }
+
+        public void Pause(bool withChildren)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                system.Internal_Pause();
+        }
+        public void Pause() { Pause(true); }
+
+        public void Clear(bool withChildren)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                system.Internal_Clear();
+        }
+        public void Clear() { Clear(true); }
+
+        public bool IsAlive(bool withChildren)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                if (system.Internal_IsAlive())
+                    return true;
+            return false;
+        }
+        public bool IsAlive() { return IsAlive(true); }
+
+        ParticleSystem[] Systems(bool withChildren)
+        {
+            return withChildren ? GetParticleSystems(this) : new ParticleSystem[] { this };
+        }
+
+        // The root and the systems below it, depth first; a child without a
+        // system ends the walk down that branch.
+        public static ParticleSystem[] GetParticleSystems(ParticleSystem root)
+        {
+            if (!root)
+                return null;
+            List<ParticleSystem> systems = new List<ParticleSystem>();
+            systems.Add(root);
+            GetDirectParticleSystemChildrenRecursive(root.transform, systems);
+            return systems.ToArray();
+        }
+
+        static void GetDirectParticleSystemChildrenRecursive(Transform transform, List<ParticleSystem> systems)
+        {
+            foreach (Transform child in transform)
+            {
+                ParticleSystem system = child.gameObject.GetComponent<ParticleSystem>();
+                if (system != null)
+                {
+                    systems.Add(system);
+                    GetDirectParticleSystemChildrenRecursive(child, systems);
+                }
+            }
+        }
     }
 
     // How the particles of the system beside it are drawn.

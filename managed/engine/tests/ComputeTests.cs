@@ -38,4 +38,38 @@ public class ComputeTests
         Assert.Throws<NullReferenceException>(() => Graphics.SetRandomWriteTarget(0, (ComputeBuffer)null));
         Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null);
     }
+    static int MakeAndDropBuffer()
+    {
+        ComputeBuffer dropped = new ComputeBuffer(2, 4);
+        return dropped.count;
+    }
+
+    [Test]
+    public void FinalizersQueueTheirReleaseAndFreeOnce()
+    {
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        TestHost.RunFrames(1);
+        int live = TestObjects.LiveManagedRecords();
+
+        ComputeBuffer released = new ComputeBuffer(3, 16);
+        Assert.AreEqual(live + 1, TestObjects.LiveManagedRecords());
+        released.Release();
+        Assert.AreEqual(live, TestObjects.LiveManagedRecords(), "freed at once on the main thread");
+        // The finalizer after a release finds no buffer.
+        typeof(ComputeBuffer).GetMethod("Finalize", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic)
+            .Invoke(released, null);
+        Assert.AreEqual(live, TestObjects.LiveManagedRecords());
+        Assert.AreEqual(0, TestObjects.QueuedManagedRecordReleases());
+
+        // One never released: its finalizer queues the release for the next frame.
+        Assert.AreEqual(2, MakeAndDropBuffer());
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        Assert.AreEqual(1, TestObjects.QueuedManagedRecordReleases());
+        Assert.AreEqual(live + 1, TestObjects.LiveManagedRecords());
+        TestHost.RunFrames(1);
+        Assert.AreEqual(0, TestObjects.QueuedManagedRecordReleases());
+        Assert.AreEqual(live, TestObjects.LiveManagedRecords());
+    }
 }

@@ -171,6 +171,41 @@ public class DeviceServicesTests
         Assert.AreEqual(before.renderingWidth, Display.main.renderingWidth);
     }
 
+    // An empty or missing list leaves the displays alone; a handler added
+    // twice is called twice.
+    [Test]
+    public void DisplayListChanges()
+    {
+        System.Reflection.MethodInfo recreate = typeof(Display).GetMethod("RecreateDisplayList",
+            System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+        System.Reflection.MethodInfo fire = typeof(Display).GetMethod("FireDisplaysUpdated",
+            System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+        Display main = Display.main;
+        Display[] list = Display.displays;
+        foreach (IntPtr[] handles in new[] { null, new IntPtr[0] })
+        {
+            recreate.Invoke(null, new object[] { handles });
+            Assert.AreSame(list, Display.displays);
+            Assert.AreSame(main, Display.main);
+        }
+
+        int calls = 0;
+        Display.DisplaysUpdatedDelegate count = () => ++calls;
+        Display.onDisplaysUpdated += count;
+        Display.onDisplaysUpdated += count;
+        fire.Invoke(null, null);
+        Display.onDisplaysUpdated -= count;
+        fire.Invoke(null, null);
+        Display.onDisplaysUpdated -= count;
+        fire.Invoke(null, null);
+        Assert.AreEqual(3, calls);
+
+        recreate.Invoke(null, new object[] { new[] { IntPtr.Zero, new IntPtr(1) } });
+        Assert.AreEqual(2, Display.displays.Length);
+        Assert.AreSame(Display.displays[0], Display.main);
+        recreate.Invoke(null, new object[] { new[] { IntPtr.Zero } });
+    }
+
     // Before sign-in each ask gives a new blank picture.
     [Test]
     public void GameCenterPlayerPictureBeforeSignIn()
