@@ -793,13 +793,7 @@ public class MessageDispatcher : ConnectionListener
         var players = new ArrayList(n);
         for (int i = 0; i < n; i++)
         {
-            var p = new PlayerCharacter();
-            p.id = r.Int();
-            p.SetName(r.Text());
-            p.items = ReadItemIds(r, r.Byte());
-            p.x = r.Short();
-            p.y = r.Short();
-            p.mode = r.Byte();
+            PlayerCharacter p = ReadPlayerHead(r);
             p.condition = (short)(100 - r.Byte());
             p.displayValueA = r.Short();
             p.texts = ReadTexts(r, r.Byte());
@@ -1373,13 +1367,7 @@ public class MessageDispatcher : ConnectionListener
         var players = new PlayerCharacter[n];
         for (int i = 0; i < n; i++)
         {
-            var p = new PlayerCharacter();
-            p.id = r.Int();
-            p.SetName(r.Text());
-            p.items = ReadItemIds(r, r.Byte());
-            p.x = r.Short();
-            p.y = r.Short();
-            p.mode = r.Byte();
+            PlayerCharacter p = ReadPlayerHead(r);
             players[i] = p;
         }
         r.Count(n, 4);
@@ -1418,6 +1406,20 @@ public class MessageDispatcher : ConnectionListener
             }
         }
         return result;
+    }
+
+    // The start of a player record in the area and map entries: id, name,
+    // item ids, position and mode.
+    static PlayerCharacter ReadPlayerHead(PayloadReader r)
+    {
+        var p = new PlayerCharacter();
+        p.id = r.Int();
+        p.SetName(r.Text());
+        p.items = ReadItemIds(r, r.Byte());
+        p.x = r.Short();
+        p.y = r.Short();
+        p.mode = r.Byte();
+        return p;
     }
 
     static ArrayList ReadAreasFrom(PayloadReader r)
