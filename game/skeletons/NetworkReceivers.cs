@@ -252,7 +252,7 @@ public class CharacterCreateScreen : ViewBase
     }
 }
 
-public class RichMessageOverlay : ViewRoot
+public class RichMessageOverlay : JournaledView
 {
     static RichMessageOverlay singleton;
     public static RichMessageOverlay GetInstance() { return singleton ?? (singleton = new RichMessageOverlay()); }
@@ -313,8 +313,11 @@ public static class CatalogueManagerB
     public static int pendingValue = -1;
 }
 
-public class GuideOverlay : ViewRoot
+public class GuideOverlay : JournaledView
 {
+    // In front of the view it guides.
+    public bool Active;
+    public ViewRoot GuidedView;
     public void Open(ViewBase over) { CallJournal.Record("GuideOverlay.Open", over.GetType().Name); }
 }
 

@@ -103,46 +103,6 @@ public static class MapCamera
     public static void CenterOnTarget(int map) { CallJournal.Record("MapCamera.CenterOnTarget", map); }
 }
 
-public class MapPoint
-{
-    public int x, y, z;
-    public sbyte tag;
-
-    public MapPoint(int x, int y, int z)
-    {
-        this.x = x;
-        this.y = y;
-        this.z = z;
-    }
-}
-
-public class Command
-{
-    public string caption;
-    public int id;
-    public ActionCallback action;
-    public object listener;
-
-    public Command(string caption, ActionCallback action)
-    {
-        this.caption = caption;
-        this.action = action;
-    }
-
-    public Command(string caption, int id)
-    {
-        this.caption = caption;
-        this.id = id;
-    }
-
-    public Command(string caption, int id, object listener)
-    {
-        this.caption = caption;
-        this.id = id;
-        this.listener = listener;
-    }
-}
-
 public class ConnectionTimeoutAction : ActionCallback
 {
     public void Run() { CallJournal.Record("ConnectionTimeoutAction.Run"); }

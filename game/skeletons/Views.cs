@@ -1,23 +1,20 @@
 // Stand-ins for the views, screens, fonts, sprite sheets and map scenes the
 // canvas drives, until each is built: every member records its call.
-public class ViewRoot
+// Every operation the canvas calls on a stand-in view records its call; the
+// soft-key behaviour of the views is not run for stand-ins.
+public class JournaledView : ViewRoot
 {
-    public static float Zoom = 1f;
-    public static int Scale = 1;
-    public static int Margin;
-    public static sbyte FontHeightA, FontHeightB, FontHeightC, FontHeightD;
-
     protected string Name { get { return GetType().Name; } }
 
-    public virtual void Update() { CallJournal.Record(Name + ".Update"); }
-    public virtual void Paint(Graphics2D g) { CallJournal.Record(Name + ".Paint"); }
-    public virtual void KeyPressed(int key) { CallJournal.Record(Name + ".KeyPressed", key); }
-    public virtual void OnBannerChanged() { CallJournal.Record(Name + ".OnBannerChanged"); }
-    public virtual void SetHeight(int height) { CallJournal.Record(Name + ".SetHeight", height); }
-    public virtual void Layout() { CallJournal.Record(Name + ".Layout"); }
+    public override void Update() { CallJournal.Record(Name + ".Update"); }
+    public override void Paint(Graphics2D g) { CallJournal.Record(Name + ".Paint"); }
+    public override void KeyPressed(int key) { CallJournal.Record(Name + ".KeyPressed", key); }
+    public override void OnBannerChanged() { CallJournal.Record(Name + ".OnBannerChanged"); }
+    public override void SetHeight(int height) { CallJournal.Record(Name + ".SetHeight", height); }
+    public override void Layout() { CallJournal.Record(Name + ".Layout"); }
 }
 
-public class ViewBase : ViewRoot
+public class ViewBase : JournaledView
 {
     public static int LineHeight;
     public virtual void Tick() { CallJournal.Record(Name + ".Tick"); }
@@ -32,14 +29,14 @@ public class ViewBase : ViewRoot
     public virtual void Close() { CallJournal.Record(Name + ".Close"); }
 }
 
-public class WindowBase : ViewRoot
+public class WindowBase : JournaledView
 {
     public virtual void StepA() { CallJournal.Record(Name + ".StepA"); }
     public virtual void StepB() { CallJournal.Record(Name + ".StepB"); }
     public virtual void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-public class PopupView : ViewRoot
+public class PopupView : JournaledView
 {
     public static SpriteSheet Spinner;
     public bool waiting;
@@ -65,7 +62,7 @@ public class PopupView : ViewRoot
     }
 }
 
-public class TextPromptDialog : ViewRoot
+public class TextPromptDialog : JournaledView
 {
     public string text = "";
     public void ShowInput(string shown, ActionCallback action, sbyte flag, ViewBase over)
@@ -75,7 +72,7 @@ public class TextPromptDialog : ViewRoot
     public void SetImage(GameImage image) { CallJournal.Record("TextPromptDialog.SetImage"); }
 }
 
-public class TextInputScreen : ViewRoot
+public class TextInputScreen : JournaledView
 {
     public static bool active;
     public static int state;
@@ -218,7 +215,7 @@ public class LayoutScreenD : ViewBase
     public static LayoutScreenD Existing() { return singleton; }
 }
 
-public class WidgetPanel : ViewRoot
+public class WidgetPanel : JournaledView
 {
     static WidgetPanel singleton;
     public static WidgetPanel Existing() { return singleton; }
@@ -239,7 +236,7 @@ public class ExtendedViewBase : ViewBase
     }
 }
 
-public class FormOverlay : ViewRoot
+public class FormOverlay : JournaledView
 {
     static FormOverlay singleton;
     public static FormOverlay Existing() { return singleton; }
@@ -297,18 +294,6 @@ public class SecondaryPanel : WindowBase
     static SecondaryPanel singleton;
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
-
-public class SceneContract
-{
-    protected string Name { get { return GetType().Name; } }
-    public virtual void Prepare() { CallJournal.Record(Name + ".Prepare"); }
-    public virtual void Relayout() { CallJournal.Record(Name + ".Relayout"); }
-    public virtual void SetMode(int mode) { CallJournal.Record(Name + ".SetMode", mode); }
-    public virtual void PaintTop(Graphics2D g) {}
-}
-
-public class MapSceneA : SceneContract {}
-public class MapSceneB : SceneContract {}
 
 public class GameFont
 {

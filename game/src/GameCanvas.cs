@@ -151,9 +151,10 @@ public partial class GameCanvas
             OptionsDialog.Existing().Layout();
         if (scene != null)
         {
-            scene.Prepare();
+            scene.InitMargin();
+            scene.ComputeLayout();
             WorldMapView.GetInstance();
-            scene.SetMode(0);
+            scene.LoadTexts(0);
         }
     }
 
@@ -223,8 +224,9 @@ public partial class GameCanvas
         halfViewHeight = viewHeight / 2;
         if (scene != null)
         {
-            scene.Prepare();
-            scene.Relayout();
+            scene.InitMargin();
+            scene.ComputeLayout();
+            scene.ComputeViewLayout();
         }
         secondaryView = null;
         TellLayoutScreens(height);
@@ -668,7 +670,7 @@ public partial class GameCanvas
             if (currentScreen == null || currentScreen != ChatLogView.Existing())
             {
                 if (scene != null)
-                    scene.PaintTop(g);
+                    scene.DrawTopBar(g);
             }
             if (overlayView != null)
                 overlayView.Paint(g);

@@ -51,7 +51,7 @@ public partial class GameCanvas
         popup.ShowTwo(text, new Command(TextTables.confirmCaption, id), cancelCommand);
     }
 
-    public static void ShowConfirmWithIdListener(string text, sbyte id, object listener)
+    public static void ShowConfirmWithIdListener(string text, sbyte id, ViewRoot listener)
     {
         popup.ShowTwo(text, new Command(TextTables.confirmCaption, id, listener), cancelCommand);
     }

@@ -267,7 +267,7 @@ public class GameCanvasTests : GameFixture
                                 GameCanvas.visibleHeight, GameCanvas.canvasHeight, GameCanvas.halfWidth,
                                 GameCanvas.halfViewHeight });
         string[] journal = CallJournal.Entries();
-        AssertInOrder(journal, new[] { "MapSceneB.Prepare()", "MapSceneB.Relayout()", "MapCamera.CenterOnTarget(0)",
+        AssertInOrder(journal, new[] { "MapSceneB.InitMargin()", "MapSceneB.ComputeLayout()", "MapSceneB.ComputeViewLayout()", "MapCamera.CenterOnTarget(0)",
                            "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" });
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);

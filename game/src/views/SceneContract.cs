@@ -1,0 +1,68 @@
+// What every screen asks of the display profile: the shared widgets'
+// painters, the layout computations, the hit tests and the loading and
+// releasing of the profile's images. One object serves the whole run
+// (GameCanvas.scene): the large-display profile above 640 x 480 pixels, the
+// small-display one otherwise. Arguments a profile does not use are still
+// passed, so both profiles answer one set of calls.
+public abstract class SceneContract
+{
+    public abstract void DrawTextField(Graphics2D g, int x, int y, int width, int height, object field, sbyte flag,
+                                       sbyte iconFrame);
+    public abstract void DrawTabBar(Graphics2D g, object panel);
+    public abstract void PaintSoftKeys(Graphics2D g, Command left, Command middle, Command right);
+    public abstract void InitMargin();
+    public abstract void LoadFigureImages();
+    public abstract void DrawFigure(Graphics2D g, object figure);
+    public abstract void DrawFigureB(Graphics2D g, object figure);
+    public abstract void DrawFigureC(Graphics2D g, object figure);
+    public abstract void DrawFigureD(Graphics2D g, object figure, sbyte value);
+    public abstract void DrawTopBar(Graphics2D g);
+    public abstract void ComputeLayout();
+    // 0, 1, 2 for the left, middle and right key under the pointer; -1 none.
+    public abstract int HitSoftKey(Command left, Command middle, Command right);
+    public abstract void LayoutDialog(object dialog, int availableHeight);
+    public abstract void FillBlack(Graphics2D g, int x, int y, int width, int height);
+    public abstract void DrawCheckBox(Graphics2D g, int x, int y, int value, bool isChecked);
+    public abstract void FillSelection(Graphics2D g, int x, int y, int width, int height);
+    public abstract void DrawArrowPair(Graphics2D g, int value, int x, int y, int spacing, bool leftSet, bool rightSet);
+    public abstract void DrawLabel(Graphics2D g, string text, int x, int y, int anchor, bool bold);
+    public abstract int LabelWidth(string text);
+    public abstract void FillPanel(Graphics2D g, int x, int y, int width, int height);
+    public abstract void DrawBackground(Graphics2D g, int width, int height);
+    public abstract void DrawDirectionPad(Graphics2D g, int x, int y);
+    // 1 left, 2 up, 3 right, 4 down, -1 none.
+    public abstract int HitDirectionPad(int x, int y);
+    public abstract void ComputeViewLayout();
+    public abstract int ListRowHeight();
+    public abstract bool HandleMapTap(int x, int y);
+    public abstract string PlaceText(int x, int y);
+    public abstract void TrackSoftKeyPress(Command left, Command middle, Command right);
+    public abstract void UpdateTopBar();
+    public abstract void ReloadTexts();
+    public abstract void DrawPanelBackground(Graphics2D g, int width, int height);
+    public abstract void DrawMarker(Graphics2D g, int x, int y);
+    public abstract void DrawTitleBar(Graphics2D g, string title, string leftText, string rightText);
+    public abstract void LoadViewImages(int style);
+    public abstract void SampleBackgroundColour();
+    public abstract void LoadMapImages();
+    public abstract void ReleaseMapImages();
+    public abstract void LoadTexts(int language);
+    public abstract void SelectCaption(int index, int value);
+    public abstract void DrawWidgetPanel(Graphics2D g, int argument, int mode);
+    public abstract int HitWidgetPanel();
+    public abstract void LoadPanelSheet();
+    public abstract void DrawWindow(Graphics2D g, int x, int y, int width, int height, int closeFrame, bool flat);
+    public abstract void DrawButton(Graphics2D g, int x, int y, int style, string caption);
+    public abstract void ReleaseFigureImages();
+    public abstract void DrawStatusLine(Graphics2D g, int x, int y);
+    public abstract void DrawStrip(Graphics2D g);
+    public abstract void DrawSoftKeysPressed(Graphics2D g, Command left, Command middle, Command right);
+    public abstract void DrawFrame(Graphics2D g, int x, int y, int width, int height);
+    public abstract void FillSpan(Graphics2D g, int x1, int y1, int x2, int y2);
+    public abstract void FillAccent(Graphics2D g, int x, int y, int width, int height);
+    public abstract void HandleCommandInput(Command left, Command middle, Command right);
+    public abstract void DrawFrameAlt(Graphics2D g, int x, int y, int width, int height);
+    public abstract void ReleaseTopBarImages();
+    public abstract void LoadTopBarImages();
+    public abstract void DrawCentredIcon(Graphics2D g, int x, int y, int width, int height);
+}
