@@ -5,6 +5,8 @@
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/meshes/BaseRenderer.h"
+#include "Runtime/meshes/Renderer.h"
+#include "Runtime/player/LightmapSettings.h"
 #include "Runtime/meshes/lighting/ForwardLights.h"
 #include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/meshes/lighting/LightCulling.h"
@@ -657,4 +659,37 @@ TEST_F(LightTest, OcclusionDropsLocalLightsTheCameraCannotSee)
     CullLights(input, data, active);
     EXPECT_EQ(active.numPointLights, 2);
     SetOcclusionKit(nullptr);
+}
+
+// A renderer that asks for probes gets the probes' lighting added to its
+// SH terms and remembers the cell; one that does not, and one-frame
+// renderers, get the ambient term alone.
+TEST_F(LightTest, ForwardSelectionAddsTheProbesAtTheObject)
+{
+    LightProbes* probes = MakeProbes(m_Objects, {InnerCell()});
+    LightmapSettings* lightmaps = m_Objects.Keep(NewObjectFromCode<LightmapSettings>());
+    Object* previous = GetManagerByIndexOrNull(kLightmapSettings);
+    SetManagerAtIndex(kLightmapSettings, lightmaps);
+    lightmaps->SetLightProbes(probes);
+    ASSERT_EQ(GetLightProbes(), probes);
+
+    Kavra::GameObject* go =
+        m_Objects.Keep(CreateGameObjectWithHideFlags("probed", true, 0, "Transform", "MeshRenderer", nullptr));
+    Renderer* renderer = go->QueryComponent<Renderer>();
+    ForwardLightsObject object;
+    object.worldCenter = Vector3f(0.25f, 0.25f, 0.25f);
+    object.renderer = renderer;
+    ActiveLights none;
+    DynamicArray<UInt8> buffer;
+    auto sh0 = [&] {
+        buffer.clear();
+        SelectForwardLights(buffer, nullptr, 0, none, object, false, false, false, 0, false, ColorRGBAf(0, 0, 0, 1));
+        return reinterpret_cast<const ForwardLightsBlock*>(buffer.data())->sh[0];
+    };
+    EXPECT_EQ(sh0(), 0.0f);
+    renderer->SetUseLightProbes(true);
+    EXPECT_NEAR(sh0(), 2.5f, 1e-4f);
+    EXPECT_EQ(renderer->GetLastLightProbeTetIndex(), 0);
+    SetManagerAtIndex(kLightmapSettings, previous);
+    EXPECT_EQ(sh0(), 0.0f);
 }
