@@ -60,29 +60,38 @@ namespace KavraEngine.Events
     public class InvokableCall : BaseInvokableCall
     {
         EventAction Delegate;
+        bool m_Allowed;
+
+        // A delegate's target and method never change: whether it may be
+        // called is settled when it is stored.
+        void Store(EventAction stored)
+        {
+            Delegate = stored;
+            m_Allowed = AllowInvoke(stored);
+        }
 
         public InvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (EventAction)System.Delegate.Combine(Delegate,
-                System.Delegate.CreateDelegate(typeof(EventAction), target, theFunction));
+            Store((EventAction)System.Delegate.Combine(Delegate,
+                System.Delegate.CreateDelegate(typeof(EventAction), target, theFunction)));
         }
 
         public InvokableCall(EventAction action)
         {
-            Delegate = (EventAction)System.Delegate.Combine(Delegate, action);
+            Store((EventAction)System.Delegate.Combine(Delegate, action));
         }
 
         public event EventAction action
         {
-            add { Delegate = (EventAction)System.Delegate.Combine(Delegate, value); }
-            remove { Delegate = (EventAction)System.Delegate.Remove(Delegate, value); }
+            add { Store((EventAction)System.Delegate.Combine(Delegate, value)); }
+            remove { Store((EventAction)System.Delegate.Remove(Delegate, value)); }
         }
 
         // The arguments are not looked at: a listener without parameters
         // hears every event.
         public override void Invoke(object[] args)
         {
-            if (AllowInvoke(Delegate))
+            if (m_Allowed)
                 Delegate();
         }
 
@@ -91,30 +100,37 @@ namespace KavraEngine.Events
 
     public class InvokableCall<T1> : BaseInvokableCall
     {
-        protected EventAction<T1> Delegate;
+        EventAction<T1> Delegate;
+        bool m_Allowed;
+
+        void Store(EventAction<T1> stored)
+        {
+            Delegate = stored;
+            m_Allowed = AllowInvoke(stored);
+        }
 
         public InvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (EventAction<T1>)System.Delegate.Combine(Delegate,
-                System.Delegate.CreateDelegate(typeof(EventAction<T1>), target, theFunction));
+            Store((EventAction<T1>)System.Delegate.Combine(Delegate,
+                System.Delegate.CreateDelegate(typeof(EventAction<T1>), target, theFunction)));
         }
 
         public InvokableCall(EventAction<T1> action)
         {
-            Delegate = (EventAction<T1>)System.Delegate.Combine(Delegate, action);
+            Store((EventAction<T1>)System.Delegate.Combine(Delegate, action));
         }
 
         public event EventAction<T1> action
         {
-            add { Delegate = (EventAction<T1>)System.Delegate.Combine(Delegate, value); }
-            remove { Delegate = (EventAction<T1>)System.Delegate.Remove(Delegate, value); }
+            add { Store((EventAction<T1>)System.Delegate.Combine(Delegate, value)); }
+            remove { Store((EventAction<T1>)System.Delegate.Remove(Delegate, value)); }
         }
 
         public override void Invoke(object[] args)
         {
             CheckCount(args, 1);
             ThrowOnInvalidArg<T1>(args[0]);
-            if (AllowInvoke(Delegate))
+            if (m_Allowed)
                 Delegate((T1)args[0]);
         }
 
@@ -123,23 +139,30 @@ namespace KavraEngine.Events
 
     public class InvokableCall<T1, T2> : BaseInvokableCall
     {
-        protected EventAction<T1, T2> Delegate;
+        EventAction<T1, T2> Delegate;
+        bool m_Allowed;
+
+        void Store(EventAction<T1, T2> stored)
+        {
+            Delegate = stored;
+            m_Allowed = AllowInvoke(stored);
+        }
 
         public InvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (EventAction<T1, T2>)System.Delegate.Combine(Delegate,
-                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2>), target, theFunction));
+            Store((EventAction<T1, T2>)System.Delegate.Combine(Delegate,
+                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2>), target, theFunction)));
         }
 
         public InvokableCall(EventAction<T1, T2> action)
         {
-            Delegate = (EventAction<T1, T2>)System.Delegate.Combine(Delegate, action);
+            Store((EventAction<T1, T2>)System.Delegate.Combine(Delegate, action));
         }
 
         public event EventAction<T1, T2> action
         {
-            add { Delegate = (EventAction<T1, T2>)System.Delegate.Combine(Delegate, value); }
-            remove { Delegate = (EventAction<T1, T2>)System.Delegate.Remove(Delegate, value); }
+            add { Store((EventAction<T1, T2>)System.Delegate.Combine(Delegate, value)); }
+            remove { Store((EventAction<T1, T2>)System.Delegate.Remove(Delegate, value)); }
         }
 
         public override void Invoke(object[] args)
@@ -147,7 +170,7 @@ namespace KavraEngine.Events
             CheckCount(args, 2);
             ThrowOnInvalidArg<T1>(args[0]);
             ThrowOnInvalidArg<T2>(args[1]);
-            if (AllowInvoke(Delegate))
+            if (m_Allowed)
                 Delegate((T1)args[0], (T2)args[1]);
         }
 
@@ -156,23 +179,30 @@ namespace KavraEngine.Events
 
     public class InvokableCall<T1, T2, T3> : BaseInvokableCall
     {
-        protected EventAction<T1, T2, T3> Delegate;
+        EventAction<T1, T2, T3> Delegate;
+        bool m_Allowed;
+
+        void Store(EventAction<T1, T2, T3> stored)
+        {
+            Delegate = stored;
+            m_Allowed = AllowInvoke(stored);
+        }
 
         public InvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate,
-                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2, T3>), target, theFunction));
+            Store((EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate,
+                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2, T3>), target, theFunction)));
         }
 
         public InvokableCall(EventAction<T1, T2, T3> action)
         {
-            Delegate = (EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate, action);
+            Store((EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate, action));
         }
 
         public event EventAction<T1, T2, T3> action
         {
-            add { Delegate = (EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate, value); }
-            remove { Delegate = (EventAction<T1, T2, T3>)System.Delegate.Remove(Delegate, value); }
+            add { Store((EventAction<T1, T2, T3>)System.Delegate.Combine(Delegate, value)); }
+            remove { Store((EventAction<T1, T2, T3>)System.Delegate.Remove(Delegate, value)); }
         }
 
         public override void Invoke(object[] args)
@@ -181,7 +211,7 @@ namespace KavraEngine.Events
             ThrowOnInvalidArg<T1>(args[0]);
             ThrowOnInvalidArg<T2>(args[1]);
             ThrowOnInvalidArg<T3>(args[2]);
-            if (AllowInvoke(Delegate))
+            if (m_Allowed)
                 Delegate((T1)args[0], (T2)args[1], (T3)args[2]);
         }
 
@@ -190,23 +220,30 @@ namespace KavraEngine.Events
 
     public class InvokableCall<T1, T2, T3, T4> : BaseInvokableCall
     {
-        protected EventAction<T1, T2, T3, T4> Delegate;
+        EventAction<T1, T2, T3, T4> Delegate;
+        bool m_Allowed;
+
+        void Store(EventAction<T1, T2, T3, T4> stored)
+        {
+            Delegate = stored;
+            m_Allowed = AllowInvoke(stored);
+        }
 
         public InvokableCall(object target, MethodInfo theFunction) : base(target, theFunction)
         {
-            Delegate = (EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate,
-                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2, T3, T4>), target, theFunction));
+            Store((EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate,
+                System.Delegate.CreateDelegate(typeof(EventAction<T1, T2, T3, T4>), target, theFunction)));
         }
 
         public InvokableCall(EventAction<T1, T2, T3, T4> action)
         {
-            Delegate = (EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate, action);
+            Store((EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate, action));
         }
 
         public event EventAction<T1, T2, T3, T4> action
         {
-            add { Delegate = (EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate, value); }
-            remove { Delegate = (EventAction<T1, T2, T3, T4>)System.Delegate.Remove(Delegate, value); }
+            add { Store((EventAction<T1, T2, T3, T4>)System.Delegate.Combine(Delegate, value)); }
+            remove { Store((EventAction<T1, T2, T3, T4>)System.Delegate.Remove(Delegate, value)); }
         }
 
         public override void Invoke(object[] args)
@@ -216,7 +253,7 @@ namespace KavraEngine.Events
             ThrowOnInvalidArg<T2>(args[1]);
             ThrowOnInvalidArg<T3>(args[2]);
             ThrowOnInvalidArg<T4>(args[3]);
-            if (AllowInvoke(Delegate))
+            if (m_Allowed)
                 Delegate((T1)args[0], (T2)args[1], (T3)args[2], (T4)args[3]);
         }
 
