@@ -3,6 +3,7 @@
 #include <mono/metadata/mono-gc.h>
 
 #include "Runtime/Mono/AssetLifecycleScripting.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -216,6 +217,10 @@ void InstallAssetLifecycleHooks()
     SetAssetBundleCompatibilityHooks(bundleChecks);
 
     InstallAssetLifecycleScriptingHooks();
+    // Coroutines that yield an asynchronous operation go on when it completes.
+    CoroutineWaitHooks waits;
+    InstallAsyncOperationCoroutineHooks(waits);
+    SetCoroutineWaitHooks(waits);
     PreloadData::RegisterClass();
     ResourceManager::RegisterClass();
 }

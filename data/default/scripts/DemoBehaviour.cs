@@ -35,7 +35,6 @@ public class DemoBehaviour : MonoBehaviour
     bool m_Sound;
     float m_Volume = 25;
     int m_Quality;
-    AsyncOperation m_CameraRequest;
     Vector2 m_Scroll;
     int m_QuitAfter = -1;
     int m_StallAt = -1;
@@ -76,7 +75,7 @@ public class DemoBehaviour : MonoBehaviour
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_SPRITE") != null)
             LogSprite();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_AUTHORIZE") != null)
-            m_CameraRequest = Application.RequestUserAuthorization(UserAuthorization.WebCam);
+            StartCoroutine(AskForTheCamera());
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceStart();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
@@ -84,6 +83,13 @@ public class DemoBehaviour : MonoBehaviour
             Invoke("Later", 0.05f);
             StartCoroutine(WaitABit());
         }
+    }
+
+    // Goes on once the user has answered the engine's dialog.
+    IEnumerator AskForTheCamera()
+    {
+        yield return Application.RequestUserAuthorization(UserAuthorization.WebCam);
+        Console.WriteLine("DemoBehaviour: camera authorized " + Application.HasUserAuthorization(UserAuthorization.WebCam));
     }
 
     void LogDeviceStart()
@@ -163,11 +169,6 @@ public class DemoBehaviour : MonoBehaviour
     {
         m_Frames++;
         Console.WriteLine("DemoBehaviour: Update " + m_Frames);
-        if (m_CameraRequest != null && m_CameraRequest.isDone)
-        {
-            Console.WriteLine("DemoBehaviour: camera authorized " + Application.HasUserAuthorization(UserAuthorization.WebCam));
-            m_CameraRequest = null;
-        }
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceFrame();
         string screenshot = Environment.GetEnvironmentVariable("KAVRA_DEMO_SCREENSHOT");

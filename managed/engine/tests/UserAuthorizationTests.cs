@@ -59,4 +59,41 @@ public class UserAuthorizationTests
             Assert.AreEqual((UserAuthorization)0, RequestedMode());
         }
     }
+
+    // A coroutine that yields the request goes on only once the user answered.
+    [Test]
+    public void ACoroutineWaitsForTheAnswer()
+    {
+        TestHost.SetUserAuthorization(0);
+        GameObject host = new GameObject("asker");
+        try
+        {
+            AuthorizationAsker asker = host.AddComponent<AuthorizationAsker>();
+            asker.StartCoroutine(asker.Ask());
+            Assert.AreEqual(1, asker.step);
+            TestHost.RunFrames(3);
+            Assert.AreEqual(1, asker.step, "no answer yet");
+            Reply(true);
+            TestHost.RunFrames(1);
+            Assert.AreEqual(2, asker.step);
+            Assert.IsTrue(asker.granted);
+        }
+        finally
+        {
+            KavraEngine.Object.DestroyImmediate(host);
+        }
+    }
+}
+
+public class AuthorizationAsker : MonoBehaviour
+{
+    public int step;
+    public bool granted;
+    public System.Collections.IEnumerator Ask()
+    {
+        step = 1;
+        yield return Application.RequestUserAuthorization(UserAuthorization.WebCam);
+        granted = Application.HasUserAuthorization(UserAuthorization.WebCam);
+        step = 2;
+    }
 }
