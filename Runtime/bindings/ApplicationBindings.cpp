@@ -399,9 +399,15 @@ void WeakListenerBindings_InvokeCallbacks(MonoObject* target, GCHandleArgument m
 
 // After the managed handler logged the exception: on the main thread the
 // process ends at once with a failure status; other threads go on.
+void (*g_NativeUnhandledExceptionHook)() = nullptr;
+
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
-    if (IsMainThread())
+    if (!IsMainThread())
+        return;
+    if (g_NativeUnhandledExceptionHook != nullptr)
+        g_NativeUnhandledExceptionHook();
+    else
         GetDeviceSystem().AbortOnUnhandledException();
 }
 
@@ -471,3 +477,8 @@ const InternalCallEntry kCalls[] = {
 } // namespace
 
 KAVRA_INTERNAL_CALL_TABLE(Application, kCalls);
+
+void SetNativeUnhandledExceptionHook(void (*hook)())
+{
+    g_NativeUnhandledExceptionHook = hook;
+}

@@ -95,3 +95,7 @@ std::vector<const InternalCallTable*> GetEngineInternalCallTables();
 // before any managed code of the engine API runs. Answers false when a name
 // was refused (already registered by another body).
 bool RegisterAllInternalCalls();
+
+// Called in place of ending the process after a managed exception that no
+// script caught reached the main thread; null restores the default.
+void SetNativeUnhandledExceptionHook(void (*hook)());

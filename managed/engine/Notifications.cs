@@ -49,7 +49,7 @@ namespace KavraEngine
         public LocalNotification() { InitWrapper(); }
         ~LocalNotification() { Destroy(); }
 
-        public DateTime fireDate
+        public DateTime FireDate
         {
             get { return new DateTime((long)(GetFireDate() * 10000000) + m_NSReferenceDateTicks); }
             set { SetFireDate((value.ToUniversalTime().Ticks - m_NSReferenceDateTicks) / 10000000.0); }
@@ -102,7 +102,7 @@ namespace KavraEngine
         public static extern int localNotificationCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern LocalNotification GetLocalNotification(int index);
-        public static LocalNotification[] localNotifications
+        public static LocalNotification[] ReceivedLocalNotifications
         {
             get
             {
@@ -126,7 +126,7 @@ namespace KavraEngine
         public static extern int remoteNotificationCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern RemoteNotification GetRemoteNotification(int index);
-        public static RemoteNotification[] remoteNotifications
+        public static RemoteNotification[] ReceivedRemoteNotifications
         {
             get
             {

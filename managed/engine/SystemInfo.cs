@@ -114,19 +114,28 @@ namespace KavraEngine
                 string[] ids = GetReports();
                 List<CrashReport> loaded = new List<CrashReport>(ids.Length);
                 DateTime epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+                // Times outside what a date can hold are skipped, never
+                // half-loaded: the list is published only once sorted.
+                double maxSeconds = (DateTime.MaxValue - epoch).TotalSeconds;
+                double minSeconds = (DateTime.MinValue - epoch).TotalSeconds;
                 foreach (string reportID in ids)
                 {
                     double seconds;
                     string reportText;
                     GetReportData(reportID, out seconds, out reportText);
-                    loaded.Add(new CrashReport(reportID, epoch.AddSeconds(seconds), reportText));
+                    if (double.IsNaN(seconds) || seconds < minSeconds + 1 || seconds > maxSeconds - 1)
+                    {
+                        Debug.LogWarning("Crash report " + reportID + " has no valid time and is skipped.");
+                        continue;
+                    }
+                    loaded.Add(new CrashReport(reportID, epoch.AddTicks((long)(seconds * TimeSpan.TicksPerSecond)), reportText));
                 }
                 loaded.Sort(CompareByTime);
                 reportList = loaded;
             }
         }
 
-        public static CrashReport[] reports
+        public static CrashReport[] allReports
         {
             get
             {
@@ -136,7 +145,7 @@ namespace KavraEngine
             }
         }
 
-        public static CrashReport lastReport
+        public static CrashReport newestReport
         {
             get
             {
@@ -146,13 +155,14 @@ namespace KavraEngine
             }
         }
 
-        public static void RemoveAll()
+        public static void DeleteAll()
         {
-            foreach (CrashReport report in reports)
-                report.Remove();
+            foreach (CrashReport report in allReports)
+                report.Delete();
         }
 
-        public void Remove()
+        // A report whose file cannot be removed stays listed.
+        public void Delete()
         {
             if (RemoveReport(id))
                 lock (listLock)

@@ -1,5 +1,6 @@
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace KavraEngine
 {
@@ -52,6 +53,61 @@ namespace KavraEngine
         public static extern string vendorIdentifier { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string advertisingIdentifier { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool advertisingTrackingEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // A platform error handed to scripts. The wrapper holds one reference
+        // of the native object until it is finalized.
+        public sealed class NSError
+        {
+            IntPtr m_NSError;
+
+            NSError(IntPtr nsError)
+            {
+                m_NSError = nsError;
+                KavraNSObject_RetainObject(nsError);
+            }
+            ~NSError() { KavraNSObject_ReleaseObject(m_NSError); }
+
+            public static NSError CreateNSError(IntPtr nsError) { return nsError == IntPtr.Zero ? null : new NSError(nsError); }
+
+            public int code { get { return (int)KavraNSError_Code(m_NSError); } }
+            public string localizedDescription { get { return KavraNSError_Description(m_NSError); } }
+            public string localizedFailureReason { get { return KavraNSError_Reason(m_NSError); } }
+        }
+
+        // A platform notification handed to scripts, held like NSError.
+        public sealed class NSNotification
+        {
+            IntPtr m_NSNotification;
+
+            NSNotification(IntPtr nsNotification)
+            {
+                m_NSNotification = nsNotification;
+                KavraNSObject_RetainObject(nsNotification);
+            }
+            ~NSNotification() { KavraNSObject_ReleaseObject(m_NSNotification); }
+
+            public static NSNotification CreateNSNotification(IntPtr nsNotification)
+            {
+                return nsNotification == IntPtr.Zero ? null : new NSNotification(nsNotification);
+            }
+
+            public string name { get { return KavraNSNotification_Name(m_NSNotification); } }
+        }
+
+        // The program's own exports; returned texts are malloc copies that the
+        // marshaller frees.
+        [DllImport("__Internal")]
+        static extern IntPtr KavraNSObject_RetainObject(IntPtr obj);
+        [DllImport("__Internal")]
+        static extern void KavraNSObject_ReleaseObject(IntPtr obj);
+        [DllImport("__Internal")]
+        static extern long KavraNSError_Code(IntPtr error);
+        [DllImport("__Internal")]
+        static extern string KavraNSError_Description(IntPtr error);
+        [DllImport("__Internal")]
+        static extern string KavraNSError_Reason(IntPtr error);
+        [DllImport("__Internal")]
+        static extern string KavraNSNotification_Name(IntPtr notification);
     }
 
     // The older movie and vibration calls.

@@ -97,6 +97,13 @@ bool IsLivePlatformHandle(PlatformHandle handle)
     return Lookup(handle, 0) != nullptr;
 }
 
+int PlatformObjectReferences(PlatformHandle handle)
+{
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    const Entry* e = Lookup(handle, 0);
+    return e ? e->references : 0;
+}
+
 extern "C" void* KavraNSObject_RetainObject(void* handle)
 {
     std::lock_guard<std::mutex> lock(g_Mutex);

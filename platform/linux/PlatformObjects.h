@@ -18,6 +18,8 @@ enum PlatformObjectKind
 PlatformHandle CreatePlatformError(int64_t code, const std::string& description, const std::string& reason);
 PlatformHandle CreatePlatformNotificationObject(const std::string& name);
 bool IsLivePlatformHandle(PlatformHandle handle);
+// The references an object holds (0 once released or for an unknown handle).
+int PlatformObjectReferences(PlatformHandle handle);
 
 extern "C"
 {

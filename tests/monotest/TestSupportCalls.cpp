@@ -30,8 +30,11 @@
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/persistence/ResourceManager.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/bindings/Bindings.h"
 #include "platform/linux/CrashReports.h"
 #include "platform/linux/GamePlugins.h"
+#include "platform/linux/GameCenter.h"
+#include "platform/linux/PlatformObjects.h"
 #include "platform/linux/HandheldServices.h"
 #include "platform/linux/Keyboard.h"
 
@@ -151,6 +154,60 @@ void TestHost_RaisePlatformNotification(int which)
 MonoBoolean TestHost_WriteCrashReport(MonoString* id, double time, MonoString* text)
 {
     return WriteCrashReport(std::string(ScriptingStringToCpp(id)), time, std::string(ScriptingStringToCpp(text)));
+}
+
+// The native end of an unhandled exception, counted instead of ending the
+// test process while faked.
+int g_NativeUnhandledCalls = 0;
+void CountNativeUnhandled()
+{
+    ++g_NativeUnhandledCalls;
+}
+void TestHost_FakeNativeUnhandledHandler(MonoBoolean fake)
+{
+    g_NativeUnhandledCalls = 0;
+    SetNativeUnhandledExceptionHook(fake ? &CountNativeUnhandled : nullptr);
+}
+int TestHost_NativeUnhandledHandlerCalls()
+{
+    return g_NativeUnhandledCalls;
+}
+
+// Platform errors and their references, as the shell would hand them over.
+void* TestHost_CreatePlatformError(int code, MonoString* description, MonoString* reason)
+{
+    return reinterpret_cast<void*>(CreatePlatformError(code, std::string(ScriptingStringToCpp(description)),
+                                                       std::string(ScriptingStringToCpp(reason))));
+}
+void* TestHost_CreatePlatformNotification(MonoString* name)
+{
+    return reinterpret_cast<void*>(CreatePlatformNotificationObject(std::string(ScriptingStringToCpp(name))));
+}
+int TestHost_PlatformObjectReferences(void* handle)
+{
+    return PlatformObjectReferences(reinterpret_cast<PlatformHandle>(handle));
+}
+
+// Game Center made available with a local player; sign-in then waits for
+// CompleteGameCenterSignIn.
+void TestHost_SetGameCenter(MonoBoolean available, MonoString* alias, MonoString* playerID)
+{
+    ResetGameCenter();
+    GameCenterPlayer player;
+    player.alias = std::string(ScriptingStringToCpp(alias));
+    player.playerID = std::string(ScriptingStringToCpp(playerID));
+    SetGameCenterAvailableForTests(available != 0, player);
+}
+void TestHost_CompleteGameCenterSignIn(MonoBoolean signedIn)
+{
+    CompleteGameCenterAuthentication(signedIn != 0);
+}
+
+// Leaves no report of an earlier test run behind.
+void TestHost_ClearCrashReports()
+{
+    for (const std::string& id : ListCrashReports())
+        RemoveCrashReportFile(id);
 }
 
 int LinearColorSpace()
@@ -572,6 +629,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_Touch>("KavraTest.TestHost::Touch"),
     InternalCall<&TestHost_LogOnNativeThread>("KavraTest.TestHost::LogOnNativeThread"),
     InternalCall<&TestHost_WriteCrashReport>("KavraTest.TestHost::WriteCrashReport"),
+    InternalCall<&TestHost_ClearCrashReports>("KavraTest.TestHost::ClearCrashReports"),
     InternalCall<&TestHost_FinishKeyboard>("KavraTest.TestHost::FinishKeyboard"),
     InternalCall<&TestHost_TypeOnKeyboard>("KavraTest.TestHost::TypeOnKeyboard"),
     InternalCall<&TestHost_KeyboardFlags>("KavraTest.TestHost::KeyboardFlags"),
@@ -579,6 +637,13 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_LastMovie>("KavraTest.TestHost::LastMovie"),
     InternalCall<&TestHost_TakePluginJournal>("KavraTest.TestHost::TakePluginJournal"),
     InternalCall<&TestHost_RaisePlatformNotification>("KavraTest.TestHost::RaisePlatformNotification"),
+    InternalCall<&TestHost_FakeNativeUnhandledHandler>("KavraTest.TestHost::FakeNativeUnhandledHandler"),
+    InternalCall<&TestHost_NativeUnhandledHandlerCalls>("KavraTest.TestHost::NativeUnhandledHandlerCalls"),
+    InternalCall<&TestHost_CreatePlatformError>("KavraTest.TestHost::CreatePlatformError"),
+    InternalCall<&TestHost_CreatePlatformNotification>("KavraTest.TestHost::CreatePlatformNotification"),
+    InternalCall<&TestHost_PlatformObjectReferences>("KavraTest.TestHost::PlatformObjectReferences"),
+    InternalCall<&TestHost_SetGameCenter>("KavraTest.TestHost::SetGameCenter"),
+    InternalCall<&TestHost_CompleteGameCenterSignIn>("KavraTest.TestHost::CompleteGameCenterSignIn"),
     InternalCall<&TestLog_Begin>("KavraTest.TestLog::Begin"),
     InternalCall<&TestLog_End>("KavraTest.TestLog::End"),
     InternalCall<&TestLog_Messages>("KavraTest.TestLog::Messages"),

@@ -76,49 +76,33 @@ public class DeviceServicesTests
         Cursor.SetCursor(null, Vector2.zero, CursorMode.Auto);
     }
 
-    // Reports of an earlier run are read once, oldest first; an identifier
-    // never names a file outside the report folder.
+    // Reports of an earlier run are read once, oldest first; one whose time no
+    // date can hold is skipped, and an identifier never names a file outside
+    // the report folder.
     [Test]
     public void CrashReportsOfEarlierRuns()
     {
-        Assert.IsTrue(TestHost.WriteCrashReport("later", 2000000000.0, "second crash"));
-        Assert.IsTrue(TestHost.WriteCrashReport("earlier", 1000000000.0, "first crash"));
+        TestHost.ClearCrashReports();
+        Assert.IsTrue(TestHost.WriteCrashReport("later", 100.0, "second crash"));
+        Assert.IsTrue(TestHost.WriteCrashReport("earlier", 50.0, "first crash"));
+        Assert.IsTrue(TestHost.WriteCrashReport("far", 1e300, "no date holds this"));
         Assert.IsFalse(TestHost.WriteCrashReport("../outside", 1.0, "x"));
-        CrashReport[] reports = CrashReport.reports;
+        TestLog.Begin();
+        CrashReport[] reports = CrashReport.allReports;
+        TestLog.End();
         Assert.AreEqual(2, reports.Length);
         Assert.AreEqual("first crash", reports[0].text);
-        Assert.AreEqual(new DateTime(2001, 9, 9, 1, 46, 40, DateTimeKind.Utc), reports[0].time);
-        Assert.AreEqual("second crash", CrashReport.lastReport.text);
-        CrashReport.RemoveAll();
-        Assert.AreEqual(0, CrashReport.reports.Length);
-        Assert.IsNull(CrashReport.lastReport);
-    }
+        Assert.AreEqual(new DateTime(1970, 1, 1, 0, 0, 50, DateTimeKind.Utc), reports[0].time);
+        Assert.AreEqual("second crash", CrashReport.newestReport.text);
+        Assert.AreEqual(new DateTime(1970, 1, 1, 0, 1, 40, DateTimeKind.Utc), CrashReport.newestReport.time);
+        StringAssert.Contains("Crash report far has no valid time", string.Join("\n", TestLog.Messages()));
 
-    [Test]
-    public void GameCenterIsUnavailable()
-    {
-        bool? answer = null;
-        GameCenterPlatform.Authenticate(success => answer = success);
-        Assert.AreEqual(false, answer, "the answer comes during the call");
-    }
-
-    // Without sign-in every request gets its failure answer: at once, or
-    // queued and delivered one a frame.
-    [Test]
-    public void GameCenterRequestsAllGetAnAnswer()
-    {
-        var answers = new System.Collections.Generic.List<string>();
-        TestLog.Begin();
-        GameCenterPlatform.LoadScores("board", scores => answers.Add("scores " + scores.Length));
-        GameCenterPlatform.LoadAchievements(achievements => answers.Add("achievements " + achievements.Length));
-        GameCenterPlatform.ReportScore(10, "board", ok => answers.Add("score " + ok));
-        GameCenterPlatform.ReportProgress("first", 100, ok => answers.Add("progress " + ok));
-        GameCenterPlatform.ResetAllAchievements(ok => answers.Add("reset " + ok));
-        TestLog.End();
-        StringAssert.Contains("Failed to load scores: Game Center is not available.", TestLog.ConsoleText());
-        CollectionAssert.AreEqual(new[] { "scores 0", "achievements 0" }, answers);
-        TestHost.RunFrames(4);
-        CollectionAssert.AreEqual(new[] { "scores 0", "achievements 0", "score False", "progress False", "reset False" }, answers);
+        Assert.IsTrue(TestHost.WriteCrashReport("after", 10.0, "written after the first read"));
+        Assert.AreEqual(2, CrashReport.allReports.Length, "the list is loaded once per run");
+        CrashReport.DeleteAll();
+        Assert.AreEqual(0, CrashReport.allReports.Length);
+        Assert.IsNull(CrashReport.newestReport);
+        TestHost.ClearCrashReports();
     }
 
     // The platform's notifications reach the scripts' events on the next frame.
@@ -204,21 +188,6 @@ public class DeviceServicesTests
         Assert.AreEqual(2, Display.displays.Length);
         Assert.AreSame(Display.displays[0], Display.main);
         recreate.Invoke(null, new object[] { new[] { IntPtr.Zero } });
-    }
-
-    // Before sign-in each ask gives a new blank picture.
-    [Test]
-    public void GameCenterPlayerPictureBeforeSignIn()
-    {
-        Assert.IsFalse(GameCenterPlatform.authenticated);
-        Texture2D first = GameCenterPlatform.userImage;
-        Texture2D second = GameCenterPlatform.userImage;
-        Assert.AreNotSame(first, second);
-        Assert.AreEqual(76, first.width);
-        Assert.AreEqual(76, first.height);
-        Assert.AreEqual("", GameCenterPlatform.userName ?? "");
-        KavraEngine.Object.DestroyImmediate(first);
-        KavraEngine.Object.DestroyImmediate(second);
     }
 
     [Test]

@@ -76,7 +76,7 @@ public class HandheldTests
     public void LocalNotificationsAreKeptAndReceived()
     {
         Assert.AreEqual(0, NotificationServices.localNotificationCount);
-        Assert.AreEqual(0, NotificationServices.localNotifications.Length);
+        Assert.AreEqual(0, NotificationServices.ReceivedLocalNotifications.Length);
         foreach (int bad in new[] { -1, 0 })
         {
             KavraException e = Assert.Throws<KavraException>(() => NotificationServices.GetLocalNotification(bad));
@@ -89,8 +89,8 @@ public class HandheldTests
         notification.alertBody = "wake up";
         notification.applicationIconBadgeNumber = 3;
         DateTime when = new DateTime(2030, 1, 2, 3, 4, 5, DateTimeKind.Utc);
-        notification.fireDate = when;
-        Assert.AreEqual(when, DateTime.SpecifyKind(notification.fireDate, DateTimeKind.Utc));
+        notification.FireDate = when;
+        Assert.AreEqual(when, DateTime.SpecifyKind(notification.FireDate, DateTimeKind.Utc));
         Hashtable info = new Hashtable();
         info["level"] = 4;
         info["name"] = "castle";

@@ -35,6 +35,8 @@ namespace KavraTest
         // A crash report as an earlier run would have left it (seconds since 1970).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool WriteCrashReport(string id, double time, string text);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearCrashReports();
 
         // Colours are linearised as in a linear-space player (false: the player's own space).
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -69,6 +71,28 @@ namespace KavraTest
         // 2 banner loaded, 3 interstitial loaded), delivered with the next frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RaisePlatformNotification(int which);
+
+        // Counts the native end of an unhandled exception instead of ending
+        // the process (false restores it).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FakeNativeUnhandledHandler(bool fake);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NativeUnhandledHandlerCalls();
+
+        // Platform errors and notifications with one reference each.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr CreatePlatformError(int code, string description, string reason);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr CreatePlatformNotification(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PlatformObjectReferences(IntPtr handle);
+
+        // Game Center with a local player; sign-in waits for
+        // CompleteGameCenterSignIn, other answers come one a frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGameCenter(bool available, string alias, string playerID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CompleteGameCenterSignIn(bool signedIn);
 
         // Mono follows LANG; tests format and parse with the invariant culture.
         public static void PinInvariantCulture()
