@@ -163,6 +163,8 @@ public partial class GameCanvas
     public void CreateFonts()
     {
         texts = new TextTables();
+        // The angle tables, before any screen or actor exists.
+        GameMath.BuildTables();
         int c = GameHost.displayClass;
         if (c != 1 && c != 2)
             return;

@@ -41,6 +41,7 @@ public class GameHostTests : GameFixture
         string[] journal = CallJournal.Entries();
         Assert.IsNotNull(SoundBank.table, "the sounds are registered");
         Assert.AreEqual("Yes", TextTables.confirmCaption, "the first text set is applied");
+        Assert.IsNotNull(GameMath.TanTable, "the angle tables are built");
         AssertInOrder(journal, new[] { "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" });
         Assert.AreEqual(1, journal.Count(e => e == "StartImageScreen.Show()"), "the second host starts nothing");
         Assert.Contains("StartImageScreen.Tick()", journal, "the canvas steps every frame");

@@ -450,6 +450,12 @@ public class GameServicesTests : GameFixture
         Assert.AreEqual(new[] { 3, 5, 2 }, new[] { 335, 336, 337 }.Select(n => TextTables.groups[n].Length).ToArray());
         GameCanvas.uiScale = 2;
         Assert.AreEqual(TextTables.lists[345][1], TextTables.PickByIndex());
+        Assert.AreEqual(new[] { 6, 2, 2, 3, 1, 2, 3 }, TextTables.BuildPages(6).Select(p => p.Length).ToArray());
+        Assert.AreEqual(new[] { 8, 4 }, TextTables.BuildServerNames()[0].Select(p => p.Length).ToArray());
+        Assert.AreEqual(TextTables.texts[TextTables.AltAmountTitle], TextTables.FlagTextA());
+        MapScreen.AltAmountMode = true;
+        Assert.AreEqual(TextTables.AltAmountText, TextTables.FlagTextA());
+        MapScreen.AltAmountMode = false;
     }
 
     [Test]
