@@ -14,7 +14,7 @@ PACKAGES=(
   libharfbuzz-dev
   # meshoptimizer: only the triangle stripper benchmark's point of comparison.
   libmeshoptimizer-dev
-  libbox2d-dev libsparsehash-dev libprotobuf-c-dev
+  libbox2d-dev libsparsehash-dev libprotobuf-c-dev protobuf-c-compiler
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev
   xvfb xauth

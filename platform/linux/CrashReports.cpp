@@ -1,7 +1,6 @@
 #include "platform/linux/CrashReports.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CrashReport.pb-c.h"
 #include "platform/linux/AppFolders.h"
 
 namespace
@@ -57,21 +57,35 @@ bool ReadWhole(const std::string& path, std::string& out)
     return ok;
 }
 
-// The time line must be a finite decimal number and nothing else.
+// A record that does not decode, or whose time is not a finite number, is no
+// report.
 bool ParseReport(const std::string& bytes, double& time, std::string& text)
 {
-    const size_t newline = bytes.find('\n');
-    const std::string line = bytes.substr(0, newline);
-    if (line.empty())
+    Kavra__CrashReportRecord* record =
+        kavra__crash_report_record__unpack(nullptr, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    if (record == nullptr)
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(line.c_str(), &end);
-    if (errno != 0 || end != line.c_str() + line.size() || !std::isfinite(value))
-        return false;
-    time = value;
-    text = newline == std::string::npos ? std::string() : bytes.substr(newline + 1);
-    return true;
+    const bool ok = std::isfinite(record->time);
+    if (ok)
+    {
+        time = record->time;
+        text = record->has_text ? std::string(reinterpret_cast<const char*>(record->text.data), record->text.len)
+                                : std::string();
+    }
+    kavra__crash_report_record__free_unpacked(record, nullptr);
+    return ok;
+}
+
+std::string EncodeReport(double time, const std::string& text)
+{
+    Kavra__CrashReportRecord record = KAVRA__CRASH_REPORT_RECORD__INIT;
+    record.time = time;
+    record.has_text = 1;
+    record.text.data = reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
+    record.text.len = text.size();
+    std::string bytes(kavra__crash_report_record__get_packed_size(&record), '\0');
+    kavra__crash_report_record__pack(&record, reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes;
 }
 } // namespace
 
@@ -163,9 +177,7 @@ bool WriteCrashReport(const std::string& id, double time, const std::string& tex
         return false;
     const std::string path = PathOf(folder, id);
     const std::string temporary = path + ".tmp";
-    char line[64];
-    std::snprintf(line, sizeof(line), "%.17g\n", time);
-    const std::string bytes = std::string(line) + text;
+    const std::string bytes = EncodeReport(time, text);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Crash reports that earlier runs left in the app home's "CrashReports"
-// folder, one file per report: "<id>.crash", whose first line is the time of
-// the crash (seconds since 1970, decimal) and whose rest is the report text.
+// folder, one file per report: "<id>.crash", a protocol buffer record
+// (CrashReport.proto) of the time of the crash (seconds since 1970) and the
+// report text.
 //
 // Report identifiers come back from scripts: only plain names of letters,
 // digits, '-', '_' and '.' (not starting with '.') name a report, so no

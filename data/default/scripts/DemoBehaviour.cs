@@ -13,6 +13,8 @@
 // automatic layout. Through
 // KAVRA_DEMO_AUTHORIZE it asks for the camera at start, which shows the
 // engine's authorization dialog, and says the answer.
+// Through KAVRA_DEMO_PERIPHERY it logs the crash reports, a scheduled local
+// notification, a gradient and the social platforms.
 // Through KAVRA_DEMO_DEVICE it counts its runs in the player preferences,
 // draws from a seeded generator and reports each frame's touches and
 // accelerometer samples. Through KAVRA_DEMO_GL it also draws, with GL and
@@ -22,6 +24,8 @@
 using System;
 using System.Collections;
 using KavraEngine;
+using KavraEngine.SocialPlatforms;
+using KavraEngine.SocialPlatforms.Impl;
 
 public class DemoBehaviour : MonoBehaviour
 {
@@ -78,6 +82,8 @@ public class DemoBehaviour : MonoBehaviour
             StartCoroutine(AskForTheCamera());
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_DEVICE") != null)
             LogDeviceStart();
+        if (Environment.GetEnvironmentVariable("KAVRA_DEMO_PERIPHERY") != null)
+            LogPeriphery();
         if (Environment.GetEnvironmentVariable("KAVRA_DEMO_WAITS") != null)
         {
             Invoke("Later", 0.05f);
@@ -101,6 +107,40 @@ public class DemoBehaviour : MonoBehaviour
         float draw = KavraEngine.Random.value;
         Console.WriteLine("DemoBehaviour: run " + runs + ", seed after a draw " + KavraEngine.Random.seed + ", platform " +
                           (int)Application.platform + ", " + SystemInfo.deviceType);
+    }
+
+    // The crash reports earlier runs left, a scheduled local notification, a
+    // gradient, Game Center (unavailable here) and the offline social platform.
+    void LogPeriphery()
+    {
+        CrashReport newest = CrashReport.newestReport;
+        Console.WriteLine("DemoBehaviour: crash reports " + CrashReport.allReports.Length + ", newest " +
+                          (newest == null ? "none" : "'" + newest.text + "' at " + newest.time.ToString("HH:mm:ss")));
+
+        LocalNotification notification = new LocalNotification();
+        notification.alertBody = "Come back";
+        notification.FireDate = new DateTime(2100, 1, 1, 0, 0, 1, 500, DateTimeKind.Utc);
+        NotificationServices.ScheduleLocalNotification(notification);
+        LocalNotification[] scheduled = NotificationServices.scheduledLocalNotifications;
+        Console.WriteLine("DemoBehaviour: scheduled " + scheduled.Length + " '" + scheduled[0].alertBody + "' at " +
+                          scheduled[0].FireDate.ToString("HH:mm:ss.fff"));
+
+        Gradient gradient = new Gradient();
+        gradient.SetKeys(new[] { new GradientColorKey(Color.black, 0f), new GradientColorKey(Color.white, 1f) },
+                         new[] { new GradientAlphaKey(1f, 0f), new GradientAlphaKey(1f, 1f) });
+        Console.WriteLine("DemoBehaviour: gradient middle " + Mathf.RoundToInt(gradient.Evaluate(0.5f).r * 255));
+
+        Social.localUser.Authenticate(ok => Console.WriteLine("DemoBehaviour: Game Center sign-in " + ok));
+        Social.Active = new LocalSocialPlatform();
+        Social.localUser.Authenticate(ok => Console.WriteLine("DemoBehaviour: offline sign-in " + ok));
+        Social.ReportScore(400, "Leaderboard01", ok => {});
+        Social.LoadScores("Leaderboard01", scores =>
+        {
+            string line = "DemoBehaviour: offline scores";
+            foreach (IScore score in scores)
+                line += " " + score.value + ":" + score.rank;
+            Console.WriteLine(line);
+        });
     }
 
     void LogDeviceFrame()

@@ -211,8 +211,11 @@ TEST(CrashReportStandIn, ReportsStayInsideTheirFolder)
 
     ASSERT_TRUE(WriteCrashReport("b", 20.5, "second\nline"));
     ASSERT_TRUE(WriteCrashReport("a", 10.0, ""));
-    // A report without a readable time line is left out.
+    // Files that are no report record are left out: text, an empty file (no
+    // time), a cut-off record.
     std::ofstream(folder + "/broken.crash") << "not a time\ntext";
+    std::ofstream(folder + "/empty.crash");
+    std::ofstream(folder + "/cut.crash") << std::string("\x09\0\0\0", 4);
     EXPECT_EQ(ListCrashReports(), (std::vector<std::string>{"a", "b"}));
     double time = 0;
     std::string text;
@@ -226,6 +229,8 @@ TEST(CrashReportStandIn, ReportsStayInsideTheirFolder)
     EXPECT_FALSE(RemoveCrashReportFile("a"));
     EXPECT_TRUE(RemoveCrashReportFile("b"));
     unlink((folder + "/broken.crash").c_str());
+    unlink((folder + "/empty.crash").c_str());
+    unlink((folder + "/cut.crash").c_str());
     rmdir(folder.c_str());
     SetCrashReportFolder(previous);
 }
