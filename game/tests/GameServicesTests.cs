@@ -324,6 +324,32 @@ public class GameServicesTests : GameFixture
         KeyboardInput.Close();
     }
 
+    [Test]
+    public void InPortraitTheKeyboardStaysUp()
+    {
+        Screen.orientation = ScreenOrientation.Portrait;
+        TestHost.RunFrames(1);
+        Assume.That(Screen.orientation, Is.EqualTo(ScreenOrientation.Portrait));
+        var received = new ReceivedText();
+        try
+        {
+            KeyboardInput.Open("Name", KeyboardInput.ModeText, "", received, false);
+            TestHost.FinishKeyboard("ann");
+            KeyboardInput.Poll();
+            CollectionAssert.AreEqual(new[] { "ann" }, received.texts);
+            Assert.IsNotNull(KeyboardInput.keyboard, "kept in portrait");
+            Assert.IsTrue(KeyboardInput.keyboard.active, "and active again");
+            Assert.AreEqual("", KeyboardInput.keyboard.text);
+            KeyboardInput.Poll();
+            Assert.AreEqual(1, received.texts.Count, "delivered once");
+        }
+        finally
+        {
+            Screen.orientation = ScreenOrientation.LandscapeLeft;
+            TestHost.RunFrames(1);
+        }
+    }
+
     RecordingMixer StartSounds()
     {
         var mixer = new RecordingMixer();
