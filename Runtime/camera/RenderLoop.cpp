@@ -357,6 +357,22 @@ BatchRenderer::BatchRenderer()
     m_Entries.reserve(128);
 }
 
+namespace
+{
+RendererBatchFunction g_RendererBatchFunctions[kRendererIntermediate + 1] = {};
+
+RendererBatchFunction BatchFunctionOf(int type)
+{
+    return type >= 0 && type <= kRendererIntermediate ? g_RendererBatchFunctions[type] : nullptr;
+}
+} // namespace
+
+void SetRendererBatchFunction(int rendererType, RendererBatchFunction function)
+{
+    if (rendererType >= 0 && rendererType <= kRendererIntermediate)
+        g_RendererBatchFunctions[rendererType] = function;
+}
+
 void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelBindings* channels,
                         const Matrix4x4f& matrix, int transformType)
 {
@@ -368,7 +384,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const ChannelBi
         m_RendererType = type;
     }
     const bool readsPositions = channels && (channels->sourceMask & 1u) != 0;
-    const bool batchableType = type == kRendererMesh || type == kRendererSprite;
+    const bool batchableType = type == kRendererMesh || type == kRendererSprite || BatchFunctionOf(type);
     if (readsPositions && batchableType)
     {
         m_Entries.push_back(BatchInstance{matrix, renderer, subsetIndex, transformType});
@@ -387,6 +403,8 @@ void BatchRenderer::Flush()
         MeshRenderer::RenderMultiple(m_Entries.data(), m_Entries.size(), *m_Channels);
     else if (m_Channels && m_RendererType == kRendererSprite && !m_Entries.empty())
         SpriteRenderer::RenderMultiple(m_Entries.data(), m_Entries.size(), *m_Channels);
+    else if (RendererBatchFunction batch = m_Channels && !m_Entries.empty() ? BatchFunctionOf(m_RendererType) : nullptr)
+        batch(m_Entries.data(), m_Entries.size(), *m_Channels);
     else if (m_Channels)
         for (const BatchInstance& e : m_Entries)
         {

@@ -132,6 +132,11 @@ private:
     int m_RendererType = 0;
 };
 
+// The batch operation of a renderer type whose area sits above the cameras
+// (set by that area when its classes start); null removes it.
+typedef void (*RendererBatchFunction)(const BatchInstance* entries, size_t count, const ChannelBindings& channels);
+void SetRendererBatchFunction(int rendererType, RendererBatchFunction function);
+
 // Sets the device world matrix and its transform type.
 void SetupObjectMatrix(const Matrix4x4f& matrix, int transformType);
 // Lightmap keywords and values of a lightmap index; false (keywords off)

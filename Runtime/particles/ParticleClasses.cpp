@@ -1,8 +1,22 @@
 #include "Runtime/particles/ParticleClasses.h"
 
+#include "Runtime/camera/RenderLoop.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
+
+namespace
+{
+void InitializeParticleRenderers()
+{
+    SetRendererBatchFunction(kRendererParticleSystem, &ParticleSystemRenderer::RenderBatch);
+}
+
+void CleanupParticleRenderers()
+{
+    SetRendererBatchFunction(kRendererParticleSystem, nullptr);
+}
+} // namespace
 
 void RegisterParticleClasses()
 {
@@ -11,6 +25,6 @@ void RegisterParticleClasses()
         return;
     registered = true;
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
+                           &InitializeParticleRenderers, nullptr, &CleanupParticleRenderers);
 }

@@ -108,7 +108,59 @@ void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
     RenderSystem(*system, channels);
 }
 
-int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBindings& channels)
+void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels)
+{
+    WaitForParticleJobs();
+    CameraRegistry* cameras = GetCameraRegistryPtr();
+    if (count == 0 || !cameras || !cameras->GetCurrentCamera())
+        return;
+    DynamicArray<int> counts(kMemTempAlloc);
+    counts.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ParticleSystemRenderer& renderer = *static_cast<const ParticleSystemRenderer*>(entries[i].renderer);
+        const ParticleSystem* system = SystemBeside(renderer);
+        counts[i] = system && renderer.m_RenderMode != kParticleRenderMesh ? system->GetParticleCount() : 0;
+    }
+    DynamicArray<ParticleBatchGroup> groups(kMemTempAlloc);
+    groups.resize_uninitialized(count);
+    const int groupCount = PlanParticleBatchGroups(counts.data(), int(count), groups.data());
+    GfxDevice& device = GetGfxDevice();
+    for (int g = 0; g < groupCount; ++g)
+    {
+        const ParticleBatchGroup& group = groups[g];
+        auto rendererAt = [entries](int i) { return static_cast<ParticleSystemRenderer*>(entries[i].renderer); };
+        if (const MaterialPropertyBlock* properties = rendererAt(group.first)->GetCustomProperties())
+            ApplyPropertyBlockToDevice(device, *properties);
+        if (group.particles > kMaxParticlesPerQuadChunk)
+        {
+            // Only a single system is this large: it draws in chunks of its own.
+            for (int i = group.first; i < group.first + group.count; ++i)
+                if (counts[i] > 0)
+                    rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels);
+            continue;
+        }
+        const Matrix4x4f view = device.GetViewMatrix();
+        DynamicVBO* vbo = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        if (!vbo || !vbo->GetChunk(kParticleQuadChannels, group.particles * 4, 0, kDrawQuads, &vertices, nullptr))
+            continue;
+        ParticleQuadVertex* cursor = static_cast<ParticleQuadVertex*>(vertices);
+        for (int i = group.first; i < group.first + group.count; ++i)
+            if (counts[i] > 0)
+            {
+                rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels, cursor);
+                cursor += size_t(counts[i]) * 4;
+            }
+        vbo->ReleaseChunk(group.particles * 4, 0);
+        device.SetViewMatrix(Matrix4x4f());
+        vbo->DrawChunk(channels);
+        device.SetViewMatrix(view);
+    }
+}
+
+int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBindings& channels,
+                                         ParticleQuadVertex* target)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f V = device.GetViewMatrix();
@@ -155,6 +207,13 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     ComputeParticleVertexConstants(V, W, settings, constants);
 
     int chunks = 0;
+    if (target)
+    {
+        GenerateParticleQuads(particles, buffers, constants, 0, n, target);
+        KAVRA_FREE(kMemTempAlloc, buffers.colors);
+        KAVRA_FREE(kMemTempAlloc, buffers.sizes);
+        return 0;
+    }
     const int chunkCount = CountParticleQuadChunks(n);
     for (int chunk = 0; chunk < chunkCount; ++chunk)
     {

@@ -46,9 +46,13 @@ public:
     PPtr<Mesh> GetMeshReference() const { return m_Mesh; }
     void SetMeshReference(PPtr<Mesh> mesh) { m_Mesh = mesh; }
 
-    // Draws one system; target null draws in chunks of its own. Returns the
-    // number of chunks drawn (for tests and statistics).
-    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels);
+    // Draws one system in chunks of its own, or, with a target, writes its
+    // quads (4 vertices per particle) there for a batch to draw. Returns the
+    // number of chunks drawn.
+    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target = nullptr);
+    // Consecutive particle renderers of one material pass: systems that fit
+    // one chunk together share it and one draw.
+    static void RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels);
 
 private:
     int m_RenderMode = kParticleRenderBillboard;

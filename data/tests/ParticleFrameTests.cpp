@@ -1,5 +1,7 @@
-// A level with one particle system: a prewarmed fountain of glowing
-// billboards from a cone pointing up, drawn by its renderer. The player runs
+// A level with two particle systems drawn in one batch: a prewarmed fountain
+// of glowing billboards from a cone pointing up, and a burst of sparks from a
+// sphere shell simulated in world space, drawn as quads stretched along their
+// velocity and sorted by distance. The player runs
 // headless on the virtual clock (so the frame is the same on every run) and
 // its captured frame is checked against the golden frame.
 #include <gtest/gtest.h>
