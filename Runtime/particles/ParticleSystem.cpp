@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
@@ -27,15 +28,31 @@ ParticleSystem::~ParticleSystem()
         RemoveFromActiveParticleSystems(*this);
 }
 
+namespace
+{
+void OnShapeMeshChanged(Object* receiver, const MessageIdentifier&, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().BuildMeshCache();
+}
+
+void OnShapeMeshDeleted(Object* receiver, const MessageIdentifier&, MessageData&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().MeshDeleted();
+}
+} // namespace
+
 void ParticleSystem::RegisterClass()
 {
     RegisterObjectClass<ParticleSystem>();
+    RegisterMessageHandler(kClassID, kDidModifyMesh, &OnShapeMeshChanged);
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnShapeMeshDeleted);
 }
 
 void ParticleSystem::FinishLoad(int mode)
 {
     Super::FinishLoad(mode);
-    ResetRandomSeeds();
+    m_Initial.ResetSeed(m_Settings);
+    m_Shape.Awake(*this, m_Settings);
     Kavra::GameObject* go = GetGameObjectPtr();
     if (!go || mode == kFinishLoadDefault || !go->IsActive())
         return;

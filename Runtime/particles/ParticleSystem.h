@@ -25,6 +25,14 @@ public:
     // The Initial and Shape modules start their random streams again from
     // the seed setting (a fresh seed when it is 0).
     void ResetRandomSeeds();
+    // Both particle sets carry axes (mesh particles turn about them).
+    void EnableAxes()
+    {
+        if (!m_Particles.hasAxis)
+            m_Particles.EnableAxis();
+        if (!m_Staging.hasAxis)
+            m_Staging.EnableAxis();
+    }
 
     // The renderer left every camera (registered: it is in the culling
     // scene) or came back into view.

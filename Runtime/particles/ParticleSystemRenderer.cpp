@@ -12,6 +12,8 @@
 #include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/VBO.h"
+#include "Runtime/meshes/TriangleStripper.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
@@ -27,14 +29,86 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreation
 
 ParticleSystemRenderer::~ParticleSystemRenderer() = default;
 
+namespace
+{
+void OnRendererMeshDeleted(Object* receiver, const MessageIdentifier&, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->MeshDeleted(data.GetPointer<Mesh>());
+}
+} // namespace
+
 void ParticleSystemRenderer::RegisterClass()
 {
     RegisterObjectClass<ParticleSystemRenderer>();
+    RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnRendererMeshDeleted);
+}
+
+void ParticleSystemRenderer::SetMeshReferences(PPtr<Mesh> m0, PPtr<Mesh> m1, PPtr<Mesh> m2, PPtr<Mesh> m3)
+{
+    m_Mesh = m0;
+    m_Mesh1 = m1;
+    m_Mesh2 = m2;
+    m_Mesh3 = m3;
+    RebuildMeshCache();
+}
+
+void ParticleSystemRenderer::RebuildMeshCache()
+{
+    for (int k = 0; k < kMeshSlots; ++k)
+    {
+        m_CachedMeshes[k] = nullptr;
+        m_MeshUserNodes[k].Unlink();
+    }
+    int k = 0;
+    for (const PPtr<Mesh>* slot : {&m_Mesh, &m_Mesh1, &m_Mesh2, &m_Mesh3})
+    {
+        Mesh* mesh = *slot;
+        if (!mesh || mesh->GetSubMeshCount() != 1)
+            continue;
+        m_CachedMeshes[k] = mesh;
+        DynamicArray<UInt16>& cached = m_CachedMeshIndices[k];
+        cached.clear();
+        const SubMesh& sub = mesh->GetSubMeshFast(0);
+        const UInt16* indices = mesh->GetSubMeshIndices16(0);
+        if (indices && sub.topology == kPrimitiveTopologyTriangles)
+            cached.assign(indices, indices + (sub.indexCount - sub.indexCount % 3));
+        else if (indices && sub.topology == kPrimitiveTopologyTriangleStrip)
+        {
+            DynamicArray<UInt32> triangles(kMemTempAlloc);
+            StripToTriangles(indices, sub.indexCount, triangles);
+            cached.assign(triangles.begin(), triangles.end());
+        }
+        // Indices past the vertices make the mesh unusable.
+        const UInt32 vertexCount = mesh->GetVertexCount();
+        for (UInt16 index : cached)
+            if (index >= vertexCount)
+            {
+                cached.clear();
+                break;
+            }
+        bool listed = false;
+        for (int j = 0; j < k; ++j)
+            listed = listed || m_CachedMeshes[j] == mesh;
+        if (!listed)
+            mesh->AddMeshUser(m_MeshUserNodes[k]);
+        ++k;
+    }
+}
+
+void ParticleSystemRenderer::MeshDeleted(Mesh* mesh)
+{
+    for (int k = 0; k < kMeshSlots; ++k)
+        if (m_CachedMeshes[k] == mesh)
+        {
+            m_CachedMeshes[k] = nullptr;
+            m_MeshUserNodes[k].Unlink();
+        }
 }
 
 void ParticleSystemRenderer::FinishLoad(int mode)
 {
     Super::FinishLoad(mode);
+    RebuildMeshCache();
     SetPendingSceneUpdate(true);
 }
 
@@ -108,6 +182,84 @@ void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
     RenderSystem(*system, channels);
 }
 
+void ParticleSystemRenderer::RenderMeshParticles(ParticleSystem&, const ParticleArrays& particles,
+                                                 const ParticleRenderBuffers& buffers, const ChannelBindings& channels,
+                                                 const Matrix4x4f& view, const Matrix4x4f& world)
+{
+    ParticleMeshSource sources[kMeshSlots];
+    int meshCount = 0;
+    for (; meshCount < kMeshSlots; ++meshCount)
+    {
+        Mesh* mesh = m_CachedMeshes[meshCount];
+        if (!mesh || !mesh->GetVertexData().GetDataPtr() || m_CachedMeshIndices[meshCount].empty())
+            break;
+        const VertexData& data = mesh->GetVertexData();
+        ParticleMeshSource& s = sources[meshCount];
+        auto usable = [&data](int channel, int format, int dimension) {
+            const ChannelInfo& c = data.GetChannel(channel);
+            return c.format == format && c.dimension >= dimension;
+        };
+        if (!usable(kVertexChannelPosition, kChannelFormatFloat, 3))
+            break;
+        s.vertexCount = mesh->GetVertexCount();
+        s.positions = data.MakeChannelIterator<Vector3f>(kVertexChannelPosition);
+        s.hasNormals = usable(kVertexChannelNormal, kChannelFormatFloat, 3);
+        s.normals = data.MakeChannelIterator<Vector3f>(kVertexChannelNormal);
+        s.hasTangents = usable(kVertexChannelTangent, kChannelFormatFloat, 4);
+        s.tangents = data.MakeChannelIterator<Vector4f>(kVertexChannelTangent);
+        s.hasColors = usable(kVertexChannelColor, kChannelFormatColor, 1);
+        s.colors = data.MakeChannelIterator<ColorRGBA32>(kVertexChannelColor);
+        s.hasUV = usable(kVertexChannelUV0, kChannelFormatFloat, 2);
+        s.uv0 = data.MakeChannelIterator<Vector2f>(kVertexChannelUV0);
+        s.indices = m_CachedMeshIndices[meshCount].data();
+        s.indexCount = m_CachedMeshIndices[meshCount].size();
+    }
+    if (meshCount == 0)
+        return;
+    const UInt32 mask = MeshParticleNormalTangentMask(channels.sourceMask);
+    const size_t stride = MeshParticleVertexSize(mask);
+    GfxDevice& device = GetGfxDevice();
+    const size_t n = particles.GetCount();
+    for (size_t start = 0; start < n;)
+    {
+        // A batch closes before its vertices would pass the 16-bit index range.
+        size_t end = start, vertices = 0, indices = 0;
+        while (end < n)
+        {
+            const ParticleMeshSource& s = sources[ChooseParticleMesh(particles.randomSeed[end], meshCount)];
+            if (end > start && (vertices >= 65536 || indices >= 32000 || vertices + s.vertexCount > 65536))
+                break;
+            vertices += s.vertexCount;
+            indices += s.indexCount;
+            ++end;
+        }
+        DynamicVBO* vbo = device.GetDynamicVBO();
+        void* vertexData = nullptr;
+        void* indexData = nullptr;
+        if (!vbo ||
+            !vbo->GetChunk(mask | 0x0du, int(vertices), int(indices), kDrawIndexedTriangles, &vertexData, &indexData))
+            return;
+        UInt8* out = static_cast<UInt8*>(vertexData);
+        UInt16* outIndices = static_cast<UInt16*>(indexData);
+        UInt32 base = 0;
+        for (size_t i = start; i < end; ++i)
+        {
+            const ParticleMeshSource& s = sources[ChooseParticleMesh(particles.randomSeed[i], meshCount)];
+            out =
+                WriteMeshParticle(s, MeshParticleMatrix(particles, i), buffers.sizes[i], buffers.colors[i], mask, out);
+            for (size_t j = 0; j < s.indexCount; ++j)
+                *outIndices++ = UInt16(s.indices[j] + base);
+            base += s.vertexCount;
+        }
+        (void)stride;
+        vbo->ReleaseChunk(int(vertices), int(indices));
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world.GetPtr());
+        vbo->DrawChunk(channels);
+        start = end;
+    }
+}
+
 void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels)
 {
     WaitForParticleJobs();
@@ -120,7 +272,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
     {
         const ParticleSystemRenderer& renderer = *static_cast<const ParticleSystemRenderer*>(entries[i].renderer);
         const ParticleSystem* system = SystemBeside(renderer);
-        counts[i] = system && renderer.m_RenderMode != kParticleRenderMesh ? system->GetParticleCount() : 0;
+        counts[i] = system ? system->GetParticleCount() : 0;
     }
     DynamicArray<ParticleBatchGroup> groups(kMemTempAlloc);
     groups.resize_uninitialized(count);
@@ -132,7 +284,10 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
         auto rendererAt = [entries](int i) { return static_cast<ParticleSystemRenderer*>(entries[i].renderer); };
         if (const MaterialPropertyBlock* properties = rendererAt(group.first)->GetCustomProperties())
             ApplyPropertyBlockToDevice(device, *properties);
-        if (group.particles > kMaxParticlesPerQuadChunk)
+        bool meshes = false;
+        for (int i = group.first; i < group.first + group.count; ++i)
+            meshes = meshes || rendererAt(i)->m_RenderMode == kParticleRenderMesh;
+        if (group.particles > kMaxParticlesPerQuadChunk || meshes)
         {
             // Only a single system is this large: it draws in chunks of its own.
             for (int i = group.first; i < group.first + group.count; ++i)
@@ -166,8 +321,10 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     const Matrix4x4f V = device.GetViewMatrix();
     ParticleArrays& particles = system.GetParticles();
     const size_t n = particles.GetCount();
-    if (n == 0 || m_RenderMode == kParticleRenderMesh)
+    if (n == 0 || (m_RenderMode == kParticleRenderMesh && target))
         return 0;
+    if (m_RenderMode == kParticleRenderMesh)
+        system.EnableAxes();
 
     Matrix4x4f W;
     Kavra::GameObject* go = system.GetGameObjectPtr();
@@ -207,6 +364,13 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     ComputeParticleVertexConstants(V, W, settings, constants);
 
     int chunks = 0;
+    if (m_RenderMode == kParticleRenderMesh)
+    {
+        RenderMeshParticles(system, particles, buffers, channels, V, W);
+        KAVRA_FREE(kMemTempAlloc, buffers.colors);
+        KAVRA_FREE(kMemTempAlloc, buffers.sizes);
+        return 1;
+    }
     if (target)
     {
         GenerateParticleQuads(particles, buffers, constants, 0, n, target);

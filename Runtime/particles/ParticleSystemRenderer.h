@@ -44,7 +44,18 @@ public:
     void SetLengthScale(float v) { m_LengthScale = v; }
     float GetNormalDirection() const { return m_NormalDirection; }
     PPtr<Mesh> GetMeshReference() const { return m_Mesh; }
-    void SetMeshReference(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    void SetMeshReference(PPtr<Mesh> mesh)
+    {
+        m_Mesh = mesh;
+        RebuildMeshCache();
+    }
+    void SetMeshReferences(PPtr<Mesh> m0, PPtr<Mesh> m1, PPtr<Mesh> m2, PPtr<Mesh> m3);
+
+    // The usable meshes of the four slots, packed to the front: one submesh
+    // each, with its triangle-list indices.
+    void RebuildMeshCache();
+    void MeshDeleted(Mesh* mesh);
+    Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
 
     // Draws one system in chunks of its own, or, with a target, writes its
     // quads (4 vertices per particle) there for a batch to draw. Returns the
@@ -55,6 +66,16 @@ public:
     static void RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels);
 
 private:
+    // Mesh mode: the particles' meshes in chunks below the 16-bit index range.
+    void RenderMeshParticles(ParticleSystem& system, const ParticleArrays& particles,
+                             const ParticleRenderBuffers& buffers, const ChannelBindings& channels,
+                             const Matrix4x4f& view, const Matrix4x4f& world);
+
+    static constexpr int kMeshSlots = 4;
+    Mesh* m_CachedMeshes[kMeshSlots] = {};
+    MeshUserNode m_MeshUserNodes[kMeshSlots] = {MeshUserNode(this), MeshUserNode(this), MeshUserNode(this),
+                                                MeshUserNode(this)};
+    DynamicArray<UInt16> m_CachedMeshIndices[kMeshSlots];
     int m_RenderMode = kParticleRenderBillboard;
     int m_SortMode = kParticleSortNone;
     float m_MaxParticleSize = 0.5f;

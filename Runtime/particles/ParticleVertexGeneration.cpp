@@ -1,11 +1,14 @@
 #include "Runtime/particles/ParticleVertexGeneration.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/MathUtils.h"
+#include "Runtime/foundation/math/Quaternion.h"
+#include "Runtime/particles/ParticleRandom.h"
 
 namespace
 {
@@ -193,6 +196,81 @@ void GenerateParticleQuads(const ParticleArrays& particles, const ParticleRender
         }
         WriteQuad(out, corners, dirs, c, buffers.colors[i], uv, tangent);
     }
+}
+
+UInt32 MeshParticleNormalTangentMask(UInt32 sourceMask)
+{
+    UInt32 mask = sourceMask & 0x22u;
+    if (mask & 0x20u)
+        mask |= 0x02u;
+    return mask;
+}
+
+size_t MeshParticleVertexSize(UInt32 mask)
+{
+    return 24 + ((mask & 0x02u) ? 12 : 0) + ((mask & 0x20u) ? 16 : 0);
+}
+
+Matrix4x4f MeshParticleMatrix(const ParticleArrays& particles, size_t i)
+{
+    Vector3f axis(0.0f, 1.0f, 0.0f);
+    if (particles.hasAxis)
+    {
+        const float length = Magnitude(particles.axis[i]);
+        if (length > 1e-5f)
+            axis = particles.axis[i] / length;
+    }
+    const float half = 0.5f * particles.rotation[i];
+    const float s = std::sin(half);
+    Matrix4x4f m;
+    m.SetTR(particles.position[i], Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half)));
+    return m;
+}
+
+int ChooseParticleMesh(UInt32 randomSeed, int meshCount)
+{
+    const float r = ParticleRandom01(randomSeed + 0xBC524E5Fu);
+    for (int i = 0; i < meshCount; ++i)
+        if (float(i) / float(meshCount) <= r && r <= float(i + 1) / float(meshCount))
+            return i;
+    return 0;
+}
+
+UInt8* WriteMeshParticle(const ParticleMeshSource& mesh, const Matrix4x4f& M, float size, ColorRGBA32 color,
+                         UInt32 mask, UInt8* out)
+{
+    Matrix4x4f scaled = M;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            scaled.Get(r, c) *= size;
+    auto put = [&out](const void* data, size_t bytes) {
+        std::memcpy(out, data, bytes);
+        out += bytes;
+    };
+    for (UInt32 j = 0; j < mesh.vertexCount; ++j)
+    {
+        const Vector3f position = scaled.MultiplyPoint3(mesh.positions[j]);
+        put(&position, 12);
+        if (mask & 0x02u)
+        {
+            const Vector3f normal = M.MultiplyVector3(mesh.hasNormals ? mesh.normals[j] : Vector3f(0.0f, 0.0f, 0.0f));
+            put(&normal, 12);
+        }
+        const ColorRGBA32 m = mesh.hasColors ? mesh.colors[j] : ColorRGBA32(255, 255, 255, 255);
+        auto tint = [](UInt8 particle, UInt8 meshByte) { return UInt8((int(particle) * (int(meshByte) + 1)) >> 8); };
+        const ColorRGBA32 c(tint(color.r, m.r), tint(color.g, m.g), tint(color.b, m.b), tint(color.a, m.a));
+        put(&c, 4);
+        const Vector2f uv = mesh.hasUV ? mesh.uv0[j] : Vector2f(0.0f, 0.0f);
+        put(&uv, 8);
+        if (mask & 0x20u)
+        {
+            const Vector4f t = mesh.hasTangents ? mesh.tangents[j] : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+            const Vector3f xyz = M.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+            const Vector4f tangent(xyz, t.w);
+            put(&tangent, 16);
+        }
+    }
+    return out;
 }
 
 void SortParticles(const Matrix4x4f& M, ParticleArrays& particles, int sortMode, ParticleRenderBuffers* buffers)

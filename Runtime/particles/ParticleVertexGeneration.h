@@ -4,6 +4,7 @@
 // billboards, with texture-sheet frames and bent normals.
 #include "Runtime/foundation/math/Color.h"
 #include "Runtime/foundation/math/Matrix4x4.h"
+#include "Runtime/foundation/math/StrideIterator.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/particles/ParticleArrays.h"
@@ -95,6 +96,33 @@ void ComputeParticleVertexConstants(const Matrix4x4f& V, const Matrix4x4f& W, co
 // Four vertices per particle of [first, end) into out (4 x (end - first)).
 void GenerateParticleQuads(const ParticleArrays& particles, const ParticleRenderBuffers& buffers,
                            const ParticleVertexConstants& constants, size_t first, size_t end, ParticleQuadVertex* out);
+
+// One mesh placed at particles ("Mesh" mode): its channels (a missing one
+// reads zero, or opaque white for colours) and its triangle-list indices.
+struct ParticleMeshSource
+{
+    UInt32 vertexCount = 0;
+    StrideIterator<Vector3f> positions;
+    StrideIterator<Vector3f> normals;
+    StrideIterator<Vector4f> tangents;
+    StrideIterator<ColorRGBA32> colors;
+    StrideIterator<Vector2f> uv0;
+    bool hasNormals = false, hasTangents = false, hasColors = false, hasUV = false;
+    const UInt16* indices = nullptr;
+    size_t indexCount = 0;
+};
+
+// Vertex layouts of mesh particles: 0 (position, colour, uv0), 0x02 (with
+// normals) or 0x22 (with normals and tangents).
+UInt32 MeshParticleNormalTangentMask(UInt32 shaderSourceMask);
+size_t MeshParticleVertexSize(UInt32 normalTangentMask);
+// The particle's placement (translation and rotation about its axis).
+Matrix4x4f MeshParticleMatrix(const ParticleArrays& particles, size_t i);
+// Which of meshCount meshes a particle shows, from its seed.
+int ChooseParticleMesh(UInt32 randomSeed, int meshCount);
+// One particle's copy of the mesh at out; returns the end of what it wrote.
+UInt8* WriteMeshParticle(const ParticleMeshSource& mesh, const Matrix4x4f& placement, float size, ColorRGBA32 color,
+                         UInt32 normalTangentMask, UInt8* out);
 
 // Reorders the particles (and buffers, when given) by the sort mode's key
 // ascending; matrix M brings positions into view space.

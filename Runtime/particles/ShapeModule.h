@@ -43,6 +43,16 @@ public:
         transfer.Align();
     }
     void CheckConsistency();
+    // Binds the module to its system and its mesh (as a user of the mesh, so
+    // the mesh's messages reach the system), builds the mesh cache and seeds.
+    void Awake(Object& owner, const ParticleSystemSettings& settings);
+    // Vertices and area-sorted triangles of the mesh's first submesh; a mesh
+    // without CPU data, with another topology or with indices past its
+    // vertices is unusable and leaves both caches empty.
+    void BuildMeshCache();
+    // The mesh is going away: nothing is placed from the caches any more.
+    void MeshDeleted() { m_ResolvedMesh = nullptr; }
+    bool HasUsableMesh() const { return m_ResolvedMesh && !m_Vertices.empty() && !m_Triangles.empty(); }
     void ResetSeed(const ParticleSystemSettings& settings);
     void Start(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
                ParticleArrays& particles, const Matrix4x4f& matrix, size_t first);
@@ -61,6 +71,25 @@ public:
     XorShiftRandom random;
 
 private:
+    struct MeshVertex
+    {
+        Vector3f position;
+        Vector3f normal;
+        ColorRGBA32 color;
+    };
+    struct MeshTriangle
+    {
+        float area;
+        UInt16 index[3];
+    };
+
     Vector3f RandomDirection();
     Vector2f RandomDiscPoint();
+    void SampleMeshSurface(Vector3f& p, Vector3f& d, ColorRGBA32& color);
+
+    Mesh* m_ResolvedMesh = nullptr;
+    DynamicArray<MeshVertex> m_Vertices;
+    DynamicArray<MeshTriangle> m_Triangles;
+    float m_TotalArea = 0.0f;
+    MeshUserNode m_MeshUserNode;
 };

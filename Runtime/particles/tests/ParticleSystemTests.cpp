@@ -12,6 +12,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
@@ -387,4 +388,37 @@ TEST(ParticleSystem, FixedSeedGivesTheSameArraysWithAndWithoutWorkers)
     const std::vector<UInt8> threaded = SimulateWithWorkers(7);
     ASSERT_GT(alone.size(), 1000u);
     EXPECT_TRUE(alone == threaded);
+}
+
+TEST(ParticleSystemRenderer, MeshCacheTakesUsableMeshesInSlotOrder)
+{
+    Systems systems;
+    ParticleSystem& ps = systems.Make();
+    ParticleSystemRenderer* renderer = ps.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(nullptr, renderer) << "the system brings its renderer";
+    auto makeMesh = [](int submeshes) {
+        Mesh* mesh = NewObjectFromCode<Mesh>();
+        mesh->FinishLoad(kFinishLoadCreated);
+        const Vector3f v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->SetVertices(v, 3);
+        mesh->SetSubMeshCount(size_t(submeshes));
+        const UInt32 tri[3] = {0, 1, 2};
+        for (int s = 0; s < submeshes; ++s)
+            mesh->SetIndices(tri, 3, size_t(s), kPrimitiveTopologyTriangles, 0);
+        return mesh;
+    };
+    Mesh* single = makeMesh(1);
+    Mesh* twoParts = makeMesh(2);
+    renderer->SetMeshReferences(PPtr<Mesh>(), PPtr<Mesh>(single->GetInstanceID()),
+                                PPtr<Mesh>(twoParts->GetInstanceID()), PPtr<Mesh>());
+    EXPECT_EQ(single, renderer->GetCachedMesh(0));
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh(1)) << "a mesh of two submeshes is not cached";
+    DestroyObjectImmediate(single, true);
+    EXPECT_EQ(nullptr, renderer->GetCachedMesh(0)) << "a deleted mesh leaves the cache";
+    DestroyObjectImmediate(twoParts, true);
+
+    // Loaded values out of range.
+    renderer->SetMaxParticleSize(-1.0f);
+    renderer->CheckConsistency();
+    EXPECT_EQ(0.0f, renderer->GetMaxParticleSize());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/particles/ParticleVertexGeneration.h"
@@ -224,4 +225,46 @@ TEST(ParticleRendering, ChunksAndBatchGroups)
     EXPECT_EQ(1, groups[1].first);
     EXPECT_EQ(1, groups[1].count);
     EXPECT_EQ(6000, groups[1].particles);
+}
+
+TEST(ParticleMeshes, VerticesFollowTheParticleAndTintByTheMeshColour)
+{
+    const Vector3f positions[1] = {{1, 0, 0}};
+    const Vector3f normals[1] = {{1, 0, 0}};
+    const ColorRGBA32 colors[1] = {ColorRGBA32(255, 128, 0, 255)};
+    ParticleMeshSource mesh;
+    mesh.vertexCount = 1;
+    mesh.positions = StrideIterator<Vector3f>(positions, sizeof(Vector3f));
+    mesh.normals = StrideIterator<Vector3f>(normals, sizeof(Vector3f));
+    mesh.colors = StrideIterator<ColorRGBA32>(colors, sizeof(ColorRGBA32));
+    mesh.hasNormals = mesh.hasColors = true;
+
+    // A zero axis turns about (0, 1, 0): 90 degrees takes +x to -z.
+    ParticleArrays particles;
+    particles.EnableAxis();
+    ParticleScriptRecord r{};
+    r.position = Vector3f(5, 0, 0);
+    r.rotation = 1.5707964f;
+    particles.AddParticle(r);
+    particles.axis[0] = Vector3f(0, 0, 0);
+    EXPECT_EQ(0x22u, MeshParticleNormalTangentMask(0x20));
+    EXPECT_EQ(0x02u, MeshParticleNormalTangentMask(0x03));
+    const UInt32 mask = MeshParticleNormalTangentMask(0x02);
+    ASSERT_EQ(36u, MeshParticleVertexSize(mask));
+    UInt8 out[36];
+    const UInt8* end =
+        WriteMeshParticle(mesh, MeshParticleMatrix(particles, 0), 2.0f, ColorRGBA32(100, 100, 100, 100), mask, out);
+    ASSERT_EQ(out + 36, end);
+    Vector3f position, normal;
+    ColorRGBA32 color;
+    std::memcpy(&position, out, 12);
+    std::memcpy(&normal, out + 12, 12);
+    std::memcpy(&color, out + 24, 4);
+    ExpectNear(Vector3f(5, 0, -2), position, "scaled by size and turned");
+    ExpectNear(Vector3f(0, 0, -1), normal, "turned, not scaled");
+    EXPECT_EQ(100, color.r);
+    EXPECT_EQ(50, color.g);
+    EXPECT_EQ(0, color.b);
+    EXPECT_EQ(100, color.a);
+    EXPECT_EQ(0, ChooseParticleMesh(12345, 1));
 }

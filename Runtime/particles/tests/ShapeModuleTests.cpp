@@ -1,6 +1,10 @@
 // Where the shape module starts particles and how it widens the bounds.
 #include <gtest/gtest.h>
 
+#include "Runtime/meshes/fuzz/MeshFuzzEntry.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/Object.h"
+#include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/particles/ShapeModule.h"
 
 namespace
@@ -99,4 +103,65 @@ TEST(ShapeModule, ConeBoundsCoverTheTravel)
     EXPECT_LT(lo.x, -1.0f);
     EXPECT_GT(hi.x, 1.0f);
     EXPECT_EQ(0.0f, lo.z);
+}
+
+TEST(ShapeModule, MeshShapePlacesOnTheSurfaceAndRefusesUnusableMeshes)
+{
+    RegisterParticleClasses();
+    EnsureMeshClassesRegistered();
+    Mesh* mesh = NewObjectFromCode<Mesh>();
+    mesh->FinishLoad(kFinishLoadCreated);
+    const Vector3f square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(square, 4);
+    mesh->SetSubMeshCount(1);
+    const UInt32 triangles[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTopologyTriangles, 0));
+
+    ParticleSystemSettings settings;
+    ParticleSystemRuntimeState state;
+    for (int placement : {0, 1, 2})
+    {
+        ShapeModule shape;
+        shape.type = ShapeModule::kMesh;
+        shape.placementMode = placement;
+        shape.m_Mesh = PPtr<Mesh>(mesh->GetInstanceID());
+        shape.Awake(*mesh, settings);
+        ASSERT_TRUE(shape.HasUsableMesh());
+        ParticleArrays p = Batch(40);
+        for (size_t i = 0; i < 40; ++i)
+            p.color[i] = ColorRGBA32(10, 20, 30, 40);
+        shape.Start(settings, state, p, Matrix4x4f(), 0);
+        for (size_t i = 0; i < 40; ++i)
+        {
+            const Vector3f& at = p.position[i];
+            ASSERT_TRUE(at.x >= -1e-5f && at.x <= 1.00001f && at.y >= -1e-5f && at.y <= 1.00001f && at.z == 0.0f)
+                << placement;
+            // No normals: no direction; no colours: the particle's colour stays.
+            EXPECT_EQ(Vector3f(0, 0, 0), p.velocity[i]);
+            EXPECT_EQ(20, p.color[i].g);
+        }
+    }
+
+    ShapeModule shape;
+    shape.type = ShapeModule::kMesh;
+    shape.m_Mesh = PPtr<Mesh>(mesh->GetInstanceID());
+    shape.Awake(*mesh, settings);
+    const UInt32 strip[4] = {0, 1, 3, 2};
+    ASSERT_TRUE(mesh->SetIndices(strip, 4, 0, kPrimitiveTopologyTriangleStrip, 0));
+    shape.BuildMeshCache();
+    EXPECT_TRUE(shape.HasUsableMesh()) << "strips are sampled as triangle lists";
+    const UInt32 line[2] = {0, 1};
+    ASSERT_TRUE(mesh->SetIndices(line, 2, 0, kPrimitiveTopologyLines, 0));
+    shape.BuildMeshCache();
+    EXPECT_FALSE(shape.HasUsableMesh()) << "lines give nothing to place on";
+    ParticleArrays untouched = Batch(3);
+    shape.Start(settings, state, untouched, Matrix4x4f(), 0);
+    EXPECT_EQ(Vector3f(0, 0, 1), untouched.velocity[0]);
+
+    ASSERT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTopologyTriangles, 0));
+    shape.Awake(*mesh, settings);
+    ASSERT_TRUE(shape.HasUsableMesh());
+    shape.MeshDeleted();
+    EXPECT_FALSE(shape.HasUsableMesh());
+    DestroyObjectImmediate(mesh, true);
 }
