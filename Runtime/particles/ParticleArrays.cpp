@@ -90,21 +90,29 @@ void ParticleArrays::AddParticle(const ParticleScriptRecord& r)
 {
     const size_t i = GetCount();
     Resize(i + 1);
+    SetRecordAt(i, r);
+    moduleVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (int a = 0; a < accumulatorCount; ++a)
+        subEmitterAccumulators[a][i] = 0.0f;
+}
+
+void ParticleArrays::SetRecordAt(size_t i, const ParticleScriptRecord& r)
+{
     position[i] = r.position;
     velocity[i] = r.velocity;
-    moduleVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    moduleVelocity[i] = r.moduleVelocity;
+    rotation[i] = r.rotation;
+    if (hasRotationSpeed)
+        rotationSpeed[i] = r.rotationSpeed;
     size[i] = r.size;
     color[i] = r.color;
     randomSeed[i] = r.randomSeed;
     lifetime[i] = r.lifetime;
     startLifetime[i] = r.startLifetime;
-    rotation[i] = r.rotation;
-    if (hasRotationSpeed)
-        rotationSpeed[i] = r.rotationSpeed;
     if (hasAxis)
         axis[i] = r.axis;
     for (int a = 0; a < accumulatorCount; ++a)
-        subEmitterAccumulators[a][i] = 0.0f;
+        subEmitterAccumulators[a][i] = r.subEmitterAccumulators[a];
 }
 
 void ParticleArrays::CopyParticle(size_t dst, size_t src)
@@ -179,24 +187,7 @@ void ParticleArrays::CopyFrom(const ParticleArrays& source, size_t start, bool c
 void ParticleArrays::SetFromScriptRecords(const ParticleScriptRecord* records, size_t n)
 {
     for (size_t i = 0; i < n && i < GetCount(); ++i)
-    {
-        const ParticleScriptRecord& r = records[i];
-        position[i] = r.position;
-        velocity[i] = r.velocity;
-        moduleVelocity[i] = r.moduleVelocity;
-        rotation[i] = r.rotation;
-        if (hasRotationSpeed)
-            rotationSpeed[i] = r.rotationSpeed;
-        size[i] = r.size;
-        color[i] = r.color;
-        randomSeed[i] = r.randomSeed;
-        lifetime[i] = r.lifetime;
-        startLifetime[i] = r.startLifetime;
-        if (hasAxis)
-            axis[i] = r.axis;
-        for (int a = 0; a < accumulatorCount; ++a)
-            subEmitterAccumulators[a][i] = r.subEmitterAccumulators[a];
-    }
+        SetRecordAt(i, records[i]);
 }
 
 void ParticleArrays::GetToScriptRecords(ParticleScriptRecord* records, size_t n) const

@@ -122,4 +122,6 @@ public:
 private:
     template<class F>
     void ForEachArray(F&& f);
+    // Every attribute in use of particle i from the record.
+    void SetRecordAt(size_t i, const ParticleScriptRecord& record);
 };
