@@ -81,8 +81,8 @@ namespace KavraEngine
             }
         }
 
-        static float ScreenWidth() { return (float)Display.main.renderingWidth; }
-        static float ScreenHeight() { return (float)Display.main.renderingHeight; }
+        static float ScreenWidth() { return (float)Screen.width; }
+        static float ScreenHeight() { return (float)Screen.height; }
 
         static void FireBannerWasClicked()
         {
@@ -129,7 +129,7 @@ namespace KavraEngine
         public ADInterstitialAd() : this(false) {}
         ~ADInterstitialAd() { Native_DestroyInterstitial(interstitialView); }
 
-        public static bool isAvailable { get { return Native_InterstitialAvailable(); } }
+        public static bool IsAvailable { get { return Native_InterstitialAvailable(); } }
         public bool loaded { get { return Native_InterstitialAdLoaded(interstitialView); } }
 
         public void Show()

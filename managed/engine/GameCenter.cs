@@ -119,7 +119,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(new UserProfile[0]);
+                if (callback != null)
+                    callback(new UserProfile[0]);
                 return;
             }
             s_UsersCallback = callback;
@@ -130,7 +131,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_ProgressCallback = callback;
@@ -141,7 +143,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(new AchievementDescription[0]);
+                if (callback != null)
+                    callback(new AchievementDescription[0]);
                 return;
             }
             s_DescriptionsCallback = callback;
@@ -152,7 +155,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(new Achievement[0]);
+                if (callback != null)
+                    callback(new Achievement[0]);
                 return;
             }
             s_AchievementsCallback = callback;
@@ -165,7 +169,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_ScoreCallback = callback;
@@ -176,7 +181,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(new Score[0]);
+                if (callback != null)
+                    callback(new Score[0]);
                 return;
             }
             s_ScoresCallback = callback;
@@ -192,7 +198,8 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         {
             if (!VerifyUser())
             {
-                callback(false);
+                if (callback != null)
+                    callback(false);
                 return;
             }
             s_LeaderboardCallback = callback;
@@ -231,6 +238,7 @@ namespace KavraEngine.SocialPlatforms.GameCenter
             Internal_ShowSpecificLeaderboardUI(leaderboardID, (int)timeScope);
         }
 
+        // Refused requests still answer; a missing callback is no error.
         bool VerifyUser()
         {
             if (localUser.authenticated)

@@ -185,7 +185,7 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern iPhoneTouch GetTouch(int index);
         public static extern int touchCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static iPhoneTouch[] touches
+        public static iPhoneTouch[] CurrentTouches
         {
             get
             {
@@ -200,7 +200,7 @@ namespace KavraEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern iPhoneAccelerationEvent GetAccelerationEvent(int index);
         public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static iPhoneAccelerationEvent[] accelerationEvents
+        public static iPhoneAccelerationEvent[] PendingAccelerationEvents
         {
             get
             {

@@ -203,12 +203,20 @@ public class DeviceServicesTests
         banner.visible = true;
         Assert.IsFalse(banner.loaded);
         Assert.IsFalse(banner.visible);
+
+        // Pixels cross as fractions of the screen.
+        ADBannerView centred = new ADBannerView(ADBannerView.Type.Banner, ADBannerView.Layout.BottomCenter);
+        Assert.AreEqual(9, (int)centred.layout);
+        centred.layout = ADBannerView.Layout.Manual;
+        centred.position = new Vector2(0, Screen.height / 2f);
+        Assert.AreEqual(Screen.height / 2f, centred.position.y, 0.5f);
+        Assert.AreEqual(0f, centred.position.x);
     }
 
     [Test]
     public void InterstitialAdsAreUnavailable()
     {
-        Assert.IsFalse(ADInterstitialAd.isAvailable);
+        Assert.IsFalse(ADInterstitialAd.IsAvailable);
         TestLog.Begin();
         ADInterstitialAd ad = new ADInterstitialAd();
         TestLog.End();

@@ -121,6 +121,8 @@ public class HandheldTests
         Assert.AreEqual(SystemInfo.deviceModel, iPhoneSettings.model);
         Assert.AreEqual(0, Input.touchCount);
         Assert.Throws<KavraException>(() => iPhoneInput.GetTouch(0));
+        Assert.AreEqual(0, iPhoneInput.CurrentTouches.Length);
+        Assert.IsNotNull(iPhoneInput.PendingAccelerationEvents);
 
         // Location services are switched off on this device: a start fails.
         Assert.IsFalse(iPhoneSettings.locationServiceEnabledByUser);

@@ -98,6 +98,11 @@ public class SocialTests
         bool? reported = null;
         Social.ReportScore(5, "board", ok => reported = ok);
         Assert.AreEqual(false, reported);
+        TestLog.Begin();
+        Social.ReportScore(5, "board", null);
+        Social.LoadScores("board", null);
+        TestLog.End();
+        Assert.AreEqual(2, TestLog.Messages().Length, "refused without a callback: only logged");
         Assert.IsFalse(Social.CreateLeaderboard().loading);
     }
 
