@@ -3,13 +3,11 @@
 // multicast delegate of the same listeners; both loops run in the runtime.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/foundation/LogReport.h"
 #include "bench/RunBenchmarks.h"
+#include "bench/managed/ManagedBenchRuntime.h"
 
 namespace
 {
@@ -18,29 +16,13 @@ const int kRounds = 100000;
 
 bool SetUpRuntime()
 {
-    const std::string managed = KAVRA_EVENT_BENCH_DATA;
-    LogCapture quiet;
-    if (!InitializeMono({managed}, managed))
-        return false;
-    if (!mono_domain_assembly_open(mono_domain_get(), (managed + "/KavraEngine.dll").c_str()))
-        return false;
-    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), (managed + "/EventBench.dll").c_str());
-    MonoImage* image = assembly ? mono_assembly_get_image(assembly) : nullptr;
-    g_Bench = image ? mono_class_from_name(image, "", "EventBench") : nullptr;
+    g_Bench = StartBenchRuntime(KAVRA_EVENT_BENCH_DATA, "EventBench.dll", "EventBench");
     return g_Bench != nullptr;
 }
 
-// Seconds for one loop of kRounds invocations, and its result.
 double TimeLoop(MonoMethod* loop, int& result)
 {
-    int rounds = kRounds;
-    void* arguments[] = {&rounds};
-    MonoObject* exception = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    MonoObject* boxed = mono_runtime_invoke(loop, nullptr, arguments, &exception);
-    const auto end = std::chrono::steady_clock::now();
-    result = boxed && !exception ? *static_cast<int*>(mono_object_unbox(boxed)) : -1;
-    return std::chrono::duration<double>(end - start).count();
+    return TimeManagedLoop(loop, kRounds, result);
 }
 
 void EventAgainstDelegate(benchmark::State& state)

@@ -9,9 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/foundation/LogReport.h"
 #include "bench/RunBenchmarks.h"
+#include "bench/managed/ManagedBenchRuntime.h"
 
 namespace
 {
@@ -118,15 +117,7 @@ const int kRounds = 100000;
 
 bool SetUpRuntime()
 {
-    const std::string managed = KAVRA_MATH_BENCH_DATA;
-    LogCapture quiet;
-    if (!InitializeMono({managed}, managed))
-        return false;
-    if (!mono_domain_assembly_open(mono_domain_get(), (managed + "/KavraEngine.dll").c_str()))
-        return false;
-    MonoAssembly* assembly = mono_domain_assembly_open(mono_domain_get(), (managed + "/MathBench.dll").c_str());
-    MonoImage* image = assembly ? mono_assembly_get_image(assembly) : nullptr;
-    g_Bench = image ? mono_class_from_name(image, "", "MathBench") : nullptr;
+    g_Bench = StartBenchRuntime(KAVRA_MATH_BENCH_DATA, "MathBench.dll", "MathBench");
     return g_Bench != nullptr;
 }
 
@@ -134,14 +125,7 @@ bool SetUpRuntime()
 // its result.
 double TimeManaged(MonoMethod* loop, float& result)
 {
-    int rounds = kRounds;
-    void* arguments[] = {&rounds};
-    MonoObject* exception = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    MonoObject* boxed = mono_runtime_invoke(loop, nullptr, arguments, &exception);
-    const auto end = std::chrono::steady_clock::now();
-    result = boxed && !exception ? *static_cast<float*>(mono_object_unbox(boxed)) : 0.0f;
-    return std::chrono::duration<double>(end - start).count();
+    return TimeManagedLoop(loop, kRounds, result);
 }
 
 double TimeNative(float (*loop)(int), float& result)
