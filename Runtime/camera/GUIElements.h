@@ -178,3 +178,51 @@ void RenderGUILayerForCamera(Camera& camera);
 void RenderFlaresForCamera(Camera& camera);
 // Registers the GUI element, text, texture and layer classes.
 void RegisterGUIElementClasses();
+
+// In the header: the data builder writes these classes from descriptions.
+template<class TransferFunction>
+void GUIElement::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+template<class TransferFunction>
+void GUILayer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+template<class TransferFunction>
+void GUIText::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Text, "m_Text", 0x800);
+    transfer.Align();
+    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
+    transfer.Transfer(m_Alignment, "m_Alignment", 0x800);
+    TRANSFER(m_PixelOffset);
+    TRANSFER(m_LineSpacing);
+    TRANSFER(m_TabSize);
+    TRANSFER(m_Font);
+    TRANSFER(m_Material);
+    TRANSFER(m_FontSize);
+    TRANSFER(m_FontStyle);
+    TRANSFER(m_Color);
+    TRANSFER(m_PixelCorrect);
+    TRANSFER(m_RichText);
+    transfer.Align();
+}
+
+template<class TransferFunction>
+void GUITexture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Texture, "m_Texture", 0x800);
+    transfer.Transfer(m_Color, "m_Color", 0x800);
+    TRANSFER(m_PixelInset);
+    TRANSFER(m_LeftBorder);
+    TRANSFER(m_RightBorder);
+    TRANSFER(m_TopBorder);
+    TRANSFER(m_BottomBorder);
+}

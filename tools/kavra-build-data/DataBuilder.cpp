@@ -56,6 +56,7 @@
 #include "Runtime/canvas/RectTransform.h"
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraClasses.h"
+#include "Runtime/camera/GUIElements.h"
 #include "Runtime/meshes/lighting/Light.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/Primitives.h"
@@ -554,6 +555,9 @@ void InitBuildDataClasses()
     RegisterJsonClass<OcclusionPortal>();
     RegisterJsonClass<OcclusionArea>();
     RegisterJsonClass<Camera>();
+    RegisterJsonClass<GUILayer>();
+    RegisterJsonClass<GUITexture>();
+    RegisterJsonClass<GUIText>();
     RegisterJsonClass<Kavra::Material>();
     RegisterJsonClass<Texture2D>();
     RegisterJsonClass<Font>();
