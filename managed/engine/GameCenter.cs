@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using KavraEngine.SocialPlatforms.Impl;
 
 // Game Center as the engine reaches it. Requests return at once; the engine
@@ -445,7 +446,9 @@ namespace KavraEngine.SocialPlatforms.GameCenter
         static extern void Internal_ShowSpecificLeaderboardUI(string leaderboardID, int timeScope);
     }
 
-    // One leaderboard request; the engine keeps it until Dispose.
+    // One leaderboard request; the engine keeps it until Dispose. Sequential:
+    // the engine's record pointer must stay the first field.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class GcLeaderboard
     {
         IntPtr m_InternalLeaderboard;

@@ -51,6 +51,10 @@ public class SocialTests
         Assert.AreEqual(-1, score.rank);
         Assert.AreEqual("", score.formattedValue);
         Assert.AreEqual(DateTime.MinValue, new Achievement("first", 10).lastReportedDate);
+        TestLog.Begin();
+        Assert.IsNotNull(new UserProfile("Bo", "G:3", true).image);
+        TestLog.End();
+        Assert.AreEqual(0, TestLog.Messages().Length);
         Assert.IsNotNull(new LocalUser().friends);
         Assert.AreEqual(0, new LocalUser().friends.Length);
     }
@@ -130,6 +134,16 @@ public class SocialTests
             Social.ReportScore(20, "board", ok => answers.Add("second " + ok));
             TestHost.RunFrames(4);
             CollectionAssert.AreEqual(new[] { "second True", "second True" }, answers);
+
+            // This device has no boards: a leaderboard load answers false a
+            // frame later, and a board never loaded is not loading.
+            answers.Clear();
+            ILeaderboard board = Social.CreateLeaderboard();
+            Assert.IsFalse(board.loading);
+            board.id = "board";
+            board.LoadScores(ok => answers.Add("board " + ok));
+            TestHost.RunFrames(2);
+            CollectionAssert.AreEqual(new[] { "board False" }, answers);
 
             // Receiving arrays: bad indexes are logged, never thrown.
             TestLog.Begin();
