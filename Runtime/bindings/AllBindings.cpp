@@ -14,6 +14,7 @@ const InternalCallTable* const kTables[] = {
     &kDisplayInternalCalls,
     &kResourcesInternalCalls,
     &kTextAssetInternalCalls,
+    &kAudioInternalCalls,
     &kScriptRecordInternalCalls,
     &kAssetBundleInternalCalls,
     &kWWWInternalCalls,

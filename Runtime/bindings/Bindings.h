@@ -12,6 +12,7 @@ extern const InternalCallTable kDebugInternalCalls;
 extern const InternalCallTable kDisplayInternalCalls;
 extern const InternalCallTable kResourcesInternalCalls;
 extern const InternalCallTable kTextAssetInternalCalls;
+extern const InternalCallTable kAudioInternalCalls;
 extern const InternalCallTable kScriptRecordInternalCalls;
 extern const InternalCallTable kAssetBundleInternalCalls;
 extern const InternalCallTable kWWWInternalCalls;

@@ -157,7 +157,8 @@ def main(argv):
     shared = files[SHARED]["objects"]
     container = []
     # One line per resource for the tests that load them by name:
-    # "font NAME", "image NAME WIDTH HEIGHT" or "table NAME BYTES".
+    # "font NAME", "image NAME WIDTH HEIGHT", "sound NAME SECONDS" or
+    # "table NAME BYTES".
     listing = []
     names = set()
     next_id = [FIRST_ASSET_ID]
@@ -213,9 +214,12 @@ def main(argv):
         seconds = sound.get("seconds")
         if not isinstance(seconds, (int, float)) or not 0 < seconds <= 60:
             fail("%s: \"seconds\" is a length of up to 60 s." % where)
-        # Made for the audio clips; the data folder holds no clips yet.
-        placeholder_sound(os.path.join(out, "sounds", os.path.basename(name) + ".wav"), sound_id, seconds,
-                          sound_id >= 80)
+        path = os.path.join(out, "sounds", os.path.basename(name) + ".wav")
+        placeholder_sound(path, sound_id, seconds, sound_id >= 80)
+        listing.append("sound %s %s" % (name, repr(float(seconds))))
+        # A 2D clip: the game plays its sounds flat on the host's source.
+        add(name, {"class": "AudioClip", "source": os.path.abspath(path),
+                   "fields": {"m_Name": os.path.basename(name), "m_3D": False}})
 
     for i, table in enumerate(manifest.get("textAssets", [])):
         where = "text asset %d" % i

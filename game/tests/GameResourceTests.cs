@@ -50,6 +50,24 @@ public class GameResourceTests
         }
     }
 
+    // Each sound is a clip of its generated WAV's length; one plays on the
+    // host's audio source.
+    [Test]
+    public void SoundsLoadAsClipsOfTheirLength()
+    {
+        string[][] sounds = Listed("sound");
+        Assert.AreEqual(48, sounds.Length);
+        foreach (string[] sound in sounds)
+        {
+            var clip = Resources.Load(sound[1]) as AudioClip;
+            Assert.IsNotNull(clip, sound[1]);
+            Assert.IsTrue(clip.isReadyToPlay, sound[1]);
+            Assert.AreEqual(double.Parse(sound[2]), clip.length, 0.002, sound[1]);
+            Assert.AreEqual(1, clip.channels, sound[1]);
+            Assert.AreEqual(11025, clip.frequency, sound[1]);
+        }
+    }
+
     [Test]
     public void TablesHoldTheirBytes()
     {

@@ -69,6 +69,8 @@
 #include "Runtime/meshes/Skybox.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/text/Font.h"
+#include "Runtime/audio/AudioModule.h"
+#include "Runtime/audio/AudioSource.h"
 #include "Runtime/text/FontFaces.h"
 #include "Runtime/text/TextMesh.h"
 #include "tools/kavra-build-data/BuilderScriptRuntime.h"
@@ -516,6 +518,7 @@ void InitBuildDataClasses()
     RegisterCanvasClasses();
     // Particle systems and their renderers.
     RegisterParticleClasses();
+    RegisterAudioClasses();
     InitAllClassRecords();
     InitManagerSlots();
     RegisterJsonClass<Kavra::GameObject>();
@@ -561,6 +564,8 @@ void InitBuildDataClasses()
     RegisterJsonClass<Kavra::Material>();
     RegisterJsonClass<Texture2D>();
     RegisterJsonClass<Font>();
+    RegisterJsonClass<AudioClip>();
+    RegisterJsonClass<AudioSource>();
     RegisterJsonClass<TextMesh>();
     RegisterJsonClass<UI::RectTransform>();
     RegisterJsonClass<UI::CanvasGroup>();
@@ -691,10 +696,11 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             {
                 std::string text;
                 const bool isFont = classID == Font::GetClassIDStatic();
-                if (!(ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || isFont) ||
+                const bool isClip = classID == AudioClip::GetClassIDStatic();
+                if (!(ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || isFont || isClip) ||
                     !entry["source"].is_string())
                 {
-                    fail(name + ": \"source\" needs a text asset or a font and a file path.");
+                    fail(name + ": \"source\" needs a text asset, a font or an audio clip and a file path.");
                 }
                 else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(),
                                          text))
@@ -713,6 +719,11 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                     EngineString error;
                     if (!ImportDynamicFont(*static_cast<Font*>(object), text.data(), text.size(), fontSize, &error))
                         fail(name + ": the font " + entry["source"].get<std::string>() + ": " + error.c_str());
+                }
+                else if (isClip)
+                {
+                    // The WAV file's bytes as they are; the player decodes them.
+                    static_cast<AudioClip*>(object)->SetAudioData(text.data(), text.size(), AudioKit::kSoundTypeWav);
                 }
                 else
                 {

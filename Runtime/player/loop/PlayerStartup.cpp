@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/audio/AudioModule.h"
 #include "Runtime/foundation/CommandLine.h"
 #include "Runtime/foundation/FileUtilities.h"
 #include "Runtime/foundation/JobScheduler.h"
@@ -206,6 +207,7 @@ void RegisterEngineClassesAndCallbacks()
     RegisterParticleClasses();
     RegisterTextClasses();
     RegisterCanvasClasses();
+    RegisterAudioClasses();
     AssetBundle::RegisterClass();
     EnsureTextureTransferRegistered();
     InitAllClassRecords();
@@ -225,6 +227,7 @@ bool InitializeEngine()
     CreateTemporaryRenderTexturePool();
     CreateScreenManager();
     CreateGUIManager();
+    InitializeAudioModule();
     RunClassInitializeCallbacks();
     return true;
 }
@@ -410,6 +413,7 @@ void CleanupEngine()
         device->FinishRendering();
     // The text layout cache is cleared here once fonts exist.
     CleanupAllObjects();
+    CleanupAudioModule();
     GetDelayedCallManager().ClearAll();
     DestroyMessageTable();
     RunClassCleanupCallbacks();

@@ -7,13 +7,17 @@
 
 #include <mono/metadata/mono-gc.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/audio/AudioManager.h"
+#include "Runtime/audio/AudioSource.h"
 #include "Runtime/bindings/InternalCall.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -325,5 +329,52 @@ TEST_F(PlayerWiring, TheBuiltinFontRendersIntoItsDeviceTexture)
     font->GetCharacterRenderInfo('K', 0, 0, vert, uv, flipped);
     EXPECT_GT(uv.width, 0.0f);
     EXPECT_LT(vert.height, 0.0f);
+}
+
+// The audio module is open from start-up; the player's pause holds every
+// sound and the frame's audio update lets ended one-shots go.
+TEST_F(PlayerWiring, TheFrameDrivesAudioAndThePlayerPauseHoldsIt)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsOpen());
+    // A 10 ms WAV of 8 kHz 8-bit silence.
+    std::string wav = "RIFF";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            wav.push_back(char((v >> (8 * i)) & 0xff));
+    };
+    put(36 + 80, 4);
+    wav += "WAVEfmt ";
+    for (uint32_t v : {16u, 1u, 1u, 8000u, 8000u, 1u, 8u})
+        put(v, v == 16u || v == 8000u ? 4 : 2);
+    wav += "data";
+    put(80, 4);
+    wav.append(80, char(128));
+    AudioClip* clip = NewObjectFromCode<AudioClip>();
+    ASSERT_TRUE(clip->LoadFromMemory(wav.data(), wav.size(), false, AudioKit::kSoundTypeWav, 0));
+    Kavra::GameObject* go = CreateGameObjectWithHideFlags("audio", true, 0, "Transform", "AudioSource", nullptr);
+    AudioSource* source = go->QueryComponent<AudioSource>();
+
+    PlayerSetPause(2);
+    EXPECT_TRUE(manager->GetPause());
+    source->PlayOneShot(*clip, 1.0f);
+    const double held = manager->GetDSPTime();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(PlayerLoop());
+    EXPECT_EQ(manager->GetDSPTime(), held);
+    EXPECT_EQ(source->GetOneShotCount(), 1) << "held by the pause";
+
+    PlayerSetPause(0);
+    EXPECT_FALSE(manager->GetPause());
+    for (int frame = 0; frame < 50 && source->GetOneShotCount() != 0; ++frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(PlayerLoop());
+    }
+    EXPECT_EQ(source->GetOneShotCount(), 0) << "the 10 ms sound ended";
+    EXPECT_GT(manager->GetDSPTime(), held);
+    DestroyObjectImmediate(go, true);
+    DestroyObjectImmediate(clip, true);
 }
 } // namespace

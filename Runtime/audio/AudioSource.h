@@ -1,0 +1,118 @@
+#pragma once
+// A component that plays audio clips: one main channel for its clip and any
+// number of one-shot channels beside it, all in the source's place in the
+// manager's group tree, at the source's volume (one-shots times their own
+// scale), held by the listener pause.
+#include "Runtime/audio/AudioClip.h"
+#include "Runtime/objects/Behaviour.h"
+#include "Runtime/objects/ObjectRef.h"
+#include "Runtime/objects/Transfer.h"
+
+class AudioBehaviour : public Behaviour
+{
+    DECLARE_ABSTRACT_OBJECT_CLASS(AudioBehaviour, Behaviour, 180)
+public:
+    AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    static void RegisterClass();
+};
+
+class AudioSource : public AudioBehaviour
+{
+    DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour, 82)
+    DECLARE_OBJECT_SERIALIZE(AudioSource)
+public:
+    AudioSource(MemoryLabel label, ObjectCreationMode mode);
+    ~AudioSource() override;
+    static void RegisterClass();
+
+    void FinishLoad(int mode) override;
+    void CheckConsistency() override;
+    void AddToUpdateList() override;
+    void RemoveFromUpdateList() override;
+
+    void Play();
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    // Stops the main channel, and with `all` every one-shot too.
+    void Stop(bool all);
+    void Pause();
+    bool IsPlaying() const;
+
+    void SetVolume(float volume);
+    float GetVolume() const { return m_Volume; }
+    AudioClip* GetClip() const { return m_audioClip; }
+    void SetClip(AudioClip* clip);
+    bool GetLoop() const { return Loop; }
+    void SetLoop(bool loop);
+    bool GetMute() const { return Mute; }
+    void SetMute(bool mute);
+    float GetPitch() const { return m_Pitch; }
+    void SetPitch(float pitch);
+    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    int GetOneShotCount() const { return int(m_OneShots.size()); }
+
+    // For the audio manager.
+    void UpdateSource();
+    void PauseMainChannel();
+    void ResumeMainChannel();
+    void SetOneShotsPaused(bool paused);
+    static const DynamicArray<AudioSource*>& GetLiveSources();
+
+private:
+    struct OneShot
+    {
+        AudioKit::Channel channel;
+        PPtr<AudioClip> clip;
+        float volumeScale = 1.0f;
+    };
+    bool CanPlay();
+    AudioKit::ChannelGroup* TargetGroup() const;
+    void ApplyAll();
+    void ApplyTo(AudioKit::Channel& channel, float volumeScale);
+    void LeaveManagerIfSilent();
+
+    PPtr<AudioClip> m_audioClip;
+    bool m_PlayOnAwake = true;
+    float m_Volume = 1.0f;
+    float m_Pitch = 1.0f;
+    bool Loop = false;
+    bool Mute = false;
+    int Priority = 128;
+    float DopplerLevel = 1.0f;
+    float MinDistance = 1.0f;
+    float MaxDistance = 500.0f;
+    float Pan2D = 0;
+    int rolloffMode = 0;
+    bool BypassEffects = false;
+    bool BypassListenerEffects = false;
+    bool BypassReverbZones = false;
+    bool m_IgnoreListenerVolume = false;
+    bool m_IgnoreListenerPause = false;
+    bool m_PausedByUser = true;
+    AudioKit::Channel m_Channel;
+    DynamicArray<OneShot> m_OneShots{kMemAudio};
+};
+
+template<class TransferFunction>
+void AudioSource::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_audioClip, "m_audioClip");
+    transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake", 0x800);
+    transfer.Align();
+    transfer.Transfer(m_Volume, "m_Volume");
+    transfer.Transfer(m_Pitch, "m_Pitch");
+    transfer.Transfer(Loop, "Loop");
+    transfer.Transfer(Mute, "Mute");
+    transfer.Align();
+    transfer.Transfer(Priority, "Priority");
+    transfer.Transfer(DopplerLevel, "DopplerLevel");
+    transfer.Transfer(MinDistance, "MinDistance");
+    transfer.Transfer(MaxDistance, "MaxDistance");
+    transfer.Transfer(Pan2D, "Pan2D");
+    transfer.Transfer(rolloffMode, "rolloffMode");
+    transfer.Transfer(BypassEffects, "BypassEffects");
+    transfer.Transfer(BypassListenerEffects, "BypassListenerEffects");
+    transfer.Transfer(BypassReverbZones, "BypassReverbZones");
+    transfer.Align();
+}

@@ -1,0 +1,180 @@
+// KavraEngine.AudioClip, AudioSource and AudioListener.
+#include "Runtime/audio/AudioClip.h"
+#include "Runtime/audio/AudioManager.h"
+#include "Runtime/audio/AudioSource.h"
+#include "Runtime/bindings/BindingHelpers.h"
+#include "Runtime/bindings/Bindings.h"
+
+namespace
+{
+AudioClip& ClipOf(MonoObject* self)
+{
+    return ManagedObjectRef<AudioClip>::GetReference(self);
+}
+
+AudioSource& SourceOf(MonoObject* self)
+{
+    return ManagedObjectRef<AudioSource>::GetReference(self);
+}
+
+float AudioClip_get_length(MonoObject* self)
+{
+    return ClipOf(self).GetLengthSeconds();
+}
+int AudioClip_get_samples(MonoObject* self)
+{
+    return int(ClipOf(self).GetSampleCount());
+}
+int AudioClip_get_channels(MonoObject* self)
+{
+    return ClipOf(self).GetChannelCount();
+}
+int AudioClip_get_frequency(MonoObject* self)
+{
+    return ClipOf(self).GetFrequency();
+}
+bool AudioClip_get_isReadyToPlay(MonoObject* self)
+{
+    return ClipOf(self).HasSound();
+}
+
+float AudioSource_get_volume(MonoObject* self)
+{
+    return SourceOf(self).GetVolume();
+}
+void AudioSource_set_volume(MonoObject* self, float value)
+{
+    SourceOf(self).SetVolume(value);
+}
+float AudioSource_get_pitch(MonoObject* self)
+{
+    return SourceOf(self).GetPitch();
+}
+void AudioSource_set_pitch(MonoObject* self, float value)
+{
+    SourceOf(self).SetPitch(value);
+}
+bool AudioSource_get_loop(MonoObject* self)
+{
+    return SourceOf(self).GetLoop();
+}
+void AudioSource_set_loop(MonoObject* self, bool value)
+{
+    SourceOf(self).SetLoop(value);
+}
+bool AudioSource_get_mute(MonoObject* self)
+{
+    return SourceOf(self).GetMute();
+}
+void AudioSource_set_mute(MonoObject* self, bool value)
+{
+    SourceOf(self).SetMute(value);
+}
+bool AudioSource_get_playOnAwake(MonoObject* self)
+{
+    return SourceOf(self).GetPlayOnAwake();
+}
+void AudioSource_set_playOnAwake(MonoObject* self, bool value)
+{
+    SourceOf(self).SetPlayOnAwake(value);
+}
+bool AudioSource_get_isPlaying(MonoObject* self)
+{
+    return SourceOf(self).IsPlaying();
+}
+MonoObject* AudioSource_get_clip(MonoObject* self)
+{
+    return GetManagedWrapper(SourceOf(self).GetClip());
+}
+// A null or destroyed clip becomes none.
+void AudioSource_set_clip(MonoObject* self, MonoObject* clip)
+{
+    SourceOf(self).SetClip(ManagedObjectRef<AudioClip>::GetPtr(clip));
+}
+// Delayed and scheduled starts are not kept yet: the source starts now.
+void AudioSource_Play(MonoObject* self, UInt64)
+{
+    SourceOf(self).Play();
+}
+void AudioSource_Stop(MonoObject* self)
+{
+    SourceOf(self).Stop(true);
+}
+void AudioSource_INTERNAL_CALL_Pause(MonoObject* self)
+{
+    SourceOf(self).Pause();
+}
+// A missing clip is no error: nothing plays and the source is not looked at.
+void AudioSource_PlayOneShot(MonoObject* self, MonoObject* clip, float volumeScale)
+{
+    AudioClip* native = ManagedObjectRef<AudioClip>::GetPtr(clip);
+    if (!native)
+        return;
+    SourceOf(self).PlayOneShot(*native, volumeScale);
+}
+
+float AudioListener_get_volume()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager ? manager->GetVolume() : 0.0f;
+}
+void AudioListener_set_volume(float value)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetVolume(value);
+}
+bool AudioListener_get_pause()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager && manager->GetPause();
+}
+void AudioListener_set_pause(bool value)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(value);
+}
+
+double AudioSettings_get_dspTime()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager ? manager->GetDSPTime() : 0.0;
+}
+int AudioSettings_get_outputSampleRate()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager ? manager->GetOutputSampleRate() : 0;
+}
+
+const InternalCallEntry kCalls[] = {
+    InternalCall<&AudioClip_get_length>("KavraEngine.AudioClip::get_length"),
+    InternalCall<&AudioClip_get_samples>("KavraEngine.AudioClip::get_samples"),
+    InternalCall<&AudioClip_get_channels>("KavraEngine.AudioClip::get_channels"),
+    InternalCall<&AudioClip_get_frequency>("KavraEngine.AudioClip::get_frequency"),
+    InternalCall<&AudioClip_get_isReadyToPlay>("KavraEngine.AudioClip::get_isReadyToPlay"),
+    InternalCall<&AudioSource_get_volume>("KavraEngine.AudioSource::get_volume"),
+    InternalCall<&AudioSource_set_volume>("KavraEngine.AudioSource::set_volume"),
+    InternalCall<&AudioSource_get_pitch>("KavraEngine.AudioSource::get_pitch"),
+    InternalCall<&AudioSource_set_pitch>("KavraEngine.AudioSource::set_pitch"),
+    InternalCall<&AudioSource_get_loop>("KavraEngine.AudioSource::get_loop"),
+    InternalCall<&AudioSource_set_loop>("KavraEngine.AudioSource::set_loop"),
+    InternalCall<&AudioSource_get_mute>("KavraEngine.AudioSource::get_mute"),
+    InternalCall<&AudioSource_set_mute>("KavraEngine.AudioSource::set_mute"),
+    InternalCall<&AudioSource_get_playOnAwake>("KavraEngine.AudioSource::get_playOnAwake"),
+    InternalCall<&AudioSource_set_playOnAwake>("KavraEngine.AudioSource::set_playOnAwake"),
+    InternalCall<&AudioSource_get_isPlaying>("KavraEngine.AudioSource::get_isPlaying"),
+    InternalCall<&AudioSource_get_clip>("KavraEngine.AudioSource::get_clip"),
+    InternalCall<&AudioSource_set_clip>("KavraEngine.AudioSource::set_clip"),
+    InternalCall<&AudioSource_Play>("KavraEngine.AudioSource::Play"),
+    InternalCall<&AudioSource_Stop>("KavraEngine.AudioSource::Stop"),
+    InternalCall<&AudioSource_INTERNAL_CALL_Pause>("KavraEngine.AudioSource::INTERNAL_CALL_Pause"),
+    InternalCall<&AudioSource_PlayOneShot>("KavraEngine.AudioSource::PlayOneShot"),
+    InternalCall<&AudioListener_get_volume>("KavraEngine.AudioListener::get_volume"),
+    InternalCall<&AudioListener_set_volume>("KavraEngine.AudioListener::set_volume"),
+    InternalCall<&AudioListener_get_pause>("KavraEngine.AudioListener::get_pause"),
+    InternalCall<&AudioListener_set_pause>("KavraEngine.AudioListener::set_pause"),
+    InternalCall<&AudioSettings_get_dspTime>("KavraEngine.AudioSettings::get_dspTime"),
+    InternalCall<&AudioSettings_get_outputSampleRate>("KavraEngine.AudioSettings::get_outputSampleRate"),
+};
+} // namespace
+
+KAVRA_INTERNAL_CALL_TABLE(Audio, kCalls);

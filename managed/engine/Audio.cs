@@ -1,0 +1,54 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KavraEngine
+{
+    // A sound asset: its length in seconds, sample frames, channels and rate.
+    public sealed class AudioClip : Object
+    {
+        public extern float length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int samples { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int channels { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int frequency { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+
+    // Plays its clip, and any number of one-shots beside it.
+    public sealed partial class AudioSource : AudioBehaviour
+    {
+        // 0 to 1; one-shots play at this times their own scale.
+        public extern float volume { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float pitch { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool loop { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool mute { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool playOnAwake { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioClip clip { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Play(ulong delay);
+        public void Play() { Play(0); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Stop();
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Pause(AudioSource self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayOneShot(AudioClip clip, float volumeScale);
+        public void PlayOneShot(AudioClip clip) { PlayOneShot(clip, 1.0f); }
+    }
+
+    // The listener's volume and pause hold every sound.
+    public sealed class AudioListener : AudioBehaviour
+    {
+        public static extern float volume { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern bool pause { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+
+    public sealed class AudioSettings
+    {
+        // Seconds on the mixer's clock; stands still while the listener is paused.
+        public static extern double dspTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int outputSampleRate { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+}
