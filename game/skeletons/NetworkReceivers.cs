@@ -43,6 +43,7 @@ public class PlayerCharacter
     }
     public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
     public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
+    public void SortInnerList() { CallJournal.Record("PlayerCharacter.SortInnerList"); }
     public void SetLevelFromExperience(int experience)
     {
         level = (short)(experience / 100);
@@ -109,31 +110,6 @@ public class RegionSpot
     }
 }
 
-public class ImageFrame
-{
-    public short id, x, y, width, height, imageId;
-}
-
-public class CachedImage
-{
-    public GameImage image;
-    public short state = -1;
-
-    public CachedImage(GameImage image) { this.image = image; }
-}
-
-public class ObjectTemplate
-{
-    public short id;
-}
-
-public class MapArea
-{
-    public sbyte id, secondNumber;
-    public short firstNumber, xOffset, yOffset;
-    public ListWrapper points;
-}
-
 public class MapDecoration
 {
     public sbyte kind;
@@ -161,14 +137,6 @@ public class RegionPickAction : ActionCallback
     public sbyte choice;
     public RegionPickAction(sbyte choice) { this.choice = choice; }
     public void Run() { CallJournal.Record("RegionPickAction.Run", choice); }
-}
-
-public static class FeatureServiceA
-{
-    public static void RequestMinus84(sbyte id) { CallJournal.Record("FeatureServiceA.RequestMinus84", id); }
-    public static void RequestMinus67(int value) { CallJournal.Record("FeatureServiceA.RequestMinus67", value); }
-    public static void RequestMinus11() { CallJournal.Record("FeatureServiceA.RequestMinus11"); }
-    public static void RequestMinus70(int id) { CallJournal.Record("FeatureServiceA.RequestMinus70", id); }
 }
 
 public class HubHandler : FeatureHandler
@@ -269,17 +237,6 @@ public static class FeatureServiceD
 }
 
 // The feature handlers not built yet: installing one journals it.
-public class CatalogueHandler : FeatureHandler
-{
-    static readonly CatalogueHandler singleton = new CatalogueHandler();
-    public static void Install()
-    {
-        CallJournal.Record("CatalogueHandler.Install");
-        MessageDispatcher.GetInstance().featureHandler = singleton;
-    }
-    public void Handle(Message message) { CallJournal.Record("CatalogueHandler.Handle", message.command); }
-}
-
 public class RoomHandler : FeatureHandler
 {
     static readonly RoomHandler singleton = new RoomHandler();

@@ -1,51 +1,6 @@
 // Stand-ins for the runtime services the host and the canvas call, until
 // each is built: every member records its call.
 
-public class CatalogueManagerA
-{
-    public static void StartupLoad() { CallJournal.Record("CatalogueManagerA.StartupLoad"); }
-    public void PeriodicStep() { CallJournal.Record("CatalogueManagerA.PeriodicStep"); }
-
-    // The two image caches (GetImage's and GetImageMain's), the templates
-    // received one by one, the effect definitions and the place list.
-    public static KeyedTable images = new KeyedTable(), imagesMain = new KeyedTable();
-    public static KeyedTable remoteTemplates = new KeyedTable();
-    public static ListWrapper effects = new ListWrapper();
-    public static ListWrapper places;
-    public static KeyedTable featureImages;
-    // -1 while the catalogue still has to be asked for.
-    public static int pendingCount = -1;
-
-    public static EffectDefinition FindEffect(int id)
-    {
-        for (int i = 0; i < effects.Size(); i++)
-            if (((EffectDefinition)effects.ElementAt(i)).id == id)
-                return (EffectDefinition)effects.ElementAt(i);
-        return null;
-    }
-
-    // Stands in for the template parser: the first short is the template's id.
-    public static ListWrapper ParseTemplates(sbyte[] bytes, bool single)
-    {
-        CallJournal.Record("CatalogueManagerA.ParseTemplates", bytes, single);
-        var list = new ListWrapper();
-        var template = new ObjectTemplate();
-        if (bytes.Length >= 2)
-            template.id = (short)(((bytes[0] & 0xFF) << 8) | (bytes[1] & 0xFF));
-        list.AddElement(template);
-        return list;
-    }
-
-    public static void ResetStatics()
-    {
-        images = new KeyedTable();
-        imagesMain = new KeyedTable();
-        remoteTemplates = new KeyedTable();
-        effects = new ListWrapper();
-        places = null;
-    }
-}
-
 public class WorldController
 {
     public int CurrentTarget;

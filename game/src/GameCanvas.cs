@@ -42,6 +42,10 @@ public partial class GameCanvas
     public static ViewRoot activeDialog;
     public static List<object> connectionObjects = new List<object>();
     public static CatalogueManagerA catalogue;
+    // The two account texts the server sent with command -30 and the setting
+    // byte of the screen shown after it; the password is never logged.
+    public static string accountName, accountPassword;
+    public static sbyte accountSetting;
     public static WorldController world;
     public static GridScroller worldAgent;
     public static ViewRoot fullScreenView;
@@ -84,6 +88,8 @@ public partial class GameCanvas
     public static void ResetStatics()
     {
         instance = null;
+        accountName = accountPassword = null;
+        accountSetting = 0;
         keyPressed = new bool[KeySlotCount];
         keyReleased = new bool[KeySlotCount];
         keyHeld = new bool[KeySlotCount];

@@ -96,7 +96,7 @@ public class GameHost : MonoBehaviour
         OptionsDialog.GetInstance().Load();
         canvas.ResizeUnlessEditing((int)ScreenScale.designWidth, (int)ScreenScale.designHeight);
         StartImageScreen.GetInstance().Show();
-        CatalogueManagerA.StartupLoad();
+        CatalogueManagerA.LoadAccount();
     }
 
     // The calling thread is the one the host started on (or that a test

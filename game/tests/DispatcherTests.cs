@@ -121,8 +121,8 @@ public class DispatcherTests : GameFixture
         r = R(-98, P().S(17).CS(3).Raw(1, 2, 3), "GameMath.CreateImage([3])");
         r.check = () => Assert.IsNotNull(CatalogueManagerA.imagesMain.Get("17"));
         yield return r;
-        r = R(-97, P().Raw(0, 12, 5), "CatalogueManagerA.ParseTemplates([3], True)");
-        r.check = () => Assert.IsNotNull(CatalogueManagerA.remoteTemplates.Get("12"));
+        r = R(-97, P().S(12).I(1).S(2).S(-2).T("x").B(1).S(3));
+        r.check = () => Assert.AreEqual("x", ((SimpleTemplate)CatalogueManagerA.remoteTemplates.Get("12")).name);
         r.wholeAt = length => true;
         yield return r;
         r = R(-96, P(), "MapScreen.RecenterOnPlayer()", "WorldMapView.Show()");
@@ -148,13 +148,17 @@ public class DispatcherTests : GameFixture
         r.position = 2;
         r.wholeAt = length => length >= 2;
         yield return r;
-        r = R(-84, P().B(0).B(7).B(0).B(3).S(10).B(2).CB(1).S(1).S(2).I(99), "FeatureServiceA.RequestMinus84(7)",
+        r = R(-84, P().B(0).B(7).B(0).B(3).S(10).B(2).CB(1).S(1).S(2).I(99),
               "MapScreen.AddEffectUse(7, 0, 2, 99, 0, 0)");
         r.name = "-84 use";
+        r.check = () => AssertSent("-84:07");
         yield return r;
-        r = R(-84, P().B(0).B(7).B(4).B(1).S(3).B(2), "FeatureServiceA.RequestMinus84(7)");
+        r = R(-84, P().B(0).B(7).B(4).B(1).S(3).B(2));
         r.name = "-84 map effect";
-        r.check = () => Assert.AreEqual(7, ((MapEffect)GameCanvas.canvasEffects.Single()).effectId);
+        r.check = () => {
+            Assert.AreEqual(7, ((MapEffect)GameCanvas.canvasEffects.Single()).effectId);
+            AssertSent("-84:07");
+        };
         yield return r;
         r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 3).CB(2).Raw(0, 1),
               "GameMath.CreateImage([2])");
@@ -281,10 +285,13 @@ public class DispatcherTests : GameFixture
         r.handler = WorldHandler.GetInstance();
         yield return r;
         r = R(50, P().B(21).B(-2).S(0), "MapScreen.EnterMap(21, -2, 0, 0, [0], none, none)",
-              "FeatureServiceA.RequestMinus67(0)", "PopupView.ShowNone(\"Please wait\")", "MarketHandler.Handle(50)");
+              "PopupView.ShowNone(\"Please wait\")", "MarketHandler.Handle(50)");
         r.name = "50 market";
         r.handler = HubHandler.GetInstance();
-        r.check = () => Assert.AreEqual(0, GameCanvas.busyState);
+        r.check = () => {
+            Assert.AreEqual(0, GameCanvas.busyState);
+            AssertSent("-67:00");
+        };
         yield return r;
         r = R(50, P().B(1).B(-1).T("full"), "PopupView.ShowOne(\"full\", \"OK\")");
         r.name = "50 refused";
@@ -307,10 +314,11 @@ public class DispatcherTests : GameFixture
               P().I(7).CB(1).S(100).B(1).B(2).B(3).I(500).Raw(1, 2, 3, 4, 5).I(20).B(1).B(4).T("sword").S(9)
                   .CB(1).T("n1").S(2).CB(1).S(3).T("n2").S(4).B(1).B(5).B(1).S(12).S(13).B(1).I(77)
                   .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"),
-              "LoginView.SaveSettings()", "CatalogueHandler.Install()", "FeatureServiceA.RequestMinus11()",
-              "FeatureServiceA.RequestMinus70(7)");
+              "LoginView.SaveSettings()");
         r.handler = null;
         r.check = () => {
+            Assert.IsInstanceOf<CatalogueHandler>(MessageDispatcher.GetInstance().featureHandler);
+            AssertSent("-11:", "-70:00000007");
             Assert.AreEqual("Confirm", TextTables.confirmCaption, "the server's style applies the second text set");
             PlayerCharacter player = GameSetup.player;
             Assert.AreEqual(7, player.id);
@@ -333,8 +341,16 @@ public class DispatcherTests : GameFixture
 
     static PlayerCharacter firstPlayer;
 
+    // The messages the row's handling queued for the server, as command:hex.
+    static void AssertSent(params string[] expected)
+    {
+        CollectionAssert.AreEqual(expected, ServerConnection.sender.Snapshot().Select(
+            m => m.command + ":" + string.Concat((m.GetPayload() ?? new sbyte[0]).Select(b => ((byte)b).ToString("X2")))));
+    }
+
     void Prepare(Row row)
     {
+        ServerConnection.sender.Clear();
         CallJournal.Clear();
         MessageDispatcher.ResetStatics();
         MapScreen.ResetStatics();

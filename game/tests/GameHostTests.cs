@@ -42,7 +42,7 @@ public class GameHostTests : GameFixture
         Assert.IsNotNull(SoundBank.table, "the sounds are registered");
         Assert.AreEqual("Yes", TextTables.confirmCaption, "the first text set is applied");
         Assert.IsNotNull(GameMath.TanTable, "the angle tables are built");
-        AssertInOrder(journal, new[] { "OptionsDialog.Load()", "StartImageScreen.Show()", "CatalogueManagerA.StartupLoad()" });
+        AssertInOrder(journal, new[] { "OptionsDialog.Load()", "StartImageScreen.Show()" });
         Assert.AreEqual(1, journal.Count(e => e == "StartImageScreen.Show()"), "the second host starts nothing");
         Assert.Contains("StartImageScreen.Tick()", journal, "the canvas steps every frame");
         Assert.Contains("StartImageScreen.Paint()", journal, "and paints in the Repaint pass");

@@ -235,7 +235,7 @@ public class RequestEventTests : GameFixture
         yield return s;
         yield return S("5 does nothing", 5, typeof(WorldHandler));
         yield return S("3 rooms", 3, typeof(RoomHandler), "RoomHandler.Install()", "MapScreen.RequestTableGame()");
-        s = S("8 catalogue with a pending scene", 8, typeof(CatalogueHandler), "CatalogueHandler.Install()",
+        s = S("8 catalogue with a pending scene", 8, typeof(CatalogueHandler),
               "PopupView.ShowNone(\"Please wait\")", "WorldController.EnterMap(57, 1)", "PlayerCharacter.SetStep(4)",
               "MapScreen.ContinueStart()");
         s.setup = () => {

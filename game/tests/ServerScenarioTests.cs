@@ -279,4 +279,123 @@ public class ServerScenarioTests
             TestLog.End();
         }
     }
+
+    // ---- the catalogue's synchronisation against the double ----
+
+    static readonly string[] CatalogueRecords = {
+        CatalogueManagerA.imageEntriesRecord, CatalogueManagerA.versionsRecord, CatalogueManagerA.imageFramesRecord,
+        CatalogueManagerA.templatesRecord, CatalogueManagerA.textEntriesRecord, CatalogueManagerA.objectDefsRecord,
+        CatalogueManagerA.placementsRecord,
+    };
+
+    static int Completions()
+    {
+        return CallJournal.Entries().Count(e => e == "MapScreen.ContinueStart()");
+    }
+
+    // A fresh start of the catalogue: nothing in memory, the records as stored.
+    void StartCatalogue()
+    {
+        GameHost.MarkMainThread();
+        CatalogueManagerA.ResetStatics();
+        MessageDispatcher.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameCanvas.catalogue = new CatalogueManagerA();
+        connection.SetListener(MessageDispatcher.GetInstance());
+        CatalogueHandler.Install();
+    }
+
+    void Synchronise(int completionsBefore)
+    {
+        FeatureServiceA.RequestMinus11();
+        WaitFor(() => Completions() > completionsBefore, "the catalogue to complete");
+        // No late second completion.
+        WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
+        Thread.Sleep(200);
+        ServerConnection.DrainReceived();
+        Assert.AreEqual(completionsBefore + 1, Completions(), "the completion runs once");
+    }
+
+    void FirstSync()
+    {
+        foreach (string name in CatalogueRecords)
+            KavraEngine.PlayerPrefs.DeleteKey(name);
+        CallJournal.Clear();
+        StartCatalogue();
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        Synchronise(0);
+        foreach (string name in CatalogueRecords)
+            Assert.IsNotNull(RecordStore.LoadRecord(name), "record " + name);
+        AssertCatalogueContent();
+    }
+
+    static void AssertCatalogueContent()
+    {
+        Assert.IsNull(CatalogueManagerA.pendingImages);
+        Assert.AreEqual(0, CatalogueManagerA.pending);
+        ImageEntry image = CatalogueManagerA.GetRecord(1);
+        Assert.IsNotNull(image.image, "image 1 is decoded");
+        Assert.AreEqual(4, image.image.width);
+        Assert.IsNull(image.data, "the encoded bytes are released");
+        ImageFrame frame = CatalogueManagerA.imageFrames[3];
+        Assert.AreEqual(new[] { 200, -56 }, new int[] { frame.x, frame.width });
+        Assert.AreEqual(6, CatalogueManagerA.templates.Length);
+        Assert.IsNull(CatalogueManagerA.templates[2]);
+        Assert.AreEqual("walker", CatalogueManagerA.NameOf(CatalogueManagerA.GetEntry(0)));
+        Assert.AreEqual(9, CatalogueManagerA.FigureAttributeOf(CatalogueManagerA.GetEntry(0)));
+        var variant = (VariantTemplate)CatalogueManagerA.GetEntry(5);
+        Assert.AreEqual("crate", variant.name, "the variant takes its base's name");
+        Assert.AreEqual(44, variant.attribute);
+        Assert.AreEqual(77, variant.ownValue);
+        Assert.AreEqual("a way out", ((TextEntry)CatalogueManagerA.textEntries.ElementAt(0)).secondText);
+        MapArea area = CatalogueManagerA.FindInList(9);
+        Assert.AreEqual(7000, area.duration);
+        Assert.AreEqual(2, area.points.Size());
+        Assert.AreEqual(2, CatalogueManagerA.placements.Size());
+        Assert.AreEqual(9, ((MapMarker)CatalogueManagerA.placements.ElementAt(1)).areaId);
+    }
+
+    [Test]
+    public void Catalogue_first_sync()
+    {
+        FirstSync();
+    }
+
+    [Test]
+    public void Catalogue_rerun()
+    {
+        FirstSync();
+        StartCatalogue();
+        Synchronise(1);
+        // Everything came from the records: the double checks nothing was asked.
+        AssertCatalogueContent();
+    }
+
+    [Test]
+    public void Catalogue_bad_image()
+    {
+        FirstSync();
+        GameImage before = CatalogueManagerA.GetRecord(1).image;
+        TestLog.Begin();
+        try
+        {
+            Synchronise(1);
+            string[] lines = TestLog.Messages();
+            Assert.AreEqual(2, lines.Count(l => l.Contains("is not a valid PNG or JPEG")), string.Join("\n", lines));
+        }
+        finally
+        {
+            TestLog.End();
+        }
+        Assert.AreSame(before, CatalogueManagerA.GetRecord(1).image, "the old image stays");
+        Assert.IsNull(CatalogueManagerA.GetRecord(2).image, "a new bad image has no image");
+        AssertCatalogueContent();
+        // The refused image is stored with its old bytes and version, so the
+        // next start asks for it again instead of taking the bad bytes as current.
+        CatalogueManagerA.ResetStatics();
+        Assert.IsTrue(CatalogueManagerA.LoadImageEntries());
+        ImageEntry stored = CatalogueManagerA.FindPendingImage(1);
+        Assert.AreEqual(3, stored.version);
+        Assert.IsNotNull(GameImage.CreateFromEncoded(ArrayUtil.CopyBytes(stored.data)));
+    }
 }

@@ -23,6 +23,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 
 WAIT = 10.0  # the longest any single wait may take, in seconds
 KEY_COMMAND = -27
@@ -329,6 +330,121 @@ def scenario_player(server):
     peer.expect_end()
 
 
+# ---- the catalogue's first synchronisation ----
+
+def png(width, height, rgba):
+    """A small truecolour+alpha PNG, written here from the file format."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+GOOD_IMAGE = png(4, 2, [0x20, 0x80, 0xF0, 0xFF])
+# A PNG signature and a header chunk cut off: refused by the client.
+BAD_IMAGE = GOOD_IMAGE[:8] + b"\x00\x00\x00\x0dIHDR\xde\xad\xbe\xef" + b"\x00" * 9
+
+# Table versions in the index's order: frames, templates, texts, areas, markers.
+VERSIONS = (2, 5, 7, 9, 11)
+CATALOGUE_REQUESTS = (-15, -16, -37, -40, -41)
+
+
+def catalogue_index(images, versions=VERSIONS, later_images=()):
+    out = struct.pack(">b", len(images))
+    for image_id, version in images:
+        out += struct.pack(">hh", image_id, version)
+    out += struct.pack(">5h", *versions)
+    out += struct.pack(">b", len(later_images))
+    for image_id, version in later_images:
+        out += struct.pack(">hh", image_id, version)
+    return out + struct.pack(">i", len(images) + len(later_images))
+
+
+def image_entry(image_id, version, data, base=None):
+    out = struct.pack(">hhH", image_id, version, len(data)) + data
+    return out + (struct.pack(">h", base) if base is not None else b"")
+
+
+def frames_table():
+    # Frame 3 in image 1 at x 200 (unsigned), width byte 0xC8 (-56).
+    return struct.pack(">h", 1) + struct.pack(">hhBBbb", 3, 1, 200, 4, -56, 2)
+
+
+def templates_table():
+    figure = struct.pack(">hihh", 0, 100, 7, -1) + text("walker") + struct.pack(">bbbbh", 1, 4, 2, 9, 33)
+    figure += b"".join(struct.pack(">hbb", 3, 1, -1) for _ in range(15))
+    simple = struct.pack(">hihh", 3, 5, 6, -2) + text("crate") + struct.pack(">bh", 8, 44)
+    variant = struct.pack(">hihh", 5, 1, 2, 3) + struct.pack(">h", 77)
+    return struct.pack(">h", 3) + figure + simple + variant
+
+
+def text_entries_table():
+    return struct.pack(">h", 1) + struct.pack(">h", 4) + text("gate") + text("a way out") + struct.pack(">ibh", 12, 1, 6)
+
+
+def object_defs_table():
+    area = struct.pack(">h", 9) + text("field") + text("open ground") + struct.pack(">hhbbhhbb", 1, 2, -3, 4, 7, 5, 1, 2)
+    area += struct.pack(">bbbb", 1, 2, -1, -2)
+    return struct.pack(">h", 1) + area
+
+
+def placements_table():
+    return struct.pack(">h", 2) + struct.pack(">hhbbb", 1, 9, 3, 10, 11) + struct.pack(">hhbbb", 2, 9, 4, 12, 13)
+
+
+CATALOGUE_TABLES = {
+    -15: frames_table,
+    -16: templates_table,
+    -37: text_entries_table,
+    -40: object_defs_table,
+    -41: placements_table,
+}
+
+
+def first_sync(peer):
+    """Everything is missing: the client asks for image 1 and the five tables."""
+    peer.expect_frame(-11, b"")
+    peer.send_frame(-11, catalogue_index([(1, 3)]))
+    peer.expect_frame(-14, struct.pack(">h", 1))
+    for command in CATALOGUE_REQUESTS:
+        peer.expect_frame(command, b"")
+    peer.send_frame(-14, image_entry(1, 3, GOOD_IMAGE))
+    for command in CATALOGUE_REQUESTS:
+        peer.send_frame(command, CATALOGUE_TABLES[command]())
+
+
+def scenario_catalogue_first_sync(server):
+    peer = handshake(server)
+    first_sync(peer)
+    peer.expect_end()
+
+
+def scenario_catalogue_rerun(server):
+    # A second start with the same versions asks for nothing after the index.
+    peer = handshake(server)
+    first_sync(peer)
+    peer.expect_frame(-11, b"")
+    peer.send_frame(-11, catalogue_index([(1, 3)]))
+    peer.expect_end()
+
+
+def scenario_catalogue_bad_image(server):
+    # Image 1 changes version and comes back corrupt; then a new image 2
+    # that is no image at all.
+    peer = handshake(server)
+    first_sync(peer)
+    peer.expect_frame(-11, b"")
+    peer.send_frame(-11, catalogue_index([(1, 4)], later_images=[(2, 1)]))
+    peer.expect_frame(-14, struct.pack(">h", 1))
+    peer.expect_frame(-14, struct.pack(">h", 2))
+    peer.send_frame(-14, image_entry(1, 4, BAD_IMAGE))
+    peer.send_frame(-14, image_entry(2, 1, b"GIF89a not a picture"))
+    peer.expect_end()
+
+
 SCENARIOS = {
     "player": scenario_player,
     "failtwice": scenario_failtwice,
@@ -341,6 +457,9 @@ SCENARIOS = {
     "reconnect": scenario_reconnect,
     "garbage": scenario_garbage,
     "stall": scenario_stall,
+    "catalogue_first_sync": scenario_catalogue_first_sync,
+    "catalogue_rerun": scenario_catalogue_rerun,
+    "catalogue_bad_image": scenario_catalogue_bad_image,
 }
 
 
@@ -354,6 +473,14 @@ def self_test():
         return "first frame"
     if text("abc") != bytes([0x00, 0x03, 0x61, 0x62, 0x63]):
         return "text"
+    if image_entry(1, 3, b"\xAA") != bytes([0, 1, 0, 3, 0, 1, 0xAA]):
+        return "image entry"
+    if image_entry(2, 1, b"", base=1) != bytes([0, 2, 0, 1, 0, 0, 0, 1]):
+        return "image patch"
+    if catalogue_index([(1, 3)]) != bytes([1, 0, 1, 0, 3, 0, 2, 0, 5, 0, 7, 0, 9, 0, 11, 0, 0, 0, 0, 1]):
+        return "catalogue index"
+    if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
+        return "image rows"
     return None
 
 

@@ -91,9 +91,9 @@ public class ConnectionEventHandler
 
     public void OnPlayerDataLoaded()
     {
-        CatalogueManagerA.featureImages = new KeyedTable();
+        CatalogueManagerA.images = new KeyedTable();
         CatalogueHandler.Install();
-        if (CatalogueManagerA.pendingCount == -1)
+        if (CatalogueManagerA.pending == -1)
             FeatureServiceA.RequestMinus11();
         else
             MapScreen.GetInstance().ContinueStart();

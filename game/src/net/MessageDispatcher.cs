@@ -268,11 +268,16 @@ public class MessageDispatcher : ConnectionListener
         case -97:
         {
             sbyte[] rest = r.Rest();
-            return Stop(() => {
-                ListWrapper parsed = CatalogueManagerA.ParseTemplates(rest, true);
-                var template = (ObjectTemplate)parsed.ElementAt(0);
-                CatalogueManagerA.remoteTemplates.Put(DecimalText(template.id), template);
-            });
+            ObjectTemplate template;
+            try
+            {
+                template = (ObjectTemplate)CatalogueManagerA.ParseTemplates(rest, true).ElementAt(0);
+            }
+            catch (IndexOutOfRangeException)
+            {
+                throw new BadPayloadException("the template ends early.");
+            }
+            return Stop(() => CatalogueManagerA.remoteTemplates.Put(DecimalText(template.id), template));
         }
         case -96:
             return Stop(() => {
