@@ -110,14 +110,6 @@ public class RegionSpot
     }
 }
 
-public class MapDecoration
-{
-    public sbyte kind;
-    public int KindId;
-    public int x, y, targetX, targetY, marker;
-    public bool visible, FromSecondList;
-}
-
 public class IconCommand : Command
 {
     public short icon;

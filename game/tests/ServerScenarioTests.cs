@@ -332,7 +332,7 @@ public class ServerScenarioTests
     static void AssertCatalogueContent()
     {
         Assert.IsNull(CatalogueManagerA.pendingImages);
-        Assert.AreEqual(0, CatalogueManagerA.pending);
+        Assert.AreEqual(0, CatalogueManagerA.pendingCount);
         ImageEntry image = CatalogueManagerA.GetRecord(1);
         Assert.IsNotNull(image.image, "image 1 is decoded");
         Assert.AreEqual(4, image.image.width);
@@ -352,7 +352,7 @@ public class ServerScenarioTests
         Assert.AreEqual(7000, area.duration);
         Assert.AreEqual(2, area.points.Size());
         Assert.AreEqual(2, CatalogueManagerA.placements.Size());
-        Assert.AreEqual(9, ((MapMarker)CatalogueManagerA.placements.ElementAt(1)).areaId);
+        Assert.AreEqual(9, ((MapDecoration)CatalogueManagerA.placements.ElementAt(1)).KindId);
     }
 
     [Test]

@@ -24,7 +24,7 @@ public class CatalogueManagerA
     public const int SweepAgeSeconds = 200;
 
     // Requests sent and not answered; -1 until the first synchronisation.
-    public static int pending = -1;
+    public static int pendingCount = -1;
     public static int framesVersion, templatesVersion, textEntriesVersion, objectDefsVersion, placementsVersion;
     // The images of a running synchronisation; null once one completed.
     public static ListWrapper pendingImages = new ListWrapper();
@@ -42,7 +42,7 @@ public class CatalogueManagerA
 
     public static void ResetStatics()
     {
-        pending = -1;
+        pendingCount = -1;
         framesVersion = templatesVersion = textEntriesVersion = objectDefsVersion = placementsVersion = 0;
         pendingImages = new ListWrapper();
         imageTable = new KeyedTable();
@@ -70,7 +70,7 @@ public class CatalogueManagerA
     {
         try
         {
-            pending = 0;
+            pendingCount = 0;
             LoadVersions();
             SyncImages(serverImages);
             if (!LoadImageFrames() || framesVersion != frames)
@@ -98,13 +98,13 @@ public class CatalogueManagerA
     {
         version = serverVersion;
         request();
-        pending++;
+        pendingCount++;
     }
 
     static void RequestImage(ImageEntry entry)
     {
         FeatureServiceA.RequestMinus14(entry.id);
-        pending++;
+        pendingCount++;
     }
 
     static void SyncImages(ListWrapper serverImages)
@@ -136,7 +136,7 @@ public class CatalogueManagerA
 
     public static void OnImageEntry(ImageEntry entry)
     {
-        pending--;
+        pendingCount--;
         ImageEntry found = pendingImages == null ? null : FindPendingImage(entry.id);
         if (found != null)
         {
@@ -154,7 +154,7 @@ public class CatalogueManagerA
 
     public static void OnImageFrames(sbyte[] payload)
     {
-        pending--;
+        pendingCount--;
         imageFrames = IndexFrames(ParseImageFrames(payload));
         RecordStore.SaveRecord(imageFramesRecord, payload);
         CompleteIfDone();
@@ -162,7 +162,7 @@ public class CatalogueManagerA
 
     public static void OnTemplates(sbyte[] payload)
     {
-        pending--;
+        pendingCount--;
         templates = IndexTemplates(ParseTemplates(payload, false));
         RecordStore.SaveRecord(templatesRecord, payload);
         ResolveVariants();
@@ -171,7 +171,7 @@ public class CatalogueManagerA
 
     public static void OnTextEntries(sbyte[] payload)
     {
-        pending--;
+        pendingCount--;
         textEntries = new ListWrapper();
         ParseTextEntries(payload, textEntries);
         RecordStore.SaveRecord(textEntriesRecord, payload);
@@ -180,7 +180,7 @@ public class CatalogueManagerA
 
     public static void OnObjectDefs(sbyte[] payload)
     {
-        pending--;
+        pendingCount--;
         objectDefs.RemoveAllElements();
         objectDefs = new ListWrapper();
         ParseObjectDefs(payload, objectDefs);
@@ -190,7 +190,7 @@ public class CatalogueManagerA
 
     public static void OnPlacements(sbyte[] payload)
     {
-        pending--;
+        pendingCount--;
         placements.RemoveAllElements();
         placements = new ListWrapper();
         ParsePlacements(payload, placements);
@@ -202,7 +202,7 @@ public class CatalogueManagerA
     // synchronisation.
     public static void CompleteIfDone()
     {
-        if (pending != 0 || pendingImages == null)
+        if (pendingCount != 0 || pendingImages == null)
             return;
         // Decoded before saving, so a refused download is not stored as the
         // current version: the entry keeps its old bytes and version and is
@@ -435,9 +435,9 @@ public class CatalogueManagerA
         int count = input.ReadShort();
         for (int i = 0; i < count; i++)
         {
-            var marker = new MapMarker();
+            var marker = new MapDecoration();
             marker.number = input.ReadShort();
-            marker.areaId = input.ReadShort();
+            marker.KindId = input.ReadShort();
             marker.kind = (sbyte)input.Read();
             marker.x = (sbyte)input.Read();
             marker.y = (sbyte)input.Read();

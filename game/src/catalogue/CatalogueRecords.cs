@@ -94,16 +94,22 @@ public class MapArea
     public sbyte state;
 }
 
-public class MapMarker
+// An object placed on the map: the placement table's entry, and the markers
+// the world receives with a map.
+public class MapDecoration
 {
     public int x, y;
+    // Where the network client moves the marker to.
+    public int targetX, targetY;
     public bool visible = true;
-    public short marker = -1;
+    public int marker = -1;
     public int kind;
     public short number;
-    public short areaId;
+    // The id of the area the marker belongs to.
+    public int KindId;
     // False: the area is the catalogue's; true: one the world received with the map.
-    public bool worldArea;
+    public bool FromSecondList;
+    public sbyte state;
 }
 
 public class CachedImage

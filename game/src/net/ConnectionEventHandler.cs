@@ -93,7 +93,7 @@ public class ConnectionEventHandler
     {
         CatalogueManagerA.images = new KeyedTable();
         CatalogueHandler.Install();
-        if (CatalogueManagerA.pending == -1)
+        if (CatalogueManagerA.pendingCount == -1)
             FeatureServiceA.RequestMinus11();
         else
             MapScreen.GetInstance().ContinueStart();

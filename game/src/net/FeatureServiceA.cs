@@ -32,7 +32,7 @@ public static class FeatureServiceA
         Request(command, w => {});
     }
 
-    static void Marker(ByteWriter w, MapMarker marker)
+    static void Marker(ByteWriter w, MapDecoration marker)
     {
         w.WriteShort((short)marker.kind);
         w.WriteByte((sbyte)(marker.x / WorldController.TileSize));
@@ -82,8 +82,8 @@ public static class FeatureServiceA
         });
     }
 
-    public static void RequestMinus74(MapMarker marker) { Request(-74, w => Marker(w, marker)); }
-    public static void RequestMinus66(MapMarker marker) { Request(-66, w => Marker(w, marker)); }
+    public static void RequestMinus74(MapDecoration marker) { Request(-74, w => Marker(w, marker)); }
+    public static void RequestMinus66(MapDecoration marker) { Request(-66, w => Marker(w, marker)); }
 
     public static void RequestMinus65(int id)
     {
