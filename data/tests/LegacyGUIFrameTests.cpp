@@ -1,7 +1,7 @@
 // A level drawn by its camera's GUI layer: an orange badge with a blue frame
-// (a GUITexture with its pixel inset around the screen's middle). Scripted
-// touches press and release the badge, and its script hears the mouse
-// messages.
+// (a GUITexture with its pixel inset around the screen's middle) and a white
+// title in the built-in font (a GUIText near the top). Scripted touches press
+// and release the badge, and its script hears the mouse messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ protected:
     static constexpr int kTouchX = 568, kTouchY = 320;
 };
 
-TEST_P(LegacyGUIFrame, TheBadgeIsDrawnAndHearsTheTap)
+TEST_P(LegacyGUIFrame, TheBadgeAndTitleAreDrawnAndTheBadgeHearsTheTap)
 {
     const CapturedFrame& frame = Capture();
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
