@@ -294,6 +294,7 @@ void InitGLES2Caps(GfxDeviceCaps& caps, const GfxRenderingContext& context)
         QueryGLExtension("GL_OES_depth_texture") || QueryGLExtension("GL_GOOGLE_depth_texture");
     caps.hasStencilInDepthTexture = caps.hasRenderTargetStencil && caps.hasNativeDepthTexture;
     caps.hasNativeShadowMap = QueryGLExtension("GL_EXT_shadow_samplers");
+    caps.noSoftShadows = true;
     caps.depthTextureFlag = false;
     caps.hasPackedDepthStencil = packed;
     caps.renderLoopFlag = false;
@@ -446,6 +447,7 @@ std::string DescribeGfxDeviceCaps(const GfxDeviceCaps& c)
     o << "hasStencil " << b(c.hasStencil) << "\n";
     o << "hasNativeDepthTexture " << b(c.hasNativeDepthTexture) << "\n";
     o << "hasNativeShadowMap " << b(c.hasNativeShadowMap) << "\n";
+    o << "noSoftShadows " << b(c.noSoftShadows) << "\n";
     o << "hasShadowsSupport " << b(c.hasShadowsSupport) << "\n";
     o << "hasProgramBinaryCache " << b(c.hasProgramBinaryCache) << "\n";
     o << "usesGLSL300 " << b(c.usesGLSL300) << "\n";

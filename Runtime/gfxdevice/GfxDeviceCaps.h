@@ -67,6 +67,11 @@ struct GfxDeviceCaps
     bool hasNativeDepthTexture = false;
     bool hasStencilInDepthTexture = false;
     bool hasNativeShadowMap = false;
+    // The "SHADOWCOLLECTOR" pass type; no device here has it, so directional
+    // shadows always use one split.
+    bool hasShadowCollectorPass = false;
+    // Soft shadows ruled out (the ES 2.0 device).
+    bool noSoftShadows = false;
     bool depthTextureFlag = true;
     bool clearTargetsBeforeUse = false;
     bool hasPackedDepthStencil = false;

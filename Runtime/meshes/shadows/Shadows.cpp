@@ -16,6 +16,7 @@ struct ShadowKeywords
     int off, depth, screen, cube, soft, splitSpheres, native;
 };
 
+// Registered in this order, so shadow variants keep their keyword bits.
 const ShadowKeywords& Keywords()
 {
     static const ShadowKeywords k = {
@@ -34,6 +35,18 @@ int QualityShadowProjection()
 }
 } // namespace
 
+void RegisterShadowKeywords()
+{
+    (void)Keywords();
+    (void)GetShadowProjectionParamsName();
+}
+
+FastPropertyName GetShadowProjectionParamsName()
+{
+    // Looked up per call: tests that restart the shader runtime renumber names.
+    return FastPropertyName("_ShadowProjectionParams");
+}
+
 bool CheckPlatformSupportsShadows()
 {
     return gGraphicsCaps.shaderLevel >= 20 && gGraphicsCaps.hasShadowsSupport && gGraphicsCaps.hasRenderToTexture;
@@ -45,7 +58,7 @@ bool AreSoftShadowsEnabled()
     if (!q)
         return false;
     const QualitySetting& level = q->GetCurrentLevel();
-    return level.shadows >= 2 && level.shadowDistance > 0.0f;
+    return !gGraphicsCaps.noSoftShadows && level.shadows >= 2 && level.shadowDistance > 0.0f;
 }
 
 bool UsesStableShadowProjection()
@@ -110,7 +123,7 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
     if (screenSpace)
     {
         g_ShaderKeywords.Enable(k.screen);
-        if (gGraphicsCaps.hasNativeShadowMap)
+        if (gGraphicsCaps.hasNativeShadowMap && !gGraphicsCaps.hasShadowCollectorPass)
             g_ShaderKeywords.Enable(k.native);
     }
     else if (lightType == kLightPoint)

@@ -4,6 +4,7 @@
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
+#include "Runtime/shaders/FastPropertyName.h"
 
 class GfxDevice;
 class RenderTexture;
@@ -34,6 +35,11 @@ bool UsesStableShadowProjection();
 // whether the stable sphere is used.
 bool CalculateShadowFade(const ShadowFadeCamera& camera, float shadowDistance, float shadowStrength, bool stable,
                          Vector4f& outLightShadowData, Vector4f& outFadeCenterAndType);
+
+// Start-up: the seven shadow keywords in their fixed order and the name of
+// "_ShadowProjectionParams".
+void RegisterShadowKeywords();
+FastPropertyName GetShadowProjectionParamsName();
 
 // "SHADOWS_OFF" on, every other shadow keyword off.
 void ClearShadowKeywords();

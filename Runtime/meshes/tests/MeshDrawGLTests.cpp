@@ -8,6 +8,11 @@
 #include "Runtime/meshes/BaseRenderer.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/meshes/Skybox.h"
+#include "Runtime/meshes/lighting/Projector.h"
+#include "Runtime/shaders/Shader.h"
+
+#include <cmath>
+#include <string>
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/ShaderKeywords.h"
@@ -204,6 +209,81 @@ TEST_P(MeshDrawGL, SkyboxSurroundsTheCameraAndRestoresMatrices)
     EXPECT_EQ(device.GetProjectionMatrix(), projection);
     EXPECT_EQ(device.GetWorldMatrix(), Matrix4x4f::identity);
     RenderSkybox(nullptr, camera);
+}
+
+namespace
+{
+// The view of a camera at the origin looking along direction.
+Matrix4x4f LookAlong(const Vector3f& direction)
+{
+    const Vector3f back = -direction;
+    const Vector3f up = std::fabs(direction.y) > 0.5f ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0);
+    Matrix4x4f view;
+    view.SetBasisRows(Cross(up, back), up, back);
+    return view;
+}
+} // namespace
+
+TEST_P(MeshDrawGL, SkyboxSixPassesDrawOneFacePerPassAndOnePassTheWholeCube)
+{
+    const char* colors[6] = {"1, 0, 0", "0, 1, 0", "0, 0, 1", "1, 1, 0", "0, 1, 1", "1, 0, 1"};
+    std::string six = "Shader \"Test/SixSky\" { SubShader {";
+    for (const char* color : colors)
+        six += std::string(" Pass { Cull Off ZWrite Off Color (") + color + ", 1) }";
+    six += " } }";
+    Kavra::Material* sixPass = Track(Kavra::Material::CreateWithShaderText(six, 0));
+    ASSERT_EQ(6, sixPass->GetPassCount());
+    Kavra::Material* onePass = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/OneSky\" { SubShader { Pass { Cull Off ZWrite Off Color (1, 1, 1, 1) } } }", 0));
+
+    // Face order of the table: +z, -z, +x, -x, +y, -y.
+    const Vector3f faces[6] = {Vector3f(0, 0, 1),  Vector3f(0, 0, -1), Vector3f(1, 0, 0),
+                               Vector3f(-1, 0, 0), Vector3f(0, 1, 0),  Vector3f(0, -1, 0)};
+    const uint8_t expected[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
+    GfxDevice& device = GetGfxDevice();
+    SkyboxCamera camera;
+    camera.farClip = 50;
+    camera.fieldOfView = 60;
+    const float black[4] = {0, 0, 0, 1};
+    for (int face = 0; face < 6; ++face)
+    {
+        for (Kavra::Material* material : {sixPass, onePass})
+        {
+            device.Clear(kClearColor | kClearDepth, black, 1.0f, 0);
+            device.SetViewMatrix(LookAlong(faces[face]));
+            RenderSkybox(material, camera);
+            const std::vector<uint8_t> pixels = Capture();
+            const uint8_t* centre = &pixels[((kSize / 2) * kSize + kSize / 2) * 4];
+            for (int c = 0; c < 3; ++c)
+            {
+                const int want = material == sixPass ? expected[face][c] : 255;
+                EXPECT_NEAR(want, centre[c], 2)
+                    << "face " << face << " channel " << c << (material == sixPass ? " six passes" : " one pass");
+            }
+        }
+    }
+    device.SetViewMatrix(Matrix4x4f::identity);
+}
+
+TEST_P(MeshDrawGL, ProjectorQueueAndIgnoredShaders)
+{
+    Kavra::Material* opaque = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Opaque\" { SubShader { Pass { Color (1, 1, 1, 1) } } }", 0));
+    Kavra::Material* transparent = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Glass\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { Color (1, 1, 1, 1) } } }", 0));
+    Kavra::Material* ignoring = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/NoProj\" { SubShader { Tags { \"IgnoreProjector\" = \"True\" } Pass { Color (1, 1, 1, 1) } } }",
+        0));
+    Kavra::Material* notIgnoring = Track(Kavra::Material::CreateWithShaderText(
+        "Shader \"Test/Proj\" { SubShader { Tags { \"IgnoreProjector\" = \"False\" } Pass { Color (1, 1, 1, 1) } } }",
+        0));
+    EXPECT_EQ(2501, ProjectorRenderQueue(opaque));
+    EXPECT_EQ(3000, ProjectorRenderQueue(transparent));
+    EXPECT_EQ(2501, ProjectorRenderQueue(nullptr));
+    EXPECT_TRUE(ShaderIgnoresProjector(ignoring->GetShader()));
+    EXPECT_FALSE(ShaderIgnoresProjector(notIgnoring->GetShader()));
+    EXPECT_FALSE(ShaderIgnoresProjector(opaque->GetShader()));
+    EXPECT_FALSE(ShaderIgnoresProjector(nullptr));
 }
 
 namespace

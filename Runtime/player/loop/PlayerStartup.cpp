@@ -52,6 +52,7 @@
 #include "Runtime/camera/Screenshot.h"
 #include "Runtime/shaders/CGProgram.h"
 #include "Runtime/shaders/LumaformRuntime.h"
+#include "Runtime/meshes/shadows/Shadows.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
 #include "Runtime/text/TextMesh.h"
@@ -309,6 +310,7 @@ bool InitializeEngineGraphics()
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     CreateJobScheduler();
     InitializeLumaform();
+    RegisterShadowKeywords();
     RunClassPostInitializeCallbacks();
     BuildMessageTable();
     InitializeDefaultResources();
