@@ -190,7 +190,8 @@ def main(argv):
                               "m_DefaultMaterial": material_id}})
 
     folders = checked(manifest, "imageFolders", dict, "manifest")
-    for i, image in enumerate(manifest.get("images", [])):
+    # The shared images, then the display profiles' own.
+    for i, image in enumerate(manifest.get("images", []) + manifest.get("profileImages", [])):
         where = "image %d" % i
         name = checked(image, "name", str, where)
         width, height = checked(image, "width", int, where), checked(image, "height", int, where)

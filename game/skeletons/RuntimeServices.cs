@@ -4,7 +4,21 @@
 public class WorldController
 {
     public int CurrentTarget;
-    public int MapWidth;
+    public int MapWidth, MapHeight;
+    // One cell code per cell, row by row.
+    public sbyte[] TileCodes;
+
+    // The cell code at a map position; -2 outside the map.
+    public int TileCodeAt(int x, int y)
+    {
+        int size = TileSize > 0 ? TileSize : 24;
+        if (x < 0 || y < 0 || TileCodes == null)
+            return -2;
+        int column = x / size, row = y / size;
+        if (column >= MapWidth || row >= MapHeight || row * MapWidth + column >= TileCodes.Length)
+            return -2;
+        return TileCodes[row * MapWidth + column];
+    }
     public int CurrentMapId;
     public static int SpecialMode, PendingTravelA = -1, PendingId = -1;
     public static int TileSize = 24;

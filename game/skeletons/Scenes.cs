@@ -62,5 +62,3 @@ public class JournaledScene : SceneContract
     public override void DrawCentredIcon(Graphics2D g, int x, int y, int width, int height) { CallJournal.Record(Name + ".DrawCentredIcon", x, y, width, height); }
 }
 
-public class MapSceneA : JournaledScene {}
-public class MapSceneB : JournaledScene {}

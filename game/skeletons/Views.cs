@@ -17,6 +17,9 @@ public class JournaledView : ViewRoot
 public class ViewBase : JournaledView
 {
     public static int LineHeight;
+    public static int HeaderHeight, TopMargin;
+    // The soft keys' width.
+    public static int ButtonWidth;
     public virtual void Tick() { CallJournal.Record(Name + ".Tick"); }
     public virtual void OnZoomChanged() { CallJournal.Record(Name + ".OnZoomChanged"); }
 
@@ -217,6 +220,7 @@ public class LayoutScreenD : ViewBase
 
 public class WidgetPanel : JournaledView
 {
+    public static int ButtonWidth, ButtonHeight;
     static WidgetPanel singleton;
     public static WidgetPanel Existing() { return singleton; }
 }
@@ -316,6 +320,8 @@ public class GameFont
     public virtual void DrawString(Graphics2D g, string text, int x, int y, int anchor)
     {
         CallJournal.Record("GameFont.DrawString", text, x, y, anchor);
+        if (g != null)
+            g.Note("DrawText", text, x, y, anchor);
     }
 }
 

@@ -30,6 +30,10 @@ public partial class GameCanvas
     public static int frameCounter;
     public static int canvasWidth;
     public static int viewHeight;
+    // The header height of the main screens, set by the display profile's layout.
+    public static int HeaderHeight;
+    // 0 for the first language.
+    public static int languageFlag;
     public static int halfWidth;
     public static int halfViewHeight;
     public static int layoutWidth;
@@ -87,6 +91,9 @@ public partial class GameCanvas
     // many canvases in one process).
     public static void ResetStatics()
     {
+        HeaderHeight = languageFlag = 0;
+        MapSceneA.ResetStatics();
+        MapSceneB.ResetStatics();
         instance = null;
         accountName = accountPassword = null;
         accountSetting = 0;

@@ -10,6 +10,8 @@ public class GameImage
     public Texture2D texture;
     public int width;
     public int height;
+    // The resource it was loaded from (none for decoded or cut images).
+    public string name;
 
     public GameImage()
     {
@@ -155,6 +157,7 @@ public class GameImage
             return null;
         }
         DropPlaceholder();
+        this.name = name;
         texture = loaded;
         width = loaded.width;
         height = loaded.height;
@@ -172,6 +175,7 @@ public class GameImage
             return null;
         }
         Decode(bytes);
+        this.name = name;
         return this;
     }
 

@@ -30,6 +30,32 @@ public class Graphics2D
     public static float cacheLoad;
     public float clipTranslateX, clipTranslateY;
 
+    // When set, every colour, clip and drawing call is also written here
+    // ("FillRect(7, 20, 106, 30)"): the display profiles' tests compare it.
+    public System.Collections.Generic.List<string> journal;
+
+    public void Note(string call, params object[] values)
+    {
+        if (journal == null)
+            return;
+        var line = new System.Text.StringBuilder(call).Append('(');
+        for (int i = 0; i < values.Length; i++)
+        {
+            if (i > 0)
+                line.Append(", ");
+            object v = values[i];
+            line.Append(v == null ? "none" : v is string ? "\"" + v + "\"" :
+                        System.Convert.ToString(v, System.Globalization.CultureInfo.InvariantCulture));
+        }
+        journal.Add(line.Append(')').ToString());
+    }
+
+    // The name an image goes by in the journal.
+    static string ImageName(GameImage image)
+    {
+        return image.name ?? (image.width + "x" + image.height);
+    }
+
     // Colour textures by key, shared by all contexts.
     public static Hashtable textureCache = new Hashtable();
 
@@ -58,6 +84,8 @@ public class Graphics2D
 
     public void SetColor(int rgb)
     {
+        if (journal != null)
+            journal.Add("SetColor(0x" + (rgb & 0xFFFFFF).ToString("X6") + ")");
         red = (float)(((rgb >> 16) & 0xFF) / 256.0);
         green = (float)(((rgb >> 8) & 0xFF) / 256.0);
         blue = (float)((rgb & 0xFF) / 256.0);
@@ -79,6 +107,8 @@ public class Graphics2D
 
     public void SetClip(float x, float y, float width, float height)
     {
+        if (journal != null)
+            Note("SetClip", x, y, width, height);
         clipX = x;
         clipY = y;
         clipWidth = width;
@@ -170,6 +200,8 @@ public class Graphics2D
 
     public void FillRect(float x, float y, float width, float height)
     {
+        if (journal != null)
+            Note("FillRect", x, y, width, height);
         if (width < 0f || height < 0f)
             return;
         if (translated)
@@ -280,6 +312,8 @@ public class Graphics2D
     {
         if (image == null)
             return;
+        if (journal != null)
+            Note("DrawImage", ImageName(image), x, y, anchor);
         DrawPart(image, 0f, 0f, image.width, image.height, 0, x, y, anchor);
     }
 
@@ -298,6 +332,8 @@ public class Graphics2D
     {
         if (image == null)
             return;
+        if (journal != null)
+            Note("DrawRegion", ImageName(image), sourceX, sourceY, width, height, transform, x, y, anchor);
         DrawPart(image, sourceX, sourceY, width, height, transform, x, y, anchor);
     }
 
@@ -351,6 +387,8 @@ public class Graphics2D
     {
         if (image == null)
             return;
+        if (journal != null)
+            Note("DrawTextureRect", ImageName(image), x, y, width, height, mirror);
         float drawn = mirror ? -width : width;
         Graphics.DrawTexture(new Rect(x + translateX, y + translateY, drawn, height), image.texture);
     }
@@ -361,6 +399,8 @@ public class Graphics2D
     // 100 pixels high.
     public virtual void DrawString(string text, float x, float y, GUIStyle style, int width)
     {
+        if (journal != null)
+            Note("DrawString", text, x, y);
         if (translated)
         {
             x += translateX;

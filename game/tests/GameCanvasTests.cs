@@ -262,12 +262,16 @@ public class GameCanvasTests : GameFixture
         GameCanvas.currentScreen = OptionsDialog.GetInstance();
         GameCanvas.viewTop = 20;
         canvas.SetCanvasSize(640, 480);
-        Assert.AreEqual(new[] { 640, 640, 460, 480, 480, 320, 230 },
+        // The small profile's layout takes 5 x 8 rows (its soft-key bar
+        // offset, a sixth of the header height 50) off the view height.
+        Assert.AreEqual(new[] { 640, 640, 420, 480, 480, 320, 230 },
                         new[] { GameCanvas.canvasWidth, GameCanvas.layoutWidth, GameCanvas.viewHeight,
                                 GameCanvas.visibleHeight, GameCanvas.canvasHeight, GameCanvas.halfWidth,
                                 GameCanvas.halfViewHeight });
         string[] journal = CallJournal.Entries();
-        AssertInOrder(journal, new[] { "MapSceneB.InitMargin()", "MapSceneB.ComputeLayout()", "MapSceneB.ComputeViewLayout()", "MapCamera.CenterOnTarget(0)",
+        Assert.AreEqual(5, ViewRoot.Margin, "the small profile's margin");
+        Assert.AreEqual(50, GameCanvas.HeaderHeight);
+        AssertInOrder(journal, new[] { "MapSceneB.ComputeViewLayout()", "MapCamera.CenterOnTarget(0)",
                            "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" });
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);

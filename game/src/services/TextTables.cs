@@ -190,6 +190,11 @@ public class TextTables
 
     public const string AltAmountText = "Bonus";
 
+    // The place names of the map: texts A and B and the third list (four
+    // entries; three once the server's language value replaces it).
+    public static string placeTextA = "Wilderness", placeTextB = "Water";
+    public static string[] placeList = { "North Quarter", "East Quarter", "South Quarter", "West Quarter" };
+
     public static string FlagTextA()
     {
         return MapScreen.AltAmountMode ? AltAmountText : texts[AltAmountTitle];

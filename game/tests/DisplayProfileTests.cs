@@ -1,0 +1,338 @@
+// The two display profiles on the game data folder's own images: the layout
+// values, the painters' draw journals against kept goldens, the place names
+// by cell code and the soft keys' press and drag order of each profile.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class DisplayProfileTests : GameFixture
+{
+    Graphics2D g;
+
+    [SetUp]
+    public void MakeJournal()
+    {
+        g = new Graphics2D { journal = new List<string>() };
+        // Stand-in fonts: 12 pixels high, 10 per character.
+        GameCanvas.fontLarge = GameCanvas.font2 = new GameFont();
+    }
+
+    // Draws inside the next repaint pass, as the canvas does.
+    void Paint(Action<Graphics2D> paint)
+    {
+        var probe = AddScript<GamePaintProbe>();
+        probe.action = e => {
+            if (e.type == EventType.Repaint)
+                paint(g);
+        };
+        TestHost.RunFrames(1);
+        probe.action = null;
+    }
+
+    // The statics ComputeLayout reads, without a canvas.
+    static void Screen(int width, int height, int view)
+    {
+        GameCanvas.instance = null;
+        GameCanvas.canvasWidth = width;
+        GameCanvas.canvasHeight = height;
+        GameCanvas.halfWidth = width / 2;
+        GameCanvas.viewHeight = view;
+    }
+
+    static int[] Anchors()
+    {
+        return GameCanvas.scratchPoints.SelectMany(p => new[] { p.x, p.y }).ToArray();
+    }
+
+    [Test]
+    public void LargeLayoutValues()
+    {
+        var scene = new MapSceneA();
+        Screen(1024, 1024, 1024);
+        scene.ComputeLayout();
+        Assert.AreEqual(85, ViewBase.HeaderHeight);
+        Assert.AreEqual(85, GameCanvas.HeaderHeight);
+        CollectionAssert.AreEqual(new[] { 2, 1019, 426, 1019, 850, 1019 }, Anchors());
+        Screen(1024, 900, 900);
+        scene.ComputeLayout();
+        Assert.AreEqual(80, ViewBase.HeaderHeight, "the minimum");
+        scene.InitMargin();
+        Assert.AreEqual(18, ViewRoot.Margin);
+        Assert.AreEqual(120, scene.ListRowHeight());
+
+        var dialog = new DialogLayout();
+        scene.LayoutDialog(dialog, 700);
+        Assert.AreEqual(new[] { 510, 310, 512 - 255, 350 - 155 }, new[] { dialog.width, dialog.height, dialog.x, dialog.y });
+        // Parts stacked from top + gap + 4, the second one gap lower still.
+        CollectionAssert.AreEqual(new[] { 229, 329, 399, 469 }, dialog.partY);
+        Assert.AreEqual(new[] { 90, 389, 387 }, new[] { dialog.rowStep, dialog.closingY, dialog.rightEdge });
+    }
+
+    [Test]
+    public void SmallLayoutValues()
+    {
+        var scene = new MapSceneB();
+        Screen(480, 320, 480);
+        scene.ComputeLayout();
+        Assert.AreEqual(50, ViewBase.HeaderHeight, "the minimum");
+        CollectionAssert.AreEqual(new[] { 2, 284, 197, 284, 392, 284 }, Anchors(), "all at H - 36");
+        Screen(480, 960, 960);
+        scene.ComputeLayout();
+        Assert.AreEqual(70, ViewBase.HeaderHeight, "the maximum (the large profile gives 80)");
+        var dialog = new DialogLayout();
+        scene.LayoutDialog(dialog, 300);
+        Assert.AreEqual(new[] { 255, 155, 240 - 127, 150 - 77 }, new[] { dialog.width, dialog.height, dialog.x, dialog.y });
+        Assert.AreEqual(dialog.x + 255 - 145, dialog.partX[0]);
+    }
+
+    [Test]
+    public void TheProfileFollowsTheScreenSize()
+    {
+        foreach (var size in new[] { new[] { 480, 320, 1 }, new[] { 640, 480, 1 }, new[] { 960, 640, 2 } })
+        {
+            GameCanvas.ResetStatics();
+            MakeCanvas(size[0], size[1]);
+            Assert.AreEqual(size[2] == 1 ? typeof(MapSceneB) : typeof(MapSceneA), GameCanvas.scene.GetType(),
+                            size[0] + " x " + size[1]);
+        }
+    }
+
+    [Test]
+    public void FillsAndFigureImages()
+    {
+        Paint(g => new MapSceneA().FillSelection(g, 10, 20, 100, 30));
+        CollectionAssert.AreEqual(new[] { "SetColor(0x6CEDDC)", "FillRect(7, 20, 106, 30)" }, g.journal);
+        Assert.AreEqual(29, DisplayProfile.FigureImageIndex(new[] { 2, 7 }, 5));
+        Assert.AreEqual(-1, DisplayProfile.FigureImageIndex(new[] { 2, 7 }, 8), "past the table");
+        Assert.AreEqual(-1, DisplayProfile.FigureImageIndex(new[] { 2, 7 }, -1), "the default image");
+    }
+
+    static readonly string[] FramedWindow = {
+        "DrawTextureRect(\"images2/widebutton\", 10, 110, 206, 100, False)",
+        "DrawRegion(\"images2/window\", 0, 0, 40, 40, 0, 10, 20, 0)",
+        "DrawRegion(\"images2/window\", 0, 40, 40, 40, 0, 170, 20, 0)",
+        "DrawTextureRect(\"images2/windowedge0\", 50, 20, 120, 40, False)",
+        "DrawTextureRect(\"images2/windowedge1\", 50, 140, 120, 40, False)",
+        "DrawTextureRect(\"images2/windowedge2\", 10, 60, 40, 80, False)",
+        "DrawTextureRect(\"images2/windowedge3\", 170, 60, 40, 80, False)",
+        "SetColor(0xCDEBFF)",
+        "FillRect(50, 60, 120, 80)",
+        "DrawRegion(\"images2/window\", 0, 120, 40, 40, 0, 10, 140, 0)",
+        "DrawRegion(\"images2/window\", 0, 80, 40, 40, 0, 170, 140, 0)",
+        "DrawImage(\"images2/closea1\", 207, 20, 3)",
+    };
+
+    static readonly string[] FlatWindow = {
+        "DrawTextureRect(\"images2/widebutton\", 10, 110, 206, 100, False)",
+        "DrawTextureRect(\"images2/windowedge0\", 10, 20, 200, 40, False)",
+        "SetColor(0xCDEBFF)",
+        "FillRect(10, 60, 200, 120)",
+    };
+
+    [Test]
+    public void WindowsFramedAndFlat()
+    {
+        var scene = new MapSceneA();
+        Paint(g => scene.DrawWindow(g, 10, 20, 200, 160, 1, false));
+        CollectionAssert.AreEqual(FramedWindow, g.journal, string.Join("\n", g.journal));
+        g.journal.Clear();
+        Paint(g => scene.DrawWindow(g, 10, 20, 200, 160, -1, true));
+        CollectionAssert.AreEqual(FlatWindow, g.journal, "no corners, no close button:\n" + string.Join("\n", g.journal));
+    }
+
+    [Test]
+    public void TabBarOfThreeWithTheSecondSelected()
+    {
+        GameCanvas.canvasWidth = 1024;
+        GameCanvas.canvasHeight = 768;
+        ViewRoot.Scale = 2;
+        var bar = new TabBarState { x = 0, y = 100, height = 400, width = 600, selected = 1, tabWidth = 100,
+                                    rowHeight = 80, tabCount = 3, closeFrame = 0, labels = new[] { "A", "B", "C" } };
+        var scene = new MapSceneA();
+        Paint(g => scene.DrawTabBar(g, bar));
+        string[] journal = g.journal.ToArray();
+        // p = 120, base = 180, tab centres 85, 205, 325.
+        AssertInOrder(journal, new[] {
+            "DrawRegion(\"images2/tabends\", 0, 0, 24, 61, 0, 35, 119, 0)",
+            "DrawRegion(\"images2/tabends\", 0, 61, 24, 61, 0, 111, 119, 0)",
+            "DrawTextureRect(\"images2/tabstrip\", 59, 119, 52, 61, False)",
+            "DrawText(\"A\", 85, 144, 2)",
+            "DrawRegion(\"images2/tabends\", 0, 0, 24, 61, 0, 275, 119, 0)",
+            "DrawText(\"C\", 325, 144, 2)",
+            "DrawTextureRect(\"images2/widebutton\", 0, 430, 606, 100, False)",
+            "FillRect(40, 220, 520, 240)",
+            "DrawRegion(\"images2/selectedtabends\", 0, 0, 24, 75, 0, 155, 111, 0)",
+            "DrawRegion(\"images2/selectedtabends\", 0, 75, 24, 75, 0, 231, 111, 0)",
+            "DrawTextureRect(\"images2/selectedtabstrip\", 179, 111, 52, 80, False)",
+            "DrawText(\"B\", 205, 139, 2)",
+            "SetClip(0, 0, 630, 400)",
+            "DrawImage(\"images2/closea0\", 595, 182, 3)",
+        });
+        Assert.IsFalse(journal.Any(e => e.Contains("\"B\", 205, 144")), "the selected tab is drawn once, raised");
+    }
+
+    [Test]
+    public void TextFieldEmptyAndFocused()
+    {
+        var field = new TextFieldState { focused = true, hint = "Name" };
+        GameCanvas.canvasWidth = 1024;
+        GameCanvas.canvasHeight = 768;
+        var scene = new MapSceneA();
+        Paint(g => scene.DrawTextField(g, 100, 50, 300, 56, field, 0, 2));
+        string[] journal = g.journal.ToArray();
+        CollectionAssert.AreEqual(new[] {
+            "SetClip(0, 0, 1024, 768)",
+            "DrawRegion(\"images2/fieldframe\", 0, 0, 50, 56, 0, 100, 50, 0)",
+            "DrawRegion(\"images2/fieldframe\", 0, 56, 50, 56, 0, 350, 50, 0)",
+            "SetColor(0x2981C0)", "FillRect(150, 50, 200, 2)",
+            "SetColor(0x2981C0)", "FillRect(150, 104, 200, 2)",
+            "SetColor(0xFFFFFF)", "FillRect(150, 52, 200, 52)",
+            "DrawRegion(\"images2/fieldicons\", 0, 52, 26, 26, 0, 380, 78, 3)",
+            "SetClip(103, 51, 292, 52)", "SetColor(0x000000)",
+        }, journal.Take(12).ToArray(), string.Join("\n", journal));
+        Assert.Contains("DrawText(\"Name\", 114, 74, 0)", journal, "the hint at padding + x + 6");
+        // The caret at padding + x - the measure's width + 5, from y + 12, h - 24 high.
+        Assert.Contains("FillRect(" + (108 - GameCanvas.font2.TextWidth("|") + 5) + ", 62, 1, 32)", journal);
+    }
+
+    [Test]
+    public void NinePartFrameAndTheMissingEighthPiece()
+    {
+        // Pieces 20 x 20 at scale 2: a 100 x 70 frame has one middle piece
+        // per row plus the one before the right piece, and one side row.
+        var large = new MapSceneA();
+        Paint(g => large.DrawNinePart(g, 0, 0, 100, 70, true));
+        CollectionAssert.AreEqual(new[] {
+            "DrawImage(\"images2/frame0\", 0, 0, 0)", "DrawImage(\"images2/frame1\", 20, 0, 0)",
+            "DrawImage(\"images2/frame1\", 40, 0, 0)", "DrawImage(\"images2/frame1\", 60, 0, 0)",
+            "DrawImage(\"images2/frame1\", 60, 0, 0)", "DrawImage(\"images2/frame2\", 80, 0, 0)",
+            "DrawImage(\"images2/frame3\", 0, 20, 0)", "DrawImage(\"images2/frame4\", 80, 20, 0)",
+            "DrawImage(\"images2/frame3\", 0, 40, 0)", "DrawImage(\"images2/frame4\", 80, 40, 0)",
+            "DrawImage(\"images2/frame3\", 0, 30, 0)", "DrawImage(\"images2/frame4\", 80, 30, 0)",
+            "DrawImage(\"images2/frame5\", 0, 50, 0)", "DrawImage(\"images2/frame6\", 20, 50, 0)",
+            "DrawImage(\"images2/frame6\", 40, 50, 0)", "DrawImage(\"images2/frame6\", 60, 50, 0)",
+            "DrawImage(\"images2/frame6\", 60, 50, 0)",
+            "DrawImage(\"images2/frame7\", 80, 50, 0)",
+            "SetColor(0x005A5F)", "FillRect(20, 20, 60, 30)",
+        }, g.journal, string.Join("\n", g.journal));
+        g.journal.Clear();
+        var small = new MapSceneB();
+        Paint(g => small.DrawNinePart(g, 0, 0, 40, 30, false));
+        Assert.IsFalse(g.journal.Any(e => e.Contains("frame7")), "seven pieces: the eighth draws nothing");
+        Assert.Contains("DrawImage(\"images1/frame6\", 20, 20, 0)", g.journal);
+    }
+
+    [Test]
+    public void SmallStripCoversTheLastFortyRows()
+    {
+        GameCanvas.canvasWidth = 480;
+        GameCanvas.canvasHeight = 320;
+        var scene = new MapSceneB();
+        Paint(g => scene.DrawStrip(g));
+        CollectionAssert.AreEqual(new[] { "DrawTextureRect(\"images1/mapstrip\", 0, 280, 480, 40, False)" }, g.journal);
+    }
+
+    // One row of cells whose codes are the row's entries.
+    static void Cells(params int[] codes)
+    {
+        GameCanvas.world = new WorldController { MapWidth = codes.Length, MapHeight = 1,
+                                                 TileCodes = codes.Select(c => (sbyte)c).ToArray() };
+        WorldController.TileSize = 24;
+    }
+
+    [Test]
+    public void PlaceTexts()
+    {
+        var large = new MapSceneA();
+        large.LoadTexts(1);
+        var small = new MapSceneB();
+        string[] list = TextTables.placeList;
+        var rows = new[] {
+            new object[] { -5, MapSceneA.UnknownPlace, MapSceneA.UnknownPlace },
+            new object[] { -1, TextTables.placeTextA, TextTables.placeTextA },
+            new object[] { 4, MapSceneA.texts[3], MapSceneB.texts[3] },
+            new object[] { 15, MapSceneA.texts[5], MapSceneB.texts[5] },
+            new object[] { 56, TextTables.placeTextB, TextTables.placeTextB },
+            new object[] { 72, list[0], list[0] },
+            new object[] { 74, null, list[2] },
+            new object[] { 75, null, list[3] },
+            new object[] { 76, list[2], null },
+            new object[] { 77, list[2], null },
+            new object[] { 86, MapSceneA.texts[20], MapSceneB.texts[20] },
+            new object[] { 107, MapSceneA.texts[27], null },
+            new object[] { 120, null, null },
+        };
+        Cells(rows.Select(r => (int)r[0]).ToArray());
+        for (int i = 0; i < rows.Length; i++)
+        {
+            Assert.AreEqual(rows[i][1], large.PlaceText(i * 24 + 5, 3), "large, code " + rows[i][0]);
+            Assert.AreEqual(rows[i][2], small.PlaceText(i * 24 + 5, 3), "small, code " + rows[i][0]);
+        }
+        Assert.IsNotNull(MapSceneA.texts[27]);
+        Assert.AreEqual(MapSceneA.UnknownPlace, large.PlaceText(-1, 0), "outside the map");
+        GameCanvas.languageFlag = 1;
+        Assert.AreEqual(list[0], large.PlaceText(9 * 24, 0), "77 in the second language");
+        // Three entries once the server's list replaces it: 75 is past its end.
+        TextTables.placeList = new[] { "a", "b", "c" };
+        Assert.IsNull(small.PlaceText(7 * 24, 0));
+        TextTables.placeList = list;
+    }
+
+    // Soft keys in their standard slots on a 480 x 320 or 1024 x 768 screen.
+    DisplayProfile Keys(DisplayProfile scene, int width, int height)
+    {
+        Screen(width, height, height);
+        GameCanvas.scene = scene;
+        scene.ComputeLayout();
+        scene.LoadTopBarImages();
+        return scene;
+    }
+
+    static void Pointer(bool pressed, bool down, int x, int y)
+    {
+        GameCanvas.pointerPressedNow = pressed;
+        GameCanvas.pointerDown = down;
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+    }
+
+    [Test]
+    public void ArmedKeyDraggedOntoEmptyScreen()
+    {
+        var left = new Command("Left", null);
+        var middle = new Command("Middle", null);
+        foreach (bool small in new[] { true, false })
+        {
+            DisplayProfile scene = small ? (DisplayProfile)new MapSceneB() : new MapSceneA();
+            Keys(scene, small ? 480 : 1024, small ? 320 : 768);
+            int keyY = GameCanvas.canvasHeight - WidgetPanel.ButtonHeight - 3 + 2;
+            ViewRoot.SoftKeyPressed[0] = ViewRoot.SoftKeyPressed[1] = 0;
+            Pointer(true, true, 10, keyY);
+            scene.TrackSoftKeyPress(left, middle, null);
+            Assert.AreEqual(ViewRoot.Armed, ViewRoot.SoftKeyPressed[0]);
+            Assert.IsFalse(GameCanvas.pointerPressedNow, "the press is consumed");
+            Pointer(false, true, GameCanvas.halfWidth, 10);
+            scene.TrackSoftKeyPress(left, middle, null);
+            Assert.AreEqual(small ? ViewRoot.Armed : 0, ViewRoot.SoftKeyPressed[0],
+                            scene.GetType().Name + ": dragged onto empty screen");
+            ViewRoot.SoftKeyPressed[0] = ViewRoot.Armed;
+            Pointer(false, true, GameCanvas.halfWidth, keyY);
+            scene.TrackSoftKeyPress(left, middle, null);
+            Assert.AreEqual(0, ViewRoot.SoftKeyPressed[0], scene.GetType().Name + ": held on the middle key");
+        }
+    }
+
+    [Test]
+    public void SmallProfileWithoutButtonsHitsNothing()
+    {
+        var scene = (MapSceneB)Keys(new MapSceneB(), 480, 320);
+        Pointer(true, true, 10, 320 - WidgetPanel.ButtonHeight);
+        Assert.AreEqual(0, scene.HitSoftKey(new Command("Left", null), null, null));
+        scene.ReleaseTopBarImages();
+        Assert.AreEqual(-1, scene.HitSoftKey(new Command("Left", null), null, null));
+    }
+}
