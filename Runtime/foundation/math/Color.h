@@ -103,8 +103,9 @@ inline UInt8 NormalizedToByte(float v)
 }
 
 // Colour as four bytes r, g, b, a in that order in memory. Serialized as one
-// "unsigned int" whose lowest byte is r.
-struct ColorRGBA32
+// "unsigned int" whose lowest byte is r. Aligned as that word, since the
+// type-tree builder addresses it as one.
+struct alignas(4) ColorRGBA32
 {
     UInt8 r, g, b, a;
 
