@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
@@ -7,22 +8,40 @@ namespace KavraEngine
     // collision-event reads waits for the frame's particle jobs first.
     public partial class ParticleSystem : Component
     {
-        // One particle as the system stores it: 84 bytes.
+        // One particle as the system stores it: 84 bytes. Rotations are
+        // stored in radians and shown to scripts in degrees.
         public struct Particle
         {
-            public Vector3 position;
-            public Vector3 velocity;
-            public Vector3 animatedVelocity;
-            public Vector3 axisOfRotation;
-            public float rotation;
-            public float angularVelocity;
-            public float size;
-            public Color32 color;
-            public uint randomSeed;
-            public float lifetime;
-            public float startLifetime;
-            public float emitAccumulator0;
-            public float emitAccumulator1;
+            Vector3 m_Position;
+            Vector3 m_Velocity;
+            Vector3 m_AnimatedVelocity;
+            Vector3 m_AxisOfRotation;
+            float m_Rotation;
+            float m_AngularVelocity;
+            float m_Size;
+            Color32 m_Color;
+            uint m_RandomSeed;
+            float m_Lifetime;
+            float m_StartLifetime;
+            float m_EmitAccumulator0;
+            float m_EmitAccumulator1;
+
+            public Vector3 position { get { return m_Position; } set { m_Position = value; } }
+            public Vector3 velocity { get { return m_Velocity; } set { m_Velocity = value; } }
+            public float lifetime { get { return m_Lifetime; } set { m_Lifetime = value; } }
+            public float startLifetime { get { return m_StartLifetime; } set { m_StartLifetime = value; } }
+            public float size { get { return m_Size; } set { m_Size = value; } }
+            public Vector3 axisOfRotation { get { return m_AxisOfRotation; } set { m_AxisOfRotation = value; } }
+            public float rotation { get { return m_Rotation * Mathf.Rad2Deg; } set { m_Rotation = value * Mathf.Deg2Rad; } }
+            public float angularVelocity { get { return m_AngularVelocity * Mathf.Rad2Deg; } set { m_AngularVelocity = value * Mathf.Deg2Rad; } }
+            public Color32 color { get { return m_Color; } set { m_Color = value; } }
+            public uint randomSeed { get { return m_RandomSeed; } set { m_RandomSeed = value; } }
+            // The seed's bits read as a float, and a float's bits stored as the seed.
+            public float randomValue
+            {
+                get { return BitConverter.ToSingle(BitConverter.GetBytes(m_RandomSeed), 0); }
+                set { m_RandomSeed = BitConverter.ToUInt32(BitConverter.GetBytes(value), 0); }
+            }
         }
 
         // One collision of a particle: 40 bytes.
@@ -32,6 +51,9 @@ namespace KavraEngine
             public Vector3 normal;
             public Vector3 velocity;
             public int colliderInstanceID;
+
+            // The collider that was hit, or null.
+            public Component collider { get { return InstanceIDToCollider(colliderInstanceID) as Component; } }
         }
 
         public extern float startDelay { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

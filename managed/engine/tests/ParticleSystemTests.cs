@@ -66,4 +66,23 @@ public class ParticleSystemTests : SceneFixture
         Assert.AreEqual(0.5f, p.size);
         Assert.AreEqual(20, p.color.g);
     }
+
+    [Test]
+    public void ParticleRotationsAreDegreesOverRadiansAndTheSeedReadsAsAFloat()
+    {
+        ParticleSystem.Particle p = new ParticleSystem.Particle();
+        p.rotation = 90f;
+        p.angularVelocity = -180f;
+        object boxed = p;
+        float stored = (float)typeof(ParticleSystem.Particle).GetField("m_Rotation",
+            System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic).GetValue(boxed);
+        Assert.AreEqual(1.5707964f, stored);
+        Assert.AreEqual(90f, p.rotation, 1e-4f);
+        Assert.AreEqual(-180f, p.angularVelocity, 1e-4f);
+
+        p.randomValue = 1f;
+        Assert.AreEqual(0x3F800000u, p.randomSeed);
+        p.randomSeed = 0x40000000u;
+        Assert.AreEqual(2f, p.randomValue);
+    }
 }
