@@ -121,10 +121,14 @@ void AudioManager::SetPause(bool pause)
         }
         return;
     }
-    m_DSPClockPauseOffset += clock - m_DSPClockAtPause;
+    const uint64_t delta = clock - m_DSPClockAtPause;
+    m_DSPClockPauseOffset += delta;
     std::vector<AudioSource*> paused = m_PausedSources;
     for (AudioSource* source : paused)
+    {
         source->ResumeMainChannel();
+        source->ShiftScheduledClocks(delta);
+    }
     for (AudioSource* source : m_Sources)
         source->SetOneShotsPaused(false);
 }
@@ -151,6 +155,7 @@ void AudioManager::Update()
 {
     if (!IsOpen())
         return;
+    StartScheduledSources();
     std::vector<AudioSource*> running = m_Sources;
     for (AudioSource* source : running)
         source->UpdateSource();
@@ -203,4 +208,40 @@ void AudioManager::RemoveSource(AudioSource& source)
 {
     EraseFrom(m_Sources, &source);
     EraseFrom(m_PausedSources, &source);
+    EraseFrom(m_ScheduledSources, &source);
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, double delay)
+{
+    source.m_Delay = delay;
+    EraseFrom(m_ScheduledSources, &source);
+    m_ScheduledSources.push_back(&source);
+}
+
+void AudioManager::StartScheduledSources()
+{
+    const uint64_t now = GetClock();
+    const int rate = GetOutputSampleRate();
+    std::vector<AudioSource*> scheduled;
+    scheduled.swap(m_ScheduledSources);
+    for (AudioSource* source : scheduled)
+    {
+        const double delay = source->m_Delay;
+        source->m_AwaitingStartClock = false;
+        if (delay != 0)
+        {
+            const uint64_t start =
+                delay > 0 ? uint64_t(delay * rate) + m_DSPClockPauseOffset : uint64_t(-delay * rate) + now;
+            source->SetStartClock(start);
+        }
+        if (source->m_PausedByUser)
+        {
+            source->PauseMainChannel();
+            AddPlayingSource(*source, true);
+            continue;
+        }
+        const bool hold = m_IsPaused && !source->m_IgnoreListenerPause;
+        source->SetMainChannelPaused(hold);
+        AddPlayingSource(*source, hold);
+    }
 }

@@ -42,6 +42,9 @@ public:
     AudioKit::Channel PlaySound(AudioKit::Sound* sound, bool paused);
 
     void AddPlayingSource(AudioSource& source, bool paused);
+    // The source's start waits for the next update, which sets its start
+    // clock: delay 0 now, < 0 that many seconds later, > 0 at that audio time.
+    void ScheduleSource(AudioSource& source, double delay);
     void RemoveSource(AudioSource& source);
 
     AudioKit::ChannelGroup* GetFXUseVolGroup() const { return m_FXUseVolGroup; }
@@ -51,6 +54,7 @@ public:
     AudioKit::System* GetSystem() const { return m_FMODSystem.get(); }
     const EngineString& GetLastErrorString() const { return m_LastErrorString; }
     bool GetDisableAudio() const { return m_DisableAudio; }
+    uint64_t GetDSPClockPauseOffset() const { return m_DSPClockPauseOffset; }
 
 private:
     bool CheckOpenStep(int result, const char* prefix);
@@ -64,6 +68,8 @@ private:
     // Both lists in order of entry; a source is in at most one of them.
     std::vector<AudioSource*> m_Sources;
     std::vector<AudioSource*> m_PausedSources;
+    std::vector<AudioSource*> m_ScheduledSources; // oldest first
+    void StartScheduledSources();
     LabelledPtr<AudioKit::System, kMemFMOD> m_FMODSystem;
     AudioKit::ChannelGroup* m_MasterGroup = nullptr;
     AudioKit::ChannelGroup* m_FXIgnoreVolGroup = nullptr;

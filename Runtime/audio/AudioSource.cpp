@@ -119,7 +119,7 @@ void AudioSource::ApplyAll()
         ApplyTo(shot.channel, shot.volumeScale);
 }
 
-void AudioSource::Play()
+void AudioSource::Play(double delay)
 {
     if (!CanPlay())
         return;
@@ -147,10 +147,98 @@ void AudioSource::Play()
     m_Channel.setChannelGroup(TargetGroup());
     m_Channel.setUserData(this);
     ApplyAll();
+    m_Channel.setPosition(m_SamplePosition, AudioKit::kTimeUnitPCM);
+    manager.ScheduleSource(*this, delay);
     m_PausedByUser = false;
-    const bool hold = manager.GetPause() && !m_IgnoreListenerPause;
+    // A delayed start stays silent until the update sets its start clock.
+    m_AwaitingStartClock = delay != 0;
+    const bool hold = (manager.GetPause() && !m_IgnoreListenerPause) || m_AwaitingStartClock;
     m_Channel.setPaused(hold);
     manager.AddPlayingSource(*this, hold);
+}
+
+void AudioSource::SetMainChannelPaused(bool paused)
+{
+    if (!m_Channel.isNull())
+        m_Channel.setPaused(paused);
+}
+
+void AudioSource::SetStartClock(uint64_t clock)
+{
+    if (!m_Channel.isNull() && m_Channel.setDelay(AudioKit::kDelayDSPClockStart, clock) == AudioKit::kOK)
+        m_HasScheduledStart = true;
+}
+
+void AudioSource::ShiftScheduledClocks(uint64_t delta)
+{
+    if (m_Channel.isNull() || !(m_HasScheduledStart || m_HasScheduledEnd))
+        return;
+    for (int type : {AudioKit::kDelayDSPClockStart, AudioKit::kDelayDSPClockEnd})
+    {
+        uint64_t clock = 0;
+        if (m_Channel.getDelay(type, clock) == AudioKit::kOK && clock != 0)
+            m_Channel.setDelay(type, clock + delta);
+    }
+}
+
+namespace
+{
+// An audio time as a mixer clock, paused time added back.
+uint64_t ScheduledClock(double time)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return uint64_t(time * manager->GetOutputSampleRate()) + manager->GetDSPClockPauseOffset();
+}
+} // namespace
+
+void AudioSource::SetScheduledStartTime(double time)
+{
+    if (m_Channel.isNull())
+        return;
+    m_HasScheduledStart = true;
+    m_Channel.setDelay(AudioKit::kDelayDSPClockStart, ScheduledClock(time));
+}
+
+void AudioSource::SetScheduledEndTime(double time)
+{
+    if (m_Channel.isNull())
+        return;
+    m_HasScheduledEnd = true;
+    m_Channel.setDelay(AudioKit::kDelayDSPClockEnd, ScheduledClock(time));
+}
+
+float AudioSource::GetTime() const
+{
+    unsigned ms = 0;
+    if (!m_Channel.isNull() && m_Channel.getPosition(ms, AudioKit::kTimeUnitMilliseconds) == AudioKit::kOK)
+        return float(ms) / 1000.0f;
+    AudioClip* clip = m_audioClip;
+    return clip && clip->GetFrequency() > 0 ? float(m_SamplePosition) / float(clip->GetFrequency()) : 0.0f;
+}
+
+void AudioSource::SetTime(float seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    if (!m_Channel.isNull())
+        m_Channel.setPosition(unsigned(seconds * 1000.0f), AudioKit::kTimeUnitMilliseconds);
+    AudioClip* clip = m_audioClip;
+    m_SamplePosition = clip ? unsigned(seconds * float(clip->GetFrequency())) : 0;
+}
+
+unsigned AudioSource::GetTimeSamples() const
+{
+    unsigned samples = 0;
+    if (!m_Channel.isNull() && m_Channel.getPosition(samples, AudioKit::kTimeUnitPCM) == AudioKit::kOK)
+        return samples;
+    return m_SamplePosition;
+}
+
+void AudioSource::SetTimeSamples(unsigned samples)
+{
+    if (!m_Channel.isNull())
+        m_Channel.setPosition(samples, AudioKit::kTimeUnitPCM);
+    m_SamplePosition = samples;
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -174,6 +262,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 
 void AudioSource::Stop(bool all)
 {
+    m_HasScheduledStart = m_AwaitingStartClock = false;
     if (!m_Channel.isNull())
         m_Channel.stop();
     m_Channel = AudioKit::Channel();
@@ -206,7 +295,8 @@ bool AudioSource::IsPlaying() const
     if (m_Channel.isNull() || m_Channel.isPlaying(playing) != AudioKit::kOK || !playing)
         return false;
     m_Channel.getPaused(paused);
-    return !paused || (!m_PausedByUser && GetAudioManagerPtr() && GetAudioManagerPtr()->GetPause());
+    return !paused || m_AwaitingStartClock ||
+           (!m_PausedByUser && GetAudioManagerPtr() && GetAudioManagerPtr()->GetPause());
 }
 
 void AudioSource::PauseMainChannel()
@@ -217,7 +307,7 @@ void AudioSource::PauseMainChannel()
 
 void AudioSource::ResumeMainChannel()
 {
-    if (!m_Channel.isNull() && !m_PausedByUser)
+    if (!m_Channel.isNull() && !m_PausedByUser && !m_AwaitingStartClock)
         m_Channel.setPaused(false);
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddPlayingSource(*this, false);
@@ -241,7 +331,10 @@ void AudioSource::UpdateSource()
         m_OneShots.end());
     bool paused = false;
     if (!m_Channel.isNull() && m_Channel.getPaused(paused) == AudioKit::kErrInvalidHandle)
+    {
         m_Channel = AudioKit::Channel();
+        m_HasScheduledStart = m_HasScheduledEnd = false;
+    }
     LeaveManagerIfSilent();
 }
 

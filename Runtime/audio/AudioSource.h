@@ -30,7 +30,15 @@ public:
     void AddToUpdateList() override;
     void RemoveFromUpdateList() override;
 
-    void Play();
+    // Start time: 0 now, -d after d seconds, t > 0 at audio time t.
+    void Play(double delay = 0);
+    // Audio times (seconds) at which the playing clip starts and ends.
+    void SetScheduledStartTime(double time);
+    void SetScheduledEndTime(double time);
+    float GetTime() const;
+    void SetTime(float seconds);
+    unsigned GetTimeSamples() const;
+    void SetTimeSamples(unsigned samples);
     void PlayOneShot(AudioClip& clip, float volumeScale);
     // Stops the main channel, and with `all` every one-shot too.
     void Stop(bool all);
@@ -56,9 +64,13 @@ public:
     void PauseMainChannel();
     void ResumeMainChannel();
     void SetOneShotsPaused(bool paused);
+    void SetMainChannelPaused(bool paused);
+    void SetStartClock(uint64_t clock);
+    void ShiftScheduledClocks(uint64_t delta);
     static const DynamicArray<AudioSource*>& GetLiveSources();
 
 private:
+    friend class AudioManager;
     struct OneShot
     {
         AudioKit::Channel channel;
@@ -89,6 +101,11 @@ private:
     bool m_IgnoreListenerVolume = false;
     bool m_IgnoreListenerPause = false;
     bool m_PausedByUser = true;
+    bool m_HasScheduledStart = false;
+    bool m_AwaitingStartClock = false; // delayed, held paused until the next update
+    bool m_HasScheduledEnd = false;
+    double m_Delay = 0;
+    unsigned m_SamplePosition = 0;
     AudioKit::Channel m_Channel;
     DynamicArray<OneShot> m_OneShots{kMemAudio};
 };

@@ -1,9 +1,13 @@
 // KavraEngine.AudioClip, AudioSource and AudioListener.
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/audio/AudioClip.h"
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/audio/AudioSource.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
+#include "Runtime/foundation/LogReport.h"
 
 namespace
 {
@@ -50,9 +54,50 @@ float AudioSource_get_pitch(MonoObject* self)
 {
     return SourceOf(self).GetPitch();
 }
+// A non-finite pitch is refused with a warning, without looking at the source.
 void AudioSource_set_pitch(MonoObject* self, float value)
 {
+    if (!std::isfinite(value))
+    {
+        AudioSource* source = ManagedObjectRef<AudioSource>::GetPtr(self);
+        WarningStringWithID(std::isnan(value) ? "Attempt to set pitch to NaN value from script ignored!"
+                                              : "Attempt to set pitch to infinite value from script ignored!",
+                            source ? source->GetInstanceID() : 0);
+        return;
+    }
     SourceOf(self).SetPitch(value);
+}
+float AudioSource_get_time(MonoObject* self)
+{
+    return SourceOf(self).GetTime();
+}
+void AudioSource_set_time(MonoObject* self, float value)
+{
+    SourceOf(self).SetTime(value);
+}
+int AudioSource_get_timeSamples(MonoObject* self)
+{
+    return int(SourceOf(self).GetTimeSamples());
+}
+void AudioSource_set_timeSamples(MonoObject* self, int value)
+{
+    SourceOf(self).SetTimeSamples(unsigned(std::max(value, 0)));
+}
+void AudioSource_SetScheduledStartTime(MonoObject* self, double time)
+{
+    SourceOf(self).SetScheduledStartTime(time);
+}
+void AudioSource_SetScheduledEndTime(MonoObject* self, double time)
+{
+    SourceOf(self).SetScheduledEndTime(time);
+}
+void AudioSource_PlayDelayed(MonoObject* self, float delay)
+{
+    SourceOf(self).Play(delay < 0 ? 0.0 : -double(delay));
+}
+void AudioSource_PlayScheduled(MonoObject* self, double time)
+{
+    SourceOf(self).Play(time < 0 ? 0.0 : time);
 }
 bool AudioSource_get_loop(MonoObject* self)
 {
@@ -91,10 +136,17 @@ void AudioSource_set_clip(MonoObject* self, MonoObject* clip)
 {
     SourceOf(self).SetClip(ManagedObjectRef<AudioClip>::GetPtr(clip));
 }
-// Delayed and scheduled starts are not kept yet: the source starts now.
-void AudioSource_Play(MonoObject* self, UInt64)
+// The delay counts samples of a 44100 Hz clock.
+void AudioSource_Play(MonoObject* self, UInt64 delay)
 {
-    SourceOf(self).Play();
+    if (delay != 0)
+    {
+        AudioSource* source = ManagedObjectRef<AudioSource>::GetPtr(self);
+        WarningStringWithID(
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
+            source ? source->GetInstanceID() : 0);
+    }
+    SourceOf(self).Play(double(delay) * (-1.0 / 44100.0));
 }
 void AudioSource_Stop(MonoObject* self)
 {
@@ -165,6 +217,14 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&AudioSource_get_clip>("KavraEngine.AudioSource::get_clip"),
     InternalCall<&AudioSource_set_clip>("KavraEngine.AudioSource::set_clip"),
     InternalCall<&AudioSource_Play>("KavraEngine.AudioSource::Play"),
+    InternalCall<&AudioSource_PlayDelayed>("KavraEngine.AudioSource::PlayDelayed"),
+    InternalCall<&AudioSource_PlayScheduled>("KavraEngine.AudioSource::PlayScheduled"),
+    InternalCall<&AudioSource_SetScheduledStartTime>("KavraEngine.AudioSource::SetScheduledStartTime"),
+    InternalCall<&AudioSource_SetScheduledEndTime>("KavraEngine.AudioSource::SetScheduledEndTime"),
+    InternalCall<&AudioSource_get_time>("KavraEngine.AudioSource::get_time"),
+    InternalCall<&AudioSource_set_time>("KavraEngine.AudioSource::set_time"),
+    InternalCall<&AudioSource_get_timeSamples>("KavraEngine.AudioSource::get_timeSamples"),
+    InternalCall<&AudioSource_set_timeSamples>("KavraEngine.AudioSource::set_timeSamples"),
     InternalCall<&AudioSource_Stop>("KavraEngine.AudioSource::Stop"),
     InternalCall<&AudioSource_INTERNAL_CALL_Pause>("KavraEngine.AudioSource::INTERNAL_CALL_Pause"),
     InternalCall<&AudioSource_PlayOneShot>("KavraEngine.AudioSource::PlayOneShot"),

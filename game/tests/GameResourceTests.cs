@@ -69,6 +69,52 @@ public class GameResourceTests
         }
     }
 
+    // The start-up scene's host carries the audio source the game's sounds
+    // play on: a one-shot plays at the source's volume until Stop.
+    [Test]
+    public void TheHostsAudioSourcePlaysAndStops()
+    {
+        GameObject host = GameObject.Find("GameHost");
+        Assert.IsNotNull(host, "the start-up scene's host");
+        var source = host.GetComponent<AudioSource>();
+        Assert.IsNotNull(source, "the host's audio source");
+        Assert.IsFalse(source.isPlaying);
+        source.volume = 2f;
+        Assert.AreEqual(1f, source.volume, "kept in 0..1");
+        source.volume = 0.25f;
+        Assert.AreEqual(0.25f, source.volume);
+
+        var clip = Resources.Load(Listed("sound")[0][1]) as AudioClip;
+        source.PlayOneShot(clip, 1f);
+        source.PlayOneShot(null, 1f); // nothing plays, no error
+        source.clip = clip;
+        source.Play();
+        Assert.IsTrue(source.isPlaying);
+        Assert.AreSame(clip, source.clip);
+        source.time = 0.1f;
+        Assert.AreEqual(0.1f, source.time, 0.001f);
+        Assert.AreEqual(1102, source.timeSamples, 1);
+        source.pitch = float.NaN; // refused with a warning
+        Assert.AreEqual(1f, source.pitch);
+        source.Stop();
+        Assert.IsFalse(source.isPlaying);
+        source.PlayDelayed(0.5f);
+        Assert.IsTrue(source.isPlaying);
+        source.Stop();
+        source.clip = null;
+        Assert.IsNull(source.clip);
+
+        AudioListener.pause = true;
+        Assert.IsTrue(AudioListener.pause);
+        double held = AudioSettings.dspTime;
+        Assert.AreEqual(held, AudioSettings.dspTime);
+        AudioListener.pause = false;
+        AudioListener.volume = 0.5f;
+        Assert.AreEqual(0.5f, AudioListener.volume);
+        AudioListener.volume = 1f;
+        Assert.Throws<NullReferenceException>(() => new AudioSource().Stop());
+    }
+
     [Test]
     public void TablesHoldTheirBytes()
     {

@@ -29,6 +29,17 @@ namespace KavraEngine
         public extern void Play(ulong delay);
         public void Play() { Play(0); }
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayDelayed(float delay);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayScheduled(double time);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetScheduledStartTime(double time);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetScheduledEndTime(double time);
+        // The playing position, in seconds and in samples of the clip.
+        public extern float time { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int timeSamples { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Stop();
         public void Pause() { INTERNAL_CALL_Pause(this); }
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -349,6 +349,30 @@ int Channel::set3DAttributes(const float*, const float*)
     return kOK;
 }
 
+int Channel::setDelay(int delayType, uint64_t clock)
+{
+    KAVRA_VOICE_OR_FAIL(voice);
+    if (delayType == kDelayDSPClockStart)
+        voice->startClock = clock;
+    else if (delayType == kDelayDSPClockEnd)
+        voice->endClock = clock;
+    else
+        return kErrInvalidParam;
+    return kOK;
+}
+
+int Channel::getDelay(int delayType, uint64_t& clock) const
+{
+    KAVRA_VOICE_OR_FAIL(voice);
+    if (delayType == kDelayDSPClockStart)
+        clock = voice->startClock;
+    else if (delayType == kDelayDSPClockEnd)
+        clock = voice->endClock;
+    else
+        return kErrInvalidParam;
+    return kOK;
+}
+
 #undef KAVRA_VOICE_OR_FAIL
 
 // System
@@ -563,6 +587,15 @@ int System::Mix(float* out, int frames)
         const double step = double(sound.m_Rate) * voice.pitch / m_Rate;
         for (int f = 0; f < frames; ++f)
         {
+            const uint64_t clock = m_Clock + uint64_t(f);
+            if (voice.endClock != 0 && clock >= voice.endClock)
+            {
+                voice.active = false;
+                ++voice.generation;
+                break;
+            }
+            if (clock < voice.startClock)
+                continue;
             if (voice.position >= double(length) || voice.position < 0)
             {
                 if (!voice.loop || length == 0)

@@ -61,6 +61,13 @@ enum : int
     kFormatPCM32 = 4,
     kFormatPCMFloat = 5,
 };
+// Kinds of channel delay: the mixer clock at which the channel starts
+// sounding, and the one at which it ends.
+enum : int
+{
+    kDelayDSPClockStart = 0,
+    kDelayDSPClockEnd = 1,
+};
 // Time units of lengths and positions.
 enum : int
 {
@@ -150,6 +157,9 @@ public:
     int setUserData(void* data);
     int getUserData(void** data) const;
     int set3DAttributes(const float* position, const float* velocity);
+    // 0 clears the delay.
+    int setDelay(int delayType, uint64_t clock);
+    int getDelay(int delayType, uint64_t& clock) const;
     bool operator==(const Channel& other) const { return m_System == other.m_System && m_Handle == other.m_Handle; }
 
 private:
@@ -198,7 +208,9 @@ private:
         bool loop = false;
         float volume = 1.0f;
         float pitch = 1.0f;
-        double position = 0; // in source frames
+        double position = 0;     // in source frames
+        uint64_t startClock = 0; // silent before; 0 = none
+        uint64_t endClock = 0;   // ends there; 0 = none
         void* userData = nullptr;
     };
     Voice* Find(uint32_t handle);

@@ -212,6 +212,40 @@ TEST_F(AudioTest, PauseHoldsSoundAndAudioTimeAndResumeContinues)
     EXPECT_NEAR(mix[0], 2 * 1000 / 48000.0f, 1e-3);
 }
 
+// A delayed start sounds that many seconds after the update that sets its
+// clock; a pause in between moves the start later by the time paused.
+TEST_F(AudioTest, DelayedStartsWaitAndPausesMoveThemLater)
+{
+    AudioClip* clip = NewClip(MakeWav(48000, 1, 16, 48000, Constant));
+    AudioSource* source = NewSource();
+    source->SetClip(clip);
+    source->Play(-0.01); // 480 frames
+    EXPECT_EQ(Peak(Mix(100)), 0.0f) << "silent until the update sets the clock";
+    GetIAudio()->Update();
+    std::vector<float> mix = Mix(481);
+    EXPECT_EQ(mix[2 * 479], 0.0f);
+    EXPECT_NEAR(mix[2 * 480], 0.5f, 1e-3);
+
+    source->Stop(true);
+    source->Play(-0.01);
+    GetIAudio()->Update();
+    Mix(100);
+    GetIAudio()->SetPause(true);
+    Mix(4800);
+    GetIAudio()->SetPause(false);
+    mix = Mix(381);
+    EXPECT_EQ(mix[2 * 379], 0.0f) << "380 frames of the delay were left at the pause";
+    EXPECT_NEAR(mix[2 * 380], 0.5f, 1e-3);
+
+    // An end time: the clip stops there.
+    source->SetScheduledEndTime(Manager().GetDSPTime() + 0.001); // 48 frames on
+    mix = Mix(49);
+    EXPECT_NEAR(mix[2 * 47], 0.5f, 1e-3);
+    EXPECT_EQ(mix[2 * 48], 0.0f);
+    GetIAudio()->Update();
+    EXPECT_FALSE(source->IsPlaying());
+}
+
 // Bytes that are no readable WAV: a clear error naming the clip, no sound,
 // length 0, and playing it does nothing.
 TEST_F(AudioTest, ACorruptWavGivesAnErrorAndAnEmptyClip)
