@@ -59,3 +59,49 @@ INSTANTIATE_TEST_SUITE_P(game_frame, GameFrame, ::testing::ValuesIn(kSystemVersi
                              return std::string(info.param ? "ES2" : "ES3");
                          });
 } // namespace
+
+namespace
+{
+// The display profile check screen on the player's own screen (the large
+// profile) and on a 480 x 320 screen (the small one).
+struct ProfileRun
+{
+    const char* name;
+    const char* profile;
+    int width, height;
+};
+
+const ProfileRun kProfileRuns[] = {{"large", "MapSceneA", 0, 0}, {"small", "MapSceneB", 480, 320}};
+
+class ProfileFrame : public ::testing::TestWithParam<ProfileRun>
+{
+protected:
+    const CapturedFrame& Frame()
+    {
+        const ProfileRun& run = GetParam();
+        std::string arguments;
+        if (run.width > 0)
+        {
+            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/profile-" + run.name + ".cfg";
+            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
+            arguments = " --platform-config '" + config + "'";
+        }
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_PROFILE_DATA, KAVRA_GAME_FRAME_WORK_DIR,
+                                  std::string("game-profile-") + run.name, "ES3", nullptr, "", arguments);
+    }
+};
+
+TEST_P(ProfileFrame, TheChosenProfileDrawsItsWidgets)
+{
+    const CapturedFrame& frame = Frame();
+    EXPECT_NE(std::string::npos, frame.log.find(std::string("GameProfileCheck: ") + GetParam().profile + " draws"))
+        << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-profile-" + GetParam().name +
+                                        "-golden.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(game_profile, ProfileFrame, ::testing::ValuesIn(kProfileRuns),
+                         [](const ::testing::TestParamInfo<ProfileRun>& info) { return std::string(info.param.name); });
+} // namespace
