@@ -454,8 +454,23 @@ void ParticleSystem::SetRandomSeed(UInt32 seed)
 void ParticleSystem::ComputeSupportsProcedural()
 {
     const SInt16 lifetimeMode = m_Initial.startLifetime.GetState();
+    // The closed form covers the start values, shape and gravity only: any
+    // per-step module makes the system step.
+    const bool stepModules = m_Rotation.GetEnabled() || m_Velocity.GetEnabled() || m_Force.GetEnabled() ||
+                             m_ExternalForces.GetEnabled() || m_ClampVelocity.GetEnabled() ||
+                             m_RotationBySpeed.GetEnabled();
     m_State.supportsProcedural = m_Settings.moveWithTransform && lifetimeMode != kMMCTwoCurves &&
-                                 lifetimeMode != kMMCTwoConstants && m_Emission.m_Type == 0;
+                                 lifetimeMode != kMMCTwoConstants && m_Emission.m_Type == 0 && !stepModules;
+}
+
+void ParticleSystem::EnableRotationSpeeds()
+{
+    if (!m_Rotation.GetEnabled() && !m_RotationBySpeed.GetEnabled())
+        return;
+    if (!m_Particles.hasRotationSpeed)
+        m_Particles.EnableRotationSpeed();
+    if (!m_Staging.hasRotationSpeed)
+        m_Staging.EnableRotationSpeed();
 }
 
 bool ParticleSystem::CanUseProcedural() const

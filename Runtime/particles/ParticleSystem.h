@@ -6,6 +6,7 @@
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/particles/ParticleArrays.h"
+#include "Runtime/particles/ParticleLifetimeModules.h"
 #include "Runtime/particles/ParticleSystemModules.h"
 #include "Runtime/particles/ParticleSystemTypes.h"
 #include "Runtime/particles/ShapeModule.h"
@@ -43,6 +44,8 @@ public:
     {
         x = 1;
         y = 1;
+        if (m_UV.GetEnabled())
+            m_UV.GetNumTiles(x, y);
     }
 
     // Playback.
@@ -109,6 +112,19 @@ public:
     InitialModule& GetInitialModule() { return m_Initial; }
     EmissionModule& GetEmissionModule() { return m_Emission; }
     ShapeModule& GetShapeModule() { return m_Shape; }
+    SizeModule& GetSizeModule() { return m_Size; }
+    RotationModule& GetRotationModule() { return m_Rotation; }
+    ColorModule& GetColorModule() { return m_Color; }
+    UVModule& GetUVModule() { return m_UV; }
+    VelocityModule& GetVelocityModule() { return m_Velocity; }
+    ForceModule& GetForceModule() { return m_Force; }
+    ExternalForcesModule& GetExternalForcesModule() { return m_ExternalForces; }
+    ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocity; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeed; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeed; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeed; }
+    // Rotation modules add per-step rates: both particle sets carry them.
+    void EnableRotationSpeeds();
     int GetActiveListIndex() const { return m_ActiveIndex; }
     void SetActiveListIndex(int index) { m_ActiveIndex = index; }
     float GetJobDeltaTime() const { return m_JobDeltaTime; }
@@ -147,6 +163,17 @@ private:
     InitialModule m_Initial;
     ShapeModule m_Shape;
     EmissionModule m_Emission;
+    SizeModule m_Size;
+    RotationModule m_Rotation;
+    ColorModule m_Color;
+    UVModule m_UV;
+    VelocityModule m_Velocity;
+    ForceModule m_Force;
+    ExternalForcesModule m_ExternalForces;
+    ClampVelocityModule m_ClampVelocity;
+    SizeBySpeedModule m_SizeBySpeed;
+    RotationBySpeedModule m_RotationBySpeed;
+    ColorBySpeedModule m_ColorBySpeed;
     float m_JobDeltaTime = 1.0f;
     int m_ActiveIndex = -1;
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
@@ -171,8 +198,25 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_Shape.CheckConsistency();
     transfer.Transfer(m_Emission, "EmissionModule");
     m_Emission.CheckConsistency();
+    transfer.Transfer(m_Size, "SizeModule");
+    transfer.Transfer(m_Rotation, "RotationModule");
+    transfer.Transfer(m_Color, "ColorModule");
+    transfer.Transfer(m_UV, "UVModule");
+    m_UV.CheckConsistency();
+    transfer.Transfer(m_Velocity, "VelocityModule");
+    transfer.Transfer(m_Force, "ForceModule");
+    transfer.Transfer(m_ExternalForces, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocity, "ClampVelocityModule");
+    m_ClampVelocity.CheckConsistency();
+    transfer.Transfer(m_SizeBySpeed, "SizeBySpeedModule");
+    m_SizeBySpeed.CheckConsistency();
+    transfer.Transfer(m_RotationBySpeed, "RotationBySpeedModule");
+    m_RotationBySpeed.CheckConsistency();
+    transfer.Transfer(m_ColorBySpeed, "ColorBySpeedModule");
+    m_ColorBySpeed.CheckConsistency();
     if (transfer.IsReading())
     {
+        EnableRotationSpeeds();
         ComputeSupportsProcedural();
         m_State.proceduralInvalid = true;
     }

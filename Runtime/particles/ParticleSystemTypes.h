@@ -9,6 +9,7 @@
 #include "Runtime/objects/Transfer.h"
 
 class ParticleSystem;
+struct WindZoneForce;
 
 struct ParticleSystemSettings
 {
@@ -78,6 +79,9 @@ struct ParticleSystemRuntimeState
     DeferredSubEmission* deferredQueue = nullptr;
     int deferredCount = 0;
     int deferredCapacity = 0;
+    // The frame's wind zones (temporary block, main thread allocates and frees).
+    WindZoneForce* windZones = nullptr;
+    int windZoneCount = 0;
     DynamicArray<ProceduralEmission> proceduralEmissions{kMemParticles};
     float emitAccumulator[2] = {0.0f, 0.0f};
 };

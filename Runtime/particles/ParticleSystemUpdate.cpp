@@ -228,6 +228,7 @@ void ParticleSystem::FinishUpdate()
     m_State.deferredCount = 0;
     m_State.deferredCapacity = 0;
     m_State.updatingInJobs = false;
+    ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
     Kavra::GameObject* go = GetGameObjectPtr();
     ParticleSystemRenderer* renderer = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
@@ -245,14 +246,34 @@ void ParticleSystem::FinishUpdate()
     renderer->SetLocalBounds(box);
 }
 
-void ComputeRenderValues(ParticleSystem&, const ParticleArrays& particles, ParticleRenderBuffers& buffers, size_t first,
-                         size_t end)
+void ComputeRenderValues(ParticleSystem& system, const ParticleArrays& particles, ParticleRenderBuffers& buffers,
+                         size_t first, size_t end)
 {
     for (size_t i = first; i < end; ++i)
     {
         buffers.colors[i] = particles.color[i];
         buffers.sizes[i] = particles.size[i];
     }
+    if (system.GetColorModule().GetEnabled())
+        system.GetColorModule().Apply(particles, buffers.colors, first, end);
+    if (system.GetColorBySpeedModule().GetEnabled())
+        system.GetColorBySpeedModule().Apply(particles, buffers.colors, first, end);
+    if (system.GetSizeModule().GetEnabled())
+        system.GetSizeModule().UpdateSizes(particles, buffers.sizes, first, end);
+    if (system.GetSizeBySpeedModule().GetEnabled())
+        system.GetSizeBySpeedModule().UpdateSizes(particles, buffers.sizes, first, end);
+    if (system.GetUVModule().GetEnabled())
+    {
+        if (!buffers.uvFrames)
+        {
+            const size_t capacity = std::max(buffers.count, end);
+            buffers.uvFrames = static_cast<float*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, capacity * sizeof(float), 16));
+            std::fill(buffers.uvFrames, buffers.uvFrames + first, 0.0f);
+        }
+        system.GetUVModule().UpdateFrames(particles, buffers.uvFrames, first, end);
+    }
+    else if (buffers.uvFrames)
+        std::fill(buffers.uvFrames + first, buffers.uvFrames + end, 0.0f);
 }
 
 void ParticleSystem::SimulateInternal(float t, bool fixedSteps, bool procedural, int rayBudget)
@@ -415,6 +436,18 @@ void ParticleSystem::StartParticles(ParticleArrays& particles, const float accum
 void ParticleSystem::UpdateModules(ParticleArrays& particles, size_t first, size_t end, float dt)
 {
     m_Initial.Update(m_Settings, m_State, particles, first, end, dt);
+    if (m_Rotation.GetEnabled())
+        m_Rotation.Update(particles, first, end);
+    if (m_Velocity.GetEnabled())
+        m_Velocity.Update(m_Settings, m_State, particles, first, end);
+    if (m_Force.GetEnabled())
+        m_Force.Update(m_Settings, m_State, particles, first, end, dt);
+    if (m_ExternalForces.GetEnabled())
+        m_ExternalForces.Update(m_Settings, m_State, particles, first, end, dt);
+    if (m_ClampVelocity.GetEnabled())
+        m_ClampVelocity.Update(m_Settings, m_State, particles, first, end);
+    if (m_RotationBySpeed.GetEnabled())
+        m_RotationBySpeed.Update(particles, first, end);
 }
 
 void ParticleSystem::KillParticle(ParticleArrays& particles, size_t i)

@@ -336,6 +336,13 @@ TEST(ParticleSystem, FrameWithATinyDeltaRunsNothingAndScriptCallsFinishEveryJob)
 
 namespace
 {
+void SetRandomConstants(MinMaxCurve& curve, float lo, float hi)
+{
+    curve.GetMinCurve().GetKey(0).value = lo;
+    curve.GetMaxCurve().GetKey(0).value = hi;
+    curve.SetState(kMMCTwoConstants);
+}
+
 // Arrays of several systems after N frames of the job update, as bytes.
 std::vector<UInt8> SimulateWithWorkers(int workers)
 {
@@ -355,6 +362,19 @@ std::vector<UInt8> SimulateWithWorkers(int workers)
             ps.GetInitialModule().startLifetime.SetState(kMMCTwoConstants);
             ps.GetInitialModule().startSpeed.SetScalar(3.0f);
             ps.GetSettings().lengthInSec = 1.0f;
+            // Per-step modules, one with its own per-frame random stream.
+            ps.GetForceModule().SetEnabled(i % 2 == 0);
+            SetRandomConstants(ps.GetForceModule().x, -2.0f, 2.0f);
+            ps.GetForceModule().randomizePerFrame = i == 2;
+            ps.GetVelocityModule().SetEnabled(i % 3 == 0);
+            SetRandomConstants(ps.GetVelocityModule().z, 0.0f, 1.0f);
+            ps.GetClampVelocityModule().SetEnabled(i >= 3);
+            ps.GetClampVelocityModule().magnitude.SetScalar(2.5f);
+            ps.GetClampVelocityModule().dampen = 0.3f;
+            ps.GetRotationModule().SetEnabled(i == 1 || i == 4);
+            SetRandomConstants(ps.GetRotationModule().curve, 0.0f, 3.0f);
+            ps.GetRotationBySpeedModule().SetEnabled(i == 5);
+            ps.EnableRotationSpeeds();
             ps.Play();
             list.push_back(&ps);
         }
