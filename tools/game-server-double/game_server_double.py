@@ -422,6 +422,17 @@ def scenario_catalogue_first_sync(server):
     peer.expect_end()
 
 
+def scenario_player_catalogue(server):
+    # The player's canvas connects and says hello, then synchronises.
+    peer = handshake(server)
+    for command in (-1, -17, -79, -86):
+        got, payload, _ = peer.read_frame()
+        if got != command:
+            raise Mismatch("expected hello frame %d, got %d [%s]" % (command, got, hexbytes(payload)))
+    first_sync(peer)
+    peer.expect_end()
+
+
 def scenario_catalogue_rerun(server):
     # A second start with the same versions asks for nothing after the index.
     peer = handshake(server)
@@ -458,6 +469,7 @@ SCENARIOS = {
     "garbage": scenario_garbage,
     "stall": scenario_stall,
     "catalogue_first_sync": scenario_catalogue_first_sync,
+    "player_catalogue": scenario_player_catalogue,
     "catalogue_rerun": scenario_catalogue_rerun,
     "catalogue_bad_image": scenario_catalogue_bad_image,
 }
