@@ -22,6 +22,8 @@ TEST(LightsFrame, EachLightLightsItsOwnPartOfTheWall)
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
     EXPECT_EQ(frame.log.find("rror"), std::string::npos) << frame.log;
     EXPECT_NE(frame.log.find("Creating OpenGL ES 3.0 graphics device"), std::string::npos) << frame.log;
+    // The spot light has no cookie of its own: the built-in one is packed.
+    EXPECT_EQ(frame.log.find("Soft.psd"), std::string::npos) << frame.log;
     // The wall spans the middle third of the width; outside it the clear colour.
     const uint8_t* outside = frame.Pixel(10, frame.height / 2);
     EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);

@@ -343,6 +343,38 @@ Object* MakeScriptMapper(const std::vector<PendingObject>& pending)
     return mapper;
 }
 
+// The default spot cookie's falloff: opaque in the middle, smoothly to
+// nothing at the rim of the inscribed disc (and outside it).
+UInt8 SpotCookieAlpha(int x, int y, int width, int height)
+{
+    const float dx = ((float)x + 0.5f) / (float)width * 2.0f - 1.0f;
+    const float dy = ((float)y + 0.5f) / (float)height * 2.0f - 1.0f;
+    const float t = std::clamp((1.0f - std::sqrt(dx * dx + dy * dy)) * 2.0f, 0.0f, 1.0f);
+    return (UInt8)std::lround(255.0f * t * t * (3.0f - 2.0f * t));
+}
+
+// The built-in file always holds a default spot cookie, generated, under the
+// name lights without a cookie of their own look up.
+void AddDefaultSpotCookie(json& description)
+{
+    constexpr int kSpotCookieID = 10001; // "Soft.psd" in the built-in table
+    for (json& file : description["files"])
+    {
+        if (!file.is_object() || file.value("name", "") != kBuiltinResources)
+            continue;
+        if (!file.contains("objects") || !file["objects"].is_array())
+            file["objects"] = json::array();
+        for (const json& entry : file["objects"])
+            if (entry.is_object() && entry.value("id", 0) == kSpotCookieID)
+                return;
+        file["objects"].push_back(
+            {{"class", "Texture2D"},
+             {"id", kSpotCookieID},
+             {"fields", {{"m_Name", "Soft"}}},
+             {"image", {{"width", 64}, {"height", 64}, {"fill", {255, 255, 255, 255}}, {"pattern", "spot"}}}});
+    }
+}
+
 // A plain generated image ("image"): an RGBA32 texture of the given size
 // in one fill colour, with an optional frame of another colour. Colours are
 // four bytes.
@@ -366,8 +398,11 @@ bool BuildTextureFromDescription(Texture2D& texture, const json& image, std::str
         return error = "\"image\" must be an object", false;
     for (auto it = image.begin(); it != image.end(); ++it)
         if (it.key() != "width" && it.key() != "height" && it.key() != "fill" && it.key() != "frame" &&
-            it.key() != "frameWidth")
+            it.key() != "frameWidth" && it.key() != "pattern")
             return error = "\"image\" has no member \"" + it.key() + "\"", false;
+    const std::string pattern = image.contains("pattern") && image["pattern"].is_string() ? image["pattern"] : "";
+    if (image.contains("pattern") && pattern != "spot")
+        return error = "the only \"pattern\" is \"spot\"", false;
     const int width = image.value("width", 0), height = image.value("height", 0);
     const int frameWidth = image.value("frameWidth", 0);
     if (width < 1 || height < 1 || width > 1024 || height > 1024)
@@ -384,6 +419,8 @@ bool BuildTextureFromDescription(Texture2D& texture, const json& image, std::str
             const bool onFrame =
                 x < frameWidth || y < frameWidth || x >= width - frameWidth || y >= height - frameWidth;
             std::memcpy(texels + (size_t(y) * size_t(width) + size_t(x)) * 4, (onFrame ? frame : fill).data(), 4);
+            if (pattern == "spot")
+                texels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] = SpotCookieAlpha(x, y, width, height);
         }
     return true;
 }
@@ -605,6 +642,8 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         errors.push_back("The description needs a \"files\" array.");
         return false;
     }
+
+    AddDefaultSpotCookie(description);
 
     // Pass 1: make every object and give it its place, so references in
     // any file resolve.
