@@ -15,6 +15,7 @@
 #include "Runtime/meshes/culling/SceneCulling.h"
 #include "Runtime/meshes/shadows/CameraShadowSetup.h"
 #include "Runtime/meshes/shadows/Shadows.h"
+#include "Runtime/meshes/shadows/ShadowCasterCulling.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/meshes/tests/MeshesTestSupport.h"
 #include "Runtime/objects/Transform.h"
@@ -692,4 +693,79 @@ TEST_F(LightTest, ForwardSelectionAddsTheProbesAtTheObject)
     EXPECT_EQ(renderer->GetLastLightProbeTetIndex(), 0);
     SetManagerAtIndex(kLightmapSettings, previous);
     EXPECT_EQ(sh0(), 0.0f);
+}
+
+namespace
+{
+class CasterStubRenderer : public BaseRenderer
+{
+public:
+    CasterStubRenderer() : BaseRenderer(kRendererMesh) {}
+    void Render(int, const ChannelBindings&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavra::Material> GetMaterial(int) const override { return PPtr<Kavra::Material>(); }
+};
+} // namespace
+
+TEST_F(LightTest, ShadowCastersComeFromTowardsTheLightAndPassTheCasterFilter)
+{
+    QualityScope quality(20, 0);
+    const ShadowSetupCamera camera = PerspectiveCamera(60, 0.5f, 30);
+    // Boxes: in view, in view but not casting, above the view (towards a
+    // light shining down), below it, and lightmapped in view.
+    CasterStubRenderer renderers[5];
+    renderers[1].SetCastShadows(false);
+    renderers[4].SetLightmapIndex(0);
+    SceneNode nodes[5];
+    const AABB bounds[5] = {AABB(Vector3f(0, 0, -10), Vector3f::one), AABB(Vector3f(0, 0, -10), Vector3f::one),
+                            AABB(Vector3f(0, 60, -10), Vector3f::one), AABB(Vector3f(0, -60, -10), Vector3f::one),
+                            AABB(Vector3f(1, 0, -8), Vector3f::one)};
+    for (int i = 0; i < 5; ++i)
+        nodes[i].renderer = &renderers[i];
+    CullingParameters input;
+    input.cullingInput.cullingMask = 0xFFFFFFFFu;
+    input.renderers[kDynamicRenderers] = RendererSet{bounds, nodes, 5};
+    CameraShadowSetup setup;
+    PrepareCameraShadowSetup(camera, camera.position, nullptr, 0, false, &input, setup);
+
+    Light* sun = NewLight(kLightDirectional, 1);
+    sun->GetGameObject().GetTransform().SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), kPI / 2)); // down
+    sun->TransformChanged();
+    ASSERT_LT(sun->GetGameObject().GetTransform().TransformDirection(Vector3f(0, 0, 1)).y, -0.99f);
+    VisibleIndexList lists[kRendererSetCount];
+    CreateVisibleIndexLists(input.renderers, lists);
+    ASSERT_TRUE(CullLightShadowCasters(*sun, setup, true, lists));
+    std::vector<int> kept(lists[kDynamicRenderers].indices,
+                          lists[kDynamicRenderers].indices + lists[kDynamicRenderers].size);
+    EXPECT_EQ(kept, (std::vector<int>{0, 2}));
+    ReleaseVisibleIndexLists(lists);
+
+    // Lightmapped casters count when they are not excluded; a layer outside
+    // the light's mask never casts.
+    CreateVisibleIndexLists(input.renderers, lists);
+    sun->SetCullingMask(~1u);
+    ASSERT_TRUE(CullLightShadowCasters(*sun, setup, false, lists));
+    EXPECT_EQ(0, lists[kDynamicRenderers].size);
+    ReleaseVisibleIndexLists(lists);
+    CreateVisibleIndexLists(input.renderers, lists);
+    sun->SetCullingMask(~0u);
+    ASSERT_TRUE(CullLightShadowCasters(*sun, setup, false, lists));
+    kept.assign(lists[kDynamicRenderers].indices, lists[kDynamicRenderers].indices + lists[kDynamicRenderers].size);
+    EXPECT_EQ(kept, (std::vector<int>{0, 2, 4}));
+    ReleaseVisibleIndexLists(lists);
+
+    // A point light keeps only casters its range reaches.
+    Light* lamp = NewLight(kLightPoint, 1, Vector3f(0, 0, -12));
+    lamp->SetRange(4);
+    CreateVisibleIndexLists(input.renderers, lists);
+    ASSERT_TRUE(CullLightShadowCasters(*lamp, setup, true, lists));
+    kept.assign(lists[kDynamicRenderers].indices, lists[kDynamicRenderers].indices + lists[kDynamicRenderers].size);
+    EXPECT_EQ(kept, (std::vector<int>{0}));
+    ReleaseVisibleIndexLists(lists);
+
+    // Without the camera's culling parameters there is nothing to cull.
+    setup.sceneCullingInput = nullptr;
+    EXPECT_FALSE(CullLightShadowCasters(*sun, setup, true, lists));
 }
