@@ -176,7 +176,7 @@ void ComputeShader::Dispatch(int kernel, int x, int y, int z)
 }
 
 ComputeBuffer::ComputeBuffer(int count, int stride, uint32_t typeFlags)
-    : m_Count(count), m_Stride(stride), m_TypeFlags(typeFlags)
+    : m_Count(count), m_Stride(stride), m_TypeFlags(typeFlags), m_Contents(kMemGfxDevice)
 {
     if (IsGfxDevice())
         m_Buffer = GetGfxDevice().CreateComputeBufferID();
@@ -199,16 +199,27 @@ size_t ComputeBuffer::ClampedByteCount(size_t length) const
 
 void ComputeBuffer::SetData(const void* data, size_t length)
 {
-    if (data == nullptr || length == 0 || m_Buffer == 0 || !IsGfxDevice())
+    const size_t bytes = ClampedByteCount(length);
+    if (data == nullptr || bytes == 0)
         return;
-    GetGfxDevice().SetComputeBufferData(m_Buffer, data, ClampedByteCount(length));
+    if (m_Contents.empty())
+        m_Contents.resize_initialized(size_t(m_Stride) * size_t(m_Count), 0);
+    std::memcpy(m_Contents.data(), data, bytes);
+    if (m_Buffer != 0 && IsGfxDevice())
+        GetGfxDevice().SetComputeBufferData(m_Buffer, data, bytes);
 }
 
 void ComputeBuffer::GetData(void* destination, size_t length)
 {
-    if (destination == nullptr || length == 0 || m_Buffer == 0 || !IsGfxDevice())
+    const size_t bytes = ClampedByteCount(length);
+    if (destination == nullptr || bytes == 0)
         return;
-    GetGfxDevice().GetComputeBufferData(m_Buffer, destination, ClampedByteCount(length));
+    if (m_Contents.empty())
+        std::memset(destination, 0, bytes);
+    else
+        std::memcpy(destination, m_Contents.data(), bytes);
+    if (m_Buffer != 0 && IsGfxDevice())
+        GetGfxDevice().GetComputeBufferData(m_Buffer, destination, bytes);
 }
 
 void ComputeBuffer::CopyCount(ComputeBuffer* source, ComputeBuffer* destination, uint32_t destinationOffset)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/objects/NamedObject.h"
 #include "Runtime/objects/Transfer.h"
@@ -186,6 +187,9 @@ private:
     int m_Stride;
     uint32_t m_TypeFlags;
     ComputeBufferID m_Buffer = 0;
+    // The contents as scripts last wrote them: what GetData reads back on
+    // devices that keep no compute data. Made on the first write.
+    DynamicArray<UInt8> m_Contents;
 };
 
 void RegisterComputeShaderClasses();

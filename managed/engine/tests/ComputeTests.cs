@@ -38,6 +38,33 @@ public class ComputeTests
         Assert.Throws<NullReferenceException>(() => Graphics.SetRandomWriteTarget(0, (ComputeBuffer)null));
         Graphics.DrawProceduralIndirect(MeshTopology.Triangles, null);
     }
+    // Whole elements, bounded by the array and by the buffer.
+    [Test]
+    public void SetDataCopiesTheArraysBytesUpToTheBuffersSize()
+    {
+        using (ComputeBuffer buffer = new ComputeBuffer(4, 16))
+        {
+            Vector4[] three = { new Vector4(1, 2, 3, 4), new Vector4(5, 6, 7, 8), new Vector4(9, 10, 11, 12) };
+            buffer.SetData(three);
+            float[] back = new float[16];
+            buffer.GetData(back);
+            for (int i = 0; i < 16; ++i)
+                Assert.AreEqual(i < 12 ? i + 1 : 0, back[i], "float " + i);
+        }
+        using (ComputeBuffer small = new ComputeBuffer(2, 16))
+        {
+            Vector4[] many = new Vector4[5];
+            for (int i = 0; i < many.Length; ++i)
+                many[i] = new Vector4(i, i, i, i);
+            small.SetData(many);
+            Vector4[] back = new Vector4[5];
+            back[2] = new Vector4(-1, -1, -1, -1);
+            small.GetData(back);
+            Assert.AreEqual(new Vector4(1, 1, 1, 1), back[1]);
+            Assert.AreEqual(new Vector4(-1, -1, -1, -1), back[2], "nothing past the buffer's 32 bytes");
+        }
+    }
+
     static int MakeAndDropBuffer()
     {
         ComputeBuffer dropped = new ComputeBuffer(2, 4);
