@@ -17,40 +17,6 @@ public class PlayerRecord
     public short level;
 }
 
-public class PlayerCharacter
-{
-    // Where the five received stats go in the stats array.
-    public static int[] StatPositions = { 0, 1, 2, 3, 4 };
-
-    public int id;
-    public string name;
-    public ListWrapper items = new ListWrapper();
-    public int x, y;
-    public sbyte mode, facing, Gender;
-    public short condition = 100, displayValueA, displayValueB, level, levelProgress;
-    public sbyte[] stats;
-    public string[] texts;
-    public int[] Amounts = new int[4];
-    public int ThirdAmount;
-
-    public void SetName(string text) { name = text; }
-    public void SetMainAmount(int value) { Amounts[0] = value; }
-    public void SetSecondAmount(int value) { Amounts[2] = value; }
-    public void SetShownAmount(int value)
-    {
-        CallJournal.Record("PlayerCharacter.SetShownAmount", value);
-        Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
-    }
-    public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
-    public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
-    public void SortInnerList() { CallJournal.Record("PlayerCharacter.SortInnerList"); }
-    public void SetLevelFromExperience(int experience)
-    {
-        level = (short)(experience / 100);
-        levelProgress = (short)(experience % 100);
-    }
-}
-
 public class MapProp
 {
     public sbyte kind;

@@ -45,6 +45,92 @@ public class WorldController
     }
 
     public bool HasSelectedObject() { return selectedObject; }
+
+    // The room map's cell codes, row by row (a stand-in until the world is
+    // built); a point outside the map has code -2.
+    public static byte[] TileCodes;
+    public static int TileColumns, TileRows;
+
+    public static int TileCodeAt(int x, int y)
+    {
+        if (TileCodes == null || x < 0 || y < 0)
+            return -2;
+        int column = x / TileSize, row = y / TileSize;
+        if (column >= TileColumns || row >= TileRows || row * TileColumns + column >= TileCodes.Length)
+            return -2;
+        return TileCodes[row * TileColumns + column];
+    }
+
+    public static bool IsWalkable(int x, int y)
+    {
+        int code = TileCodeAt(x, y);
+        return code == 'P' || code == '3';
+    }
+
+    public void AddObject(object figure)
+    {
+        var actor = figure as Actor;
+        if (actor != null)
+            actor.Removed = false;
+        ObjectList.Add(figure);
+    }
+
+    public void RemoveObject(object figure)
+    {
+        var actor = figure as Actor;
+        if (actor != null)
+            actor.Removed = true;
+        ObjectList.Remove(figure);
+    }
+
+    // One tick of every figure, then the list ordered by feet. A figure may
+    // leave the world (or bring another) during its own tick: the pass goes
+    // over the figures listed when it began and skips those gone since.
+    public void Update()
+    {
+        object[] listed = ObjectList.ToArray();
+        foreach (object each in listed)
+        {
+            var actor = each as Actor;
+            if (actor != null && !actor.Removed)
+                actor.Update();
+        }
+        SortObjects();
+    }
+
+    public void SortObjects()
+    {
+        // A stable insertion sort: figures on one row keep their order.
+        for (int i = 1; i < ObjectList.Count; i++)
+        {
+            object item = ObjectList[i];
+            int y = FeetOf(item);
+            int j = i - 1;
+            while (j >= 0 && FeetOf(ObjectList[j]) > y)
+            {
+                ObjectList[j + 1] = ObjectList[j];
+                j--;
+            }
+            ObjectList[j + 1] = item;
+        }
+    }
+
+    static int FeetOf(object item)
+    {
+        var actor = item as Actor;
+        return actor != null ? actor.Y : int.MinValue;
+    }
+
+    public void PaintObjects(Graphics2D g)
+    {
+        object[] listed = ObjectList.ToArray();
+        foreach (object each in listed)
+        {
+            var actor = each as Actor;
+            if (actor != null && !actor.Removed && !actor.Hidden)
+                actor.Paint(g);
+        }
+    }
     public void UseCustomTileSheet(sbyte id, sbyte[] bytes)
     {
         CallJournal.Record("WorldController.UseCustomTileSheet", id, bytes);

@@ -274,7 +274,7 @@ public class DispatcherTests : GameFixture
         r.wholeAt = length => true;
         yield return r;
         yield return R(34, P().I(1).T("n").I(5).S(0).I(250).I(1).I(2).I(3).I(4),
-                       "PopupView.ShowOne(\"Name: n\nScore: 5 (2/50)\nWins: 1\nLosses: 2\nDraws: 3\nFriends: 4\", \"OK\")");
+                       "PopupView.ShowOne(\"Name: n\nScore: 5 (2/75)\nWins: 1\nLosses: 2\nDraws: 3\nFriends: 4\", \"OK\")");
         r = R(34, P().I(-1).Raw(1));
         r.name = "34 none";
         r.position = 4;

@@ -1,0 +1,207 @@
+// A player's figure on a room map: an outfit of catalogue items drawn as
+// layers in ascending layer order, the amounts, experience and level, an
+// expression with blinking, and the hop.
+public class PlayerCharacter : Actor
+{
+    // Where the five received stats go in the stats array.
+    public static int[] StatPositions = { 0, 1, 2, 3, 4 };
+    public const int FaceLayer = 40;
+    public const short ClosedEyes = 606;
+    public const short NeutralExpression = 4;
+    // The hop ends once it has risen this far.
+    public const int MaxHopRise = 28;
+
+    public ListWrapper items = new ListWrapper();
+    public sbyte mode, Gender;
+    public short condition = 100, displayValueA, displayValueB;
+    public sbyte[] stats;
+    public string[] texts;
+    public int[] Amounts = new int[4];
+    public int ThirdAmount;
+
+    public int Experience;
+    public short Level;
+    public sbyte LevelProgress;
+    public bool NeedsSort;
+    public short Expression = NeutralExpression;
+    public short SavedExpression;
+    public short ExpressionBlinkTick;
+    public short BlinkTimer;
+    public sbyte BlinkLength;
+    public int IdleTicks = -1;
+    public int SeatOffset;
+
+    // The names the network records use for the actor's own fields.
+    public int id { get { return Id; } set { Id = value; } }
+    public string name { get { return Name; } set { Name = value; } }
+    public int x { get { return X; } set { X = value; } }
+    public int y { get { return Y; } set { Y = value; } }
+    public sbyte facing { get { return Facing; } set { Facing = value; } }
+    public short level { get { return Level; } set { Level = value; } }
+    public short levelProgress { get { return LevelProgress; } set { LevelProgress = (sbyte)value; } }
+
+    public PlayerCharacter()
+    {
+        Kind = 0;
+        Height = 42;
+    }
+
+    public void SetName(string text) { Name = text ?? ""; }
+    public void SetMainAmount(int value) { Amounts[0] = value; }
+    public void SetSecondAmount(int value) { Amounts[2] = value; }
+    public void SetShownAmount(int value)
+    {
+        CallJournal.Record("PlayerCharacter.SetShownAmount", value);
+        Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
+    }
+    public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
+    public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
+
+    // Level n needs 100 n more points than level n - 1; the progress is the
+    // per cent of the way to the next level. A negative total is level 1 at
+    // 0 %.
+    public void SetLevelFromExperience(int experience)
+    {
+        Experience = experience;
+        long e = experience < 0 ? 0 : experience;
+        long n = 1;
+        while (e - 100 * n >= 0)
+        {
+            e -= 100 * n;
+            n += 1;
+        }
+        Level = (short)n;
+        LevelProgress = (sbyte)(100 * e / (100 * n));
+    }
+
+    // Orders the outfit by ascending layer, lower layers drawn first; an item
+    // whose entry has not arrived yet asks for another sort later.
+    public void SortInnerList()
+    {
+        NeedsSort = false;
+        if (items == null)
+            return;
+        int n = items.Size();
+        for (int i = 0; i < n - 1; i++)
+        {
+            var a = items.ElementAt(i) as ItemEntry;
+            if (a == null || !OutfitLayers.Has(a.id))
+                continue;
+            for (int j = i + 1; j < n; j++)
+            {
+                var b = items.ElementAt(j) as ItemEntry;
+                if (b == null || !OutfitLayers.Has(b.id))
+                    continue;
+                if (!OutfitLayers.Loaded(b.id))
+                    NeedsSort = true;
+                if (OutfitLayers.LayerOf(a.id) > OutfitLayers.LayerOf(b.id))
+                {
+                    items.SetElementAt(b, i);
+                    items.SetElementAt(a, j);
+                    a = b;
+                }
+            }
+        }
+    }
+
+    public void ResetAction()
+    {
+        JumpVelocity = JumpOffset = 0;
+        State = StateIdle;
+    }
+
+    public void StartHop()
+    {
+        if (State != StateIdle && State != StateWalking)
+            return;
+        State = StateHopping;
+        if (IdleTicks == -1)
+            IdleTicks = 0;
+        JumpVelocity = (sbyte)-MaxJumpSpeed;
+    }
+
+    public override void Update()
+    {
+        StepExpression();
+        StepHop();
+        if (NeedsSort)
+            SortInnerList();
+        UpdateBubbles();
+    }
+
+    // Expressions 7, 9 and 11 blink: shown for ticks 1-5, 10-15, ... 40-45,
+    // neutral between them and from tick 46 on.
+    void StepExpression()
+    {
+        if (ExpressionBlinkTick == 0 && Expression != 7 && Expression != 9 && Expression != 11)
+            return;
+        if (ExpressionBlinkTick == 0)
+            SavedExpression = Expression;
+        ExpressionBlinkTick += 1;
+        if (ExpressionBlinkTick % 10 > 5)
+        {
+            Expression = NeutralExpression;
+            if (ExpressionBlinkTick > 45)
+                ExpressionBlinkTick = 0;
+        }
+        else
+            Expression = SavedExpression;
+    }
+
+    void StepHop()
+    {
+        if (State != StateHopping && JumpVelocity == 0 && JumpOffset == 0)
+            return;
+        JumpOffset = (sbyte)(JumpOffset + JumpVelocity);
+        if (State == StateHopping)
+            JumpVelocity += 1;
+        if (System.Math.Abs((int)JumpVelocity) >= MaxJumpSpeed || System.Math.Abs((int)JumpOffset) > MaxHopRise)
+        {
+            State = StateIdle;
+            JumpVelocity = JumpOffset = 0;
+        }
+    }
+
+    public override void Paint(Graphics2D g)
+    {
+        if (Hidden)
+            return;
+        int s = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
+        PaintOutfit(g, X * s, (Y + JumpOffset + SeatOffset) * s, true);
+        base.Paint(g);
+    }
+
+    public override void PaintAt(Graphics2D g, int x, int y, bool withLabel)
+    {
+        PaintOutfit(g, x, y, false);
+        if (CurrentBubble != null)
+            CurrentBubble.Paint(g);
+    }
+
+    void PaintOutfit(Graphics2D g, int x, int y, bool onMap)
+    {
+        if (items == null)
+            return;
+        for (int i = 0; i < items.Size(); i++)
+        {
+            var item = items.ElementAt(i) as ItemEntry;
+            if (item == null || !OutfitLayers.Has(item.id))
+                continue;
+            int layer = OutfitLayers.LayerOf(item.id);
+            if (onMap && State == StateHolding && layer != 30 && layer != 40 && layer != 50)
+                continue;
+            short drawn = item.id;
+            bool closedEyes = false;
+            if (layer == FaceLayer)
+            {
+                if (Expression != NeutralExpression)
+                    drawn = Expression;
+                else if (onMap && BlinkTimer < BlinkLength + 1)
+                    closedEyes = true;
+            }
+            OutfitLayers.Draw(g, drawn, Frame, x, y, Facing);
+            if (closedEyes)
+                OutfitLayers.Draw(g, ClosedEyes, Frame, x, y, Facing);
+        }
+    }
+}
