@@ -46,24 +46,11 @@ public class WorldController
 
     public bool HasSelectedObject() { return selectedObject; }
 
-    // The room map's cell codes, row by row (a stand-in until the world is
-    // built); a point outside the map has code -2.
-    public static byte[] TileCodes;
-    public static int TileColumns, TileRows;
-
-    public static int TileCodeAt(int x, int y)
-    {
-        if (TileCodes == null || x < 0 || y < 0)
-            return -2;
-        int column = x / TileSize, row = y / TileSize;
-        if (column >= TileColumns || row >= TileRows || row * TileColumns + column >= TileCodes.Length)
-            return -2;
-        return TileCodes[row * TileColumns + column];
-    }
-
+    // Floor ('P') and '3' cells of the shown map are walkable.
     public static bool IsWalkable(int x, int y)
     {
-        int code = TileCodeAt(x, y);
+        WorldController world = GameCanvas.world;
+        int code = world != null ? world.TileCodeAt(x, y) : -2;
         return code == 'P' || code == '3';
     }
 

@@ -219,28 +219,20 @@ public class GameFiguresTests : GameFixture
     public void StepsFollowTheWalkableCells()
     {
         // A 3x1 map: floor, wall, floor.
-        WorldController.TileCodes = new byte[] { (byte)'P', (byte)'#', (byte)'P' };
-        WorldController.TileColumns = 3;
-        WorldController.TileRows = 1;
-        try
-        {
-            var actor = new Actor();
-            actor.SetPosition(5, 5);
-            actor.StepY = 9;
-            Assert.IsFalse(actor.TryStep(5, 0));
-            Assert.AreEqual(4, actor.StepX);
-            Assert.AreEqual(9, actor.StepY, "a zero component leaves its step");
-            Assert.AreEqual(Actor.StateWalking, actor.State);
-            Assert.IsTrue(actor.TryStep(WorldController.TileSize, 0));
-            Assert.AreEqual(0, actor.StepX);
-            Assert.IsTrue(actor.TryStep(-10, 0), "outside the map");
-            actor.State = Actor.StateSeated;
-            Assert.IsTrue(actor.TryStep(5, 0));
-            Assert.AreEqual(Actor.StateSeated, actor.State);
-        }
-        finally
-        {
-            WorldController.TileCodes = null;
-        }
+        GameCanvas.world = new WorldController { MapWidth = 3, MapHeight = 1,
+                                                 TileCodes = new[] { (sbyte)'P', (sbyte)'#', (sbyte)'P' } };
+        var actor = new Actor();
+        actor.SetPosition(5, 5);
+        actor.StepY = 9;
+        Assert.IsFalse(actor.TryStep(5, 0));
+        Assert.AreEqual(4, actor.StepX);
+        Assert.AreEqual(9, actor.StepY, "a zero component leaves its step");
+        Assert.AreEqual(Actor.StateWalking, actor.State);
+        Assert.IsTrue(actor.TryStep(WorldController.TileSize, 0));
+        Assert.AreEqual(0, actor.StepX);
+        Assert.IsTrue(actor.TryStep(-10, 0), "outside the map");
+        actor.State = Actor.StateSeated;
+        Assert.IsTrue(actor.TryStep(5, 0));
+        Assert.AreEqual(Actor.StateSeated, actor.State);
     }
 }
