@@ -3,7 +3,9 @@
 #include "Runtime/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/foundation/LogReport.h"
@@ -74,11 +76,100 @@ void AudioClip::SetAudioData(const void* bytes, size_t size, int type)
     m_Type = type;
 }
 
+bool AudioClip::InitScriptClip(std::string_view name, int lengthSamples, int channels, int frequency, bool threeD)
+{
+    ReleaseSound();
+    m_AudioData.clear();
+    m_ScriptCreated = true;
+    m_ScriptLengthSamples = std::max(lengthSamples, 0);
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_3D = threeD;
+    m_Type = AudioKit::kSoundTypeRaw;
+    m_Format = AudioKit::kFormatPCMFloat;
+    m_BitsPerSample = 32;
+    SetName(EngineString(name).c_str());
+    LoadSound();
+    return true;
+}
+
+bool AudioClip::SetData(const float* samples, unsigned frames, unsigned offsetFrames)
+{
+    if (!m_Sound || m_Channels <= 0)
+        return false;
+    const unsigned total = GetSampleCount();
+    if (offsetFrames >= total)
+        return false;
+    if (uint64_t(offsetFrames) + frames > total)
+    {
+        WarningString(EngineString("Data too long to fit the audioclip: ") + GetName() + ". " +
+                      std::to_string(uint64_t(offsetFrames) + frames - total).c_str() + " sample(s) discarded");
+        frames = total - offsetFrames;
+    }
+    const size_t count = size_t(frames) * size_t(m_Channels);
+    // Stored as the sound's own format would hold it.
+    DynamicArray<float> converted(kMemAudio);
+    converted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
+        switch (m_Format)
+        {
+        case AudioKit::kFormatPCM8: converted[i] = float(std::clamp(int(x * 128.0f), -128, 127)) / 128.0f; break;
+        case AudioKit::kFormatPCM16:
+            converted[i] = float(std::clamp(int(x * 32768.0f), -32768, 32767)) / 32768.0f;
+            break;
+        case AudioKit::kFormatPCMFloat: converted[i] = x; break;
+        default: // 24 and 32-bit sounds are not written
+            return true;
+        }
+    }
+    m_Sound->writeSamples(size_t(offsetFrames) * size_t(m_Channels), converted.data(), count);
+    return true;
+}
+
+bool AudioClip::GetData(float* samples, unsigned frames, unsigned offsetFrames) const
+{
+    if (!m_Sound || m_Channels <= 0)
+        return false;
+    const unsigned total = GetSampleCount();
+    if (frames > total)
+    {
+        WarningString(EngineString("Data longer than the AudioClip: ") + GetName() + ". " +
+                      std::to_string(total).c_str() + " sample(s) copied");
+        frames = total;
+    }
+    // The offset may run past the end: what lies beyond is not read.
+    if (offsetFrames >= total)
+        return true;
+    frames = std::min(frames, total - offsetFrames);
+    m_Sound->readSamples(size_t(offsetFrames) * size_t(m_Channels), samples, size_t(frames) * size_t(m_Channels));
+    return true;
+}
+
 bool AudioClip::LoadSound()
 {
     ReleaseSound();
     AudioManager* manager = GetAudioManagerPtr();
-    if (!manager || !manager->IsOpen() || m_AudioData.empty())
+    if (!manager || !manager->IsOpen())
+        return false;
+    if (m_ScriptCreated)
+    {
+        AudioKit::CreateSoundInfo info;
+        info.length = unsigned(std::max(m_Channels, 0)) * unsigned(m_ScriptLengthSamples) * 4;
+        info.format = AudioKit::kFormatPCMFloat;
+        info.defaultFrequency = m_Frequency;
+        info.numChannels = m_Channels;
+        info.userData = this;
+        const unsigned mode = ComputeSoundMode(m_3D, AudioKit::kSoundTypeRaw) | AudioKit::kModeOpenUser;
+        m_Sound = manager->CreateSound(nullptr, info, mode & ~AudioKit::kModeOpenMemory);
+        if (!m_Sound)
+            ErrorStringWithID(EngineString("The audio clip \"") + GetName() +
+                                  "\" could not be made: " + manager->GetLastErrorString(),
+                              GetInstanceID());
+        return m_Sound != nullptr;
+    }
+    if (m_AudioData.empty())
         return false;
     AudioKit::CreateSoundInfo info;
     info.length = unsigned(m_AudioData.size());

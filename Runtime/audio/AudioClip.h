@@ -31,6 +31,13 @@ public:
     void SetAudioData(const void* bytes, size_t size, int type);
     void ReleaseSound();
 
+    // A clip whose samples a script writes: silent 32-bit float samples.
+    bool InitScriptClip(std::string_view name, int lengthSamples, int channels, int frequency, bool threeD);
+    // Interleaved floats into and out of the sound from frame `offsetFrames`;
+    // what does not fit is cut with a warning. False without a sound.
+    bool SetData(const float* samples, unsigned frames, unsigned offsetFrames);
+    bool GetData(float* samples, unsigned frames, unsigned offsetFrames) const;
+
     // A new paused channel that plays the clip; null without a sound.
     AudioKit::Channel CreateChannel(AudioSource* source);
     float GetLengthSeconds() const;
@@ -53,6 +60,8 @@ private:
     int m_Stream = 0;
     DynamicArray<UInt8> m_AudioData{kMemAudio};
     AudioKit::Sound* m_Sound = nullptr;
+    bool m_ScriptCreated = false;
+    int m_ScriptLengthSamples = 0;
 };
 
 template<class TransferFunction>

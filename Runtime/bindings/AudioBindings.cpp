@@ -42,6 +42,43 @@ bool AudioClip_get_isReadyToPlay(MonoObject* self)
     return ClipOf(self).HasSound();
 }
 
+// A new, empty clip for a script; Init_Internal gives it its name and format.
+MonoObject* AudioClip_Construct_Internal()
+{
+    AudioClip* clip = NewObjectFromCode<AudioClip>(kMemBaseObject);
+    ResetNewObject(clip);
+    return GetManagedWrapper(clip);
+}
+void AudioClip_Init_Internal(MonoObject* self, MonoString* name, int lengthSamples, int channels, int frequency,
+                             bool threeD, bool)
+{
+    // Samples a script streams in through callbacks are not kept apart yet:
+    // every script clip holds its samples.
+    ClipOf(self).InitScriptClip(BindingStringToCpp(name).c_str(), lengthSamples, channels, frequency, threeD);
+}
+bool AudioClip_GetData(MonoObject* self, MonoArray* data, int offsetSamples)
+{
+    AudioClip& clip = ClipOf(self);
+    const int length = data ? ManagedArrayLength(data) : 0;
+    if (length <= 0 || clip.GetChannelCount() <= 0 || offsetSamples < 0)
+        return false;
+    return clip.GetData(static_cast<float*>(ManagedArrayElementAddress(data, 0, sizeof(float))),
+                        unsigned(length) / unsigned(clip.GetChannelCount()), unsigned(offsetSamples));
+}
+bool AudioClip_SetData(MonoObject* self, MonoArray* data, int offsetSamples)
+{
+    AudioClip& clip = ClipOf(self);
+    if (offsetSamples < 0 || unsigned(offsetSamples) >= clip.GetSampleCount())
+        RaiseArgumentError("%s", "AudioClip.SetData failed; invalid offsetSamples");
+    const int length = data ? ManagedArrayLength(data) : 0;
+    if (length <= 0)
+        RaiseArgumentError("%s", "AudioClip.SetData failed; invalid data");
+    if (clip.GetChannelCount() <= 0)
+        return false;
+    return clip.SetData(static_cast<const float*>(ManagedArrayElementAddress(data, 0, sizeof(float))),
+                        unsigned(length) / unsigned(clip.GetChannelCount()), unsigned(offsetSamples));
+}
+
 float AudioSource_get_volume(MonoObject* self)
 {
     return SourceOf(self).GetVolume();
@@ -203,6 +240,10 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&AudioClip_get_channels>("KavraEngine.AudioClip::get_channels"),
     InternalCall<&AudioClip_get_frequency>("KavraEngine.AudioClip::get_frequency"),
     InternalCall<&AudioClip_get_isReadyToPlay>("KavraEngine.AudioClip::get_isReadyToPlay"),
+    InternalCall<&AudioClip_Construct_Internal>("KavraEngine.AudioClip::Construct_Internal"),
+    InternalCall<&AudioClip_Init_Internal>("KavraEngine.AudioClip::Init_Internal"),
+    InternalCall<&AudioClip_GetData>("KavraEngine.AudioClip::GetData"),
+    InternalCall<&AudioClip_SetData>("KavraEngine.AudioClip::SetData"),
     InternalCall<&AudioSource_get_volume>("KavraEngine.AudioSource::get_volume"),
     InternalCall<&AudioSource_set_volume>("KavraEngine.AudioSource::set_volume"),
     InternalCall<&AudioSource_get_pitch>("KavraEngine.AudioSource::get_pitch"),

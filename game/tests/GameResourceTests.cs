@@ -104,6 +104,19 @@ public class GameResourceTests
         source.clip = null;
         Assert.IsNull(source.clip);
 
+        // A clip the script fills, played on the host.
+        AudioClip made = AudioClip.Create("made", 100, 1, 8000, false, false);
+        Assert.AreEqual(100, made.samples);
+        Assert.AreEqual(8000, made.frequency);
+        Assert.IsTrue(made.SetData(new[] { 0.5f, -0.25f }, 10));
+        var samples = new float[3];
+        Assert.IsTrue(made.GetData(samples, 9));
+        Assert.AreEqual(new[] { 0f, 0.5f, -0.25f }, samples);
+        Assert.Throws<ArgumentException>(() => made.SetData(samples, 100));
+        Assert.Throws<ArgumentException>(() => made.SetData(new float[0], 0));
+        source.PlayOneShot(made, 0.5f);
+        source.Stop();
+
         AudioListener.pause = true;
         Assert.IsTrue(AudioListener.pause);
         double held = AudioSettings.dspTime;

@@ -11,6 +11,24 @@ namespace KavraEngine
         public extern int channels { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int frequency { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // Interleaved samples from sample frame offsetSamples on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool GetData(float[] data, int offsetSamples);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetData(float[] data, int offsetSamples);
+
+        // A silent clip of lengthSamples frames that the script fills with SetData.
+        public static AudioClip Create(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream)
+        {
+            AudioClip clip = Construct_Internal();
+            clip.Init_Internal(name, lengthSamples, channels, frequency, _3D, stream);
+            return clip;
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern AudioClip Construct_Internal();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Init_Internal(string name, int lengthSamples, int channels, int frequency, bool _3D, bool stream);
     }
 
     // Plays its clip, and any number of one-shots beside it.

@@ -162,6 +162,22 @@ int Sound::getUserData(void** data) const
     return kOK;
 }
 
+int Sound::writeSamples(size_t offset, const float* samples, size_t count)
+{
+    if (offset > m_Samples.size() || count > m_Samples.size() - offset)
+        return kErrInvalidParam;
+    std::copy(samples, samples + count, m_Samples.begin() + std::ptrdiff_t(offset));
+    return kOK;
+}
+
+int Sound::readSamples(size_t offset, float* samples, size_t count) const
+{
+    if (offset > m_Samples.size() || count > m_Samples.size() - offset)
+        return kErrInvalidParam;
+    std::copy(m_Samples.begin() + std::ptrdiff_t(offset), m_Samples.begin() + std::ptrdiff_t(offset + count), samples);
+    return kOK;
+}
+
 int Sound::release()
 {
     System* system = m_System;
@@ -476,8 +492,11 @@ int System::createSound(const void* data, unsigned mode, const CreateSoundInfo* 
     *sound = nullptr;
     if (!m_Open)
         return kErrNotInitialized;
-    // Only sounds in memory: names of files are not opened by the stand-in.
-    if (!data || !(mode & kModeOpenMemory) || !info || info->length == 0)
+    // Sounds in memory, or silent ones a user fills (open-user with raw
+    // format): names of files are not opened by the stand-in.
+    const bool user = (mode & kModeOpenUser) != 0;
+    if ((!user && (!data || !(mode & kModeOpenMemory))) || (user && !(mode & kModeOpenRaw)) || !info ||
+        info->length == 0)
         return kErrInvalidParam;
     auto made = MakeLabelled<Sound, kMemFMODSample>();
     made->m_System = this;
@@ -495,8 +514,11 @@ int System::createSound(const void* data, unsigned mode, const CreateSoundInfo* 
         made->m_Channels = info->numChannels;
         made->m_Rate = info->defaultFrequency;
         made->m_Bits = format == kFormatPCMFloat ? 32 : format * 8;
-        DecodePCM(bytes, info->length, made->m_Bits, format, made->m_Channels, made->m_Samples);
-        if (made->m_Bits == 8)
+        if (user)
+            made->m_Samples.assign(info->length / unsigned(made->m_Bits / 8), 0.0f);
+        else
+            DecodePCM(bytes, info->length, made->m_Bits, format, made->m_Channels, made->m_Samples);
+        if (made->m_Bits == 8 && !user)
             for (float& s : made->m_Samples) // raw 8-bit data is signed
                 s = s >= 0 ? s - 1.0f : s + 1.0f;
     }

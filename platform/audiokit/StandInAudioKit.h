@@ -98,6 +98,9 @@ public:
     int setMode(unsigned mode);
     int getMode(unsigned& mode) const;
     int getUserData(void** data) const;
+    // Interleaved samples (-1..1) from sample `offset` on (frames x channels).
+    int writeSamples(size_t offset, const float* samples, size_t count);
+    int readSamples(size_t offset, float* samples, size_t count) const;
     // Stops the channels that play it, then frees it.
     int release();
 

@@ -246,6 +246,44 @@ TEST_F(AudioTest, DelayedStartsWaitAndPausesMoveThemLater)
     EXPECT_FALSE(source->IsPlaying());
 }
 
+// A script's clip: silent floats it writes and reads back, cut with a
+// warning where they run past the end; a 16-bit clip keeps 16-bit values.
+TEST_F(AudioTest, ScriptClipsHoldTheSamplesWrittenAndPlayThem)
+{
+    AudioClip* clip = NewObjectFromCode<AudioClip>();
+    m_IDs.push_back(clip->GetInstanceID());
+    ASSERT_TRUE(clip->InitScriptClip("tone", 100, 2, 48000, false));
+    EXPECT_EQ(clip->GetSampleCount(), 100u);
+    EXPECT_NEAR(clip->GetLengthSeconds(), 100.0 / 48000, 1e-3);
+    std::vector<float> frames(2 * 10, 0.25f);
+    frames[1] = -0.5f;
+    EXPECT_TRUE(clip->SetData(frames.data(), 10, 95));
+    {
+        LogCapture log;
+        EXPECT_TRUE(clip->SetData(frames.data(), 10, 95));
+        EXPECT_TRUE(log.Contains("Data too long to fit the audioclip: tone. 5 sample(s) discarded"));
+    }
+    std::vector<float> back(2 * 6, 1.0f);
+    EXPECT_TRUE(clip->GetData(back.data(), 6, 94));
+    EXPECT_EQ(back[0], 0.0f) << "frame 94 stays silent";
+    EXPECT_EQ(back[2], 0.25f);
+    EXPECT_EQ(back[3], -0.5f);
+
+    AudioSource* source = NewSource();
+    source->PlayOneShot(*clip, 1.0f);
+    std::vector<float> mix = Mix(100);
+    EXPECT_EQ(mix[2 * 94], 0.0f);
+    EXPECT_EQ(mix[2 * 95], 0.25f);
+    EXPECT_EQ(mix[2 * 95 + 1], -0.5f);
+
+    AudioClip* wav = NewClip(MakeWav(8000, 1, 16, 10, Constant));
+    const float odd = 0.123456789f;
+    ASSERT_TRUE(wav->SetData(&odd, 1, 0));
+    float read = 0;
+    wav->GetData(&read, 1, 0);
+    EXPECT_EQ(read, float(int(odd * 32768.0f)) / 32768.0f);
+}
+
 // Bytes that are no readable WAV: a clear error naming the clip, no sound,
 // length 0, and playing it does nothing.
 TEST_F(AudioTest, ACorruptWavGivesAnErrorAndAnEmptyClip)
