@@ -1,5 +1,6 @@
 // A level with two particle systems drawn in one batch: a prewarmed fountain
-// of glowing billboards from a cone pointing up, and a burst of sparks from a
+// of glowing billboards from a cone pointing up, slowed by a downward world
+// force, growing and turning from yellow to red over their lives, and a burst of sparks from a
 // sphere shell simulated in world space, drawn as quads stretched along their
 // velocity and sorted by distance. The player runs
 // headless on the virtual clock (so the frame is the same on every run) and
