@@ -313,17 +313,22 @@ def scenario_login(server):
     peer.expect_end()
 
 
-def scenario_player(server):
-    # The player's own connect: the client's four hello frames, then a
-    # message whose image length runs far past its frame (dropped), a text
-    # and the closing text; the player quits and closes.
-    peer = handshake(server)
+def expect_hello(peer):
+    """The client's four frames after connecting."""
     for command in (-1, -17, -79, -86):
         got, payload, _ = peer.read_frame()
         if got != command:
             raise Mismatch("expected hello frame %d, got %d [%s]" % (command, got, hexbytes(payload)))
         if command == -17 and payload[1:5] != struct.pack(">i", 10000):
             raise Mismatch("the client description starts %s" % hexbytes(payload[:5]))
+
+
+def scenario_player(server):
+    # The player's own connect: the client's four hello frames, then a
+    # message whose image length runs far past its frame (dropped), a text
+    # and the closing text; the player quits and closes.
+    peer = handshake(server)
+    expect_hello(peer)
     peer.send_frame(-92, bytes([0]) + struct.pack(">i", 0x7FFFFFFF))
     peer.send_frame(-9, text("hello from the double"))
     peer.send_frame(-9, text("the double says goodbye"))
@@ -425,10 +430,7 @@ def scenario_catalogue_first_sync(server):
 def scenario_player_catalogue(server):
     # The player's canvas connects and says hello, then synchronises.
     peer = handshake(server)
-    for command in (-1, -17, -79, -86):
-        got, payload, _ = peer.read_frame()
-        if got != command:
-            raise Mismatch("expected hello frame %d, got %d [%s]" % (command, got, hexbytes(payload)))
+    expect_hello(peer)
     first_sync(peer)
     peer.expect_end()
 

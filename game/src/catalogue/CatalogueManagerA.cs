@@ -171,30 +171,32 @@ public class CatalogueManagerA
 
     public static void OnTextEntries(sbyte[] payload)
     {
-        pendingCount--;
-        textEntries = new ListWrapper();
-        ParseTextEntries(payload, textEntries);
-        RecordStore.SaveRecord(textEntriesRecord, payload);
-        CompleteIfDone();
+        OnListTable(null, l => textEntries = l, payload, ParseTextEntries, textEntriesRecord);
     }
 
     public static void OnObjectDefs(sbyte[] payload)
     {
-        pendingCount--;
-        objectDefs.RemoveAllElements();
-        objectDefs = new ListWrapper();
-        ParseObjectDefs(payload, objectDefs);
-        RecordStore.SaveRecord(objectDefsRecord, payload);
-        CompleteIfDone();
+        OnListTable(objectDefs, l => objectDefs = l, payload, ParseObjectDefs, objectDefsRecord);
     }
 
     public static void OnPlacements(sbyte[] payload)
     {
+        OnListTable(placements, l => placements = l, payload, ParsePlacements, placementsRecord);
+    }
+
+    // A list table's reply: the old list emptied, a new one published and
+    // parsed into (what was read before a failure stays visible), and the
+    // payload stored as received.
+    static void OnListTable(ListWrapper old, Action<ListWrapper> publish, sbyte[] payload,
+                            Action<sbyte[], ListWrapper> parse, string record)
+    {
         pendingCount--;
-        placements.RemoveAllElements();
-        placements = new ListWrapper();
-        ParsePlacements(payload, placements);
-        RecordStore.SaveRecord(placementsRecord, payload);
+        if (old != null)
+            old.RemoveAllElements();
+        var list = new ListWrapper();
+        publish(list);
+        parse(payload, list);
+        RecordStore.SaveRecord(record, payload);
         CompleteIfDone();
     }
 
