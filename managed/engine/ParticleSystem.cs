@@ -139,38 +139,21 @@ namespace KavraEngine
         // systems that GetParticleSystems gathers below it, root first.
         public void Simulate(float t, bool withChildren, bool restart)
         {
-            foreach (ParticleSystem system in Systems(withChildren))
-                system.Internal_Simulate(t, restart);
+            ForEachSystem(withChildren, system => system.Internal_Simulate(t, restart));
         }
         public void Simulate(float t, bool withChildren) { Simulate(t, withChildren, true); }
         public void Simulate(float t) { Simulate(t, true, true); }
 
-        public void Play(bool withChildren)
-        {
-            foreach (ParticleSystem system in Systems(withChildren))
-                system.Internal_Play();
-        }
+        public void Play(bool withChildren) { ForEachSystem(withChildren, system => system.Internal_Play()); }
         public void Play() { Play(true); }
 
-        public void Stop(bool withChildren)
-        {
-            foreach (ParticleSystem system in Systems(withChildren))
-                system.Internal_Stop();
-        }
+        public void Stop(bool withChildren) { ForEachSystem(withChildren, system => system.Internal_Stop()); }
         public void Stop() { Stop(true); }
 
-        public void Pause(bool withChildren)
-        {
-            foreach (ParticleSystem system in Systems(withChildren))
-                system.Internal_Pause();
-        }
+        public void Pause(bool withChildren) { ForEachSystem(withChildren, system => system.Internal_Pause()); }
         public void Pause() { Pause(true); }
 
-        public void Clear(bool withChildren)
-        {
-            foreach (ParticleSystem system in Systems(withChildren))
-                system.Internal_Clear();
-        }
+        public void Clear(bool withChildren) { ForEachSystem(withChildren, system => system.Internal_Clear()); }
         public void Clear() { Clear(true); }
 
         public bool IsAlive(bool withChildren)
@@ -181,6 +164,12 @@ namespace KavraEngine
             return false;
         }
         public bool IsAlive() { return IsAlive(true); }
+
+        void ForEachSystem(bool withChildren, Action<ParticleSystem> call)
+        {
+            foreach (ParticleSystem system in Systems(withChildren))
+                call(system);
+        }
 
         ParticleSystem[] Systems(bool withChildren)
         {
