@@ -34,6 +34,48 @@ public class PaintCheckScreen : ViewBase
     readonly GuiTextStyle shadow = new GuiTextStyle("fonts/GameSans", 14, GuiTextStyle.EffectShadowUpperLeft, 0,
                                                     Color.white, Color.black);
 
+    // Two figures on a world: outfits of three layers worn out of order (a
+    // body, a coat, a face), one facing right mid-hop, one speaking.
+    readonly WorldController world = new WorldController();
+
+    public PaintCheckScreen()
+    {
+        OutfitLayers.RegisterPainter(501, 40, (g, part, x, y, facing) => Block(g, 0xF0C8A0, x, y - 40, facing, 12));
+        OutfitLayers.RegisterPainter(502, 10, (g, part, x, y, facing) => Block(g, 0x3060C0, x, y - 42, facing, 30));
+        OutfitLayers.RegisterPainter(503, 30, (g, part, x, y, facing) => Block(g, 0x40A040, x, y - 24, facing, 20));
+        for (int i = 0; i < 2; i++)
+        {
+            var figure = new PlayerCharacter();
+            foreach (short id in new short[] { 501, 502, 503 })
+                figure.items.AddElement(new ItemEntry(id));
+            figure.SortInnerList();
+            figure.SetPosition(620 + 120 * i, 470 - 30 * i);
+            figure.Facing = i == 0 ? Actor.FacingRight : Actor.FacingLeft;
+            figure.Expression = 4;
+            figure.BlinkTimer = 10;
+            world.AddObject(figure);
+        }
+        var hopper = (PlayerCharacter)world.ObjectList[0];
+        hopper.StartHop();
+        for (int i = 0; i < 4; i++)
+            hopper.Update();
+        var speaker = (Actor)world.ObjectList[1];
+        speaker.Say(100, "hi there", 1);
+        // Past the pop-in: the bubble at its full size.
+        for (int i = 0; i < 6; i++)
+            speaker.Update();
+        world.SortObjects();
+    }
+
+    // A layer as a block whose marker edge shows the facing.
+    static void Block(Graphics2D g, int colour, int x, int y, sbyte facing, int size)
+    {
+        g.SetColor(colour);
+        g.FillRect(x - size / 2, y, size, size);
+        g.SetColor(0x000000);
+        g.FillRect(facing == Actor.FacingLeft ? x - size / 2 : x + size / 2 - 3, y + 2, 3, 3);
+    }
+
     public override void Tick() {}
     public override void Update() {}
 
@@ -72,5 +114,6 @@ public class PaintCheckScreen : ViewBase
         actorCells.DrawFrameUnchecked(2, 290, 300, 0, g);
         none.DrawFrame(0, 360, 300, 0, 0, g);
         none.DrawIndexed(0, 360, 300, 0, g);
+        world.PaintObjects(g);
     }
 }

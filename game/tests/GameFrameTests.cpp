@@ -1,7 +1,8 @@
 // The game's drawing through the real player: the host paints the canvas in
 // the Repaint pass, the canvas hands its 2D context to a check screen that
 // draws the game's images (whole, clipped, a mirrored region) and outlined
-// text, and sprite sheet frames by row, column and index. The third frame is
+// text, sprite sheet frames by row, column and index, and two figures of a
+// world (outfit layers in order, a hop, a speech bubble). The third frame is
 // read back against the checked-in frame.
 #include "data/tests/PlayerCapture.h"
 
