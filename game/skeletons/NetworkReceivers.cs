@@ -123,6 +123,8 @@ public class MarketHandler : FeatureHandler
 
 public class RoomScreen : ViewBase
 {
+    // The player figure chosen on the map.
+    public static Actor selectedPlayer;
     public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }

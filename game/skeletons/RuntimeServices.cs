@@ -5,6 +5,28 @@ public class WorldController
 {
     public int CurrentTarget;
     public int MapWidth, MapHeight;
+    // The map tap's state: the selected figure, the tapped map point, the
+    // choice menu's flag, index and selection.
+    public object Selected;
+    public MapPoint TapPoint = new MapPoint();
+    public bool menuOpen;
+    public int menuIndex, menuSelection = -1;
+    public void HandlePlainTap() { CallJournal.Record("WorldController.HandlePlainTap"); }
+    public bool ObjectAt(int x, int y)
+    {
+        CallJournal.Record("WorldController.ObjectAt", x, y);
+        return false;
+    }
+    public Actor FindActorById(int id)
+    {
+        foreach (object each in ObjectList)
+        {
+            var actor = each as Actor;
+            if (actor != null && actor.Id == id)
+                return actor;
+        }
+        return null;
+    }
     // One cell code per cell, row by row.
     public sbyte[] TileCodes;
 

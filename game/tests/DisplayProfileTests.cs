@@ -335,4 +335,81 @@ public class DisplayProfileTests : GameFixture
         scene.ReleaseTopBarImages();
         Assert.AreEqual(-1, scene.HitSoftKey(new Command("Left", null), null, null));
     }
+
+    // Figures standing 20 pixels below the tap, the own figure 10 above it,
+    // on a map whose every cell has the given code.
+    List<Actor> MapWith(int figures, int code, params string[] names)
+    {
+        GameSetup.player = new PlayerCharacter { id = 1, x = 100, y = 100 };
+        Cells(Enumerable.Repeat(code, 10).ToArray());
+        GameCanvas.world.MapHeight = 1;
+        GameCanvas.world.TileCodes = Enumerable.Repeat((sbyte)code, 100).ToArray();
+        GameCanvas.world.MapWidth = GameCanvas.world.MapHeight = 10;
+        GameCanvas.world.TapPoint = new MapPoint(100, 110);
+        var actors = new List<Actor>();
+        GameCanvas.world.ObjectList.Add("a prop that is not a figure");
+        for (int i = 0; i < figures; i++)
+        {
+            var actor = new Actor { Id = 10 + i, X = 100, Y = 130, Name = i < names.Length ? names[i] : "F" + i };
+            actors.Add(actor);
+            GameCanvas.world.ObjectList.Add(actor);
+        }
+        return actors;
+    }
+
+    [Test]
+    public void MapTapOffersSixFiguresAndThePlace()
+    {
+        var scene = new MapSceneA();
+        scene.LoadTexts(0);
+        List<Actor> actors = MapWith(7, 55, "Bartholomew");
+        Assert.IsTrue(scene.HandleMapTap(100, 110));
+        Assert.Contains("FullScreenViewA.ShowChoices([7], [6])", CallJournal.Entries(), "six figures and the place");
+        Assert.IsTrue(GameCanvas.world.menuOpen);
+        Assert.AreEqual(6, actors.Count(a => a.Hidden), "the seventh stops the scan");
+        Assert.IsInstanceOf<PlaceCommand>(FullScreenViewA.shown[6]);
+        Assert.AreEqual(MapSceneA.texts[0], FullScreenViewA.shown[6].caption);
+    }
+
+    [Test]
+    public void MapTapOnOneFigureChoosesItAtOnce()
+    {
+        var scene = new MapSceneA();
+        List<Actor> actors = MapWith(1, 120);
+        Assert.IsTrue(scene.HandleMapTap(100, 110));
+        Assert.AreSame(actors[0], GameCanvas.world.Selected);
+        Assert.AreSame(actors[0], RoomScreen.selectedPlayer);
+        Assert.IsFalse(actors[0].Hidden);
+        Assert.Contains("FullScreenViewA.OpenPlayerPanel()", CallJournal.Entries());
+        Assert.IsFalse(CallJournal.Entries().Any(e => e.StartsWith("FullScreenViewA.ShowChoices")));
+    }
+
+    [Test]
+    public void MapTapReach()
+    {
+        var large = new MapSceneA();
+        MapWith(0, 120);
+        Assert.IsFalse(large.HandleMapTap(171, 100), "71 pixels away");
+        Assert.IsFalse(CallJournal.Entries().Any(e => e.StartsWith("WorldController")));
+        Assert.IsTrue(large.HandleMapTap(170, 100), "70 pixels: an empty tap for the world");
+        Assert.AreEqual(-5, GameSetup.player.InteractionKind);
+        Assert.Contains("WorldController.HandlePlainTap()", CallJournal.Entries());
+        var small = new MapSceneB();
+        Assert.IsFalse(small.HandleMapTap(136, 100), "36 pixels on the small profile");
+        GameCanvas.world.CurrentMapId = 24;
+        Assert.IsTrue(small.HandleMapTap(136, 100), "the hub map reaches 300");
+        Assert.IsFalse(large.HandleMapTap(-1, 100));
+    }
+
+    [Test]
+    public void MapTapCutsLongNames()
+    {
+        var scene = new MapSceneA();
+        List<Actor> actors = MapWith(2, 120, "Bartholomew", "Ann");
+        FullScreenViewA.markerAnchor = null;
+        Assert.IsTrue(scene.HandleMapTap(100, 110));
+        Assert.Contains("FullScreenViewA.ShowChoices([2], [2])", CallJournal.Entries());
+        CollectionAssert.AreEqual(new[] { "Bartholo" + DisplayProfile.Ellipsis, "Ann" },
+                                  FullScreenViewA.shown.Select(c => c.caption));
+    }
 }

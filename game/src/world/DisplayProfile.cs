@@ -24,6 +24,10 @@ public class ProfileValues
     // Field sheet frame, icon sheet frame, check box, window corner, tab ends.
     public int fieldFrameWidth, fieldFrameHeight, iconFrame, windowCorner;
     public int tabEndsHeight, selectedTabEndsHeight;
+    // The map tap: reach from the own figure (on the hub, optionally times
+    // the scale), and how far beside and above a figure's feet it counts.
+    public int tapReach, hubReach, tapSide, tapAbove;
+    public bool hubReachScaled;
 }
 
 // A profile's images: each profile class keeps its own set.
@@ -74,7 +78,7 @@ public class DialogLayout
     // The first part's height steps every part below it.
 }
 
-public abstract class DisplayProfile : JournaledScene
+public abstract partial class DisplayProfile : JournaledScene
 {
     public const int PanelTextColour = 0x000000;
     public const int FieldLineColour = 0x2981C0;

@@ -14,6 +14,7 @@ public class MapSceneA : DisplayProfile
         stripHeight = 0,
         fieldFrameWidth = 50, fieldFrameHeight = 56, iconFrame = 26, windowCorner = 40,
         tabEndsHeight = 61, selectedTabEndsHeight = 75,
+        tapReach = 70, hubReach = 300, hubReachScaled = true, tapSide = 40, tapAbove = 60,
     };
 
     public static ProfileImages images;

@@ -15,6 +15,7 @@ public class MapSceneB : DisplayProfile
         stripHeight = 40,
         fieldFrameWidth = 25, fieldFrameHeight = 28, iconFrame = 13, windowCorner = 20,
         tabEndsHeight = 35, selectedTabEndsHeight = 42,
+        tapReach = 35, hubReach = 300, hubReachScaled = false, tapSide = 20, tapAbove = 30,
     };
 
     public static ProfileImages images;
@@ -137,6 +138,14 @@ public class MapSceneB : DisplayProfile
     }
 
     protected override bool ReloadsTopBar() { return true; }
+
+    // The hub is the map of kind 24, whatever view is current.
+    protected override bool OnHub()
+    {
+        return GameCanvas.world != null && GameCanvas.world.CurrentMapId == 24;
+    }
+
+    protected override ActionCallback SelectAction(Actor actor) { return new SelectActorActionB(actor); }
 
     // Drops the soft-key buttons too: until the next load no key is hit.
     public override void ReleaseTopBarImages()

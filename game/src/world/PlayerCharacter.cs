@@ -18,6 +18,8 @@ public class PlayerCharacter : Actor
     public string[] texts;
     public int[] Amounts = new int[4];
     public int ThirdAmount;
+    // What the figure does next with a tapped object; -5 after a tap on empty ground.
+    public sbyte InteractionKind;
 
     public int Experience;
     public short Level;
