@@ -211,6 +211,17 @@ void AudioManager::RemoveSource(AudioSource& source)
     EraseFrom(m_ScheduledSources, &source);
 }
 
+void AudioManager::AddListener(AudioListener& listener)
+{
+    RemoveListener(listener);
+    m_Listeners.push_back(&listener);
+}
+
+void AudioManager::RemoveListener(AudioListener& listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), &listener), m_Listeners.end());
+}
+
 void AudioManager::ScheduleSource(AudioSource& source, double delay)
 {
     source.m_Delay = delay;

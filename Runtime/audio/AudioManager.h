@@ -11,6 +11,7 @@
 #include "Runtime/foundation/StringUtils.h"
 #include "platform/audiokit/StandInAudioKit.h"
 
+class AudioListener;
 class AudioSource;
 
 class AudioManager
@@ -41,6 +42,11 @@ public:
     AudioKit::Sound* CreateSound(const void* data, const AudioKit::CreateSoundInfo& info, unsigned mode);
     AudioKit::Channel PlaySound(AudioKit::Sound* sound, bool paused);
 
+    // Enabled listeners in order of enabling; re-adding moves one to the end.
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    AudioListener* GetActiveListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
+
     void AddPlayingSource(AudioSource& source, bool paused);
     // The source's start waits for the next update, which sets its start
     // clock: delay 0 now, < 0 that many seconds later, > 0 at that audio time.
@@ -69,6 +75,7 @@ private:
     std::vector<AudioSource*> m_Sources;
     std::vector<AudioSource*> m_PausedSources;
     std::vector<AudioSource*> m_ScheduledSources; // oldest first
+    std::vector<AudioListener*> m_Listeners;
     void StartScheduledSources();
     LabelledPtr<AudioKit::System, kMemFMOD> m_FMODSystem;
     AudioKit::ChannelGroup* m_MasterGroup = nullptr;

@@ -45,6 +45,7 @@ void RegisterAudioClasses()
 {
     AudioClip::RegisterClass();
     AudioBehaviour::RegisterClass();
+    AudioListener::RegisterClass();
     AudioSource::RegisterClass();
 }
 

@@ -24,6 +24,29 @@ void AudioBehaviour::RegisterClass()
     RegisterObjectClass<AudioBehaviour>();
 }
 
+AudioListener::~AudioListener()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveListener(*this);
+}
+
+void AudioListener::RegisterClass()
+{
+    RegisterObjectClass<AudioListener>();
+}
+
+void AudioListener::AddToUpdateList()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AddListener(*this);
+}
+
+void AudioListener::RemoveFromUpdateList()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveListener(*this);
+}
+
 AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
 {
     LiveSources().push_back(this);

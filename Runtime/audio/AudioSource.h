@@ -16,6 +16,24 @@ public:
     static void RegisterClass();
 };
 
+// The ears of the scene: the most recently enabled listener is the active
+// one. Its serialized form is the behaviour's alone.
+class AudioListener : public AudioBehaviour
+{
+    DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour, 81)
+public:
+    AudioListener(MemoryLabel label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+    ~AudioListener() override;
+    static void RegisterClass();
+    void AddToUpdateList() override;
+    void RemoveFromUpdateList() override;
+    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+
+private:
+    int m_VelocityUpdateMode = 0;
+};
+
 class AudioSource : public AudioBehaviour
 {
     DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour, 82)

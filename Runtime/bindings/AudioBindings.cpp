@@ -223,6 +223,15 @@ void AudioListener_set_pause(bool value)
         manager->SetPause(value);
 }
 
+int AudioListener_get_velocityUpdateMode(MonoObject* self)
+{
+    return ManagedObjectRef<AudioListener>::GetReference(self).GetVelocityUpdateMode();
+}
+void AudioListener_set_velocityUpdateMode(MonoObject* self, int mode)
+{
+    ManagedObjectRef<AudioListener>::GetReference(self).SetVelocityUpdateMode(mode);
+}
+
 double AudioSettings_get_dspTime()
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -273,6 +282,8 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&AudioListener_set_volume>("KavraEngine.AudioListener::set_volume"),
     InternalCall<&AudioListener_get_pause>("KavraEngine.AudioListener::get_pause"),
     InternalCall<&AudioListener_set_pause>("KavraEngine.AudioListener::set_pause"),
+    InternalCall<&AudioListener_get_velocityUpdateMode>("KavraEngine.AudioListener::get_velocityUpdateMode"),
+    InternalCall<&AudioListener_set_velocityUpdateMode>("KavraEngine.AudioListener::set_velocityUpdateMode"),
     InternalCall<&AudioSettings_get_dspTime>("KavraEngine.AudioSettings::get_dspTime"),
     InternalCall<&AudioSettings_get_outputSampleRate>("KavraEngine.AudioSettings::get_outputSampleRate"),
 };

@@ -603,6 +603,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<Font>();
     RegisterJsonClass<AudioClip>();
     RegisterJsonClass<AudioSource>();
+    RegisterJsonClass<AudioListener>();
     RegisterJsonClass<TextMesh>();
     RegisterJsonClass<UI::RectTransform>();
     RegisterJsonClass<UI::CanvasGroup>();

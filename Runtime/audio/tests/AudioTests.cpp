@@ -284,6 +284,26 @@ TEST_F(AudioTest, ScriptClipsHoldTheSamplesWrittenAndPlayThem)
     EXPECT_EQ(read, float(int(odd * 32768.0f)) / 32768.0f);
 }
 
+// The listener enabled last is the active one; disabling it hands over to
+// the one before.
+TEST_F(AudioTest, TheLastEnabledListenerIsActive)
+{
+    auto newListener = [&] {
+        Kavra::GameObject* go = CreateGameObjectWithHideFlags("ears", true, 0, "Transform", "AudioListener", nullptr);
+        m_IDs.push_back(go->GetInstanceID());
+        return go->QueryComponent<AudioListener>();
+    };
+    AudioListener* first = newListener();
+    AudioListener* second = newListener();
+    EXPECT_EQ(Manager().GetActiveListener(), second);
+    second->SetEnabled(false);
+    EXPECT_EQ(Manager().GetActiveListener(), first);
+    second->SetEnabled(true);
+    EXPECT_EQ(Manager().GetActiveListener(), second);
+    DestroyObjectImmediate(second->GetGameObjectPtr(), true);
+    EXPECT_EQ(Manager().GetActiveListener(), first);
+}
+
 // Bytes that are no readable WAV: a clear error naming the clip, no sound,
 // length 0, and playing it does nothing.
 TEST_F(AudioTest, ACorruptWavGivesAnErrorAndAnEmptyClip)
