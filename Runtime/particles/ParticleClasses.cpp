@@ -4,6 +4,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
+#include "Runtime/particles/WindZone.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ void RegisterParticleClasses()
         return;
     registered = true;
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(WindZone::kClassID, &WindZone::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
                            &InitializeParticleRenderers, nullptr, &CleanupParticleRenderers);
 }

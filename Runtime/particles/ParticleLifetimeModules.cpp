@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "Runtime/foundation/math/Intersection.h"
+#include "Runtime/objects/Transform.h"
+#include "Runtime/particles/WindZone.h"
+#include "Runtime/player/TimeManager.h"
 
 UInt16 ParticleGradientTime(float u)
 {
@@ -277,6 +280,35 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleS
 }
 
 // External forces (wind zones).
+
+void ExternalForcesModule::PrepareWindZones(const ParticleSystemSettings&, ParticleSystemRuntimeState& state) const
+{
+    ReleaseWindZones(state);
+    const DynamicArray<WindZone*>& zones = GetActiveWindZones();
+    if (zones.empty())
+        return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float now = time ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    state.windZones =
+        static_cast<WindZoneForce*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, zones.size() * sizeof(WindZoneForce), 16));
+    int count = 0;
+    for (WindZone* zone : zones)
+    {
+        Transform* transform = zone->GetGameObjectPtr() ? zone->GetGameObject().GetTransformPtr() : nullptr;
+        if (!transform)
+            continue;
+        const float theta = now * 3.1415927f * zone->m_WindPulseFrequency;
+        WindZoneForce& f = state.windZones[count++];
+        f.position = transform->GetPosition();
+        f.direction = transform->GetLocalToWorldMatrix().GetAxisZ();
+        f.mode = zone->m_Mode == 0 ? 0 : 1;
+        f.radius = zone->m_Radius;
+        f.strength = zone->m_WindMain *
+                     (1.0f + zone->m_WindPulseMagnitude *
+                                 (std::cos(theta) + std::cos(0.375f * theta) + std::cos(0.05f * theta)) * 0.333f);
+    }
+    state.windZoneCount = count;
+}
 
 void ExternalForcesModule::ReleaseWindZones(ParticleSystemRuntimeState& state)
 {

@@ -215,6 +215,8 @@ void ParticleSystem::PrepareUpdate(float dt, bool)
         m_State.emitterVelocity = m_Settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f)
                                                                : (m_State.localToWorld.GetPosition() - previous) / dt;
     MergeStaging();
+    if (m_ExternalForces.GetEnabled())
+        m_ExternalForces.PrepareWindZones(m_Settings, m_State);
     // No sub-emitters yet, so the deferred queue stays empty and unallocated.
 }
 

@@ -2,7 +2,7 @@
 // of glowing billboards from a cone pointing up, slowed by a downward world
 // force, growing and turning from yellow to red over their lives, and a burst of sparks from a
 // sphere shell simulated in world space, drawn as quads stretched along their
-// velocity and sorted by distance. The player runs
+// velocity, sorted by distance and blown to the right by a wind zone. The player runs
 // headless on the virtual clock (so the frame is the same on every run) and
 // its captured frame is checked against the golden frame.
 #include <gtest/gtest.h>

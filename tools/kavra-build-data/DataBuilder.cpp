@@ -22,6 +22,7 @@
 #include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
+#include "Runtime/particles/WindZone.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/ObjectDataFile.h"
 #include "Runtime/persistence/PersistentManager.h"
@@ -582,6 +583,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<MeshRenderer>();
     RegisterJsonClass<ParticleSystem>();
     RegisterJsonClass<ParticleSystemRenderer>();
+    RegisterJsonClass<WindZone>();
     RegisterJsonClass<SkinnedMeshRenderer>();
     RegisterJsonClass<SpriteRenderer>();
     RegisterJsonClass<LineRenderer>();

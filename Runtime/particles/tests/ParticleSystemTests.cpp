@@ -14,6 +14,7 @@
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
+#include "Runtime/particles/WindZone.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
 
@@ -441,4 +442,37 @@ TEST(ParticleSystemRenderer, MeshCacheTakesUsableMeshesInSlotOrder)
     renderer->SetMaxParticleSize(-1.0f);
     renderer->CheckConsistency();
     EXPECT_EQ(0.0f, renderer->GetMaxParticleSize());
+}
+
+TEST(ExternalForcesModule, PreparesTheActiveWindZonesOfTheScene)
+{
+    EnsureParticleClasses();
+    ASSERT_TRUE(GetActiveWindZones().empty());
+    ParticleSystemSettings settings;
+    ParticleSystemRuntimeState state;
+    ExternalForcesModule module;
+    module.PrepareWindZones(settings, state);
+    EXPECT_EQ(0, state.windZoneCount);
+    EXPECT_EQ(nullptr, state.windZones);
+
+    Kavra::GameObject* go = CreateGameObject("wind");
+    WindZone* zone = static_cast<WindZone*>(AddComponent(*go, WindZone::kClassID));
+    ASSERT_EQ(1u, GetActiveWindZones().size());
+    zone->m_WindMain = 2.0f;
+    zone->m_WindPulseMagnitude = 0.0f;
+    zone->m_Mode = 3;
+    module.PrepareWindZones(settings, state);
+    ASSERT_EQ(1, state.windZoneCount);
+    EXPECT_EQ(1, state.windZones[0].mode);
+    EXPECT_FLOAT_EQ(2.0f, state.windZones[0].strength);
+    EXPECT_FLOAT_EQ(1.0f, state.windZones[0].direction.z);
+    ExternalForcesModule::ReleaseWindZones(state);
+    EXPECT_EQ(nullptr, state.windZones);
+
+    zone->SetEnabled(false);
+    EXPECT_TRUE(GetActiveWindZones().empty());
+    zone->SetEnabled(true);
+    EXPECT_EQ(1u, GetActiveWindZones().size());
+    DestroyObjectImmediate(go, true);
+    EXPECT_TRUE(GetActiveWindZones().empty());
 }
