@@ -146,6 +146,21 @@ void ComputeCascadeSplits(float nearClip, float shadowDistance, int count, float
         outDistances[i] = nearClip + (shadowDistance - nearClip) * outFractions[i];
 }
 
+int ComputeLightSplits(int lightType, bool perspectiveCamera, int qualityCascades, bool hasCollectorPass,
+                       float nearClip, float shadowDistance, float outDistances[5], float outFractions[5])
+{
+    int count = 1;
+    if (lightType == 1 && perspectiveCamera && hasCollectorPass && (qualityCascades == 2 || qualityCascades == 4))
+        count = qualityCascades;
+    ComputeCascadeSplits(nearClip, shadowDistance, count, outDistances, outFractions);
+    for (int i = count + 1; i <= 4; ++i)
+    {
+        outDistances[i] = outDistances[i - 1] * 1.1f;
+        outFractions[i] = outFractions[i - 1] * 1.1f;
+    }
+    return count;
+}
+
 int CalculateShadowMapSize(const ShadowMapSizeInput& in)
 {
     const bool bigMemory = in.graphicsMemoryMB >= 480.0f;

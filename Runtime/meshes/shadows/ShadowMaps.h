@@ -35,6 +35,13 @@ bool BuildSilhouetteEdgePlane(const Plane frustum[6], const Matrix4x4f& clipToWo
 void ComputeCascadeSplits(float nearClip, float shadowDistance, int count, float outDistances[5],
                           float outFractions[5]);
 
+// The splits of one light: directional lights of a perspective camera get
+// the quality level's cascades when the device has the shadow collector
+// pass (none here does), everything else one split. Entries past the count
+// continue the last by a tenth each. Returns the count.
+int ComputeLightSplits(int lightType, bool perspectiveCamera, int qualityCascades, bool hasCollectorPass,
+                       float nearClip, float shadowDistance, float outDistances[5], float outFractions[5]);
+
 struct ShadowMapSizeInput
 {
     int lightType = 1;

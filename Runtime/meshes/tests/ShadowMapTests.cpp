@@ -71,6 +71,23 @@ TEST(ShadowMaps, CascadeSplitsOfOneTwoAndFourSplits)
     EXPECT_EQ(1.0f, fractions[1]);
 }
 
+TEST(ShadowMaps, OnlyADeviceWithTheCollectorPassSplitsDirectionalShadows)
+{
+    float distances[5], fractions[5];
+    // Every device here: one split whatever the quality level asks.
+    EXPECT_EQ(1, ComputeLightSplits(1, true, 4, false, 0.3f, 150.0f, distances, fractions));
+    EXPECT_EQ(150.0f, distances[1]);
+    EXPECT_FLOAT_EQ(165.0f, distances[2]);
+    EXPECT_FLOAT_EQ(1.1f, fractions[2]);
+    EXPECT_EQ(4, ComputeLightSplits(1, true, 4, true, 0.3f, 150.0f, distances, fractions));
+    EXPECT_NEAR(70.16f, distances[3], 1e-3f);
+    EXPECT_EQ(2, ComputeLightSplits(1, true, 2, true, 1.0f, 31.0f, distances, fractions));
+    EXPECT_FLOAT_EQ(34.1f, distances[3]);
+    // Other lights and orthographic cameras: one split.
+    EXPECT_EQ(1, ComputeLightSplits(0, true, 4, true, 0.3f, 150.0f, distances, fractions));
+    EXPECT_EQ(1, ComputeLightSplits(1, false, 4, true, 0.3f, 150.0f, distances, fractions));
+}
+
 TEST(ShadowMaps, MapSizeByLightTypeResolutionAndMemory)
 {
     struct Case
