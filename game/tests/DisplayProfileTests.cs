@@ -412,4 +412,24 @@ public class DisplayProfileTests : GameFixture
         CollectionAssert.AreEqual(new[] { "Bartholo" + DisplayProfile.Ellipsis, "Ann" },
                                   FullScreenViewA.shown.Select(c => c.caption));
     }
+
+    [Test]
+    public void SoftKeysDrawnArmedAndSkippedWithoutButtons()
+    {
+        var scene = (MapSceneB)Keys(new MapSceneB(), 480, 320);
+        ViewRoot.SoftKeyPressed[0] = ViewRoot.Armed;
+        ViewRoot.SoftKeyPressed[2] = 0;
+        var left = new Command("Back", null);
+        var right = new Command("Go", null);
+        Paint(g => scene.PaintSoftKeys(g, left, new Command("", null), right));
+        // Slots at 2 and 392, 86 wide; buttons 29 high at H - 29 - 3.
+        CollectionAssert.AreEqual(new[] {
+            "DrawImage(\"images1/button1\", 2, 288, 0)", "DrawText(\"Back\", 45, 297, 2)",
+            "DrawImage(\"images1/button0\", 392, 288, 0)", "DrawText(\"Go\", 435, 297, 2)",
+        }, g.journal, string.Join("\n", g.journal));
+        g.journal.Clear();
+        scene.ReleaseTopBarImages();
+        Paint(g => scene.PaintSoftKeys(g, left, null, right));
+        CollectionAssert.IsEmpty(g.journal, "no button images after the release");
+    }
 }

@@ -530,6 +530,42 @@ public abstract partial class DisplayProfile : JournaledScene
 
     // ---- soft keys
 
+    // Each key with a caption, at its own position or in its slot, drawn
+    // pressed while armed.
+    public override void PaintSoftKeys(Graphics2D g, Command left, Command middle, Command right)
+    {
+        Command[] keys = { left, middle, right };
+        for (int k = 0; k < 3; k++)
+        {
+            Command key = keys[k];
+            if (key == null || string.IsNullOrEmpty(key.caption))
+                continue;
+            int x = key.x, y = key.y;
+            if (x == -1)
+            {
+                MapPoint anchor = GameCanvas.scratchPoints != null && k < GameCanvas.scratchPoints.Length
+                                      ? GameCanvas.scratchPoints[k] : null;
+                if (anchor == null)
+                    continue;
+                x = anchor.x + ViewBase.ButtonWidth / 2;
+                y = GameCanvas.canvasHeight - WidgetPanel.ButtonHeight - 3;
+            }
+            DrawButton(g, x, y, ViewRoot.SoftKeyPressed[k] / 3, key.caption);
+        }
+    }
+
+    // Without button images (released, or a style past the pair) the
+    // button is skipped.
+    public override void DrawButton(Graphics2D g, int x, int y, int style, string caption)
+    {
+        GameImage image = At(Images.buttonImages, style);
+        if (image == null)
+            return;
+        g.DrawImage(image, x - image.width / 2, y, 0);
+        GameFont font = GameCanvas.fontLarge;
+        DrawText(font, g, caption, x, y + ViewRoot.SoftKeyHeight / 2 - FontHeight(font) / 2 + 1, 2);
+    }
+
     public override int HitSoftKey(Command left, Command middle, Command right)
     {
         if (Images.buttonImages == null)
