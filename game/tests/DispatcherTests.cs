@@ -201,7 +201,7 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.IsInstanceOf<RichMessageOverlay>(GameCanvas.fullScreenView);
         r.wholeAt = length => length == 13;
         yield return r;
-        yield return R(-54, P().T("q").T("a").T("b"), "PopupView.ShowTwo(\"q\", \"Yes\", none)",
+        yield return R(-54, P().T("q").T("+123").T("b"), "PopupView.ShowTwo(\"q (+123)\", \"Yes\", none)",
                        "Test.Handle(-54)");
         yield return R(-53, P().B(1).T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
         yield return R(-52, P().T("s1").I(0), "LoginView.SetServerNumber(\"s1\")");

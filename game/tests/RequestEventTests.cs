@@ -154,6 +154,35 @@ public class RequestEventTests : GameFixture
         Assert.IsTrue(handler.failureShown);
     }
 
+    // A text message to a server-chosen number asks first, showing the
+    // number; a number that is not digits (with an optional '+') asks nothing.
+    [Test]
+    public void ServerChosenTextMessagesShowTheirNumberOrAreRefused()
+    {
+        var handler = new ConnectionEventHandler();
+        var cases = new[] {
+            new { number = "+4412345", shown = true },
+            new { number = "12345678901234567890", shown = true },
+            new { number = "123456789012345678901", shown = false },
+            new { number = "12;rm", shown = false },
+            new { number = "", shown = false },
+            new { number = (string)null, shown = false },
+        };
+        foreach (var c in cases)
+        {
+            CallJournal.Clear();
+            handler.AskConfirmRequest("Send?", c.number, "body");
+            string[] popups = CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray();
+            if (c.shown)
+            {
+                Assert.AreEqual(1, popups.Length, c.number);
+                StringAssert.StartsWith("PopupView.ShowTwo(\"Send? (" + c.number + ")\"", popups[0]);
+            }
+            else
+                Assert.IsEmpty(popups, c.number ?? "null");
+        }
+    }
+
     // A failure reported on a connection thread waits for the main thread;
     // the host's frame runs it before the frame's messages.
     [Test]

@@ -157,9 +157,16 @@ public class ConnectionEventHandler
             GameCanvas.ShowMessage(text);
     }
 
+    // The server chooses the number: one that is not a plain phone number is
+    // refused before the question, and the question shows the number.
     public void AskConfirmRequest(string question, string number, string text)
     {
-        GameCanvas.ShowConfirm(question, new SendRequestTextAction(number, text));
+        if (!SmsSender.IsValidNumber(number))
+        {
+            Debug.LogWarning("Refused a text message to an invalid number.");
+            return;
+        }
+        GameCanvas.ShowConfirm(SmsSender.ConfirmationText(question, number), new SendRequestTextAction(number, text));
     }
 
     public void ShowChoiceMenu(int id, sbyte kind, string[] texts, short[] shorts, string a, string b, bool[] flags)

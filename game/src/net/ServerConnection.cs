@@ -388,7 +388,7 @@ public class ServerConnection : GameConnection
     // closed meanwhile (then it is dropped).
     public static void Deliver(ConnectionAttempt attempt, Message message)
     {
-        if (Thread.CurrentThread.Name != null && Thread.CurrentThread.Name == GameHost.mainThreadName)
+        if (GameHost.IsMainThread())
         {
             ConnectionListener target = listener;
             if (target != null && attempt.IsCurrent)
