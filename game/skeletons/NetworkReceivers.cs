@@ -128,6 +128,11 @@ public class RoomScreen : ViewBase
     public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
+    public static void ReportPosition(int x, int y, sbyte facing)
+    {
+        CallJournal.Record("RoomScreen.ReportPosition", x, y, facing);
+    }
+    public static void ReportState(sbyte state) { CallJournal.Record("RoomScreen.ReportState", state); }
 
     public void ShowListing(sbyte kind, string title, string[] t1, short[] s2, short[] s1, string[] t2, string[] t3,
                             int[] v, short[] s3)

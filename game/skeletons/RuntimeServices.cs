@@ -41,6 +41,33 @@ public class WorldController
             return -2;
         return TileCodes[row * MapWidth + column];
     }
+    // The codes as the map was loaded: what a released seat goes back to.
+    public sbyte[] LoadedTiles;
+
+    // Index of the cell under a map position; -1 outside the map.
+    public int CellIndexAt(int x, int y)
+    {
+        int size = TileSize > 0 ? TileSize : 24;
+        if (x < 0 || y < 0 || TileCodes == null)
+            return -1;
+        int column = x / size, row = y / size;
+        if (column >= MapWidth || row >= MapHeight || row * MapWidth + column >= TileCodes.Length)
+            return -1;
+        return row * MapWidth + column;
+    }
+
+    public int LoadedCodeAt(int x, int y)
+    {
+        int cell = CellIndexAt(x, y);
+        return cell < 0 || LoadedTiles == null || cell >= LoadedTiles.Length ? -2 : LoadedTiles[cell];
+    }
+
+    public void SetTileCodeAt(int x, int y, int code)
+    {
+        int cell = CellIndexAt(x, y);
+        if (cell >= 0)
+            TileCodes[cell] = (sbyte)code;
+    }
     public int CurrentMapId;
     public static int SpecialMode, PendingTravelA = -1, PendingId = -1;
     public static int TileSize = 24;

@@ -235,4 +235,57 @@ public class GameFiguresTests : GameFixture
         Assert.IsTrue(actor.TryStep(5, 0));
         Assert.AreEqual(Actor.StateSeated, actor.State);
     }
+
+    // A 5x5 room: a row of seats 'O', 'Q', backslash and 'C' on floor; the
+    // backslash seat was loaded as floor.
+    static WorldController SeatRoom()
+    {
+        string[] rows = { "PPPPP", "POQ\\C", "PPPPP", "PPPPP", "PPPPP" };
+        string codes = string.Concat(rows);
+        var world = new WorldController { MapWidth = 5, MapHeight = 5,
+                                          TileCodes = codes.Select(c => (sbyte)c).ToArray() };
+        world.LoadedTiles = codes.Replace('\\', 'P').Select(c => (sbyte)c).ToArray();
+        return world;
+    }
+
+    [TestCase(1, 'O', 2, -6, 47, 'Z', 'O')]
+    [TestCase(2, 'Q', 2, -6, 47, 'Q', 'Q')]
+    [TestCase(3, '\\', 2, -10, 47, 'Z', '\\')]
+    [TestCase(4, 'C', 4, -10, 30, 'C', 'C')]
+    public void SeatsTakenAndReleased(int column, char code, int state, int offset, int feet, char taken,
+                                      char released)
+    {
+        GameCanvas.world = SeatRoom();
+        int size = WorldController.TileSize;
+        var p = new PlayerCharacter();
+        p.SetPosition(column * size + 3, 30);
+        Assert.IsTrue(p.TrySitAt(column * size + 5, size + 5));
+        Assert.AreEqual(state, p.State);
+        Assert.AreEqual(offset, p.SeatOffset);
+        Assert.AreEqual(column * size + size / 2, p.X);
+        Assert.AreEqual(feet, p.Y);
+        Assert.AreEqual("RoomScreen.ReportState(" + state + ")", CallJournal.Entries().Last());
+
+        p.OccupySeat();
+        Assert.AreEqual(taken, (char)GameCanvas.world.TileCodeAt(p.X, size + 1));
+        p.ReleaseSeat();
+        Assert.AreEqual(released, (char)GameCanvas.world.TileCodeAt(p.X, size + 1));
+        Assert.AreEqual(state == 2 ? 0 : -10, p.SeatOffset);
+        Assert.AreEqual(state == 2 ? Actor.StateIdle : Actor.StateSeatedC, p.State);
+    }
+
+    [Test]
+    public void NoSeatOnFloorOrOutsideTheMap()
+    {
+        GameCanvas.world = SeatRoom();
+        var p = new PlayerCharacter();
+        Assert.IsFalse(p.TrySitAt(5, 5));
+        Assert.IsFalse(p.TrySitAt(-5, 5));
+        Assert.IsFalse(p.TrySitAt(500, 5));
+        Assert.AreEqual(Actor.StateIdle, p.State);
+        p.State = Actor.StateSeated;
+        p.SetPosition(5, 2);
+        p.ReleaseSeat();
+        Assert.AreEqual(Actor.StateSeated, p.State, "its seat cell is outside the map");
+    }
 }

@@ -32,6 +32,7 @@ public class PlayerCharacter : Actor
     public sbyte BlinkLength;
     public int IdleTicks = -1;
     public int SeatOffset;
+    public int InteractionKind;
 
     // The names the network records use for the actor's own fields.
     public int id { get { return Id; } set { Id = value; } }
@@ -162,6 +163,81 @@ public class PlayerCharacter : Actor
             State = StateIdle;
             JumpVelocity = JumpOffset = 0;
         }
+    }
+
+    // Seats: the local player's walk toward a tapped seat cell.
+    public bool TrySitAt(int px, int py)
+    {
+        WorldController world = GameCanvas.world;
+        if (world == null || (State != StateIdle && State != StateWalking) ||
+            (InteractionKind != 0 && InteractionKind != -5))
+            return false;
+        int code = world.TileCodeAt(px, py);
+        int size = WorldController.TileSize > 0 ? WorldController.TileSize : 24;
+        int cellX = px / size * size + size / 2, bottom = py / size * size + size - 1;
+        if (code == 'O' || code == 'Q' || code == '6')
+        {
+            State = StateSeated;
+            SeatOffset = -6;
+            X = TargetX = cellX;
+            Y = TargetY = bottom;
+            RoomScreen.ReportPosition(X, Y, Facing);
+        }
+        else if (code == '\\')
+        {
+            State = StateSeated;
+            SeatOffset = -10;
+            X = TargetX = cellX;
+            Y = TargetY = bottom;
+            RoomScreen.ReportPosition(X, py, Facing);
+        }
+        else if (code == 'C')
+        {
+            State = StateSeatedC;
+            SeatOffset = -10;
+            X = TargetX = cellX;
+            RoomScreen.ReportPosition(X, py, Facing);
+        }
+        else
+            return false;
+        RoomScreen.ReportState(State);
+        return true;
+    }
+
+    public void OccupySeat()
+    {
+        WorldController world = GameCanvas.world;
+        if (world == null || (State != StateSeated && State != StateSeatedB && State != StateSeatedC))
+            return;
+        int size = WorldController.TileSize > 0 ? WorldController.TileSize : 24;
+        if (world.CellIndexAt(X, Y - size) < 0)
+            return;
+        if (State == StateSeatedC && world.TileCodeAt(X, Y - size) == 'C')
+            SeatOffset = -10;
+        TargetY = Y;
+        int code = world.TileCodeAt(X, Y - 10);
+        if (code == -2)
+            return;
+        if (code == '\\')
+            SeatOffset = -10;
+        if (code == 'O' || code == '\\' || code == 'Z' || code == '6')
+            world.SetTileCodeAt(X, Y - 10, 'Z');
+    }
+
+    public void ReleaseSeat()
+    {
+        WorldController world = GameCanvas.world;
+        if (world == null || (State != StateSeated && State != StateSeatedB))
+            return;
+        int code = world.TileCodeAt(X, Y - 18);
+        if (code == -2)
+            return;
+        State = StateIdle;
+        SeatOffset = 0;
+        if (code != 'Z')
+            return;
+        int loaded = world.LoadedCodeAt(X, Y - 18);
+        world.SetTileCodeAt(X, Y - 18, loaded == 'P' ? '\\' : loaded == 'a' ? '6' : 'O');
     }
 
     public override void Paint(Graphics2D g)
