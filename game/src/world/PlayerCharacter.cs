@@ -32,7 +32,6 @@ public class PlayerCharacter : Actor
     public sbyte BlinkLength;
     public int IdleTicks = -1;
     public int SeatOffset;
-    public int InteractionKind;
 
     // The names the network records use for the actor's own fields.
     public int id { get { return Id; } set { Id = value; } }
