@@ -476,3 +476,39 @@ TEST(ExternalForcesModule, PreparesTheActiveWindZonesOfTheScene)
     DestroyObjectImmediate(go, true);
     EXPECT_TRUE(GetActiveWindZones().empty());
 }
+
+TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
+{
+    Systems systems;
+    ParticleSystem* made[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystem& ps = systems.Make(77);
+        ps.GetEmissionModule().rate.SetScalar(20.0f);
+        ps.GetInitialModule().startSpeed.SetScalar(2.0f);
+        ps.GetInitialModule().startLifetime.SetScalar(3.0f);
+        ps.GetInitialModule().gravityModifier = 0.5f;
+        ps.GetColorModule().SetEnabled(true);
+        ps.GetSizeModule().SetEnabled(true);
+        ps.GetUVModule().SetEnabled(true);
+        ps.ComputeSupportsProcedural();
+        EXPECT_TRUE(ps.GetState().supportsProcedural);
+        ps.ResetRandomSeeds();
+        ps.Play(false);
+        ps.SimulateInternal(1.0f, true, k == 1, 0);
+        made[k] = &ps;
+    }
+    const ParticleArrays& stepped = made[0]->GetParticles();
+    const ParticleArrays& closed = made[1]->GetParticles();
+    ASSERT_EQ(stepped.GetCount(), closed.GetCount());
+    ASSERT_GT(stepped.GetCount(), 10u);
+    for (size_t i = 0; i < stepped.GetCount(); ++i)
+    {
+        EXPECT_NEAR(stepped.lifetime[i], closed.lifetime[i], 1e-3f) << i;
+        EXPECT_NEAR(0.0f, Magnitude(stepped.position[i] - closed.position[i]), 1e-2f) << i;
+    }
+    // A per-step module makes the system step.
+    made[0]->GetForceModule().SetEnabled(true);
+    made[0]->ComputeSupportsProcedural();
+    EXPECT_FALSE(made[0]->GetState().supportsProcedural);
+}
