@@ -174,21 +174,15 @@ public class PlayerCharacter : Actor
         int code = world.TileCodeAt(px, py);
         int size = WorldController.TileSize > 0 ? WorldController.TileSize : 24;
         int cellX = px / size * size + size / 2, bottom = py / size * size + size - 1;
-        if (code == 'O' || code == 'Q' || code == '6')
+        bool chair = code == 'O' || code == 'Q' || code == '6';
+        if (chair || code == '\\')
         {
+            // A chair reports the new feet, a floor seat the tapped row.
             State = StateSeated;
-            SeatOffset = -6;
+            SeatOffset = chair ? -6 : -10;
             X = TargetX = cellX;
             Y = TargetY = bottom;
-            RoomScreen.ReportPosition(X, Y, Facing);
-        }
-        else if (code == '\\')
-        {
-            State = StateSeated;
-            SeatOffset = -10;
-            X = TargetX = cellX;
-            Y = TargetY = bottom;
-            RoomScreen.ReportPosition(X, py, Facing);
+            RoomScreen.ReportPosition(X, chair ? Y : py, Facing);
         }
         else if (code == 'C')
         {
