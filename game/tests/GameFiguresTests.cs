@@ -288,4 +288,36 @@ public class GameFiguresTests : GameFixture
         p.ReleaseSeat();
         Assert.AreEqual(Actor.StateSeated, p.State, "its seat cell is outside the map");
     }
+
+    [Test]
+    public void ABurstRisesAsAStreamAndSwaysInANarrowingBand()
+    {
+        GameMath.Generator = new ScriptedRandom(7, 1, 0, 0, 2, 1);
+        try
+        {
+            var burst = new ParticleBurst(50, 80);
+            CollectionAssert.AreEqual(new[] { 0, -20, -40 }, burst.rise);
+            Assert.AreEqual(7, burst.frame[0]);
+            burst.Step();
+            Assert.AreEqual(0, burst.frame[0], "a frame of 7 shows row 0 from the first step");
+            var widest = new int[3];
+            for (int tick = 0; tick < 200; tick++)
+            {
+                burst.Step();
+                for (int i = 0; i < 3; i++)
+                {
+                    Assert.That(burst.rise[i], Is.InRange(ParticleBurst.Top, 0));
+                    // Past its band a particle turns back within one step.
+                    int band = 10 - System.Math.Abs(burst.rise[i] / 10);
+                    Assert.That(System.Math.Abs(burst.offsetX[i]), Is.LessThanOrEqualTo(band + 4));
+                    widest[i] = System.Math.Max(widest[i], System.Math.Abs(burst.offsetX[i]));
+                }
+            }
+            Assert.That(widest, Has.All.GreaterThan(4));
+        }
+        finally
+        {
+            GameMath.Generator = new GameRandom();
+        }
+    }
 }

@@ -32,6 +32,9 @@ public class PlayerCharacter : Actor
     public sbyte BlinkLength;
     public int IdleTicks = -1;
     public int SeatOffset;
+    // A small effect shown at the figure, stepped and painted with it.
+    public ParticleBurst AttachedEffect;
+    public static SpriteSheet BurstImage;
 
     // The names the network records use for the actor's own fields.
     public int id { get { return Id; } set { Id = value; } }
@@ -128,6 +131,8 @@ public class PlayerCharacter : Actor
         StepHop();
         if (NeedsSort)
             SortInnerList();
+        if (AttachedEffect != null)
+            AttachedEffect.Step();
         UpdateBubbles();
     }
 
@@ -239,6 +244,8 @@ public class PlayerCharacter : Actor
             return;
         int s = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
         PaintOutfit(g, X * s, (Y + JumpOffset + SeatOffset) * s, true);
+        if (AttachedEffect != null)
+            AttachedEffect.Paint(g);
         base.Paint(g);
     }
 
