@@ -4,6 +4,8 @@
 // Enabled zones on active objects sit in one global list, in the order they
 // became active; readers copy what they need on the main thread.
 #include "Runtime/foundation/DynamicArray.h"
+#include "Runtime/foundation/math/AABB.h"
+#include "Runtime/foundation/math/Vector4.h"
 #include "Runtime/objects/Behaviour.h"
 
 class WindZone : public Behaviour
@@ -17,6 +19,9 @@ public:
     void AddToUpdateList() override;
     void RemoveFromUpdateList() override;
     static void RegisterClass();
+    // (direction x strength, turbulence) on a box at time s, scaled by the
+    // pulse and, for a spherical zone, by its falloff.
+    Vector4f ComputeWindForce(const AABB& box, float s) const;
 
     int m_Mode = 0; // 0 directional, any other value spherical
     float m_Radius = 20.0f;
@@ -43,3 +48,5 @@ void WindZone::Transfer(TransferFunction& transfer)
 
 // The enabled wind zones of active objects (main thread only).
 const DynamicArray<WindZone*>& GetActiveWindZones();
+// The summed wind of the zones on a box, at the time since the last time reset.
+Vector4f ComputeWindAtBounds(const DynamicArray<WindZone*>& zones, const AABB& box);

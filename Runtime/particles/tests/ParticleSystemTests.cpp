@@ -512,3 +512,28 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
     made[0]->ComputeSupportsProcedural();
     EXPECT_FALSE(made[0]->GetState().supportsProcedural);
 }
+
+TEST(WindZone, SphericalFalloffAndAZoneWithoutReach)
+{
+    EnsureParticleClasses();
+    Kavra::GameObject* go = CreateGameObject("wind");
+    WindZone* zone = static_cast<WindZone*>(AddComponent(*go, WindZone::kClassID));
+    zone->m_Mode = 1;
+    zone->m_Radius = 10.0f;
+    zone->m_WindMain = 2.0f;
+    zone->m_WindTurbulence = 1.0f;
+    zone->m_WindPulseMagnitude = 0.0f;
+    const AABB box(Vector3f(5, 0, 0), Vector3f(0, 0, 0));
+    const Vector4f half = zone->ComputeWindForce(box, 0.0f);
+    EXPECT_NEAR(1.5f, half.x, 1e-5f);
+    EXPECT_NEAR(0.75f, half.w, 1e-5f);
+    EXPECT_EQ(0.0f, zone->ComputeWindForce(AABB(Vector3f(12, 0, 0), Vector3f(0, 0, 0)), 0.0f).x);
+    zone->m_Radius = 0.0f;
+    const Vector4f none = ComputeWindAtBounds(GetActiveWindZones(), AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+    EXPECT_EQ(0.0f, none.x);
+    EXPECT_EQ(0.0f, none.w);
+    zone->m_Mode = 0;
+    zone->m_Radius = 20.0f;
+    EXPECT_NEAR(2.0f, ComputeWindAtBounds(GetActiveWindZones(), box).z, 1e-5f);
+    DestroyObjectImmediate(go, true);
+}
