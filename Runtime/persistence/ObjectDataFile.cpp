@@ -387,6 +387,18 @@ int ObjectDataFile::AddExternal(const ExternalFileRecord& record)
     return static_cast<int>(m_Externals.size());
 }
 
+Object* ObjectDataFile::CreateObjectToRead(SInt32 pathID, SInt32 instanceID, int creationMode) const
+{
+    const ObjectEntry* entry = FindEntry(pathID);
+    if (entry == nullptr || entry->isDestroyed || m_Cacher == nullptr)
+        return nullptr;
+    Object* object = CreateObjectByClassID(entry->classID, instanceID, kMemBaseObject,
+                                           static_cast<ObjectCreationMode>(creationMode));
+    if (object == nullptr)
+        ReportPersistenceError("Could not produce class with ID " + std::to_string(entry->classID));
+    return object;
+}
+
 void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
                                 Object*& object)
 {
@@ -396,13 +408,9 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
 
     if (object == nullptr)
     {
-        object = CreateObjectByClassID(entry->classID, instanceID, kMemBaseObject,
-                                       static_cast<ObjectCreationMode>(creationMode));
+        object = CreateObjectToRead(pathID, instanceID, creationMode);
         if (object == nullptr)
-        {
-            ReportPersistenceError("Could not produce class with ID " + std::to_string(entry->classID));
             return;
-        }
     }
     object->SetPersistent(persistent);
 

@@ -71,6 +71,9 @@ public:
     // are created but not read.
     void ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
                     Object*& object);
+    // Creates the (not yet read) object `pathID`; null, reported, when its
+    // class cannot be made, and null when the entry is missing or destroyed.
+    Object* CreateObjectToRead(SInt32 pathID, SInt32 instanceID, int creationMode) const;
 
     const DynamicArray<ObjectEntry>& GetObjects() const { return m_Objects; }
     const DynamicArray<ExternalFileRecord>& GetExternals() const { return m_Externals; }

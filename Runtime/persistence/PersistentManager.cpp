@@ -783,10 +783,22 @@ void PersistentManager::ReadIntoPendingEntry(ObjectDataFile& file, SInt32 localI
                                              bool persistent, LoadProgress* progress)
 {
     AddPendingEntry(instanceID);
-    // Read into a local: the entry's fields are written only under the
-    // thread-loading lock, which the main thread reads them under.
-    Object* object = nullptr;
-    file.ReadObject(localIdentifier, instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, object);
+    // Published before its data is read, so a reference back to it from its
+    // own fields (or from an object it loads in turn) finds it; the entry
+    // stays incomplete, so the main thread does not take it yet. The entry's
+    // fields are written only under the thread-loading lock, which the main
+    // thread reads them under.
+    Object* object = file.CreateObjectToRead(localIdentifier, instanceID, kCreateObjectFromNonMainThread);
+    if (object != nullptr)
+    {
+        {
+            Mutex::AutoLock loading(m_ThreadLoadingMutex);
+            auto found = m_PendingIndex.find(instanceID);
+            if (found != m_PendingIndex.end())
+                found->second->object = object;
+        }
+        file.ReadObject(localIdentifier, instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, object);
+    }
     if (progress != nullptr)
         progress->Step();
     if (object != nullptr)

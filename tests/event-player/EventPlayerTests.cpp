@@ -23,7 +23,10 @@ TEST(EventPlayer, StoredListenersRunFromTheDataFolder)
     // call; the switched-off call (100) and the missing method add nothing, and
     // the listener added by code runs after the stored ones.
     EXPECT_NE(std::string::npos, output.find("Event probe runtime listener after 12")) << output;
-    EXPECT_NE(std::string::npos, output.find("Event probe total 12 from 2+3 stored calls")) << output;
+    EXPECT_NE(std::string::npos, output.find("Event probe total 12 from 3+3 stored calls")) << output;
+    // References to the probe itself, from its own field, its own stored call
+    // and the component it loads, all resolve.
+    EXPECT_NE(std::string::npos, output.find("Event probe self True back True own calls 4")) << output;
     EXPECT_NE(std::string::npos, output.find("Event probe text valid True lines 2 visible 12 wide True")) << output;
     EXPECT_NE(std::string::npos,
               output.find("Event probe element corners (-40.0, -5.0) (60.0, 45.0) hit True at (10.0, 20.0, 0.0)"))

@@ -12,6 +12,8 @@ public class ScoreEvent : KavraEvent<int> {}
 public class EventProbeScore : MonoBehaviour
 {
     public int total;
+    // Back at the probe, which is still being read when this one loads.
+    public EventProbe probe;
 
     public void Greet(string who) { Debug.Log("Event probe greets " + who); }
     public void Add(int points) { total += points; }
@@ -22,6 +24,10 @@ public class EventProbe : MonoBehaviour
     public KavraEvent onStart;
     public ScoreEvent onScore;
     public EventProbeScore score;
+    public EventProbe self;
+    public int ownCalls;
+
+    public void Own(int points) { ownCalls += points; }
 
     void Start()
     {
@@ -30,6 +36,7 @@ public class EventProbe : MonoBehaviour
         onScore.Invoke(7);
         Debug.Log("Event probe total " + score.total + " from " + onStart.GetPersistentEventCount() + "+" +
                   onScore.GetPersistentEventCount() + " stored calls");
+        Debug.Log("Event probe self " + (self == this) + " back " + (score.probe == this) + " own calls " + ownCalls);
 
         TextGenerationSettings settings = new TextGenerationSettings();
         settings.font = Resources.GetBuiltinResource<Font>("Arial.ttf");
