@@ -154,13 +154,13 @@ void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimens
     }
     else
     {
+        // No 3D textures here; a unit is only marked as holding what was bound.
+        if (dimension == 1 || dimension == 3)
+            return;
         ActivateTextureUnit(unit);
         if (unit < m_TextureUnitCount && u.texID == (int)name)
             return;
-        if (dimension == 4)
-            glBindTexture(GL_TEXTURE_CUBE_MAP, name);
-        else if (dimension == 2)
-            glBindTexture(GL_TEXTURE_2D, name);
+        glBindTexture(TargetOfDimension(dimension), name);
     }
     if (m_TextureUnitCount < unit + 1)
         m_TextureUnitCount = unit + 1;

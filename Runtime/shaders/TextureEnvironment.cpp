@@ -220,13 +220,13 @@ void TextureEnvironment::PrepareBinding(int texturePropId, int stageMatrixPropId
 {
     memset(&out, 0, sizeof(out));
     uint32_t id = m_EffectiveTextureID;
-    int dim = m_TextureDimension;
     if (id == 0)
-    {
         id = GetDefaultTextureIdForDimension(m_PropertyDimension);
-        if (dim == 0 || dim == 5)
-            dim = 2;
-    }
+    // Nothing assigned leaves no dimension of its own: the default texture
+    // bound in its place has the property's (2D for any).
+    int dim = m_TextureDimension;
+    if (dim == 0 || dim == 5)
+        dim = m_PropertyDimension >= 2 && m_PropertyDimension <= 4 ? m_PropertyDimension : 2;
     out.textureID = id;
     out.nameId = texturePropId;
     out.flags = (uint32_t)(dim & 0xF) | (uint32_t)(m_TexGen & 0xF) << 4;

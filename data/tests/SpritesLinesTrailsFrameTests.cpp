@@ -2,6 +2,9 @@
 // green one), a three-point line from yellow to cyan and a trail behind an
 // object moving right, run on the virtual clock so the trail is the same
 // every time; the frame is compared with a golden frame on both devices.
+// The line and trail share a material with no texture of its own: after the
+// sprites' draws they must sample the shader's default white, not the
+// sprites' texture.
 #include <gtest/gtest.h>
 
 #include <string>
