@@ -2,7 +2,8 @@
 // of glowing billboards from a cone pointing up, slowed by a downward world
 // force, growing and turning from yellow to red over their lives, and a burst of sparks from a
 // sphere shell simulated in world space, drawn as quads stretched along their
-// velocity, sorted by distance and blown to the right by a wind zone. The player runs
+// velocity, sorted by distance and blown to the right by a wind zone, and
+// green shards drawn from a triangle mesh on the left. The player runs
 // headless on the virtual clock (so the frame is the same on every run) and
 // its captured frame is checked against the golden frame.
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ TEST(ParticleFrame, FountainMatchesTheGoldenFrame)
             warm += p[0] > 120 && p[0] > p[2] + 40;
         }
     EXPECT_GT(warm, 500);
+    // The mesh-mode shards: green pixels in the left third.
+    int green = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width / 3; ++x)
+        {
+            const uint8_t* p = frame.Pixel(x, y);
+            green += p[1] > 150 && p[0] < 150 && p[2] < 150;
+        }
+    EXPECT_GT(green, 1000);
     const uint8_t* corner = frame.Pixel(2, 2);
     EXPECT_LT(corner[0], 30);
     ExpectFrameMatchesGolden(frame, KAVRA_PARTICLES_GOLDEN);
