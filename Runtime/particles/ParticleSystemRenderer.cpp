@@ -65,6 +65,18 @@ void ParticleSystemRenderer::RebuildMeshCache()
         Mesh* mesh = *slot;
         if (!mesh || mesh->GetSubMeshCount() != 1)
             continue;
+        // Particles copy the mesh's vertices on the CPU: a mesh that gave up
+        // its system copy after upload cannot be drawn, and one that still
+        // holds it keeps it through later uploads.
+        if (!mesh->HasVertexData() && mesh->GetVertexCount() > 0)
+        {
+            WarningStringWithID(FormatString("The mesh '%s' of a particle system is not readable, so its particles "
+                                             "cannot be drawn from it. Keep its vertices or make it readable.",
+                                             mesh->GetName()),
+                                GetInstanceID());
+            continue;
+        }
+        mesh->SetKeepVertices(true);
         m_CachedMeshes[k] = mesh;
         DynamicArray<UInt16>& cached = m_CachedMeshIndices[k];
         cached.clear();

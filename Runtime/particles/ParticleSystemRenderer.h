@@ -3,6 +3,8 @@
 // draw takes the system's particles, optionally sorts them, computes their
 // colours and sizes and writes camera-facing quads into the device's
 // dynamic buffer, in chunks the device can take.
+#include <array>
+
 #include "Runtime/foundation/math/AABB.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/particles/ParticleVertexGeneration.h"
@@ -44,6 +46,8 @@ public:
     void SetLengthScale(float v) { m_LengthScale = v; }
     float GetNormalDirection() const { return m_NormalDirection; }
     PPtr<Mesh> GetMeshReference() const { return m_Mesh; }
+    // The four mesh slots in order.
+    std::array<PPtr<Mesh>, 4> GetMeshReferences() const { return {m_Mesh, m_Mesh1, m_Mesh2, m_Mesh3}; }
     void SetMeshReference(PPtr<Mesh> mesh)
     {
         m_Mesh = mesh;

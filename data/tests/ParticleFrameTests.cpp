@@ -3,7 +3,8 @@
 // force, growing and turning from yellow to red over their lives, and a burst of sparks from a
 // sphere shell simulated in world space, drawn as quads stretched along their
 // velocity, sorted by distance and blown to the right by a wind zone, and
-// green shards drawn from a triangle mesh on the left. The player runs
+// green shards drawn from a triangle mesh on the left (a mesh that is not
+// readable: the data builder keeps its vertices for the particles). The player runs
 // headless on the virtual clock (so the frame is the same on every run) and
 // its captured frame is checked against the golden frame.
 #include <gtest/gtest.h>

@@ -895,6 +895,14 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
         }
     }
 
+    // Meshes that particle systems may draw keep their vertices after the
+    // player uploads them: the particles copy them on the CPU.
+    for (const PendingObject& p : pending)
+        if (const auto* renderer = dynamic_cast<const ParticleSystemRenderer*>(p.object))
+            for (const PPtr<Mesh>& slot : renderer->GetMeshReferences())
+                if (Mesh* mesh = dynamic_cast<Mesh*>(FindObjectByInstanceID(slot.GetInstanceID())))
+                    mesh->SetKeepVertices(true);
+
     // Pass 3: script components get an instance of their script's class and
     // its fields from the description.
     // Without the scripts' classes every script field would count as unknown.
