@@ -33,13 +33,8 @@ public class WorldController
     // The cell code at a map position; -2 outside the map.
     public int TileCodeAt(int x, int y)
     {
-        int size = TileSize > 0 ? TileSize : 24;
-        if (x < 0 || y < 0 || TileCodes == null)
-            return -2;
-        int column = x / size, row = y / size;
-        if (column >= MapWidth || row >= MapHeight || row * MapWidth + column >= TileCodes.Length)
-            return -2;
-        return TileCodes[row * MapWidth + column];
+        int cell = CellIndexAt(x, y);
+        return cell < 0 ? -2 : TileCodes[cell];
     }
     // The codes as the map was loaded: what a released seat goes back to.
     public sbyte[] LoadedTiles;
