@@ -69,6 +69,34 @@ public class GameResourceTests
         }
     }
 
+    // The sound bank plays through the host's source once the host has
+    // started: every registered sound finds its clip, of the listed length.
+    [Test]
+    public void TheSoundBankPlaysThroughTheHostsSource()
+    {
+        GameObject host = GameObject.Find("GameHost");
+        Assert.IsNotNull(host, "the start-up scene's host");
+        GameHost.instance = host.GetComponent<GameHost>();
+        SoundBank.ResetStatics();
+        SoundBank.Init();
+        var mixer = SoundBank.mixer as SourceMixer;
+        Assert.IsNotNull(mixer, "the host's source is the mixer");
+        Assert.AreSame(host.GetComponent<AudioSource>(), mixer.source);
+        foreach (KeyValuePair<int, SoundClip> entry in SoundBank.table)
+        {
+            AudioClip clip = entry.Value.Audio();
+            Assert.IsNotNull(clip, entry.Value.name);
+            Assert.AreEqual(entry.Value.lengthMillis, clip.length * 1000f, 2f, entry.Value.name);
+        }
+        SoundBank.MusicVolume = 0.5f;
+        Assert.AreEqual(0.5f, mixer.source.volume);
+        SoundBank.Play(0);
+        Assert.IsTrue(SoundBank.table[0].started);
+        SoundBank.StopMusic();
+        Assert.IsNull(new SoundClip("sounds/none", 100).Audio());
+        SoundBank.ResetStatics();
+    }
+
     // The start-up scene's host carries the audio source the game's sounds
     // play on: a one-shot plays at the source's volume until Stop.
     [Test]

@@ -1,8 +1,7 @@
 // The game's sounds by id, played through the host's one audio source: as
 // one-shot effects or as the music, with the flags through which the canvas
-// fades the volume. The engine's audio classes are not built yet: the clips
-// are the game's own records (resource name and length) and the source is
-// a mixer that does nothing on this platform, so all the timing rules run.
+// fades the volume. Each record keeps its resource name and length, so the
+// timing rules run the same whether or not a source plays them.
 using System.Collections.Generic;
 using KavraEngine;
 
@@ -20,10 +19,29 @@ public class SoundClip
         this.lengthMillis = lengthMillis;
     }
 
+    AudioClip audio;
+    bool audioMissing;
+
     // Started and its clip has not run out once since.
     public bool IsPlaying(long now)
     {
         return started && now - startTime < lengthMillis;
+    }
+
+    // The engine clip of the resource, loaded on first use; null (logged
+    // once) when the data has no such clip.
+    public AudioClip Audio()
+    {
+        if (audio == null && !audioMissing)
+        {
+            audio = Resources.Load(name) as AudioClip;
+            if (audio == null)
+            {
+                audioMissing = true;
+                Debug.LogWarning("SoundBank: the audio clip \"" + name + "\" is not in the data.");
+            }
+        }
+        return audio;
     }
 }
 
@@ -44,6 +62,35 @@ public class SilentMixer : GameMixer
     public SilentMixer() { Volume = 1f; }
     public void PlayOneShot(SoundClip clip, float volume) {}
     public void Stop() {}
+}
+
+// The host object's audio source.
+public class SourceMixer : GameMixer
+{
+    public readonly AudioSource source;
+
+    public SourceMixer(AudioSource source)
+    {
+        this.source = source;
+    }
+
+    public float Volume
+    {
+        get { return source.volume; }
+        set { source.volume = value; }
+    }
+
+    public void PlayOneShot(SoundClip clip, float volume)
+    {
+        AudioClip audio = clip.Audio();
+        if (audio != null)
+            source.PlayOneShot(audio, volume);
+    }
+
+    public void Stop()
+    {
+        source.Stop();
+    }
 }
 
 public static class SoundBank
@@ -136,6 +183,9 @@ public static class SoundBank
         RuntimeUtil.Log("SoundBank: registering " + registered.Length + " sounds");
         foreach (SoundEntry entry in registered)
             table[entry.id] = new SoundClip(entry.name, entry.lengthMillis);
+        AudioSource source = GameHost.instance != null ? GameHost.instance.GetComponent<AudioSource>() : null;
+        if (source != null)
+            mixer = new SourceMixer(source);
     }
 
     // The clip record of a registered resource name, or null.
