@@ -97,7 +97,6 @@ private:
     int m_ExitStatus = 0;
     int m_Ticks = 0;
     int m_FramesRun = 0;
-    float m_ViewWidth = 0, m_ViewHeight = 0;
 };
 
 // Shell services the engine calls.

@@ -144,7 +144,6 @@ private:
 
     GLuint m_SourceBuffer = 0;
     int m_SourceBufferSize = 0;
-    void* m_Reserved = nullptr;
     TFMethod* m_Method = nullptr;
     int m_BoneCount = 0;
     GLuint m_VertexArray = 0;

@@ -405,7 +405,7 @@ public class DisplayProfileTests : GameFixture
     public void MapTapCutsLongNames()
     {
         var scene = new MapSceneA();
-        List<Actor> actors = MapWith(2, 120, "Bartholomew", "Ann");
+        MapWith(2, 120, "Bartholomew", "Ann");
         FullScreenViewA.markerAnchor = null;
         Assert.IsTrue(scene.HandleMapTap(100, 110));
         Assert.Contains("FullScreenViewA.ShowChoices([2], [2])", CallJournal.Entries());

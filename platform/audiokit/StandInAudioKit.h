@@ -135,7 +135,6 @@ private:
     EngineString m_Name;
     float m_Volume = 1.0f;
     bool m_Paused = false;
-    bool m_Released = false;
 };
 
 // A channel is a handle: once its sound ends or it is stopped, every call

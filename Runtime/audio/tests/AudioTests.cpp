@@ -325,7 +325,9 @@ TEST_F(AudioTest, ACorruptWavGivesAnErrorAndAnEmptyClip)
         EXPECT_EQ(clip->GetLengthSeconds(), 0.0f);
         EXPECT_EQ(clip->GetSampleCount(), 0u);
         if (!bytes.empty())
+        {
             EXPECT_TRUE(log.Contains("The audio clip \"broken\" could not be loaded"));
+        }
         source->PlayOneShot(*clip, 1.0f);
         EXPECT_EQ(source->GetOneShotCount(), 0);
     }

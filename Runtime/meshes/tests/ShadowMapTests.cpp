@@ -234,10 +234,14 @@ TEST(ShadowMaps, ShadowKeywordTable)
         SetShadowKeywords(c.type, c.shadow, c.screen, c.softAllowed);
         for (const char* name : c.on)
             if (name)
+            {
                 EXPECT_TRUE(KeywordOn(name)) << name << " light " << c.type;
+            }
         for (const char* name : c.off)
             if (name)
+            {
                 EXPECT_FALSE(KeywordOn(name)) << name << " light " << c.type;
+            }
     }
     ClearShadowKeywords();
     EXPECT_TRUE(KeywordOn("SHADOWS_OFF"));

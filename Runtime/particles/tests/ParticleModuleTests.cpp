@@ -160,7 +160,9 @@ TEST(ForceModule, RandomForcesStayPerParticleUnlessRandomizedPerFrame)
             m.Update(settings, state, p, 0, 2, 1.0f);
             out.push_back(p.velocity[0] - before);
             if (s == 0)
+            {
                 EXPECT_GT(Magnitude(p.velocity[0] - p.velocity[1]), 1e-4f);
+            }
         }
         return out;
     };
