@@ -451,6 +451,71 @@ std::pair<float, float> MinMaxCurve::GetDoubleIntegratedRange() const
     return Union(a.GetDoubleIntegratedRange(), b.GetDoubleIntegratedRange());
 }
 
+bool MinMaxCurve::CanIntegrate() const
+{
+    return minMaxState == kMMCScalar || minMaxState == kMMCTwoConstants || usesCompactCurves || CanBuildPolynomials();
+}
+
+void IntegratedMinMaxCurve::Prepare(const MinMaxCurve& curve, bool doubleIntegral)
+{
+    const SInt16 state = curve.GetState();
+    // Constants integrate exactly from the values the stepped path uses.
+    if (state == kMMCScalar || state == kMMCTwoConstants)
+    {
+        kind = kConstant;
+        const float s = curve.GetScalar();
+        constants[0] = state == kMMCScalar ? s : s * MinMaxCurve::FirstKeyValue(curve.maxCurve);
+        constants[1] = state == kMMCScalar ? s : s * MinMaxCurve::FirstKeyValue(curve.minCurve);
+        return;
+    }
+    if (curve.UsesCompactCurves())
+    {
+        kind = kCompact;
+        for (int k = 0; k < 2; ++k)
+        {
+            compact[k] = compactTwice[k] = curve.compact[k];
+            compact[k].Integrate();
+            if (doubleIntegral)
+                compactTwice[k].DoubleIntegrate();
+        }
+        return;
+    }
+    kind = kPolynomial;
+    const AnimationCurve* sides[2] = {&curve.maxCurve, state == kMMCTwoCurves ? &curve.minCurve : &curve.maxCurve};
+    for (int k = 0; k < 2; ++k)
+    {
+        polynomial[k].BuildFrom(*sides[k], curve.GetScalar());
+        polynomialTwice[k] = polynomial[k];
+        polynomial[k].Integrate();
+        if (doubleIntegral)
+            polynomialTwice[k].DoubleIntegrate();
+    }
+}
+
+float IntegratedMinMaxCurve::Integral(float t, float r) const
+{
+    switch (kind)
+    {
+    case kConstant: return ((1.0f - r) * constants[1] + r * constants[0]) * t;
+    case kCompact: return (1.0f - r) * compact[1].EvaluateIntegrated(t) + r * compact[0].EvaluateIntegrated(t);
+    default: return (1.0f - r) * polynomial[1].EvaluateIntegral(t) + r * polynomial[0].EvaluateIntegral(t);
+    }
+}
+
+float IntegratedMinMaxCurve::DoubleIntegral(float t, float r) const
+{
+    switch (kind)
+    {
+    case kConstant: return ((1.0f - r) * constants[1] + r * constants[0]) * (0.5f * t * t);
+    case kCompact:
+        return (1.0f - r) * compactTwice[1].EvaluateDoubleIntegrated(t) +
+               r * compactTwice[0].EvaluateDoubleIntegrated(t);
+    default:
+        return (1.0f - r) * polynomialTwice[1].EvaluateDoubleIntegral(t) +
+               r * polynomialTwice[0].EvaluateDoubleIntegral(t);
+    }
+}
+
 // Gradients.
 
 ColorRGBA32 BlendColor8(ColorRGBA32 a, ColorRGBA32 b, int factor)

@@ -103,6 +103,9 @@ public:
     std::pair<float, float> GetRange() const;
     std::pair<float, float> GetIntegratedRange() const;
     std::pair<float, float> GetDoubleIntegratedRange() const;
+    // The curve has a closed-form integral (constants, compact curves or
+    // few enough segments).
+    bool CanIntegrate() const;
 
     AnimationCurve& GetMaxCurve() { return maxCurve; }
     AnimationCurve& GetMinCurve() { return minCurve; }
@@ -131,6 +134,7 @@ private:
         return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
     }
     float EvaluateSlow(float t, float r) const;
+    friend class IntegratedMinMaxCurve;
 
     CompactPolynomialCurve compact[2];
     float scalar = 1.0f;
@@ -138,6 +142,30 @@ private:
     bool usesCompactCurves = false;
     AnimationCurve maxCurve;
     AnimationCurve minCurve;
+};
+
+// The integrals over normalised time from 0 of both sides of a MinMaxCurve,
+// blended by the particle's random value like Evaluate: the closed-form
+// simulation's velocity and displacement at any age.
+class IntegratedMinMaxCurve
+{
+public:
+    // doubleIntegral: also prepares the integral of the integral.
+    void Prepare(const MinMaxCurve& curve, bool doubleIntegral);
+    float Integral(float t, float r) const;
+    float DoubleIntegral(float t, float r) const;
+
+private:
+    enum Kind
+    {
+        kConstant,
+        kCompact,
+        kPolynomial
+    };
+    Kind kind = kConstant;
+    float constants[2] = {}; // max, min
+    CompactPolynomialCurve compact[2], compactTwice[2];
+    PolynomialCurve polynomial[2], polynomialTwice[2];
 };
 
 class MinMaxGradient

@@ -98,6 +98,36 @@ bool AllScalar(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z)
 {
     return x.GetState() == kMMCScalar && y.GetState() == kMMCScalar && z.GetState() == kMMCScalar;
 }
+
+struct IntegratedAxes
+{
+    IntegratedMinMaxCurve axis[3];
+    IntegratedAxes(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z, bool doubleIntegral)
+    {
+        axis[0].Prepare(x, doubleIntegral);
+        axis[1].Prepare(y, doubleIntegral);
+        axis[2].Prepare(z, doubleIntegral);
+    }
+};
+
+// A box of displacements given in the module's axes, taken into the
+// emitter's: rotation only, since a displacement moves with neither the
+// emitter's position nor its scale.
+void ModuleBoxToEmitter(bool inWorldSpace, const Matrix4x4f& localToWorld, Vector3f& lo, Vector3f& hi)
+{
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f rotation, inverse;
+    rotation.SetAxisX(NormalizeSafe(localToWorld.GetAxisX(), Vector3f(1.0f, 0.0f, 0.0f)));
+    rotation.SetAxisY(NormalizeSafe(localToWorld.GetAxisY(), Vector3f(0.0f, 1.0f, 0.0f)));
+    rotation.SetAxisZ(NormalizeSafe(localToWorld.GetAxisZ(), Vector3f(0.0f, 0.0f, 1.0f)));
+    if (!InvertMatrix4x4Affine(rotation, inverse))
+        return;
+    AABB out;
+    TransformAABBSlow(AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f), inverse, out);
+    lo = out.GetMin();
+    hi = out.GetMax();
+}
 } // namespace
 
 // Colour.
@@ -217,6 +247,15 @@ void RotationModule::Update(ParticleArrays& p, size_t first, size_t end) const
             curve.Evaluate(NormalizedAge(p, i), ParticleRandom01(p.randomSeed[i] + kRotationRandomOffset));
 }
 
+void RotationModule::UpdateProcedural(ParticleArrays& p) const
+{
+    IntegratedMinMaxCurve integral;
+    integral.Prepare(curve, false);
+    for (size_t i = 0; i < p.GetCount(); ++i)
+        p.rotation[i] += p.startLifetime[i] * integral.Integral(NormalizedAge(p, i),
+                                                                ParticleRandom01(p.randomSeed[i] + kRotationRandomOffset));
+}
+
 void RotationBySpeedModule::CheckConsistency()
 {
     range.y = std::max(range.y, range.x + 0.001f);
@@ -255,6 +294,38 @@ void VelocityModule::Update(const ParticleSystemSettings& settings, const Partic
     }
 }
 
+void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
+                                      ParticleArrays& p) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(settings, state, inWorldSpace, m);
+    const IntegratedAxes integrals(x, y, z, false);
+    for (size_t i = 0; i < p.GetCount(); ++i)
+    {
+        const float t = NormalizedAge(p, i), L = p.startLifetime[i];
+        XorShiftRandom random(p.randomSeed[i] + kVelocityRandomOffset);
+        const float r[3] = {random.U(), random.U(), random.U()};
+        Vector3f displacement(L * integrals.axis[0].Integral(t, r[0]), L * integrals.axis[1].Integral(t, r[1]),
+                              L * integrals.axis[2].Integral(t, r[2]));
+        Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
+        if (convert)
+        {
+            displacement = m.MultiplyVector3(displacement);
+            v = m.MultiplyVector3(v);
+        }
+        p.position[i] += displacement;
+        p.moduleVelocity[i] += v;
+    }
+}
+
+void VelocityModule::ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& lo, Vector3f& hi) const
+{
+    const std::pair<float, float> rx = x.GetIntegratedRange(), ry = y.GetIntegratedRange(), rz = z.GetIntegratedRange();
+    lo = Vector3f(rx.first, ry.first, rz.first) * maxLifetime;
+    hi = Vector3f(rx.second, ry.second, rz.second) * maxLifetime;
+    ModuleBoxToEmitter(inWorldSpace, localToWorld, lo, hi);
+}
+
 // Force.
 
 void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
@@ -277,6 +348,43 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleS
             f = m.MultiplyVector3(f);
         p.velocity[i] += f * dt;
     }
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
+                                   ParticleArrays& p) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(settings, state, inWorldSpace, m);
+    const IntegratedAxes integrals(x, y, z, true);
+    for (size_t i = 0; i < p.GetCount(); ++i)
+    {
+        const float t = NormalizedAge(p, i), L = p.startLifetime[i];
+        XorShiftRandom random(p.randomSeed[i] + kForceRandomOffset);
+        const float r[3] = {random.U(), random.U(), random.U()};
+        Vector3f dv, dp;
+        for (int a = 0; a < 3; ++a)
+        {
+            dv[a] = L * integrals.axis[a].Integral(t, r[a]);
+            dp[a] = L * L * integrals.axis[a].DoubleIntegral(t, r[a]);
+        }
+        if (convert)
+        {
+            dv = m.MultiplyVector3(dv);
+            dp = m.MultiplyVector3(dp);
+        }
+        p.position[i] += dp;
+        p.velocity[i] += dv;
+    }
+}
+
+void ForceModule::ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& lo, Vector3f& hi) const
+{
+    const std::pair<float, float> rx = x.GetDoubleIntegratedRange(), ry = y.GetDoubleIntegratedRange(),
+                                  rz = z.GetDoubleIntegratedRange();
+    const float T2 = maxLifetime * maxLifetime;
+    lo = Vector3f(rx.first, ry.first, rz.first) * T2;
+    hi = Vector3f(rx.second, ry.second, rz.second) * T2;
+    ModuleBoxToEmitter(inWorldSpace, localToWorld, lo, hi);
 }
 
 // External forces (wind zones).

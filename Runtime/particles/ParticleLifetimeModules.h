@@ -131,6 +131,8 @@ public:
         transfer.Transfer(curve, "curve");
     }
     void Update(ParticleArrays& particles, size_t first, size_t end) const;
+    // Closed form: adds the rotation integrated over each particle's age.
+    void UpdateProcedural(ParticleArrays& particles) const;
 
     MinMaxCurve curve;
 };
@@ -171,6 +173,12 @@ public:
     }
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
                 ParticleArrays& particles, size_t first, size_t end) const;
+    // Closed form: displacement and current added velocity at each age.
+    void UpdateProcedural(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
+                          ParticleArrays& particles) const;
+    // The displacement the module can add over a lifetime of at most
+    // maxLifetime, in the emitter's axes.
+    void ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& boxMin, Vector3f& boxMax) const;
 
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
@@ -196,6 +204,10 @@ public:
     // system is stepped by one job at a time, so that stays deterministic.
     void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
                 ParticleArrays& particles, size_t first, size_t end, float dt);
+    // Closed form: the velocity and displacement gained up to each age.
+    void UpdateProcedural(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
+                          ParticleArrays& particles) const;
+    void ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& boxMin, Vector3f& boxMax) const;
 
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;

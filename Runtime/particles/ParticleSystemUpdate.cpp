@@ -516,6 +516,12 @@ void ParticleSystem::RebuildProcedural()
         }
         ++r;
     }
+    if (m_Rotation.GetEnabled())
+        m_Rotation.UpdateProcedural(m_Particles);
+    if (m_Velocity.GetEnabled())
+        m_Velocity.UpdateProcedural(m_Settings, m_State, m_Particles);
+    if (m_Force.GetEnabled())
+        m_Force.UpdateProcedural(m_Settings, m_State, m_Particles);
 }
 
 void ParticleSystem::UpdateBounds()
@@ -543,6 +549,19 @@ void ParticleSystem::UpdateBounds()
         const Vector3f A = m_Initial.GetGravity(m_Settings, m_State) * (0.5f * L * L);
         s.boundsMax += Max(A, Vector3f(0.0f, 0.0f, 0.0f));
         s.boundsMin += Min(A, Vector3f(0.0f, 0.0f, 0.0f));
+        Vector3f lo, hi;
+        if (m_Velocity.GetEnabled())
+        {
+            m_Velocity.ExpandBounds(s.localToWorld, L, lo, hi);
+            s.boundsMin += lo;
+            s.boundsMax += hi;
+        }
+        if (m_Force.GetEnabled())
+        {
+            m_Force.ExpandBounds(s.localToWorld, L, lo, hi);
+            s.boundsMin += lo;
+            s.boundsMax += hi;
+        }
     }
     else
     {

@@ -507,8 +507,102 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
         EXPECT_NEAR(stepped.lifetime[i], closed.lifetime[i], 1e-3f) << i;
         EXPECT_NEAR(0.0f, Magnitude(stepped.position[i] - closed.position[i]), 1e-2f) << i;
     }
-    // A per-step module makes the system step.
-    made[0]->GetForceModule().SetEnabled(true);
+    // A module without a closed form makes the system step.
+    made[0]->GetClampVelocityModule().SetEnabled(true);
+    made[0]->ComputeSupportsProcedural();
+    EXPECT_FALSE(made[0]->GetState().supportsProcedural);
+}
+
+TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithVelocityForceAndRotation)
+{
+    Systems systems;
+    ParticleSystem* made[2];
+    const float L = 3.0f;
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystem& ps = systems.Make(77);
+        ps.GetEmissionModule().rate.SetScalar(20.0f);
+        ps.GetInitialModule().startSpeed.SetScalar(2.0f);
+        ps.GetInitialModule().startLifetime.SetScalar(L);
+        ps.GetInitialModule().gravityModifier = 0.5f;
+        // Velocity: x a curve rising 0 -> 2 over the life, y random constants,
+        // z a constant; force: a sloped curve on x, constants on y and z.
+        VelocityModule& velocity = ps.GetVelocityModule();
+        velocity.SetEnabled(true);
+        AnimationCurve::KeyframeType rising[2];
+        rising[0].time = 0.0f, rising[0].value = 0.0f, rising[0].outSlope = 2.0f;
+        rising[1].time = 1.0f, rising[1].value = 2.0f, rising[1].inSlope = 2.0f;
+        velocity.x.GetMaxCurve().Assign(rising, rising + 2);
+        velocity.x.SetState(kMMCCurve);
+        ASSERT_TRUE(velocity.x.UsesCompactCurves());
+        velocity.y.GetMinCurve().GetKey(0).value = -1.0f;
+        velocity.y.GetMinCurve().GetKey(1).value = -1.0f;
+        velocity.y.SetState(kMMCTwoConstants);
+        velocity.z.SetScalar(0.5f);
+        ForceModule& force = ps.GetForceModule();
+        force.SetEnabled(true);
+        force.x.GetMaxCurve().Assign(rising, rising + 2);
+        force.x.SetState(kMMCCurve);
+        force.y.SetScalar(-1.0f);
+        force.z.SetScalar(0.25f);
+        ps.GetRotationModule().SetEnabled(true);
+        ps.GetRotationModule().curve.SetScalar(2.0f);
+        ps.EnableRotationSpeeds();
+        ps.ComputeSupportsProcedural();
+        EXPECT_TRUE(ps.GetState().supportsProcedural);
+        ps.ResetRandomSeeds();
+        ps.Play(false);
+        ps.SimulateInternal(1.0f, true, k == 1, 0);
+        made[k] = &ps;
+    }
+    const ParticleArrays& stepped = made[0]->GetParticles();
+    const ParticleArrays& closed = made[1]->GetParticles();
+    ASSERT_EQ(stepped.GetCount(), closed.GetCount());
+    ASSERT_GT(stepped.GetCount(), 10u);
+    // The stepped path integrates per fixed step h with the rates at the
+    // start of the step: over an age a its error is at most about
+    // a * h * (|acceleration| + |d moduleVelocity/dt|) / 2, here below
+    // 1 * 0.02 * (5 + 2 + 2/3) / 2 < 0.08 for positions and a few
+    // hundredths for velocities; rotation at a constant rate is exact.
+    const float positionTolerance = 0.08f, velocityTolerance = 0.05f;
+    for (size_t i = 0; i < stepped.GetCount(); ++i)
+    {
+        EXPECT_NEAR(stepped.lifetime[i], closed.lifetime[i], 1e-3f) << i;
+        EXPECT_NEAR(0.0f, Magnitude(stepped.position[i] - closed.position[i]), positionTolerance) << i;
+        EXPECT_NEAR(0.0f,
+                    Magnitude(stepped.velocity[i] + stepped.moduleVelocity[i] - closed.velocity[i] -
+                              closed.moduleVelocity[i]),
+                    velocityTolerance)
+            << i;
+        EXPECT_NEAR(stepped.rotation[i], closed.rotation[i], 1e-3f) << i;
+    }
+    // The closed-form bounds hold every particle, and the modules widen them
+    // by their integrated reach: x gains at least the velocity curve's
+    // integral (1) times the lifetime and the force's double integral (1/3)
+    // times its square; y loses the lower ends (-1 and -1/2) likewise.
+    made[1]->UpdateBounds();
+    const Vector3f lo = made[1]->GetState().boundsMin, hi = made[1]->GetState().boundsMax;
+    for (size_t i = 0; i < closed.GetCount(); ++i)
+    {
+        EXPECT_GE(closed.position[i].x, lo.x);
+        EXPECT_GE(closed.position[i].y, lo.y);
+        EXPECT_GE(closed.position[i].z, lo.z);
+        EXPECT_LE(closed.position[i].x, hi.x);
+        EXPECT_LE(closed.position[i].y, hi.y);
+        EXPECT_LE(closed.position[i].z, hi.z);
+    }
+    ParticleSystem& alone = *made[1];
+    alone.GetVelocityModule().SetEnabled(false);
+    alone.GetForceModule().SetEnabled(false);
+    alone.UpdateBounds();
+    EXPECT_NEAR(1.0f * L + (1.0f / 3.0f) * L * L, hi.x - alone.GetState().boundsMax.x, 1e-3f);
+    EXPECT_NEAR(-1.0f * L - 0.5f * L * L, lo.y - alone.GetState().boundsMin.y, 1e-3f);
+    // Per-step randomness and curves beyond the closed form make it step.
+    made[0]->GetForceModule().randomizePerFrame = true;
+    made[0]->ComputeSupportsProcedural();
+    EXPECT_FALSE(made[0]->GetState().supportsProcedural);
+    made[0]->GetForceModule().randomizePerFrame = false;
+    made[0]->GetExternalForcesModule().SetEnabled(true);
     made[0]->ComputeSupportsProcedural();
     EXPECT_FALSE(made[0]->GetState().supportsProcedural);
 }
