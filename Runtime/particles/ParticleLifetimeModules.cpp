@@ -1,6 +1,7 @@
 #include "Runtime/particles/ParticleLifetimeModules.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -109,6 +110,25 @@ struct IntegratedAxes
         axis[2].Prepare(z, doubleIntegral);
     }
 };
+
+// Every particle with its age, start lifetime and the three per-axis random
+// values of its seed plus offset.
+template<class Function>
+void ForEachWithAxisRandoms(const ParticleArrays& p, UInt32 offset, Function&& function)
+{
+    for (size_t i = 0; i < p.GetCount(); ++i)
+    {
+        XorShiftRandom random(p.randomSeed[i] + offset);
+        const float r[3] = {random.U(), random.U(), random.U()};
+        function(i, NormalizedAge(p, i), p.startLifetime[i], r);
+    }
+}
+
+void AxisRangeBox(const std::array<std::pair<float, float>, 3>& ranges, float scale, Vector3f& lo, Vector3f& hi)
+{
+    lo = Vector3f(ranges[0].first, ranges[1].first, ranges[2].first) * scale;
+    hi = Vector3f(ranges[0].second, ranges[1].second, ranges[2].second) * scale;
+}
 
 // A box of displacements given in the module's axes, taken into the
 // emitter's: rotation only, since a displacement moves with neither the
@@ -252,8 +272,9 @@ void RotationModule::UpdateProcedural(ParticleArrays& p) const
     IntegratedMinMaxCurve integral;
     integral.Prepare(curve, false);
     for (size_t i = 0; i < p.GetCount(); ++i)
-        p.rotation[i] += p.startLifetime[i] * integral.Integral(NormalizedAge(p, i),
-                                                                ParticleRandom01(p.randomSeed[i] + kRotationRandomOffset));
+        p.rotation[i] +=
+            p.startLifetime[i] *
+            integral.Integral(NormalizedAge(p, i), ParticleRandom01(p.randomSeed[i] + kRotationRandomOffset));
 }
 
 void RotationBySpeedModule::CheckConsistency()
@@ -300,11 +321,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, co
     Matrix4x4f m;
     const bool convert = ModuleToSimulation(settings, state, inWorldSpace, m);
     const IntegratedAxes integrals(x, y, z, false);
-    for (size_t i = 0; i < p.GetCount(); ++i)
-    {
-        const float t = NormalizedAge(p, i), L = p.startLifetime[i];
-        XorShiftRandom random(p.randomSeed[i] + kVelocityRandomOffset);
-        const float r[3] = {random.U(), random.U(), random.U()};
+    ForEachWithAxisRandoms(p, kVelocityRandomOffset, [&](size_t i, float t, float L, const float* r) {
         Vector3f displacement(L * integrals.axis[0].Integral(t, r[0]), L * integrals.axis[1].Integral(t, r[1]),
                               L * integrals.axis[2].Integral(t, r[2]));
         Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
@@ -315,14 +332,12 @@ void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, co
         }
         p.position[i] += displacement;
         p.moduleVelocity[i] += v;
-    }
+    });
 }
 
 void VelocityModule::ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& lo, Vector3f& hi) const
 {
-    const std::pair<float, float> rx = x.GetIntegratedRange(), ry = y.GetIntegratedRange(), rz = z.GetIntegratedRange();
-    lo = Vector3f(rx.first, ry.first, rz.first) * maxLifetime;
-    hi = Vector3f(rx.second, ry.second, rz.second) * maxLifetime;
+    AxisRangeBox({x.GetIntegratedRange(), y.GetIntegratedRange(), z.GetIntegratedRange()}, maxLifetime, lo, hi);
     ModuleBoxToEmitter(inWorldSpace, localToWorld, lo, hi);
 }
 
@@ -356,11 +371,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemSettings& settings, const
     Matrix4x4f m;
     const bool convert = ModuleToSimulation(settings, state, inWorldSpace, m);
     const IntegratedAxes integrals(x, y, z, true);
-    for (size_t i = 0; i < p.GetCount(); ++i)
-    {
-        const float t = NormalizedAge(p, i), L = p.startLifetime[i];
-        XorShiftRandom random(p.randomSeed[i] + kForceRandomOffset);
-        const float r[3] = {random.U(), random.U(), random.U()};
+    ForEachWithAxisRandoms(p, kForceRandomOffset, [&](size_t i, float t, float L, const float* r) {
         Vector3f dv, dp;
         for (int a = 0; a < 3; ++a)
         {
@@ -374,16 +385,13 @@ void ForceModule::UpdateProcedural(const ParticleSystemSettings& settings, const
         }
         p.position[i] += dp;
         p.velocity[i] += dv;
-    }
+    });
 }
 
 void ForceModule::ExpandBounds(const Matrix4x4f& localToWorld, float maxLifetime, Vector3f& lo, Vector3f& hi) const
 {
-    const std::pair<float, float> rx = x.GetDoubleIntegratedRange(), ry = y.GetDoubleIntegratedRange(),
-                                  rz = z.GetDoubleIntegratedRange();
-    const float T2 = maxLifetime * maxLifetime;
-    lo = Vector3f(rx.first, ry.first, rz.first) * T2;
-    hi = Vector3f(rx.second, ry.second, rz.second) * T2;
+    AxisRangeBox({x.GetDoubleIntegratedRange(), y.GetDoubleIntegratedRange(), z.GetDoubleIntegratedRange()},
+                 maxLifetime * maxLifetime, lo, hi);
     ModuleBoxToEmitter(inWorldSpace, localToWorld, lo, hi);
 }
 

@@ -457,14 +457,13 @@ void ParticleSystem::ComputeSupportsProcedural()
     // The closed form covers the start values, shape, gravity and the
     // rotation, velocity and force curves that integrate in closed form; any
     // other per-step module makes the system step.
-    const bool closedForm =
-        (!m_Rotation.GetEnabled() || m_Rotation.curve.CanIntegrate()) &&
-        (!m_Velocity.GetEnabled() ||
-         (m_Velocity.x.CanIntegrate() && m_Velocity.y.CanIntegrate() && m_Velocity.z.CanIntegrate())) &&
-        (!m_Force.GetEnabled() || (!m_Force.randomizePerFrame && m_Force.x.CanIntegrate() &&
-                                   m_Force.y.CanIntegrate() && m_Force.z.CanIntegrate()));
-    const bool stepModules = !closedForm || m_ExternalForces.GetEnabled() || m_ClampVelocity.GetEnabled() ||
-                             m_RotationBySpeed.GetEnabled();
+    const bool closedForm = (!m_Rotation.GetEnabled() || m_Rotation.curve.CanIntegrate()) &&
+                            (!m_Velocity.GetEnabled() || (m_Velocity.x.CanIntegrate() && m_Velocity.y.CanIntegrate() &&
+                                                          m_Velocity.z.CanIntegrate())) &&
+                            (!m_Force.GetEnabled() || (!m_Force.randomizePerFrame && m_Force.x.CanIntegrate() &&
+                                                       m_Force.y.CanIntegrate() && m_Force.z.CanIntegrate()));
+    const bool stepModules =
+        !closedForm || m_ExternalForces.GetEnabled() || m_ClampVelocity.GetEnabled() || m_RotationBySpeed.GetEnabled();
     m_State.supportsProcedural = m_Settings.moveWithTransform && lifetimeMode != kMMCTwoCurves &&
                                  lifetimeMode != kMMCTwoConstants && m_Emission.m_Type == 0 && !stepModules;
 }

@@ -477,10 +477,11 @@ TEST(ExternalForcesModule, PreparesTheActiveWindZonesOfTheScene)
     EXPECT_TRUE(GetActiveWindZones().empty());
 }
 
-TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
+// The same qualifying system simulated for a second stepped (made[0]) and in
+// closed form (made[1]); setUp adds the modules under test.
+template<class SetUp>
+void SimulateSteppedAndClosed(Systems& systems, ParticleSystem* made[2], SetUp&& setUp)
 {
-    Systems systems;
-    ParticleSystem* made[2];
     for (int k = 0; k < 2; ++k)
     {
         ParticleSystem& ps = systems.Make(77);
@@ -488,9 +489,7 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
         ps.GetInitialModule().startSpeed.SetScalar(2.0f);
         ps.GetInitialModule().startLifetime.SetScalar(3.0f);
         ps.GetInitialModule().gravityModifier = 0.5f;
-        ps.GetColorModule().SetEnabled(true);
-        ps.GetSizeModule().SetEnabled(true);
-        ps.GetUVModule().SetEnabled(true);
+        setUp(ps);
         ps.ComputeSupportsProcedural();
         EXPECT_TRUE(ps.GetState().supportsProcedural);
         ps.ResetRandomSeeds();
@@ -498,6 +497,17 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
         ps.SimulateInternal(1.0f, true, k == 1, 0);
         made[k] = &ps;
     }
+}
+
+TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithDrawTimeModules)
+{
+    Systems systems;
+    ParticleSystem* made[2];
+    SimulateSteppedAndClosed(systems, made, [](ParticleSystem& ps) {
+        ps.GetColorModule().SetEnabled(true);
+        ps.GetSizeModule().SetEnabled(true);
+        ps.GetUVModule().SetEnabled(true);
+    });
     const ParticleArrays& stepped = made[0]->GetParticles();
     const ParticleArrays& closed = made[1]->GetParticles();
     ASSERT_EQ(stepped.GetCount(), closed.GetCount());
@@ -518,13 +528,7 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithVelocityForceAndRot
     Systems systems;
     ParticleSystem* made[2];
     const float L = 3.0f;
-    for (int k = 0; k < 2; ++k)
-    {
-        ParticleSystem& ps = systems.Make(77);
-        ps.GetEmissionModule().rate.SetScalar(20.0f);
-        ps.GetInitialModule().startSpeed.SetScalar(2.0f);
-        ps.GetInitialModule().startLifetime.SetScalar(L);
-        ps.GetInitialModule().gravityModifier = 0.5f;
+    SimulateSteppedAndClosed(systems, made, [](ParticleSystem& ps) {
         // Velocity: x a curve rising 0 -> 2 over the life, y random constants,
         // z a constant; force: a sloped curve on x, constants on y and z.
         VelocityModule& velocity = ps.GetVelocityModule();
@@ -548,13 +552,7 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithVelocityForceAndRot
         ps.GetRotationModule().SetEnabled(true);
         ps.GetRotationModule().curve.SetScalar(2.0f);
         ps.EnableRotationSpeeds();
-        ps.ComputeSupportsProcedural();
-        EXPECT_TRUE(ps.GetState().supportsProcedural);
-        ps.ResetRandomSeeds();
-        ps.Play(false);
-        ps.SimulateInternal(1.0f, true, k == 1, 0);
-        made[k] = &ps;
-    }
+    });
     const ParticleArrays& stepped = made[0]->GetParticles();
     const ParticleArrays& closed = made[1]->GetParticles();
     ASSERT_EQ(stepped.GetCount(), closed.GetCount());
@@ -569,10 +567,10 @@ TEST(ParticleSystem, ProceduralAndSteppedSimulationsAgreeWithVelocityForceAndRot
     {
         EXPECT_NEAR(stepped.lifetime[i], closed.lifetime[i], 1e-3f) << i;
         EXPECT_NEAR(0.0f, Magnitude(stepped.position[i] - closed.position[i]), positionTolerance) << i;
-        EXPECT_NEAR(0.0f,
-                    Magnitude(stepped.velocity[i] + stepped.moduleVelocity[i] - closed.velocity[i] -
-                              closed.moduleVelocity[i]),
-                    velocityTolerance)
+        EXPECT_NEAR(
+            0.0f,
+            Magnitude(stepped.velocity[i] + stepped.moduleVelocity[i] - closed.velocity[i] - closed.moduleVelocity[i]),
+            velocityTolerance)
             << i;
         EXPECT_NEAR(stepped.rotation[i], closed.rotation[i], 1e-3f) << i;
     }
