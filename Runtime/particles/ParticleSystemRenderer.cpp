@@ -4,7 +4,9 @@
 #include "Runtime/particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/camera/Camera.h"
 #include "Runtime/camera/CameraRegistry.h"
@@ -138,7 +140,50 @@ ParticleSystem* SystemBeside(const Renderer& renderer)
     Kavra::GameObject* go = renderer.GetGameObjectPtr();
     return go ? go->QueryComponent<ParticleSystem>() : nullptr;
 }
+
+// Visits the system, then the systems of its transform's children in
+// order; a child system with a renderer of its own draws itself, so it and
+// its subtree are left out.
+template<class F>
+void ForEachSystemDrawnWith(ParticleSystem& system, bool root, F&& visit)
+{
+    Kavra::GameObject* go = system.GetGameObjectPtr();
+    if (!root && go && go->QueryComponent<ParticleSystemRenderer>())
+        return;
+    visit(system);
+    Transform* transform = go ? go->GetTransformPtr() : nullptr;
+    if (!transform)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        Kavra::GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (ParticleSystem* childSystem = child ? child->QueryComponent<ParticleSystem>() : nullptr)
+            ForEachSystemDrawnWith(*childSystem, false, visit);
+    }
+}
+
+// Particles [first, end) of a local-space system into world space, without
+// the transform's scale.
+void MoveParticlesToWorld(ParticleArrays& particles, const Transform& transform, size_t first, size_t end)
+{
+    const Matrix4x4f m = transform.GetLocalToWorldMatrixNoScale();
+    for (size_t i = first; i < end; ++i)
+    {
+        particles.position[i] = m.MultiplyPoint3(particles.position[i]);
+        particles.velocity[i] = m.MultiplyVector3(particles.velocity[i]);
+        particles.moduleVelocity[i] = m.MultiplyVector3(particles.moduleVelocity[i]);
+        if (particles.hasAxis)
+            particles.axis[i] = m.MultiplyVector3(particles.axis[i]);
+    }
+}
 } // namespace
+
+size_t ParticleSystemRenderer::CountParticlesRecursive(ParticleSystem& system)
+{
+    size_t n = 0;
+    ForEachSystemDrawnWith(system, true, [&n](ParticleSystem& s) { n += s.GetParticles().GetCount(); });
+    return n;
+}
 
 // The system hears first: the renderer's own notification sends a script
 // message that may destroy this renderer.
@@ -184,14 +229,17 @@ void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
 {
     WaitForParticleJobs();
     ParticleSystem* system = SystemBeside(*this);
-    if (!system || system->GetParticleCount() == 0)
+    if (!system)
         return;
     CameraRegistry* cameras = GetCameraRegistryPtr();
     if (!cameras || !cameras->GetCurrentCamera())
         return;
+    const size_t n = CountParticlesRecursive(*system);
+    if (n == 0)
+        return;
     if (m_CustomProperties)
         ApplyPropertyBlockToDevice(GetGfxDevice(), *m_CustomProperties);
-    RenderSystem(*system, channels);
+    RenderSystem(*system, channels, nullptr, n);
 }
 
 void ParticleSystemRenderer::RenderMeshParticles(ParticleSystem&, const ParticleArrays& particles,
@@ -283,8 +331,8 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
     for (size_t i = 0; i < count; ++i)
     {
         const ParticleSystemRenderer& renderer = *static_cast<const ParticleSystemRenderer*>(entries[i].renderer);
-        const ParticleSystem* system = SystemBeside(renderer);
-        counts[i] = system ? system->GetParticleCount() : 0;
+        ParticleSystem* system = SystemBeside(renderer);
+        counts[i] = system ? int(std::min<size_t>(CountParticlesRecursive(*system), INT_MAX)) : 0;
     }
     DynamicArray<ParticleBatchGroup> groups(kMemTempAlloc);
     groups.resize_uninitialized(count);
@@ -304,7 +352,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
             // Only a single system is this large: it draws in chunks of its own.
             for (int i = group.first; i < group.first + group.count; ++i)
                 if (counts[i] > 0)
-                    rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels);
+                    rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels, nullptr, size_t(counts[i]));
             continue;
         }
         const Matrix4x4f view = device.GetViewMatrix();
@@ -316,7 +364,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
         for (int i = group.first; i < group.first + group.count; ++i)
             if (counts[i] > 0)
             {
-                rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels, cursor);
+                rendererAt(i)->RenderSystem(*SystemBeside(*rendererAt(i)), channels, cursor, size_t(counts[i]));
                 cursor += size_t(counts[i]) * 4;
             }
         vbo->ReleaseChunk(group.particles * 4, 0);
@@ -327,33 +375,85 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstance* entries, size_t co
 }
 
 int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBindings& channels,
-                                         ParticleQuadVertex* target)
+                                         ParticleQuadVertex* target, size_t n)
 {
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f V = device.GetViewMatrix();
-    ParticleArrays& particles = system.GetParticles();
-    const size_t n = particles.GetCount();
-    if (n == 0 || (m_RenderMode == kParticleRenderMesh && target))
+    const bool meshMode = m_RenderMode == kParticleRenderMesh;
+    if (n == 0 || (meshMode && target))
         return 0;
-    if (m_RenderMode == kParticleRenderMesh)
-        system.EnableAxes();
+    const size_t requested = n;
+    if (meshMode)
+        ForEachSystemDrawnWith(system, true, [](ParticleSystem& s) { s.EnableAxes(); });
+
+    // Renderer-less child systems have particles: they are copied, in world
+    // space, into one temporary block drawn with the system's own.
+    const bool combined = system.GetParticles().GetCount() < n;
+    ParticleArrays combinedParticles;
+    void* combinedBlock = nullptr;
+    if (combined)
+    {
+        combinedBlock = KAVRA_MALLOC_ALIGNED(kMemTempAlloc, n * ParticleArrays::kScriptRecordSize, 16);
+        if (meshMode)
+            combinedParticles.EnableAxis();
+        combinedParticles.AttachExternalBlock(combinedBlock, n);
+    }
+    ParticleArrays& particles = combined ? combinedParticles : system.GetParticles();
 
     Matrix4x4f W;
     Kavra::GameObject* go = system.GetGameObjectPtr();
-    if (system.GetSettings().moveWithTransform && go && go->GetTransformPtr())
+    if (!combined && system.GetSettings().moveWithTransform && go && go->GetTransformPtr())
         W = go->GetTransform().GetLocalToWorldMatrixNoScale();
 
     ParticleRenderBuffers buffers;
     buffers.count = n;
     buffers.colors = static_cast<ColorRGBA32*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, n * sizeof(ColorRGBA32), 16));
     buffers.sizes = static_cast<float*>(KAVRA_MALLOC_ALIGNED(kMemTempAlloc, n * sizeof(float), 16));
-    if (m_SortMode != kParticleSortNone)
+    auto freeTemporaries = [&buffers, combinedBlock] {
+        KAVRA_FREE(kMemTempAlloc, buffers.colors);
+        KAVRA_FREE(kMemTempAlloc, buffers.sizes);
+        if (buffers.uvFrames)
+            KAVRA_FREE(kMemTempAlloc, buffers.uvFrames);
+        if (combinedBlock)
+            KAVRA_FREE(kMemTempAlloc, combinedBlock);
+    };
+    if (combined)
     {
-        Matrix4x4f VW;
-        MultiplyMatrices3x4(&V, &W, &VW);
-        SortParticles(VW, particles, m_SortMode, nullptr);
+        size_t cursor = 0;
+        ForEachSystemDrawnWith(system, true, [&](ParticleSystem& s) {
+            const ParticleArrays& source = s.GetParticles();
+            const size_t count = source.GetCount();
+            // The count was taken on this thread after the jobs finished;
+            // a mismatch would write past the block.
+            if (count == 0 || cursor + count > n)
+                return;
+            particles.CopyFrom(source, cursor, meshMode, false);
+            Kavra::GameObject* sgo = s.GetGameObjectPtr();
+            if (s.GetSettings().moveWithTransform && sgo && sgo->GetTransformPtr())
+                MoveParticlesToWorld(particles, sgo->GetTransform(), cursor, cursor + count);
+            ComputeRenderValues(s, particles, buffers, cursor, cursor + count);
+            cursor += count;
+        });
+        if (cursor < n)
+        {
+            // Fewer than counted: draw what was copied.
+            n = cursor;
+            particles.Resize(n);
+            buffers.count = n;
+        }
+        if (m_SortMode != kParticleSortNone)
+            SortParticles(V, particles, m_SortMode, &buffers);
     }
-    ComputeRenderValues(system, particles, buffers, 0, n);
+    else
+    {
+        if (m_SortMode != kParticleSortNone)
+        {
+            Matrix4x4f VW;
+            MultiplyMatrices3x4(&V, &W, &VW);
+            SortParticles(VW, particles, m_SortMode, nullptr);
+        }
+        ComputeRenderValues(system, particles, buffers, 0, n);
+    }
 
     ParticleDrawSettings settings;
     settings.renderMode = m_RenderMode;
@@ -362,7 +462,8 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     settings.velocityScale = m_VelocityScale;
     settings.lengthScale = m_LengthScale;
     settings.normalDirection = m_NormalDirection;
-    if (Camera* camera = GetCameraRegistry().GetCurrentCamera())
+    CameraRegistry* cameras = GetCameraRegistryPtr();
+    if (Camera* camera = cameras ? cameras->GetCurrentCamera() : nullptr)
     {
         settings.orthographic = camera->GetOrthographic();
         settings.nearClip = camera->GetNear();
@@ -379,15 +480,16 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     if (m_RenderMode == kParticleRenderMesh)
     {
         RenderMeshParticles(system, particles, buffers, channels, V, W);
-        KAVRA_FREE(kMemTempAlloc, buffers.colors);
-        KAVRA_FREE(kMemTempAlloc, buffers.sizes);
+        freeTemporaries();
         return 1;
     }
     if (target)
     {
         GenerateParticleQuads(particles, buffers, constants, 0, n, target);
-        KAVRA_FREE(kMemTempAlloc, buffers.colors);
-        KAVRA_FREE(kMemTempAlloc, buffers.sizes);
+        // Quads the batch counted but no particle filled collapse to nothing.
+        if (n < requested)
+            std::memset(static_cast<void*>(target + n * 4), 0, (requested - n) * 4 * sizeof(ParticleQuadVertex));
+        freeTemporaries();
         return 0;
     }
     const int chunkCount = CountParticleQuadChunks(n);
@@ -416,9 +518,6 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
         device.SetViewMatrix(V);
         ++chunks;
     }
-    KAVRA_FREE(kMemTempAlloc, buffers.colors);
-    KAVRA_FREE(kMemTempAlloc, buffers.sizes);
-    if (buffers.uvFrames)
-        KAVRA_FREE(kMemTempAlloc, buffers.uvFrames);
+    freeTemporaries();
     return chunks;
 }

@@ -61,10 +61,16 @@ public:
     void MeshDeleted(Mesh* mesh);
     Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
 
-    // Draws one system in chunks of its own, or, with a target, writes its
-    // quads (4 vertices per particle) there for a batch to draw. Returns the
-    // number of chunks drawn.
-    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target = nullptr);
+    // Draws one system with n particles, its own and those of its
+    // renderer-less child systems, in chunks of its own, or, with a target,
+    // writes their quads (4 vertices per particle) there for a batch to
+    // draw. Returns the number of chunks drawn.
+    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target,
+                     size_t n);
+    // The particles one draw of this system holds: its own and those of the
+    // child systems (through the transform hierarchy) drawn with it, which
+    // are the ones without a renderer of their own, with their subtrees.
+    static size_t CountParticlesRecursive(ParticleSystem& system);
     // Consecutive particle renderers of one material pass: systems that fit
     // one chunk together share it and one draw.
     static void RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels);

@@ -10,6 +10,7 @@
 #include "Runtime/meshes/fuzz/MeshFuzzEntry.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/objects/Transform.h"
 #include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
@@ -17,6 +18,7 @@
 #include "Runtime/particles/WindZone.h"
 #include "Runtime/persistence/MemoryCacher.h"
 #include "Runtime/persistence/TransferBackEnds.h"
+#include "Runtime/shaders/tests/RecordingGfxDevice.h"
 
 namespace
 {
@@ -442,6 +444,136 @@ TEST(ParticleSystemRenderer, MeshCacheTakesUsableMeshesInSlotOrder)
     renderer->SetMaxParticleSize(-1.0f);
     renderer->CheckConsistency();
     EXPECT_EQ(0.0f, renderer->GetMaxParticleSize());
+}
+
+namespace
+{
+// Keeps every drawn chunk of particle quads.
+class ParticleQuadRecorder : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, int maxVertices, int, int, void** vertices, void**) override
+    {
+        m_Chunk.assign(size_t(maxVertices), ParticleQuadVertex());
+        *vertices = m_Chunk.data();
+        return true;
+    }
+    void ReleaseChunk(int vertices, int) override { m_Chunk.resize(size_t(vertices)); }
+    void DrawChunk(const ChannelBindings&) override { draws.push_back(m_Chunk); }
+    // The centres of the quads of one draw.
+    std::vector<Vector3f> Centres(size_t draw) const
+    {
+        std::vector<Vector3f> out;
+        const std::vector<ParticleQuadVertex>& q = draws[draw];
+        for (size_t i = 0; i + 3 < q.size(); i += 4)
+            out.push_back((q[i].position + q[i + 1].position + q[i + 2].position + q[i + 3].position) * 0.25f);
+        return out;
+    }
+    std::vector<std::vector<ParticleQuadVertex>> draws;
+
+private:
+    std::vector<ParticleQuadVertex> m_Chunk;
+};
+
+class ParticleQuadDevice : public RecordingGfxDevice
+{
+public:
+    DynamicVBO* GetDynamicVBO() override { return &vbo; }
+    void SetViewMatrix(const Matrix4x4f& m) override { m_View = m; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    ParticleQuadRecorder vbo;
+
+private:
+    Matrix4x4f m_View = Matrix4x4f::identity;
+};
+
+// Particles at rest at the given positions.
+void PlaceParticles(ParticleSystem& ps, std::initializer_list<Vector3f> positions)
+{
+    ps.GetInitialModule().maxNumParticles = 100;
+    ps.Emit(int(positions.size()));
+    ParticleArrays& p = ps.GetParticles();
+    ASSERT_EQ(positions.size(), p.GetCount());
+    size_t i = 0;
+    for (const Vector3f& v : positions)
+    {
+        p.position[i] = v;
+        p.velocity[i] = p.moduleVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        ++i;
+    }
+}
+
+bool HasCentre(const std::vector<Vector3f>& centres, const Vector3f& v)
+{
+    for (const Vector3f& c : centres)
+        if (Magnitude(c - v) < 1e-4f)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(ParticleSystemRenderer, ChildSystemsWithoutARendererAreDrawnInTheParentsDraw)
+{
+    Systems systems;
+    ParticleQuadDevice device;
+    SetGfxDevice(&device);
+    ParticleSystem& parent = systems.Make();
+    ParticleSystem& child = systems.Make();
+    ParticleSystem& ownRenderer = systems.Make();
+    ParticleSystem& underOwnRenderer = systems.Make();
+    Transform& parentTransform = parent.GetGameObject().GetTransform();
+    parentTransform.SetPosition(Vector3f(10.0f, 0.0f, -20.0f));
+    child.GetGameObject().GetTransform().SetParent(&parentTransform, false);
+    child.GetGameObject().GetTransform().SetLocalPosition(Vector3f(0.0f, 5.0f, 0.0f));
+    ownRenderer.GetGameObject().GetTransform().SetParent(&parentTransform, false);
+    // Below a system that draws itself: drawn with that one, not with the root.
+    underOwnRenderer.GetGameObject().GetTransform().SetParent(&ownRenderer.GetGameObject().GetTransform(), false);
+    for (ParticleSystem* renderless : {&child, &underOwnRenderer})
+        DestroyObjectImmediate(renderless->GetGameObject().QueryComponent<ParticleSystemRenderer>(), true);
+    parent.GetSettings().moveWithTransform = true;
+    child.GetSettings().moveWithTransform = true;
+    PlaceParticles(parent, {{1.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}});
+    PlaceParticles(child, {{0.0f, 1.0f, 0.0f}, {0.0f, 2.0f, 0.0f}, {0.0f, 3.0f, 0.0f}});
+    PlaceParticles(ownRenderer, {{7.0f, 7.0f, 7.0f}});
+    PlaceParticles(underOwnRenderer, {{8.0f, 8.0f, 8.0f}});
+    const std::vector<Vector3f> parentBefore(parent.GetParticles().position.begin(),
+                                             parent.GetParticles().position.end());
+
+    ParticleSystemRenderer* renderer = parent.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    ASSERT_EQ(5u, ParticleSystemRenderer::CountParticlesRecursive(parent));
+    StackAllocator* temp = GetThreadTempAllocator();
+    const size_t tempBefore = temp ? temp->GetUsedBytes() : 0;
+    const size_t heapBefore = MemoryManager::Instance().GetAllocationCount(kMemDefault);
+    renderer->SetSortMode(kParticleSortDistance);
+    ChannelBindings channels;
+    EXPECT_EQ(1, renderer->RenderSystem(parent, channels, nullptr, 5));
+    ASSERT_EQ(1u, device.vbo.draws.size());
+    const std::vector<Vector3f> centres = device.vbo.Centres(0);
+    ASSERT_EQ(5u, centres.size()) << "one draw holds the root's and the renderer-less child's particles";
+    // Both local-space systems are brought into world space by their own transforms.
+    for (const Vector3f& world : {Vector3f(11, 0, -20), Vector3f(12, 0, -20), Vector3f(10, 6, -20),
+                                  Vector3f(10, 7, -20), Vector3f(10, 8, -20)})
+        EXPECT_TRUE(HasCentre(centres, world)) << world.x << " " << world.y << " " << world.z;
+    for (const Vector3f& drawnByItsOwn : {Vector3f(17, 7, -13), Vector3f(7, 7, 7)})
+        EXPECT_FALSE(HasCentre(centres, drawnByItsOwn)) << "a child with its own renderer draws itself";
+    EXPECT_EQ(parentBefore, std::vector<Vector3f>(parent.GetParticles().position.begin(),
+                                                  parent.GetParticles().position.end()))
+        << "a combined draw sorts and moves a copy, not the live particles";
+    EXPECT_EQ(tempBefore, temp ? temp->GetUsedBytes() : 0) << "the combined block and buffers are freed";
+    EXPECT_EQ(heapBefore, MemoryManager::Instance().GetAllocationCount(kMemDefault));
+
+    // The child with its own renderer draws itself and the renderer-less system below it.
+    device.vbo.draws.clear();
+    ParticleSystemRenderer* own = ownRenderer.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+    ASSERT_EQ(2u, ParticleSystemRenderer::CountParticlesRecursive(ownRenderer));
+    own->RenderSystem(ownRenderer, channels, nullptr, 2);
+    ASSERT_EQ(1u, device.vbo.draws.size());
+    EXPECT_EQ(2u, device.vbo.Centres(0).size());
+
+    // Without renderer-less children the live arrays are drawn.
+    DestroyObjectImmediate(child.GetGameObjectPtr(), true);
+    EXPECT_EQ(2u, ParticleSystemRenderer::CountParticlesRecursive(parent));
+    SetGfxDevice(nullptr);
 }
 
 TEST(ExternalForcesModule, PreparesTheActiveWindZonesOfTheScene)
