@@ -178,6 +178,43 @@ void MoveParticlesToWorld(ParticleArrays& particles, const Transform& transform,
 }
 } // namespace
 
+AABB ParticleSystemRenderer::CombineBoundsRecursive(ParticleSystem& root)
+{
+    Transform& rendering = GetTransform();
+    AABB result(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    bool first = true;
+    ForEachSystemDrawnWith(root, true, [&](ParticleSystem& s) {
+        const bool isRoot = &s == &root;
+        if (!isRoot && s.GetParticles().GetCount() == 0)
+            return;
+        const ParticleSystemRuntimeState& state = s.GetState();
+        AABB box((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+        Kavra::GameObject* sgo = s.GetGameObjectPtr();
+        AABB local;
+        if (!s.GetSettings().moveWithTransform)
+        {
+            // World-space particles: into the renderer's space, without scale.
+            InverseTransformAABB(box, rendering.GetPosition(), rendering.GetRotation(), local);
+            box = local;
+        }
+        else if (!isRoot && sgo && sgo->GetTransformPtr())
+        {
+            // A child's local box: through its own pose into the renderer's.
+            const Transform& own = sgo->GetTransform();
+            AABB world;
+            TransformAABB(box, own.GetPosition(), own.GetRotation(), world);
+            InverseTransformAABB(world, rendering.GetPosition(), rendering.GetRotation(), local);
+            box = local;
+        }
+        if (first)
+            result = box;
+        else
+            result.Encapsulate(box);
+        first = false;
+    });
+    return result;
+}
+
 size_t ParticleSystemRenderer::CountParticlesRecursive(ParticleSystem& system)
 {
     size_t n = 0;

@@ -71,6 +71,9 @@ public:
     // child systems (through the transform hierarchy) drawn with it, which
     // are the ones without a renderer of their own, with their subtrees.
     static size_t CountParticlesRecursive(ParticleSystem& system);
+    // The bounds of the particles drawn with the system, in this renderer's
+    // space (the renderer of that system).
+    AABB CombineBoundsRecursive(ParticleSystem& system);
     // Consecutive particle renderers of one material pass: systems that fit
     // one chunk together share it and one draw.
     static void RenderBatch(const BatchInstance* entries, size_t count, const ChannelBindings& channels);

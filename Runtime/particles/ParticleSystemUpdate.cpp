@@ -236,16 +236,7 @@ void ParticleSystem::FinishUpdate()
     ParticleSystemRenderer* renderer = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
     if (!renderer)
         return;
-    AABB box((m_State.boundsMin + m_State.boundsMax) * 0.5f, (m_State.boundsMax - m_State.boundsMin) * 0.5f);
-    if (!m_Settings.moveWithTransform)
-    {
-        // World-space particles: into the renderer's space, without scale.
-        Transform& transform = renderer->GetTransform();
-        AABB local;
-        InverseTransformAABB(box, transform.GetPosition(), transform.GetRotation(), local);
-        box = local;
-    }
-    renderer->SetLocalBounds(box);
+    renderer->SetLocalBounds(renderer->CombineBoundsRecursive(*this));
 }
 
 void ComputeRenderValues(ParticleSystem& system, const ParticleArrays& particles, ParticleRenderBuffers& buffers,

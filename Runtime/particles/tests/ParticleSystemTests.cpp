@@ -570,6 +570,16 @@ TEST(ParticleSystemRenderer, ChildSystemsWithoutARendererAreDrawnInTheParentsDra
     ASSERT_EQ(1u, device.vbo.draws.size());
     EXPECT_EQ(2u, device.vbo.Centres(0).size());
 
+    // The root's bounds take in the child's, through the child's own pose.
+    parent.GetState().boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    parent.GetState().boundsMax = Vector3f(1.0f, 1.0f, 1.0f);
+    child.GetState().boundsMin = Vector3f(-1.0f, -1.0f, -1.0f);
+    child.GetState().boundsMax = Vector3f(1.0f, 1.0f, 1.0f);
+    const AABB bounds = renderer->CombineBoundsRecursive(parent);
+    EXPECT_NEAR(-1.0f, bounds.GetMin().x, 1e-4f);
+    EXPECT_NEAR(0.0f, bounds.GetMin().y, 1e-4f);
+    EXPECT_NEAR(6.0f, bounds.GetMax().y, 1e-4f);
+
     // Without renderer-less children the live arrays are drawn.
     DestroyObjectImmediate(child.GetGameObjectPtr(), true);
     EXPECT_EQ(2u, ParticleSystemRenderer::CountParticlesRecursive(parent));
