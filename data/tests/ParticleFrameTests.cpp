@@ -58,6 +58,16 @@ TEST(ParticleFrame, FountainMatchesTheGoldenFrame)
             green += p[1] > 150 && p[0] < 150 && p[2] < 150;
         }
     EXPECT_GT(green, 1000);
+    // The sparks' child system has no renderer: the sparks' renderer draws
+    // its blue embers, below the sparks on the right.
+    int blue = 0;
+    for (int y = frame.height * 58 / 100; y < frame.height; ++y)
+        for (int x = frame.width * 6 / 10; x < frame.width; ++x)
+        {
+            const uint8_t* p = frame.Pixel(x, y);
+            blue += p[2] > 180 && p[0] < 150;
+        }
+    EXPECT_GT(blue, 150);
     const uint8_t* corner = frame.Pixel(2, 2);
     EXPECT_LT(corner[0], 30);
     ExpectFrameMatchesGolden(frame, KAVRA_PARTICLES_GOLDEN);
