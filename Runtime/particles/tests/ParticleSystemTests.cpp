@@ -327,9 +327,11 @@ TEST(ParticleSystem, FrameWithATinyDeltaRunsNothingAndScriptCallsFinishEveryJob)
 
     CreateJobScheduler(3);
     UpdateAllParticleSystems(0.05f);
-    // A script call waits for the jobs and finishes the system at once.
+    // A script call waits for the jobs and finishes the system at once; the
+    // plain getters below read only after it.
+    ParticleScriptRecord record = {};
+    ps.GetParticles(&record, 1);
     EXPECT_EQ(ps.GetParticleCount(), int(ps.GetParticles().GetCount()));
-    ps.GetTime();
     ps.SetTime(ps.GetTime());
     EXPECT_FALSE(AreParticleJobsPending());
     EXPECT_FALSE(ps.GetState().updatingInJobs);
