@@ -202,15 +202,27 @@ public static class FeatureServiceD
 }
 
 // The feature handlers not built yet: installing one journals it.
-public class RoomHandler : FeatureHandler
+// The request builder of the table games and the start steps of the games
+// not built yet.
+public static class FeatureServiceB
 {
-    static readonly RoomHandler singleton = new RoomHandler();
-    public static void Install()
-    {
-        CallJournal.Record("RoomHandler.Install");
-        MessageDispatcher.GetInstance().featureHandler = singleton;
-    }
-    public void Handle(Message message) { CallJournal.Record("RoomHandler.Handle", message.command); }
+    public static void RequestEnterGame() { CallJournal.Record("FeatureServiceB.RequestEnterGame"); }
+    public static void RequestLeaveTable(sbyte room) { CallJournal.Record("FeatureServiceB.RequestLeaveTable", room); }
+}
+
+public static class BoardGameHandler
+{
+    public static void Start() { CallJournal.Record("BoardGameHandler.Start"); }
+}
+
+public static class CardGameHandler
+{
+    public static void Start() { CallJournal.Record("CardGameHandler.Start"); }
+}
+
+public static class ThirteenCardHandler
+{
+    public static void Start() { CallJournal.Record("ThirteenCardHandler.Start"); }
 }
 
 public class RunnerHandler : FeatureHandler

@@ -194,6 +194,7 @@ public class GameSelectScreen : ViewBase
     public static GameSelectScreen Existing() { return singleton; }
     public static GameSelectScreen GetInstance() { return singleton ?? (singleton = new GameSelectScreen()); }
     public void Refresh() { CallJournal.Record("GameSelectScreen.Refresh"); }
+    public static void ShrinkHeight() { CallJournal.Record("GameSelectScreen.ShrinkHeight"); }
 }
 
 // Screens only compared with the current screen, each a singleton made on
@@ -230,6 +231,15 @@ public class ExtendedViewBase : ViewBase
 {
     public static ExtendedViewBase current;
     public static System.Collections.ArrayList seatedPlayers = new System.Collections.ArrayList();
+    // The seats of the current table game, and the room and table the player sits at.
+    public static int seatCount;
+    public static sbyte currentRoom, currentTable;
+    public static bool IsCurrentTable(sbyte room, sbyte table) { return room == currentRoom && table == currentTable; }
+    public void SetPlayerReady(int id, bool ready) { CallJournal.Record(Name + ".SetPlayerReady", id, ready); }
+    public void RemovePlayer(int id) { CallJournal.Record(Name + ".RemovePlayer", id); }
+    public static void ShowPlayerText(int id, string text) { CallJournal.Record("ExtendedViewBase.ShowPlayerText", id, text); }
+    public static void VacateSeat(int id) { CallJournal.Record("ExtendedViewBase.VacateSeat", id); }
+    public static void RefreshView(ViewBase screen) { CallJournal.Record("ExtendedViewBase.RefreshView", screen.GetType().Name); }
     public static PlayerCharacter FindPlayer(int id)
     {
         CallJournal.Record("ExtendedViewBase.FindPlayer", id);
@@ -337,4 +347,52 @@ public class GameFontPrimary : GameFont
     {
         CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face, size, colour, shadow);
     }
+}
+
+// The room list, the table list of a room and the dice table game's screen.
+public class RoomListScreen : ViewBase
+{
+    static RoomListScreen singleton;
+    public static RoomListScreen GetInstance() { return singleton ?? (singleton = new RoomListScreen()); }
+    public void SetRooms(System.Collections.Generic.List<RoomEntry> rooms)
+    {
+        CallJournal.Record("RoomListScreen.SetRooms", rooms.Count);
+    }
+    public static void SetTitleAndView(int index, ExtendedViewBase view)
+    {
+        CallJournal.Record("RoomListScreen.SetTitleAndView", index, view.GetType().Name);
+        RoomHandler.sceneView = view;
+    }
+}
+
+public class TableListScreen : ViewBase
+{
+    public const sbyte BoardTab = 0, CardTab = 1, ThirteenTab = 2, DiceTab = 3;
+    public static sbyte currentTab;
+    static TableListScreen singleton;
+    public static TableListScreen GetInstance() { return singleton ?? (singleton = new TableListScreen()); }
+    public sbyte room;
+    public void SetTables(System.Collections.Generic.List<TableEntry> tables)
+    {
+        CallJournal.Record("TableListScreen.SetTables", tables.Count);
+    }
+    public void Arrange() { CallJournal.Record("TableListScreen.Arrange"); }
+}
+
+public class TableGameScreen : ExtendedViewBase
+{
+    public const int SeatBytes = 6;
+    static TableGameScreen singleton;
+    public static TableGameScreen GetInstance() { return singleton ?? (singleton = new TableGameScreen()); }
+    public sbyte phase, secondState;
+    public readonly sbyte[][] seatBytes = { new sbyte[6], new sbyte[6], new sbyte[6], new sbyte[6], new sbyte[6] };
+    public void OnCommand20(sbyte room, sbyte table, sbyte v) { CallJournal.Record("TableGameScreen.OnCommand20", room, table, v); }
+    public void ClearSeats() { CallJournal.Record("TableGameScreen.ClearSeats"); }
+    public void OnSeatBytes(int seat) { CallJournal.Record("TableGameScreen.OnSeatBytes", seat); }
+    public void OnCommand37(sbyte[] values) { CallJournal.Record("TableGameScreen.OnCommand37", values.Length); }
+    public void OnCommand51(int[] values) { CallJournal.Record("TableGameScreen.OnCommand51", values.Length); }
+    public void OnCommand60(sbyte a, sbyte b, int value) { CallJournal.Record("TableGameScreen.OnCommand60", a, b, value); }
+    public void OnCommand62(sbyte v) { CallJournal.Record("TableGameScreen.OnCommand62", v); }
+    public void OnCommand65(int seat, sbyte from) { CallJournal.Record("TableGameScreen.OnCommand65", seat, from); }
+    public void OnCommand100(sbyte seat) { CallJournal.Record("TableGameScreen.OnCommand100", seat); }
 }

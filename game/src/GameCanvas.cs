@@ -58,6 +58,8 @@ public partial class GameCanvas
     public static bool overlayMode;
     public static bool viewShrunk;
     public static int busyState = -1;
+    // The canvas's variant value: 0 picks the wide titles of the table games.
+    public static int variant;
     // The server's layout style (0, 1 or 2), from the player data.
     public static int layoutMode;
     public static GameFont fontLarge, font1, font2, font3, fontHighlight, fontWarning, fontGold, fontTicker, fontC10,
@@ -118,6 +120,7 @@ public partial class GameCanvas
         tickerEntries = new List<TickerEntry>();
         overlayMode = viewShrunk = false;
         busyState = -1;
+        variant = 0;
         layoutMode = 0;
         fontLarge = font1 = font2 = font3 = fontHighlight = fontWarning = fontGold = fontTicker = fontC10 = null;
         fontWhite = fontE15 = fontE16 = fontE17 = fontC18 = null;

@@ -122,6 +122,16 @@ public static class FeatureServiceA
     public static void RequestMinus80(short id) { Request(-80, w => w.WriteShort(id)); }
     public static void RequestMinus84(sbyte value) { Request(-84, w => w.WriteByte(value)); }
     public static void RequestMinus104(int id) { Request(-104, w => w.WriteInt(id)); }
+
+    // The start step of the dice table game (game 22 of the room handler).
+    public static void StartTableGame()
+    {
+        ExtendedViewBase.seatCount = 5;
+        TableListScreen.currentTab = TableListScreen.DiceTab;
+        RoomListScreen.SetTitleAndView(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 3 : 1,
+                                       TableGameScreen.GetInstance());
+        RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance();
+    }
 }
 
 // The catalogue's data replies: the index, one image, and the five tables.

@@ -1,0 +1,303 @@
+// The room feature: the room list, the tables of a room, the players of the
+// current table, and the table game started there. Every message is read
+// whole and checked before anything changes; a message that does not fit its
+// layout changes nothing.
+using System;
+using System.Collections.Generic;
+
+// One room of the room list: four values in wire order.
+public class RoomEntry
+{
+    public sbyte a, b, c, d;
+}
+
+// One table of a room's table list.
+public class TableEntry
+{
+    public string amountText;
+    public sbyte table;
+    public int low, high;
+    public bool flag1, flag2;
+    public int amount;
+}
+
+public class RoomHandler : FeatureHandler
+{
+    public const int RoomBytes = 4, TableBytes = 7;
+    static readonly RoomHandler singleton = new RoomHandler();
+    public static ExtendedViewBase sceneView;
+    public FeatureHandler gameHandler;
+
+    public static RoomHandler GetInstance() { return singleton; }
+
+    public static void Install()
+    {
+        CallJournal.Record("RoomHandler.Install");
+        MessageDispatcher.GetInstance().featureHandler = singleton;
+    }
+
+    public void Handle(Message message)
+    {
+        try
+        {
+            var r = new PayloadReader(message.reader);
+            switch (message.command)
+            {
+            case 6: Rooms(r); break;
+            case 7: Tables(r); break;
+            case 16: Ready(r); break;
+            case 19: Left(r); break;
+            case 9: Said(r); break;
+            case 11: Leaving(r); break;
+            case 61: StartGame(r.Byte()); break;
+            // The seat and player-block commands are not built: they are
+            // dropped here, never passed to a game handler that would read
+            // them as its own.
+            case 8: case 12: case 14: case 52: break;
+            default:
+                if (gameHandler != null)
+                    gameHandler.Handle(message);
+                break;
+            }
+        }
+        catch (Exception)
+        {
+            // A payload that does not fit is dropped.
+        }
+    }
+
+    // A list of records, each of a fixed size: the bytes left must hold a
+    // whole number of them.
+    static int WholeCount(PayloadReader r, int bytesEach)
+    {
+        if (r.Remaining % bytesEach != 0)
+            throw new BadPayloadException("a list of " + bytesEach + "-byte records ends inside a record.");
+        return r.Remaining / bytesEach;
+    }
+
+    static void Rooms(PayloadReader r)
+    {
+        int n = WholeCount(r, RoomBytes);
+        var rooms = new List<RoomEntry>(n);
+        for (int i = 0; i < n; i++)
+            rooms.Add(new RoomEntry { a = r.Byte(), b = r.Byte(), c = r.Byte(), d = r.Byte() });
+        RoomListScreen screen = RoomListScreen.GetInstance();
+        screen.SetRooms(rooms);
+        screen.Show();
+        GameCanvas.busyState = -1;
+        if (!GameSelectScreen.LandscapeMode)
+        {
+            GameSelectScreen.LandscapeMode = true;
+            GameSelectScreen.ShrinkHeight();
+        }
+        GameCanvas.EndWaiting();
+    }
+
+    static void Tables(PayloadReader r)
+    {
+        sbyte room = r.Byte();
+        int n = WholeCount(r, TableBytes);
+        var tables = new List<TableEntry>(n);
+        for (int i = 0; i < n; i++)
+            tables.Add(ReadTable(r));
+        TableListScreen screen = TableListScreen.GetInstance();
+        screen.room = room;
+        screen.SetTables(tables);
+        screen.Arrange();
+        GameCanvas.busyState = -1;
+        screen.Show();
+        GameCanvas.EndWaiting();
+    }
+
+    // One table record: table, status (low and high four bits), flags, amount.
+    public static TableEntry ReadTable(PayloadReader r)
+    {
+        var t = new TableEntry();
+        t.table = r.Byte();
+        int status = (byte)r.Byte();
+        int flags = (byte)r.Byte();
+        t.amount = r.Int();
+        t.low = status % 16;
+        t.high = status / 16;
+        t.flag1 = (flags & 1) != 0;
+        t.flag2 = (flags & 2) != 0;
+        t.amountText = GameCanvas.FormatNumber(t.amount);
+        return t;
+    }
+
+    static void Ready(PayloadReader r)
+    {
+        int id = r.Int();
+        bool ready = r.Bool();
+        if (id == GameSetup.player.id)
+            GameCanvas.EndWaiting();
+        if (sceneView != null)
+            sceneView.SetPlayerReady(id, ready);
+    }
+
+    static void Left(PayloadReader r)
+    {
+        sbyte room = r.Byte(), table = r.Byte();
+        int id = r.Int();
+        if (ExtendedViewBase.IsCurrentTable(room, table) && sceneView != null)
+            sceneView.RemovePlayer(id);
+    }
+
+    static void Said(PayloadReader r)
+    {
+        sbyte room = r.Byte(), table = r.Byte();
+        int id = r.Int();
+        string text = r.Text();
+        if (ExtendedViewBase.IsCurrentTable(room, table))
+            ExtendedViewBase.ShowPlayerText(id, text);
+    }
+
+    static void Leaving(PayloadReader r)
+    {
+        sbyte room = r.Byte(), table = r.Byte();
+        int id = r.Int();
+        GameCanvas.activeDialog = null;
+        if (!ExtendedViewBase.IsCurrentTable(room, table))
+            return;
+        if (id == GameSetup.player.id)
+            GameCanvas.ShowMessageWithAction(TextTables.leftTableText, new LeaveTableAction());
+        else
+            ExtendedViewBase.VacateSeat(id);
+    }
+
+    static void StartGame(sbyte game)
+    {
+        switch (game)
+        {
+        case 3: ThirteenCardHandler.Start(); break;
+        case 7: CardGameHandler.Start(); break;
+        case 21: BoardGameHandler.Start(); break;
+        case 22: FeatureServiceA.StartTableGame(); break;
+        default: return;
+        }
+        FeatureServiceB.RequestEnterGame();
+    }
+}
+
+// The popup action after the server took the player off the table: wait and
+// ask to leave the room's table.
+public class LeaveTableAction : ActionCallback
+{
+    public void Run()
+    {
+        GameCanvas.ShowWaitingDefault();
+        FeatureServiceB.RequestLeaveTable(ExtendedViewBase.currentRoom);
+    }
+}
+
+// The dice table game: messages for the current table only, each read whole
+// and checked against the seats before the screen changes.
+public class TableGameHandler : FeatureHandler
+{
+    static TableGameHandler singleton;
+
+    public static TableGameHandler GetInstance() { return singleton ?? (singleton = new TableGameHandler()); }
+
+    public void Handle(Message message)
+    {
+        try
+        {
+            var r = new PayloadReader(message.reader);
+            sbyte room = r.Byte(), table = r.Byte();
+            if (!ExtendedViewBase.IsCurrentTable(room, table))
+                return;
+            TableGameScreen screen = TableGameScreen.GetInstance();
+            switch (message.command)
+            {
+            case 20:
+            {
+                sbyte v = r.Byte();
+                screen.phase = v;
+                screen.OnCommand20(room, table, v);
+                break;
+            }
+            case 21:
+            {
+                sbyte seat = r.Byte();
+                if (seat == -1)
+                {
+                    screen.ClearSeats();
+                    screen.secondState = 0;
+                    break;
+                }
+                int index = Seat(screen, seat);
+                sbyte[] values = r.Blob(TableGameScreen.SeatBytes);
+                Array.Copy(values, screen.seatBytes[index], TableGameScreen.SeatBytes);
+                screen.OnSeatBytes(index);
+                break;
+            }
+            case 37:
+            {
+                sbyte[] values = r.Blob(3);
+                screen.OnCommand37(values);
+                ExtendedViewBase.RefreshView(screen);
+                break;
+            }
+            case 51:
+            {
+                int n = r.Count(ExtendedViewBase.seatedPlayers.Count, 4);
+                if (n != ExtendedViewBase.seatedPlayers.Count)
+                    throw new BadPayloadException("fewer values than seated players.");
+                var values = new int[n];
+                for (int i = 0; i < n; i++)
+                    values[i] = r.Int();
+                screen.OnCommand51(values);
+                break;
+            }
+            case 60:
+            {
+                sbyte a = r.Byte(), b = r.Byte();
+                int value = r.Int();
+                screen.OnCommand60(a, b, value);
+                break;
+            }
+            case 62:
+            {
+                sbyte v = r.Byte();
+                int n = ExtendedViewBase.seatedPlayers.Count;
+                if (n > screen.seatBytes.Length)
+                    throw new BadPayloadException("more seated players than seats.");
+                var all = new sbyte[n][];
+                for (int i = 0; i < n; i++)
+                    all[i] = r.Blob(TableGameScreen.SeatBytes);
+                screen.phase = v;
+                for (int i = 0; i < n; i++)
+                    Array.Copy(all[i], screen.seatBytes[i], TableGameScreen.SeatBytes);
+                screen.OnCommand62(v);
+                break;
+            }
+            case 65:
+            {
+                sbyte seat = r.Byte(), from = r.Byte(), to = r.Byte(), value = r.Byte();
+                if (from == to || value <= 0)
+                    break;
+                int index = Seat(screen, seat);
+                if (to < 0 || to >= TableGameScreen.SeatBytes)
+                    throw new BadPayloadException("a seat byte index out of range.");
+                screen.seatBytes[index][to] = value;
+                screen.OnCommand65(index, from);
+                break;
+            }
+            case 100:
+                screen.OnCommand100(r.Byte());
+                break;
+            }
+        }
+        catch (Exception)
+        {
+            // A payload that does not fit is dropped.
+        }
+    }
+
+    static int Seat(TableGameScreen screen, sbyte seat)
+    {
+        if (seat < 0 || seat >= screen.seatBytes.Length)
+            throw new BadPayloadException("a seat out of range.");
+        return seat;
+    }
+}

@@ -1,0 +1,230 @@
+// The room feature's handlers on the real engine: one row per message with
+// the calls it makes; every row also runs cut short at every byte and must
+// then change nothing. The dice table game's start step and the leave-table
+// action by their journal rows and request.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class RoomHandlerTests : GameFixture
+{
+    const int Local = 77;
+
+    [SetUp]
+    public void Prepare()
+    {
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter();
+        GameSetup.player.id = Local;
+        GameSelectScreen.LandscapeMode = true;
+        GameCanvas.variant = 1;
+        ExtendedViewBase.currentRoom = 2;
+        ExtendedViewBase.currentTable = 5;
+        ExtendedViewBase.seatedPlayers.Clear();
+        RoomHandler.sceneView = TableGameScreen.GetInstance();
+        RoomHandler.GetInstance().gameHandler = null;
+        TableGameScreen screen = TableGameScreen.GetInstance();
+        screen.phase = 0;
+        screen.secondState = 9;
+        foreach (sbyte[] seat in screen.seatBytes)
+            Array.Clear(seat, 0, seat.Length);
+    }
+
+    static Message M(int command, params int[] bytes)
+    {
+        return new Message((sbyte)command, bytes.Select(b => (sbyte)b).ToArray());
+    }
+
+    static int[] I(int v) { return new[] { v >> 24, v >> 16, v >> 8, v }; }
+    static int[] Join(params int[][] parts) { return parts.SelectMany(p => p).ToArray(); }
+    static int[] T(string text)
+    {
+        byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(text);
+        return Join(new[] { utf8.Length >> 8, utf8.Length }, utf8.Select(b => (int)b).ToArray());
+    }
+
+    // The observable state a message may change, as one text.
+    static string State()
+    {
+        TableGameScreen s = TableGameScreen.GetInstance();
+        return GameCanvas.busyState + "|" + s.phase + "|" + s.secondState + "|" +
+               string.Join(",", s.seatBytes.Select(b => string.Join(".", b))) + "|" +
+               (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().room;
+    }
+
+    public class Row
+    {
+        public string name;
+        public FeatureHandler handler;
+        public int command;
+        public int[] payload;
+        public string[] journal;
+        public Action setup = () => {};
+        public Action check = () => {};
+        public override string ToString() { return name; }
+    }
+
+    static Row Room(string name, int command, int[] payload, params string[] journal)
+    {
+        return new Row { name = name, handler = RoomHandler.GetInstance(), command = command, payload = payload,
+                         journal = journal };
+    }
+
+    static Row Dice(string name, int command, int[] payload, params string[] journal)
+    {
+        return new Row { name = name, handler = TableGameHandler.GetInstance(), command = command,
+                         payload = Join(new[] { 2, 5 }, payload), journal = journal };
+    }
+
+    static IEnumerable<Row> Rows()
+    {
+        yield return Room("6 two rooms", 6, new[] { 1, 2, 3, 4, 5, 6, 7, 8 },
+                          "RoomListScreen.SetRooms(2)", "RoomListScreen.Show()");
+        yield return Room("6 first time in scene mode", 6, new[] { 1, 2, 3, 4 },
+                          "RoomListScreen.SetRooms(1)", "RoomListScreen.Show()", "GameSelectScreen.ShrinkHeight()")
+            .With(() => GameSelectScreen.LandscapeMode = false, () => Assert.IsTrue(GameSelectScreen.LandscapeMode));
+        yield return Room("6 no rooms", 6, new int[0], "RoomListScreen.SetRooms(0)", "RoomListScreen.Show()");
+        yield return Room("7 one table", 7, Join(new[] { 9, 3, 0x2B, 3 }, I(1500)),
+                          "TableListScreen.SetTables(1)", "TableListScreen.Arrange()", "TableListScreen.Show()")
+            .With(() => {}, () => Assert.AreEqual(9, TableListScreen.GetInstance().room));
+        yield return Room("16 ready", 16, Join(I(40), new[] { 1 }),
+                          "TableGameScreen.SetPlayerReady(40, True)");
+        yield return Room("19 left the current table", 19, Join(new[] { 2, 5 }, I(40)),
+                          "TableGameScreen.RemovePlayer(40)");
+        yield return Room("19 another table", 19, Join(new[] { 2, 6 }, I(40)));
+        yield return Room("9 text", 9, Join(new[] { 2, 5 }, I(40), T("hi")),
+                          "ExtendedViewBase.ShowPlayerText(40, \"hi\")");
+        yield return Room("11 another player", 11, Join(new[] { 2, 5 }, I(40)), "ExtendedViewBase.VacateSeat(40)");
+        yield return Room("11 the local player", 11, Join(new[] { 2, 5 }, I(Local)),
+                          "PopupView.ShowOne(\"You have left the table.\", \"OK\")");
+        yield return Room("61 dice game", 61, new[] { 22 },
+                          "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")",
+                          "FeatureServiceB.RequestEnterGame()")
+            .With(() => {}, () => {
+                Assert.AreSame(TableGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
+                Assert.AreEqual(5, ExtendedViewBase.seatCount);
+                Assert.AreEqual(TableListScreen.DiceTab, TableListScreen.currentTab);
+            });
+        yield return Room("61 dice game, plain titles", 61, new[] { 22 },
+                          "RoomListScreen.SetTitleAndView(1, \"TableGameScreen\")",
+                          "FeatureServiceB.RequestEnterGame()")
+            .With(() => GameSelectScreen.LandscapeMode = false, () => {});
+        yield return Room("61 board game", 61, new[] { 21 }, "BoardGameHandler.Start()",
+                          "FeatureServiceB.RequestEnterGame()");
+        yield return Room("61 card game", 61, new[] { 7 }, "CardGameHandler.Start()",
+                          "FeatureServiceB.RequestEnterGame()");
+        yield return Room("61 thirteen cards", 61, new[] { 3 }, "ThirteenCardHandler.Start()",
+                          "FeatureServiceB.RequestEnterGame()");
+        yield return Room("61 unknown game", 61, new[] { 5 });
+        yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 },
+                          "TableGameScreen.OnCommand20(2, 5, 4)")
+            .With(() => RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance(),
+                  () => Assert.AreEqual(4, TableGameScreen.GetInstance().phase));
+        yield return Room("not forwarded without a game", 20, new[] { 2, 5, 4 });
+
+        yield return Dice("20 phase", 20, new[] { 3 }, "TableGameScreen.OnCommand20(2, 5, 3)");
+        yield return Dice("21 clear", 21, new[] { -1 }, "TableGameScreen.ClearSeats()")
+            .With(() => {}, () => Assert.AreEqual(0, TableGameScreen.GetInstance().secondState));
+        yield return Dice("21 seat bytes", 21, new[] { 4, 1, 2, 3, 4, 5, 6 }, "TableGameScreen.OnSeatBytes(4)")
+            .With(() => {}, () => CollectionAssert.AreEqual(new sbyte[] { 1, 2, 3, 4, 5, 6 },
+                                                            TableGameScreen.GetInstance().seatBytes[4]));
+        yield return Dice("21 seat out of range", 21, new[] { 5, 1, 2, 3, 4, 5, 6 });
+        yield return Dice("37", 37, new[] { 1, 2, 3 }, "TableGameScreen.OnCommand37(3)",
+                          "ExtendedViewBase.RefreshView(\"TableGameScreen\")");
+        yield return Dice("51 two seated", 51, Join(I(1), I(2)), "TableGameScreen.OnCommand51(2)")
+            .With(() => ExtendedViewBase.seatedPlayers.AddRange(new[] { new PlayerCharacter(), new PlayerCharacter() }),
+                  () => {});
+        yield return Dice("60", 60, Join(new[] { 1, 2 }, I(300)), "TableGameScreen.OnCommand60(1, 2, 300)");
+        yield return Dice("62 two seats", 62, new[] { 7, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2 },
+                          "TableGameScreen.OnCommand62(7)")
+            .With(() => ExtendedViewBase.seatedPlayers.AddRange(new[] { new PlayerCharacter(), new PlayerCharacter() }),
+                  () => {
+                      Assert.AreEqual(7, TableGameScreen.GetInstance().phase);
+                      CollectionAssert.AreEqual(new sbyte[] { 2, 2, 2, 2, 2, 2 }, TableGameScreen.GetInstance().seatBytes[1]);
+                  });
+        yield return Dice("62 more seated than seats", 62, new[] { 7 }.Concat(Enumerable.Repeat(1, 36)).ToArray())
+            .With(() => { for (int i = 0; i < 6; i++) ExtendedViewBase.seatedPlayers.Add(new PlayerCharacter()); },
+                  () => {});
+        yield return Dice("65 sets a byte", 65, new[] { 1, 0, 3, 9 }, "TableGameScreen.OnCommand65(1, 0)")
+            .With(() => {}, () => Assert.AreEqual(9, TableGameScreen.GetInstance().seatBytes[1][3]));
+        yield return Dice("65 same place", 65, new[] { 1, 3, 3, 9 });
+        yield return Dice("65 no value", 65, new[] { 1, 0, 3, 0 });
+        yield return Dice("65 index out of range", 65, new[] { 1, 0, 6, 9 });
+        yield return Dice("65 seat out of range", 65, new[] { -2, 0, 3, 9 });
+        yield return Dice("100", 100, new[] { 2 }, "TableGameScreen.OnCommand100(2)");
+        yield return Dice("49 ignored", 49, new[] { 1, 2, 3 });
+        yield return new Row { name = "another table", handler = TableGameHandler.GetInstance(), command = 20,
+                               payload = new[] { 2, 4, 3 }, journal = new string[0] };
+    }
+
+    static List<string> Interesting()
+    {
+        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting") && !e.Contains(".Close(")).ToList();
+    }
+
+    [Test]
+    public void EachMessageMakesItsCalls([ValueSource("Rows")] Row row)
+    {
+        row.setup();
+        CallJournal.Clear();
+        row.handler.Handle(M(row.command, row.payload));
+        CollectionAssert.AreEqual(row.journal, Interesting(), string.Join("\n", CallJournal.Entries()));
+        row.check();
+    }
+
+    // Cut short anywhere, a message changes nothing and calls nothing.
+    [Test]
+    public void ACutMessageChangesNothing([ValueSource("Rows")] Row row)
+    {
+        for (int length = 0; length < row.payload.Length; length++)
+        {
+            // Lists of whole records end at every record: those cuts are whole messages.
+            if (row.command == 6 && row.handler is RoomHandler && length % 4 == 0)
+                continue;
+            if (row.command == 7 && row.handler is RoomHandler && length >= 1 && (length - 1) % 7 == 0)
+                continue;
+            Prepare();
+            row.setup();
+            string before = State();
+            CallJournal.Clear();
+            row.handler.Handle(M(row.command, row.payload.Take(length).ToArray()));
+            Assert.IsEmpty(Interesting(), row.name + " cut at " + length);
+            Assert.AreEqual(before, State(), row.name + " cut at " + length);
+        }
+    }
+
+    [Test]
+    public void TableRecordsFollowTheirWireFields()
+    {
+        TableEntry t = RoomHandler.ReadTable(new PayloadReader(M(7, 4, 0xA3, 3, 0, 0, 0x05, 0xDC).reader));
+        Assert.AreEqual(4, t.table);
+        Assert.AreEqual(3, t.low);
+        Assert.AreEqual(10, t.high);
+        Assert.IsTrue(t.flag1);
+        Assert.IsTrue(t.flag2);
+        Assert.AreEqual(1500, t.amount);
+        Assert.AreEqual(GameCanvas.FormatNumber(1500), t.amountText);
+    }
+
+    [Test]
+    public void LeavingTheTableWaitsAndAsksToLeave()
+    {
+        CallJournal.Clear();
+        new LeaveTableAction().Run();
+        CollectionAssert.Contains(CallJournal.Entries(), "FeatureServiceB.RequestLeaveTable(2)");
+        Assert.IsTrue(GameCanvas.popup.waiting);
+    }
+}
+
+static class RowExtensions
+{
+    public static RoomHandlerTests.Row With(this RoomHandlerTests.Row row, Action setup, Action check)
+    {
+        row.setup = setup;
+        row.check = check;
+        return row;
+    }
+}
