@@ -118,8 +118,9 @@ public class DispatcherTests : GameFixture
                        P().B(4).CB(1).I(9).T("p").CB(1).S(11).S(1).S(2).B(0).B(10).S(5).CB(1).T("t").S(1)
                            .CB(1).B(1).S(2).B(3).S(4).S(5).CB(1).B(1).B(2).CB(1).B(1).B(1).B(2).B(3),
                        "MapScreen.EnterArea(4, [1], [1], [1])", "Test.Handle(-99)");
-        r = R(-98, P().S(17).CS(3).Raw(1, 2, 3), "GameMath.CreateImage([3])");
-        r.check = () => Assert.IsNotNull(CatalogueManagerA.imagesMain.Get("17"));
+        r = R(-98, P().S(17).CS(3).Raw(1, 2, 3));
+        r.name = "-98 refused bytes";
+        r.check = () => Assert.IsNull(CatalogueManagerA.imagesMain.Get("17"));
         yield return r;
         r = R(-97, P().S(12).I(1).S(2).S(-2).T("x").B(1).S(3));
         r.check = () => Assert.AreEqual("x", ((SimpleTemplate)CatalogueManagerA.remoteTemplates.Get("12")).name);
@@ -175,8 +176,9 @@ public class DispatcherTests : GameFixture
         r.name = "-81 load";
         r.wholeAt = length => length >= 3;
         yield return r;
-        r = R(-80, P().S(17).CS(3).Raw(1, 2, 3), "GameMath.CreateImage([3])");
-        r.check = () => Assert.IsNotNull(CatalogueManagerA.images.Get("17"));
+        r = R(-80, P().S(17).CS(3).Raw(1, 2, 3));
+        r.name = "-80 refused bytes";
+        r.check = () => Assert.IsNull(CatalogueManagerA.images.Get("17"));
         yield return r;
         yield return R(-78, P().B(1).I(4).B(2).T("t").CS(1).S(5).T("x").T("y"),
                        "MapScreen.ShowDialog(1, 2, \"t\", [1], 4, [1], [1])");
@@ -464,6 +466,30 @@ public class DispatcherTests : GameFixture
     }
 
     // A menu waits while another dialog is open; over the popup it shows.
+    // A server image that decodes replaces the cached one; refused bytes are
+    // logged and leave it in place.
+    [TestCase(-98)]
+    [TestCase(-80)]
+    public void ServerImagesAreCheckedBeforeTheyReplaceTheCachedOne(int command)
+    {
+        var texture = new KavraEngine.Texture2D(2, 3);
+        made.Add(texture);
+        byte[] png = texture.EncodeToPNG();
+        Row row = R(command, P().S(17).S(png.Length).Raw(png.Select(b => (int)b).ToArray()));
+        Run(row, row.payload.bytes.ToArray());
+        KeyedTable table = command == -98 ? CatalogueManagerA.imagesMain : CatalogueManagerA.images;
+        var held = (CachedImage)table.Get("17");
+        Assert.IsNotNull(held);
+        Assert.AreEqual(3, held.image.height);
+
+        Row bad = R(command, P().S(17).CS(4).Raw(0x89, 0x50, 0x4E, 0x47));
+        TestLog.Begin();
+        Run(bad, bad.payload.bytes.ToArray());
+        Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("image 17 is not a valid PNG or JPEG")),
+                      string.Join("\n", TestLog.Messages()));
+        Assert.AreSame(held, table.Get("17"));
+    }
+
     [Test]
     public void AChoiceMenuYieldsToAnOpenDialog()
     {

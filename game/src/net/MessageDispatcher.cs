@@ -261,8 +261,16 @@ public class MessageDispatcher : ConnectionListener
             sbyte[] bytes = r.Blob(r.Short());
             bool main = command == -98;
             return Stop(() => {
-                var cached = new CachedImage(GameMath.CreateImage(bytes));
-                (main ? CatalogueManagerA.imagesMain : CatalogueManagerA.images).Put(DecimalText(id), cached);
+                // Image bytes from the server are checked; refused ones leave
+                // the image held before.
+                GameImage image = GameImage.CreateFromEncoded(ArrayUtil.CopyBytes(bytes));
+                if (image == null)
+                {
+                    LogLine("image " + DecimalText(id) + " is not a valid PNG or JPEG; the image held before is kept.");
+                    return;
+                }
+                (main ? CatalogueManagerA.imagesMain : CatalogueManagerA.images).Put(DecimalText(id),
+                                                                                      new CachedImage(image));
             });
         }
         case -97:
