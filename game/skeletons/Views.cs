@@ -239,6 +239,11 @@ public class ExtendedViewBase : ViewBase
     public void RemovePlayer(int id) { CallJournal.Record(Name + ".RemovePlayer", id); }
     public static void ShowPlayerText(int id, string text) { CallJournal.Record("ExtendedViewBase.ShowPlayerText", id, text); }
     public static void VacateSeat(int id) { CallJournal.Record("ExtendedViewBase.VacateSeat", id); }
+    // Set while the seat list is being rebuilt.
+    public static bool seatListFlag;
+    public void ShowMessage(string text) { CallJournal.Record(Name + ".ShowMessage", text); }
+    public static void OnTableReady(int id) { CallJournal.Record("ExtendedViewBase.OnTableReady", id); }
+    public static void ShowAmountChange(int id, int amount) { CallJournal.Record("ExtendedViewBase.ShowAmountChange", id, amount); }
     public static void RefreshView(ViewBase screen) { CallJournal.Record("ExtendedViewBase.RefreshView", screen.GetType().Name); }
     public static PlayerCharacter FindPlayer(int id)
     {
@@ -395,4 +400,11 @@ public class TableGameScreen : ExtendedViewBase
     public void OnCommand62(sbyte v) { CallJournal.Record("TableGameScreen.OnCommand62", v); }
     public void OnCommand65(int seat, sbyte from) { CallJournal.Record("TableGameScreen.OnCommand65", seat, from); }
     public void OnCommand100(sbyte seat) { CallJournal.Record("TableGameScreen.OnCommand100", seat); }
+}
+
+public class TableScreen : ExtendedViewBase
+{
+    static TableScreen singleton;
+    public static TableScreen GetInstance() { return singleton ?? (singleton = new TableScreen()); }
+    public sbyte state;
 }

@@ -24,6 +24,10 @@ public class RoomHandlerTests : GameFixture
         ExtendedViewBase.currentRoom = 2;
         ExtendedViewBase.currentTable = 5;
         ExtendedViewBase.seatedPlayers.Clear();
+        ExtendedViewBase.seatCount = 5;
+        ExtendedViewBase.seatListFlag = false;
+        TableScreen.GetInstance().state = 0;
+        MapScreen.AltAmountMode = false;
         RoomHandler.sceneView = TableGameScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = null;
         TableGameScreen screen = TableGameScreen.GetInstance();
@@ -52,7 +56,9 @@ public class RoomHandlerTests : GameFixture
         TableGameScreen s = TableGameScreen.GetInstance();
         return GameCanvas.busyState + "|" + s.phase + "|" + s.secondState + "|" +
                string.Join(",", s.seatBytes.Select(b => string.Join(".", b))) + "|" +
-               (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().room;
+               (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().room + "|" +
+               TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" +
+               string.Join(",", ExtendedViewBase.seatedPlayers.Cast<PlayerCharacter>().Select(p => p.GetShownAmount()));
     }
 
     public class Row
@@ -100,6 +106,27 @@ public class RoomHandlerTests : GameFixture
         yield return Room("11 another player", 11, Join(new[] { 2, 5 }, I(40)), "ExtendedViewBase.VacateSeat(40)");
         yield return Room("11 the local player", 11, Join(new[] { 2, 5 }, I(Local)),
                           "PopupView.ShowOne(\"You have left the table.\", \"OK\")");
+        yield return Room("14 frees a seat", 14, Join(I(40), I(41)), "ExtendedViewBase.VacateSeat(40)",
+                          "ExtendedViewBase.OnTableReady(41)")
+            .With(() => {}, () => Assert.AreEqual(1, TableScreen.GetInstance().state));
+        yield return Room("14 at a two-seat table", 14, Join(I(40), I(41)),
+                          "TableGameScreen.ShowMessage(\"This table has closed.\")")
+            .With(() => ExtendedViewBase.seatCount = 2, () => Assert.AreEqual(0, TableScreen.GetInstance().state));
+        yield return Room("14 while the seats are rebuilt", 14, Join(I(40), I(41)))
+            .With(() => ExtendedViewBase.seatListFlag = true, () => {});
+        yield return Room("52 the local player wins", 52, Join(new[] { 2, 5 }, I(Local), I(30), T("yes")),
+                          "ExtendedViewBase.FindPlayer(77)", "PlayerCharacter.SetShownAmount(130)",
+                          "PlayerCharacter.SetShownAmount(130)", "ExtendedViewBase.ShowPlayerText(77, \"yes\")",
+                          "ExtendedViewBase.ShowAmountChange(77, 30)")
+            .With(() => {
+                      var seated = new PlayerCharacter { id = Local };
+                      seated.Amounts[0] = 100;
+                      ExtendedViewBase.seatedPlayers.Add(seated);
+                  },
+                  () => Assert.AreEqual(130, GameSetup.player.GetShownAmount()));
+        yield return Room("52 no amount", 52, Join(new[] { 2, 5 }, I(40), I(0), T("")),
+                          "ExtendedViewBase.FindPlayer(40)", "ExtendedViewBase.ShowPlayerText(40, \"\")",
+                          "ExtendedViewBase.ShowAmountChange(40, 0)");
         yield return Room("61 dice game", 61, new[] { 22 },
                           "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")",
                           "FeatureServiceB.RequestEnterGame()")

@@ -50,10 +50,12 @@ public class RoomHandler : FeatureHandler
             case 9: Said(r); break;
             case 11: Leaving(r); break;
             case 61: StartGame(r.Byte()); break;
-            // The seat and player-block commands are not built: they are
-            // dropped here, never passed to a game handler that would read
-            // them as its own.
-            case 8: case 12: case 14: case 52: break;
+            // Entering a table and taking a seat (the commands with player
+            // blocks) are not built: they are dropped here, never passed to a
+            // game handler that would read them as its own.
+            case 8: case 12: break;
+            case 14: SeatFreed(r); break;
+            case 52: AmountChanged(r); break;
             default:
                 if (gameHandler != null)
                     gameHandler.Handle(message);
@@ -123,6 +125,40 @@ public class RoomHandler : FeatureHandler
         t.flag2 = (flags & 2) != 0;
         t.amountText = GameCanvas.FormatNumber(t.amount);
         return t;
+    }
+
+    static void SeatFreed(PayloadReader r)
+    {
+        int a = r.Int(), b = r.Int();
+        if (ExtendedViewBase.seatListFlag)
+            return;
+        if (ExtendedViewBase.seatCount == 2)
+        {
+            if (sceneView != null)
+                sceneView.ShowMessage(TextTables.tableClosedText);
+            return;
+        }
+        TableScreen.GetInstance().state = 1;
+        ExtendedViewBase.VacateSeat(a);
+        ExtendedViewBase.OnTableReady(b);
+    }
+
+    static void AmountChanged(PayloadReader r)
+    {
+        r.Byte();
+        r.Byte();
+        int id = r.Int(), amount = r.Int();
+        string text = r.Text();
+        PlayerCharacter p = ExtendedViewBase.FindPlayer(id);
+        if (amount != 0 && p != null)
+        {
+            int value = p.GetShownAmount() + amount;
+            p.SetShownAmount(value);
+            if (id == GameSetup.player.id && p != GameSetup.player)
+                GameSetup.player.SetShownAmount(value);
+        }
+        ExtendedViewBase.ShowPlayerText(id, text);
+        ExtendedViewBase.ShowAmountChange(id, amount);
     }
 
     static void Ready(PayloadReader r)

@@ -20,7 +20,7 @@ public class TextTables
                      ConnectionTimeout = 10, SessionExpired = 11, SmsSent = 12, SmsFailed = 13, RegionPickCaption = 14,
                      ProfileLabelA = 15, ProfileLabelB = 16, ConnectFailed = 17, ConnectFailedAgain = 18,
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
-                     LeftTable = 24,
+                     LeftTable = 24, TableClosed = 25,
                      AltAmountTitle = 45;
     // The lists by role.
     public const int CardLabelList = 325;
@@ -138,6 +138,7 @@ public class TextTables
         case LaterCaption: return "Later";
         case SessionEnded: return b ? "You have been disconnected." : "The connection to the server ended.";
         case AltAmountTitle: return b ? "Coins" : "Gold";
+        case TableClosed: return b ? "The game at this table has ended." : "This table has closed.";
         case LeftTable: return b ? "You are no longer at the table." : "You have left the table.";
         }
         return null;
@@ -153,6 +154,7 @@ public class TextTables
     public static string cancelCaption { get { return texts[CancelCaption]; } }
     public static string closeCaption { get { return texts[CloseCaption]; } }
     public static string waitingText { get { return texts[WaitingText]; } }
+    public static string tableClosedText { get { return texts[TableClosed]; } }
     public static string leftTableText { get { return texts[LeftTable]; } }
     public static string unitWordA { get { return texts[UnitWordA]; } }
     public static string unitWordB { get { return texts[UnitWordB]; } }

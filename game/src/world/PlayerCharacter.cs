@@ -59,6 +59,7 @@ public class PlayerCharacter : Actor
         CallJournal.Record("PlayerCharacter.SetShownAmount", value);
         Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
     }
+    public int GetShownAmount() { return Amounts[MapScreen.AltAmountMode ? 3 : 0]; }
     public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
     public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
 
