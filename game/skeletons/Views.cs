@@ -244,6 +244,13 @@ public class ExtendedViewBase : ViewBase
     public void ShowMessage(string text) { CallJournal.Record(Name + ".ShowMessage", text); }
     public static void OnTableReady(int id) { CallJournal.Record("ExtendedViewBase.OnTableReady", id); }
     public static void ShowAmountChange(int id, int amount) { CallJournal.Record("ExtendedViewBase.ShowAmountChange", id, amount); }
+    public static bool tableFlag;
+    public void EnterTable(sbyte room, sbyte table, int first, int second, System.Collections.Generic.List<PlayerCharacter> players)
+    {
+        CallJournal.Record(Name + ".EnterTable", room, table, first, second, players.Count);
+    }
+    public void ClearLists(int code) { CallJournal.Record(Name + ".ClearLists", code); }
+    public void SetSeatPlayer(sbyte seat, PlayerCharacter player) { CallJournal.Record(Name + ".SetSeatPlayer", seat, player.id); }
     public static void RefreshView(ViewBase screen) { CallJournal.Record("ExtendedViewBase.RefreshView", screen.GetType().Name); }
     public static PlayerCharacter FindPlayer(int id)
     {

@@ -28,6 +28,7 @@ public class RoomHandlerTests : GameFixture
         ExtendedViewBase.seatListFlag = false;
         TableScreen.GetInstance().state = 0;
         MapScreen.AltAmountMode = false;
+        TableListScreen.currentTab = TableListScreen.DiceTab;
         RoomHandler.sceneView = TableGameScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = null;
         TableGameScreen screen = TableGameScreen.GetInstance();
@@ -57,7 +58,7 @@ public class RoomHandlerTests : GameFixture
         return GameCanvas.busyState + "|" + s.phase + "|" + s.secondState + "|" +
                string.Join(",", s.seatBytes.Select(b => string.Join(".", b))) + "|" +
                (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().room + "|" +
-               TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" +
+               TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" + GameSetup.player.name + "|" +
                string.Join(",", ExtendedViewBase.seatedPlayers.Cast<PlayerCharacter>().Select(p => p.GetShownAmount()));
     }
 
@@ -127,6 +128,22 @@ public class RoomHandlerTests : GameFixture
         yield return Room("52 no amount", 52, Join(new[] { 2, 5 }, I(40), I(0), T("")),
                           "ExtendedViewBase.FindPlayer(40)", "ExtendedViewBase.ShowPlayerText(40, \"\")",
                           "ExtendedViewBase.ShowAmountChange(40, 0)");
+        yield return Room("8 enters with an empty seat and the local player", 8,
+                          Join(new[] { 2, 5 }, I(41), I(10), I(-1), I(Local), T("me"), I(250), new[] { 1, 0, 9 }, I(100),
+                               new[] { 1, 0, 3 }),
+                          "PlayerCharacter.SetShownAmount(250)", "TableGameScreen.EnterTable(2, 5, 41, 10, 2)",
+                          "PlayerCharacter.SetShownAmount(250)", "TableGameScreen.ClearLists(65)",
+                          "TableGameScreen.Show()")
+            .With(() => {}, () => {
+                Assert.AreEqual("me", GameSetup.player.name);
+                Assert.AreEqual(0, GameSetup.player.items.Size(), "the local player's shorts are not added");
+                Assert.AreEqual(1, GameCanvas.busyState);
+                Assert.AreEqual(1, TableScreen.GetInstance().state);
+            });
+        yield return Room("12 takes a seat", 12, Join(new[] { 3 }, I(40), T("al"), I(5), new[] { 2, 0, 7, 0, 8 }, I(0),
+                                                       new[] { 0, 1 }),
+                          "PlayerCharacter.SetShownAmount(5)", "TableGameScreen.SetSeatPlayer(3, 40)")
+            .With(() => {}, () => Assert.AreEqual(1, TableScreen.GetInstance().state));
         yield return Room("61 dice game", 61, new[] { 22 },
                           "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")",
                           "FeatureServiceB.RequestEnterGame()")
@@ -212,6 +229,9 @@ public class RoomHandlerTests : GameFixture
             if (row.command == 6 && row.handler is RoomHandler && length % 4 == 0)
                 continue;
             if (row.command == 7 && row.handler is RoomHandler && length >= 1 && (length - 1) % 7 == 0)
+                continue;
+            // After the header, and after the empty seat's lone id.
+            if (row.command == 8 && row.handler is RoomHandler && (length == 10 || length == 14))
                 continue;
             Prepare();
             row.setup();

@@ -50,10 +50,8 @@ public class RoomHandler : FeatureHandler
             case 9: Said(r); break;
             case 11: Leaving(r); break;
             case 61: StartGame(r.Byte()); break;
-            // Entering a table and taking a seat (the commands with player
-            // blocks) are not built: they are dropped here, never passed to a
-            // game handler that would read them as its own.
-            case 8: case 12: break;
+            case 8: EnterTable(r); break;
+            case 12: SeatTaken(r); break;
             case 14: SeatFreed(r); break;
             case 52: AmountChanged(r); break;
             default:
@@ -125,6 +123,105 @@ public class RoomHandler : FeatureHandler
         t.flag2 = (flags & 2) != 0;
         t.amountText = GameCanvas.FormatNumber(t.amount);
         return t;
+    }
+
+    // A player block; in an entered table (withReady) an id of -1 is an
+    // empty seat, and the local player is refreshed in place of a new record.
+    static PlayerCharacter ReadPlayer(PayloadReader r, bool withReady, out bool local)
+    {
+        int id = r.Int();
+        local = false;
+        var p = new PlayerCharacter();
+        p.id = id;
+        if (withReady && id == -1)
+        {
+            p.SetName("");
+            return p;
+        }
+        string name = r.Text();
+        int value = r.Int();
+        int k = r.Count(r.Byte(), 2);
+        var shorts = new short[k];
+        for (int i = 0; i < k; i++)
+            shorts[i] = r.Short();
+        int experience = r.Int();
+        sbyte ready = withReady ? (sbyte)(r.Bool() ? 1 : 0) : (sbyte)0;
+        short seat = r.Short();
+        local = withReady && id == GameSetup.player.id;
+        if (local)
+            p = GameSetup.player;
+        else
+            foreach (short s in shorts)
+                p.AddToInnerList(s);
+        p.SetName(name);
+        p.SetShownAmount(value);
+        p.SetLevelFromExperience(experience);
+        p.ReadyFlag = ready;
+        p.SeatValue = seat;
+        return p;
+    }
+
+    // Reads every block before any record is filled: a cut message leaves
+    // the local player as it was.
+    static void EnterTable(PayloadReader r)
+    {
+        sbyte room = r.Byte(), table = r.Byte();
+        int first = r.Int(), second = r.Int();
+        sbyte[] rest = r.Rest();
+        var probe = new PayloadReader(new ByteReader(rest));
+        while (probe.More)
+        {
+            int id = probe.Int();
+            if (id == -1)
+                continue;
+            probe.Text();
+            probe.Int();
+            int k = probe.Count(probe.Byte(), 2);
+            probe.Blob(2 * k);
+            probe.Int();
+            probe.Bool();
+            probe.Short();
+        }
+        GameCanvas.busyState = 0;
+        var players = new List<PlayerCharacter>();
+        var blocks = new PayloadReader(new ByteReader(rest));
+        bool local;
+        while (blocks.More)
+            players.Add(ReadPlayer(blocks, true, out local));
+        if (sceneView != null)
+            sceneView.EnterTable(room, table, first, second, players);
+        TableScreen.GetInstance().state = 1;
+        ExtendedViewBase.seatListFlag = false;
+        foreach (PlayerCharacter p in players)
+        {
+            if (p.id == first)
+                p.ReadyFlag = 1;
+            if (p == GameSetup.player)
+                GameSetup.player.SetShownAmount(p.GetShownAmount());
+        }
+        int code = TableListScreen.currentTab == TableListScreen.BoardTab ? 60
+                 : TableListScreen.currentTab == TableListScreen.CardTab ? 61 : 65;
+        if (sceneView != null)
+        {
+            sceneView.ClearLists(code);
+            sceneView.Show();
+        }
+        TableScreen.GetInstance();
+        ExtendedViewBase.tableFlag = false;
+        GameCanvas.EndWaiting();
+        GameCanvas.busyState = 1;
+    }
+
+    static void SeatTaken(PayloadReader r)
+    {
+        sbyte seat = r.Byte();
+        bool local;
+        PlayerCharacter p = ReadPlayer(r, false, out local);
+        p.Facing = Actor.FacingLeft;
+        p.ReadyFlag = 0;
+        TableScreen.GetInstance().state = 1;
+        if (sceneView != null)
+            sceneView.SetSeatPlayer(seat, p);
     }
 
     static void SeatFreed(PayloadReader r)

@@ -32,6 +32,9 @@ public class PlayerCharacter : Actor
     public sbyte BlinkLength;
     public int IdleTicks = -1;
     public int SeatOffset;
+    // At a table: the ready flag and the seat value the server gives.
+    public sbyte ReadyFlag;
+    public short SeatValue;
     // A small effect shown at the figure, stepped and painted with it.
     public ParticleBurst AttachedEffect;
     public static SpriteSheet BurstImage;
@@ -59,6 +62,7 @@ public class PlayerCharacter : Actor
         CallJournal.Record("PlayerCharacter.SetShownAmount", value);
         Amounts[MapScreen.AltAmountMode ? 3 : 0] = value;
     }
+    public void AddToInnerList(short id) { items.AddElement(new ItemEntry { id = id }); }
     public int GetShownAmount() { return Amounts[MapScreen.AltAmountMode ? 3 : 0]; }
     public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
     public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
