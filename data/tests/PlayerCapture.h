@@ -44,6 +44,31 @@ struct CapturedFrame
     const uint8_t* Pixel(int x, int y) const { return &pixels[((size_t)y * width + x) * 4]; }
 };
 
+// The bounding box of the pixels a test picks, and how many there are.
+struct PixelBox
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    void Add(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++count;
+    }
+};
+
+template<class Test>
+PixelBox FindPixels(const CapturedFrame& frame, Test test)
+{
+    PixelBox box;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (test(frame.Pixel(x, y)))
+                box.Add(x, y);
+    return box;
+}
+
 // Runs the player on a data folder for four frames and captures the third,
 // once per name and device: the checks of one test program share the run. A
 // system version makes the player pick the device that version allows; the

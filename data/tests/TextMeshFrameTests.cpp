@@ -20,31 +20,6 @@ struct DeviceCase
     const char* systemVersion;
 };
 
-struct Box
-{
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    int count = 0;
-    void Add(int x, int y)
-    {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        ++count;
-    }
-};
-
-template<class Test>
-Box Find(const CapturedFrame& frame, Test test)
-{
-    Box box;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x)
-            if (test(frame.Pixel(x, y)))
-                box.Add(x, y);
-    return box;
-}
-
 class TextMeshFrame : public ::testing::TestWithParam<DeviceCase>
 {
 protected:
@@ -73,7 +48,7 @@ TEST_P(TextMeshFrame, TitleAndCaptionStandWhereTheirAnchorsPutThem)
     const CapturedFrame& frame = Capture();
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
     EXPECT_EQ(frame.log.find("rror"), std::string::npos) << frame.log;
-    const Box title = Find(frame, White), red = Find(frame, Red), yellow = Find(frame, Yellow);
+    const PixelBox title = FindPixels(frame, White), red = FindPixels(frame, Red), yellow = FindPixels(frame, Yellow);
     ASSERT_GT(title.count, 100);
     ASSERT_GT(red.count, 20);
     ASSERT_GT(yellow.count, 100);

@@ -17,30 +17,6 @@ struct DeviceCase
     const char* systemVersion;
 };
 
-struct Box
-{
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-    void Add(int x, int y)
-    {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        ++count;
-    }
-};
-
-template<class Test>
-Box Find(const CapturedFrame& frame, Test test)
-{
-    Box box;
-    for (int y = 0; y < frame.height; ++y)
-        for (int x = 0; x < frame.width; ++x)
-            if (test(frame.Pixel(x, y)))
-                box.Add(x, y);
-    return box;
-}
-
 bool Red(const uint8_t* p)
 {
     return p[0] > 180 && p[1] < 80 && p[2] < 80;
@@ -66,7 +42,7 @@ TEST_P(CanvasFrame, BothImagesAreDrawnTheLaterOneOnTop)
     ASSERT_FALSE(frame.pixels.empty()) << frame.log;
     EXPECT_NE(frame.log.find("CanvasFrame: rebuilding the images"), std::string::npos) << frame.log;
     EXPECT_EQ(frame.log.find("rror"), std::string::npos) << frame.log;
-    const Box red = Find(frame, Red), blue = Find(frame, Blue);
+    const PixelBox red = FindPixels(frame, Red), blue = FindPixels(frame, Blue);
     // 200 x 150 pixels each at scale factor 1, centred on the screen's middle
     // 60 pixels to either side (blue 20 pixels higher: y grows downwards here).
     EXPECT_NEAR(red.right - red.left + 1, 200, 2);
