@@ -173,13 +173,6 @@ public class WorldController
     }
 }
 
-public class GridScroller
-{
-    public bool enabled;
-    public void Settle() { CallJournal.Record("GridScroller.Settle"); }
-    public void Update() { CallJournal.Record("GridScroller.Update"); }
-}
-
 public static class MapCamera
 {
     public static float X, Y, TargetX, TargetY, MaxX, MaxY, FlingX, FlingY;

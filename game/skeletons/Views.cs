@@ -22,6 +22,14 @@ public class ViewBase : JournaledView
     public static int ButtonWidth;
     public virtual void Tick() { CallJournal.Record(Name + ".Tick"); }
     public virtual void OnZoomChanged() { CallJournal.Record(Name + ".OnZoomChanged"); }
+    // The grid scroller's reports: the cell under the finger (tapped: a
+    // finished tap) and whether the finger drags.
+    public virtual void SelectItem(int index, bool tapped) { CallJournal.Record(Name + ".SelectItem", index, tapped); }
+    public virtual void SetDragging(bool flag)
+    {
+        CallJournal.Record(Name + ".SetDragging", flag);
+        dragging = flag;
+    }
 
     public virtual void Show()
     {
@@ -217,13 +225,6 @@ public class LayoutScreenD : ViewBase
 {
     static LayoutScreenD singleton;
     public static LayoutScreenD Existing() { return singleton; }
-}
-
-public class WidgetPanel : JournaledView
-{
-    public static int ButtonWidth, ButtonHeight;
-    static WidgetPanel singleton;
-    public static WidgetPanel Existing() { return singleton; }
 }
 
 // The table screens' base; the one shown, if any.

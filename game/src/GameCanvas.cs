@@ -115,6 +115,8 @@ public partial class GameCanvas
         catalogue = null;
         world = null;
         worldAgent = null;
+        GridScroller.ResetStatics();
+        WidgetPanel.ResetStatics();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();
@@ -606,7 +608,7 @@ public partial class GameCanvas
             TextInputScreen.GetInstance().Update();
         StepTicker();
         currentScreen.Tick();
-        if (worldAgent != null && worldAgent.enabled)
+        if (worldAgent != null && worldAgent.Active)
             worldAgent.Settle();
         if (busyState != 0 && fullScreenView != null)
             fullScreenView.Update();
@@ -624,7 +626,7 @@ public partial class GameCanvas
         {
             if (busyState != 0 && fullScreenView == null && !pinching && !TextInputScreen.active)
                 currentScreen.Update();
-            if (worldAgent != null && worldAgent.enabled && fullScreenView == null)
+            if (worldAgent != null && worldAgent.Active && fullScreenView == null)
                 worldAgent.Update();
         }
         if (frameCounter % 20 == 10 && catalogue != null)

@@ -1,0 +1,162 @@
+// The one touch scrolling model of the game's grids and lists, for one axis:
+// the content follows the finger (at half speed at or beyond an end), a quick
+// release flings it, a fling past an end is braked by a fifth per frame, an
+// offset beyond an end springs back, and the shown offset eases a quarter of
+// the remaining gap per frame in sixteenths of a pixel, carrying the rest.
+// The grid scroller drives two of these; list windows and hall lists drive
+// one. Everything is in screen pixels and frames; nothing is allocated.
+public class FlingScroller
+{
+    // A release this many pixels or less from the last speed sample flings nothing.
+    public const int FlingMinDistance = 40;
+    // A drag of this many design pixels (times the view scale) is no longer a tap.
+    public const int TapSlop = 10;
+    // A tap held this many frames or fewer is reported TapDelay frames later.
+    public const int ShortTapFrames = 4;
+    public const int TapDelay = 5;
+
+    // The offset shown now, the offset it eases toward, and the largest offset.
+    public float Offset;
+    public float Target;
+    public int Max;
+    // The target carried through a drag.
+    public float Anchor;
+    public float Velocity;
+    // Sixteenths carried by the easing (0..15) and the last easing step.
+    public int Accum;
+    public int Step;
+    // Pointer position and frame of the last speed sample; -1: none.
+    public float SamplePos;
+    public long SampleTick = -1;
+
+    // Offsets at 0, no fling, no sample.
+    public void Reset()
+    {
+        Offset = Target = Anchor = Velocity = SamplePos = 0f;
+        Accum = Step = 0;
+        SampleTick = -1;
+    }
+
+    // The largest offset of content shown in a window: never below 0.
+    public void SetRange(int content, int view)
+    {
+        Max = content - view > 0 ? content - view : 0;
+    }
+
+    public bool TargetInside { get { return 0f < Target && Target < Max; } }
+    public bool Overscrolled { get { return Offset < 0f || Offset > Max; } }
+
+    // A press: the drag starts from the given offset and any fling stops.
+    // True when a fling was running (such a press is no tap).
+    public bool BeginDrag(float from)
+    {
+        bool moving = Velocity != 0f;
+        Anchor = from;
+        Velocity = 0f;
+        return moving;
+    }
+
+    public void TakeSample(float pointer, long tick)
+    {
+        SamplePos = pointer;
+        SampleTick = tick;
+    }
+
+    // The finger moved by d pixels (positive scrolls forward): the content
+    // follows, at half speed while the target lies at or beyond an end. The
+    // shown offset follows without easing.
+    public void Follow(int d)
+    {
+        Target = TargetInside ? Anchor + d : Anchor + d / 2;
+        Anchor = Target;
+        Offset = Target;
+        Velocity = 0f;
+    }
+
+    // The finger moved by d pixels: the content follows at half speed
+    // wherever it is (the list windows' rule).
+    public void FollowHalf(int d)
+    {
+        Anchor += d / 2;
+        Target = Anchor;
+        Offset = Anchor;
+        Velocity = 0f;
+    }
+
+    // The finger lifted at the given position and frame: a fling when it
+    // moved more than 40 pixels since the last sample, fewer than maxFrames
+    // frames ago, and the target lies strictly inside the range. The sample
+    // is used up either way. True when a fling started.
+    public bool Release(float pointer, long tick, long maxFrames)
+    {
+        bool flung = false;
+        long dt = tick - SampleTick;
+        float d = SamplePos - pointer;
+        if (SampleTick >= 0 && dt > 0 && dt < maxFrames && System.Math.Abs((int)d) > FlingMinDistance && TargetInside)
+        {
+            Velocity = d / dt * 10f;
+            flung = true;
+        }
+        SampleTick = -1;
+        return flung;
+    }
+
+    // One frame of the fling, or the spring back once it has stopped.
+    public void Settle()
+    {
+        if (Velocity != 0f)
+        {
+            if (Overscrolled)
+            {
+                if (Velocity > 500f)
+                    Velocity = 500f;
+                else if (Velocity < -500f)
+                    Velocity = -500f;
+                Velocity -= Velocity / 5f;
+                if (System.Math.Abs((int)(Velocity / 10f)) <= 10)
+                    Velocity = 0f;
+            }
+            Offset += Velocity / 15f;
+            Target = Offset;
+            Velocity -= Velocity / 20f;
+        }
+        else if (Offset < 0f)
+        {
+            Target = 0f;
+        }
+        else if (Offset > Max)
+        {
+            Target = Max;
+        }
+    }
+
+    // One frame of easing toward the target: a quarter of the whole-pixel
+    // gap, in sixteenths, the remainder carried to the next frame.
+    public void Ease()
+    {
+        if (Offset == Target)
+            return;
+        Step = (int)(Target - Offset) * 4;
+        Accum += Step;
+        Offset += Accum >> 4;
+        Accum &= 15;
+    }
+
+    // Shows the offset at once (no easing).
+    public void Jump(float offset)
+    {
+        Offset = Target = offset;
+    }
+
+    // The offset limited to 0..Max.
+    public float Clamp(float offset)
+    {
+        return offset < 0f ? 0f : offset > Max ? Max : offset;
+    }
+
+    // A movement of less than 10 x scale from the press point on both axes.
+    public static bool IsTap(int dx, int dy, int scale)
+    {
+        return System.Math.Abs(dx) < TapSlop * scale && System.Math.Abs(dy) < TapSlop * scale;
+    }
+}
