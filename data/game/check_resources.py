@@ -22,7 +22,7 @@ def expect(condition, message):
         errors.append(message)
 
 
-expect(len(manifest["fonts"]) == 5, "5 font faces")
+expect(len(manifest["fonts"]) == 16, "16 font resources")
 expect(all(os.path.isfile(f["file"]) for f in manifest["fonts"]), "every font file is installed")
 images = manifest["images"]
 expect(len(images) == 17, "17 shared images")

@@ -2,7 +2,7 @@
 // the runtime and the network client call, each recording its call.
 using System.Collections;
 
-public class MapScreen : ViewBase
+public class MapScreen : JournaledScreen
 {
     static MapScreen singleton;
     public static MapScreen Existing() { return singleton; }

@@ -121,7 +121,7 @@ public class MarketHandler : FeatureHandler
     public void Handle(Message message) { CallJournal.Record("MarketHandler.Handle", message.command); }
 }
 
-public class RoomScreen : ViewBase
+public class RoomScreen : JournaledScreen
 {
     // The player figure chosen on the map.
     public static Actor selectedPlayer;
@@ -151,14 +151,14 @@ public class RoomScreen : ViewBase
     }
 }
 
-public class ActionMenuView : ViewBase
+public class ActionMenuView : JournaledScreen
 {
     static ActionMenuView singleton;
     public static ActionMenuView GetInstance() { return singleton ?? (singleton = new ActionMenuView()); }
     public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
 }
 
-public class WheelScreen : ViewBase
+public class WheelScreen : JournaledScreen
 {
     static WheelScreen singleton;
     public static WheelScreen GetInstance() { return singleton ?? (singleton = new WheelScreen()); }
@@ -168,7 +168,7 @@ public class WheelScreen : ViewBase
     }
 }
 
-public class CharacterCreateScreen : ViewBase
+public class CharacterCreateScreen : JournaledScreen
 {
     static CharacterCreateScreen singleton;
     public static CharacterCreateScreen GetInstance()

@@ -14,30 +14,39 @@ public class JournaledView : ViewRoot
     public override void Layout() { CallJournal.Record(Name + ".Layout"); }
 }
 
-public class ViewBase : JournaledView
+// The stand-in screens: every operation the canvas calls records its call.
+public class JournaledScreen : ViewBase
 {
-    public static int LineHeight;
-    public static int HeaderHeight, TopMargin;
-    // The soft keys' width.
-    public static int ButtonWidth;
-    public virtual void Tick() { CallJournal.Record(Name + ".Tick"); }
-    public virtual void OnZoomChanged() { CallJournal.Record(Name + ".OnZoomChanged"); }
+    protected string Name { get { return GetType().Name; } }
+
     // The grid scroller's reports: the cell under the finger (tapped: a
     // finished tap) and whether the finger drags.
-    public virtual void SelectItem(int index, bool tapped) { CallJournal.Record(Name + ".SelectItem", index, tapped); }
-    public virtual void SetDragging(bool flag)
+    public override void SelectItem(int index, bool tapped)
+    {
+        CallJournal.Record(Name + ".SelectItem", index, tapped);
+        base.SelectItem(index, tapped);
+    }
+    public override void SetDragging(bool flag)
     {
         CallJournal.Record(Name + ".SetDragging", flag);
-        dragging = flag;
+        base.SetDragging(flag);
     }
 
-    public virtual void Show()
+    public override void Update() { CallJournal.Record(Name + ".Update"); }
+    public override void Paint(Graphics2D g) { CallJournal.Record(Name + ".Paint"); }
+    public override void KeyPressed(int key) { CallJournal.Record(Name + ".KeyPressed", key); }
+    public override void OnBannerChanged() { CallJournal.Record(Name + ".OnBannerChanged"); }
+    public override void SetHeight(int height) { CallJournal.Record(Name + ".SetHeight", height); }
+    public override void Layout() { CallJournal.Record(Name + ".Layout"); }
+    public override void Tick() { CallJournal.Record(Name + ".Tick"); }
+    public override void OnZoomChanged() { CallJournal.Record(Name + ".OnZoomChanged"); }
+    public override void OnPanelClosed() { CallJournal.Record(Name + ".OnPanelClosed"); }
+
+    public override void Show()
     {
         CallJournal.Record(Name + ".Show");
-        GameCanvas.currentScreen = this;
+        base.Show();
     }
-
-    public virtual void Close() { CallJournal.Record(Name + ".Close"); }
 }
 
 public class WindowBase : JournaledView
@@ -93,13 +102,13 @@ public class TextInputScreen : JournaledView
     public void StartEditing(string text) { CallJournal.Record("TextInputScreen.StartEditing", text); }
 }
 
-public class StartImageScreen : ViewBase
+public class StartImageScreen : JournaledScreen
 {
     static StartImageScreen singleton;
     public static StartImageScreen GetInstance() { return singleton ?? (singleton = new StartImageScreen()); }
 }
 
-public class LoginView : ViewBase
+public class LoginView : JournaledScreen
 {
     // Set while the login view hides the map's second button.
     public static bool hidesButtonB;
@@ -120,7 +129,7 @@ public class LoginView : ViewBase
     public static LoginView Existing() { return singleton; }
 }
 
-public class WorldMapView : ViewBase
+public class WorldMapView : JournaledScreen
 {
     public static SpriteSheet ToastBox;
     public static string serverName = "";
@@ -140,7 +149,7 @@ public class WorldMapView : ViewBase
     public static WorldMapView Existing() { return singleton; }
 }
 
-public class ChatLogView : ViewBase
+public class ChatLogView : JournaledScreen
 {
     static ChatLogView singleton;
     public static ChatLogView Existing() { return singleton; }
@@ -151,7 +160,7 @@ public class ChatLogView : ViewBase
     }
 }
 
-public class PlayerListView : ViewBase
+public class PlayerListView : JournaledScreen
 {
     static PlayerListView singleton;
     public static PlayerListView Existing() { return singleton; }
@@ -167,14 +176,14 @@ public class PlayerListView : ViewBase
     public void Load(sbyte[] bytes, string key) { CallJournal.Record("PlayerListView.Load", bytes, key); }
 }
 
-public class ListScreen : ViewBase
+public class ListScreen : JournaledScreen
 {
     static ListScreen singleton;
     public static ListScreen Existing() { return singleton; }
     public static ListScreen GetInstance() { return singleton ?? (singleton = new ListScreen()); }
 }
 
-public class OptionsDialog : ViewBase
+public class OptionsDialog : JournaledScreen
 {
     public static int[] options = new int[8];
     static OptionsDialog singleton;
@@ -185,29 +194,29 @@ public class OptionsDialog : ViewBase
     public static int MusicVolumePercent() { return musicVolume; }
 }
 
-public class ServerChoiceScreen : ViewBase
+public class ServerChoiceScreen : JournaledScreen
 {
     public static int chosenGroup, chosenServer;
     static ServerChoiceScreen singleton;
     public static ServerChoiceScreen Existing() { return singleton; }
     public static ServerChoiceScreen GetInstance() { return singleton ?? (singleton = new ServerChoiceScreen()); }
-    public void Refresh() { CallJournal.Record("ServerChoiceScreen.Refresh"); }
+    public override void Refresh() { CallJournal.Record("ServerChoiceScreen.Refresh"); }
 }
 
 // The scene-mode screen; its flag is the scene-mode flag.
-public class GameSelectScreen : ViewBase
+public class GameSelectScreen : JournaledScreen
 {
     public static bool LandscapeMode;
     static GameSelectScreen singleton;
     public static GameSelectScreen Existing() { return singleton; }
     public static GameSelectScreen GetInstance() { return singleton ?? (singleton = new GameSelectScreen()); }
-    public void Refresh() { CallJournal.Record("GameSelectScreen.Refresh"); }
+    public override void Refresh() { CallJournal.Record("GameSelectScreen.Refresh"); }
     public static void ShrinkHeight() { CallJournal.Record("GameSelectScreen.ShrinkHeight"); }
 }
 
 // Screens only compared with the current screen, each a singleton made on
 // first use where the canvas asks for it.
-public class PaymentScreen : ViewBase
+public class PaymentScreen : JournaledScreen
 {
     static PaymentScreen singleton;
     public static PaymentScreen Existing() { return singleton; }
@@ -221,14 +230,14 @@ public class PaymentScreen : ViewBase
     }
 }
 
-public class LayoutScreenD : ViewBase
+public class LayoutScreenD : JournaledScreen
 {
     static LayoutScreenD singleton;
     public static LayoutScreenD Existing() { return singleton; }
 }
 
 // The table screens' base; the one shown, if any.
-public class ExtendedViewBase : ViewBase
+public class ExtendedViewBase : JournaledScreen
 {
     public static ExtendedViewBase current;
     public static System.Collections.ArrayList seatedPlayers = new System.Collections.ArrayList();
@@ -269,7 +278,7 @@ public class FormOverlay : JournaledView
     public static FormOverlay Existing() { return singleton; }
 }
 
-public class HubScreen : ViewBase
+public class HubScreen : JournaledScreen
 {
     static HubScreen singleton;
     public static HubScreen Existing() { return singleton; }
@@ -282,25 +291,25 @@ public class HubScreen : ViewBase
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
 }
 
-public class RaceScreen : ViewBase
+public class RaceScreen : JournaledScreen
 {
     static RaceScreen singleton;
     public static RaceScreen Existing() { return singleton; }
 }
 
-public class LayoutScreenC : ViewBase
+public class LayoutScreenC : JournaledScreen
 {
     static LayoutScreenC singleton;
     public static LayoutScreenC Existing() { return singleton; }
 }
 
-public class PanelDialog : ViewBase
+public class PanelDialog : JournaledScreen
 {
     static PanelDialog singleton;
     public static PanelDialog Existing() { return singleton; }
 }
 
-public class CoverScreen : ViewBase
+public class CoverScreen : JournaledScreen
 {
     // The four covering screens that hide the map's buttons.
     public static readonly CoverScreen A = new CoverScreen(), B = new CoverScreen(), C = new CoverScreen(),
@@ -308,7 +317,7 @@ public class CoverScreen : ViewBase
 }
 
 // The screen with three mode flags and two sub-mode flags.
-public class FlagScreen : ViewBase
+public class FlagScreen : JournaledScreen
 {
     public static bool modeA, modeB, modeC, subModeA, subModeB;
     static FlagScreen singleton;
@@ -322,48 +331,8 @@ public class SecondaryPanel : WindowBase
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
 
-public class GameFont
-{
-    public const string FaceA = "fonts/GameSans", FaceB = "fonts/GameSansBold", FaceC = "fonts/GameSmall",
-                        FaceD = "fonts/GameSmallBold", FaceE = "fonts/GameTitle";
-    // Width of every character of a text, until the fonts measure.
-    public const int StandInCharWidth = 10;
-
-    public virtual int LineHeight() { return 12; }
-    public virtual int TextWidth(string text) { return text.Length * StandInCharWidth; }
-    // Lines that fit the width; until the fonts measure, a line per line feed.
-    public virtual ListWrapper Wrap(string text, int width)
-    {
-        CallJournal.Record("GameFont.Wrap", text, width);
-        var lines = new ListWrapper();
-        foreach (string line in text.Split('\n'))
-            lines.AddElement(line);
-        return lines;
-    }
-    public virtual void DrawString(Graphics2D g, string text, int x, int y, int anchor)
-    {
-        CallJournal.Record("GameFont.DrawString", text, x, y, anchor);
-        if (g != null)
-            g.Note("DrawText", text, x, y, anchor);
-    }
-}
-
-public class GameFontPrimary : GameFont
-{
-    public GameFontPrimary(int id) { CallJournal.Record("GameFontPrimary.GameFontPrimary", id); }
-    public GameFontPrimary(int id, string face) { CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face); }
-    public GameFontPrimary(int id, string face, int colour, int shadow)
-    {
-        CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face, colour, shadow);
-    }
-    public GameFontPrimary(int id, string face, int size, int colour, int shadow)
-    {
-        CallJournal.Record("GameFontPrimary.GameFontPrimary", id, face, size, colour, shadow);
-    }
-}
-
 // The room list, the table list of a room and the dice table game's screen.
-public class RoomListScreen : ViewBase
+public class RoomListScreen : JournaledScreen
 {
     static RoomListScreen singleton;
     public static RoomListScreen GetInstance() { return singleton ?? (singleton = new RoomListScreen()); }
@@ -378,7 +347,7 @@ public class RoomListScreen : ViewBase
     }
 }
 
-public class TableListScreen : ViewBase
+public class TableListScreen : JournaledScreen
 {
     public const sbyte BoardTab = 0, CardTab = 1, ThirteenTab = 2, DiceTab = 3;
     public static sbyte currentTab;

@@ -64,6 +64,8 @@ public partial class GameCanvas
     public static int layoutMode;
     public static GameFont fontLarge, font1, font2, font3, fontHighlight, fontWarning, fontGold, fontTicker, fontC10,
         fontWhite, fontE15, fontE16, fontE17, fontC18;
+    // The connection notice's font, drawn at scratchPoint.
+    public static GameFont statusFont;
     public static SceneContract scene;
     public static int clipExtraHeight;
     public static int viewTop;
@@ -125,7 +127,8 @@ public partial class GameCanvas
         variant = 0;
         layoutMode = 0;
         fontLarge = font1 = font2 = font3 = fontHighlight = fontWarning = fontGold = fontTicker = fontC10 = null;
-        fontWhite = fontE15 = fontE16 = fontE17 = fontC18 = null;
+        fontWhite = fontE15 = fontE16 = fontE17 = fontC18 = statusFont = null;
+        ViewBase.ResetSharedStatics();
         scene = null;
         clipExtraHeight = viewTop = viewLeft = keyboardTop = 0;
         overlayView = null;
@@ -187,36 +190,37 @@ public partial class GameCanvas
         if (c != 1 && c != 2)
             return;
         bool large = c == 2;
-        fontLarge = new GameFontPrimary(0, GameFont.FaceA, large ? 24 : 14, 0x2981C0, 0x2981C0);
+        // The font mode (the scale) picks the folder of the named faces.
+        uiScale = large ? 2 : 1;
+        fontLarge = new GameFontPrimary(0, GameFontPrimary.FaceSans, large ? 24 : 14, 0x2981C0, 0x2981C0);
         font1 = new GameFontPrimary(1);
         font2 = new GameFontPrimary(2);
         font3 = new GameFontPrimary(3);
-        fontHighlight = large ? new GameFontPrimary(4, GameFont.FaceB, 0xE6E257, 0) : new GameFontPrimary(4);
-        fontWarning = new GameFontPrimary(5, GameFont.FaceA, large ? 16 : 12, 0xFF8686, 0);
-        fontGold = new GameFontPrimary(6, GameFont.FaceA, large ? 16 : 12, 0xF1D620, 0x7F5400);
+        fontHighlight = large ? new GameFontPrimary(4, GameFontPrimary.FaceSansBold, 0xE6E257, 0) : new GameFontPrimary(4);
+        fontWarning = new GameFontPrimary(5, GameFontPrimary.FaceSans, large ? 16 : 12, 0xFF8686, 0);
+        fontGold = new GameFontPrimary(6, GameFontPrimary.FaceSans, large ? 16 : 12, 0xF1D620, 0x7F5400);
         fontTicker = new GameFontPrimary(9);
-        fontC10 = new GameFontPrimary(10, GameFont.FaceC);
-        fontWhite = new GameFontPrimary(11, GameFont.FaceD, 0xFFFFFF, 0x5A5C5C);
-        fontE15 = new GameFontPrimary(15, GameFont.FaceE, 0x2981C0, 0x2981C0);
-        fontE16 = new GameFontPrimary(16, GameFont.FaceE, 0, 0);
-        fontE17 = new GameFontPrimary(17, GameFont.FaceE, large ? 22 : 14, 0x718C, 0x718C);
-        fontC18 = new GameFontPrimary(18, GameFont.FaceC);
+        fontC10 = new GameFontPrimary(10, GameFontPrimary.FaceSmall);
+        fontWhite = new GameFontPrimary(11, GameFontPrimary.FaceSmallBold, 0xFFFFFF, 0x5A5C5C);
+        fontE15 = new GameFontPrimary(15, GameFontPrimary.FaceTitle, 0x2981C0, 0x2981C0);
+        fontE16 = new GameFontPrimary(16, GameFontPrimary.FaceTitle, 0, 0);
+        fontE17 = new GameFontPrimary(17, GameFontPrimary.FaceTitle, large ? 22 : 14, 0x718C, 0x718C);
+        fontC18 = new GameFontPrimary(18, GameFontPrimary.FaceSmall);
+        statusFont = fontWhite;
         if (large)
         {
-            uiScale = 2;
             scene = new MapSceneA();
         }
         else
         {
-            uiScale = 1;
             scene = new MapSceneB();
             Debug.Log("GameCanvas: the small display set is in use.");
         }
-        ViewBase.LineHeight = fontLarge.LineHeight() + 6;
-        ViewRoot.FontHeightA = (sbyte)font3.LineHeight();
-        ViewRoot.FontHeightB = (sbyte)font1.LineHeight();
-        ViewRoot.FontHeightC = (sbyte)fontLarge.LineHeight();
-        ViewRoot.FontHeightD = (sbyte)fontWarning.LineHeight();
+        ViewBase.LineHeight = fontLarge.Height() + 6;
+        ViewRoot.FontHeightA = (sbyte)font3.Height();
+        ViewRoot.FontHeightB = (sbyte)font1.Height();
+        ViewRoot.FontHeightC = (sbyte)fontLarge.Height();
+        ViewRoot.FontHeightD = (sbyte)fontWarning.Height();
     }
 
     // The images every screen shares, from the folder of the current scale.

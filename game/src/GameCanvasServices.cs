@@ -110,7 +110,7 @@ public partial class GameCanvas
     {
         if (GameSelectScreen.LandscapeMode || text == "")
             return;
-        int w = font2.TextWidth(text);
+        int w = font2.StringWidth(text);
         tickerEntries.Add(new TickerEntry(text, canvasWidth + 10, -w));
         if (tickerHeight == 0)
             tickerHeight = 1;
@@ -131,7 +131,7 @@ public partial class GameCanvas
             }
             return;
         }
-        if (tickerHeight < fontTicker.LineHeight() + 2)
+        if (tickerHeight < fontTicker.Height() + 2)
         {
             tickerHeight += 1;
             if (currentScreen != null)
@@ -177,7 +177,7 @@ public partial class GameCanvas
             box.DrawFrame(0, halfWidth + (85 * s) / 2 + (s == 1 ? 1 : 0), y, 2,
                           Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY, g);
         }
-        font2.DrawString(g, toastText, halfWidth, y - font2.LineHeight() / 2, 2);
+        font2.DrawString(g, toastText, halfWidth, y - font2.Height() / 2, 2);
     }
 
     // ---- busy screen

@@ -361,7 +361,7 @@ public class DispatcherTests : GameFixture
         PlayerListView.store = new KeyedTable();
         GameCanvas.world = new WorldController();
         GameCanvas.popup = new PopupView();
-        GameCanvas.font2 = new GameFont();
+        GameCanvas.font2 = new FixedFont();
         GameCanvas.sideView = null;
         GameCanvas.currentScreen = null;
         GameCanvas.secondaryView = null;

@@ -17,8 +17,8 @@ public class DisplayProfileTests : GameFixture
     public void MakeJournal()
     {
         g = new Graphics2D { journal = new List<string>() };
-        // Stand-in fonts: 12 pixels high, 10 per character.
-        GameCanvas.fontLarge = GameCanvas.font2 = new GameFont();
+        // Fonts of fixed metrics: 12 pixels high, 10 per character.
+        GameCanvas.fontLarge = GameCanvas.font2 = new FixedFont();
     }
 
     // Draws inside the next repaint pass, as the canvas does.
@@ -196,7 +196,7 @@ public class DisplayProfileTests : GameFixture
         }, journal.Take(12).ToArray(), string.Join("\n", journal));
         Assert.Contains("DrawText(\"Name\", 114, 74, 0)", journal, "the hint at padding + x + 6");
         // The caret at padding + x - the measure's width + 5, from y + 12, h - 24 high.
-        Assert.Contains("FillRect(" + (108 - GameCanvas.font2.TextWidth("|") + 5) + ", 62, 1, 32)", journal);
+        Assert.Contains("FillRect(" + (108 - GameCanvas.font2.StringWidth("|") + 5) + ", 62, 1, 32)", journal);
     }
 
     [Test]

@@ -98,11 +98,13 @@ public class GameCanvasTests : GameFixture
     }
 
     [Test]
-    public void ATickerTextOf200PixelsLeavesAfter346Steps()
+    public void ATickerTextLeavesOnceTwoPixelStepsTakeItPastItsWidth()
     {
         GameCanvas canvas = MakeCanvas(480, 320);
         GameCanvas.currentScreen = PlayerListViewStandIn.Instance;
-        string text = new string('x', 200 / GameFont.StandInCharWidth);
+        string text = new string('x', 20);
+        int width = GameCanvas.font2.StringWidth(text);
+        Assert.Greater(width, 0);
         GameCanvas.AddTickerText(text);
         GameCanvas.AddTickerText("");
         Assert.AreEqual(1, GameCanvas.tickerEntries.Count, "an empty text is ignored");
@@ -113,8 +115,8 @@ public class GameCanvasTests : GameFixture
             canvas.StepTicker();
             steps++;
         }
-        Assert.AreEqual(346, steps);
-        Assert.AreEqual(GameCanvas.fontTicker.LineHeight() + 2, GameCanvas.tickerHeight, "the band opened to the ticker font's height + 2");
+        Assert.AreEqual((490 + width) / 2 + 1, steps);
+        Assert.AreEqual(GameCanvas.fontTicker.Height() + 2, GameCanvas.tickerHeight, "the band opened to the ticker font's height + 2");
         for (int i = 0; i < 20; i++)
             canvas.StepTicker();
         Assert.AreEqual(0, GameCanvas.tickerHeight, "and closes one pixel a frame");

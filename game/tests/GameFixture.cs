@@ -109,7 +109,34 @@ public class GamePaintProbe : MonoBehaviour
 }
 
 // A screen the tests make current.
-public class PlayerListViewStandIn : ViewBase
+public class PlayerListViewStandIn : JournaledScreen
 {
     public static readonly PlayerListViewStandIn Instance = new PlayerListViewStandIn();
+}
+
+// A font of fixed metrics for layout tests: 12 pixels high, 10 per
+// character, a line per line feed; it writes each text to the journal.
+public class FixedFont : GameFont
+{
+    public const int CharWidth = 10;
+    public override int EstimateWidth(string text) { return StringWidth(text); }
+    public override int Height() { return 12; }
+    public override string ReplaceAll(string text, string search, string replacement)
+    {
+        return string.IsNullOrEmpty(text) || string.IsNullOrEmpty(search) ? text : text.Replace(search, replacement);
+    }
+    public override ListWrapper WrapToList(string text, int width)
+    {
+        var lines = new ListWrapper();
+        foreach (string line in WrapToArray(text, width))
+            lines.AddElement(line);
+        return lines;
+    }
+    public override string[] WrapToArray(string text, int width) { return (text ?? "").Split('\n'); }
+    public override int StringWidth(string text) { return text == null ? 0 : text.Length * CharWidth; }
+    public override void DrawString(Graphics2D g, string text, int x, int y, int anchor)
+    {
+        if (g != null)
+            g.Note("DrawText", text, x, y, anchor);
+    }
 }

@@ -29,7 +29,7 @@ public class GameResourceTests
     public void FontsLoadByName()
     {
         string[][] fonts = Listed("font");
-        Assert.AreEqual(5, fonts.Length);
+        Assert.AreEqual(16, fonts.Length);
         foreach (string[] font in fonts)
             Assert.IsInstanceOf<Font>(Resources.Load(font[1]), font[1]);
     }

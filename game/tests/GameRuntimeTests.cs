@@ -326,12 +326,11 @@ public class GameRuntimeTests
             ViewRoot.Scale = 1;
             var block = new WrappedTextBlock("abcdefgh\nab", true);
             Assert.AreEqual(2, block.lines.Size());
-            Assert.AreEqual(8 * GameFont.StandInCharWidth + 10, block.width);
+            Assert.AreEqual(GameCanvas.font1.StringWidth("abcdefgh") + 10, block.width);
             Assert.IsTrue(block.flag);
             Assert.AreEqual(40, new WrappedTextBlock("a", false).width);
             ViewRoot.Scale = 2;
             Assert.AreEqual(80, new WrappedTextBlock("a", false).width);
-            CollectionAssert.Contains(CallJournal.Entries(), "GameFont.Wrap(\"a\", 160)");
         }
         finally
         {

@@ -35,7 +35,7 @@ class RecordingView : ViewRoot
 }
 
 // A screen (the canvas's current screen is a ViewBase) that records its ids.
-class RecordingScreen : ViewBase
+class RecordingScreen : JournaledScreen
 {
     public readonly List<string> received = new List<string>();
     public override void OnCommandId(sbyte id) { received.Add("id " + id); }

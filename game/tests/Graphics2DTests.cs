@@ -251,7 +251,7 @@ public class Graphics2DTests : GameFixture
     public void TextStylesMeasureWithTheirFont()
     {
         // The test data has no game fonts: a missing font stays empty.
-        var style = new GuiTextStyle(GameFont.FaceA, 14, GuiTextStyle.EffectOutline, 0, Color.white, Color.black);
+        var style = new GuiTextStyle("fonts/GameSans", 14, GuiTextStyle.EffectOutline, 0, Color.white, Color.black);
         Assert.IsNull(style.font);
         style.font = TestObjects.BuiltinFont();
         style.sampleWidth = style.MeasureWidth("m");
@@ -334,6 +334,7 @@ public class Graphics2DTests : GameFixture
         GameCanvas.busyState = 0;
         GameCanvas.ShowToast("saved");
         var g = new Graphics2D();
+        g.journal = new List<string>();
         List<float[]> draws = Draws(unused => {
             canvas.Paint(g);
             g.ResetState();
@@ -342,7 +343,9 @@ public class Graphics2DTests : GameFixture
         CollectionAssert.AreEqual(new float[] { 0, 0, 480, 370 }, draws[0].Take(4));
         string[] journal = CallJournal.Entries();
         Assert.IsFalse(journal.Any(e => e.StartsWith("PlayerListViewStandIn.Paint")), "no screen while busy");
-        Assert.AreEqual("GameFont.DrawString(\"saved\", 240, 24, 2)", journal.Last(), "the toast last");
+        int texts = g.journal.FindLastIndex(e => e.StartsWith("DrawText"));
+        Assert.AreEqual("DrawText(\"saved\", 240, " + (30 - GameCanvas.font2.Height() / 2) + ", 2)", g.journal[texts]);
+        Assert.IsFalse(g.journal.Skip(texts).Any(e => e.StartsWith("Fill")), "the toast last");
 
         CallJournal.Clear();
         GameCanvas.busyState = -1;

@@ -793,7 +793,7 @@ public class MessageDispatcher : ConnectionListener
             entry.tag = tag;
             MapScreen.secondNotices.AddElement(entry);
             if (IsCurrent(ListScreen.Existing()))
-                GameCanvas.currentScreen.Close();
+                GameCanvas.currentScreen.OnPanelClosed();
             if (GameCanvas.world != null && GameCanvas.world.HasSelectedObject())
                 ActionMenuView.GetInstance().Rebuild();
         });

@@ -14,11 +14,11 @@ public class WrappedTextBlock
     public WrappedTextBlock(string text, bool flag)
     {
         GameFont font = GameCanvas.font1;
-        lines = font.Wrap(text ?? "", GameCanvas.halfWidth);
+        lines = font.WrapToList(text ?? "", GameCanvas.halfWidth);
         int widest = 0;
         for (int i = 0; i < lines.Size(); i++)
         {
-            int lineWidth = font.TextWidth((string)lines.ElementAt(i));
+            int lineWidth = font.StringWidth((string)lines.ElementAt(i));
             if (lineWidth > widest)
                 widest = lineWidth;
         }

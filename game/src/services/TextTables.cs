@@ -20,7 +20,7 @@ public class TextTables
                      ConnectionTimeout = 10, SessionExpired = 11, SmsSent = 12, SmsFailed = 13, RegionPickCaption = 14,
                      ProfileLabelA = 15, ProfileLabelB = 16, ConnectFailed = 17, ConnectFailedAgain = 18,
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
-                     LeftTable = 24, TableClosed = 25,
+                     LeftTable = 24, TableClosed = 25, OfflineNotice = 26,
                      AltAmountTitle = 45;
     // The lists by role.
     public const int CardLabelList = 325;
@@ -132,6 +132,7 @@ public class TextTables
         case ProfileLabelB: return "rank";
         case ConnectFailed: return b ? "No server answers." : "The server cannot be reached.";
         case ConnectFailedAgain: return b ? "Still no server answers." : "The server still cannot be reached.";
+        case OfflineNotice: return b ? "No connection" : "Offline";
         case RetryCaption: return b ? "Try again" : "Retry";
         case BackCaption: return "Back";
         case OpenLinkCaption: return "Open";
@@ -174,6 +175,7 @@ public class TextTables
     public static string smsSentText { get { return texts[SmsSent]; } }
     public static string smsFailedText { get { return texts[SmsFailed]; } }
     public static string sessionEndedText { get { return texts[SessionEnded]; } }
+    public static string offlineNotice { get { return texts[OfflineNotice]; } }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()

@@ -430,10 +430,10 @@ public abstract partial class DisplayProfile : JournaledScene
 
     protected static int TextWidth(GameFont font, string text)
     {
-        return font == null || text == null ? 0 : font.TextWidth(text);
+        return font == null || text == null ? 0 : font.StringWidth(text);
     }
 
-    protected static int FontHeight(GameFont font) { return font == null ? 0 : font.LineHeight(); }
+    protected static int FontHeight(GameFont font) { return font == null ? 0 : font.Height(); }
 
     // ---- tab bar
 

@@ -30,15 +30,17 @@ public class SpeechBubble
         LineHeight = BubbleLineHeight();
     }
 
-    static GameFont Font { get { return GameCanvas.font2 ?? new GameFont(); } }
+    // Bubbles made before the canvas's fonts exist measure with a font of their own style.
+    static GameFont fallbackFont;
+    static GameFont Font { get { return GameCanvas.font2 ?? (fallbackFont ?? (fallbackFont = new GameFontPrimary(2))); } }
 
-    static short BubbleLineHeight() { return (short)(Font.LineHeight() - 5); }
+    static short BubbleLineHeight() { return (short)(Font.Height() - 5); }
 
     void Layout(int tag, string text)
     {
         int s = Scale;
         LineHeight = BubbleLineHeight();
-        ListWrapper wrapped = Font.Wrap(text, 55 * s);
+        ListWrapper wrapped = Font.WrapToList(text, 55 * s);
         Lines = new string[wrapped.Size()];
         for (int i = 0; i < Lines.Length; i++)
             Lines[i] = (string)wrapped.ElementAt(i);
@@ -47,7 +49,7 @@ public class SpeechBubble
             Height = 2 * Corner;
         Width = 0;
         foreach (string line in Lines)
-            Width = System.Math.Max(Width, Font.TextWidth(line) + 25 * s);
+            Width = System.Math.Max(Width, Font.StringWidth(line) + 25 * s);
         if (Width < 30 * s)
             Width = 30 * s;
         Tag = tag;
