@@ -5,7 +5,7 @@ using System.Collections.Generic;
 using NUnit.Framework;
 
 // A screen that records what the scroller reports to it.
-class GridReportView : ViewBase
+class GridReportView : JournaledScreen
 {
     public readonly List<string> reports = new List<string>();
     public override void SelectItem(int index, bool tapped) { reports.Add((tapped ? "tap " : "pick ") + index); }

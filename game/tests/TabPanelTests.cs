@@ -3,7 +3,7 @@
 using System.Collections.Generic;
 using NUnit.Framework;
 
-class PanelOwnerView : ViewBase
+class PanelOwnerView : JournaledScreen
 {
     public int closed;
     public override void OnPanelClosed() { closed++; }
@@ -18,7 +18,7 @@ public class TabPanelTests : GameFixture
     [SetUp]
     public void OpenPanel()
     {
-        GameCanvas.fontLarge = new GameFont();
+        GameCanvas.fontLarge = new FixedFont();
         GameCanvas.halfWidth = 400;
         GameCanvas.canvasHeight = 600;
         owner = new PanelOwnerView();

@@ -77,7 +77,7 @@ public class WidgetPanel
 
     static int Width(GameFont font, string text)
     {
-        return font == null || text == null ? 0 : font.TextWidth(text);
+        return font == null || text == null ? 0 : font.StringWidth(text);
     }
 
     public void Open(string title, int width, int height, int count, sbyte closeState, string[] labels, sbyte[] iconIds)
