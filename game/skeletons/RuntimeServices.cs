@@ -38,6 +38,7 @@ public class WorldController
     }
     // The codes as the map was loaded: what a released seat goes back to.
     public sbyte[] LoadedTiles;
+    public SpriteSheet GroundSheet;
 
     // Index of the cell under a map position; -1 outside the map.
     public int CellIndexAt(int x, int y)

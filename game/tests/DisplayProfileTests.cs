@@ -432,4 +432,195 @@ public class DisplayProfileTests : GameFixture
         Paint(g => scene.PaintSoftKeys(g, left, null, right));
         CollectionAssert.IsEmpty(g.journal, "no button images after the release");
     }
+
+    // ---- the top bar, the direction pad, the map keys, the figures and
+    // the extended views' layout
+
+    class Counting : ActionCallback
+    {
+        public int runs;
+        public void Run() { runs++; }
+    }
+
+    static void Release(int x, int y)
+    {
+        Pointer(false, false, x, y);
+        GameCanvas.pointerReleasedNow = true;
+    }
+
+    [Test]
+    public void TopBarPressDragAndRelease()
+    {
+        foreach (bool small in new[] { false, true })
+        {
+            DisplayProfile scene = small ? (DisplayProfile)new MapSceneB() : new MapSceneA();
+            Screen(small ? 480 : 1136, small ? 320 : 640, small ? 320 : 640);
+            TopBarConditions.BackShown = TopBarConditions.MenuShown = TopBarConditions.ChatShown = () => true;
+            scene.LoadTopBarImages();
+            // The menu button: (o - 10, 0, 80, y + 80) with o = 100 in the large
+            // profile, (45, 0, 40, y + 35) in the small one.
+            int x = small ? 60 : 120, y = small ? 20 : 30, shown = Shows();
+            Pointer(true, true, x, y);
+            scene.UpdateTopBar();
+            Assert.AreEqual(1, scene.topBarPressed[DisplayProfile.MenuButton]);
+            Assert.IsFalse(GameCanvas.pointerPressedNow, "the press is consumed");
+            Pointer(false, true, x, small ? 100 : 200);
+            scene.UpdateTopBar();
+            Assert.AreEqual(0, scene.topBarPressed[DisplayProfile.MenuButton], "dragged off, it lets go");
+            Release(x, small ? 100 : 200);
+            scene.UpdateTopBar();
+            Assert.AreEqual(shown, Shows(), "a release after dragging off does nothing");
+            Pointer(true, true, x, y);
+            scene.UpdateTopBar();
+            Release(x, y);
+            scene.UpdateTopBar();
+            Assert.AreEqual(shown + 1, Shows(), "released on it, the menu opens");
+            Assert.IsFalse(GameCanvas.pointerReleasedNow);
+            Pointer(true, true, 300, 200);
+            scene.UpdateTopBar();
+            Assert.IsTrue(GameCanvas.pointerPressedNow, "a press beside the buttons goes on");
+            Assert.IsFalse(scene.topBarTouched);
+            GameCanvas.pointerReleasedNow = false;
+        }
+    }
+
+    static int Shows() { return CallJournal.Entries().Count(e => e.StartsWith("ChatLogView.Show")); }
+
+    [Test]
+    public void DirectionPadPressDragAndRelease()
+    {
+        foreach (bool small in new[] { false, true })
+        {
+            DisplayProfile scene = small ? (DisplayProfile)new MapSceneB() : new MapSceneA();
+            int d = small ? 40 : 80, cx = 300, cy = 300;
+            // Right, left, down and up, by the centres of their squares.
+            int[][] arrows = { new[] { cx + d, cy, 3 }, new[] { cx - d, cy, 1 }, new[] { cx, cy + d, 4 },
+                               new[] { cx, cy - d, 2 } };
+            foreach (int[] a in arrows)
+            {
+                Pointer(true, true, a[0], a[1]);
+                Assert.AreEqual(-1, scene.HitDirectionPad(cx, cy), "held");
+                Assert.IsTrue(scene.padTouched);
+                Release(a[0], a[1]);
+                Assert.AreEqual(a[2], scene.HitDirectionPad(cx, cy), "released at " + a[0] + ", " + a[1]);
+                Assert.IsFalse(GameCanvas.pointerReleasedNow);
+            }
+            Pointer(true, true, cx + d, cy);
+            scene.HitDirectionPad(cx, cy);
+            Pointer(false, true, cx, cy);
+            scene.HitDirectionPad(cx, cy);
+            Assert.AreEqual(0, scene.padRight, "dragged off the arrow");
+            Release(cx, cy);
+            Assert.AreEqual(-1, scene.HitDirectionPad(cx, cy));
+            Pointer(true, true, cx, cy);
+            Assert.AreEqual(-1, scene.HitDirectionPad(cx, cy), "the centre is no arrow");
+            Assert.IsTrue(GameCanvas.pointerPressedNow);
+        }
+    }
+
+    [Test]
+    public void MapKeysRunOnAReleaseOverTheKeyPressed()
+    {
+        var scene = new MapSceneA();
+        Screen(1136, 640, 640);
+        scene.LoadMapImages();
+        Assert.AreEqual(new[] { 168, 40 }, new[] { WidgetPanel.ButtonWidth, WidgetPanel.ButtonHeight },
+                        "the map keys' width and the strip's height");
+        var left = new Counting();
+        var middle = new Counting();
+        Command l = new Command("L", left), m = new Command("M", middle);
+        // The middle slot is 484..652 wide, 600..640 high; the left one 4..172.
+        Pointer(true, true, 568, 620);
+        scene.HandleCommandInput(l, m, null);
+        Assert.AreEqual(1, scene.softKeyFrames[1]);
+        Release(568, 620);
+        scene.HandleCommandInput(l, m, null);
+        Assert.AreEqual(new[] { 0, 1 }, new[] { left.runs, middle.runs });
+        Pointer(true, true, 568, 620);
+        scene.HandleCommandInput(l, m, null);
+        Pointer(false, true, 50, 620);
+        scene.HandleCommandInput(l, m, null);
+        Assert.AreEqual(0, scene.softKeyFrames[1], "dragged onto the left key");
+        Release(50, 620);
+        scene.HandleCommandInput(l, m, null);
+        Assert.AreEqual(new[] { 0, 1 }, new[] { left.runs, middle.runs }, "neither key runs");
+        Paint(g => scene.DrawSoftKeysPressed(g, l, new Command("", 2), null));
+        Assert.AreEqual(1, g.journal.Count(e => e.StartsWith("DrawRegion(\"images2/mapbutton\"")), "captionless keys are skipped");
+        scene.ReleaseMapImages();
+        g.journal.Clear();
+        Paint(g => scene.DrawSoftKeysPressed(g, l, m, null));
+        CollectionAssert.IsEmpty(g.journal, "nothing without the sheet");
+    }
+
+    [Test]
+    public void FiguresDrawThroughTheirImageTable()
+    {
+        var scene = new MapSceneA();
+        scene.LoadFigureImages();
+        GameImage[] loaded = MapSceneA.images.figureImages;
+        scene.LoadFigureImages();
+        Assert.AreSame(loaded, MapSceneA.images.figureImages, "loaded once");
+        Paint(g => {
+            scene.DrawFigure(g, new ProfileFigure { imageSets = new[] { 2, 7 }, frame = 5, x = 100, y = 200 });
+            scene.DrawFigureD(g, new ProfileFigure { x = 72, y = 97 }, 3);
+            scene.DrawFigureB(g, new ProfileFigure { imageSets = new[] { 2, 7 }, frame = 8 });
+            scene.DrawFigureC(g, "not a figure");
+        });
+        CollectionAssert.AreEqual(new[] { "DrawImage(\"images2/figure29\", 28, 103, 0)",
+                                          "DrawImage(\"images2/figuredefault\", 0, 0, 0)" }, g.journal,
+                                  "frame 8 lies past the table: nothing");
+        scene.ReleaseFigureImages();
+        scene.LoadFigureImages();
+        Assert.AreNotSame(loaded, MapSceneA.images.figureImages, "loaded again after a release");
+    }
+
+    static int[] Flat(MapPoint[] table) { return table.SelectMany(p => new[] { p.x, p.y, p.z }).ToArray(); }
+
+    [Test]
+    public void ExtendedViewLayoutOfBothProfiles()
+    {
+        Screen(1024, 768, 700);
+        ViewRoot.Scale = 2;
+        ViewRoot.SoftKeyBarOffset = 0;
+        ViewBase.TopMargin = 64;
+        ExtendedViewAnchors.Centre = new MapPoint(0, 500);
+        new MapSceneA().ComputeViewLayout();
+        CollectionAssert.AreEqual(new[] { 517, 5, 0, 5, 350, 0, 517, 650, 0, 1019, 350, 1 }, Flat(ExtendedViewAnchors.TableA));
+        CollectionAssert.AreEqual(new[] { 512, 2, 3, 10, 350, 20, 502, 561, 3, 964, 350, 3 }, Flat(ExtendedViewAnchors.TableB));
+        // V2 is V - 24 while the soft-key bar offset is 0; m1 144, m2 194.
+        CollectionAssert.AreEqual(new[] { 512, 97, 0, 144, 338, 0, 512, 372, 0, 880, 338, 0 }, Flat(ExtendedViewAnchors.TableC));
+        CollectionAssert.AreEqual(new[] { 512, 0, 0, 72, 338, 0, 512, 436, 0, 952, 338, 0 }, Flat(ExtendedViewAnchors.TableD));
+        CollectionAssert.AreEqual(new[] { 512, 196, 2, 221, 328, 0, 512, 262, 2, 803, 328, 1 }, Flat(ExtendedViewAnchors.TableE));
+
+        Screen(480, 320, 280);
+        ViewRoot.Scale = 1;
+        ViewRoot.SoftKeyBarOffset = 8;
+        ViewBase.TopMargin = 40;
+        new MapSceneB().ComputeViewLayout();
+        // Measured up from V less the offset, whatever the centre point.
+        CollectionAssert.AreEqual(new[] { 240, 48, 0, 36, 136, 0, 240, 175, 0, 444, 136, 0 }, Flat(ExtendedViewAnchors.TableC));
+        CollectionAssert.AreEqual(new[] { 240, 0, 0, 18, 136, 0, 240, 224, 0, 462, 136, 0 }, Flat(ExtendedViewAnchors.TableD));
+        CollectionAssert.AreEqual(new[] { 240, 99, 2, 59, 126, 0, 240, 114, 2, 403, 126, 1 }, Flat(ExtendedViewAnchors.TableE));
+    }
+
+    [Test]
+    public void BackgroundColourFromTheLowerLeftGroundTile()
+    {
+        var sheet = new SpriteSheet(GameImage.CreateFromBytesResource("images2/tiles"), 48, 48);
+        GameCanvas.world = new WorldController { MapWidth = 3, MapHeight = 2, GroundSheet = sheet,
+                                                 LoadedTiles = new sbyte[] { 0, 0, 0, 0, -1, 0 } };
+        new MapSceneA().SampleBackgroundColour();
+        Assert.AreEqual(-1, ExtendedViewAnchors.BackgroundColour, "tile -1 leaves it");
+        // Tile 5 of a sheet of 4 rows: column 1, row 1, the cell at (48, 48).
+        GameCanvas.world.LoadedTiles[4] = 5;
+        new MapSceneA().SampleBackgroundColour();
+        Color expected = sheet.image.texture.GetPixel(48, sheet.image.height - 1 - 48);
+        int rgb = ((int)Math.Round(expected.r * 255) << 16) | ((int)Math.Round(expected.g * 255) << 8) |
+                  (int)Math.Round(expected.b * 255);
+        Assert.AreEqual(rgb, ExtendedViewAnchors.BackgroundColour);
+        Assert.AreEqual(-1, ExtendedViewAnchors.ColourIndex);
+        GameCanvas.world.LoadedTiles[4] = 100;
+        new MapSceneA().SampleBackgroundColour();
+        Assert.AreEqual(rgb, ExtendedViewAnchors.BackgroundColour, "a tile past the sheet is skipped");
+    }
 }

@@ -38,8 +38,8 @@ public class GameResourceTests
     public void ImagesDecodeAtTheirSizeForEachScale()
     {
         string[][] images = Listed("image");
-        // 17 shared images and 27 of the display profiles, at each of two scales.
-        Assert.AreEqual(88, images.Length);
+        // 17 shared images and 117 of the display profiles, at each of two scales.
+        Assert.AreEqual(268, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

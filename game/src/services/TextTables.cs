@@ -196,6 +196,8 @@ public class TextTables
     }
 
     public const string AltAmountText = "Bonus";
+    // The widget panel's labels and the unit after an amount.
+    public static string PanelNameLabel = "Name: ", PanelAmountLabel = "Coins: ", CurrencyUnit = " c";
 
     // The place names of the map: texts A and B and the third list (four
     // entries; three once the server's language value replaces it).

@@ -2,7 +2,7 @@
 // (MapSceneA) and the small one (MapSceneB) differ in a table of values, in
 // their own image statics, and in the few operations the small profile
 // overrides (its press and drag order, its hit boxes, its text field and tab
-// positions). Operations not built here still journal their calls.
+// positions).
 using System;
 
 // The numbers in which the two profiles differ.
@@ -28,6 +28,18 @@ public class ProfileValues
     // the scale), and how far beside and above a figure's feet it counts.
     public int tapReach, hubReach, tapSide, tapAbove;
     public bool hubReachScaled;
+    // The direction pad's arrows lie this far from its centre, each in a
+    // square of that size.
+    public int padDistance;
+    public int checkBoxFrame, checkCaptionX, checkCaptionLift, arrowPairGap;
+    // The status line: the first icon after the first text, the second
+    // text's start and the second icon's centre.
+    public int statusIconGap, statusSecondX, statusSecondIcon;
+    // The tile cell sampled for the background colour; the panel sheet's,
+    // map button sheet's and portrait sheet's frames.
+    public int sampleCell, panelFrameWidth, panelFrameHeight, mapButtonWidth, mapButtonHeight;
+    public int portraitWidth, portraitHeight, panelWidthMargin, panelWidthMax, panelHeightMargin, panelHeightMax;
+    public int bodyFrameWidth, bodyFrameHeight, smallFrameWidth, smallFrameHeight, markFrame;
 }
 
 // A profile's images: each profile class keeps its own set.
@@ -42,6 +54,16 @@ public class ProfileImages
     // piece draws nothing.
     public GameImage[] frameStyle1 = new GameImage[0];
     public GameImage[] frameStyle2 = new GameImage[0];
+    public SpriteSheet checkBoxSheet, mapButtonSheet;
+    public GameImage[] topBarIcons = new GameImage[2], chatButtons = new GameImage[2];
+    // Five pairs (normal, pressed): back on the room screen, back elsewhere,
+    // first room button, second room button, rotate.
+    public GameImage[] topBarButtons = new GameImage[10];
+    public GameImage topBarExtra, background, mapIconImage, defaultFigureImage;
+    public GameImage[] figureImages;
+    // The widget panel's arrows: a normal and a pressed set of up, down,
+    // left, right.
+    public GameImage[][] arrows = { new GameImage[4], new GameImage[4] };
 }
 
 // What the text field painter reads of a field.
@@ -78,7 +100,7 @@ public class DialogLayout
     // The first part's height steps every part below it.
 }
 
-public abstract partial class DisplayProfile : JournaledScene
+public abstract partial class DisplayProfile : SceneContract
 {
     public const int PanelTextColour = 0x000000;
     public const int FieldLineColour = 0x2981C0;
@@ -127,6 +149,7 @@ public abstract partial class DisplayProfile : JournaledScene
             images.closePairB[i] = GameImage.CreateFromBytesResource(folder + "closeb" + i);
         }
         images.mapStripImage = GameImage.CreateFromBytesResource(folder + "mapstrip");
+        LoadWidgetImages(images, values, folder);
     }
 
     protected static void LoadFrameStyle(ProfileImages images, string folder, int count)
@@ -137,29 +160,44 @@ public abstract partial class DisplayProfile : JournaledScene
         images.frameStyle1 = pieces;
     }
 
-    // The soft-key button images (normal, pressed); the widget panel's
-    // button size is that of the pressed one.
+    // The top bar's five button pairs and the soft-key button images
+    // (normal, pressed); the widget panel's button size is that of the
+    // pressed soft key. An error while loading keeps what was loaded.
     public override void LoadTopBarImages()
     {
         ProfileImages im = Images;
-        if (im.buttonImages != null && !ReloadsTopBar())
+        if (im.topBarButtons[0] != null && !ReloadsTopBar())
             return;
         string folder = TextTables.ImageFolder(Values.folderScale);
-        var buttons = new GameImage[2];
-        for (int i = 0; i < 2; i++)
-            buttons[i] = GameImage.CreateFromBytesResource(folder + "button" + i);
-        if (buttons[1] == null)
-            return;
-        im.buttonImages = buttons;
-        WidgetPanel.ButtonWidth = buttons[1].width;
-        WidgetPanel.ButtonHeight = buttons[1].height;
+        try
+        {
+            for (int i = 0; i < im.topBarButtons.Length; i++)
+                im.topBarButtons[i] = GameImage.CreateFromBytesResource(folder + "topbarbutton" + i);
+            var buttons = new GameImage[2];
+            for (int i = 0; i < 2; i++)
+                buttons[i] = GameImage.CreateFromBytesResource(folder + "button" + i);
+            if (buttons[1] == null)
+                return;
+            im.buttonImages = buttons;
+            WidgetPanel.ButtonWidth = buttons[1].width;
+            WidgetPanel.ButtonHeight = buttons[1].height;
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+        }
     }
 
     // The small profile loads its top bar on every call.
     protected virtual bool ReloadsTopBar() { return false; }
 
-    // The large profile keeps the soft-key buttons.
-    public override void ReleaseTopBarImages() {}
+    // Drops the first pair (the load condition) and the first room pair;
+    // the large profile keeps the soft-key buttons.
+    public override void ReleaseTopBarImages()
+    {
+        GameImage[] b = Images.topBarButtons;
+        b[0] = b[1] = b[4] = b[5] = null;
+    }
 
     static SpriteSheet Sheet(string name, int frameWidth, int frameHeight)
     {

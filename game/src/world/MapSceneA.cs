@@ -15,6 +15,18 @@ public class MapSceneA : DisplayProfile
         fieldFrameWidth = 50, fieldFrameHeight = 56, iconFrame = 26, windowCorner = 40,
         tabEndsHeight = 61, selectedTabEndsHeight = 75,
         tapReach = 70, hubReach = 300, hubReachScaled = true, tapSide = 40, tapAbove = 60,
+        padDistance = 80, checkBoxFrame = 43, checkCaptionX = 50, checkCaptionLift = 4, arrowPairGap = 0,
+        statusIconGap = 38, statusSecondX = 100, statusSecondIcon = 140,
+        sampleCell = 48, panelFrameWidth = 67, panelFrameHeight = 40, mapButtonWidth = 168, mapButtonHeight = 56,
+        portraitWidth = 162, portraitHeight = 128, panelWidthMargin = 200, panelWidthMax = 900,
+        panelHeightMargin = 100, panelHeightMax = int.MaxValue,
+        bodyFrameWidth = 100, bodyFrameHeight = 96, smallFrameWidth = 22, smallFrameHeight = 20, markFrame = 18,
+    };
+
+    static readonly TopBarPlaces TopBar = new TopBarPlaces {
+        backRoomX = 65, backRoomY = 35, backX = 45, backY = 41, offsetRoom = 140, offset = 100, menuY = 40,
+        extraInset = 6, chatGap = 45, chatY = 40, rotateFromRight = 140, rotateY = 40, roomFromRight = 40,
+        roomFirstY = 40, roomSecondY = 120,
     };
 
     public static ProfileImages images;
@@ -25,6 +37,7 @@ public class MapSceneA : DisplayProfile
 
     protected override ProfileValues Values { get { return Table; } }
     protected override ProfileImages Images { get { return images; } }
+    protected override TopBarPlaces Places { get { return TopBar; } }
 
     public MapSceneA()
     {
@@ -47,6 +60,7 @@ public class MapSceneA : DisplayProfile
     {
         images = null;
         texts = new string[28];
+        DisplayProfile.ResetServices();
     }
 
     // ---- soft keys

@@ -38,6 +38,10 @@ public class PlayerCharacter : Actor
     // A small effect shown at the figure, stepped and painted with it.
     public ParticleBurst AttachedEffect;
     public static SpriteSheet BurstImage;
+    // The display profile's sheets: the body, the small figure and the marks.
+    public static SpriteSheet BodySheet, SmallSheet, MarkSheet;
+    // The main amount grouped in thousands with the currency unit.
+    public string AmountText = "";
 
     // The names the network records use for the actor's own fields.
     public int id { get { return Id; } set { Id = value; } }
@@ -55,7 +59,11 @@ public class PlayerCharacter : Actor
     }
 
     public void SetName(string text) { Name = text ?? ""; }
-    public void SetMainAmount(int value) { Amounts[0] = value; }
+    public void SetMainAmount(int value)
+    {
+        Amounts[0] = value;
+        AmountText = GameCanvas.FormatNumber(value) + TextTables.CurrencyUnit;
+    }
     public void SetSecondAmount(int value) { Amounts[2] = value; }
     public void SetShownAmount(int value)
     {
