@@ -125,6 +125,8 @@ public class RoomScreen : JournaledScreen
 {
     // The player figure chosen on the map.
     public static Actor selectedPlayer;
+    // The figure the list screen shows beside an entry's description.
+    public static Actor PreviewFigure;
     public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
@@ -252,7 +254,11 @@ public class GuideOverlay : JournaledView
     // In front of the view it guides.
     public bool Active;
     public ViewRoot GuidedView;
+    public bool WaitingAtLastPointer;
+    public static int Scene25Step;
     public void Open(ViewBase over) { CallJournal.Record("GuideOverlay.Open", over.GetType().Name); }
+    public void StepScene25(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene25", over.GetType().Name); }
+    public void StepScene57(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene57", over.GetType().Name); }
 }
 
 public class ListWindow : WindowBase

@@ -47,6 +47,7 @@ public class JournaledScreen : ViewBase
         CallJournal.Record(Name + ".Show");
         base.Show();
     }
+    public override void PaintUnder(Graphics2D g) { CallJournal.Record(Name + ".PaintUnder"); }
 }
 
 public class WindowBase : JournaledView
@@ -176,11 +177,10 @@ public class PlayerListView : JournaledScreen
     public void Load(sbyte[] bytes, string key) { CallJournal.Record("PlayerListView.Load", bytes, key); }
 }
 
-public class ListScreen : JournaledScreen
+// The status bar's pictures: the currency icons the list screen's header shows.
+public static class StatusView
 {
-    static ListScreen singleton;
-    public static ListScreen Existing() { return singleton; }
-    public static ListScreen GetInstance() { return singleton ?? (singleton = new ListScreen()); }
+    public static GameImage[] AmountIcons = new GameImage[5];
 }
 
 public class OptionsDialog : JournaledScreen

@@ -119,6 +119,7 @@ public partial class GameCanvas
         worldAgent = null;
         GridScroller.ResetStatics();
         WidgetPanel.ResetStatics();
+        ListScreen.ResetStatics();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();

@@ -51,6 +51,9 @@ public abstract class ViewBase : ViewRoot
     // screen to show the map beneath them.
     public virtual void PaintScene(Graphics2D g) {}
     public virtual void OnZoomChanged() {}
+    // The paint of a view that another view covers (the list screen's
+    // covered screen paints itself through it).
+    public virtual void PaintUnder(Graphics2D g) {}
 
     public virtual void Show()
     {

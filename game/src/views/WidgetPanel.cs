@@ -156,7 +156,7 @@ public class WidgetPanel
     {
         try
         {
-            return GameImage.CreateFromTextureResource(name);
+            return GameImage.CreateFromBytesResource(name);
         }
         catch (System.Exception e)
         {
