@@ -97,14 +97,6 @@ public class RegionPickAction : ActionCallback
     public void Run() { CallJournal.Record("RegionPickAction.Run", choice); }
 }
 
-public class HubHandler : FeatureHandler
-{
-    static HubHandler singleton;
-    public static HubHandler GetInstance() { return singleton ?? (singleton = new HubHandler()); }
-    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
-    public void Handle(Message message) { CallJournal.Record("HubHandler.Handle", message.command); }
-}
-
 public class WorldHandler : FeatureHandler
 {
     static WorldHandler singleton;
@@ -203,20 +195,7 @@ public static class FeatureServiceD
     public static void Request50(sbyte map, sbyte entry) { CallJournal.Record("FeatureServiceD.Request50", map, entry); }
 }
 
-// The feature handlers not built yet: installing one journals it.
-// The request builder of the table games and the start steps of the games
-// not built yet.
-public static class FeatureServiceB
-{
-    public static void RequestEnterGame() { CallJournal.Record("FeatureServiceB.RequestEnterGame"); }
-    public static void RequestLeaveTable(sbyte room) { CallJournal.Record("FeatureServiceB.RequestLeaveTable", room); }
-}
-
-public static class BoardGameHandler
-{
-    public static void Start() { CallJournal.Record("BoardGameHandler.Start"); }
-}
-
+// The start steps of the card games not built yet.
 public static class CardGameHandler
 {
     public static void Start() { CallJournal.Record("CardGameHandler.Start"); }
@@ -236,17 +215,6 @@ public class RunnerHandler : FeatureHandler
         MessageDispatcher.GetInstance().featureHandler = singleton;
     }
     public void Handle(Message message) { CallJournal.Record("RunnerHandler.Handle", message.command); }
-}
-
-public static class FeatureServiceC
-{
-    public static void RequestHubCatalogue() { CallJournal.Record("FeatureServiceC.RequestHubCatalogue"); }
-    public static void RequestHub() { CallJournal.Record("FeatureServiceC.RequestHub"); }
-}
-
-public static class CatalogueManagerB
-{
-    public static int pendingValue = -1;
 }
 
 public class GuideOverlay : JournaledView

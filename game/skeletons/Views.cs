@@ -278,7 +278,7 @@ public class FormOverlay : JournaledView
     public static FormOverlay Existing() { return singleton; }
 }
 
-public class HubScreen : JournaledScreen
+public partial class HubScreen : JournaledScreen
 {
     static HubScreen singleton;
     public static HubScreen Existing() { return singleton; }

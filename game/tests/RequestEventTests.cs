@@ -284,9 +284,10 @@ public class RequestEventTests : GameFixture
         s = S("9 during a transfer", 9, typeof(WorldHandler));
         s.setup = () => WorldController.PendingTravelA = 3;
         yield return s;
-        yield return S("10 hub", 10, typeof(HubHandler), "FeatureServiceC.RequestHubCatalogue()",
-                       "FeatureServiceC.RequestHub()", "FeatureServiceD.Request50(25, 0)", "HubScreen.ResetStatics()",
-                       "HubScreen.RequestPlayerHub(0, 0)");
+        s = S("10 hub", 10, typeof(HubHandler), "FeatureServiceD.Request50(25, 0)", "HubScreen.ResetStatics()",
+              "HubScreen.RequestPlayerHub(0, 0)");
+        s.sent = () => "51: 60:";
+        yield return s;
         yield return S("11 market", 11, typeof(MarketHandler), "FeatureServiceD.Request50(21, 0)");
         s = S("12 runner", 12, typeof(RunnerHandler), "RunnerHandler.Install()", "PopupView.ShowNone(\"Please wait\")");
         s.sent = () => "1:";

@@ -145,23 +145,29 @@ public class RoomHandlerTests : GameFixture
                           "PlayerCharacter.SetShownAmount(5)", "TableGameScreen.SetSeatPlayer(3, 40)")
             .With(() => {}, () => Assert.AreEqual(1, TableScreen.GetInstance().state));
         yield return Room("61 dice game", 61, new[] { 22 },
-                          "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")",
-                          "FeatureServiceB.RequestEnterGame()")
+                          "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")")
             .With(() => {}, () => {
+                AssertSent("6:");
                 Assert.AreSame(TableGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
                 Assert.AreEqual(5, ExtendedViewBase.seatCount);
                 Assert.AreEqual(TableListScreen.DiceTab, TableListScreen.currentTab);
             });
         yield return Room("61 dice game, plain titles", 61, new[] { 22 },
-                          "RoomListScreen.SetTitleAndView(1, \"TableGameScreen\")",
-                          "FeatureServiceB.RequestEnterGame()")
+                          "RoomListScreen.SetTitleAndView(1, \"TableGameScreen\")")
             .With(() => GameSelectScreen.LandscapeMode = false, () => {});
-        yield return Room("61 board game", 61, new[] { 21 }, "BoardGameHandler.Start()",
-                          "FeatureServiceB.RequestEnterGame()");
-        yield return Room("61 card game", 61, new[] { 7 }, "CardGameHandler.Start()",
-                          "FeatureServiceB.RequestEnterGame()");
-        yield return Room("61 thirteen cards", 61, new[] { 3 }, "ThirteenCardHandler.Start()",
-                          "FeatureServiceB.RequestEnterGame()");
+        yield return Room("61 board game", 61, new[] { 21 }, "RoomListScreen.SetTitleAndView(2, \"GemDuelScreen\")")
+            .With(() => {}, () => {
+                AssertSent("6:");
+                Assert.AreSame(BoardGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
+                Assert.AreEqual(2, ExtendedViewBase.seatCount);
+                Assert.AreEqual(TableListScreen.BoardTab, TableListScreen.currentTab);
+            });
+        yield return Room("61 board game, plain titles", 61, new[] { 21 },
+                          "RoomListScreen.SetTitleAndView(0, \"GemDuelScreen\")")
+            .With(() => GameSelectScreen.LandscapeMode = false, () => {});
+        yield return Room("61 card game", 61, new[] { 7 }, "CardGameHandler.Start()")
+            .With(() => {}, () => AssertSent("6:"));
+        yield return Room("61 thirteen cards", 61, new[] { 3 }, "ThirteenCardHandler.Start()");
         yield return Room("61 unknown game", 61, new[] { 5 });
         yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 },
                           "TableGameScreen.OnCommand20(2, 5, 4)")
@@ -202,6 +208,12 @@ public class RoomHandlerTests : GameFixture
         yield return Dice("49 ignored", 49, new[] { 1, 2, 3 });
         yield return new Row { name = "another table", handler = TableGameHandler.GetInstance(), command = 20,
                                payload = new[] { 2, 4, 3 }, journal = new string[0] };
+    }
+
+    public static void AssertSent(params string[] messages)
+    {
+        CollectionAssert.AreEqual(messages, ServerConnection.sender.Snapshot().Select(
+            m => m.command + ":" + string.Concat((m.GetPayload() ?? new sbyte[0]).Select(b => ((byte)b).ToString("X2")))));
     }
 
     static List<string> Interesting()
@@ -261,7 +273,7 @@ public class RoomHandlerTests : GameFixture
     {
         CallJournal.Clear();
         new LeaveTableAction().Run();
-        CollectionAssert.Contains(CallJournal.Entries(), "FeatureServiceB.RequestLeaveTable(2)");
+        AssertSent("7:02");
         Assert.IsTrue(GameCanvas.popup.waiting);
     }
 }

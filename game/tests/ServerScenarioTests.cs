@@ -398,4 +398,39 @@ public class ServerScenarioTests
         Assert.AreEqual(3, stored.version);
         Assert.IsNotNull(GameImage.CreateFromEncoded(ArrayUtil.CopyBytes(stored.data)));
     }
+    // ---- the hub catalogue and the hub data against the double ----
+
+    [Test]
+    public void Hub_sync()
+    {
+        foreach (string name in new[] { CatalogueManagerB.versionsRecord, CatalogueManagerB.imageListRecord,
+                                        CatalogueManagerB.imageFramesRecord, CatalogueManagerB.tablesRecord,
+                                        CatalogueManagerB.ImageRecord(0), CatalogueManagerB.ImageRecord(1) })
+            KavraEngine.PlayerPrefs.DeleteKey(name);
+        GameHost.MarkMainThread();
+        CatalogueManagerB.ResetStatics();
+        MessageDispatcher.ResetStatics();
+        HubScreen.ResetHub();
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 77 };
+        CallJournal.Clear();
+        connection.SetListener(MessageDispatcher.GetInstance());
+        HubHandler.Install();
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        FeatureServiceC.RequestHubCatalogue();
+        WaitFor(() => CallJournal.Entries().Contains("HubScreen.RequestPlayerHub(77, 0)"), "the hub data");
+
+        Assert.AreEqual(0, CatalogueManagerB.pendingValue);
+        Assert.AreEqual(new[] { 4, 5 }, CatalogueManagerB.images.Select(i => i.width).ToArray());
+        Assert.AreEqual(-10, CatalogueManagerB.imageFrames[2].x);
+        Assert.AreEqual("Big Lamp", CatalogueManagerB.FindByKey(300).name);
+        Assert.AreEqual(2, CatalogueManagerB.noteEntries.Size());
+        Assert.AreEqual(new short[] { 2, 4 }, CatalogueManagerB.FindInListById(20).secondSeries);
+        CollectionAssert.Contains(CallJournal.Entries(), "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)");
+        Assert.AreEqual(5000, GameSetup.player.Amounts[1]);
+        Assert.AreEqual(300, GameSetup.player.hubLevel);
+        // The versions are stored once the hub data came with nothing pending.
+        Assert.AreEqual("0000000600000005", KavraEngine.PlayerPrefs.GetString(CatalogueManagerB.versionsRecord));
+        CollectionAssert.AreEqual(new short[] { 3, 4 }, CatalogueManagerB.imageVersions);
+    }
 }

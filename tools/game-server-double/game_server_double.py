@@ -458,6 +458,85 @@ def scenario_catalogue_bad_image(server):
     peer.expect_end()
 
 
+# ---- the hub catalogue's synchronisation and the hub data ----
+
+HUB_IMAGES = ((0, 3), (1, 4))  # index, version
+HUB_FRAMES_VERSION, HUB_TABLES_VERSION = 5, 6
+
+
+def hub_catalogue_index():
+    out = struct.pack(">b", len(HUB_IMAGES))
+    for index, version in HUB_IMAGES:
+        out += struct.pack(">hh", index, version)
+    return out + struct.pack(">ii", HUB_FRAMES_VERSION, HUB_TABLES_VERSION)
+
+
+def hub_table_record():
+    """The ten sections of the hub's table record, each with entries."""
+    out = struct.pack(">hb", 1, 7) + text("Lamp") + struct.pack(">bb5h8h", 1, 2, 10, 11, 12, 13, 14, *range(1, 9))
+    out += struct.pack(">hbh", 1, 3, 30)                      # text entries
+    out += struct.pack(">h", 99)                              # pair[1] of the first group
+    out += struct.pack(">h", 31)                              # second values of the text entries
+    out += struct.pack(">hb", 1, 4) + text("cat") + text("a cat") + struct.pack(">ihhh3hb", 1000, 2, 3, 4, 5, 6, 7, 2)
+    out += bytes(range(36)) + struct.pack(">b3h", 9, 10, 11, 12)
+    out += struct.pack(">bhhbb", 1, 5, 6, 1, 2) + text("hay") + struct.pack(">hh", 7, 8)
+    out += struct.pack(">b", 2) + b"".join(struct.pack(">hh", a, a + 1) + text("skip") + struct.pack(">hh", a + 2, a + 3)
+                                            for a in (1, 5))
+    out += struct.pack(">bh", 1, 300) + text("Big Lamp") + struct.pack(">5hb8h", 1, 2, 3, 4, 5, 6, *range(-1, -9, -1))
+    out += struct.pack(">hh", 1, 20) + text("run") + struct.pack(">hhh4h", 21, 22, 2, 1, 2, 3, 4)
+    out += struct.pack(">bhh", 1, 40, 41) + text("gold") + struct.pack(">ii", 100000, 200000)
+    return out
+
+
+def hub_frames_table():
+    # Frame 2 in image 0 at x 0xF6: -10 here.
+    return struct.pack(">hhhbbbb", 1, 2, 0, -10, 3, 4, 5)
+
+
+def hub_data():
+    """Reply 60: the six runs and the player's hub fields."""
+    out = struct.pack(">bbhbh", 2, 100, 1, 101, 2)           # run A
+    out += struct.pack(">bbh", 1, 3, 4)                        # run B
+    out += struct.pack(">ibb", 5000, 6, 7)                     # money, level, rank
+    out += struct.pack(">b", 0)                                # run C
+    out += struct.pack(">bhh", 1, 8, 9)                        # run D
+    out += struct.pack(">bi?hb", 4, 5, True, 300, 9)           # b, i, f, second level and rank
+    out += struct.pack(">bhi", 1, 10, 70000)                   # run E
+    return out + struct.pack(">bhi", 1, 11, 80000)             # run F
+
+
+def hub_sync(peer):
+    """Nothing stored: n images, the frames and the tables (n + 2 requests),
+    then the hub once every reply is in."""
+    peer.expect_frame(51, b"")
+    peer.send_frame(51, hub_catalogue_index())
+    for index, _ in HUB_IMAGES:
+        peer.expect_frame(54, struct.pack(">h", index))
+    peer.expect_frame(55, b"")
+    peer.expect_frame(56, b"")
+    for index, version in HUB_IMAGES:
+        image = png(4 + index, 2, [0x40, 0xC0, 0x20, 0xFF])
+        peer.send_frame(54, struct.pack(">hhH", index, version, len(image)) + image)
+    peer.send_frame(55, hub_frames_table())
+    peer.send_frame(56, hub_table_record())
+    peer.expect_frame(60, b"")
+    peer.send_frame(60, hub_data())
+
+
+def scenario_hub_sync(server):
+    peer = handshake(server)
+    hub_sync(peer)
+    peer.expect_end()
+
+
+def scenario_player_hub(server):
+    # The player's canvas connects and says hello, then the hub synchronises.
+    peer = handshake(server)
+    expect_hello(peer)
+    hub_sync(peer)
+    peer.expect_end()
+
+
 SCENARIOS = {
     "player": scenario_player,
     "failtwice": scenario_failtwice,
@@ -474,6 +553,8 @@ SCENARIOS = {
     "player_catalogue": scenario_player_catalogue,
     "catalogue_rerun": scenario_catalogue_rerun,
     "catalogue_bad_image": scenario_catalogue_bad_image,
+    "hub_sync": scenario_hub_sync,
+    "player_hub": scenario_player_hub,
 }
 
 
@@ -493,6 +574,8 @@ def self_test():
         return "image patch"
     if catalogue_index([(1, 3)]) != bytes([1, 0, 1, 0, 3, 0, 2, 0, 5, 0, 7, 0, 9, 0, 11, 0, 0, 0, 0, 1]):
         return "catalogue index"
+    if hub_catalogue_index() != bytes([2, 0, 0, 0, 3, 0, 1, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6]):
+        return "hub catalogue index"
     if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
         return "image rows"
     return None

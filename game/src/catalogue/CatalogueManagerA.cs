@@ -339,7 +339,7 @@ public class CatalogueManagerA
         return array;
     }
 
-    static ImageFrame[] IndexFrames(ListWrapper list)
+    public static ImageFrame[] IndexFrames(ListWrapper list)
     {
         var array = new ImageFrame[LargestId(list, e => ((ImageFrame)e).id) + 1];
         for (int i = 0; i < list.Size(); i++)
@@ -731,7 +731,9 @@ public class CatalogueManagerA
         return Cached(imagesMain, id, () => RequestService.GetInstance().RequestMinus98(id));
     }
 
-    static CachedImage Cached(KeyedTable table, short id, Action request)
+    // The entry of an on-demand cache; a missing one is made pending and
+    // asked for once.
+    public static CachedImage Cached(KeyedTable table, short id, Action request)
     {
         var entry = (CachedImage)table.Get(Key(id));
         if (entry == null)
@@ -748,7 +750,12 @@ public class CatalogueManagerA
 
     public static void DrawIcon(Graphics2D g, short id, int x, int y, int anchor)
     {
-        CachedImage entry = GetImage(id);
+        DrawCached(g, GetImage(id), x, y, anchor);
+    }
+
+    // Nothing while the image is pending.
+    public static void DrawCached(Graphics2D g, CachedImage entry, int x, int y, int anchor)
+    {
         if (entry.image != null)
             g.DrawImage(entry.image, x, y, anchor);
     }

@@ -76,6 +76,23 @@ public class TextEntry
     public short id;
     public short number;
     public sbyte flag;
+
+    public TextEntry() {}
+
+    // A hub entry: its id and its value (the first value).
+    public TextEntry(short id, int value)
+    {
+        this.id = id;
+        values[0] = value;
+    }
+
+    public static TextEntry FindById(ListWrapper list, int id)
+    {
+        for (int i = 0; list != null && i < list.Size(); i++)
+            if (((TextEntry)list.ElementAt(i)).id == id)
+                return (TextEntry)list.ElementAt(i);
+        return null;
+    }
 }
 
 public class MapArea

@@ -9,27 +9,14 @@ public static class FeatureServiceA
         ServerConnection.GetInstance().SendMessage(message);
     }
 
-    // Builds and sends one request; a failure while building is logged and
-    // nothing is sent.
     static void Request(int command, Action<ByteWriter> fields)
     {
-        Message message;
-        try
-        {
-            message = new Message((sbyte)command);
-            fields(message.GetWriter());
-        }
-        catch (Exception e)
-        {
-            RuntimeUtil.LogException(e);
-            return;
-        }
-        Send(message);
+        FeatureRequest.Send(command, fields);
     }
 
     static void Empty(int command)
     {
-        Request(command, w => {});
+        FeatureRequest.Empty(command);
     }
 
     static void Marker(ByteWriter w, MapDecoration marker)

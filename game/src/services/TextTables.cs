@@ -22,6 +22,9 @@ public class TextTables
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
                      LeftTable = 24, TableClosed = 25, OfflineNotice = 26,
                      AltAmountTitle = 45;
+    // The feature handlers' texts.
+    public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
+                     HubCatalogueWaiting = 235;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -141,6 +144,11 @@ public class TextTables
         case AltAmountTitle: return b ? "Coins" : "Gold";
         case TableClosed: return b ? "The game at this table has ended." : "This table has closed.";
         case LeftTable: return b ? "You are no longer at the table." : "You have left the table.";
+        case OfferAcceptCaption: return b ? "Accept" : "Yes";
+        case OfferDeclineCaption: return b ? "Decline" : "No";
+        case BoardGainText: return " wins ";
+        case BoardLossText: return " loses ";
+        case HubCatalogueWaiting: return b ? "Fetching the hub" : "Loading the hub";
         }
         return null;
     }
@@ -176,6 +184,11 @@ public class TextTables
     public static string smsFailedText { get { return texts[SmsFailed]; } }
     public static string sessionEndedText { get { return texts[SessionEnded]; } }
     public static string offlineNotice { get { return texts[OfflineNotice]; } }
+    public static string offerAcceptCaption { get { return texts[OfferAcceptCaption]; } }
+    public static string offerDeclineCaption { get { return texts[OfferDeclineCaption]; } }
+    public static string boardGainText { get { return texts[BoardGainText]; } }
+    public static string boardLossText { get { return texts[BoardLossText]; } }
+    public static string hubCatalogueWaitingText { get { return texts[HubCatalogueWaiting]; } }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()

@@ -1,7 +1,7 @@
 // A player's figure on a room map: an outfit of catalogue items drawn as
 // layers in ascending layer order, the amounts, experience and level, an
 // expression with blinking, and the hop.
-public class PlayerCharacter : Actor
+public partial class PlayerCharacter : Actor
 {
     // Where the five received stats go in the stats array.
     public static int[] StatPositions = { 0, 1, 2, 3, 4 };

@@ -1,0 +1,171 @@
+// Stand-ins for what the feature handlers fill and call on the hub screen,
+// its records and figures, and the board game's screen, until each is
+// built: plain fields, and every operation records its call.
+
+// A hub command record (and the hub's current record): a map object.
+public class CommandList
+{
+    public short id16 = -1;
+    public int id;
+    public int amount;
+    public int duration;
+    public short sign;
+    public sbyte level, secondLevel;
+    public sbyte flagA, flagB, flagC;
+    public sbyte lastByte;
+    // The hub's current record: its kind byte and its four values.
+    public sbyte kindByte;
+    public int firstValue, secondValue, thirdValue, fourthValue;
+    public long startTime;
+}
+
+// A figure of the hub, made as one of four actor classes (1 to 4).
+public class HubFigure : Actor
+{
+    public int actorClass, index;
+    public sbyte kindFlag;
+    public int value;
+    public sbyte level, byteA, byteB;
+    public bool boolA;
+    public sbyte flagA, flagB;
+
+    public HubFigure(int actorClass, int index, int kind)
+    {
+        this.actorClass = actorClass;
+        this.index = index;
+        Id = index;
+        Kind = (sbyte)kind;
+    }
+}
+
+public partial class HubScreen
+{
+    public static int ownerId;
+    public static ListWrapper commandList = new ListWrapper(), figureList = new ListWrapper();
+    // The current command list, cleared before an entry request.
+    public static ListWrapper currentCommands;
+    public static sbyte hubH, hubG;
+    public static int pendingId, pendingDuration;
+    public static long pendingStart;
+    public static sbyte offerDone;
+    public static CommandList currentRecord;
+    public static short layoutValue;
+    public static int resultValue;
+    public static sbyte visitA, visitB;
+    public static int visitValue;
+    public static int dropX, dropY;
+    // The list panel's shared value.
+    public static int listPanelValue;
+    // The first and second entry lists of the hub data.
+    public static ListWrapper firstEntries = new ListWrapper(), secondEntries = new ListWrapper();
+
+    public static void ResetHub()
+    {
+        ownerId = pendingId = pendingDuration = resultValue = visitValue = dropX = dropY = listPanelValue = 0;
+        commandList = new ListWrapper();
+        figureList = new ListWrapper();
+        currentCommands = null;
+        hubH = hubG = offerDone = visitA = visitB = 0;
+        pendingStart = 0;
+        currentRecord = null;
+        layoutValue = 0;
+        firstEntries = new ListWrapper();
+        secondEntries = new ListWrapper();
+    }
+
+    public void SetHubData(ListWrapper list1, ListWrapper list3, ListWrapper list2, ListWrapper list4,
+                           ListWrapper list5, sbyte b, int i, bool f)
+    {
+        CallJournal.Record("HubScreen.SetHubData", list1.Size(), list3.Size(), list2.Size(), list4.Size(),
+                           list5.Size(), b, i, f);
+        firstEntries = list1;
+        secondEntries = list3;
+    }
+
+    public void OnEntryEvent(TextEntry entry, int a, sbyte b, int c, int d, int e)
+    {
+        CallJournal.Record("HubScreen.OnEntryEvent", entry.id, entry.values[0], a, b, c, d, e);
+    }
+
+    public void Refresh(int owner, ListWrapper commands, ListWrapper figures, sbyte h, sbyte g, int r, int duration)
+    {
+        CallJournal.Record("HubScreen.Refresh", owner, commands.Size(), figures.Size(), h, g, r, duration);
+        ownerId = owner;
+        commandList = commands;
+        figureList = figures;
+        hubH = h;
+        hubG = g;
+        pendingId = r;
+        pendingDuration = duration;
+    }
+
+    // A note of the second catalogue by its first number.
+    public static NoteEntry FindNote(short id)
+    {
+        for (int i = 0; i < CatalogueManagerB.noteEntries.Size(); i++)
+            if (((NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i)).firstNumber == id)
+                return (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i);
+        return null;
+    }
+
+    public static TextEntry FindEntry(short id) { return TextEntry.FindById(secondEntries, id); }
+
+    public static HubFigure FindFigure(int id)
+    {
+        for (int i = 0; i < figureList.Size(); i++)
+            if (((HubFigure)figureList.ElementAt(i)).Id == id)
+                return (HubFigure)figureList.ElementAt(i);
+        return null;
+    }
+
+    public static void ShowChange(int oldValue, int newValue, CommandList record, HubFigure figure)
+    {
+        CallJournal.Record("HubScreen.ShowChange", oldValue, newValue, record == null ? -1 : record.id,
+                           figure == null ? -1 : figure.Id);
+    }
+
+    public void OnCommandChanged(sbyte index) { CallJournal.Record("HubScreen.OnCommandChanged", index); }
+    public void OnFigureChanged() { CallJournal.Record("HubScreen.OnFigureChanged"); }
+    public void OnCommand63(int a, int b, short c) { CallJournal.Record("HubScreen.OnCommand63", a, b, c); }
+    public void OnCommand64(int a, sbyte b, sbyte c) { CallJournal.Record("HubScreen.OnCommand64", a, b, c); }
+    public void OnCommand66(sbyte a, short b) { CallJournal.Record("HubScreen.OnCommand66", a, b); }
+    public void OnCommand67(int a) { CallJournal.Record("HubScreen.OnCommand67", a); }
+    public void OnCommand69(string text) { CallJournal.Record("HubScreen.OnCommand69", text); }
+    public void OnCommand70(int a, int b, sbyte c, string text, int d, int e, int f)
+    {
+        CallJournal.Record("HubScreen.OnCommand70", a, b, c, text, d, e, f);
+    }
+    public void OnCommand72(sbyte a, string text) { CallJournal.Record("HubScreen.OnCommand72", a, text); }
+    public void OnCommand73(int a, sbyte b, int c) { CallJournal.Record("HubScreen.OnCommand73", a, b, c); }
+    public void OnCommand74(sbyte a, short b) { CallJournal.Record("HubScreen.OnCommand74", a, b); }
+    public void OnCommand85(short a, short b) { CallJournal.Record("HubScreen.OnCommand85", a, b); }
+}
+
+// The board game's screen.
+public class GemDuelScreen : ExtendedViewBase
+{
+    static GemDuelScreen singleton;
+    public static GemDuelScreen GetInstance() { return singleton ?? (singleton = new GemDuelScreen()); }
+    public int winnerId;
+    public sbyte finished;
+
+    public void OnCommand20(int b, sbyte a, sbyte[] board)
+    {
+        CallJournal.Record("GemDuelScreen.OnCommand20", b, a, board.Length);
+    }
+    public void OnMove(int id, sbyte from, sbyte to) { CallJournal.Record("GemDuelScreen.OnMove", id, from, to); }
+    public void OnCommand24(int id, sbyte[] board) { CallJournal.Record("GemDuelScreen.OnCommand24", id, board.Length); }
+    public void OnCommand49(int id) { CallJournal.Record("GemDuelScreen.OnCommand49", id); }
+    public void OnCommand51(ListWrapper lines) { CallJournal.Record("GemDuelScreen.OnCommand51", lines.Size()); }
+    public void OnCommand64(sbyte[] values, MapPoint[] points, sbyte x, ListWrapper texts)
+    {
+        CallJournal.Record("GemDuelScreen.OnCommand64", values.Length, points.Length, x, texts.Size());
+    }
+    public void OnCommand71(sbyte[] board) { CallJournal.Record("GemDuelScreen.OnCommand71", board.Length); }
+}
+
+public static partial class GameMath
+{
+    // The world's count of the hub's content, after the hub catalogue synchronises.
+    public static void HubRecount() { CallJournal.Record("GameMath.HubRecount"); }
+}

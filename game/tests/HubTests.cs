@@ -1,0 +1,622 @@
+// The hub and the board game on the real engine: the table-game and hub
+// requests' bytes, one row per board and hub message with the calls it makes
+// (each also cut short at every byte, which must change nothing), and the
+// hub catalogue's synchronisation over stored records and its table record.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+using Object = KavraEngine.Object;
+
+public class Wire
+{
+    public readonly List<byte> bytes = new List<byte>();
+    public Wire B(int v) { bytes.Add((byte)v); return this; }
+    public Wire S(int v) { B(v >> 8); return B(v); }
+    public Wire I(int v) { S(v >> 16); return S(v); }
+    public Wire T(string text)
+    {
+        byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(text);
+        S(utf8.Length);
+        bytes.AddRange(utf8);
+        return this;
+    }
+    public Wire Raw(IEnumerable<byte> raw) { bytes.AddRange(raw); return this; }
+    public Wire Repeat(int v, int n) { for (int i = 0; i < n; i++) B(v); return this; }
+    public sbyte[] Array() { return bytes.Select(b => (sbyte)b).ToArray(); }
+
+    public static Wire P() { return new Wire(); }
+    public static string Hex(sbyte[] bytes)
+    {
+        return string.Concat((bytes ?? new sbyte[0]).Select(b => ((byte)b).ToString("X2")));
+    }
+    public static string[] Sent()
+    {
+        return ServerConnection.sender.Snapshot().Select(m => m.command + ":" + Hex(m.GetPayload())).ToArray();
+    }
+
+    // The hub catalogue's table record: every section with entries, two
+    // ignored groups in the seventh.
+    public static Wire TableRecord()
+    {
+        Wire w = P().S(1).B(7).T("Lamp").B(1).B(2).S(10).S(11).S(12).S(13).S(14);
+        for (int i = 1; i <= 8; i++)
+            w.S(i);
+        w.S(1).B(3).S(30);
+        w.S(99);
+        w.S(31);
+        w.S(1).B(4).T("cat").T("a cat").I(1000).S(2).S(3).S(4).S(5).S(6).S(7).B(2);
+        for (int i = 0; i < 36; i++)
+            w.B(i);
+        w.B(9).S(10).S(11).S(12);
+        w.B(1).S(5).S(6).B(1).B(2).T("hay").S(7).S(8);
+        w.B(2).S(1).S(2).T("skip").S(3).S(4).S(5).S(6).T("skip").S(7).S(8);
+        w.B(1).S(300).T("Big Lamp").S(1).S(2).S(3).S(4).S(5).B(6);
+        for (int i = 1; i <= 8; i++)
+            w.S(-i);
+        w.S(1).S(20).T("run").S(21).S(22).S(2).S(1).S(2).S(3).S(4);
+        return w.B(1).S(40).S(41).T("gold").I(100000).I(200000);
+    }
+}
+
+[TestFixture]
+public class HubTests : GameFixture
+{
+    const int Local = 77;
+
+    [SetUp]
+    public void Prepare()
+    {
+        GameCanvas.popup = new PopupView();
+        GameCanvas.cancelCommand = new Command(TextTables.cancelCaption, -1);
+        GameSetup.player = new PlayerCharacter { id = Local };
+        GameCanvas.world = new WorldController { CurrentMapId = 10 };
+        ExtendedViewBase.currentRoom = 2;
+        ExtendedViewBase.currentTable = 5;
+        ExtendedViewBase.seatedPlayers.Clear();
+        MapScreen.AltAmountMode = false;
+        HubScreen.ResetHub();
+        CatalogueManagerB.ResetStatics();
+        HubHandler.GetInstance().resultTaken = 0;
+        GemDuelScreen screen = GemDuelScreen.GetInstance();
+        screen.winnerId = 0;
+        screen.finished = 0;
+        DeleteHubRecords();
+    }
+
+    [TearDown]
+    public void Forget()
+    {
+        DeleteHubRecords();
+    }
+
+    static void DeleteHubRecords()
+    {
+        foreach (string name in new[] { CatalogueManagerB.versionsRecord, CatalogueManagerB.imageListRecord,
+                                        CatalogueManagerB.imageFramesRecord, CatalogueManagerB.tablesRecord })
+            PlayerPrefs.DeleteKey(name);
+        for (int i = 0; i < 8; i++)
+            PlayerPrefs.DeleteKey(CatalogueManagerB.ImageRecord(i));
+    }
+
+    static Wire P() { return Wire.P(); }
+
+    // ---- requests ----
+
+    public class Vector
+    {
+        public string name;
+        public Action send;
+        public string[] sent;
+        public override string ToString() { return name; }
+    }
+
+    static Vector V(string name, Action send, params string[] sent)
+    {
+        return new Vector { name = name, send = send, sent = sent };
+    }
+
+    static IEnumerable<Vector> Vectors()
+    {
+        var slots = new[] { new GroupSlot(1, 5), new GroupSlot(1, 6), new GroupSlot(0, 7), new GroupSlot(2, 8) }
+                        .Concat(Enumerable.Range(0, 6).Select(i => new GroupSlot())).ToArray();
+        yield return V("groups", () => FeatureServiceB.RequestGroups(slots), "65:02050506FF08FF");
+        yield return V("groups end inside a group", () => FeatureServiceB.RequestGroups(
+                           new[] { new GroupSlot(3, 1), new GroupSlot(4, 2) }), "65:020501FF02");
+        yield return V("pick row", () => FeatureServiceB.RequestPickRow(new sbyte[] { 4, -1, 7 }, 9), "68:02050904");
+        yield return V("pick row of five", () => FeatureServiceB.RequestPickRow(new sbyte[] { 1, 2, 3, 4, 5, 6 }, 0),
+                       "68:0205000102030405");
+        yield return V("picks", () => FeatureServiceB.RequestPicks(new sbyte[] { 1, -1, 3 }), "67:02050103");
+        yield return V("move", () => FeatureServiceB.RequestMove(1, 2, new sbyte[] { 7, 8 }), "21:0102020708");
+        yield return V("join", () => FeatureServiceB.RequestJoinTable(1, 2, "ab"), "8:010200026162");
+        yield return V("leave", () => FeatureServiceB.RequestLeaveTable(3), "7:03");
+        yield return V("ready", () => FeatureServiceB.RequestReady(true), "16:020501");
+        yield return V("cells", () => FeatureServiceB.RequestCells(new[] { 1, 0x102 }, 9), "64:0205010209");
+        yield return V("four", () => FeatureServiceB.RequestFour(1, 2, 3, 4), "65:020501020304");
+        yield return V("untabled", () => { FeatureServiceB.RequestTableCommand28(); FeatureServiceB.RequestMinus18();
+                                           FeatureServiceB.RequestCommand49(); }, "28:", "-18:", "49:");
+        yield return V("90 kind 0", () => FeatureServiceC.Request90(0, 1), "90:00");
+        yield return V("90 kind 1", () => FeatureServiceC.Request90(1, 1), "90:0101");
+        yield return V("offer actions", () => { new OfferChoiceActionA(1).Run(); new OfferChoiceActionB(0).Run(); },
+                       "80:0101", "81:0100");
+        yield return V("65", () => FeatureServiceC.Request65(7, 2, 300), "65:0000000702012C");
+        yield return V("low 8 bits", () => FeatureServiceC.Request84(0x105), "84:05");
+        yield return V("62", () => FeatureServiceC.Request62(-2, 1, 2), "62:FFFE0102");
+        yield return V("sync", () => { FeatureServiceC.RequestHubCatalogue(); FeatureServiceC.RequestHub();
+                                       FeatureServiceC.Request61(Local); FeatureServiceC.Request82(17); },
+                       "51:", "60:", "61:0000004D", "82:0011");
+    }
+
+    [TestCaseSource("Vectors")]
+    public void RequestBytes(Vector vector)
+    {
+        vector.send();
+        CollectionAssert.AreEqual(vector.sent, Wire.Sent());
+    }
+
+    [Test]
+    public void SelectionsAndCountsAreClearedOnceSent()
+    {
+        bool[][] board = Enumerable.Range(0, 8).Select(i => new bool[8]).ToArray();
+        board[2][1] = board[0][3] = true;
+        FeatureServiceB.RequestBoardCells(board);
+        var counts = new[] { 2, 3 };
+        FeatureServiceB.RequestMoveCounts(counts);
+        CollectionAssert.AreEqual(new[] { "64:02050311", "21:02050203" }, Wire.Sent());
+        Assert.IsFalse(board.SelectMany(row => row).Any(cell => cell));
+        CollectionAssert.AreEqual(new[] { 0, 0 }, counts);
+    }
+
+    [Test]
+    public void WaitingPopupsAroundHubRequests()
+    {
+        FeatureServiceC.RequestCatalogueImage(3);
+        CollectionAssert.AreEqual(new[] { "54:0003" }, Wire.Sent());
+        Assert.IsTrue(GameCanvas.popup.waiting, "up while the reply is on its way");
+        CollectionAssert.Contains(CallJournal.Entries(), "PopupView.ShowNone(\"Loading the hub\")");
+
+        // A request that cannot be built still ends the waiting state.
+        HubScreen.currentCommands = new ListWrapper();
+        TestLog.Begin();
+        FeatureServiceC.Request71(null, 1);
+        Assert.IsFalse(GameCanvas.popup.waiting);
+        Assert.IsNull(GameCanvas.activeDialog);
+        Assert.IsNull(HubScreen.currentCommands);
+        CollectionAssert.AreEqual(new[] { "54:0003" }, Wire.Sent(), "nothing more is sent");
+    }
+
+    // ---- board and hub messages ----
+
+    public class Row
+    {
+        public string name;
+        public FeatureHandler handler;
+        public int command;
+        public sbyte[] payload;
+        public string[] journal;
+        public Action setup = () => {};
+        public Action check = () => {};
+        public override string ToString() { return name; }
+
+        public Row With(Action setup, Action check)
+        {
+            this.setup = setup;
+            this.check = check;
+            return this;
+        }
+    }
+
+    static Row Board(string name, int command, Wire payload, params string[] journal)
+    {
+        return new Row { name = name, handler = BoardGameHandler.GetInstance(), command = command,
+                         payload = P().B(2).B(5).Raw(payload.bytes).Array(), journal = journal };
+    }
+
+    static Row Hub(string name, int command, Wire payload, params string[] journal)
+    {
+        return new Row { name = name, handler = HubHandler.GetInstance(), command = command,
+                         payload = payload.Array(), journal = journal };
+    }
+
+    static PlayerCharacter Seat(int id, int amount)
+    {
+        var p = new PlayerCharacter { id = id, name = "p" + id, boardAmount = amount, x = id, y = 1 };
+        p.SetBoardValue(1, 100);
+        p.SetBoardValue(2, 200);
+        ExtendedViewBase.seatedPlayers.Add(p);
+        return p;
+    }
+
+    static PlayerCharacter Seated(int index) { return (PlayerCharacter)ExtendedViewBase.seatedPlayers[index]; }
+
+    static void SeatTwo()
+    {
+        Seat(40, 10);
+        Seat(41, 20);
+    }
+
+    const string Find40 = "ExtendedViewBase.FindPlayer(40)", Find41 = "ExtendedViewBase.FindPlayer(41)";
+
+    static IEnumerable<Row> Rows()
+    {
+        Wire board = P().Repeat(1, 64);
+        yield return Board("20", 20, P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(41).S(5).S(6).S(7).S(8),
+                           Find40, Find41, "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)",
+                           "GemDuelScreen.OnCommand20(1000, 3, 64)")
+            .With(SeatTwo, () => {
+                CollectionAssert.AreEqual(new short[] { 2, 3, 0, 0, 2, 4, 1 }, Seated(0).boardValues);
+                Assert.AreEqual(40, Seated(1).boardAmount);
+            });
+        yield return Board("20 stops at a player not seated", 20,
+                           P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(99).S(5).S(6).S(7).S(8),
+                           Find40, "ExtendedViewBase.FindPlayer(99)", "PlayerCharacter.SetStep(4)")
+            .With(SeatTwo, () => Assert.AreEqual(20, Seated(0).boardAmount));
+        yield return Board("21", 21, P().I(40).B(3).B(4), "GemDuelScreen.OnMove(40, 3, 4)");
+        yield return Board("24", 24, P().I(40).Raw(board.bytes), "GemDuelScreen.OnCommand24(40, 64)");
+        yield return Board("49", 49, P().I(41), "GemDuelScreen.OnCommand49(41)");
+        yield return Board("51", 51, P().I(40).I(30).I(41).I(-30), Find40, Find41,
+                           "PlayerCharacter.SetShownAmount(30)", "PlayerCharacter.SetShownAmount(-30)",
+                           "GemDuelScreen.OnCommand51(2)")
+            .With(SeatTwo, () => {
+                Assert.AreEqual(40, GemDuelScreen.GetInstance().winnerId);
+                Assert.AreEqual(new[] { 5, 10 }, new[] { Seated(0).boardAmount, Seated(1).boardAmount });
+            });
+        yield return Board("64", 64, P().B(2).B(1).B(2).B(3).B(4).B(5).B(6).B(9).B(1).T("hi")
+                                        .I(40).B(7).S(5).S(150).S(260).B(0).I(41).B(8).S(1).S(2).S(3).B(1),
+                           Find40, Find41, "GemDuelScreen.OnCommand64(2, 2, 9, 1)")
+            .With(SeatTwo, () => {
+                Assert.AreEqual(new[] { 50, 60 }, new int[] { Seated(0).BoardValue(3), Seated(0).BoardValue(4) });
+                Assert.AreEqual(1, GemDuelScreen.GetInstance().finished);
+            });
+        yield return Board("71", 71, board, "GemDuelScreen.OnCommand71(64)");
+        yield return Board("22 nothing", 22, P().B(1));
+        yield return new Row { name = "another table", handler = BoardGameHandler.GetInstance(), command = 49,
+                               payload = P().B(2).B(6).I(41).Array(), journal = new string[0] };
+
+        const string Loading = "PopupView.ShowNone(\"Loading the hub\")";
+        yield return Hub("51 starts the synchronisation", 51, P().B(1).S(9).S(3).I(5).I(6),
+                         Loading, Loading, Loading, "GameMath.HubRecount()")
+            .With(() => {}, () => CollectionAssert.AreEqual(new[] { "54:0000", "55:", "56:" }, Wire.Sent()));
+        yield return Hub("60", 60, P().B(2).B(100).S(1).B(101).S(2).B(1).B(3).S(4).I(5000).B(6).B(7).B(0).B(1).S(8).S(9)
+                                      .B(4).I(5).B(1).S(300).B(9).B(1).S(10).I(70000).B(1).S(11).I(80000),
+                       "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)", "FeatureServiceD.Request50(25, 0)",
+                       "HubScreen.ResetStatics()", "HubScreen.RequestPlayerHub(77, 0)")
+            .With(() => CatalogueManagerB.pendingValue = 0, () => {
+                Assert.AreEqual(5000, GameSetup.player.Amounts[1]);
+                Assert.AreEqual(new object[] { (short)300, (sbyte)9 }, new object[] { GameSetup.player.hubLevel, GameSetup.player.hubRank });
+                Assert.AreEqual(70000, ((TextEntry)HubScreen.secondEntries.ElementAt(0)).values[0], "run E replaces run B");
+                Assert.IsTrue(PlayerPrefs.HasKey(CatalogueManagerB.versionsRecord));
+            });
+        yield return Hub("60 while the catalogue waits", 60, P().B(0).B(0).I(1).B(1).B(1).B(0).B(0).B(0).I(0).B(0).S(1).B(1).B(0).B(0),
+                         "HubScreen.SetHubData(0, 0, 0, 0, 0, 0, 0, False)")
+            .With(() => CatalogueManagerB.pendingValue = 2, () => {});
+        yield return Hub("62", 62, P().S(5).B(2).I(1).B(2).I(3).I(4).I(5), "HubScreen.OnEntryEvent(5, 2, 1, 2, 3, 4, 5)");
+        yield return Hub("71", 71, P().B(5).I(70000).I(1).B(2).I(3).I(4).I(5),
+                         "HubScreen.OnEntryEvent(5, 70000, 1, 2, 3, 4, 5)");
+        yield return Hub("65 uses one of two", 65, P().B(0).S(5))
+            .With(UsableEntry, () => Assert.AreEqual(1, ((TextEntry)HubScreen.firstEntries.ElementAt(0)).values[0]));
+        yield return Hub("70", 70, P().I(1).I(2).B(3).T("t").I(4).I(5).I(6), "HubScreen.OnCommand70(1, 2, 3, \"t\", 4, 5, 6)");
+        yield return Hub("75", 75, P().I(900).I(4).T("paid"), "PopupView.ShowOne(\"paid\", \"OK\")")
+            .With(() => GameSetup.player.Kind = 1, () => {
+                Assert.AreEqual(900, GameSetup.player.Amounts[0]);
+                Assert.AreEqual(4, GameSetup.player.hubValue);
+            });
+        yield return Hub("78 outside the hub scene reads nothing", 78, P().B(0).B(7).S(3).B(1).B(0).B(1).B(0).B(1));
+        yield return Hub("78", 78, P().B(0).B(7).S(-3).B(1).B(0).B(1).B(0).B(1),
+                         "HubScreen.ShowChange(0, -3, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
+                         "HubScreen.OnCommandChanged(0)")
+            .With(() => {
+                GameCanvas.world.CurrentMapId = 24;
+                HubScreen.commandList.AddElement(new CommandList());
+            }, () => {
+                var record = (CommandList)HubScreen.commandList.ElementAt(0);
+                Assert.AreEqual(new[] { -180, -1, 1 }, new int[] { record.duration, record.sign, record.flagC });
+            });
+        yield return Hub("79", 79, P().B(0).B(3).I(50).B(2).B(0).B(0).B(0).B(1).B(0),
+                         "HubScreen.ShowChange(0, 2, -1, 0)", "HubScreen.OnFigureChanged()")
+            .With(() => {
+                GameCanvas.world.CurrentMapId = 53;
+                HubScreen.figureList.AddElement(new HubFigure(1, 0, 4));
+            }, () => {
+                var figure = (HubFigure)HubScreen.figureList.ElementAt(0);
+                Assert.AreEqual(new[] { 3, 50, 1 }, new int[] { figure.kindFlag, figure.value, figure.flagA });
+            });
+        yield return Hub("80 question", 80, P().B(0).T("deal?").I(1).I(2).I(3),
+                         "PopupView.ShowThree(\"deal?\", \"Yes\", \"No\", \"Cancel\")",
+                         "PlayerCharacter.RefreshAmounts(1, 2, 3)");
+        yield return Hub("81 result", 81, P().B(1).B(0).I(0).I(1).I(2).I(3),
+                         "HubScreen.RequestPlayerHub(77, 1)", "PlayerCharacter.RefreshAmounts(1, 2, 3)")
+            .With(() => {}, () => {
+                Assert.AreEqual(1, GameCanvas.busyState);
+                Assert.AreEqual(1, HubScreen.offerDone);
+            });
+        yield return Hub("84 question", 84, P().B(0).T("buy?"), "PopupView.ShowTwo(\"buy?\", \"Yes\", \"Cancel\")");
+        yield return Hub("84 result", 84, P().B(1).I(40).S(3))
+            .With(() => {
+                GameSetup.player.Amounts[1] = 100;
+                HubScreen.currentRecord = new CommandList();
+            }, () => {
+                Assert.AreEqual(60, GameSetup.player.Amounts[1]);
+                Assert.AreEqual(180, HubScreen.currentRecord.duration);
+            });
+        yield return Hub("86 result", 86, P().B(1).I(0).S(6).I(7).I(8), "PlayerCharacter.RefreshAmounts(0, 7, 8)")
+            .With(() => HubScreen.currentRecord = new CommandList(),
+                  () => Assert.AreEqual(new[] { 6, 1 }, new[] { HubScreen.listPanelValue, HubScreen.currentRecord.firstValue }));
+        yield return Hub("90 result", 90, P().B(1).B(0).I(0).B(0).T("done").I(7).I(8),
+                         "PopupView.ShowOne(\"done\", \"OK\")", "PlayerCharacter.RefreshAmounts(0, 7, 8)",
+                         "HubScreen.Refresh(0, 1, 0, 0, 0, 0, 0)")
+            .With(() => HubScreen.commandList.AddElement(new CommandList()),
+                  () => Assert.AreEqual(1, ((CommandList)HubScreen.commandList.ElementAt(0)).lastByte));
+        yield return Hub("94 result", 94, P().B(1).B(2).I(5).I(6).T("won"),
+                         "PopupView.ShowOne(\"won\", \"OK\")", "HubScreen.Refresh(0, 0, 0, 0, 0, 0, 0)")
+            .With(() => GameSetup.player.Amounts[2] = 9, () => {
+                Assert.AreEqual(1, HubHandler.GetInstance().resultTaken);
+                Assert.AreEqual(4, GameSetup.player.Amounts[2]);
+            });
+        yield return Hub("94 after a result was taken", 94, P().B(0).T("again?"))
+            .With(() => HubHandler.GetInstance().resultTaken = 1, () => {});
+        yield return Hub("91 none", 91, P().S(-1))
+            .With(() => HubScreen.pendingId = 5, () => Assert.AreEqual(0, HubScreen.pendingId));
+        yield return Hub("91", 91, P().S(5).S(2))
+            .With(() => {}, () => Assert.AreEqual(new[] { 5, 120 }, new[] { HubScreen.pendingId, HubScreen.pendingDuration }));
+        yield return Hub("92 collects a new entry", 92, P())
+            .With(() => {
+                HubScreen.pendingId = 20;
+                CatalogueManagerB.ParseTables(Wire.TableRecord().Array());
+            }, () => {
+                Assert.AreEqual(21, ((TextEntry)HubScreen.secondEntries.ElementAt(0)).id);
+                Assert.AreEqual(0, HubScreen.pendingId);
+            });
+        yield return Hub("61 another player's empty hub", 61, P().I(-1).B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6),
+                         "HubScreen.Refresh(-1, 0, 0, 3, 4, 0, 0)")
+            .With(() => {}, () => {
+                Assert.AreEqual(new[] { 1, 3, 4, 5, 360 }, new[] { HubScreen.currentRecord.firstValue, HubScreen.currentRecord.secondValue,
+                                                                   HubScreen.currentRecord.thirdValue, HubScreen.currentRecord.fourthValue,
+                                                                   HubScreen.currentRecord.duration });
+                Assert.AreEqual(2, HubScreen.layoutValue);
+            });
+        // Two commands (the second empty), a figure of a defined kind and one
+        // of a kind the catalogue does not know, whose block is still read.
+        yield return Hub("61 the local hub", 61,
+                         P().I(Local).B(2).B(7).S(2).B(1).B(0).B(0).B(0).B(0).B(-1)
+                            .B(2).B(4).I(9).B(3).B(0).B(0).B(0).B(0).B(1).B(6).I(9).B(3).B(0).B(0).B(0).B(0).B(1)
+                            .B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6).B(8).B(9).S(11).S(2),
+                         "HubScreen.ShowChange(0, 2, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
+                         "HubScreen.ShowChange(0, 3, -1, 0)", "HubScreen.Refresh(77, 2, 1, 3, 4, 11, 120)")
+            .With(() => CatalogueManagerB.ParseTables(Wire.TableRecord().Array()), () => {
+                var figure = (HubFigure)HubScreen.figureList.ElementAt(0);
+                Assert.AreEqual(new[] { 2, 4, 1 }, new int[] { figure.actorClass, figure.kindFlag, figure.flagB });
+                Assert.AreEqual(9, ((CommandList)HubScreen.commandList.ElementAt(1)).lastByte);
+            });
+    }
+
+    static void UsableEntry()
+    {
+        CatalogueManagerB.noteEntries.AddElement(new NoteEntry { firstNumber = 5 });
+        HubScreen.firstEntries.AddElement(new TextEntry(5, 2));
+    }
+
+    static List<string> Interesting()
+    {
+        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting")).ToList();
+    }
+
+    // The observable state a message may change, as one text.
+    static string State()
+    {
+        PlayerCharacter p = GameSetup.player;
+        GemDuelScreen s = GemDuelScreen.GetInstance();
+        return GameCanvas.busyState + "|" + s.winnerId + "|" + s.finished + "|" + string.Join(",", p.Amounts) + "|" +
+               p.hubLevel + "|" + HubScreen.pendingId + "|" + HubScreen.offerDone + "|" + HubHandler.GetInstance().resultTaken +
+               "|" + HubScreen.firstEntries.Size() + "|" + HubScreen.secondEntries.Size() + "|" + Wire.Sent().Length + "|" +
+               string.Join(",", ExtendedViewBase.seatedPlayers.Cast<PlayerCharacter>().Select(
+                   q => q.boardAmount + "." + string.Join(".", q.boardValues)));
+    }
+
+    [Test]
+    public void EachMessageMakesItsCalls([ValueSource("Rows")] Row row)
+    {
+        row.setup();
+        CallJournal.Clear();
+        row.handler.Handle(new Message((sbyte)row.command, row.payload));
+        CollectionAssert.AreEqual(row.journal, Interesting(), string.Join("\n", CallJournal.Entries()));
+        row.check();
+    }
+
+    // Cut short anywhere, a message changes nothing and calls nothing.
+    [Test]
+    public void ACutMessageChangesNothing([ValueSource("Rows")] Row row)
+    {
+        TestLog.Begin();
+        for (int length = 0; length < row.payload.Length; length++)
+        {
+            // The last two shorts of the hub layout are optional.
+            if (row.command == 61 && length == row.payload.Length - 4 && row.handler is HubHandler)
+                continue;
+            Prepare();
+            row.setup();
+            string before = State();
+            CallJournal.Clear();
+            row.handler.Handle(new Message((sbyte)row.command, row.payload.Take(length).ToArray()));
+            Assert.IsEmpty(Interesting(), row.name + " cut at " + length);
+            Assert.AreEqual(before, State(), row.name + " cut at " + length);
+        }
+    }
+
+    [Test]
+    public void AnEntryIsRemovedWhenItsLastIsUsed()
+    {
+        UsableEntry();
+        for (int i = 0; i < 2; i++)
+            HubHandler.GetInstance().Handle(new Message((sbyte)65, P().B(0).S(5).Array()));
+        Assert.AreEqual(0, HubScreen.firstEntries.Size());
+        // Without its note the entry is left alone.
+        HubScreen.firstEntries.AddElement(new TextEntry(6, 1));
+        HubHandler.GetInstance().Handle(new Message((sbyte)65, P().B(0).S(6).Array()));
+        Assert.AreEqual(1, HubScreen.firstEntries.Size());
+    }
+
+    [Test]
+    public void ServerImagesAreCachedByTheirIdTextWhenTheyDecode()
+    {
+        var texture = new Texture2D(2, 3);
+        made.Add(texture);
+        byte[] png = texture.EncodeToPNG();
+        HubHandler.GetInstance().Handle(new Message((sbyte)82, P().S(17).S(png.Length).Raw(png).Array()));
+        var held = (CachedImage)CatalogueManagerB.imageCache.Get("17");
+        Assert.AreEqual(3, held.image.height);
+        TestLog.Begin();
+        HubHandler.GetInstance().Handle(new Message((sbyte)82, P().S(18).S(3).B(1).B(2).B(3).Array()));
+        Assert.IsNull(CatalogueManagerB.imageCache.Get("18"));
+        Assert.AreSame(held, CatalogueManagerB.GetImage(17));
+        CollectionAssert.IsEmpty(Wire.Sent(), "a cached image is not asked for");
+        Assert.AreEqual(-1, CatalogueManagerB.GetImage(19).lastUse);
+        CollectionAssert.AreEqual(new[] { "82:0013" }, Wire.Sent());
+    }
+
+    // ---- the hub catalogue ----
+
+    static byte[] Png(int width)
+    {
+        var texture = new Texture2D(width, 2);
+        byte[] png = texture.EncodeToPNG();
+        Object.DestroyImmediate(texture);
+        return png;
+    }
+
+    static void Image(int index, int version, byte[] png)
+    {
+        HubHandler.GetInstance().Handle(new Message((sbyte)54, P().S(index).S(version).S(png.Length).Raw(png).Array()));
+    }
+
+    static void Frames(Wire table)
+    {
+        HubHandler.GetInstance().Handle(new Message((sbyte)55, table.Array()));
+    }
+
+    static void Tables()
+    {
+        HubHandler.GetInstance().Handle(new Message((sbyte)56, Wire.TableRecord().Array()));
+    }
+
+    static void Synchronise(params int[] versions)
+    {
+        var ids = new short[versions.Length];
+        CatalogueManagerB.Synchronise((sbyte)versions.Length, ids, versions.Select(v => (short)v).ToArray(), 5, 6);
+    }
+
+    static void ServerCloses()
+    {
+        ServerConnection.sender.Clear();
+        CatalogueManagerB.ResetStatics();
+    }
+
+    [Test]
+    public void FirstStartAsksForEverythingThenTheHub()
+    {
+        Synchronise(3, 4);
+        CollectionAssert.AreEqual(new[] { "54:0000", "54:0001", "55:", "56:" }, Wire.Sent());
+        Assert.AreEqual(4, CatalogueManagerB.pendingValue);
+        Image(0, 3, Png(4));
+        Assert.IsTrue(CatalogueManagerB.LoadImageList(), "the list is written after each image");
+        Image(1, 4, Png(5));
+        Frames(P().S(1).S(2).S(0).B(0xF6).B(3).B(4).B(5));
+        Tables();
+        CollectionAssert.AreEqual(new[] { "54:0000", "54:0001", "55:", "56:", "60:" }, Wire.Sent());
+        Assert.AreEqual(-10, CatalogueManagerB.imageFrames[2].x, "signed, unlike the first catalogue");
+        Assert.AreEqual(5, CatalogueManagerB.images[1].width);
+        CatalogueManagerB.SaveVersions();
+
+        // The next log-in with the same versions asks for the hub at once.
+        ServerCloses();
+        Synchronise(3, 4);
+        CollectionAssert.AreEqual(new[] { "60:" }, Wire.Sent());
+        Assert.AreEqual(4, CatalogueManagerB.images[0].width);
+        Assert.AreEqual(2, CatalogueManagerB.keyedItems.Length, "the stored tables are read");
+
+        // Two more images: exactly those are asked for.
+        ServerCloses();
+        Synchronise(3, 4, 1, 1);
+        CollectionAssert.AreEqual(new[] { "54:0002", "54:0003" }, Wire.Sent());
+        Image(2, 1, Png(2));
+        Image(3, 1, Png(2));
+        Assert.IsTrue(CatalogueManagerB.LoadImageList());
+        CollectionAssert.AreEqual(new short[] { 3, 4, 1, 1 }, CatalogueManagerB.imageVersions);
+        CollectionAssert.AreEqual(new[] { "54:0002", "54:0003", "60:" }, Wire.Sent());
+    }
+
+    [Test]
+    public void AStoredListLargerThanTheServersIsDownloadedAgain()
+    {
+        Synchronise(3, 4, 5);
+        foreach (int i in new[] { 0, 1, 2 })
+            Image(i, 3 + i, Png(2));
+        Frames(P().S(0));
+        Tables();
+        CatalogueManagerB.SaveVersions();
+        ServerCloses();
+        TestLog.Begin();
+        Synchronise(3, 4);
+        Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("holds 3 hub images and the server lists 2")));
+        CollectionAssert.AreEqual(new[] { "54:0000", "54:0001", "55:", "56:" }, Wire.Sent());
+        Assert.AreEqual(2, CatalogueManagerB.imageCount);
+    }
+
+    [Test]
+    public void BadImagesAndUnreadableRecordsAreAskedForAgain()
+    {
+        Synchronise(3, 4);
+        TestLog.Begin();
+        HubHandler.GetInstance().Handle(new Message((sbyte)54, P().S(0).S(3).S(3).B(1).B(2).B(3).Array()));
+        Assert.IsFalse(PlayerPrefs.HasKey(CatalogueManagerB.ImageRecord(0)), "a refused image is not stored");
+        HubHandler.GetInstance().Handle(new Message((sbyte)54, P().S(9).S(3).S(0).Array()));
+        Assert.AreEqual(3, CatalogueManagerB.pendingValue, "an index not asked for counts nothing");
+        Image(1, 4, Png(2));
+        Frames(P().S(1).S(2));
+        Tables();
+        CatalogueManagerB.SaveVersions();
+        Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("not a valid PNG")));
+
+        // The image and the frame table come again; the tables are current.
+        ServerCloses();
+        Synchronise(3, 4);
+        CollectionAssert.AreEqual(new[] { "54:0000", "55:" }, Wire.Sent());
+    }
+
+    [Test]
+    public void TheTableRecordFillsEverySection()
+    {
+        sbyte[] record = Wire.TableRecord().Array();
+        CatalogueManagerB.ParseTables(record);
+        KeyedItem[] items = CatalogueManagerB.keyedItems;
+        Assert.AreEqual(2, items.Length);
+        Assert.AreEqual(new object[] { "lamp", (short)12, (short)99, (short)14, (short)8, (sbyte)2 },
+                        new object[] { items[0].lowerName, items[0].pair[0], items[0].pair[1], items[0].fourthNumber,
+                                       items[0].values[7], items[0].bytes[1] });
+        Assert.AreEqual(new object[] { true, (short)300, (short)3, (short)5, (sbyte)6, (short)-8, null },
+                        new object[] { items[1].secondGroup, items[1].key, items[1].pair[1], items[1].fourthNumber,
+                                       items[1].itemByte, items[1].values[7], items[1].bytes });
+        Assert.AreSame(CatalogueManagerB.FindByKey(300), CatalogueManagerB.LookupByKey(300));
+        Assert.AreEqual(new[] { 30, 31 }, CatalogueManagerB.FindTextEntry(3).values);
+        FigureDef figure = CatalogueManagerB.FindById(4);
+        Assert.AreEqual(new object[] { "a cat", 1000, 2, 3, (short)7, (sbyte)2, (sbyte)12, (sbyte)35, (short)12 },
+                        new object[] { figure.secondText, figure.values[0], figure.values[1], figure.amount, figure.numbers[2],
+                                       figure.firstByte, figure.grid[1][0], figure.grid[2][11], figure.fourthNumber });
+        Assert.AreEqual(2, CatalogueManagerB.noteEntries.Size(), "the seventh section's groups make no entry");
+        var first = (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(0);
+        var second = (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(1);
+        Assert.AreEqual(new object[] { true, "hay", 8, false, "gold", 200000 },
+                        new object[] { first.flag, first.text, first.secondAmount, second.flag, second.text, second.secondAmount });
+        SeriesEntry series = CatalogueManagerB.FindInListById(20);
+        CollectionAssert.AreEqual(new short[] { 2, 4 }, series.secondSeries);
+
+        // A record cut short publishes nothing.
+        TestLog.Begin();
+        CatalogueManagerB.ResetStatics();
+        Assert.Throws<IndexOutOfRangeException>(() => CatalogueManagerB.ParseTables(record.Take(record.Length - 3).ToArray()));
+        Assert.AreEqual(0, CatalogueManagerB.keyedItems.Length);
+        Assert.AreEqual(0, CatalogueManagerB.noteEntries.Size());
+    }
+}
