@@ -50,7 +50,7 @@ public class PaintCheckScreen : ViewBase
                 figure.items.AddElement(new ItemEntry(id));
             figure.SortInnerList();
             figure.SetPosition(620 + 120 * i, 470 - 30 * i);
-            figure.Facing = i == 0 ? Actor.FacingRight : Actor.FacingLeft;
+            figure.facing = i == 0 ? Actor.FacingRight : Actor.FacingLeft;
             figure.Expression = 4;
             figure.BlinkTimer = 10;
             world.AddObject(figure);

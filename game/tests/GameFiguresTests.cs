@@ -320,4 +320,277 @@ public class GameFiguresTests : GameFixture
             GameMath.Generator = new GameRandom();
         }
     }
+
+    // ---- walking, idle hopping, expressions, shouts, interactions, leaving
+
+    static PlayerCharacter Remote(int x, int y)
+    {
+        var p = new PlayerCharacter();
+        p.SetPosition(x, y);
+        return p;
+    }
+
+    [Test]
+    public void WalkingStepsAlongTheHeading()
+    {
+        // Due east (4, 0), due north (0, -4): the target above is a negative y.
+        foreach (int[] row in new[] { new[] { 200, 100, 4, 0 }, new[] { 100, 0, 0, -4 }, new[] { 0, 100, -4, 0 } })
+        {
+            PlayerCharacter p = Remote(100, 100);
+            p.MoveTo(row[0], row[1]);
+            p.Update();
+            Assert.AreEqual(new[] { 100 + row[2], 100 + row[3] }, new[] { p.X, p.Y }, "to " + row[0] + ", " + row[1]);
+            Assert.AreEqual(Actor.StateWalking, p.State);
+        }
+        PlayerCharacter east = Remote(100, 100);
+        east.MoveTo(200, 100);
+        east.Update();
+        Assert.AreEqual(Actor.FacingRight, east.Facing);
+        Assert.AreEqual(0, east.Heading);
+    }
+
+    [Test]
+    public void FourPixelsAwayCountsAsArrivedAndTakesTheNextWaypoint()
+    {
+        PlayerCharacter p = Remote(100, 100);
+        p.MoveTo(104, 100);
+        p.Path.AddElement(new MapPoint(150, 100, 2));
+        p.Update();
+        Assert.AreEqual(100, p.X, "no step in the tick it arrives");
+        Assert.AreEqual(0, p.Path.Size());
+        Assert.AreEqual(new[] { 150, 100 }, new[] { p.TargetX, p.TargetY });
+        Assert.AreEqual(2, p.FinalFacing);
+        for (int i = 0; i < 30; i++)
+            p.Update();
+        // A remote figure stops within one step, where it arrived.
+        Assert.AreEqual(new[] { 148, 100, 148 }, new[] { p.X, p.Y, p.TargetX });
+        Assert.AreEqual(Actor.StateIdle, p.State);
+        Assert.AreEqual(Actor.FacingLeft, p.Facing, "at rest it takes the waypoint's facing");
+    }
+
+    [Test]
+    public void ARemoteFigureAskedToSitTakesTheSeatAndQueuesTheMarker()
+    {
+        GameCanvas.world = SeatRoom();
+        int size = WorldController.TileSize;
+        // Feet in the row below the 'Q' seat: the cell 15 pixels up is the seat.
+        PlayerCharacter p = Remote(2 * size + 5, size + 20);
+        ViewRoot.Scale = 2;
+        p.RequestState(Actor.StateSeated);
+        Assert.AreEqual(Actor.StateSeated, p.State);
+        Assert.AreEqual(-12, p.SeatOffset, "a 'Q' seat lifts 6 x the scale in state 2");
+        var marker = (MapPoint)p.Path.ElementAt(0);
+        Assert.AreEqual(new[] { -1, -1, 2 }, new[] { marker.x, marker.y, marker.z });
+        p.RequestState(Actor.StateSeatedC);
+        Assert.AreEqual(0, p.SeatOffset, "and not at all in state 4");
+        p.State = Actor.StateHopping;
+        p.RequestState(Actor.StateSeated);
+        Assert.AreEqual(2, p.Path.Size(), "ignored while hopping");
+    }
+
+    [Test]
+    public void IdleHoppingStopsAboveTheLimit()
+    {
+        PlayerCharacter p = Remote(50, 50);
+        p.IdleLimit = 13;
+        p.StartHop();
+        var hops = new List<int>();
+        for (int tick = 1; tick <= 60; tick++)
+        {
+            sbyte before = p.State;
+            p.Update();
+            if (before != Actor.StateHopping && p.State == Actor.StateHopping)
+                hops.Add(tick);
+        }
+        // The first hop lands at tick 14, counted idle from there: counts 6
+        // and 12 start the next hops, and above 13 the counting stops.
+        CollectionAssert.AreEqual(new[] { 19, 38 }, hops);
+        Assert.AreEqual(-1, p.IdleTicks, "stopped counting above the limit");
+        Assert.AreEqual(Actor.StateIdle, p.State);
+    }
+
+    [Test]
+    public void ScheduledExpressionsComeAtTheirTicks()
+    {
+        PlayerCharacter p = Remote(50, 50);
+        p.ExpressionSchedule = new ListWrapper();
+        p.ExpressionSchedule.AddElement(new ScheduledExpression { Expression = 20, AtTick = 2 });
+        p.ExpressionSchedule.AddElement(new ScheduledExpression { Expression = 30, AtTick = 1 });
+        var seen = new List<int>();
+        for (int i = 0; i < 5; i++)
+        {
+            p.Update();
+            seen.Add(p.Expression);
+        }
+        // Ticks count from the last change: 30 at count 1, then 20 at
+        // count 2 after it.
+        CollectionAssert.AreEqual(new[] { 4, 30, 30, 20, 20 }, seen);
+        Assert.AreEqual(0, p.ExpressionSchedule.Size());
+    }
+
+    [Test]
+    public void AShoutOfOneTextComesBackAboutASecondAfterItsBubble()
+    {
+        now = 10000;
+        PlayerCharacter p = Remote(50, 100);
+        p.ShoutTexts = new[] { "Bread!" };
+        p.Update();
+        Assert.AreEqual("Bread!", p.CurrentBubble.Lines[0], "the first shout comes at once");
+        Assert.AreEqual(new[] { 50, 55 }, new[] { p.CurrentBubble.AnchorX, p.CurrentBubble.AnchorY });
+        now = 15000;
+        p.Update();
+        Assert.IsNull(p.CurrentBubble, "expired after five seconds");
+        now = 16000;
+        p.Update();
+        Assert.IsNull(p.CurrentBubble, "one second is not yet more than one");
+        now = 17000;
+        p.Update();
+        Assert.IsNotNull(p.CurrentBubble);
+        Assert.AreEqual(0, p.ShoutIndex);
+    }
+
+    [Test]
+    public void APairedActionSeatsBothAfterTwentyTicks()
+    {
+        var world = new WorldController();
+        GameCanvas.world = world;
+        PlayerCharacter a = Remote(100, 100), b = Remote(60, 100);
+        a.Id = 1;
+        b.Id = 2;
+        world.AddObject(a);
+        world.AddObject(b);
+        foreach (PlayerCharacter p in new[] { a, b })
+        {
+            p.InteractionKind = -2;
+            p.InteractionFromId = 1;
+            p.InteractionToId = 2;
+        }
+        a.Partner = b;
+        a.Update();
+        Assert.AreEqual(19, a.InteractionCountdown, "set to 20 on arrival, counted in the same tick");
+        Assert.AreEqual(new[] { Actor.FacingLeft, Actor.FacingRight }, new[] { a.Facing, b.Facing }, "they face each other");
+        for (int i = 0; i < 19; i++)
+            a.Update();
+        Assert.AreEqual(new[] { Actor.StateSeatedC, Actor.StateSeatedC }, new[] { a.State, b.State });
+        Assert.AreEqual(new[] { 20, 20 }, new[] { (int)a.Expression, (int)b.Expression });
+        Assert.AreEqual(new[] { 0, 0 }, new[] { (int)a.InteractionKind, (int)b.InteractionKind });
+        Assert.IsNull(a.Partner);
+    }
+
+    [Test]
+    public void AnInteractionWithAPlayerGoneEndsQuietly()
+    {
+        var world = new WorldController();
+        GameCanvas.world = world;
+        PlayerCharacter second = Remote(60, 100);
+        second.Id = 2;
+        second.InteractionKind = 12;
+        second.InteractionFromId = 1;
+        second.InteractionToId = 2;
+        world.AddObject(second);
+        Assert.DoesNotThrow(() => second.Update());
+        Assert.AreEqual(0, second.InteractionKind);
+        Assert.AreEqual(-1, second.InteractionFromId);
+    }
+
+    [Test]
+    public void ALeavingFigureLeavesWhenItArrives()
+    {
+        var world = new WorldController();
+        GameCanvas.world = world;
+        PlayerCharacter p = Remote(100, 100);
+        p.Id = 7;
+        world.AddObject(p);
+        FigureWorld.FocusedPlayer = p;
+        world.Selected = p;
+        p.MoveTo(110, 100);
+        p.Leaving = true;
+        p.Update();
+        Assert.Contains(p, world.ObjectList, "still walking");
+        for (int i = 0; i < 5; i++)
+            world.Update();
+        CollectionAssert.DoesNotContain(world.ObjectList, p);
+        Assert.IsNull(FigureWorld.FocusedPlayer);
+        Assert.IsNull(world.Selected);
+        FigureWorld.Reset();
+    }
+
+    [Test]
+    public void AServerFacingOutsideTheRangeCountsAsLeft()
+    {
+        var p = new PlayerCharacter();
+        foreach (int value in new[] { 3, -1, 100 })
+        {
+            p.facing = (sbyte)value;
+            Assert.AreEqual(Actor.FacingLeft, p.Facing, value.ToString());
+        }
+        p.facing = Actor.FacingRight;
+        Assert.AreEqual(new[] { Actor.FacingRight, Actor.FacingRight }, new[] { p.Facing, p.FinalFacing });
+    }
+
+    [Test]
+    public void OutfitChangesByLayer()
+    {
+        OutfitLayers.RegisterPainter(10, 10, (g, part, x, y, facing) => {});
+        OutfitLayers.RegisterPainter(11, 10, (g, part, x, y, facing) => {});
+        OutfitLayers.RegisterPainter(12, 10, (g, part, x, y, facing) => {});
+        OutfitLayers.SetKindMarker(12, -2);
+        OutfitLayers.RegisterPainter(30, -1, (g, part, x, y, facing) => {});
+        OutfitLayers.RegisterPainter(31, -1, (g, part, x, y, facing) => {});
+        var p = new PlayerCharacter();
+        p.items = null;
+        p.Equip(new ItemEntry { id = 10 });
+        p.Equip(new ItemEntry { id = 11 });
+        p.Equip(new ItemEntry { id = 12 });
+        p.Equip(new ItemEntry { id = 99 });
+        Assert.AreEqual(new short[] { 11 }, Ids(p), "one item per layer; refused and unknown items change nothing");
+        p.PutOnItem(10, 10);
+        p.AddToInnerList(new ItemEntry { id = 30 });
+        p.AddToInnerList(new ItemEntry { id = 99 });
+        p.AddToInnerList(new ItemEntry { id = 31 });
+        p.TakeOutSpecialItem();
+        Assert.AreEqual(new short[] { 10, 99 }, Ids(p));
+        Assert.AreEqual(31, p.SpecialItemId, "the last special item");
+    }
+
+    static short[] Ids(PlayerCharacter p)
+    {
+        var ids = new List<short>();
+        for (int i = 0; i < p.items.Size(); i++)
+            ids.Add(((ItemEntry)p.items.ElementAt(i)).id);
+        return ids.ToArray();
+    }
+
+    [Test]
+    public void NamesAndAmounts()
+    {
+        var p = new PlayerCharacter();
+        p.SetName("Seventy");
+        Assert.AreEqual("Seventy", p.ShortName);
+        p.SetName("Eighteen");
+        Assert.AreEqual("Eighte" + PlayerCharacter.Ellipsis, p.ShortName);
+        p.RefreshAmounts(0, 0, 0);
+        Assert.AreEqual(0, GameCanvas.overlayEntries.Count, "nothing changed");
+        p.RefreshAmounts(5, 0, 2);
+        Assert.AreEqual(2, GameCanvas.overlayEntries.Count);
+    }
+
+    [Test]
+    public void AFigureLeftOfTheVisibleAreaIsNotDrawn()
+    {
+        var g = new Graphics2D();
+        int drawn = 0;
+        OutfitLayers.RegisterPainter(10, 10, (gr, part, x, y, facing) => drawn++);
+        PlayerCharacter p = Remote(100, 100);
+        p.AddToInnerList(new ItemEntry { id = 10 });
+        ViewRoot.Scale = 1;
+        MapCamera.X = 116;
+        GameCanvas.canvasWidth = 480;
+        p.Paint(g);
+        Assert.AreEqual(0, drawn, "16 pixels left of the view");
+        MapCamera.X = 115;
+        p.Paint(g);
+        Assert.AreEqual(1, drawn);
+        MapCamera.X = 0;
+    }
 }

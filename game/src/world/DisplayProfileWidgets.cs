@@ -43,7 +43,7 @@ public abstract partial class DisplayProfile
         images.background = GameImage.CreateFromBytesResource(folder + "background");
         PlayerCharacter.BodySheet = Sheet(folder + "bodysheet", values.bodyFrameWidth, values.bodyFrameHeight);
         PlayerCharacter.SmallSheet = Sheet(folder + "smallsheet", values.smallFrameWidth, values.smallFrameHeight);
-        PlayerCharacter.MarkSheet = Sheet(folder + "marksheet", values.markFrame, values.markFrame);
+        PlayerCharacter.MarkerSheet = Sheet(folder + "marksheet", values.markFrame, values.markFrame);
     }
 
     string Folder { get { return TextTables.ImageFolder(Values.folderScale); } }

@@ -13,6 +13,8 @@ public static class OutfitLayers
         public FigureTemplate parts;
         // Painter used in place of the parts' images (check screens, previews).
         public System.Action<Graphics2D, int, int, int, sbyte> painter;
+        // -2 marks an item that Equip refuses.
+        public short kindMarker;
     }
 
     static readonly Dictionary<short, Entry> entries = new Dictionary<short, Entry>();
@@ -30,6 +32,19 @@ public static class OutfitLayers
     public static void Clear() { entries.Clear(); }
 
     public static bool Has(short id) { return entries.ContainsKey(id); }
+
+    public static void SetKindMarker(short id, short marker)
+    {
+        Entry e;
+        if (entries.TryGetValue(id, out e))
+            e.kindMarker = marker;
+    }
+
+    public static bool Refuses(short id)
+    {
+        Entry e;
+        return entries.TryGetValue(id, out e) && e.kindMarker == -2;
+    }
 
     public static bool Loaded(short id)
     {

@@ -39,7 +39,7 @@ public partial class PlayerCharacter : Actor
     public ParticleBurst AttachedEffect;
     public static SpriteSheet BurstImage;
     // The display profile's sheets: the body, the small figure and the marks.
-    public static SpriteSheet BodySheet, SmallSheet, MarkSheet;
+    public static SpriteSheet BodySheet, SmallSheet, MarkerSheet, SelectionSheet;
     // The main amount grouped in thousands with the currency unit.
     public string AmountText = "";
 
@@ -48,7 +48,13 @@ public partial class PlayerCharacter : Actor
     public string name { get { return Name; } set { Name = value; } }
     public int x { get { return X; } set { X = value; } }
     public int y { get { return Y; } set { Y = value; } }
-    public sbyte facing { get { return Facing; } set { Facing = value; } }
+    // A facing from the server outside 0..2 counts as left; the figure
+    // keeps it when it comes to rest.
+    public sbyte facing
+    {
+        get { return Facing; }
+        set { Facing = FinalFacing = value >= 0 && value <= 2 ? value : FacingLeft; }
+    }
     public short level { get { return Level; } set { Level = value; } }
     public short levelProgress { get { return LevelProgress; } set { LevelProgress = (sbyte)value; } }
 
@@ -58,7 +64,6 @@ public partial class PlayerCharacter : Actor
         Height = 42;
     }
 
-    public void SetName(string text) { Name = text ?? ""; }
     public void SetMainAmount(int value)
     {
         Amounts[0] = value;
@@ -72,7 +77,6 @@ public partial class PlayerCharacter : Actor
     }
     public void AddToInnerList(short id) { items.AddElement(new ItemEntry { id = id }); }
     public int GetShownAmount() { return Amounts[MapScreen.AltAmountMode ? 3 : 0]; }
-    public void RefreshAmounts(int a, int b, int c) { CallJournal.Record("PlayerCharacter.RefreshAmounts", a, b, c); }
     public void SetStep(int step) { CallJournal.Record("PlayerCharacter.SetStep", step); }
 
     // Level n needs 100 n more points than level n - 1; the progress is the
@@ -136,50 +140,6 @@ public partial class PlayerCharacter : Actor
         if (IdleTicks == -1)
             IdleTicks = 0;
         JumpVelocity = (sbyte)-MaxJumpSpeed;
-    }
-
-    public override void Update()
-    {
-        StepExpression();
-        StepHop();
-        if (NeedsSort)
-            SortInnerList();
-        if (AttachedEffect != null)
-            AttachedEffect.Step();
-        UpdateBubbles();
-    }
-
-    // Expressions 7, 9 and 11 blink: shown for ticks 1-5, 10-15, ... 40-45,
-    // neutral between them and from tick 46 on.
-    void StepExpression()
-    {
-        if (ExpressionBlinkTick == 0 && Expression != 7 && Expression != 9 && Expression != 11)
-            return;
-        if (ExpressionBlinkTick == 0)
-            SavedExpression = Expression;
-        ExpressionBlinkTick += 1;
-        if (ExpressionBlinkTick % 10 > 5)
-        {
-            Expression = NeutralExpression;
-            if (ExpressionBlinkTick > 45)
-                ExpressionBlinkTick = 0;
-        }
-        else
-            Expression = SavedExpression;
-    }
-
-    void StepHop()
-    {
-        if (State != StateHopping && JumpVelocity == 0 && JumpOffset == 0)
-            return;
-        JumpOffset = (sbyte)(JumpOffset + JumpVelocity);
-        if (State == StateHopping)
-            JumpVelocity += 1;
-        if (System.Math.Abs((int)JumpVelocity) >= MaxJumpSpeed || System.Math.Abs((int)JumpOffset) > MaxHopRise)
-        {
-            State = StateIdle;
-            JumpVelocity = JumpOffset = 0;
-        }
     }
 
     // Seats: the local player's walk toward a tapped seat cell.
@@ -249,50 +209,5 @@ public partial class PlayerCharacter : Actor
             return;
         int loaded = world.LoadedCodeAt(X, Y - 18);
         world.SetTileCodeAt(X, Y - 18, loaded == 'P' ? '\\' : loaded == 'a' ? '6' : 'O');
-    }
-
-    public override void Paint(Graphics2D g)
-    {
-        if (Hidden)
-            return;
-        int s = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
-        PaintOutfit(g, X * s, (Y + JumpOffset + SeatOffset) * s, true);
-        if (AttachedEffect != null)
-            AttachedEffect.Paint(g);
-        base.Paint(g);
-    }
-
-    public override void PaintAt(Graphics2D g, int x, int y, bool withLabel)
-    {
-        PaintOutfit(g, x, y, false);
-        if (CurrentBubble != null)
-            CurrentBubble.Paint(g);
-    }
-
-    void PaintOutfit(Graphics2D g, int x, int y, bool onMap)
-    {
-        if (items == null)
-            return;
-        for (int i = 0; i < items.Size(); i++)
-        {
-            var item = items.ElementAt(i) as ItemEntry;
-            if (item == null || !OutfitLayers.Has(item.id))
-                continue;
-            int layer = OutfitLayers.LayerOf(item.id);
-            if (onMap && State == StateHolding && layer != 30 && layer != 40 && layer != 50)
-                continue;
-            short drawn = item.id;
-            bool closedEyes = false;
-            if (layer == FaceLayer)
-            {
-                if (Expression != NeutralExpression)
-                    drawn = Expression;
-                else if (onMap && BlinkTimer < BlinkLength + 1)
-                    closedEyes = true;
-            }
-            OutfitLayers.Draw(g, drawn, Frame, x, y, Facing);
-            if (closedEyes)
-                OutfitLayers.Draw(g, ClosedEyes, Frame, x, y, Facing);
-        }
     }
 }
