@@ -217,13 +217,15 @@ public class DispatcherTests : GameFixture
         r = R(-42, P().CB(1).S(1).T("a").T("b").T("c").T("d").T("e").CB(1).B(1).B(2).B(3).B(7));
         r.check = () => Assert.AreEqual(7, ((PlaceEntry)CatalogueManagerA.places.ElementAt(0)).level);
         yield return r;
-        r = R(-38, P().S(3).I(10).I(1).I(2).I(3), "MapScreen.OnItemBought(3, 10)");
+        r = R(-38, P().S(3).I(10).I(1).I(2).I(3), "PlayerCharacter.RefreshAmounts(1, 2, 3)",
+              "MapScreen.OnItemBought(3, 10)");
         r.check = () => Assert.AreEqual(new[] { 1, 2, 3 }, new[] { GameSetup.player.Amounts[0], GameSetup.player.Amounts[2],
                                                                GameSetup.player.ThirdAmount });
         yield return r;
         yield return R(-36, P().I(5).S(6), "MapScreen.RemoveObjectItem(5, 6)");
         yield return R(-35, P().B(1), "CharacterCreateScreen.OnCheckResult(True)");
-        r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)");
+        r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)",
+              "PlayerCharacter.RefreshAmounts(1, 2, 3)");
         // The shown amount's own entry, then one per changed amount.
         r.check = () => Assert.AreEqual(4, GameCanvas.overlayEntries.Count);
         yield return r;

@@ -93,6 +93,7 @@ public partial class PlayerCharacter
     // and its unit.
     public void RefreshAmounts(int main, int second, int third)
     {
+        CallJournal.Record("PlayerCharacter.RefreshAmounts", main, second, third);
         Announce(Amounts[0], main, TextTables.CurrencyUnit);
         Amounts[0] = main;
         Announce(Amounts[2], second, SecondUnit);
