@@ -9,6 +9,7 @@
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/PrePassRenderLoop.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/RenderLoop.h"
@@ -108,6 +109,7 @@ void RegisterCameraClasses()
     });
     RegisterGUIElementClasses();
     RegisterFlareClasses();
+    RegisterProjectorClass();
     RegisterHaloClasses();
     RegisterCameraTargetHooks();
     RegisterGrabPasses();

@@ -7,6 +7,9 @@
 #include "Runtime/camera/Camera.h"
 #include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/ShadowMapRendering.h"
+#include "Runtime/graphics/RenderTexture.h"
+#include "Runtime/graphics/TemporaryRenderTexturePool.h"
 #include "Runtime/camera/VertexRenderLoop.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
@@ -75,12 +78,13 @@ struct ForwardShaderRenderLoop
         return *reinterpret_cast<const ForwardLightsBlock*>(lightData.data() +
                                                             objectData[(size_t)roIndex].lightsOffset);
     }
-    void RenderLightShadowMap(ShadowLightInfo& info, bool softShadows, bool dualLightmaps);
+    void RenderLightShadowMap(ShadowLightInfo& info, bool softShadows, bool main);
+    ShadowFadeCamera FadeCamera() const;
     void PerformRendering(const ActiveLight* mainShadowLight, RenderTexture* mainShadowMap, bool disableDynamicBatching,
                           bool srgbWrite, bool clear);
 };
 
-void ForwardShaderRenderLoop::RenderLightShadowMap(ShadowLightInfo& info, bool softShadows, bool dualLightmaps)
+void ForwardShaderRenderLoop::RenderLightShadowMap(ShadowLightInfo& info, bool softShadows, bool main)
 {
     const Light& light = *info.light->light;
     SetShadowKeywords(light.GetType(), light.GetShadows(), false, softShadows);
@@ -88,12 +92,26 @@ void ForwardShaderRenderLoop::RenderLightShadowMap(ShadowLightInfo& info, bool s
     info.shadowMap = nullptr;
     if (context->shadowCullData)
     {
-        CameraShadowSetup cullData = *context->shadowCullData;
+        LightShadowSetup setup(*context->shadowCullData);
         Matrix4x4f matrices[4];
-        info.shadowMap = RenderShadowMap(cullData, *info.light, info.receiverBounds, !dualLightmaps, matrices);
+        info.shadowMap = ::RenderLightShadowMap(setup, *info.light, info.receiverBounds, matrices);
         info.shadowMatrix = matrices[0];
+        if (info.shadowMap && main)
+            SetCascadeShaderParams(matrices, setup.splitDistances, setup.splitSpheres);
     }
     ClearShadowKeywords();
+}
+
+ShadowFadeCamera ForwardShaderRenderLoop::FadeCamera() const
+{
+    ShadowFadeCamera fade;
+    const Camera& camera = *context->camera;
+    fade.farClip = camera.GetFar();
+    fade.fieldOfView = camera.GetFov();
+    fade.position = context->cameraPosition;
+    if (context->shadowCullData)
+        fade.viewDir = context->shadowCullData->viewDir;
+    return fade;
 }
 
 void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLight, RenderTexture* mainShadowMap,
@@ -112,21 +130,20 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
     if (mainShadowLight)
     {
         Expand(mainShadow.receiverBounds, 0.01f);
-        const LightmapSettings* lm = GetLightmapSettingsPtr();
-        RenderLightShadowMap(mainShadow, softShadows, lm && lm->UseDualLightmapsInForward());
+        RenderLightShadowMap(mainShadow, softShadows, true);
     }
     for (ShadowLightInfo& info : shadowLights)
     {
         Expand(info.receiverBounds, 0.01f);
         RenderLightShadowMap(info, softShadows, false);
     }
+    const ShadowFadeCamera fadeCamera = FadeCamera();
     const bool shadowMapsRendered = mainShadow.shadowMap != nullptr || !shadowLights.empty();
     if (mainShadowLight || !shadowLights.empty())
     {
         loop.camera->SetupRender(kRenderFlagSetRenderTarget);
         ClearShadowKeywords();
     }
-    (void)mainShadowMap; // screen-space shadow collection is not available here
 
     device.SetViewMatrix(loop.worldToCamera);
     device.SetSRGBWrite(srgbWrite);
@@ -194,6 +211,17 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                 const bool local = light.GetType() == kLightPoint || light.GetType() == kLightSpot;
                 if (local)
                     SetLightScissorRect(device, active.screenRect, viewport, false);
+                const ShadowLightInfo* shadowed = nullptr;
+                if (state.receiveShadows && light.GetShadows() != kShadowNone)
+                    for (const ShadowLightInfo& s : shadowLights)
+                        if (s.light == &active && s.shadowMap)
+                            shadowed = &s;
+                if (shadowed)
+                {
+                    SetupShadowMapParams(fadeCamera, light, *shadowed->shadowMap, shadowed->shadowMatrix, false);
+                    SetShadowKeywords(light.GetType(), light.GetShadows(), light.GetType() == kLightDirectional,
+                                      softShadows);
+                }
                 const ChannelBindings* addChannels =
                     ro.material->SetPassWithShader(passIndex, ro.shader, od.subShaderIndex);
                 if (addChannels)
@@ -201,6 +229,8 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
                     renderer.Render(ro.subsetIndex, *addChannels);
                 }
+                if (shadowed)
+                    ClearShadowKeywords();
                 if (local)
                     ClearLightScissorRect(device, scissorWasOn, savedScissor);
             }
@@ -223,6 +253,12 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
                 device.SetWorldMatrix(identity.GetPtr());
                 SetupForwardBaseLights(device, lights);
                 SetupLightmaps(ro.lightmapIndex, state.lightmapST, false);
+                if (state.receiveShadows && mainShadow.shadowMap && lights.mainLight == mainShadowLight)
+                {
+                    const Light& light = *mainShadowLight->light;
+                    SetupShadowMapParams(fadeCamera, light, *mainShadow.shadowMap, mainShadow.shadowMatrix, false);
+                    SetShadowKeywords(light.GetType(), light.GetShadows(), true, softShadows);
+                }
                 break;
             default:
             {
@@ -243,6 +279,12 @@ void ForwardShaderRenderLoop::PerformRendering(const ActiveLight* mainShadowLigh
 
     batch.Flush();
     ClearShadowKeywords();
+    TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
+    if (mainShadow.shadowMap && mainShadow.shadowMap != mainShadowMap)
+        pool.Release(mainShadow.shadowMap);
+    for (ShadowLightInfo& info : shadowLights)
+        if (info.shadowMap)
+            pool.Release(info.shadowMap);
     if (scissorWasOn)
         device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
     else

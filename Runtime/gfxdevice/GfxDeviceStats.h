@@ -19,6 +19,7 @@ public:
     {
         int32_t counters[3];
         int64_t clearTicks;
+        int32_t shadowCasters; // shadow-caster draws queued this frame
     };
     struct ScreenParams
     {
@@ -54,6 +55,8 @@ public:
         m_Draw.batchedTriangles += primitives;
         m_Draw.batchedVertices += vertices;
     }
+
+    void AddShadowCasters(int count) { m_Client.shadowCasters += count; }
 
     DrawStats& GetDrawStats() { return m_Draw; }
     const DrawStats& GetDrawStats() const { return m_Draw; }

@@ -68,6 +68,7 @@
 #include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/SpriteRenderer.h"
 #include "Runtime/meshes/Skybox.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/text/Font.h"
 #include "Runtime/audio/AudioModule.h"
@@ -592,6 +593,7 @@ void InitBuildDataClasses()
     RegisterJsonClass<Light>();
     RegisterJsonClass<RenderSettings>();
     RegisterJsonClass<Skybox>();
+    RegisterJsonClass<Projector>();
     RegisterJsonClass<LODGroup>();
     RegisterJsonClass<SceneSettings>();
     RegisterJsonClass<OcclusionPortal>();

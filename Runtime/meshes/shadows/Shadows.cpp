@@ -135,15 +135,3 @@ void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool sof
             g_ShaderKeywords.Enable(k.native);
     }
 }
-
-RenderTexture* RenderShadowMap(CameraShadowSetup& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
-                               bool includeLightmappedCasters, Matrix4x4f outWorldToShadow[4])
-{
-    (void)cullData;
-    (void)light;
-    (void)receiverBounds;
-    (void)includeLightmappedCasters;
-    for (int i = 0; i < 4; ++i)
-        outWorldToShadow[i].SetIdentity();
-    return nullptr;
-}

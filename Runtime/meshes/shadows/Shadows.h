@@ -1,6 +1,6 @@
 #pragma once
-// Shadow keywords, platform support and the shadow fade constants. Shadow
-// maps themselves are not rendered on this platform.
+// Shadow keywords, platform support and the shadow fade constants; the maps
+// themselves are drawn by the cameras (ShadowMapRendering).
 #include "Runtime/foundation/math/Matrix4x4.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/foundation/math/Vector4.h"
@@ -44,7 +44,3 @@ FastPropertyName GetShadowProjectionParamsName();
 // "SHADOWS_OFF" on, every other shadow keyword off.
 void ClearShadowKeywords();
 void SetShadowKeywords(int lightType, int shadowType, bool screenSpace, bool softAllowed);
-
-// No shadow maps here: always null.
-RenderTexture* RenderShadowMap(CameraShadowSetup& cullData, const ActiveLight& light, const MinMaxAABB& receiverBounds,
-                               bool includeLightmappedCasters, Matrix4x4f outWorldToShadow[4]);
