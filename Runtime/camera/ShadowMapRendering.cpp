@@ -67,14 +67,6 @@ void SetShadowProjectionParams(float nearPlane, float farPlane)
         globals->SetVector(GetShadowProjectionParamsName(), Vector4f(0.0f, nearPlane, farPlane, 0.0f));
 }
 
-UInt32 NextPowerOfTwo(UInt32 v)
-{
-    UInt32 p = 1;
-    while (p < v && p < 0x80000000u)
-        p <<= 1;
-    return p;
-}
-
 // Bytes a render texture of these properties would take on the device.
 int64_t EstimateShadowMapBytes(int width, int height, int colorFormat, bool cube)
 {
