@@ -179,17 +179,6 @@ public class CharacterCreateScreen : JournaledScreen
     }
 }
 
-public class RichMessageOverlay : JournaledView
-{
-    static RichMessageOverlay singleton;
-    public static RichMessageOverlay GetInstance() { return singleton ?? (singleton = new RichMessageOverlay()); }
-    public static void Clear() { singleton = null; }
-    public void Setup(KeyedTable images, string a, string b, sbyte c)
-    {
-        CallJournal.Record("RichMessageOverlay.Setup", images.Count, a, b, c);
-    }
-}
-
 public static class FeatureServiceD
 {
     public static void Request50(sbyte map, sbyte entry) { CallJournal.Record("FeatureServiceD.Request50", map, entry); }

@@ -120,6 +120,9 @@ public partial class GameCanvas
         GridScroller.ResetStatics();
         WidgetPanel.ResetStatics();
         ListScreen.ResetStatics();
+        NumberPickerPopup.ResetStatics();
+        CommandPopupList.ResetStatics();
+        RichMessageOverlay.Clear();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();

@@ -198,9 +198,12 @@ public class DispatcherTests : GameFixture
               "ChoiceWindow.Setup([2], 1, \"x\", \"y\", [2])", "ListWindow.Show([2])");
         r.wholeAt = length => length == 12 || length == 16;
         yield return r;
-        r = R(-58, P().CB(1).S(3).CS(2).Raw(1, 2).T("a").T("b").B(1), "GameMath.CreateImage([2])",
-              "RichMessageOverlay.Setup(1, \"a\", \"b\", 1)");
-        r.check = () => Assert.IsInstanceOf<RichMessageOverlay>(GameCanvas.fullScreenView);
+        r = R(-58, P().CB(1).S(3).CS(2).Raw(1, 2).T("a").T("b").B(1), "GameMath.CreateImage([2])");
+        r.check = () => {
+            var notice = (RichMessageOverlay)GameCanvas.fullScreenView;
+            Assert.AreEqual(new object[] { "a", "b", (sbyte)1, 1 },
+                            new object[] { notice.title, notice.text, notice.code, notice.imageTable.table.Count });
+        };
         r.wholeAt = length => length == 13;
         yield return r;
         yield return R(-54, P().T("q").T("+123").T("b"), "PopupView.ShowTwo(\"q (+123)\", \"Yes\", none)",

@@ -28,6 +28,8 @@ public class FlingScroller
     // Pointer position and frame of the last speed sample; -1: none.
     public float SamplePos;
     public long SampleTick = -1;
+    // The popups' variant: offsets and speeds in whole pixels, every division truncated.
+    public bool WholePixels;
 
     // Offsets at 0, no fling, no sample.
     public void Reset()
@@ -94,11 +96,75 @@ public class FlingScroller
         float d = SamplePos - pointer;
         if (SampleTick >= 0 && dt > 0 && dt < maxFrames && System.Math.Abs((int)d) > FlingMinDistance && TargetInside)
         {
-            Velocity = d / dt * 10f;
+            Velocity = WholePixels ? (int)d / (int)dt * 10 : d / dt * 10f;
             flung = true;
         }
         SampleTick = -1;
         return flung;
+    }
+
+    // The finger is d pixels from the press point: the target is the drag's
+    // start plus d, or plus d / 2 when that lies beyond an end (the popups' rule).
+    public void FollowFromPress(int d)
+    {
+        float target = Anchor + d;
+        if (target < 0f || target > Max)
+            target = Anchor + d / 2;
+        Target = target;
+        Offset = target;
+        Velocity = 0f;
+    }
+
+    // The target moved by a key, kept within the range.
+    public void StepTarget(int by)
+    {
+        Target = Clamp(Target + by);
+    }
+
+    // One frame of the popups' elastic fling, in whole pixels: beyond an end
+    // the speed loses a quarter and moves a twentieth; the offset is held half
+    // a window beyond either end; inside it moves a tenth; then the speed
+    // loses a tenth. Once there is no fling (and unless held) the offset springs back.
+    public void SettleElastic(int halfWindow, bool held)
+    {
+        int v = (int)Velocity, p = (int)Offset;
+        if (v != 0)
+        {
+            if (p < 0 || p > Max)
+            {
+                v -= v / 4;
+                p += v / 20;
+                if (v / 10 <= 1)
+                    v = 0;
+            }
+            if (p < -halfWindow)
+            {
+                p = -halfWindow;
+                v = 0;
+            }
+            else if (p > Max + halfWindow)
+            {
+                p = Max + halfWindow;
+                v = 0;
+            }
+            else if (p >= 0 && p <= Max)
+            {
+                p += v / 10;
+            }
+            Offset = p;
+            Target = p;
+            v -= v / 10;
+            if (v / 10 == 0)
+                v = 0;
+            Velocity = v;
+        }
+        if (Velocity == 0f && !held)
+        {
+            if (Offset < 0f)
+                Target = 0f;
+            else if (Offset > Max)
+                Target = Max;
+        }
     }
 
     // One frame of the fling, or the spring back once it has stopped.
@@ -136,10 +202,18 @@ public class FlingScroller
     {
         if (Offset == Target)
             return;
-        Step = (int)(Target - Offset) * 4;
-        Accum += Step;
-        Offset += Accum >> 4;
-        Accum &= 15;
+        Offset += EaseMove((int)(Target - Offset), ref Accum, out Step);
+    }
+
+    // The whole pixels of one easing step over a gap: a quarter of it in
+    // sixteenths added to the carry, the carry keeping its low four bits.
+    public static int EaseMove(int gap, ref int carry, out int step)
+    {
+        step = gap * 4;
+        carry += step;
+        int move = carry >> 4;
+        carry &= 15;
+        return move;
     }
 
     // Shows the offset at once (no easing).

@@ -21,6 +21,8 @@ public static class DockedInputScreen
 {
     // Set while the docked input screen is shown.
     public static bool Shown;
+    // The screen itself, once it exists (the number picker paints it underneath).
+    public static ViewBase View;
 }
 
 public static class TutorialFlag
