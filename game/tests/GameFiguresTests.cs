@@ -12,6 +12,8 @@ public class GameFiguresTests : GameFixture
     public void ResetFigures()
     {
         OutfitLayers.Clear();
+        CatalogueManagerA.ResetStatics();
+        FigureWorld.Reset();
         SpeechBubble.FlatViewMode = false;
     }
 
@@ -592,5 +594,78 @@ public class GameFiguresTests : GameFixture
         p.Paint(g);
         Assert.AreEqual(1, drawn);
         MapCamera.X = 0;
+    }
+
+    // ---- catalogue entries drawn in parts
+
+    List<string> DrawJournal(System.Action<Graphics2D> paint)
+    {
+        var g = new Graphics2D { journal = new List<string>() };
+        var probe = AddScript<GamePaintProbe>();
+        probe.action = e => {
+            if (e.type == KavraEngine.EventType.Repaint)
+                paint(g);
+        };
+        KavraTest.TestHost.RunFrames(1);
+        probe.action = null;
+        return g.journal;
+    }
+
+    // Record 5 holds the image; region 0 is a 10 x 12 part of it at (2, 3).
+    static void CatalogueWithOneRegion()
+    {
+        CatalogueManagerA.imageTable.Put("5", new ImageEntry(5, 1) {
+            image = new GameImage { name = "sheet", width = 64, height = 64 } });
+        CatalogueManagerA.imageFrames = new[] { new ImageFrame { id = 0, imageId = 5, x = 2, y = 3, width = 10, height = 12 } };
+        var item = new FigureTemplate { id = 100, firstAttribute = 30 };
+        item.frameIds[1] = 0;
+        item.frameXOffsets[1] = 3;
+        item.frameYOffsets[1] = -5;
+        var variant = new VariantTemplate { id = 101, kind = 100, ownValue = 5, firstAttribute = 30, attribute = 7 };
+        CatalogueManagerA.templates = new ObjectTemplate[102];
+        CatalogueManagerA.templates[100] = item;
+        CatalogueManagerA.templates[101] = variant;
+    }
+
+    [Test]
+    public void PartsOfCatalogueItemsDrawTheirRegionsMirroredWhenFacingLeft()
+    {
+        CatalogueWithOneRegion();
+        ViewRoot.Scale = 2;
+        List<string> journal = DrawJournal(g => {
+            OutfitLayers.Draw(g, 100, 1, 100, 100, Actor.FacingRight);
+            OutfitLayers.Draw(g, 100, 1, 100, 100, Actor.FacingLeft);
+            OutfitLayers.Draw(g, 101, 1, 100, 100, Actor.FacingLeft);
+            OutfitLayers.Draw(g, 100, 15, 100, 100, Actor.FacingLeft);
+            OutfitLayers.Draw(g, 1999, 1, 100, 100, Actor.FacingLeft);
+        });
+        // Source at the display scale; facing left the part moves left by
+        // twice its offset and its width: 100 + 6 - (12 + 20).
+        CollectionAssert.AreEqual(new[] {
+            "DrawRegion(\"sheet\", 4, 6, 20, 24, 0, 106, 90, 0)",
+            "DrawRegion(\"sheet\", 4, 6, 20, 24, 2, 74, 90, 0)",
+            "DrawRegion(\"sheet\", 4, 6, 20, 24, 2, 74, 90, 0)",
+        }, journal, "the variant borrows the base's geometry; a part past the tables and an unknown id draw nothing");
+        Assert.AreEqual(30, OutfitLayers.LayerOf(101));
+        Assert.IsTrue(OutfitLayers.Loaded(100));
+    }
+
+    [Test]
+    public void CatalogueIcons()
+    {
+        CatalogueWithOneRegion();
+        ViewRoot.Scale = 1;
+        var none = new SimpleTemplate { id = -1, attribute = 0 };
+        var plain = new SimpleTemplate { id = 50, attribute = 0 };
+        List<string> journal = DrawJournal(g => {
+            none.DrawIconAt(g, 10, 10, 3);
+            plain.DrawIconAt(g, 10, 10, 3);
+            CatalogueManagerA.templates[101].DrawIconAt(g, 20, 20, 3);
+        });
+        CollectionAssert.AreEqual(new[] {
+            "DrawRegion(\"sheet\", 2, 3, 10, 12, 0, 10, 10, 3)",
+            "DrawRegion(\"sheet\", 2, 3, 10, 12, 0, 20, 20, 3)",
+        }, journal, "no icon for id -1; the variant whose image is not the base's first part shows the base's icon");
+        Assert.IsTrue(OutfitLayers.Refuses(50) == false && OutfitLayers.Has(101));
     }
 }

@@ -24,12 +24,12 @@ public class ImageEntry
     }
 }
 
-public class ImageFrame
+public partial class ImageFrame
 {
     public short id, imageId, x, y, width, height;
 }
 
-public class ObjectTemplate
+public partial class ObjectTemplate
 {
     public const short SimpleKind = -2;
     public const short FigureKind = -1;
@@ -50,12 +50,12 @@ public class SimpleTemplate : ObjectTemplate
     public SimpleTemplate() { kind = SimpleKind; }
 }
 
-public class VariantTemplate : ObjectTemplate
+public partial class VariantTemplate : ObjectTemplate
 {
     public short ownValue;
 }
 
-public class FigureTemplate : ObjectTemplate
+public partial class FigureTemplate : ObjectTemplate
 {
     public const int FrameCount = 15;
 

@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 
 // What a worn item needs from its catalogue entry: its drawing layer,
-// whether its images have arrived, and its parts. The catalogue's templates
-// do not carry the layer yet, so the entries are registered here by id.
+// whether its images have arrived, and its parts. Entries registered here by
+// id (check screens, previews) come before the catalogue's own.
 public static class OutfitLayers
 {
     public class Entry
@@ -31,7 +31,8 @@ public static class OutfitLayers
 
     public static void Clear() { entries.Clear(); }
 
-    public static bool Has(short id) { return entries.ContainsKey(id); }
+    // A registered entry, else the catalogue's own.
+    public static bool Has(short id) { return entries.ContainsKey(id) || ObjectTemplate.Find(id) != null; }
 
     public static void SetKindMarker(short id, short marker)
     {
@@ -40,22 +41,33 @@ public static class OutfitLayers
             e.kindMarker = marker;
     }
 
+    // Equip refuses plain entries.
     public static bool Refuses(short id)
     {
         Entry e;
-        return entries.TryGetValue(id, out e) && e.kindMarker == -2;
+        if (entries.TryGetValue(id, out e))
+            return e.kindMarker == -2;
+        ObjectTemplate t = ObjectTemplate.Find(id);
+        return t != null && t.kind == ObjectTemplate.SimpleKind;
     }
 
+    // An entry whose data is still on its way (a placeholder) is not loaded.
     public static bool Loaded(short id)
     {
         Entry e;
-        return entries.TryGetValue(id, out e) && e.imageId != -1;
+        if (entries.TryGetValue(id, out e))
+            return e.imageId != -1;
+        ObjectTemplate t = ObjectTemplate.Find(id);
+        return t != null && t.id != -1;
     }
 
     public static int LayerOf(short id)
     {
         Entry e;
-        return entries.TryGetValue(id, out e) ? e.layer : int.MinValue;
+        if (entries.TryGetValue(id, out e))
+            return e.layer;
+        ObjectTemplate t = ObjectTemplate.Find(id);
+        return t != null ? t.Layer : int.MinValue;
     }
 
     // Top-left corner of a part: the offsets scaled, mirrored for a figure
@@ -72,24 +84,18 @@ public static class OutfitLayers
     public static void Draw(Graphics2D g, short id, int part, int x, int y, sbyte facing)
     {
         Entry e;
-        if (!entries.TryGetValue(id, out e) || e.imageId == -1)
-            return;
-        if (e.painter != null)
+        if (!entries.TryGetValue(id, out e))
         {
-            e.painter(g, part, x, y, facing);
+            ObjectTemplate t = ObjectTemplate.Find(id);
+            if (t != null)
+                t.DrawFrame(g, part, x, y, facing, false);
             return;
         }
-        FigureTemplate t = e.parts;
-        // A part outside the item's tables draws nothing.
-        if (t == null || part < 0 || part >= t.frameIds.Length || id < 2000)
+        if (e.imageId == -1)
             return;
-        CachedImage image = CatalogueManagerA.GetImageMain(t.frameIds[part]);
-        if (image == null || image.lastUse == -1 || image.image == null)
-            return;
-        int scale = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
-        int left, top;
-        PartPosition(x, y, t.frameXOffsets[part], t.frameYOffsets[part], scale, image.width, facing, out left,
-                     out top);
-        g.DrawRegion(image.image, 0, 0, image.width, image.height, facing, left, top, 0);
+        if (e.painter != null)
+            e.painter(g, part, x, y, facing);
+        else if (e.parts != null)
+            e.parts.DrawPart(g, id, part, x, y, facing);
     }
 }
