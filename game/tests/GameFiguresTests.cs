@@ -668,4 +668,29 @@ public class GameFiguresTests : GameFixture
         }, journal, "no icon for id -1; the variant whose image is not the base's first part shows the base's icon");
         Assert.IsTrue(OutfitLayers.Refuses(50) == false && OutfitLayers.Has(101));
     }
+
+    [Test]
+    public void ABlockedStepSlidesAroundTheObstacle()
+    {
+        // A 4 x 3 map: a wall right of the figure in the middle row, floor
+        // above it, wall below.
+        string codes = "PPPP" + "PP#P" + "####";
+        GameCanvas.world = new WorldController { MapWidth = 4, MapHeight = 3,
+                                                 TileCodes = codes.Select(c => (sbyte)c).ToArray() };
+        var p = new PlayerCharacter();
+        p.SetPosition(30, 36);
+        Assert.IsTrue(p.Step(24, 0), "the wall blocks");
+        // A player figure probes 7 px ahead: the cells above both ends are floor.
+        Assert.AreEqual(new[] { 0, -4, 37 }, new[] { p.StepX, p.StepY, p.TargetX });
+        var q = new PlayerCharacter();
+        q.SetPosition(30, 36);
+        Assert.IsFalse(q.SlideAround(0, 0));
+        Assert.AreEqual(new[] { 0, 0, 30, 36 }, new[] { q.StepX, q.StepY, q.TargetX, q.TargetY }, "nothing changes");
+        q.State = Actor.StateSeated;
+        Assert.IsFalse(q.SlideAround(24, 0), "only idle or walking figures slide");
+        // Blocked upward with no floor left or right of the probe: no way.
+        var r = new PlayerCharacter();
+        r.SetPosition(60, 36);
+        Assert.IsFalse(r.SlideAround(0, 24));
+    }
 }

@@ -78,6 +78,49 @@ public class Actor
         return true;
     }
 
+    // A way around an obstacle at right angles: up or down past a
+    // horizontal block, left or right past a vertical one, where both probe
+    // cells are floor.
+    public bool SlideAround(int dx, int dy)
+    {
+        if (State != StateIdle && State != StateWalking)
+            return false;
+        int px = X;
+        if (Kind == 0)
+            px += dx < 0 ? -7 : 7;
+        if (dx != 0)
+        {
+            if (Floor(px + dx, Y - 24) && Floor(px, Y - 24))
+                StepY = -Speed;
+            else if (Floor(px + dx, Y + 24) && Floor(px, Y + 24))
+                StepY = Speed;
+            else
+                return false;
+            TargetX = px;
+        }
+        else if (dy != 0)
+        {
+            if (Floor(px - 24, Y + dy) && Floor(px - 24, Y))
+                StepX = -Speed;
+            else if (Floor(px + 24, Y + dy) && Floor(px + 24, Y))
+                StepX = Speed;
+            else
+                return false;
+            TargetY = Y;
+        }
+        else
+            return false;
+        if (this == GameSetup.player)
+            RoomScreen.ReportPosition(X, Y, Facing);
+        return true;
+    }
+
+    static bool Floor(int x, int y)
+    {
+        WorldController world = GameCanvas.world;
+        return world != null && world.TileCodeAt(x, y) == 'P';
+    }
+
     public void Say(int tag, string text, sbyte style)
     {
         BubbleQueue.AddElement(new SpeechBubble(tag, text, style));

@@ -420,23 +420,13 @@ public partial class PlayerCharacter
         }
     }
 
-    // Blocked steps slide along the obstacle: one axis at a time.
+    // A blocked step looks for a way around the obstacle.
     public bool Step(int dx, int dy)
     {
         bool blocked = TryStep(dx, dy);
         if (blocked)
             SlideAround(dx, dy);
         return blocked;
-    }
-
-    void SlideAround(int dx, int dy)
-    {
-        if (dx != 0 && dy != 0)
-        {
-            if (!TryStep(dx, 0))
-                return;
-            TryStep(0, dy);
-        }
     }
 
     public void RequestState(sbyte s)
