@@ -25,6 +25,7 @@ public class MapScreen : JournaledScreen
     public static int pendingRequest = -1, pendingMap = -1, pendingMarketRequest = -1, runnerReturnMap = -1;
     public static sbyte pendingScene = -1, returnMap = -1;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
+    public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }
@@ -118,4 +119,10 @@ public class MapScreen : JournaledScreen
         CallJournal.Record("MapScreen.AddMapProp", kind, c, a, b, d, e);
     }
     public void UpdateMapProp(int id, int value) { CallJournal.Record("MapScreen.UpdateMapProp", id, value); }
+}
+
+// Leaves the game for the start screen (the network client's action).
+public class LogOutAction : ActionCallback
+{
+    public void Run() { CallJournal.Record("LogOutAction.Run"); }
 }

@@ -147,6 +147,8 @@ public class RoomScreen : JournaledScreen
 
 public class ActionMenuView : JournaledScreen
 {
+    // Where the command strip opens (none: above the player).
+    public static MapPoint anchorPoint;
     static ActionMenuView singleton;
     public static ActionMenuView GetInstance() { return singleton ?? (singleton = new ActionMenuView()); }
     public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
@@ -216,25 +218,4 @@ public class GuideOverlay : JournaledView
     public void Open(ViewBase over) { CallJournal.Record("GuideOverlay.Open", over.GetType().Name); }
     public void StepScene25(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene25", over.GetType().Name); }
     public void StepScene57(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene57", over.GetType().Name); }
-}
-
-public class ListWindow : WindowBase
-{
-    static ListWindow singleton;
-    public static ListWindow GetInstance() { return singleton ?? (singleton = new ListWindow()); }
-    public void Show(System.Collections.Generic.List<Command> commands)
-    {
-        CallJournal.Record("ListWindow.Show", commands);
-        GameCanvas.secondaryView = this;
-    }
-}
-
-public class ChoiceWindow : WindowBase
-{
-    static ChoiceWindow singleton;
-    public static ChoiceWindow GetInstance() { return singleton ?? (singleton = new ChoiceWindow()); }
-    public void Setup(System.Collections.Generic.List<Command> commands, int id, string a, string b, bool[] flags)
-    {
-        CallJournal.Record("ChoiceWindow.Setup", commands, id, a, b, flags);
-    }
 }

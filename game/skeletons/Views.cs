@@ -50,37 +50,13 @@ public class JournaledScreen : ViewBase
     public override void PaintUnder(Graphics2D g) { CallJournal.Record(Name + ".PaintUnder"); }
 }
 
-public class WindowBase : JournaledView
+// The stand-in windows: every operation the canvas calls records its call.
+public class JournaledWindow : WindowBase
 {
-    public virtual void StepA() { CallJournal.Record(Name + ".StepA"); }
-    public virtual void StepB() { CallJournal.Record(Name + ".StepB"); }
-    public virtual void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
-}
-
-public class PopupView : JournaledView
-{
-    public static SpriteSheet Spinner;
-    public bool waiting;
-
-    public void ShowOne(string text, Command a) { CallJournal.Record("PopupView.ShowOne", text, a.caption); Open(); }
-    public void ShowTwo(string text, Command a, Command b)
-    {
-        CallJournal.Record("PopupView.ShowTwo", text, a.caption, b == null ? null : b.caption);
-        Open();
-    }
-    public void ShowThree(string text, Command a, Command b, Command c)
-    {
-        CallJournal.Record("PopupView.ShowThree", text, a.caption, b.caption, c.caption);
-        Open();
-    }
-    public void ShowNone(string text) { CallJournal.Record("PopupView.ShowNone", text); Open(); }
-    public void SetWaiting(bool on) { waiting = on; }
-
-    void Open()
-    {
-        waiting = false;
-        GameCanvas.activeDialog = this;
-    }
+    protected string Name { get { return GetType().Name; } }
+    public override void StepA() { CallJournal.Record(Name + ".StepA"); }
+    public override void StepB() { CallJournal.Record(Name + ".StepB"); }
+    public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
 public class TextPromptDialog : JournaledView
@@ -325,7 +301,7 @@ public class FlagScreen : JournaledScreen
     public static bool AnyMode { get { return modeA || modeB || modeC; } }
 }
 
-public class SecondaryPanel : WindowBase
+public class SecondaryPanel : JournaledWindow
 {
     static SecondaryPanel singleton;
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }

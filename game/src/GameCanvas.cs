@@ -77,6 +77,8 @@ public partial class GameCanvas
     public static int toastCountdown = -1;
     public static string toastText = "";
     public static int uiScale = 1;
+    // The vertical offset of the command strip's slide.
+    public static int stripOffset;
     public static float pinchDistance;
     public static float pinchStartDistance;
     public static float zoomFocusX, zoomFocusY;
@@ -141,6 +143,7 @@ public partial class GameCanvas
         toastCountdown = -1;
         toastText = "";
         uiScale = 1;
+        stripOffset = 0;
         pinchDistance = pinchStartDistance = zoomFocusX = zoomFocusY = 0f;
         pinching = false;
         zoomSnapDirection = 1;

@@ -195,7 +195,7 @@ public class DispatcherTests : GameFixture
         r.wholeAt = length => length == 9 || length >= 11;
         yield return r;
         r = R(-59, P().I(1).B(0).CB(2).T("a").T("b").S(1).S(2).T("x").T("y").B(1).B(0),
-              "ChoiceWindow.Setup([2], 1, \"x\", \"y\", [2])", "ListWindow.Show([2])");
+              "ChoiceWindow.Open(2, 1, \"x\", \"y\")");
         r.wholeAt = length => length == 12 || length == 16;
         yield return r;
         r = R(-58, P().CB(1).S(3).CS(2).Raw(1, 2).T("a").T("b").B(1), "GameMath.CreateImage([2])");
@@ -508,7 +508,7 @@ public class DispatcherTests : GameFixture
         row.setup = () => GameCanvas.activeDialog = GameCanvas.popup;
         Run(row, row.payload.bytes.ToArray());
         CollectionAssert.AreEqual(row.journal, CallJournal.Entries());
-        Assert.AreSame(ListWindow.GetInstance(), GameCanvas.secondaryView);
+        Assert.AreSame(ChoiceWindow.GetInstance(), GameCanvas.secondaryView, "a captioned choice shows the choice window");
     }
 
     // A bad stat position fails the step before anything of it is set, and

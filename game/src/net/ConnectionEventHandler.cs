@@ -177,9 +177,12 @@ public class ConnectionEventHandler
         var commands = new List<Command>(texts.Length);
         for (int i = 0; i < texts.Length; i++)
             commands.Add(new Command(texts[i], new ChoiceMenuAction(id, kind, (sbyte)i)));
+        // A caption opens the choice window (player, text and choices);
+        // opening the plain list after it would hide it at once.
         if (a != null)
-            ChoiceWindow.GetInstance().Setup(commands, id, a, b, flags);
-        ListWindow.GetInstance().Show(commands);
+            ChoiceWindow.GetInstance().Open(commands, id, a, b, flags);
+        else
+            ListWindow.GetInstance().ShowList(commands);
     }
 
     public void ShowInputPanel(int id, sbyte kind, string text, sbyte flag)

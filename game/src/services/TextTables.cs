@@ -20,7 +20,7 @@ public class TextTables
                      ConnectionTimeout = 10, SessionExpired = 11, SmsSent = 12, SmsFailed = 13, RegionPickCaption = 14,
                      ProfileLabelA = 15, ProfileLabelB = 16, ConnectFailed = 17, ConnectFailedAgain = 18,
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
-                     LeftTable = 24, TableClosed = 25, OfflineNotice = 26,
+                     LeftTable = 24, TableClosed = 25, OfflineNotice = 26, LogOutQuestion = 27,
                      AltAmountTitle = 45;
     // The feature handlers' texts.
     public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
@@ -136,6 +136,7 @@ public class TextTables
         case ConnectFailed: return b ? "No server answers." : "The server cannot be reached.";
         case ConnectFailedAgain: return b ? "Still no server answers." : "The server still cannot be reached.";
         case OfflineNotice: return b ? "No connection" : "Offline";
+        case LogOutQuestion: return b ? "Leave the game?" : "Log out?";
         case RetryCaption: return b ? "Try again" : "Retry";
         case BackCaption: return "Back";
         case OpenLinkCaption: return "Open";
@@ -189,6 +190,7 @@ public class TextTables
     public static string boardGainText { get { return texts[BoardGainText]; } }
     public static string boardLossText { get { return texts[BoardLossText]; } }
     public static string hubCatalogueWaitingText { get { return texts[HubCatalogueWaiting]; } }
+    public static string logOutQuestion { get { return texts[LogOutQuestion]; } }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()

@@ -8,6 +8,8 @@ public class Command
     public ViewRoot listener;
     public sbyte id;
     public sbyte subId;
+    // Picks the pictures of a picture button (the image list window).
+    public sbyte position;
     // A custom place of its soft key (horizontal centre, top); -1: the standard place.
     public int x = -1;
     public int y = -1;

@@ -65,4 +65,30 @@ public abstract class SceneContract
     public abstract void ReleaseTopBarImages();
     public abstract void LoadTopBarImages();
     public abstract void DrawCentredIcon(Graphics2D g, int x, int y, int width, int height);
+
+    // ---- operations with a default, for the popups and windows
+
+    // Half-transparent black over the whole canvas: what lies beneath a
+    // modal box is darkened.
+    public virtual void DrawDimOverlay(Graphics2D g)
+    {
+        if (dimImage == null || dimImage.texture == null)
+        {
+            dimImage = new GameImage { width = 1, height = 1, name = "dim" };
+            dimImage.texture.SetPixel(0, 0, new KavraEngine.Color(0f, 0f, 0f, DimAlpha));
+            dimImage.texture.Apply();
+        }
+        g.DrawTextureRect(dimImage, -(int)g.translateX, -(int)g.translateY, GameCanvas.canvasWidth,
+                          GameCanvas.canvasHeight + GameCanvas.clipExtraHeight, false);
+    }
+
+    public const float DimAlpha = 0.5f;
+    static GameImage dimImage;
+
+    // The touch layout's button bar and its buttons; a scene without the
+    // touch layout draws none.
+    public virtual void DrawTouchBarBackground(Graphics2D g) {}
+    public virtual void DrawTouchButtons(Graphics2D g, Command left, Command middle, Command right) {}
+    // After a popup ran its middle command from a touch.
+    public virtual void OnTouchCommandRun() {}
 }
