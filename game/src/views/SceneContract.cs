@@ -78,8 +78,10 @@ public abstract class SceneContract
             dimImage.texture.SetPixel(0, 0, new KavraEngine.Color(0f, 0f, 0f, DimAlpha));
             dimImage.texture.Apply();
         }
-        g.DrawTextureRect(dimImage, -(int)g.translateX, -(int)g.translateY, GameCanvas.canvasWidth,
-                          GameCanvas.canvasHeight + GameCanvas.clipExtraHeight, false);
+        g.Note("DrawDimOverlay");
+        KavraEngine.GUI.PaintTexture(new KavraEngine.Rect(0f, 0f, GameCanvas.canvasWidth,
+                                                         GameCanvas.canvasHeight + GameCanvas.clipExtraHeight),
+                                     dimImage.texture);
     }
 
     public const float DimAlpha = 0.5f;

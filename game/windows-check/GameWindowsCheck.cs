@@ -1,0 +1,87 @@
+// The game's popup, windows and entry screens drawn by the real player for
+// the captured-frame tests: the case named by KAVRA_WINDOWS_CHECK is opened
+// over a plain screen and the canvas paints it as it paints any screen.
+using KavraEngine;
+
+public class GameWindowsCheck : MonoBehaviour
+{
+    string which;
+    bool shown;
+
+    void Update()
+    {
+        if (GameHost.canvas == null || shown)
+            return;
+        which = System.Environment.GetEnvironmentVariable("KAVRA_WINDOWS_CHECK") ?? "popup";
+        shown = WindowsCheckCases.Show(which);
+        Debug.Log("GameWindowsCheck: " + which + (shown ? " is shown" : " is not a check"));
+    }
+}
+
+// The screen under the checked one: a flat colour, then the base's paint
+// (soft keys and the connection notice).
+public class WindowsCheckScreen : ViewBase
+{
+    public WindowBase extra;
+
+    public override void Tick() {}
+    public override void Update() {}
+
+    public override void Paint(Graphics2D g)
+    {
+        GameCanvas.ResetClipToView(g);
+        g.SetColor(0x306050);
+        g.FillRect(0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
+        if (extra != null)
+            extra.PaintSecondary(g);
+        base.Paint(g);
+    }
+}
+
+public static class WindowsCheckCases
+{
+    static ListWrapper Captions(params string[] captions)
+    {
+        var list = new ListWrapper();
+        foreach (string c in captions)
+            list.AddElement(new Command(c, (sbyte)0));
+        return list;
+    }
+
+    public static bool Show(string which)
+    {
+        // The views' scale follows the display's (the canvas leaves it at 1).
+        ViewRoot.Scale = GameCanvas.uiScale;
+        var screen = new WindowsCheckScreen();
+        screen.leftCommand = new Command("Menu", (sbyte)1);
+        screen.rightCommand = new Command("Back", (sbyte)2);
+        screen.Show();
+        switch (which)
+        {
+        case "popup":
+            // A list window painted by the screen, the question over both.
+            ListWindow list = ListWindow.GetInstance();
+            list.ShowList(Captions("North gate", "Market", "Harbour", "Old mill", "Tower", "Well"));
+            GameCanvas.secondaryView = null;
+            list.x = 40;
+            list.selected = 1;
+            list.moved = false;
+            screen.extra = list;
+            GameCanvas.popup.ShowTwo("Leave the game and return to the start screen?", new Command("Yes", (sbyte)1),
+                                     new Command("No", (sbyte)2));
+            return true;
+        case "windows":
+            OptionListWindow options = OptionListWindow.GetInstance();
+            options.Open(Captions("Chat", "Visit", "Trade", "Remove"), 60, 120);
+            GameCanvas.secondaryView = null;
+            options.selected = 2;
+            screen.extra = options;
+            ChoiceWindow choice = ChoiceWindow.GetInstance();
+            choice.Open(Captions("Yes, please", "Not now", "Tell me more"), 0, "Keeper",
+                        "The bridge is closed until the river falls.", new[] { false, false, true });
+            choice.selected = 0;
+            return true;
+        }
+        return false;
+    }
+}
