@@ -119,6 +119,8 @@ public class RoomScreen : JournaledScreen
     public static Actor selectedPlayer;
     // The figure the list screen shows beside an entry's description.
     public static Actor PreviewFigure;
+    // The marker over the player's own race runner.
+    public static GameImage OwnMarkerImage;
     public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
@@ -152,16 +154,6 @@ public class ActionMenuView : JournaledScreen
     static ActionMenuView singleton;
     public static ActionMenuView GetInstance() { return singleton ?? (singleton = new ActionMenuView()); }
     public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
-}
-
-public class WheelScreen : JournaledScreen
-{
-    static WheelScreen singleton;
-    public static WheelScreen GetInstance() { return singleton ?? (singleton = new WheelScreen()); }
-    public void Show(int id, short baseValue, ArrayList lines)
-    {
-        CallJournal.Record("WheelScreen.Show", id, baseValue, lines);
-    }
 }
 
 public class CharacterCreateScreen : JournaledScreen

@@ -125,6 +125,7 @@ public partial class GameCanvas
         NumberPickerPopup.ResetStatics();
         CommandPopupList.ResetStatics();
         RichMessageOverlay.Clear();
+        WheelScreen.ResetStatics();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();

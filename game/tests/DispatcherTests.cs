@@ -185,7 +185,8 @@ public class DispatcherTests : GameFixture
         yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "MapScreen.ShowChoice(4, 1, \"q\", [2])");
         yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.PlaceMarker(3, 48, 24)");
         yield return R(-70, P().I(5).B(30), "MapScreen.SetObjectCondition(5, 70)");
-        yield return R(-64, P().I(5).S(2).CB(3).B(1).S(4).B(-1).B(2).I(100).B(9), "WheelScreen.Show(5, 2, [3])");
+        // Another player's spin: the wheel looks the player up on the map.
+        yield return R(-64, P().I(5).S(2).CB(3).B(1).S(4).B(-1).B(2).I(100).B(9), "WorldController.FindObjectById(5)");
         yield return R(-63, P().B(2), "WorldController.SetWeather(2)");
         yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
                        "Test.Handle(-62)");

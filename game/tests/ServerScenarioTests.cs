@@ -433,4 +433,77 @@ public class ServerScenarioTests
         Assert.AreEqual("0000000600000005", KavraEngine.PlayerPrefs.GetString(CatalogueManagerB.versionsRecord));
         CollectionAssert.AreEqual(new short[] { 3, 4 }, CatalogueManagerB.imageVersions);
     }
+
+    // ---- the reward wheel against the double ----
+
+    // One spin: charge, request, answer, stop on a sector boundary, reveal
+    // half a second apart, close and credit.
+    static void Spin(WheelScreen wheel, int needle, ref long now, int rewards)
+    {
+        wheel.needleAngle = needle;
+        wheel.OnListenerCommand(WheelScreen.SpinId, 0);
+        WaitFor(() => wheel.launched, "the wheel's answer");
+        for (int i = 0; i < 2000 && !wheel.resultShown; i++)
+            wheel.Tick();
+        Assert.IsTrue(wheel.resultShown, "the wheel stops");
+        Assert.AreEqual(0, wheel.wheelAngle / 20 % 30, "on a sector boundary");
+        long start = wheel.revealStart * 100;
+        for (int k = 0; k < rewards; k++)
+        {
+            now = start + (k + 1) * 500;
+            wheel.Tick();
+            Assert.AreEqual(k, wheel.revealed.Count(r => r), "not yet at " + (k + 1) * 0.5 + " s");
+            Assert.AreSame(wheel.waitCommand, wheel.middleCommand);
+            now += 100;
+            wheel.Tick();
+            Assert.AreEqual(k + 1, wheel.revealed.Count(r => r), "revealed after " + (k + 1) * 0.5 + " s");
+        }
+        wheel.Tick();
+        Assert.AreSame(wheel.closeCommand, wheel.middleCommand, "every reward shown: the wheel can close");
+        wheel.OnListenerCommand(WheelScreen.CloseId, 0);
+    }
+
+    [Test]
+    public void Wheel()
+    {
+        long now = 100000;
+        GameClock.SetSource(() => now);
+        try
+        {
+            GameHost.MarkMainThread();
+            MessageDispatcher.ResetStatics();
+            WheelScreen.ResetStatics();
+            GameCanvas.popup = new PopupView();
+            GameCanvas.currentScreen = null;
+            GameSetup.player = new PlayerCharacter { id = 77 };
+            connection.SetListener(MessageDispatcher.GetInstance());
+            connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+            WheelScreen wheel = WheelScreen.GetInstance();
+            var under = new WheelUnderScreen();
+            wheel.Open(under, 7);
+            Assert.AreSame(wheel, GameCanvas.currentScreen);
+
+            Spin(wheel, 150, ref now, 3);
+            Assert.AreSame(under, GameCanvas.currentScreen);
+            Assert.AreEqual(new[] { 100, 5 }, new[] { GameSetup.player.Amounts[0], GameSetup.player.Amounts[2] });
+            Assert.AreEqual(50, GameSetup.player.Experience);
+
+            // One reward: the wheel still closes, and credits it once.
+            wheel.Open(under, 7);
+            Spin(wheel, 120, ref now, 1);
+            Assert.AreEqual(110, GameSetup.player.Amounts[0]);
+            wheel.OnListenerCommand(WheelScreen.CloseId, 0);
+            Assert.AreEqual(110, GameSetup.player.Amounts[0], "a second close credits nothing");
+            WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
+        }
+        finally
+        {
+            GameClock.SetSource(null);
+        }
+    }
+}
+
+// The screen under the wheel in the wheel scenario.
+public class WheelUnderScreen : JournaledScreen
+{
 }

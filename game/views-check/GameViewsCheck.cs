@@ -72,6 +72,14 @@ public static class ViewsCheckScreens
         {
         case "list":
             return GameCanvas.currentScreen is ListScreen;
+        case "notice":
+            return GameCanvas.fullScreenView is RichMessageOverlay;
+        case "race":
+            return GameCanvas.fullScreenView is RaceResultOverlay;
+        case "wheel":
+            return GameCanvas.currentScreen is WheelScreen;
+        case "picker":
+            return GameCanvas.activeDialog is NumberPickerPopup;
         default:
             return true;
         }
@@ -86,7 +94,41 @@ public static class ViewsCheckScreens
         case "list":
             ShowList();
             break;
+        case "notice":
+            ShowNotice();
+            break;
+        case "race":
+            GameCanvas.fullScreenView = new RaceResultOverlay { title = "Sunny track", resultA = 2, resultB = 31,
+                                                                resultC = 50, coinsWon = 120 };
+            break;
+        case "wheel":
+            WheelScreen wheel = WheelScreen.GetInstance();
+            wheel.Open(backdrop, 1);
+            wheel.needleAngle = 200;
+            wheel.wheelAngle = 300;
+            break;
+        case "picker":
+            NumberPickerPopup picker = NumberPickerPopup.GetInstance();
+            picker.Selected = 4;
+            picker.Step();
+            break;
         }
+    }
+
+    // A notice with a bold line, a rule, a centred run and plain text.
+    static void ShowNotice()
+    {
+        const char B = RichMessageOverlay.BoldMarker, E = RichMessageOverlay.RunEndMarker,
+                   R = RichMessageOverlay.RuleMarker, A = RichMessageOverlay.AlignmentMarker,
+                   P = RichMessageOverlay.PictureMarker;
+        RichMessageOverlay.Clear();
+        RichMessageOverlay notice = RichMessageOverlay.GetInstance();
+        // A rule's colour stands before its marker; the text after the last
+        // rule marker of a segment loses its last character (the '.').
+        string text = "3c8a3c" + R + B + "Harvest festival" + E + "\nBring your best crops!." + P + "1,17,0" + P + A +
+                      "2Prizes for everyone" + E + "\nSee you there.";
+        notice.Setup(new KeyedTable(), "News", text, 5);
+        GameCanvas.fullScreenView = notice;
     }
 
     static void ShowList()

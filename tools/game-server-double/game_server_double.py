@@ -537,7 +537,33 @@ def scenario_player_hub(server):
     peer.expect_end()
 
 
+# ---- the reward wheel ----
+
+WHEEL_PLAYER = 77
+
+
+def wheel_answer(rewards):
+    """Command -64 for the wheel's player: value 0 and the reward lines."""
+    body = struct.pack(">ihb", WHEEL_PLAYER, 0, len(rewards))
+    for kind, amount in rewards:
+        body += struct.pack(">bi", kind, amount)
+    return body
+
+
+def scenario_wheel(server):
+    # Two spins of wheel 7: the first charged to 150 degrees (power 60) and
+    # answered with coins, experience and the second currency; the second
+    # charged to 120 (power 30) and answered with one reward.
+    peer = handshake(server)
+    peer.expect_frame(-64, struct.pack(">hh", 7, 60))
+    peer.send_frame(-64, wheel_answer([(2, 100), (3, 50), (4, 5)]))
+    peer.expect_frame(-64, struct.pack(">hh", 7, 30))
+    peer.send_frame(-64, wheel_answer([(2, 10)]))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "wheel": scenario_wheel,
     "player": scenario_player,
     "failtwice": scenario_failtwice,
     "login": scenario_login,

@@ -1,0 +1,144 @@
+// The reward wheel and the race on the real engine: the needle's range, a
+// spin that sends nothing, the coast to a sector boundary, rewards beyond
+// three, race runners playing their scripts and the race result window.
+using System.Collections;
+using System.Linq;
+using NUnit.Framework;
+
+[TestFixture]
+public class WheelRaceTests : GameFixture
+{
+    WheelScreen wheel;
+
+    [SetUp]
+    public void MakeWheel()
+    {
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 77 };
+        wheel = WheelScreen.GetInstance();
+        wheel.Open(new PlayerListViewStandIn(), 3);
+    }
+
+    [Test]
+    public void TheNeedleStaysBetween90And270AndA90SpinSendsNothing()
+    {
+        ViewRoot.SoftKeyPressed[ViewRoot.MiddleKey] = ViewRoot.Armed;
+        for (int i = 0; i < 100; i++)
+            wheel.Update();
+        Assert.AreEqual(270, wheel.needleAngle);
+        ViewRoot.ClearSoftKeys();
+        for (int i = 0; i < 100; i++)
+            wheel.Update();
+        Assert.AreEqual(90, wheel.needleAngle);
+        // At 90 the spin only marks the request; nothing goes out, no waiting popup.
+        wheel.OnListenerCommand(WheelScreen.SpinId, 0);
+        Assert.IsTrue(wheel.spinRequested);
+        Assert.AreEqual(0, wheel.launchValue);
+        Assert.IsNull(GameCanvas.activeDialog);
+    }
+
+    [Test]
+    public void ASlowWheelCoastsToASectorBoundary()
+    {
+        // Speed 9 from 20 x 7 + 3: it keeps 9 until angle / 20 is a multiple of 30.
+        wheel.wheelAngle = 143;
+        wheel.spinSpeed = 9;
+        int ticks = 0;
+        while (wheel.spinSpeed > 0 && ticks < 1000)
+        {
+            wheel.Tick();
+            ticks++;
+        }
+        Assert.AreEqual(0, wheel.wheelAngle / 20 % 30);
+        Assert.Greater(ticks, 1);
+        Assert.IsFalse(wheel.resultShown, "not launched: no result");
+    }
+
+    static ProfileLine Coins(int amount)
+    {
+        return new ProfileLine { kind = 2, firstAmount = amount };
+    }
+
+    [Test]
+    public void AnAnswerKeepsThreeRewardsAndNoneStillCloses()
+    {
+        wheel.launchValue = 100;
+        var lines = new ArrayList { Coins(1), Coins(2), Coins(3), Coins(4), Coins(5) };
+        wheel.Show(77, 0, lines);
+        Assert.AreEqual(3, wheel.rewards.Size());
+        Assert.AreEqual(110, wheel.spinSpeed);
+        // No rewards: the close command comes as soon as the wheel stops.
+        wheel.OnListenerCommand(WheelScreen.CloseId, 0);
+        Assert.AreEqual(6, GameSetup.player.Amounts[0]);
+        wheel.Show(77, 0, new ArrayList());
+        for (int i = 0; i < 1000 && wheel.middleCommand != wheel.closeCommand; i++)
+            wheel.Tick();
+        Assert.AreSame(wheel.closeCommand, wheel.middleCommand);
+        // Another player's answer for a player not on the map is ignored.
+        wheel.Show(5, 0, new ArrayList { Coins(9) });
+        Assert.AreEqual(6, GameSetup.player.Amounts[0]);
+    }
+
+    [Test]
+    public void ARunnerPlaysItsScriptAndTakesTheNextPlace()
+    {
+        RaceScreen.Countdown = 0;
+        RaceScreen.NextPlace = 1;
+        var runner = new RaceRunner { X = 10, Durations = new short[] { 3 }, Speeds = new short[] { 4 } };
+        var xs = new int[4];
+        for (int i = 0; i < 4; i++)
+        {
+            runner.Update();
+            xs[i] = runner.X;
+            if (i < 3)
+                Assert.AreEqual(RaceRunner.NotFinished, runner.FinishPlace, "tick " + (i + 1));
+        }
+        CollectionAssert.AreEqual(new[] { 14, 18, 22, 26 }, xs);
+        Assert.AreEqual(new object[] { (sbyte)1, (sbyte)0, (sbyte)2 },
+                        new object[] { runner.FinishPlace, runner.State, RaceScreen.NextPlace }, "finished on tick 4");
+
+        // A boost segment shows its effect for 20 ticks and is not restarted while it shows;
+        // a stop shows the dust cloud 0, 0, 0, 1, 1, 1, 2, 2, 2.
+        var boosted = new RaceRunner { Durations = new short[] { 1, 1, 1, 1 }, Speeds = new short[] { 1, 2, 1, 2 },
+                                       DustFrame = 9 };
+        boosted.Update();
+        Assert.AreEqual(19, boosted.BoostTimer);
+        boosted.Update();
+        boosted.Update();
+        Assert.AreEqual(17, boosted.BoostTimer, "the second boost does not restart it");
+        var stopping = new RaceRunner { Durations = new short[] { 1, 5 }, Speeds = new short[] { 3, 0 }, DustFrame = 9 };
+        stopping.Update();
+        var dust = new int[9];
+        for (int i = 0; i < 9; i++)
+        {
+            dust[i] = stopping.DustFrame / 3;
+            stopping.Update();
+        }
+        CollectionAssert.AreEqual(new[] { 0, 0, 0, 1, 1, 1, 2, 2, 2 }, dust);
+
+        // During the countdown nobody moves, but the animation runs.
+        RaceScreen.Countdown = 3;
+        var waiting = new RaceRunner { Durations = new short[] { 3 }, Speeds = new short[] { 4 } };
+        waiting.Update();
+        Assert.AreEqual(new[] { 0, 1 }, new[] { waiting.X, waiting.Frame });
+        RaceScreen.Countdown = 0;
+        // No script at all: the runner stands.
+        var idle = new RaceRunner();
+        idle.Update();
+        Assert.AreEqual(new[] { 0, 0 }, new int[] { idle.X, idle.State });
+    }
+
+    [Test]
+    public void TheRaceResultEndsTheRaceOnlyOnCommand0()
+    {
+        var result = new RaceResultOverlay { coinsWon = 30 };
+        RaceScreen.Runners = new RaceRunner[6];
+        GameCanvas.fullScreenView = result;
+        result.OnListenerCommand(1, 0);
+        Assert.AreSame(result, GameCanvas.fullScreenView);
+        result.OnListenerCommand(RaceResultOverlay.EndId, 0);
+        Assert.IsNull(GameCanvas.fullScreenView);
+        Assert.IsNull(RaceScreen.Runners);
+        Assert.IsNull(RaceScreen.GetInstance().leftCommand);
+    }
+}
