@@ -33,6 +33,7 @@ const InternalCallTable* const kTables[] = {
     &kCombineInstanceInternalCalls,
     &kRendererInternalCalls,
     &kSkyboxInternalCalls,
+    &kProjectorInternalCalls,
     &kLensFlareInternalCalls,
     &kSpriteInternalCalls,
     &kSpriteRendererInternalCalls,

@@ -31,6 +31,7 @@ extern const InternalCallTable kMeshFilterInternalCalls;
 extern const InternalCallTable kCombineInstanceInternalCalls;
 extern const InternalCallTable kRendererInternalCalls;
 extern const InternalCallTable kSkyboxInternalCalls;
+extern const InternalCallTable kProjectorInternalCalls;
 extern const InternalCallTable kLensFlareInternalCalls;
 extern const InternalCallTable kSpriteInternalCalls;
 extern const InternalCallTable kSpriteRendererInternalCalls;

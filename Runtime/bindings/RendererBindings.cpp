@@ -1,4 +1,4 @@
-// KavraEngine.Renderer and Skybox.
+// KavraEngine.Renderer, Skybox and Projector.
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/BindingRecords.h"
@@ -6,6 +6,7 @@
 #include "Runtime/bindings/GraphicsBindingHelpers.h"
 #include "Runtime/camera/Flare.h"
 #include "Runtime/camera/GraphicsHelper.h"
+#include "Runtime/camera/Projector.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/meshes/GameObjectBounds.h"
@@ -291,6 +292,95 @@ const InternalCallEntry kSkyboxCalls[] = {
     InternalCall<&Skybox_get_material>("KavraEngine.Skybox::get_material"),
     InternalCall<&Skybox_set_material>("KavraEngine.Skybox::set_material"),
 };
+Projector& ProjectorOf(MonoObject* self)
+{
+    return ManagedObjectRef<Projector>::GetReference(self);
+}
+float Projector_get_nearClipPlane(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().nearClipPlane;
+}
+void Projector_set_nearClipPlane(MonoObject* self, float value)
+{
+    ProjectorOf(self).GetFrustumSettings().nearClipPlane = value;
+}
+float Projector_get_farClipPlane(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().farClipPlane;
+}
+void Projector_set_farClipPlane(MonoObject* self, float value)
+{
+    ProjectorOf(self).GetFrustumSettings().farClipPlane = value;
+}
+float Projector_get_fieldOfView(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().fieldOfView;
+}
+void Projector_set_fieldOfView(MonoObject* self, float value)
+{
+    ProjectorOf(self).GetFrustumSettings().fieldOfView = value;
+}
+float Projector_get_aspectRatio(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().aspectRatio;
+}
+void Projector_set_aspectRatio(MonoObject* self, float value)
+{
+    ProjectorOf(self).GetFrustumSettings().aspectRatio = value;
+}
+float Projector_get_orthographicSize(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().orthographicSize;
+}
+void Projector_set_orthographicSize(MonoObject* self, float value)
+{
+    ProjectorOf(self).GetFrustumSettings().orthographicSize = value;
+}
+MonoBoolean Projector_get_orthographic(MonoObject* self)
+{
+    return ProjectorOf(self).GetFrustumSettings().orthographic;
+}
+void Projector_set_orthographic(MonoObject* self, MonoBoolean value)
+{
+    ProjectorOf(self).GetFrustumSettings().orthographic = value != 0;
+}
+int Projector_get_ignoreLayers(MonoObject* self)
+{
+    return (int)ProjectorOf(self).GetIgnoreLayers();
+}
+void Projector_set_ignoreLayers(MonoObject* self, int value)
+{
+    ProjectorOf(self).SetIgnoreLayers((UInt32)value);
+}
+MonoObject* Projector_get_material(MonoObject* self)
+{
+    return GetManagedWrapper(ProjectorOf(self).GetMaterial());
+}
+// The queue stays until the projector is listed again (enabled anew).
+void Projector_set_material(MonoObject* self, MonoObject* material)
+{
+    ProjectorOf(self).SetMaterial(OptionalNative<Kavra::Material>(material));
+}
+
+const InternalCallEntry kProjectorCalls[] = {
+    InternalCall<&Projector_get_nearClipPlane>("KavraEngine.Projector::get_nearClipPlane"),
+    InternalCall<&Projector_set_nearClipPlane>("KavraEngine.Projector::set_nearClipPlane"),
+    InternalCall<&Projector_get_farClipPlane>("KavraEngine.Projector::get_farClipPlane"),
+    InternalCall<&Projector_set_farClipPlane>("KavraEngine.Projector::set_farClipPlane"),
+    InternalCall<&Projector_get_fieldOfView>("KavraEngine.Projector::get_fieldOfView"),
+    InternalCall<&Projector_set_fieldOfView>("KavraEngine.Projector::set_fieldOfView"),
+    InternalCall<&Projector_get_aspectRatio>("KavraEngine.Projector::get_aspectRatio"),
+    InternalCall<&Projector_set_aspectRatio>("KavraEngine.Projector::set_aspectRatio"),
+    InternalCall<&Projector_get_orthographicSize>("KavraEngine.Projector::get_orthographicSize"),
+    InternalCall<&Projector_set_orthographicSize>("KavraEngine.Projector::set_orthographicSize"),
+    InternalCall<&Projector_get_orthographic>("KavraEngine.Projector::get_orthographic"),
+    InternalCall<&Projector_set_orthographic>("KavraEngine.Projector::set_orthographic"),
+    InternalCall<&Projector_get_ignoreLayers>("KavraEngine.Projector::get_ignoreLayers"),
+    InternalCall<&Projector_set_ignoreLayers>("KavraEngine.Projector::set_ignoreLayers"),
+    InternalCall<&Projector_get_material>("KavraEngine.Projector::get_material"),
+    InternalCall<&Projector_set_material>("KavraEngine.Projector::set_material"),
+};
+
 LensFlare& FlareOf(MonoObject* self)
 {
     return ManagedObjectRef<LensFlare>::GetReference(self);
@@ -343,3 +433,4 @@ const InternalCallEntry kLensFlareCalls[] = {
 KAVRA_INTERNAL_CALL_TABLE(Renderer, kRendererCalls);
 KAVRA_INTERNAL_CALL_TABLE(LensFlare, kLensFlareCalls);
 KAVRA_INTERNAL_CALL_TABLE(Skybox, kSkyboxCalls);
+KAVRA_INTERNAL_CALL_TABLE(Projector, kProjectorCalls);

@@ -328,6 +328,36 @@ public class MeshTests : SceneFixture
     }
 
     [Test]
+    public void ProjectorsKeepTheirFrustumAndMaterial()
+    {
+        Projector p = MakeObject("projector").AddComponent<Projector>();
+        Assert.AreEqual(0.1f, p.nearClipPlane);
+        Assert.AreEqual(100f, p.farClipPlane);
+        Assert.AreEqual(60f, p.fieldOfView);
+        Assert.IsFalse(p.orthographic);
+        Assert.AreEqual(0, p.ignoreLayers);
+        Assert.IsNull(p.material);
+        p.nearClipPlane = 2;
+        p.farClipPlane = 20;
+        p.fieldOfView = 35;
+        p.aspectRatio = 1.5f;
+        p.orthographic = true;
+        p.orthographicSize = 4;
+        p.ignoreLayers = 1 << 5;
+        Material m = new Material(Shader.Find("Hidden/Internal-GUITexture"));
+        made.Add(m);
+        p.material = m;
+        Assert.AreEqual(2f, p.nearClipPlane);
+        Assert.AreEqual(20f, p.farClipPlane);
+        Assert.AreEqual(35f, p.fieldOfView);
+        Assert.AreEqual(1.5f, p.aspectRatio);
+        Assert.IsTrue(p.orthographic);
+        Assert.AreEqual(4f, p.orthographicSize);
+        Assert.AreEqual(32, p.ignoreLayers);
+        Assert.AreEqual(m, p.material);
+    }
+
+    [Test]
     public void ImmediateDrawsNeedAPass()
     {
         MeshRenderer r = MakeObject("now").AddComponent<MeshRenderer>();
