@@ -53,6 +53,14 @@ int ParticleCollisionEventBuffer::GetEventsForObject(int gameObjectInstanceID, P
     return written;
 }
 
+void ParticleCollisionEventBuffer::GetPreviousComponentRuns(DynamicArray<int>& out) const
+{
+    out.clear();
+    for (const ParticleCollisionEvent& e : m_Events[1 - m_Current])
+        if (out.empty() || out.back() != e.componentInstanceID)
+            out.push_back(e.componentInstanceID);
+}
+
 void ParticleCollisionEventBuffer::Free()
 {
     for (DynamicArray<ParticleCollisionEvent>& events : m_Events)

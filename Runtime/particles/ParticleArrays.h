@@ -64,6 +64,8 @@ public:
     // Previous frame's events of the first run whose component resolves to
     // a game object with that instance ID; how many were written.
     int GetEventsForObject(int gameObjectInstanceID, ParticleCollisionEventRecord* out, int max) const;
+    // The component instance ID of each run of the previous frame's events.
+    void GetPreviousComponentRuns(DynamicArray<int>& out) const;
     void Free();
 
 private:

@@ -462,8 +462,8 @@ void ParticleSystem::ComputeSupportsProcedural()
                                                           m_Velocity.z.CanIntegrate())) &&
                             (!m_Force.GetEnabled() || (!m_Force.randomizePerFrame && m_Force.x.CanIntegrate() &&
                                                        m_Force.y.CanIntegrate() && m_Force.z.CanIntegrate()));
-    const bool stepModules =
-        !closedForm || m_ExternalForces.GetEnabled() || m_ClampVelocity.GetEnabled() || m_RotationBySpeed.GetEnabled();
+    const bool stepModules = !closedForm || m_ExternalForces.GetEnabled() || m_ClampVelocity.GetEnabled() ||
+                             m_RotationBySpeed.GetEnabled() || m_Collision.GetEnabled() || m_Sub.GetEnabled();
     m_State.supportsProcedural = m_Settings.moveWithTransform && lifetimeMode != kMMCTwoCurves &&
                                  lifetimeMode != kMMCTwoConstants && m_Emission.m_Type == 0 && !stepModules;
 }

@@ -5,6 +5,7 @@
 // itself is in ParticleSystemUpdate.h.
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/particles/CollisionModule.h"
 #include "Runtime/particles/ParticleArrays.h"
 #include "Runtime/particles/ParticleLifetimeModules.h"
 #include "Runtime/particles/ParticleSystemModules.h"
@@ -123,6 +124,27 @@ public:
     SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeed; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeed; }
     ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeed; }
+    CollisionModule& GetCollisionModule() { return m_Collision; }
+    const CollisionModule& GetCollisionModule() const { return m_Collision; }
+    SubModule& GetSubModule() { return m_Sub; }
+    const SubModule& GetSubModule() const { return m_Sub; }
+    // This update's sub-emitter records of one kind (empty outside updates).
+    const DynamicArray<SubEmitterEmission>& GetSubEmissions(int kind) const { return m_SubEmissions[kind]; }
+
+    // Sub-emission of particle i of particles (this system's) through the
+    // record of that kind and index, over the child times [t0, t0 + dt]
+    // capped at duration: queued while the job runs, else emitted at once
+    // into the child's staging set. The accumulator pair is updated.
+    void SubEmit(float accumulator[2], const SubEmitterEmission& record, int kind, int index,
+                 const ParticleArrays& particles, size_t i, float t0, float dt, float duration);
+    void EmitCollisionSubEmitters(const ParticleArrays& particles, size_t i);
+    // Emits a sub-emission of another system into this one.
+    void EmitFromRecord(const DeferredSubEmission& record, bool toStaging);
+    // Removes particle i (the last one takes its place), running the death
+    // sub-emitters first.
+    void KillParticle(ParticleArrays& particles, size_t i);
+    // The longest lifetime through the sub-emitter chains (cycles cut).
+    float GetLongestLifetimeChain(float ownLifetime) const;
     // Rotation modules add per-step rates: both particle sets carry them.
     void EnableRotationSpeeds();
     int GetActiveListIndex() const { return m_ActiveIndex; }
@@ -151,10 +173,12 @@ private:
                         int remainingSteps);
     void UpdateParticles(ParticleArrays& particles, size_t first, float dt);
     void UpdateModules(ParticleArrays& particles, size_t first, size_t end, float dt);
-    void KillParticle(ParticleArrays& particles, size_t i);
     void FixedSteps(float step, bool procedural);
     void RebuildProcedural();
     void Tick(float step);
+    void BuildSubEmitterLists(float dt, bool fixedSteps);
+    void FlushDeferredSubEmissions();
+    void ReleaseSubEmitterLists();
 
     ParticleArrays m_Particles;
     ParticleArrays m_Staging;
@@ -174,6 +198,11 @@ private:
     SizeBySpeedModule m_SizeBySpeed;
     RotationBySpeedModule m_RotationBySpeed;
     ColorBySpeedModule m_ColorBySpeed;
+    CollisionModule m_Collision;
+    SubModule m_Sub;
+    DynamicArray<SubEmitterEmission> m_SubEmissions[kSubEmitterKindCount] = {
+        DynamicArray<SubEmitterEmission>(kMemParticles), DynamicArray<SubEmitterEmission>(kMemParticles),
+        DynamicArray<SubEmitterEmission>(kMemParticles)};
     float m_JobDeltaTime = 1.0f;
     int m_ActiveIndex = -1;
     Vector3f m_LastPosition{0.0f, 0.0f, 0.0f};
@@ -214,6 +243,9 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     m_RotationBySpeed.CheckConsistency();
     transfer.Transfer(m_ColorBySpeed, "ColorBySpeedModule");
     m_ColorBySpeed.CheckConsistency();
+    transfer.Transfer(m_Collision, "CollisionModule");
+    m_Collision.CheckConsistency();
+    transfer.Transfer(m_Sub, "SubModule");
     if (transfer.IsReading())
     {
         EnableRotationSpeeds();

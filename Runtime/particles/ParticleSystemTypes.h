@@ -10,6 +10,7 @@
 
 class ParticleSystem;
 struct WindZoneForce;
+struct CollisionPlane;
 
 struct ParticleSystemSettings
 {
@@ -82,6 +83,16 @@ struct ParticleSystemRuntimeState
     // The frame's wind zones (temporary block, main thread allocates and frees).
     WindZoneForce* windZones = nullptr;
     int windZoneCount = 0;
+    // The collision planes of one update (temporary block, main thread
+    // allocates and frees) and the ray window kept between updates.
+    CollisionPlane* collisionPlanes = nullptr;
+    int collisionPlaneCount = 0;
+    int nextRayIndex = 0;
+    // Ray-budget bookkeeping: the quality last seen, and the frames skipped
+    // between ray frames at quality 2.
+    int lastCollisionQuality = 0;
+    int raySkipInterval = 0;
+    int raySkipCountdown = 0;
     DynamicArray<ProceduralEmission> proceduralEmissions{kMemParticles};
     float emitAccumulator[2] = {0.0f, 0.0f};
 };

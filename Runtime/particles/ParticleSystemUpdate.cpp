@@ -9,7 +9,10 @@
 #include "Runtime/foundation/math/Intersection.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/foundation/math/Rotation.h"
+#include "Runtime/objects/MessageHandler.h"
 
 namespace
 {
@@ -109,6 +112,40 @@ void SplitParticleRaycastBudget(ParticleRaycastShare* shares, int count, int tot
         }
 }
 
+void AssignParticleRaycastBudgets(const DynamicArray<ParticleSystem*>& list)
+{
+    const size_t n = list.size();
+    TempAlloc<ParticleRaycastShare> shares(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        ParticleSystem& system = *list[i];
+        ParticleSystemRuntimeState& state = system.GetState();
+        const CollisionModule& collision = system.GetCollisionModule();
+        if (collision.quality != state.lastCollisionQuality)
+        {
+            state.lastCollisionQuality = collision.quality;
+            state.raySkipInterval = state.raySkipCountdown = collision.quality == 2 ? 4 : 0;
+        }
+        Kavra::GameObject* go = system.GetGameObjectPtr();
+        ParticleRaycastShare& share = shares[i];
+        share = ParticleRaycastShare();
+        share.eligible = go && go->IsActive() && collision.GetEnabled() && collision.CollidesWithWorld() &&
+                         state.raySkipCountdown == 0;
+        share.quality = collision.quality;
+        share.particleCount = system.GetParticleCount();
+    }
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    SplitParticleRaycastBudget(shares.data(), int(n), quality ? quality->GetCurrentLevel().particleRaycastBudget : 0);
+    for (size_t i = 0; i < n; ++i)
+    {
+        ParticleSystemRuntimeState& state = list[i]->GetState();
+        state.rayBudget = shares[i].budget;
+        // Counted down every frame: a skipping system that was the only
+        // sharer would otherwise never become eligible again.
+        state.raySkipCountdown = state.raySkipCountdown == 0 ? state.raySkipInterval : state.raySkipCountdown - 1;
+    }
+}
+
 void UpdateAllParticleSystems(float dt)
 {
     if (!(dt >= kMinFrameDelta))
@@ -133,13 +170,10 @@ void UpdateAllParticleSystems(float dt)
         return;
     gParticleJobsPending = true;
 
-    // No system collides with the world yet: every budget is 0.
+    AssignParticleRaycastBudgets(list);
     int raycasting = 0;
     for (ParticleSystem* system : list)
-    {
-        system->GetState().rayBudget = 0;
         raycasting += system->GetState().rayBudget > 0 ? 1 : 0;
-    }
 
     JobScheduler& scheduler = GetJobScheduler();
     gRaycastGroup = raycasting > 0 ? scheduler.BeginGroup(raycasting) : kInvalidJobGroupID;
@@ -176,10 +210,59 @@ void WaitForParticleJobs()
             list[i]->FinishUpdate();
 }
 
+void SendParticleCollisionMessages(ParticleSystem& system)
+{
+    Kavra::GameObject* go = system.GetGameObjectPtr();
+    if (!go)
+        return;
+    ParticleCollisionEventBuffer& buffer = system.GetParticles().collisionEvents;
+    buffer.SwapEventBuffers();
+    // Instance IDs of the hit components, one per run (the handlers may
+    // change the buffers, so the runs are read first).
+    DynamicArray<int> components(kMemParticles);
+    buffer.GetPreviousComponentRuns(components);
+    const int selfID = go->GetInstanceID();
+    for (int componentID : components)
+    {
+        Object* object = FindObjectByInstanceID(componentID);
+        Kavra::Component* component = object && object->IsDerivedFrom(Kavra::Component::GetClassIDStatic())
+                                          ? static_cast<Kavra::Component*>(object)
+                                          : nullptr;
+        Kavra::GameObject* other = component ? component->GetGameObjectPtr() : nullptr;
+        // Handlers may destroy either side.
+        Kavra::GameObject* self = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(selfID));
+        if (!other || !self)
+            continue;
+        const int otherID = other->GetInstanceID();
+        MessageData toSelf = MessageData::Pointer(other, kClassGameObject);
+        self->SendMessageAny(kParticleCollision, toSelf);
+        other = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(otherID));
+        self = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(selfID));
+        if (!other || !self)
+            continue;
+        MessageData toOther = MessageData::Pointer(self, kClassGameObject);
+        other->SendMessageAny(kParticleCollision, toOther);
+    }
+}
+
 void FinishParticleSystems()
 {
     WaitForParticleJobs();
     DynamicArray<ParticleSystem*>& list = ActiveList();
+    // Message handlers may destroy systems (which leave the list): walk by
+    // instance ID, re-reading the list after every send.
+    {
+        DynamicArray<int> senders(kMemParticles);
+        for (ParticleSystem* system : list)
+        {
+            Kavra::GameObject* go = system->GetGameObjectPtr();
+            if (go && go->IsActive() && system->GetCollisionModule().collisionMessages)
+                senders.push_back(system->GetInstanceID());
+        }
+        for (int id : senders)
+            if (ParticleSystem* system = PPtr<ParticleSystem>(id).FindInMemory())
+                SendParticleCollisionMessages(*system);
+    }
     for (size_t i = 0; i < list.size();)
     {
         ParticleSystem* system = list[i];
@@ -207,7 +290,7 @@ void ParticleSystem::MergeStaging()
     m_Staging.Resize(0);
 }
 
-void ParticleSystem::PrepareUpdate(float dt, bool)
+void ParticleSystem::PrepareUpdate(float dt, bool fixedSteps)
 {
     const Vector3f previous = m_State.localToWorld.GetPosition();
     CacheTransform();
@@ -215,21 +298,118 @@ void ParticleSystem::PrepareUpdate(float dt, bool)
         m_State.emitterVelocity = m_Settings.moveWithTransform ? Vector3f(0.0f, 0.0f, 0.0f)
                                                                : (m_State.localToWorld.GetPosition() - previous) / dt;
     MergeStaging();
+    if (m_Sub.GetEnabled())
+    {
+        const int births = m_Sub.CountSubEmitters(kSubEmitterBirth);
+        if (births > 0)
+        {
+            m_Particles.SetAccumulatorCount(births);
+            m_Staging.SetAccumulatorCount(births);
+        }
+    }
+    BuildSubEmitterLists(dt, fixedSteps);
+    if (m_Collision.GetEnabled())
+        m_Collision.Prepare(m_Settings, m_State);
     if (m_ExternalForces.GetEnabled())
         m_ExternalForces.PrepareWindZones(m_Settings, m_State);
-    // No sub-emitters yet, so the deferred queue stays empty and unallocated.
 }
 
-void ParticleSystem::FinishUpdate()
+void ParticleSystem::BuildSubEmitterLists(float dt, bool fixedSteps)
 {
-    // Queued sub-emissions have no target until sub-emitters exist; the queue
-    // goes back to the allocator of the thread that made it (this one).
+    ReleaseSubEmitterLists();
+    if (!m_Sub.GetEnabled())
+        return;
+    size_t records = 0;
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+    {
+        ParticleSystem* systems[SubModule::kPerKind];
+        const int n = m_Sub.GetSubEmitters(kind, systems);
+        for (int k = 0; k < n; ++k)
+        {
+            ParticleSystem& child = *systems[k];
+            SubEmitterEmission record;
+            record.emission = child.m_Emission;
+            record.startLifetime = child.m_Initial.startLifetime.GetScalar();
+            record.startDelay = child.m_Settings.startDelay;
+            record.duration = child.m_Settings.looping ? FLT_MAX : child.m_Settings.lengthInSec;
+            record.systemInstanceID = child.GetInstanceID();
+            m_SubEmissions[kind].push_back(record);
+            child.m_State.stopEmitting = true;
+            child.m_State.proceduralInvalid = true;
+            child.m_State.drivenBySubEmitter = true;
+        }
+        records += size_t(n);
+    }
+    if (!m_State.updatingInJobs || records == 0)
+        return;
+    // How many particles the update may hold at most, counted on copies of
+    // the emission accumulators.
+    const float scaled = std::max(0.0f, m_Settings.speed) * dt;
+    float step =
+        fixedSteps ? FixedTimeStep() : (scaled <= kMaxSubStep ? scaled : scaled / std::ceil(scaled / kMaxSubStep));
+    size_t estimate = 5 + m_Particles.GetCount();
+    if (step >= 1e-5f && m_State.pendingTime + scaled >= step)
+    {
+        const int steps = int(std::min(1e6f, std::floor((m_State.pendingTime + scaled) / step)));
+        float accumulator[2] = {m_State.emitAccumulator[0], m_State.emitAccumulator[1]};
+        size_t running = m_Particles.GetCount();
+        float t = m_State.time;
+        estimate = 5;
+        for (int i = 0; i < steps && estimate < kMaxDeferredSubEmissions; ++i)
+        {
+            const float t1 = m_Settings.looping ? std::fmod(t + step, m_Settings.lengthInSec) : t + step;
+            if (m_Emission.GetEnabled() && !m_State.stopEmitting)
+                running += size_t(std::max(
+                    0,
+                    m_Emission.Emit(accumulator, m_State.emitterVelocity, t, t1, step, m_Settings.lengthInSec).total));
+            estimate += running;
+            t = t1;
+        }
+        estimate += running;
+    }
+    const size_t capacity = std::min<size_t>(kMaxDeferredSubEmissions, records * estimate);
+    m_State.deferredQueue = static_cast<DeferredSubEmission*>(
+        KAVRA_MALLOC_ALIGNED(kMemTempAlloc, capacity * sizeof(DeferredSubEmission), 16));
+    m_State.deferredCapacity = int(capacity);
+    m_State.deferredCount = 0;
+}
+
+void ParticleSystem::ReleaseSubEmitterLists()
+{
+    for (DynamicArray<SubEmitterEmission>& list : m_SubEmissions)
+        list.clear();
     if (m_State.deferredQueue)
         KAVRA_FREE(kMemTempAlloc, m_State.deferredQueue);
     m_State.deferredQueue = nullptr;
     m_State.deferredCount = 0;
     m_State.deferredCapacity = 0;
+}
+
+void ParticleSystem::FlushDeferredSubEmissions()
+{
+    // The queue is read as it stands: emissions the flush itself causes in
+    // this system go straight to the staging set (the flag is clear).
+    for (int i = 0; i < m_State.deferredCount; ++i)
+    {
+        const DeferredSubEmission record = m_State.deferredQueue[i];
+        if (record.kind < 0 || record.kind >= kSubEmitterKindCount)
+            continue;
+        const DynamicArray<SubEmitterEmission>& list = m_SubEmissions[record.kind];
+        if (record.index < 0 || size_t(record.index) >= list.size())
+            continue;
+        // The target may have gone while the job ran.
+        if (ParticleSystem* target = PPtr<ParticleSystem>(list[record.index].systemInstanceID).FindInMemory())
+            target->EmitFromRecord(record, false);
+    }
+    m_State.deferredCount = 0;
+}
+
+void ParticleSystem::FinishUpdate()
+{
     m_State.updatingInJobs = false;
+    FlushDeferredSubEmissions();
+    ReleaseSubEmitterLists();
+    CollisionModule::Finish(m_State);
     ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStaging();
     Kavra::GameObject* go = GetGameObjectPtr();
@@ -237,6 +417,118 @@ void ParticleSystem::FinishUpdate()
     if (!renderer)
         return;
     renderer->SetLocalBounds(renderer->CombineBoundsRecursive(*this));
+}
+
+void ParticleSystem::SubEmit(float accumulator[2], const SubEmitterEmission& record, int kind, int index,
+                             const ParticleArrays& particles, size_t i, float t0, float dt, float duration)
+{
+    Vector3f position = particles.position[i];
+    Vector3f velocity = particles.velocity[i] + particles.moduleVelocity[i];
+    if (m_Settings.moveWithTransform)
+    {
+        position = m_State.localToWorld.MultiplyPoint3(position);
+        velocity = m_State.localToWorld.MultiplyVector3(velocity);
+    }
+    const float t1 = std::min(t0 + dt, duration);
+    if (!record.emission.GetEnabled() || !(t1 > t0))
+        return;
+    const EmissionModule::Counts counts = record.emission.Emit(accumulator, velocity, t0, t1, t1 - t0, duration);
+    if (counts.total <= 0)
+        return;
+    DeferredSubEmission emission{{accumulator[0], accumulator[1]},
+                                 position,
+                                 velocity,
+                                 kind,
+                                 index,
+                                 counts.total,
+                                 counts.rate,
+                                 t1 - t0,
+                                 t0,
+                                 0.0f};
+    if (m_State.updatingInJobs)
+    {
+        // A full queue drops the emission.
+        if (m_State.deferredQueue && m_State.deferredCount < m_State.deferredCapacity)
+            m_State.deferredQueue[m_State.deferredCount++] = emission;
+        return;
+    }
+    if (ParticleSystem* target = PPtr<ParticleSystem>(record.systemInstanceID).FindInMemory())
+        target->EmitFromRecord(emission, true);
+}
+
+void ParticleSystem::EmitCollisionSubEmitters(const ParticleArrays& particles, size_t i)
+{
+    const DynamicArray<SubEmitterEmission>& list = m_SubEmissions[kSubEmitterCollision];
+    for (size_t j = 0; j < list.size(); ++j)
+    {
+        float accumulator[2] = {0.0f, 0.0f};
+        SubEmit(accumulator, list[j], kSubEmitterCollision, int(j), particles, i, 0.0f, 0.0001f, 1.0f);
+    }
+}
+
+void ParticleSystem::EmitFromRecord(const DeferredSubEmission& record, bool toStaging)
+{
+    if (record.count < 1)
+        return;
+    Vector3f velocity = record.velocity;
+    const float speed = Magnitude(velocity);
+    const Vector3f d = speed > 1e-5f ? velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const float c = std::fabs(d.z);
+    Matrix3x3f rotation;
+    Matrix4x4f matrix;
+    if (LookRotationMatrix(d, Vector3f(0.0f, c, 1.0f - c), rotation))
+        matrix.FromMatrix3x3(rotation);
+    matrix.SetPosition(record.position);
+    // The emitting system's matrices may be stale when it is not updating:
+    // this system's own are refreshed first.
+    CacheTransform();
+    if (m_Settings.moveWithTransform)
+    {
+        matrix = m_State.worldToLocal * matrix;
+        velocity = m_State.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float t = m_Settings.looping && m_Settings.lengthInSec > 0.0f ? std::fmod(record.time, m_Settings.lengthInSec)
+                                                                        : record.time;
+    ParticleArrays& target = toStaging ? m_Staging : m_Particles;
+    const bool wasEmpty = m_Particles.GetCount() == 0 && m_Staging.GetCount() == 0;
+    const size_t first = target.GetCount();
+    StartParticles(target, record.accumulator, velocity, matrix, t, record.step, record.rateCount, record.count, 0);
+    if (wasEmpty)
+        WakeForEmission();
+    const float h = FixedTimeStep();
+    if (h > kMinFrameDelta)
+        for (float delay = record.delay; delay >= h && first < target.GetCount(); delay -= h)
+            UpdateParticles(target, first, h);
+}
+
+float ParticleSystem::GetLongestLifetimeChain(float ownLifetime) const
+{
+    // Depth-first over the sub-emitter graph; a system already on the path
+    // ends that chain (A -> B -> A would otherwise never end).
+    struct Walker
+    {
+        const ParticleSystem* path[16];
+        int depth = 0;
+        float Longest(const ParticleSystem& system, float lifetime)
+        {
+            float best = lifetime;
+            if (!system.m_Sub.GetEnabled() || depth >= 16)
+                return best;
+            path[depth++] = &system;
+            ParticleSystem* children[SubModule::kPerKind * kSubEmitterKindCount];
+            const int n = system.m_Sub.GetSubEmitters(children);
+            for (int i = 0; i < n; ++i)
+            {
+                const ParticleSystem* child = children[i];
+                if (std::find(path, path + depth, child) != path + depth)
+                    continue;
+                best = std::max(best, Longest(*child, lifetime + child->m_Initial.startLifetime.GetRange().second));
+            }
+            --depth;
+            return best;
+        }
+    } walker;
+    return walker.Longest(*this, ownLifetime);
 }
 
 void ComputeRenderValues(ParticleSystem& system, const ParticleArrays& particles, ParticleRenderBuffers& buffers,
@@ -422,6 +714,8 @@ void ParticleSystem::StartParticles(ParticleArrays& particles, const float accum
         particles.position[i] += (particles.velocity[i] + particles.moduleVelocity[i]) * dt;
         if (particles.hasRotationSpeed)
             particles.rotation[i] += dt * particles.rotationSpeed[i];
+        if (m_Sub.GetEnabled())
+            m_Sub.UpdateBirth(*this, particles, i, i + 1, dt);
         ++i;
     }
 }
@@ -445,6 +739,12 @@ void ParticleSystem::UpdateModules(ParticleArrays& particles, size_t first, size
 
 void ParticleSystem::KillParticle(ParticleArrays& particles, size_t i)
 {
+    const DynamicArray<SubEmitterEmission>& deaths = m_SubEmissions[kSubEmitterDeath];
+    for (size_t j = 0; j < deaths.size(); ++j)
+    {
+        float accumulator[2] = {0.0f, 0.0f};
+        SubEmit(accumulator, deaths[j], kSubEmitterDeath, int(j), particles, i, 0.0f, 0.0001f, 1.0f);
+    }
     const size_t last = particles.GetCount() - 1;
     if (i != last)
         particles.CopyParticle(i, last);
@@ -471,6 +771,10 @@ void ParticleSystem::UpdateParticles(ParticleArrays& particles, size_t first, fl
     if (particles.hasRotationSpeed)
         for (size_t i = first; i < n; ++i)
             particles.rotation[i] += dt * particles.rotationSpeed[i];
+    if (m_Sub.GetEnabled())
+        m_Sub.UpdateBirth(*this, particles, first, particles.GetCount(), dt);
+    if (m_Collision.GetEnabled())
+        m_Collision.Update(*this, particles, first, dt);
 }
 
 void ParticleSystem::RebuildProcedural()
@@ -571,10 +875,12 @@ void ParticleSystem::UpdateBounds()
 bool ParticleSystem::CalculateSimulationStart(float t, float& simulateTime)
 {
     const float h = FixedTimeStep();
-    const float L = m_Initial.startLifetime.GetRange().second;
+    float L = m_Initial.startLifetime.GetRange().second;
     const float D = m_Settings.lengthInSec;
     if (!m_Settings.looping && L + D < t)
         return false;
+    if (m_Sub.GetEnabled())
+        L = GetLongestLifetimeChain(L);
     const float phase = std::fmod(t, h);
     float start = t - L - phase;
     simulateTime = L + phase;

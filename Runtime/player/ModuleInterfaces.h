@@ -4,6 +4,7 @@
 // skip their work while it is empty. The registry never frees what it holds.
 #include <vector>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/math/Vector3.h"
 
@@ -31,6 +32,27 @@ struct RaycastHit
     Vector3f normal;
     float distance = 0;
     int colliderInstanceID = 0;
+    // The rigid body the collider is attached to, else the collider itself.
+    int rigidbodyInstanceID = 0;
+};
+
+// One segment of a batched intersection query, in world space.
+struct RaycastQuery
+{
+    int particleIndex = 0;
+    Vector3f from;
+    Vector3f to;
+};
+
+// The nearest hit of one query: its position in the query array, the hit
+// point and unit normal, the collider and its rigid body (else the collider).
+struct RaycastQueryHit
+{
+    int queryIndex = 0;
+    Vector3f point;
+    Vector3f normal;
+    int colliderInstanceID = 0;
+    int rigidbodyInstanceID = 0;
 };
 
 // A segment of the batch query: a caller's identifier, start and end.
@@ -57,6 +79,16 @@ public:
     // False when nothing is hit.
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
                          RaycastHit& hit) const = 0;
+    // Every query segment cast against the colliders around all of them
+    // (static ones only when asked; triggers never); the nearest hit of each
+    // segment that hits is appended to hits. Returns the number of hits.
+    // May be called from worker threads.
+    virtual int Intersect(const DynamicArray<RaycastQuery>& queries, DynamicArray<RaycastQueryHit>& hits, int layerMask,
+                          bool staticOnly) const
+    {
+        (void)queries, (void)hits, (void)layerMask, (void)staticOnly;
+        return 0;
+    }
 };
 
 class IAnimationStateNetworkProvider
