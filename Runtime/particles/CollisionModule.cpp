@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/foundation/Memory.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/player/ModuleInterfaces.h"
@@ -13,6 +14,41 @@ namespace
 constexpr float kNoCollision = FLT_MAX;
 constexpr float kContactOffset = 1e-5f;
 } // namespace
+
+namespace
+{
+Kavra::GameObject* GameObjectByInstanceID(int id)
+{
+    Object* object = FindObjectByInstanceID(id);
+    return object && object->IsDerivedFrom(Kavra::GameObject::GetClassIDStatic())
+               ? static_cast<Kavra::GameObject*>(object)
+               : nullptr;
+}
+} // namespace
+
+Kavra::GameObject* GameObjectOfComponentID(int componentInstanceID)
+{
+    Object* object = FindObjectByInstanceID(componentInstanceID);
+    if (!object || !object->IsDerivedFrom(Kavra::Component::GetClassIDStatic()))
+        return nullptr;
+    return static_cast<Kavra::Component*>(object)->GetGameObjectPtr();
+}
+
+void SendParticleCollisionMessagePair(int particlesObjectID, int otherObjectID)
+{
+    Kavra::GameObject* self = GameObjectByInstanceID(particlesObjectID);
+    Kavra::GameObject* other = GameObjectByInstanceID(otherObjectID);
+    if (!self || !other)
+        return;
+    MessageData toSelf = MessageData::Pointer(other, kClassGameObject);
+    self->SendMessageAny(kParticleCollision, toSelf);
+    self = GameObjectByInstanceID(particlesObjectID);
+    other = GameObjectByInstanceID(otherObjectID);
+    if (!self || !other)
+        return;
+    MessageData toOther = MessageData::Pointer(self, kClassGameObject);
+    other->SendMessageAny(kParticleCollision, toOther);
+}
 
 struct CollisionModule::Hit
 {

@@ -12,6 +12,13 @@
 class ParticleSystem;
 class Transform;
 
+// "OnParticleCollision" to the particles' game object (naming the other)
+// and then to the other game object (naming the particles' one), both given
+// by instance ID; a side that is gone, or goes in the first handler, ends it.
+void SendParticleCollisionMessagePair(int particlesObjectID, int otherObjectID);
+// The game object of the component with that instance ID, or null.
+Kavra::GameObject* GameObjectOfComponentID(int componentInstanceID);
+
 enum ParticleSubEmitterKind
 {
     kSubEmitterBirth = 0,

@@ -2,7 +2,11 @@
 
 #include "Runtime/camera/RenderLoop.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/particles/EllipsoidParticleEmitter.h"
+#include "Runtime/particles/ParticleAnimator.h"
+#include "Runtime/particles/ParticleRenderer.h"
 #include "Runtime/particles/ParticleSystem.h"
+#include "Runtime/particles/WorldParticleCollider.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
 #include "Runtime/particles/WindZone.h"
 
@@ -27,6 +31,16 @@ void RegisterParticleClasses()
     registered = true;
     RegisterClassCallbacks(ParticleSystem::kClassID, &ParticleSystem::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(WindZone::kClassID, &WindZone::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(ParticleEmitter::kClassID, &ParticleEmitter::RegisterClass, &ParticleEmitter::InitializeClass,
+                           nullptr, &ParticleEmitter::CleanupClass);
+    RegisterClassCallbacks(EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass, nullptr,
+                           nullptr, nullptr);
+    RegisterClassCallbacks(MeshParticleEmitter::kClassID, &MeshParticleEmitter::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(ParticleAnimator::kClassID, &ParticleAnimator::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(WorldParticleCollider::kClassID, &WorldParticleCollider::RegisterClass, nullptr, nullptr,
+                           nullptr);
+    RegisterClassCallbacks(ParticleRenderer::kClassID, &ParticleRenderer::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(ParticleSystemRenderer::kClassID, &ParticleSystemRenderer::RegisterClass,
                            &InitializeParticleRenderers, nullptr, &CleanupParticleRenderers);
 }

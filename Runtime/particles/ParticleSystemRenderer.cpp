@@ -22,6 +22,20 @@
 
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystemRenderer)
 
+bool ReadCurrentCameraParticleSettings(ParticleDrawSettings& settings)
+{
+    CameraRegistry* cameras = GetCameraRegistryPtr();
+    Camera* camera = cameras ? cameras->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return false;
+    settings.orthographic = camera->GetOrthographic();
+    settings.nearClip = camera->GetNear();
+    settings.nearPlaneWidth = Magnitude(camera->ViewportToWorldPoint(Vector3f(1.0f, 0.5f, settings.nearClip)) -
+                                        camera->ViewportToWorldPoint(Vector3f(0.0f, 0.5f, settings.nearClip)));
+    settings.cameraVelocity = camera->GetVelocity();
+    return true;
+}
+
 ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode)
     : Renderer(kRendererParticleSystem, label, mode)
 {
@@ -499,15 +513,7 @@ int ParticleSystemRenderer::RenderSystem(ParticleSystem& system, const ChannelBi
     settings.velocityScale = m_VelocityScale;
     settings.lengthScale = m_LengthScale;
     settings.normalDirection = m_NormalDirection;
-    CameraRegistry* cameras = GetCameraRegistryPtr();
-    if (Camera* camera = cameras ? cameras->GetCurrentCamera() : nullptr)
-    {
-        settings.orthographic = camera->GetOrthographic();
-        settings.nearClip = camera->GetNear();
-        settings.nearPlaneWidth = Magnitude(camera->ViewportToWorldPoint(Vector3f(1.0f, 0.5f, settings.nearClip)) -
-                                            camera->ViewportToWorldPoint(Vector3f(0.0f, 0.5f, settings.nearClip)));
-        settings.cameraVelocity = camera->GetVelocity();
-    }
+    ReadCurrentCameraParticleSettings(settings);
     system.GetNumTiles(settings.tilesX, settings.tilesY);
     settings.animate = buffers.uvFrames != nullptr;
     ParticleVertexConstants constants;

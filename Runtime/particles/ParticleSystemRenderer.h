@@ -11,6 +11,10 @@
 
 class ParticleSystem;
 
+// What the current camera contributes to a particle draw (projection, the
+// viewport's width at the near plane, velocity); false without a camera.
+bool ReadCurrentCameraParticleSettings(ParticleDrawSettings& settings);
+
 class ParticleSystemRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer, 199)

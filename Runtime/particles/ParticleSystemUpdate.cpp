@@ -223,26 +223,8 @@ void SendParticleCollisionMessages(ParticleSystem& system)
     buffer.GetPreviousComponentRuns(components);
     const int selfID = go->GetInstanceID();
     for (int componentID : components)
-    {
-        Object* object = FindObjectByInstanceID(componentID);
-        Kavra::Component* component = object && object->IsDerivedFrom(Kavra::Component::GetClassIDStatic())
-                                          ? static_cast<Kavra::Component*>(object)
-                                          : nullptr;
-        Kavra::GameObject* other = component ? component->GetGameObjectPtr() : nullptr;
-        // Handlers may destroy either side.
-        Kavra::GameObject* self = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(selfID));
-        if (!other || !self)
-            continue;
-        const int otherID = other->GetInstanceID();
-        MessageData toSelf = MessageData::Pointer(other, kClassGameObject);
-        self->SendMessageAny(kParticleCollision, toSelf);
-        other = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(otherID));
-        self = static_cast<Kavra::GameObject*>(FindObjectByInstanceID(selfID));
-        if (!other || !self)
-            continue;
-        MessageData toOther = MessageData::Pointer(self, kClassGameObject);
-        other->SendMessageAny(kParticleCollision, toOther);
-    }
+        if (Kavra::GameObject* other = GameObjectOfComponentID(componentID))
+            SendParticleCollisionMessagePair(selfID, other->GetInstanceID());
 }
 
 void FinishParticleSystems()

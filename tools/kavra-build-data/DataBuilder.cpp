@@ -22,7 +22,11 @@
 #include "Runtime/particles/ParticleClasses.h"
 #include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/ParticleSystemRenderer.h"
+#include "Runtime/particles/EllipsoidParticleEmitter.h"
+#include "Runtime/particles/ParticleAnimator.h"
+#include "Runtime/particles/ParticleRenderer.h"
 #include "Runtime/particles/WindZone.h"
+#include "Runtime/particles/WorldParticleCollider.h"
 #include "Runtime/persistence/ObjectAreaSerialization.h"
 #include "Runtime/persistence/ObjectDataFile.h"
 #include "Runtime/persistence/PersistentManager.h"
@@ -585,6 +589,11 @@ void InitBuildDataClasses()
     RegisterJsonClass<ParticleSystem>();
     RegisterJsonClass<ParticleSystemRenderer>();
     RegisterJsonClass<WindZone>();
+    RegisterJsonClass<EllipsoidParticleEmitter>();
+    RegisterJsonClass<MeshParticleEmitter>();
+    RegisterJsonClass<ParticleAnimator>();
+    RegisterJsonClass<WorldParticleCollider>();
+    RegisterJsonClass<ParticleRenderer>();
     RegisterJsonClass<SkinnedMeshRenderer>();
     RegisterJsonClass<SpriteRenderer>();
     RegisterJsonClass<LineRenderer>();
@@ -904,6 +913,11 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             for (const PPtr<Mesh>& slot : renderer->GetMeshReferences())
                 if (Mesh* mesh = dynamic_cast<Mesh*>(FindObjectByInstanceID(slot.GetInstanceID())))
                     mesh->SetKeepVertices(true);
+    // Legacy mesh emitters place particles on their mesh's vertices.
+    for (const PendingObject& p : pending)
+        if (const auto* emitter = dynamic_cast<const MeshParticleEmitter*>(p.object))
+            if (Mesh* mesh = dynamic_cast<Mesh*>(FindObjectByInstanceID(emitter->GetMesh().GetInstanceID())))
+                mesh->SetKeepVertices(true);
 
     // Pass 3: script components get an instance of their script's class and
     // its fields from the description.

@@ -20,6 +20,7 @@
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
+#include "Runtime/particles/ParticleEmitter.h"
 #include "Runtime/particles/ParticleSystemUpdate.h"
 #include "Runtime/persistence/KavraWebStream.h"
 #include "Runtime/persistence/PreloadManager.h"
@@ -272,6 +273,12 @@ void UpdateParticleSystems()
     UpdateAllParticleSystems(GetTimeManager().GetDeltaTime());
 }
 
+// The legacy emitters emit, age, bounce and flag their renderers.
+void UpdateParticleEmitters()
+{
+    UpdateAllParticleEmitters(GetTimeManager().GetDeltaTime());
+}
+
 void UpdateCloth()
 {
     if (DeviceValid())
@@ -431,6 +438,7 @@ bool PlayerLoop()
     Run("LateUpdate", LateUpdateBehaviours);
     Run("DelayedCallsAfterLateUpdate", RunDynamicDelayedCalls);
     Run("AudioUpdate", UpdateAudio);
+    Run("ParticleEmitters", UpdateParticleEmitters);
     Run("Cloth", UpdateCloth);
     Run("FinishParticleSystems", FinishParticleSystems);
     Run("UpdateChangedRendererTransforms", UpdateChangedRendererTransforms);

@@ -213,6 +213,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryPhaseInOrder)
                                            "B.LateUpdate",
                                            "DelayedCallsAfterLateUpdate",
                                            "AudioUpdate",
+                                           "ParticleEmitters",
                                            "Cloth",
                                            "FinishParticleSystems",
                                            "UpdateChangedRendererTransforms",
