@@ -65,6 +65,7 @@ const InternalCallTable* const kTables[] = {
     &kGeometryUtilityInternalCalls,
     &kLODGroupInternalCalls,
     &kParticleSystemInternalCalls,
+    &kLegacyParticlesInternalCalls,
     &kRandomInternalCalls,
     &kPlayerPrefsInternalCalls,
     &kInputInternalCalls,

@@ -1,5 +1,6 @@
 #include "Runtime/bindings/BindingHelpers.h"
 
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/persistence/AsyncOperation.h"
 
 Kavra::GameObject& GameObjectOfComponentOrRaise(MonoObject* component)
@@ -52,4 +53,12 @@ void SetManagedField(MonoObject* object, const char* name, MonoObject* value)
             mono_field_set_value(object, field, value);
             return;
         }
+}
+
+MonoClass* EngineClassOrRaise(const char* name)
+{
+    MonoClass* klass = GetScriptingClass("KavraEngine.dll", "KavraEngine", name);
+    if (klass == nullptr)
+        RaiseNullReferenceFormatted("%s", name);
+    return klass;
 }

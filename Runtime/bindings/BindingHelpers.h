@@ -23,6 +23,10 @@ inline PPtr<Object> PPtrFromManaged(MonoObject* wrapper)
 // reference, a component on no game object raises KavraException.
 Kavra::GameObject& GameObjectOfComponentOrRaise(MonoObject* component);
 
+// A class of the engine assembly (for arrays of its structures); a missing
+// one raises a null reference naming it.
+MonoClass* EngineClassOrRaise(const char* name);
+
 // The native record of a pointer-holding wrapper (the pointer is its first
 // field): a null wrapper or an empty pointer raises a null reference
 // "GetRef". No class check.

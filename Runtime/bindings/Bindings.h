@@ -59,6 +59,7 @@ extern const InternalCallTable kOcclusionPortalInternalCalls;
 extern const InternalCallTable kGeometryUtilityInternalCalls;
 extern const InternalCallTable kLODGroupInternalCalls;
 extern const InternalCallTable kParticleSystemInternalCalls;
+extern const InternalCallTable kLegacyParticlesInternalCalls;
 extern const InternalCallTable kFontInternalCalls;
 extern const InternalCallTable kTextGeneratorInternalCalls;
 extern const InternalCallTable kTextMeshInternalCalls;

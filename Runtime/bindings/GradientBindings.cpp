@@ -60,14 +60,6 @@ Gradient& GradientOf(MonoObject* self)
     return *GetNativeRecordOrRaise<Gradient>(self);
 }
 
-MonoClass* KeyClassOrRaise(const char* name)
-{
-    MonoClass* klass = GetScriptingClass("KavraEngine.dll", "KavraEngine", name);
-    if (klass == nullptr)
-        RaiseNullReferenceFormatted("%s", name);
-    return klass;
-}
-
 ColorRGBAf Gradient_Evaluate(MonoObject* self, float time)
 {
     return GradientOf(self).Evaluate(time);
@@ -78,7 +70,7 @@ MonoArray* Gradient_get_colorKeys(MonoObject* self)
 {
     const Gradient& gradient = GradientOf(self);
     const int count = gradient.GetColorKeyCount();
-    MonoArray* array = NewManagedArray(KeyClassOrRaise("GradientColorKey"), int(sizeof(GradientColorKey)), count);
+    MonoArray* array = NewManagedArray(EngineClassOrRaise("GradientColorKey"), int(sizeof(GradientColorKey)), count);
     for (int i = 0; i < count; ++i)
     {
         const GradientColorKey key = gradient.GetColorKey(i);
@@ -91,7 +83,7 @@ MonoArray* Gradient_get_alphaKeys(MonoObject* self)
 {
     const Gradient& gradient = GradientOf(self);
     const int count = gradient.GetAlphaKeyCount();
-    MonoArray* array = NewManagedArray(KeyClassOrRaise("GradientAlphaKey"), int(sizeof(GradientAlphaKey)), count);
+    MonoArray* array = NewManagedArray(EngineClassOrRaise("GradientAlphaKey"), int(sizeof(GradientAlphaKey)), count);
     for (int i = 0; i < count; ++i)
     {
         const GradientAlphaKey key = gradient.GetAlphaKey(i);

@@ -36,8 +36,8 @@ void EllipsoidParticleEmitter::RegisterClass()
     RegisterObjectClass<EllipsoidParticleEmitter>();
 }
 
-void EllipsoidParticleEmitter::SetupParticles(LegacyParticleArray& particles, const Vector3f& v,
-                                              const Matrix3x3f& R, size_t first)
+void EllipsoidParticleEmitter::SetupParticles(LegacyParticleArray& particles, const Vector3f& v, const Matrix3x3f& R,
+                                              size_t first)
 {
     LegacyParticleRandom& random = GetEllipsoidEmitterRandom();
     const float dt = FrameDelta();
@@ -51,9 +51,8 @@ void EllipsoidParticleEmitter::SetupParticles(LegacyParticleArray& particles, co
         const float r = random.NextFloat();
         const float rho = std::pow(std::max(0.0f, m_MinEmitterRange * r + (1.0f - r)), 1.0f / 3.0f);
         const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
-        const Vector3f L = Vector3f(ring * std::cos(a) * m_Ellipsoid.x, ring * std::sin(a) * m_Ellipsoid.y,
-                                    z * m_Ellipsoid.z) *
-                           rho;
+        const Vector3f L =
+            Vector3f(ring * std::cos(a) * m_Ellipsoid.x, ring * std::sin(a) * m_Ellipsoid.y, z * m_Ellipsoid.z) * rho;
         p.position += R.MultiplyVector3(L);
         p.velocity = v;
         AddRandomVelocity(random, p, R);
@@ -231,8 +230,7 @@ void MeshParticleEmitter::SetupParticles(LegacyParticleArray& particles, const V
                 b = 1.0f - b;
             }
             const float c = 1.0f - a - b;
-            const Vector3f point =
-                source.positions[t[0]] * b + source.positions[t[1]] * a + source.positions[t[2]] * c;
+            const Vector3f point = source.positions[t[0]] * b + source.positions[t[1]] * a + source.positions[t[2]] * c;
             const Vector3f normal = normalAt(t[0]) * b + normalAt(t[1]) * a + normalAt(t[2]) * c;
             InitAtPoint(p, point, normal, source, v, R, dt);
         }

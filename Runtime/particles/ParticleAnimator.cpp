@@ -67,7 +67,8 @@ void ParticleAnimator::AnimateParticles(LegacyParticleArray& particles, LegacyPa
     Vector3f axis;
     Transform* transform = GetGameObjectPtr() ? GetGameObjectPtr()->GetTransformPtr() : nullptr;
     if (info.worldSpace)
-        axis = m_WorldRotationAxis + (transform ? transform->TransformDirection(m_LocalRotationAxis) : m_LocalRotationAxis);
+        axis = m_WorldRotationAxis +
+               (transform ? transform->TransformDirection(m_LocalRotationAxis) : m_LocalRotationAxis);
     else
         axis = m_LocalRotationAxis +
                (transform ? transform->InverseTransformDirection(m_WorldRotationAxis) : m_WorldRotationAxis);
@@ -101,9 +102,9 @@ void ParticleAnimator::AnimateParticles(LegacyParticleArray& particles, LegacyPa
             p.color = ColorRGBA32(mix(c0.r, c1.r), mix(c0.g, c1.g), mix(c0.b, c1.b), mix(c0.a, c1.a));
         }
         const float rx = random.NextFloat(), ry = random.NextFloat(), rz = random.NextFloat();
-        const Vector3f v = p.velocity * dampFactor + force +
-                           Vector3f(rndForce.x * (1.0f - 2.0f * rx), rndForce.y * (1.0f - 2.0f * ry),
-                                    rndForce.z * (1.0f - 2.0f * rz));
+        const Vector3f v =
+            p.velocity * dampFactor + force +
+            Vector3f(rndForce.x * (1.0f - 2.0f * rx), rndForce.y * (1.0f - 2.0f * ry), rndForce.z * (1.0f - 2.0f * rz));
         p.velocity = v + Cross(turn, v);
         p.position += p.velocity * dt;
         p.size *= growFactor;

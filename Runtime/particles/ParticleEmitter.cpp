@@ -427,8 +427,8 @@ void ParticleEmitter::InitParticleEnergy(LegacyParticleRandom& random, LegacyPar
     p.startEnergy = e;
 }
 
-void ParticleEmitter::InitPositionBase(LegacyParticleRandom& random, LegacyParticle& p,
-                                       const Vector3f& emitterVelocity, float frameDelta) const
+void ParticleEmitter::InitPositionBase(LegacyParticleRandom& random, LegacyParticle& p, const Vector3f& emitterVelocity,
+                                       float frameDelta) const
 {
     const float r1 = random.NextFloat();
     const float r2 = random.NextFloat();
@@ -450,8 +450,7 @@ void ParticleEmitter::AddRandomVelocity(LegacyParticleRandom& random, LegacyPart
 void ParticleEmitter::InitRotationAndSize(LegacyParticleRandom& random, LegacyParticle& p) const
 {
     p.rotation = rndRotation ? (1.0f - random.NextFloat()) * kTwoPi : 0.0f;
-    p.angularVelocity =
-        (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.NextFloat())) / 360.0f * kTwoPi;
+    p.angularVelocity = (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.NextFloat())) / 360.0f * kTwoPi;
     p.color = ColorRGBA32(255, 255, 255, 255);
     const float r = random.NextFloat();
     p.size = minSize * r + maxSize * (1.0f - r);

@@ -76,67 +76,66 @@ void GenerateLegacyParticleQuads(const LegacyParticle* particles, size_t count, 
         const float c = std::cos(particle.rotation), sn = std::sin(particle.rotation);
         switch (s.mode)
         {
-            case kLegacyStretchBackward:
-            case kLegacyStretchForward:
+        case kLegacyStretchBackward:
+        case kLegacyStretchForward:
+        {
+            const Vector3f v = Rotate(MV, particle.velocity - s.cameraVelocity * s.cameraVelocityScale);
+            const float v2 = SqrMagnitude(v);
+            const Vector3f stretch = v2 > 1e-5f ? v * (s.velocityScale + s.lengthScale * particle.size / std::sqrt(v2))
+                                                : Vector3f(0.0f, 0.0f, 0.0f);
+            if (s.mode == kLegacyStretchBackward)
             {
-                const Vector3f v = Rotate(MV, particle.velocity - s.cameraVelocity * s.cameraVelocityScale);
-                const float v2 = SqrMagnitude(v);
-                const Vector3f stretch =
-                    v2 > 1e-5f ? v * (s.velocityScale + s.lengthScale * particle.size / std::sqrt(v2))
-                               : Vector3f(0.0f, 0.0f, 0.0f);
-                if (s.mode == kLegacyStretchBackward)
-                {
-                    const Vector3f q = Cross(p, v);
-                    const float qLength = std::sqrt(q.x * q.x + q.y * q.y);
-                    const Vector3f side =
-                        qLength > 0.0f ? Vector3f(q.x, q.y, 0.0f) * (h / qLength) : Vector3f(0.0f, 0.0f, 0.0f);
-                    const Vector3f tail = p - stretch;
-                    corner[0] = p + side;
-                    corner[1] = tail + side;
-                    corner[2] = tail - side;
-                    corner[3] = p - side;
-                }
-                else
-                {
-                    const float vLength = std::sqrt(v.x * v.x + v.y * v.y);
-                    const Vector3f side = vLength > 0.0f ? Vector3f(-v.y, v.x, 0.0f) * (h / vLength)
-                                                         : Vector3f(0.0f, h, 0.0f);
-                    const Vector3f front = p + stretch;
-                    corner[0] = p + side;
-                    corner[1] = front + side;
-                    corner[2] = front - side;
-                    corner[3] = p - side;
-                }
-                break;
+                const Vector3f q = Cross(p, v);
+                const float qLength = std::sqrt(q.x * q.x + q.y * q.y);
+                const Vector3f side =
+                    qLength > 0.0f ? Vector3f(q.x, q.y, 0.0f) * (h / qLength) : Vector3f(0.0f, 0.0f, 0.0f);
+                const Vector3f tail = p - stretch;
+                corner[0] = p + side;
+                corner[1] = tail + side;
+                corner[2] = tail - side;
+                corner[3] = p - side;
             }
-            case kLegacyHorizontalBillboard:
-            case kLegacyVerticalBillboard:
-                if (particle.rotation == 0.0f)
-                {
-                    size = LimitedSize(s, particle.size, p.z - kHalfDiagonal * particle.size);
-                    h = size * 0.5f;
-                    corner[0] = p + (U - R) * h;
-                    corner[1] = p + (R + U) * h;
-                    corner[2] = p + (R - U) * h;
-                    corner[3] = p + (-R - U) * h;
-                }
-                else
-                {
-                    corner[0] = p + (R * c + U * sn) * h;
-                    corner[1] = p + (R * -sn + U * c) * h;
-                    corner[2] = p + (R * -c - U * sn) * h;
-                    corner[3] = p + (R * sn - U * c) * h;
-                }
-                break;
-            default:
+            else
             {
-                const Vector3f a = Vector3f(sn - c, sn + c, 0.0f) * h, b = Vector3f(c + sn, c - sn, 0.0f) * h;
-                corner[0] = p + a;
-                corner[1] = p + b;
-                corner[2] = p - a;
-                corner[3] = p - b;
-                break;
+                const float vLength = std::sqrt(v.x * v.x + v.y * v.y);
+                const Vector3f side =
+                    vLength > 0.0f ? Vector3f(-v.y, v.x, 0.0f) * (h / vLength) : Vector3f(0.0f, h, 0.0f);
+                const Vector3f front = p + stretch;
+                corner[0] = p + side;
+                corner[1] = front + side;
+                corner[2] = front - side;
+                corner[3] = p - side;
             }
+            break;
+        }
+        case kLegacyHorizontalBillboard:
+        case kLegacyVerticalBillboard:
+            if (particle.rotation == 0.0f)
+            {
+                size = LimitedSize(s, particle.size, p.z - kHalfDiagonal * particle.size);
+                h = size * 0.5f;
+                corner[0] = p + (U - R) * h;
+                corner[1] = p + (R + U) * h;
+                corner[2] = p + (R - U) * h;
+                corner[3] = p + (-R - U) * h;
+            }
+            else
+            {
+                corner[0] = p + (R * c + U * sn) * h;
+                corner[1] = p + (R * -sn + U * c) * h;
+                corner[2] = p + (R * -c - U * sn) * h;
+                corner[3] = p + (R * sn - U * c) * h;
+            }
+            break;
+        default:
+        {
+            const Vector3f a = Vector3f(sn - c, sn + c, 0.0f) * h, b = Vector3f(c + sn, c - sn, 0.0f) * h;
+            corner[0] = p + a;
+            corner[1] = p + b;
+            corner[2] = p - a;
+            corner[3] = p - b;
+            break;
+        }
         }
         Vector2f uv[4] = {Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f), Vector2f(1.0f, 0.0f), Vector2f(0.0f, 0.0f)};
         if (frames > 0)

@@ -69,8 +69,7 @@ public:
     // renderer-less child systems, in chunks of its own, or, with a target,
     // writes their quads (4 vertices per particle) there for a batch to
     // draw. Returns the number of chunks drawn.
-    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target,
-                     size_t n);
+    int RenderSystem(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target, size_t n);
     // The particles one draw of this system holds: its own and those of the
     // child systems (through the transform hierarchy) drawn with it, which
     // are the ones without a renderer of their own, with their subtrees.

@@ -18,8 +18,7 @@ struct PendingCollisionMessage
 };
 } // namespace
 
-WorldParticleCollider::WorldParticleCollider(MemoryLabel label, ObjectCreationMode mode)
-    : Kavra::Component(label, mode)
+WorldParticleCollider::WorldParticleCollider(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
 {
 }
 

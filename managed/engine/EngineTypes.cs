@@ -14,7 +14,6 @@ namespace KavraEngine
         public int height { get { return m_Height; } set { m_Height = value; } }
         public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }
     }
-    public struct Particle { public Vector3 m_Position, m_Velocity; public float m_Size, m_Rotation, m_AngularVelocity, m_Energy, m_StartEnergy; public Color m_Color; }
     // One glyph of a font, as the font's internal calls copy it.
     public struct CharacterInfo
     {
