@@ -37,6 +37,8 @@
 #include "platform/linux/PlatformObjects.h"
 #include "platform/linux/HandheldServices.h"
 #include "platform/linux/Keyboard.h"
+#include "tests/support/GroundPlaneRaycast.h"
+#include "Runtime/particles/WorldParticleCollider.h"
 
 namespace
 {
@@ -54,6 +56,19 @@ void TestHost_RunFrames(int count)
     for (int i = 0; i < count; ++i)
         g_Controller->Tick();
     g_RunningFrames = false;
+}
+
+// A physics stand-in: the ground plane y = height, hit as the collider with
+// that instance ID; a collider of 0 takes the ground away.
+LabelledPtr<GroundPlaneRaycast, kMemPhysics> g_Ground;
+void TestHost_SetGroundPlane(float height, int colliderInstanceID)
+{
+    SetIRaycast(nullptr);
+    g_Ground.reset();
+    if (colliderInstanceID == 0)
+        return;
+    g_Ground = MakeLabelled<GroundPlaneRaycast, kMemPhysics>(height, colliderInstanceID);
+    SetIRaycast(g_Ground.get());
 }
 
 // The permissions the player holds, as the platform would grant or revoke
@@ -384,6 +399,14 @@ void TestObjects_DestroyNative(int instanceID)
     DestroyObjectImmediate(FindObjectByInstanceID(instanceID), true);
 }
 
+// The settings of a legacy world particle collider, which scripts cannot reach.
+void TestObjects_SetWorldParticleCollider(MonoObject* collider, float bounce, MonoBoolean sendMessages)
+{
+    WorldParticleCollider& c = ManagedObjectRef<WorldParticleCollider>::GetReference(collider);
+    c.m_BounceFactor = bounce;
+    c.m_SendCollisionMessage = sendMessages != 0;
+}
+
 MonoBoolean TestObjects_NativeExists(int instanceID)
 {
     return FindObjectByInstanceID(instanceID) != nullptr;
@@ -624,6 +647,7 @@ int TestGUI_ClipDepth()
 
 const InternalCallEntry kCalls[] = {
     InternalCall<&TestHost_RunFrames>("KavraTest.TestHost::RunFrames"),
+    InternalCall<&TestHost_SetGroundPlane>("KavraTest.TestHost::SetGroundPlane"),
     InternalCall<&TestHost_SetUserAuthorization>("KavraTest.TestHost::SetUserAuthorization"),
     InternalCall<&TestHost_PreferenceInt>("KavraTest.TestHost::PreferenceInt"),
     InternalCall<&TestHost_Touch>("KavraTest.TestHost::Touch"),
@@ -658,6 +682,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_ReleaseBinding>("KavraTest.TestObjects::ReleaseBinding"),
     InternalCall<&TestObjects_DestroyNative>("KavraTest.TestObjects::DestroyNative"),
     InternalCall<&TestObjects_NativeExists>("KavraTest.TestObjects::NativeExists"),
+    InternalCall<&TestObjects_SetWorldParticleCollider>("KavraTest.TestObjects::SetWorldParticleCollider"),
     InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
     InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
     InternalCall<&TestObjects_RendererWorldMatrix>("KavraTest.TestObjects::RendererWorldMatrix"),

@@ -14,6 +14,11 @@ namespace KavraTest
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RunFrames(int count);
 
+        // A physics stand-in for the ray casts of particles: the ground plane
+        // y = height, hit as the collider with that instance ID (0 removes it).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGroundPlane(float height, int colliderInstanceID);
+
         // The camera (1) and microphone (2) permissions the player holds; a
         // pending request is dropped unanswered.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -140,6 +145,9 @@ namespace KavraTest
         public static extern void DestroyNative(int instanceID);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool NativeExists(int instanceID);
+        // A legacy world particle collider's bounce factor and messages.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetWorldParticleCollider(Component collider, float bounce, bool sendMessages);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBound(KavraEngine.Object target);
         // "name Class Class(mesh vertices) ...": the component classes in order.
