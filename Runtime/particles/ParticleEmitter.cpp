@@ -19,7 +19,7 @@ IMPLEMENT_OBJECT_SERIALIZE(ParticleEmitter)
 
 namespace
 {
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kLegacyTwoPi = 6.28318530717958647692f;
 constexpr float kMaxLegacyEnergy = 1e20f;
 
 // The emitters in the order they joined. A member leaving while the list is
@@ -356,8 +356,8 @@ void ParticleEmitter::EmitParticle(const Vector3f& position, const Vector3f& vel
     p.size = size;
     p.energy = p.startEnergy = energy;
     p.color = color;
-    p.rotation = rotationDegrees / 360.0f * kTwoPi;
-    p.angularVelocity = angularVelocityDegrees / 360.0f * kTwoPi;
+    p.rotation = rotationDegrees / 360.0f * kLegacyTwoPi;
+    p.angularVelocity = angularVelocityDegrees / 360.0f * kLegacyTwoPi;
     m_Particles.push_back(p);
     m_Info.GrowBounds(position);
     SetInUpdateList(IsActiveInHierarchy());
@@ -406,8 +406,8 @@ void ParticleEmitter::SetParticles(const LegacyParticleScriptRecord* records, in
         p.position = r.position;
         p.velocity = r.velocity;
         p.size = r.size;
-        p.rotation = r.rotation / 360.0f * kTwoPi;
-        p.angularVelocity = r.angularVelocity / 360.0f * kTwoPi;
+        p.rotation = r.rotation / 360.0f * kLegacyTwoPi;
+        p.angularVelocity = r.angularVelocity / 360.0f * kLegacyTwoPi;
         p.energy = r.energy;
         p.startEnergy = std::max(r.startEnergy, r.energy);
         p.color = LegacyParticleColor(r.color);
@@ -440,7 +440,7 @@ void ParticleEmitter::AddRandomVelocity(LegacyParticleRandom& random, LegacyPart
                                         const Matrix3x3f& rotation) const
 {
     const float z = 1.0f - 2.0f * random.NextFloat();
-    const float a = (1.0f - random.NextFloat()) * kTwoPi;
+    const float a = (1.0f - random.NextFloat()) * kLegacyTwoPi;
     const float rho = std::pow(random.NextFloat(), 1.0f / 3.0f);
     const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
     const Vector3f offset(rndVelocity.x * ring * std::cos(a), rndVelocity.y * ring * std::sin(a), rndVelocity.z * z);
@@ -449,8 +449,9 @@ void ParticleEmitter::AddRandomVelocity(LegacyParticleRandom& random, LegacyPart
 
 void ParticleEmitter::InitRotationAndSize(LegacyParticleRandom& random, LegacyParticle& p) const
 {
-    p.rotation = rndRotation ? (1.0f - random.NextFloat()) * kTwoPi : 0.0f;
-    p.angularVelocity = (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.NextFloat())) / 360.0f * kTwoPi;
+    p.rotation = rndRotation ? (1.0f - random.NextFloat()) * kLegacyTwoPi : 0.0f;
+    p.angularVelocity =
+        (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.NextFloat())) / 360.0f * kLegacyTwoPi;
     p.color = ColorRGBA32(255, 255, 255, 255);
     const float r = random.NextFloat();
     p.size = minSize * r + maxSize * (1.0f - r);

@@ -73,7 +73,7 @@ void PutParticle(ParticleArrays& p, const Vector3f& position, const Vector3f& ve
     p.randomSeed[i] = UInt32(i + 1);
 }
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
+void ExpectCollisionNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -154,11 +154,11 @@ TEST(CollisionModule, PlaneBounceReflectsSlidesOrDoublesTheNormalPart)
         CollisionModule::Finish(ps.GetState());
         ASSERT_EQ(test.survivors + 1, p.GetCount()) << "bounce " << test.bounce;
         // The resting particle is the last one (or took the dead one's slot).
-        ExpectNear(Vector3f(5, 0, 0), p.position[test.survivors]);
-        ExpectNear(Vector3f(1, 0, 0), p.velocity[test.survivors]);
+        ExpectCollisionNear(Vector3f(5, 0, 0), p.position[test.survivors]);
+        ExpectCollisionNear(Vector3f(1, 0, 0), p.velocity[test.survivors]);
         if (test.survivors == 1)
         {
-            ExpectNear(test.velocity, p.velocity[0]);
+            ExpectCollisionNear(test.velocity, p.velocity[0]);
             EXPECT_GE(p.position[0].y, 0.0f);
         }
     }
@@ -269,20 +269,20 @@ TEST(CollisionModule, WorldCollisionBouncesOnTheGroundAndRecordsEvents)
     PutParticle(p, Vector3f(0, -0.1f, 0), Vector3f(2, -3, 0));
     // No physics registered: nothing collides.
     c.Update(ps, p, 0, 0.1f);
-    ExpectNear(Vector3f(2, -3, 0), p.velocity[0]);
+    ExpectCollisionNear(Vector3f(2, -3, 0), p.velocity[0]);
 
     SetIRaycast(&physics);
     ps.GetState().rayBudget = 1;
     c.Update(ps, p, 0, 0.1f);
-    ExpectNear(Vector3f(2, 3, 0), p.velocity[0]);
+    ExpectCollisionNear(Vector3f(2, 3, 0), p.velocity[0]);
     EXPECT_GT(p.position[0].y, 0.0f);
     EXPECT_EQ(1, c.GetLastStats().rays);
     p.collisionEvents.SwapEventBuffers();
     ASSERT_EQ(1u, p.collisionEvents.GetPreviousEventCount());
     ParticleCollisionEventRecord event;
     ASSERT_EQ(1, p.collisionEvents.GetEventsForObject(ground.GetInstanceID(), &event, 1));
-    ExpectNear(Vector3f(0, 1, 0), event.normal);
-    ExpectNear(Vector3f(2, -3, 0), event.velocity);
+    ExpectCollisionNear(Vector3f(0, 1, 0), event.normal);
+    ExpectCollisionNear(Vector3f(2, -3, 0), event.velocity);
     EXPECT_NEAR(0.0f, event.intersection.y, 1e-3f);
     EXPECT_EQ(ground.GetTransform().GetInstanceID(), event.colliderInstanceID);
 }
