@@ -169,3 +169,161 @@ public static partial class GameMath
     // The world's count of the hub's content, after the hub catalogue synchronises.
     public static void HubRecount() { CallJournal.Record("GameMath.HubRecount"); }
 }
+
+public partial class WorldController
+{
+    // The player's position when the world left the last map.
+    public static int TravelSavedX, TravelSavedY;
+}
+
+public partial class WorldMapView
+{
+    public ListWrapper spots = new ListWrapper();
+}
+
+public partial class RoomListScreen
+{
+    public static string title = "";
+}
+
+// What the card games read and set on the table views.
+public partial class ExtendedViewBase
+{
+    public static int cardWidth, cardHeight;
+    public static bool playedFlag, shownFlag;
+    public static void ClearPlayerMarks() { CallJournal.Record("ExtendedViewBase.ClearPlayerMarks"); }
+    public virtual void ResetSeatStates() { CallJournal.Record(Name + ".ResetSeatStates"); }
+}
+
+// The thirteen-card game's screen.
+public partial class TableScreen
+{
+    public void OnDeal(int b, sbyte a, System.Collections.Generic.List<PlayingCard> cards)
+    {
+        CallJournal.Record("TableScreen.OnDeal", b, a, string.Join(" ", cards.ConvertAll(c => c.code.ToString()).ToArray()));
+    }
+    public void OnPlay(int a, sbyte[] bytes, int c) { CallJournal.Record("TableScreen.OnPlay", a, bytes, c); }
+    public void OnCommand49(int a, int b, bool c) { CallJournal.Record("TableScreen.OnCommand49", a, b, c); }
+    public void ShowCards(int a, sbyte[] bytes) { CallJournal.Record("TableScreen.ShowCards", a, bytes); }
+    public void OnCommand51(int a, sbyte b, int c, int d) { CallJournal.Record("TableScreen.OnCommand51", a, b, c, d); }
+    public void OnCommand54(string text) { CallJournal.Record("TableScreen.OnCommand54", text); }
+}
+
+// The four-seat card game's screen. Arrays are journaled row by row.
+public class MeldTableScreen : ExtendedViewBase
+{
+    static MeldTableScreen singleton;
+    public static MeldTableScreen GetInstance() { return singleton ?? (singleton = new MeldTableScreen()); }
+
+    public static string Rows(int[][] rows)
+    {
+        return string.Join("/", System.Array.ConvertAll(rows, Row));
+    }
+
+    public static string Row(int[] row)
+    {
+        return string.Join(" ", System.Array.ConvertAll(row, v => v.ToString()));
+    }
+
+    public void OnCommand20(sbyte a, System.Collections.Generic.List<PlayingCard> cards, int b, int c)
+    {
+        CallJournal.Record("MeldTableScreen.OnCommand20", a, string.Join(" ", cards.ConvertAll(x => x.code.ToString()).ToArray()), b, c);
+    }
+    public void OnCommand21(int a, int b, sbyte c, sbyte d) { CallJournal.Record("MeldTableScreen.OnCommand21", a, b, c, d); }
+    public void OnCommand49(int a, int b) { CallJournal.Record("MeldTableScreen.OnCommand49", a, b); }
+    public void OnCommand51(int[] q, int[][] r, int[] p)
+    {
+        CallJournal.Record("MeldTableScreen.OnCommand51", Row(q), Rows(r), Row(p));
+    }
+    public void OnCommand62(sbyte kind, int a, int b, int[][] t, int[][] s, int c)
+    {
+        CallJournal.Record("MeldTableScreen.OnCommand62", kind, a, b, Rows(t), Rows(s), c);
+    }
+    public void OnCommand63(sbyte a) { CallJournal.Record("MeldTableScreen.OnCommand63", a); }
+    public void OnCommand64(bool b, sbyte c, int a, sbyte d) { CallJournal.Record("MeldTableScreen.OnCommand64", b, c, a, d); }
+    public void OnCommand65(bool b, int[] v, bool c, int[] u, int a)
+    {
+        CallJournal.Record("MeldTableScreen.OnCommand65", b, Row(v), c, Row(u), a);
+    }
+    public void OnCommand67(bool a, sbyte b) { CallJournal.Record("MeldTableScreen.OnCommand67", a, b); }
+    public void OnCommand68(sbyte a) { CallJournal.Record("MeldTableScreen.OnCommand68", a); }
+    public void OnCommand69(int a, int[] values) { CallJournal.Record("MeldTableScreen.OnCommand69", a, Row(values)); }
+    public void OnCommand70(int a) { CallJournal.Record("MeldTableScreen.OnCommand70", a); }
+}
+
+public partial class RaceScreen
+{
+    public short targetValue;
+    public long startTime;
+    public bool pendingFlag;
+
+    public void SetRunners(RaceRunner[] set, short value, int update, int start)
+    {
+        CallJournal.Record("RaceScreen.SetRunners", set == null ? "none" : string.Join(" ", System.Array.ConvertAll(
+                               set, x => x.Id + ":" + x.ListedValue + ":" + x.ImageId + ":" +
+                                         (x.Durations == null ? 0 : x.Durations.Length))), value, update, start);
+        if (set != null)
+            Runners = set;
+    }
+    public void OnCommand2(short a, string b, short c, sbyte d, sbyte e, sbyte f)
+    {
+        CallJournal.Record("RaceScreen.OnCommand2", a, b, c, d, e, f);
+    }
+    public void OnCommand9(string text) { CallJournal.Record("RaceScreen.OnCommand9", text); }
+}
+
+// The exchange screen of the market.
+public partial class RoomScreen
+{
+    public void SetPriceList(TextIntsRecord[] prices) { CallJournal.Record("RoomScreen.SetPriceList", (object)prices); }
+    public void OnNotice(short id, string text) { CallJournal.Record("RoomScreen.OnNotice", id, text); }
+    public void EnterArea(sbyte area, int value, short[] shorts, sbyte mode, System.Collections.ArrayList markers,
+                          System.Collections.ArrayList objects)
+    {
+        CallJournal.Record("RoomScreen.EnterArea", area, value, shorts, mode, markers, objects);
+        enteredMarkers = markers;
+    }
+    public System.Collections.ArrayList enteredMarkers;
+    public void AddMarker(MapDecoration marker) { CallJournal.Record("RoomScreen.AddMarker", marker.KindId, marker.x, marker.y); }
+    public void OnSeats(sbyte kind, sbyte b, short a, System.Collections.ArrayList seats)
+    {
+        CallJournal.Record("RoomScreen.OnSeats", kind, b, a, seats);
+    }
+    public void SetImageData(sbyte[] bytes, short id) { CallJournal.Record("RoomScreen.SetImageData", bytes, id); }
+}
+
+public partial class MapScreen
+{
+    public void AddPlayer(PlayerCharacter record)
+    {
+        CallJournal.Record("MapScreen.AddPlayer", record.id, record.name, record.items.Size(), record.x, record.y,
+                           record.condition);
+    }
+    public void RemovePlayer(int id) { CallJournal.Record("MapScreen.RemovePlayer", id); }
+    public void OnCommand57(int id, sbyte b) { CallJournal.Record("MapScreen.OnCommand57", id, b); }
+    public void OnCommand58(int a, int b, short c, string d, int e, sbyte f, int g, int h, int i)
+    {
+        CallJournal.Record("MapScreen.OnCommand58", a, b, c, d, e, f, g, h, i);
+    }
+    public void OnCommand59(int a, int b, short c, string d, short e)
+    {
+        CallJournal.Record("MapScreen.OnCommand59", a, b, c, d, e);
+    }
+    public void OnCommand60(int[] values) { CallJournal.Record("MapScreen.OnCommand60", values); }
+    public void OnCommand93(int a, int b) { CallJournal.Record("MapScreen.OnCommand93", a, b); }
+    public void OnCommandMinus68(sbyte a, int b) { CallJournal.Record("MapScreen.OnCommandMinus68", a, b); }
+}
+
+// The world's feature view.
+public class FishingView : JournaledScreen
+{
+    static FishingView singleton;
+    public static FishingView GetInstance() { return singleton ?? (singleton = new FishingView()); }
+    public void OnCommand82(int id) { CallJournal.Record("FishingView.OnCommand82", id); }
+    public void OnCommand84(int a, short b) { CallJournal.Record("FishingView.OnCommand84", a, b); }
+    public void OnCommand85(int id) { CallJournal.Record("FishingView.OnCommand85", id); }
+    public void OnCommand86(bool ok, string text) { CallJournal.Record("FishingView.OnCommand86", ok, text); }
+    public void OnCommand87(int a, sbyte b) { CallJournal.Record("FishingView.OnCommand87", a, b); }
+    public void OnCommand88(int a, sbyte b, sbyte c, int d, short e) { CallJournal.Record("FishingView.OnCommand88", a, b, c, d, e); }
+    public void OnCommand91(int a, short b, short c, sbyte[][] arrays) { CallJournal.Record("FishingView.OnCommand91", a, b, c, arrays); }
+}

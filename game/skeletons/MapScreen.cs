@@ -2,7 +2,7 @@
 // the runtime and the network client call, each recording its call.
 using System.Collections;
 
-public class MapScreen : JournaledScreen
+public partial class MapScreen : JournaledScreen
 {
     static MapScreen singleton;
     public static MapScreen Existing() { return singleton; }

@@ -76,44 +76,7 @@ public class RegionSpot
     }
 }
 
-public class IconCommand : Command
-{
-    public short icon;
-
-    public IconCommand(string caption, short icon, ActionCallback action) : base(caption, action) { this.icon = icon; }
-}
-
-public class PickIndexAction : ActionCallback
-{
-    public sbyte index;
-    public PickIndexAction(sbyte index) { this.index = index; }
-    public void Run() { CallJournal.Record("PickIndexAction.Run", index); }
-}
-
-public class RegionPickAction : ActionCallback
-{
-    public sbyte choice;
-    public RegionPickAction(sbyte choice) { this.choice = choice; }
-    public void Run() { CallJournal.Record("RegionPickAction.Run", choice); }
-}
-
-public class WorldHandler : FeatureHandler
-{
-    static WorldHandler singleton;
-    public static WorldHandler GetInstance() { return singleton ?? (singleton = new WorldHandler()); }
-    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
-    public void Handle(Message message) { CallJournal.Record("WorldHandler.Handle", message.command); }
-}
-
-public class MarketHandler : FeatureHandler
-{
-    static MarketHandler singleton;
-    public static MarketHandler GetInstance() { return singleton ?? (singleton = new MarketHandler()); }
-    public static void Install() { MessageDispatcher.GetInstance().featureHandler = GetInstance(); }
-    public void Handle(Message message) { CallJournal.Record("MarketHandler.Handle", message.command); }
-}
-
-public class RoomScreen : JournaledScreen
+public partial class RoomScreen : JournaledScreen
 {
     // The player figure chosen on the map.
     public static Actor selectedPlayer;
@@ -171,33 +134,6 @@ public class CharacterCreateScreen : JournaledScreen
     {
         CallJournal.Record("CharacterCreateScreen.OnRegistered", name, password.Length);
     }
-}
-
-public static class FeatureServiceD
-{
-    public static void Request50(sbyte map, sbyte entry) { CallJournal.Record("FeatureServiceD.Request50", map, entry); }
-}
-
-// The start steps of the card games not built yet.
-public static class CardGameHandler
-{
-    public static void Start() { CallJournal.Record("CardGameHandler.Start"); }
-}
-
-public static class ThirteenCardHandler
-{
-    public static void Start() { CallJournal.Record("ThirteenCardHandler.Start"); }
-}
-
-public class RunnerHandler : FeatureHandler
-{
-    static readonly RunnerHandler singleton = new RunnerHandler();
-    public static void Install()
-    {
-        CallJournal.Record("RunnerHandler.Install");
-        MessageDispatcher.GetInstance().featureHandler = singleton;
-    }
-    public void Handle(Message message) { CallJournal.Record("RunnerHandler.Handle", message.command); }
 }
 
 public class GuideOverlay : JournaledView

@@ -1,7 +1,7 @@
 // Stand-ins for the runtime services the host and the canvas call, until
 // each is built: every member records its call.
 
-public class WorldController
+public partial class WorldController
 {
     public int CurrentTarget;
     public int MapWidth, MapHeight;

@@ -106,7 +106,7 @@ public class LoginView : JournaledScreen
     public static LoginView Existing() { return singleton; }
 }
 
-public class WorldMapView : JournaledScreen
+public partial class WorldMapView : JournaledScreen
 {
     public static SpriteSheet ToastBox;
     public static string serverName = "";
@@ -117,6 +117,7 @@ public class WorldMapView : JournaledScreen
     public void Setup(SpriteSheet sheet, sbyte[] tiles, ListWrapper spots, int width, int cell, Command command)
     {
         CallJournal.Record("WorldMapView.Setup", tiles, spots.Size(), width, cell, command.caption);
+        this.spots = spots;
     }
     public void ShowOver(ViewBase under) { CallJournal.Record("WorldMapView.ShowOver", under.GetType().Name); }
     public void SetPendingNotice(sbyte mode, string s, string a, string b)
@@ -213,7 +214,7 @@ public class LayoutScreenD : JournaledScreen
 }
 
 // The table screens' base; the one shown, if any.
-public class ExtendedViewBase : JournaledScreen
+public partial class ExtendedViewBase : JournaledScreen
 {
     public static ExtendedViewBase current;
     public static System.Collections.ArrayList seatedPlayers = new System.Collections.ArrayList();
@@ -267,7 +268,7 @@ public partial class HubScreen : JournaledScreen
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
 }
 
-public class RaceScreen : JournaledScreen
+public partial class RaceScreen : JournaledScreen
 {
     static RaceScreen singleton;
     public static RaceScreen Existing() { return singleton; }
@@ -320,7 +321,7 @@ public class SecondaryPanel : JournaledWindow
 }
 
 // The room list, the table list of a room and the dice table game's screen.
-public class RoomListScreen : JournaledScreen
+public partial class RoomListScreen : JournaledScreen
 {
     static RoomListScreen singleton;
     public static RoomListScreen GetInstance() { return singleton ?? (singleton = new RoomListScreen()); }
@@ -367,7 +368,7 @@ public class TableGameScreen : ExtendedViewBase
     public void OnCommand100(sbyte seat) { CallJournal.Record("TableGameScreen.OnCommand100", seat); }
 }
 
-public class TableScreen : ExtendedViewBase
+public partial class TableScreen : ExtendedViewBase
 {
     static TableScreen singleton;
     public static TableScreen GetInstance() { return singleton ?? (singleton = new TableScreen()); }

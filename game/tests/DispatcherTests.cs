@@ -290,15 +290,15 @@ public class DispatcherTests : GameFixture
         r.position = 4;
         r.wholeAt = length => length >= 4;
         yield return r;
-        r = R(50, MapObjectsPayload(P().B(3).B(0).S(10).S(20)).S(0), "MapScreen.EnterMap(3, 0, 10, 20, [1], none, none)",
-              "WorldHandler.Handle(50)");
+        r = R(50, MapObjectsPayload(P().B(3).B(0).S(10).S(20)).S(0), "MapScreen.EnterMap(3, 0, 10, 20, [1], none, none)");
         r.handler = WorldHandler.GetInstance();
         yield return r;
         r = R(50, P().B(21).B(-2).S(0), "MapScreen.EnterMap(21, -2, 0, 0, [0], none, none)",
-              "PopupView.ShowNone(\"Please wait\")", "MarketHandler.Handle(50)");
+              "PopupView.ShowNone(\"Please wait\")");
         r.name = "50 market";
         r.handler = HubHandler.GetInstance();
         r.check = () => {
+            Assert.AreSame(MarketHandler.GetInstance(), MessageDispatcher.GetInstance().featureHandler);
             Assert.AreEqual(0, GameCanvas.busyState);
             AssertSent("-67:00");
         };

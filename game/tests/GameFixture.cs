@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Linq;
 using KavraEngine;
 using KavraTest;
 using NUnit.Framework;
@@ -204,3 +205,54 @@ public class JournaledScene : SceneContract
     public override void DrawCentredIcon(Graphics2D g, int x, int y, int width, int height) { CallJournal.Record(Name + ".DrawCentredIcon", x, y, width, height); }
 }
 
+// A payload written value by value, big-endian, as the server writes it.
+public class Wire
+{
+    public readonly List<byte> bytes = new List<byte>();
+    public Wire B(int v) { bytes.Add((byte)v); return this; }
+    public Wire S(int v) { B(v >> 8); return B(v); }
+    public Wire I(int v) { S(v >> 16); return S(v); }
+    public Wire T(string text)
+    {
+        byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(text);
+        S(utf8.Length);
+        bytes.AddRange(utf8);
+        return this;
+    }
+    public Wire Raw(IEnumerable<byte> raw) { bytes.AddRange(raw); return this; }
+    public Wire Repeat(int v, int n) { for (int i = 0; i < n; i++) B(v); return this; }
+    public sbyte[] Array() { return bytes.Select(b => (sbyte)b).ToArray(); }
+
+    public static Wire P() { return new Wire(); }
+    public static string Hex(sbyte[] bytes)
+    {
+        return string.Concat((bytes ?? new sbyte[0]).Select(b => ((byte)b).ToString("X2")));
+    }
+    public static string[] Sent()
+    {
+        return ServerConnection.sender.Snapshot().Select(m => m.command + ":" + Hex(m.GetPayload())).ToArray();
+    }
+
+    // The hub catalogue's table record: every section with entries, two
+    // ignored groups in the seventh.
+    public static Wire TableRecord()
+    {
+        Wire w = P().S(1).B(7).T("Lamp").B(1).B(2).S(10).S(11).S(12).S(13).S(14);
+        for (int i = 1; i <= 8; i++)
+            w.S(i);
+        w.S(1).B(3).S(30);
+        w.S(99);
+        w.S(31);
+        w.S(1).B(4).T("cat").T("a cat").I(1000).S(2).S(3).S(4).S(5).S(6).S(7).B(2);
+        for (int i = 0; i < 36; i++)
+            w.B(i);
+        w.B(9).S(10).S(11).S(12);
+        w.B(1).S(5).S(6).B(1).B(2).T("hay").S(7).S(8);
+        w.B(2).S(1).S(2).T("skip").S(3).S(4).S(5).S(6).T("skip").S(7).S(8);
+        w.B(1).S(300).T("Big Lamp").S(1).S(2).S(3).S(4).S(5).B(6);
+        for (int i = 1; i <= 8; i++)
+            w.S(-i);
+        w.S(1).S(20).T("run").S(21).S(22).S(2).S(1).S(2).S(3).S(4);
+        return w.B(1).S(40).S(41).T("gold").I(100000).I(200000);
+    }
+}

@@ -81,9 +81,7 @@ public class GameRigTests
         CollectionAssert.AreEqual(
             new[] {
                 "MapScreen.EnterMap(12, -2, 0, 0, [0], none, none)",
-                "WorldHandler.Handle(50)",
                 "MapScreen.EnterMap(-93, 3, 240, -16, [2], [1], [0])",
-                "WorldHandler.Handle(50)",
             },
             CallJournal.Entries());
         CallJournal.Clear();

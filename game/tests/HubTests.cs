@@ -10,57 +10,6 @@ using KavraTest;
 using NUnit.Framework;
 using Object = KavraEngine.Object;
 
-public class Wire
-{
-    public readonly List<byte> bytes = new List<byte>();
-    public Wire B(int v) { bytes.Add((byte)v); return this; }
-    public Wire S(int v) { B(v >> 8); return B(v); }
-    public Wire I(int v) { S(v >> 16); return S(v); }
-    public Wire T(string text)
-    {
-        byte[] utf8 = System.Text.Encoding.UTF8.GetBytes(text);
-        S(utf8.Length);
-        bytes.AddRange(utf8);
-        return this;
-    }
-    public Wire Raw(IEnumerable<byte> raw) { bytes.AddRange(raw); return this; }
-    public Wire Repeat(int v, int n) { for (int i = 0; i < n; i++) B(v); return this; }
-    public sbyte[] Array() { return bytes.Select(b => (sbyte)b).ToArray(); }
-
-    public static Wire P() { return new Wire(); }
-    public static string Hex(sbyte[] bytes)
-    {
-        return string.Concat((bytes ?? new sbyte[0]).Select(b => ((byte)b).ToString("X2")));
-    }
-    public static string[] Sent()
-    {
-        return ServerConnection.sender.Snapshot().Select(m => m.command + ":" + Hex(m.GetPayload())).ToArray();
-    }
-
-    // The hub catalogue's table record: every section with entries, two
-    // ignored groups in the seventh.
-    public static Wire TableRecord()
-    {
-        Wire w = P().S(1).B(7).T("Lamp").B(1).B(2).S(10).S(11).S(12).S(13).S(14);
-        for (int i = 1; i <= 8; i++)
-            w.S(i);
-        w.S(1).B(3).S(30);
-        w.S(99);
-        w.S(31);
-        w.S(1).B(4).T("cat").T("a cat").I(1000).S(2).S(3).S(4).S(5).S(6).S(7).B(2);
-        for (int i = 0; i < 36; i++)
-            w.B(i);
-        w.B(9).S(10).S(11).S(12);
-        w.B(1).S(5).S(6).B(1).B(2).T("hay").S(7).S(8);
-        w.B(2).S(1).S(2).T("skip").S(3).S(4).S(5).S(6).T("skip").S(7).S(8);
-        w.B(1).S(300).T("Big Lamp").S(1).S(2).S(3).S(4).S(5).B(6);
-        for (int i = 1; i <= 8; i++)
-            w.S(-i);
-        w.S(1).S(20).T("run").S(21).S(22).S(2).S(1).S(2).S(3).S(4);
-        return w.B(1).S(40).S(41).T("gold").I(100000).I(200000);
-    }
-}
-
 [TestFixture]
 public class HubTests : GameFixture
 {
@@ -281,7 +230,7 @@ public class HubTests : GameFixture
             .With(() => {}, () => CollectionAssert.AreEqual(new[] { "54:0000", "55:", "56:" }, Wire.Sent()));
         yield return Hub("60", 60, P().B(2).B(100).S(1).B(101).S(2).B(1).B(3).S(4).I(5000).B(6).B(7).B(0).B(1).S(8).S(9)
                                       .B(4).I(5).B(1).S(300).B(9).B(1).S(10).I(70000).B(1).S(11).I(80000),
-                       "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)", "FeatureServiceD.Request50(25, 0)",
+                       "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)", "PopupView.ShowNone(\"Please wait\")",
                        "HubScreen.ResetStatics()", "HubScreen.RequestPlayerHub(77, 0)")
             .With(() => CatalogueManagerB.pendingValue = 0, () => {
                 Assert.AreEqual(5000, GameSetup.player.Amounts[1]);

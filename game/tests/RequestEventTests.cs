@@ -257,6 +257,8 @@ public class RequestEventTests : GameFixture
         };
     }
 
+    const string Waiting = "PopupView.ShowNone(\"Please wait\")";
+
     static IEnumerable<Switch> Switches()
     {
         var s = S("10 without a handler", 10, null);
@@ -274,22 +276,25 @@ public class RequestEventTests : GameFixture
         s.sent = () => "-99:04";
         yield return s;
         yield return S("9 back to the world", 9, typeof(WorldHandler), "MapScreen.ReturnToWorld()");
-        s = S("9 from the tables", 9, typeof(WorldHandler), "FeatureServiceD.Request50(-1, -1)");
+        s = S("9 from the tables", 9, typeof(WorldHandler), Waiting);
         s.stateBefore = 3;
+        s.sent = () => "50:FFFF00000000";
         yield return s;
-        s = S("9 to a pending map", 9, typeof(WorldHandler), "PopupView.ShowNone(\"Please wait\")",
-              "FeatureServiceD.Request50(7, -1)");
+        s = S("9 to a pending map", 9, typeof(WorldHandler), Waiting, Waiting);
         s.setup = () => MapScreen.pendingMap = 7;
+        s.sent = () => "50:07FF00000000";
         yield return s;
         s = S("9 during a transfer", 9, typeof(WorldHandler));
         s.setup = () => WorldController.PendingTravelA = 3;
         yield return s;
-        s = S("10 hub", 10, typeof(HubHandler), "FeatureServiceD.Request50(25, 0)", "HubScreen.ResetStatics()",
+        s = S("10 hub", 10, typeof(HubHandler), Waiting, "HubScreen.ResetStatics()",
               "HubScreen.RequestPlayerHub(0, 0)");
-        s.sent = () => "51: 60:";
+        s.sent = () => "51: 60: 50:190000000000";
         yield return s;
-        yield return S("11 market", 11, typeof(MarketHandler), "FeatureServiceD.Request50(21, 0)");
-        s = S("12 runner", 12, typeof(RunnerHandler), "RunnerHandler.Install()", "PopupView.ShowNone(\"Please wait\")");
+        s = S("11 market", 11, typeof(MarketHandler), Waiting);
+        s.sent = () => "50:150000000000";
+        yield return s;
+        s = S("12 runner", 12, typeof(RunnerHandler), Waiting);
         s.sent = () => "1:";
         yield return s;
     }

@@ -165,9 +165,20 @@ public class RoomHandlerTests : GameFixture
         yield return Room("61 board game, plain titles", 61, new[] { 21 },
                           "RoomListScreen.SetTitleAndView(0, \"GemDuelScreen\")")
             .With(() => GameSelectScreen.LandscapeMode = false, () => {});
-        yield return Room("61 card game", 61, new[] { 7 }, "CardGameHandler.Start()")
-            .With(() => {}, () => AssertSent("6:"));
-        yield return Room("61 thirteen cards", 61, new[] { 3 }, "ThirteenCardHandler.Start()");
+        yield return Room("61 card game", 61, new[] { 7 })
+            .With(() => {}, () => {
+                AssertSent("6:");
+                Assert.AreSame(CardGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
+                Assert.AreSame(MeldTableScreen.GetInstance(), RoomHandler.sceneView);
+                Assert.AreEqual(new object[] { 4, TableListScreen.CardTab, "Meld" },
+                                new object[] { ExtendedViewBase.seatCount, TableListScreen.currentTab, RoomListScreen.title });
+            });
+        yield return Room("61 thirteen cards", 61, new[] { 3 })
+            .With(() => {}, () => {
+                Assert.AreSame(ThirteenCardHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
+                Assert.AreSame(TableScreen.GetInstance(), RoomHandler.sceneView);
+                Assert.AreEqual("Thirteen", RoomListScreen.title);
+            });
         yield return Room("61 unknown game", 61, new[] { 5 });
         yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 },
                           "TableGameScreen.OnCommand20(2, 5, 4)")

@@ -419,6 +419,7 @@ public class ServerScenarioTests
         connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
         FeatureServiceC.RequestHubCatalogue();
         WaitFor(() => CallJournal.Entries().Contains("HubScreen.RequestPlayerHub(77, 0)"), "the hub data");
+        WaitFor(() => ServerConnection.sender.Count == 0, "the hub's map to be asked for");
 
         Assert.AreEqual(0, CatalogueManagerB.pendingValue);
         Assert.AreEqual(new[] { 4, 5 }, CatalogueManagerB.images.Select(i => i.width).ToArray());

@@ -521,6 +521,8 @@ def hub_sync(peer):
     peer.send_frame(56, hub_table_record())
     peer.expect_frame(60, b"")
     peer.send_frame(60, hub_data())
+    # With nothing pending the hub enters its map: 25, entry 0, at 0, 0.
+    peer.expect_frame(50, bytes([25, 0, 0, 0, 0, 0]))
 
 
 def scenario_hub_sync(server):

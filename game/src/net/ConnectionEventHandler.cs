@@ -367,9 +367,24 @@ public class OpenLinkAction : ActionCallback
         this.link = link;
     }
 
+    // The link comes from the server: only an absolute web address is
+    // opened; anything else is logged and ignored.
     public void Run()
     {
+        if (!IsWebAddress(link))
+        {
+            RuntimeUtil.Log("OpenLinkAction: the server's link is not an http or https address and is not opened.");
+            return;
+        }
         GameSetup.OpenUrl(link);
+    }
+
+    public static bool IsWebAddress(string link)
+    {
+        System.Uri uri;
+        return link != null && System.Uri.TryCreate(link, System.UriKind.Absolute, out uri) &&
+               (uri.Scheme == System.Uri.UriSchemeHttp || uri.Scheme == System.Uri.UriSchemeHttps) &&
+               !string.IsNullOrEmpty(uri.Host);
     }
 }
 

@@ -24,7 +24,8 @@ public class TextTables
                      AltAmountTitle = 45;
     // The feature handlers' texts.
     public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
-                     HubCatalogueWaiting = 235;
+                     HubCatalogueWaiting = 235, ThirteenTitle = 236, MeldTitle = 237, AmountPrompt = 238,
+                     MarketOpen = 239, CardsShown = 240;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -150,6 +151,11 @@ public class TextTables
         case BoardGainText: return " wins ";
         case BoardLossText: return " loses ";
         case HubCatalogueWaiting: return b ? "Fetching the hub" : "Loading the hub";
+        case ThirteenTitle: return "Thirteen";
+        case MeldTitle: return "Meld";
+        case AmountPrompt: return b ? "How much?" : "Enter an amount";
+        case MarketOpen: return b ? "The market is open." : "The market has opened.";
+        case CardsShown: return b ? "Cards shown" : "Shows the cards";
         }
         return null;
     }
@@ -191,6 +197,11 @@ public class TextTables
     public static string boardLossText { get { return texts[BoardLossText]; } }
     public static string hubCatalogueWaitingText { get { return texts[HubCatalogueWaiting]; } }
     public static string logOutQuestion { get { return texts[LogOutQuestion]; } }
+    // The room list's titles of the card games: thirteen cards, then meld.
+    public static string[] cardGameTitles { get { return new[] { texts[ThirteenTitle], texts[MeldTitle] }; } }
+    public static string amountPrompt { get { return texts[AmountPrompt]; } }
+    public static string marketOpenText { get { return texts[MarketOpen]; } }
+    public static string cardsShownText { get { return texts[CardsShown]; } }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()

@@ -1,0 +1,440 @@
+// The map features' handlers (the market map and the ordinary world maps),
+// the thirteen-card table game's handler, and the small command and action
+// classes the dispatcher and the handlers make. Every message is read whole
+// before anything changes; one that does not fit is logged and dropped.
+using System;
+using System.Collections;
+
+public class MarketHandler : FeatureHandler
+{
+    // Markers of an entered area arrive in cells of this many pixels.
+    public const int MarkerCell = 24;
+    static readonly MarketHandler singleton = new MarketHandler();
+
+    public static MarketHandler GetInstance() { return singleton; }
+
+    public static void Install()
+    {
+        MessageDispatcher.GetInstance().featureHandler = singleton;
+    }
+
+    public void Handle(Message message)
+    {
+        try
+        {
+            var r = new PayloadReader(message.reader);
+            RoomScreen screen = RoomScreen.GetInstance();
+            switch (message.command)
+            {
+            case 51: WorldHandler.ReadPlayerEntry(message); break;
+            case 54:
+            case 76: MessageDispatcher.ReadObjectMove(message); break;
+            case 55:
+            case 77: MessageDispatcher.ReadObjectSpeech(message); break;
+            case -43:
+            {
+                int n = r.Count(r.Short(), 10);
+                var prices = new TextIntsRecord[n];
+                for (int i = 0; i < n; i++)
+                    prices[i] = new TextIntsRecord { text = r.Text(), first = r.Int(), second = r.Int() };
+                screen.SetPriceList(prices);
+                break;
+            }
+            case -46:
+            {
+                short id = r.Short();
+                screen.OnNotice(id, r.Text());
+                break;
+            }
+            case -65: EnterArea(message, r, screen); break;
+            case -66:
+            {
+                var marker = new MapDecoration();
+                marker.KindId = r.Short();
+                marker.x = r.Byte();
+                marker.y = r.Byte();
+                screen.AddMarker(marker);
+                break;
+            }
+            case -67:
+            {
+                sbyte kind = r.Byte();
+                if (kind == 0)
+                {
+                    short a = r.Short();
+                    sbyte b = r.Byte();
+                    screen.OnSeats(kind, b, a, null);
+                    break;
+                }
+                int n = r.Count(r.Short(), 5);
+                var seats = new ArrayList(n);
+                for (int i = 0; i < n; i++)
+                {
+                    var player = new PlayerCharacter();
+                    player.id = r.Int();
+                    player.SeatValue = r.Byte();
+                    seats.Add(player);
+                }
+                screen.OnSeats(kind, 0, 0, seats);
+                break;
+            }
+            case -73:
+            {
+                short id = r.Short();
+                screen.SetImageData(r.Blob(r.Int()), id);
+                break;
+            }
+            case -75:
+                KeyboardInput.Open(TextTables.amountPrompt, KeyboardInput.mode, "", new AmountAction(r.Int()), false);
+                break;
+            }
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+        }
+    }
+
+    static void EnterArea(Message message, PayloadReader r, RoomScreen screen)
+    {
+        sbyte area = r.Byte();
+        int value = r.Int();
+        int n = r.Count(r.Short(), 1);
+        var shorts = new short[n];
+        for (int i = 0; i < n; i++)
+            shorts[i] = r.Byte();
+        sbyte mode = r.Byte();
+        int m = r.Count(r.Short(), 5);
+        var markers = new ArrayList(m);
+        for (int i = 0; i < m; i++)
+        {
+            var marker = new MapDecoration();
+            marker.KindId = r.Short();
+            marker.x = marker.targetX = r.Byte() * MarkerCell;
+            marker.y = marker.targetY = r.Byte() * MarkerCell;
+            marker.state = r.Byte();
+            markers.Add(marker);
+        }
+        ArrayList objects = MessageDispatcher.ReadMapObjects(message);
+        WorldHandler.Install();
+        screen.EnterArea(area, value, shorts, mode, markers, objects);
+    }
+}
+
+public class WorldHandler : FeatureHandler
+{
+    static WorldHandler singleton;
+
+    public static WorldHandler GetInstance() { return singleton ?? (singleton = new WorldHandler()); }
+
+    public static void Install()
+    {
+        MessageDispatcher.GetInstance().featureHandler = GetInstance();
+    }
+
+    // A player who came onto the map.
+    public static void ReadPlayerEntry(Message message)
+    {
+        var r = new PayloadReader(message.reader);
+        var record = new PlayerCharacter();
+        record.id = r.Int();
+        string name = r.Text();
+        int k = r.Count(r.Byte(), 2);
+        var items = new short[k];
+        for (int i = 0; i < k; i++)
+            items[i] = r.Short();
+        record.x = r.Short();
+        record.y = r.Short();
+        record.mode = r.Byte();
+        record.condition = (short)(100 - r.Byte());
+        record.displayValueA = r.Short();
+        record.displayValueB = r.Short();
+        record.SetName(name);
+        foreach (short item in items)
+            record.AddToInnerList(item);
+        MapScreen.GetInstance().AddPlayer(record);
+    }
+
+    public void Handle(Message message)
+    {
+        try
+        {
+            var r = new PayloadReader(message.reader);
+            MapScreen map = MapScreen.GetInstance();
+            switch (message.command)
+            {
+            case 51: ReadPlayerEntry(message); break;
+            case 53: map.RemovePlayer(r.Int()); break;
+            case 54: MessageDispatcher.ReadObjectMove(message); break;
+            case 55: MessageDispatcher.ReadObjectSpeech(message); break;
+            case 57:
+            {
+                int id = r.Int();
+                map.OnCommand57(id, r.Byte());
+                break;
+            }
+            case 58:
+            {
+                int a = r.Int(), b = r.Int();
+                short c = r.Short();
+                string d = c == -1 ? r.Text() : null;
+                int e = r.Int();
+                sbyte f = r.Byte();
+                int g = r.Int(), h = r.Int(), i = r.Int();
+                map.OnCommand58(a, b, c, d, e, f, g, h, i);
+                break;
+            }
+            case 59:
+            {
+                int a = r.Int(), b = r.Int();
+                short c = r.Short();
+                string d = c == -1 ? r.Text() : null;
+                short e = c == -1 ? (short)0 : r.Short();
+                map.OnCommand59(a, b, c, d, e);
+                break;
+            }
+            case 60:
+            {
+                int n = r.Count(r.Byte(), 1);
+                var values = new int[n];
+                for (int i = 0; i < n; i++)
+                    values[i] = r.Byte();
+                map.OnCommand60(values);
+                GameCanvas.EndWaiting();
+                break;
+            }
+            case 82: FishingView.GetInstance().OnCommand82(r.Int()); break;
+            case 84:
+            {
+                int a = r.Int();
+                FishingView.GetInstance().OnCommand84(a, r.Short());
+                break;
+            }
+            case 85: FishingView.GetInstance().OnCommand85(r.Int()); break;
+            case 86:
+            {
+                bool ok = r.Bool();
+                FishingView.GetInstance().OnCommand86(ok, ok ? null : r.Text());
+                break;
+            }
+            case 87:
+            {
+                int a = r.Int();
+                FishingView.GetInstance().OnCommand87(a, r.Byte());
+                break;
+            }
+            case 88:
+            {
+                int a = r.Int();
+                sbyte b = r.Byte(), c = r.Byte();
+                int d = r.Int();
+                FishingView.GetInstance().OnCommand88(a, b, c, d, r.Short());
+                break;
+            }
+            case 91:
+            {
+                int a = r.Int();
+                short b = r.Short(), c = r.Short();
+                int n = r.Count(r.Byte(), 2);
+                var arrays = new sbyte[n][];
+                for (int i = 0; i < n; i++)
+                    arrays[i] = r.Blob(r.Short());
+                FishingView.GetInstance().OnCommand91(a, b, c, arrays);
+                break;
+            }
+            case 92:
+                if (r.Bool())
+                    r.Short();
+                break;
+            case 93:
+            {
+                int a = r.Int();
+                map.OnCommand93(a, r.Int());
+                break;
+            }
+            case -68:
+            {
+                sbyte a = r.Byte();
+                map.OnCommandMinus68(a, r.Int());
+                break;
+            }
+            case -69: GameCanvas.ShowMessageWithAction(TextTables.marketOpenText, new EnterMarketAction()); break;
+            }
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+        }
+    }
+}
+
+// The thirteen-card table game (game 3 of the room handler).
+public class ThirteenCardHandler : FeatureHandler
+{
+    public const int HandCards = 13;
+    static readonly ThirteenCardHandler singleton = new ThirteenCardHandler();
+
+    public static ThirteenCardHandler GetInstance() { return singleton; }
+
+    public static void Start()
+    {
+        ExtendedViewBase.seatCount = 4;
+        TableListScreen.currentTab = TableListScreen.CardTab;
+        RoomListScreen.title = TextTables.cardGameTitles[0];
+        RoomHandler.sceneView = TableScreen.GetInstance();
+        RoomHandler.GetInstance().gameHandler = singleton;
+    }
+
+    public void Handle(Message message)
+    {
+        try
+        {
+            var r = new PayloadReader(message.reader);
+            sbyte room = r.Byte(), table = r.Byte();
+            if (!ExtendedViewBase.IsCurrentTable(room, table))
+                return;
+            TableScreen screen = TableScreen.GetInstance();
+            switch (message.command)
+            {
+            case 20:
+            {
+                sbyte a = r.Byte();
+                sbyte[] codes = r.Blob(HandCards);
+                int b = r.Int();
+                GameCanvas.EndWaiting();
+                ExtendedViewBase.ClearPlayerMarks();
+                screen.OnDeal(b, a, CardGameHandler.Cards(codes));
+                FeatureServiceB.RequestTableCommand53();
+                break;
+            }
+            case 21:
+            {
+                int a = r.Int();
+                sbyte[] bytes = r.Blob(r.Byte());
+                int c = r.Int();
+                ExtendedViewBase.playedFlag = true;
+                screen.OnPlay(a, bytes, c);
+                if (ExtendedViewBase.current != null)
+                    ExtendedViewBase.current.ResetSeatStates();
+                break;
+            }
+            case 49:
+            {
+                int a = r.Int(), b = r.Int();
+                screen.OnCommand49(a, b, r.Bool());
+                break;
+            }
+            case 50:
+            {
+                int a = 0;
+                sbyte[] bytes = null;
+                if (r.More)
+                {
+                    a = r.Int();
+                    bytes = r.Blob(r.Byte());
+                }
+                screen.state = 0;
+                ExtendedViewBase.shownFlag = true;
+                if (bytes != null)
+                    screen.ShowCards(a, bytes);
+                break;
+            }
+            case 51:
+            {
+                int a = r.Int();
+                sbyte b = r.Byte();
+                int c = r.Int(), d = r.Int();
+                screen.OnCommand51(a, b, c, d);
+                break;
+            }
+            case 53:
+            {
+                int a = r.Int();
+                sbyte[] bytes = null;
+                // The cards are read on their own: without them the waiting
+                // still ends and the player's text still shows.
+                try
+                {
+                    bytes = r.Blob(HandCards);
+                }
+                catch (Exception e)
+                {
+                    RuntimeUtil.LogException(e);
+                }
+                GameCanvas.EndWaiting();
+                ExtendedViewBase.shownFlag = true;
+                if (bytes != null)
+                    screen.ShowCards(a, bytes);
+                ExtendedViewBase.ShowPlayerText(a, TextTables.cardsShownText);
+                break;
+            }
+            case 54: screen.OnCommand54(r.Text()); break;
+            }
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+        }
+    }
+}
+
+// A menu command with an icon of the first catalogue.
+public class IconCommand : Command
+{
+    public const int IconAnchor = 3;
+    public short icon;
+
+    public IconCommand(string caption, short icon, ActionCallback action) : base(caption, action)
+    {
+        this.icon = icon;
+    }
+
+    public override void DrawIcon(Graphics2D g, int x, int y)
+    {
+        CatalogueManagerA.DrawIcon(g, icon, x, y, IconAnchor);
+    }
+}
+
+// The choice of a listed index.
+public class PickIndexAction : ActionCallback
+{
+    public sbyte index;
+    public PickIndexAction(sbyte index) { this.index = index; }
+    public void Run() { RequestService.GetInstance().RequestMinus106(index); }
+}
+
+// The start screen's chosen spot: its kind and the choice are kept for the
+// later request, and the pick is sent.
+public class RegionPickAction : ActionCallback
+{
+    public sbyte choice;
+    public RegionPickAction(sbyte choice) { this.choice = choice; }
+
+    public void Run()
+    {
+        WorldMapView view = WorldMapView.GetInstance();
+        var spot = (RegionSpot)view.spots.ElementAt(view.selectedIndex);
+        GameCanvas.ShowWaitingDefault();
+        MapScreen.regionSpotKind = spot.kind;
+        MapScreen.regionChoice = choice;
+        RequestService.GetInstance().RequestMinus93(choice, spot.kind);
+    }
+}
+
+// An amount typed on the on-screen keyboard for the market's request.
+public class AmountAction : TextReceiver
+{
+    public int id;
+    public AmountAction(int id) { this.id = id; }
+
+    public void OnTextEntered(string text)
+    {
+        FeatureServiceA.RequestMinus75(text, id, 1);
+        GameCanvas.EndWaiting();
+    }
+}
+
+public class EnterMarketAction : ActionCallback
+{
+    public void Run() { FeatureServiceD.Request50(21, 0); }
+}
