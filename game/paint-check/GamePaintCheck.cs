@@ -65,7 +65,47 @@ public class PaintCheckScreen : ViewBase
         for (int i = 0; i < 6; i++)
             speaker.Update();
         world.SortObjects();
+
+        // Effects: a clip sprite above the figures, a resting item, a
+        // labelled marker, and rain from a scripted random source.
+        MapEffects.Reset();
+        var clip = new EffectDefinition {
+            id = 9, image = coins, sequence = new sbyte[] { 0, 1 },
+            frames = new[] { new ImageFrame { id = 1, x = 0, y = 0, width = 13, height = 13 },
+                             new ImageFrame { id = 2, x = 13, y = 0, width = 13, height = 13 } },
+            tracks = new[] {
+                new EffectTrack { frameNumbers = new sbyte[] { 1, 2 }, dx = new short[] { 0, 16 }, dy = new short[] { 0, 4 } },
+                new EffectTrack { frameNumbers = new sbyte[] { 2 }, dx = new short[] { 0 }, dy = new short[] { 0 } },
+            },
+        };
+        CatalogueManagerA.effects.AddElement(clip);
+        var sprite = new EffectSprite { AnimationId = 9, Layer = 2 };
+        sprite.SetPosition(520, 400);
+        MapEffects.ListOf(2, true).Add(sprite);
+        var item = new FlyingItem(1, 5, 0);
+        item.Place(-2, 560, 520);
+        world.AddObject(item);
+        var marker = new TapMarker("Well", 480, 540);
+        marker.MarkerFrame = 0;
+        MapEffects.Ground.Add(marker);
+        GameRandom kept = GameMath.Generator;
+        var values = new int[997];
+        for (int i = 0; i < values.Length; i++)
+            values[i] = (i * 7919 + 13) * 31 % 100003;
+        GameMath.Generator = new ScriptedRandom(values);
+        world.MapWidth = 40;
+        world.MapHeight = 30;
+        WorldController shown = GameCanvas.world;
+        GameCanvas.world = world;
+        rain = new MapEffect(0, 0, 1);
+        // Drops start above the view: let them fall into it.
+        for (int i = 0; i < 160; i++)
+            rain.Step();
+        GameCanvas.world = shown;
+        GameMath.Generator = kept;
     }
+
+    readonly MapEffect rain;
 
     // A layer as a block whose marker edge shows the facing.
     static void Block(Graphics2D g, int colour, int x, int y, sbyte facing, int size)
@@ -115,5 +155,6 @@ public class PaintCheckScreen : ViewBase
         none.DrawFrame(0, 360, 300, 0, 0, g);
         none.DrawIndexed(0, 360, 300, 0, g);
         world.PaintObjects(g);
+        rain.Paint(g);
     }
 }

@@ -25,22 +25,6 @@ public class MapProp
     public short x, y;
 }
 
-public class MapEffect : CanvasEffect
-{
-    public int kind, mode, a, extra, effectId;
-    public bool finished;
-
-    public MapEffect(int kind, int mode, int a)
-    {
-        this.kind = kind;
-        this.mode = mode;
-        this.a = a;
-    }
-
-    public void Step() {}
-    public void Paint(Graphics2D g) {}
-}
-
 public class NoticeEntry
 {
     public short id;

@@ -127,6 +127,7 @@ public partial class WorldController
             if (actor != null && !actor.Removed)
                 actor.Update();
         }
+        MapEffects.Update();
         SortObjects();
     }
 
@@ -153,7 +154,16 @@ public partial class WorldController
         return actor != null ? actor.Y : int.MinValue;
     }
 
+    // The ground effects, the figures by their feet, then the effects above.
     public void PaintObjects(Graphics2D g)
+    {
+        MapEffects.Paint(g, 1);
+        PaintFigures(g);
+        MapEffects.Paint(g, 2);
+        MapEffects.Paint(g, 3);
+    }
+
+    void PaintFigures(Graphics2D g)
     {
         object[] listed = ObjectList.ToArray();
         foreach (object each in listed)

@@ -161,10 +161,20 @@ public class DispatcherTests : GameFixture
             AssertSent("-84:07");
         };
         yield return r;
-        r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 3).CB(2).Raw(0, 1),
+        r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 1).CB(2).Raw(0, 0),
               "GameMath.CreateImage([2])");
         r.name = "-84 definition";
         r.check = () => Assert.IsNotNull(CatalogueManagerA.FindEffect(7));
+        yield return r;
+        // A clip whose frame names a piece it lacks, or whose sequence steps
+        // past its frames, is refused whole.
+        r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 3).CB(2).Raw(0, 0));
+        r.name = "-84 definition naming a missing piece";
+        r.check = () => Assert.IsNull(CatalogueManagerA.FindEffect(7));
+        yield return r;
+        r = R(-84, P().B(1).B(7).CS(2).Raw(1, 2).CB(1).Raw(1, 2, 3, 4, 5).CB(1).CB(1).Raw(1, 2, 1).CB(2).Raw(0, 1));
+        r.name = "-84 definition stepping past its frames";
+        r.check = () => Assert.IsNull(CatalogueManagerA.FindEffect(7));
         yield return r;
         yield return R(-83, P().CB(1).S(1).T("e").S(2), "MapScreen.ShowEntryList([1])");
         yield return R(-82, P().I(5).S(3), "MapScreen.SetObjectValue(5, 3)");

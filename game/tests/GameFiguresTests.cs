@@ -14,6 +14,7 @@ public class GameFiguresTests : GameFixture
         OutfitLayers.Clear();
         CatalogueManagerA.ResetStatics();
         FigureWorld.Reset();
+        MapEffects.Reset();
         SpeechBubble.FlatViewMode = false;
     }
 
@@ -692,5 +693,176 @@ public class GameFiguresTests : GameFixture
         var r = new PlayerCharacter();
         r.SetPosition(60, 36);
         Assert.IsFalse(r.SlideAround(0, 24));
+    }
+
+    // ---- effects over the map
+
+    // A clip of the given number of steps over one 4 x 5 piece.
+    static EffectDefinition Clip(short id, int steps)
+    {
+        var clip = new EffectDefinition {
+            id = id, image = new GameImage { name = "clip", width = 32, height = 32 },
+            frames = new[] { new ImageFrame { id = 1, x = 2, y = 3, width = 4, height = 5 } },
+            tracks = new[] { new EffectTrack { frameNumbers = new sbyte[] { 1 }, dx = new short[] { 1 },
+                                               dy = new short[] { -2 } } },
+            sequence = new sbyte[steps],
+        };
+        CatalogueManagerA.effects.AddElement(clip);
+        return clip;
+    }
+
+    [Test]
+    public void EmittersSpawnEveryIntervalAndLeaveWhenSpent()
+    {
+        var waiting = new EffectUse { id = 7, startFrame = 5, duration = -1, style = 1, x = 10, y = 20 };
+        MapEffects.Emitters.Add(waiting);
+        MapEffects.Update();
+        Assert.AreEqual(0, waiting.currentFrame, "without its clip the emitter waits");
+        Clip(7, 8);
+        var spawns = new List<int>();
+        for (int update = 1; update <= 11; update++)
+        {
+            int before = waiting.Spawned;
+            waiting.Update();
+            if (waiting.Spawned > before)
+                spawns.Add(update);
+        }
+        CollectionAssert.AreEqual(new[] { 6, 11 }, spawns);
+        Assert.AreEqual(new[] { 10, 20 }, new[] { MapEffects.Ground[0].X, MapEffects.Ground[0].Y });
+
+        var once = new EffectUse { id = 7, startFrame = 0, duration = 1, style = 2, shape = 2, x = 5, y = 6 };
+        MapEffects.Emitters.Add(once);
+        MapEffects.Update();
+        CollectionAssert.DoesNotContain(MapEffects.Emitters, once, "spent in the tick it spawned");
+        Assert.AreEqual(new[] { 5, 6 }, new[] { MapEffects.EffectListA[0].X, MapEffects.EffectListA[0].Y },
+                        "an empty path gives offset 0");
+
+        GameCanvas.world = new WorldController();
+        var following = new EffectUse { id = 7, startFrame = 0, duration = -1, style = 0, target = 99 };
+        MapEffects.Emitters.Add(following);
+        Assert.DoesNotThrow(() => MapEffects.Update());
+        CollectionAssert.DoesNotContain(MapEffects.Emitters, following, "its figure is gone");
+    }
+
+    [Test]
+    public void ASpriteLeavesAfterOnePassOfItsClip()
+    {
+        Clip(7, 8);
+        var sprite = new EffectSprite { AnimationId = 7, Layer = 1 };
+        MapEffects.Ground.Add(sprite);
+        int updates = 0;
+        while (MapEffects.Ground.Contains(sprite) && updates < 20)
+        {
+            MapEffects.Update();
+            updates++;
+        }
+        Assert.AreEqual(8, updates);
+        var orphan = new EffectSprite { AnimationId = 8, Layer = 1 };
+        MapEffects.Ground.Add(orphan);
+        MapEffects.Update();
+        CollectionAssert.DoesNotContain(MapEffects.Ground, orphan, "a clip not known: it removes itself");
+    }
+
+    [Test]
+    public void ClipFramesDrawTheirPiecesAtTheDisplayScale()
+    {
+        EffectDefinition clip = Clip(7, 2);
+        ViewRoot.Scale = 2;
+        EffectDefinition empty = Clip(8, 0);
+        List<string> journal = DrawJournal(g => {
+            clip.DrawFrame(g, 10, 20, 1);
+            clip.DrawFrame(g, 10, 20, 2);
+            empty.DrawFrame(g, 10, 20, 0);
+        });
+        CollectionAssert.AreEqual(new[] { "DrawRegion(\"clip\", 4, 6, 8, 10, 0, 22, 36, 0)" }, journal,
+                                  "a step past the clip and a clip of no steps draw nothing");
+    }
+
+    [Test]
+    public void AFlyingItemDropsInAndRests()
+    {
+        var item = new FlyingItem(1, 5, 0);
+        item.Place(1234, 40, 50);
+        var lifts = new List<int>();
+        int restedAt = 0;
+        for (int update = 1; update <= 20 && restedAt == 0; update++)
+        {
+            item.Update();
+            lifts.Add(item.Lift);
+            if (item.Phase == FlyingItem.Resting)
+                restedAt = update;
+        }
+        CollectionAssert.AreEqual(new[] { 100, 99, 97, 94, 90 }, lifts.Take(5).ToArray());
+        Assert.Less(lifts[14], 0, "below the ground in its 15th update");
+        Assert.AreEqual(16, restedAt);
+        Assert.AreEqual(0, item.Lift);
+    }
+
+    [Test]
+    public void AFlyingItemVanishesAtTheFigureItFliesTo()
+    {
+        var world = new WorldController();
+        GameCanvas.world = world;
+        PlayerCharacter target = Remote(100, 0);
+        target.Id = 3;
+        world.AddObject(target);
+        var item = new FlyingItem(1, 5, 0);
+        item.SetPosition(0, 0);
+        world.AddObject(item);
+        item.FlyToActor(3);
+        int updates = 0;
+        while (world.ObjectList.Contains(item) && updates < 30)
+        {
+            item.Update();
+            updates++;
+        }
+        CollectionAssert.DoesNotContain(world.ObjectList, item);
+        Assert.AreEqual(100, item.X);
+        var lost = new FlyingItem(1, 5, 0);
+        lost.FlyToActor(77);
+        Assert.AreEqual(FlyingItem.Rising, lost.Phase, "no such figure: it rises away");
+    }
+
+    [Test]
+    public void WeatherCountsAndDrift()
+    {
+        GameCanvas.canvasWidth = 480;
+        GameCanvas.viewHeight = 320;
+        GameCanvas.world = new WorldController { MapWidth = 20, MapHeight = 20 };
+        ViewRoot.Scale = 1;
+        Assert.AreEqual(203, new MapEffect(0, 0, 1).particles.Size());
+        Assert.AreEqual(10, new MapEffect(2, 1, 2).particles.Size());
+        Assert.AreEqual(0, new MapEffect(2, 1, -84).particles.Size(), "a negative count from the server");
+        Assert.AreEqual(MapEffect.MaxParticles, new MapEffect(2, 1, short.MaxValue).particles.Size());
+        ViewRoot.Scale = 2;
+        Assert.AreEqual(20, new MapEffect(2, 1, 2).particles.Size());
+        ViewRoot.Scale = 1;
+
+        MapEffect.Wind = 5;
+        MapEffect.WindTimer = 0;
+        MapEffect.WindDirection = -1;
+        GameCanvas.frameCounter = 0;
+        var small = new MapEffect(3, 0, 1);
+        var p = Enumerable.Range(0, small.particles.Size()).Select(i => (StepMover)small.particles.ElementAt(i))
+                          .First(m => m.paramA == 0);
+        int x = p.x, y = p.y;
+        small.Step();
+        Assert.AreEqual(-3, p.x - x, "layer 0 drifts 2 - 5 tenths");
+        Assert.AreEqual(12, p.y - y);
+    }
+
+    [Test]
+    public void FinishedRainEndsOnceEveryDropHasFallen()
+    {
+        GameCanvas.canvasWidth = 48;
+        GameCanvas.viewHeight = 40;
+        GameCanvas.world = new WorldController { MapWidth = 2, MapHeight = 2 };
+        var rain = new MapEffect(0, 0, 1);
+        rain.Start();
+        rain.MarkFinished();
+        for (int i = 0; i < 200 && GameCanvas.canvasEffects.Contains(rain); i++)
+            rain.Step();
+        CollectionAssert.DoesNotContain(GameCanvas.canvasEffects, rain);
+        Assert.AreEqual(0, rain.particles.Size());
     }
 }

@@ -38,9 +38,9 @@ public class GameResourceTests
     public void ImagesDecodeAtTheirSizeForEachScale()
     {
         string[][] images = Listed("image");
-        // 17 shared images, 117 of the display profiles and 11 of the list
-        // screen, popups and wheel, at each of two scales.
-        Assert.AreEqual(290, images.Length);
+        // 17 shared images, 117 of the display profiles, 11 of the list
+        // screen, popups and wheel and 2 of the weather, at each of two scales.
+        Assert.AreEqual(294, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

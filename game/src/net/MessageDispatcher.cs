@@ -982,6 +982,12 @@ public class MessageDispatcher : ConnectionListener
         definition.sequence = r.Blob(s);
         return Stop(() => {
             LogEffect(id);
+            string reason;
+            if (!definition.IsValid(out reason))
+            {
+                LogLine("effect clip " + id.ToString(CultureInfo.InvariantCulture) + " refused: " + reason + ".");
+                return;
+            }
             definition.image = GameMath.CreateImage(imageBytes);
             CatalogueManagerA.effects.AddElement(definition);
         });

@@ -66,7 +66,7 @@ public class ExtraEntry
     public sbyte c;
 }
 
-public class EffectDefinition
+public partial class EffectDefinition
 {
     public sbyte[] sequence;
     public ImageFrame[] frames;
@@ -82,7 +82,7 @@ public class EffectTrack
     public short[] dy;
 }
 
-public class EffectUse
+public partial class EffectUse
 {
     public short[] dx, dy;
     public short id;
