@@ -68,6 +68,7 @@ public partial class RoomScreen : JournaledScreen
     public static Actor PreviewFigure;
     // The marker over the player's own race runner.
     public static GameImage OwnMarkerImage;
+    public void ResetCommands() { CallJournal.Record("RoomScreen.ResetCommands"); }
     public static RoomScreen current;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
@@ -120,14 +121,3 @@ public class CharacterCreateScreen : JournaledScreen
     }
 }
 
-public class GuideOverlay : JournaledView
-{
-    // In front of the view it guides.
-    public bool Active;
-    public ViewRoot GuidedView;
-    public bool WaitingAtLastPointer;
-    public static int Scene25Step;
-    public void Open(ViewBase over) { CallJournal.Record("GuideOverlay.Open", over.GetType().Name); }
-    public void StepScene25(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene25", over.GetType().Name); }
-    public void StepScene57(ViewBase over) { CallJournal.Record("GuideOverlay.StepScene57", over.GetType().Name); }
-}

@@ -266,6 +266,17 @@ public partial class HubScreen : JournaledScreen
     public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
     public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
+    // The places the guide's hub sequence points at.
+    public static MapPoint OwnerNameTile = new MapPoint(), PenAnchor1 = new MapPoint(), PenAnchor2 = new MapPoint();
+    public static int SpecialSpotX, SpecialSpotY, FirstBlockOriginX;
+    public static MapPoint PetPosition() { return null; }
+}
+
+// The first screen of the guide and the value the guide hands it per step.
+public class FirstGuideScreen : JournaledScreen
+{
+    public static FirstGuideScreen Instance;
+    public static int GuideValue;
 }
 
 public partial class RaceScreen : JournaledScreen

@@ -126,6 +126,8 @@ public partial class GameCanvas
         CommandPopupList.ResetStatics();
         RichMessageOverlay.Clear();
         WheelScreen.ResetStatics();
+        GuideOverlay.ResetStatics();
+        ArrivalSequence.ResetStatics();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();

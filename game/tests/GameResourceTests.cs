@@ -38,9 +38,10 @@ public class GameResourceTests
     public void ImagesDecodeAtTheirSizeForEachScale()
     {
         string[][] images = Listed("image");
-        // 17 shared images, 117 of the display profiles, 11 of the list
-        // screen, popups and wheel and 2 of the weather, at each of two scales.
-        Assert.AreEqual(294, images.Length);
+        // 17 shared images, 117 of the display profiles, 12 of the list
+        // screen, popups, wheel and arrival and 2 of the weather, at each of
+        // two scales.
+        Assert.AreEqual(296, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

@@ -127,8 +127,8 @@ public class GameViewsTests : GameFixture
     public void AGuidedViewIsNotTrackedButAnArmedKeyStillRuns()
     {
         var guide = new GuideOverlay();
-        guide.Active = true;
-        guide.GuidedView = screen;
+        GuideOverlay.Active = true;
+        GuideOverlay.GuidedView = screen;
         GameCanvas.overlayView = guide;
         ViewRoot.SoftKeyPressed[ViewRoot.LeftKey] = ViewRoot.Armed;
         CallJournal.Clear();
@@ -139,7 +139,7 @@ public class GameViewsTests : GameFixture
                        string.Join("\n", journal));
         Assert.AreEqual(1, left.runs);
 
-        guide.GuidedView = null;
+        GuideOverlay.GuidedView = null;
         CallJournal.Clear();
         view.Update();
         Assert.Contains("ScriptedScene.TrackSoftKeyPress()", CallJournal.Entries());

@@ -191,10 +191,10 @@ public class ListScreenTests : GameFixture
         Assert.IsNull(list.middleCommand);
         Assert.IsNull(GameCanvas.overlayView, "no guide, no hand-off");
 
-        // (map, step before, new guide, step after)
+        // (map, step before, new guide, step after: 2 becomes 3, and the step then runs)
         var cases = new[] { new { map = 57, step = 0, guide = true, after = 0 },
                             new { map = 25, step = 0, guide = false, after = 0 },
-                            new { map = 25, step = 2, guide = true, after = 3 } };
+                            new { map = 25, step = 2, guide = true, after = 4 } };
         foreach (var c in cases)
         {
             GameCanvas.overlayMode = true;

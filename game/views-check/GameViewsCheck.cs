@@ -80,6 +80,8 @@ public static class ViewsCheckScreens
             return GameCanvas.currentScreen is WheelScreen;
         case "picker":
             return GameCanvas.activeDialog is NumberPickerPopup;
+        case "guide":
+            return GameCanvas.overlayView is GuideOverlay && GuideOverlay.GuidedView == GameCanvas.currentScreen;
         default:
             return true;
         }
@@ -106,6 +108,12 @@ public static class ViewsCheckScreens
             wheel.Open(backdrop, 1);
             wheel.needleAngle = 200;
             wheel.wheelAngle = 300;
+            break;
+        case "guide":
+            GameCanvas.overlayMode = true;
+            var guide = new GuideOverlay();
+            GameCanvas.overlayView = guide;
+            guide.StepScene57(backdrop);
             break;
         case "picker":
             NumberPickerPopup picker = NumberPickerPopup.GetInstance();

@@ -506,7 +506,7 @@ public class ListScreen : ViewBase
     static bool GuideCovers()
     {
         var guide = GameCanvas.overlayView as GuideOverlay;
-        return guide != null && !guide.WaitingAtLastPointer && guide.Active;
+        return guide != null && !GuideOverlay.Waiting && GuideOverlay.Active;
     }
 
     // Every cell's background, then the entries of the rows that can be seen.

@@ -58,8 +58,8 @@ public class ViewRoot
     static bool GuideInFront()
     {
         var guide = GameCanvas.overlayView as GuideOverlay;
-        return GameCanvas.activeDialog == null && guide != null && guide.Active &&
-               guide.GuidedView == GameCanvas.currentScreen;
+        return GameCanvas.activeDialog == null && guide != null && GuideOverlay.Active &&
+               GuideOverlay.GuidedView == GameCanvas.currentScreen;
     }
 
     public virtual void OnBannerChanged() {}

@@ -1,0 +1,192 @@
+// The guide overlay and the arrival sequence on the real engine: paging and
+// stepping sequences, pointers, the hub camera steps, the held direction
+// keys, counters that survive a new overlay, skipping; the vehicle's stop,
+// the departure's one leave request and its waiting popup.
+using System.Linq;
+using NUnit.Framework;
+
+[TestFixture]
+public class GuideArrivalTests : GameFixture
+{
+    WorldController world;
+
+    [SetUp]
+    public void MakeWorld()
+    {
+        GameCanvas.font3 = new FixedFont();
+        GameCanvas.canvasWidth = 800;
+        GameCanvas.canvasHeight = 600;
+        ScreenScale.designWidth = 800;
+        ViewRoot.FontHeightA = 12;
+        ViewRoot.Margin = 10;
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 1 };
+        world = new WorldController();
+        GameCanvas.world = world;
+    }
+
+    static int Pointers(WorldController world)
+    {
+        return world.ObjectList.OfType<GuidePointer>().Count();
+    }
+
+    [Test]
+    public void TheLastPageOfMapKind13StepsAtOnce()
+    {
+        world.CurrentMapId = GuideOverlay.MapKindArrival;
+        var guide = new GuideOverlay();
+        GameCanvas.overlayView = guide;
+        guide.StepScene13();
+        Assert.AreEqual(1, GuideOverlay.Scene13Step);
+        Assert.AreEqual(2, guide.Pages.Length);
+        guide.Next();
+        Assert.AreEqual(1, guide.Page);
+        guide.Next();
+        Assert.AreEqual(new[] { 2, 0 }, new[] { GuideOverlay.Scene13Step, guide.Page }, "stepped on at once");
+        Assert.IsTrue(GuideOverlay.Active);
+        Assert.AreEqual(1, Pointers(world), "step 1 points at its first target");
+
+        // With the final pointer waiting, the box goes inactive instead.
+        GuideOverlay.Waiting = true;
+        guide.Next();
+        guide.Next();
+        Assert.AreEqual(2, GuideOverlay.Scene13Step);
+        Assert.IsFalse(GuideOverlay.Active);
+    }
+
+    [Test]
+    public void PointersLeaveTheMapTwoInARowIncluded()
+    {
+        var guide = new GuideOverlay();
+        var figure = new PlayerCharacter { id = 9 };
+        world.AddObject(new GuidePointer(1, 2, 20));
+        world.AddObject(new GuidePointer(3, 4, 20));
+        world.AddObject(figure);
+        world.AddObject(new GuidePointer(5, 6, 20));
+        GuideOverlay.RemovePointers();
+        Assert.AreEqual(0, Pointers(world));
+        CollectionAssert.Contains(world.ObjectList, figure);
+
+        // The final pointer: waiting, one pointer, the camera sent there and held.
+        guide.PointAt(170, 150);
+        Assert.IsTrue(GuideOverlay.Waiting);
+        Assert.AreEqual(1, Pointers(world));
+        Assert.IsTrue(MapCamera.FreeScroll);
+        Assert.AreEqual(new[] { 170f, 150f }, new[] { MapCamera.TargetX, MapCamera.TargetY });
+    }
+
+    [Test]
+    public void AOneLineBoxIsNeverLowerThanTwoLines()
+    {
+        var guide = new GuideOverlay();
+        guide.SetPages(new[] { "one line" });
+        Assert.AreEqual(2 * 12 + 2 * 10, guide.BoxHeight);
+        guide.SetPages(new[] { "a\nb\nc" });
+        Assert.AreEqual(3 * 12 + 2 * 10, guide.BoxHeight);
+        Assert.AreEqual(new[] { 5, 0 }, new[] { guide.BoxY, guide.Page });
+    }
+
+    [Test]
+    public void TheHubSequenceMovesTheCameraWithoutAPointerAtSteps3And6()
+    {
+        world.CurrentMapId = GuideOverlay.MapKindHub;
+        var guide = new GuideOverlay();
+        // (step, pointer added)
+        bool[] pointer = { true, true, true, false, true, true, false };
+        for (int k = 0; k < pointer.Length; k++)
+        {
+            int before = Pointers(world);
+            CallJournal.Clear();
+            guide.StepScene24();
+            Assert.AreEqual(pointer[k] ? 1 : 0, Pointers(world) - before, "step " + k);
+            Assert.IsTrue(CallJournal.Entries().Any(e => e.StartsWith("MapCamera.ScrollTo")), "step " + k);
+            Assert.IsNull(HubScreen.GetInstance().leftCommand);
+        }
+        Assert.AreEqual(7, GuideOverlay.Scene24Step);
+    }
+
+    [Test]
+    public void DirectionKeysAreHeldBackOnlyWhileTheBoxIsInFront()
+    {
+        var screen = new PlayerListViewStandIn();
+        GameCanvas.currentScreen = screen;
+        var guide = new GuideOverlay();
+        GameCanvas.overlayView = guide;
+        guide.StepScene57(screen);
+        GameCanvas.keyPressed[2] = GameCanvas.keyPressed[8] = true;
+        guide.Update();
+        Assert.IsFalse(GameCanvas.keyPressed[2] || GameCanvas.keyPressed[8]);
+        GuideOverlay.Active = false;
+        GameCanvas.keyPressed[4] = true;
+        guide.Update();
+        Assert.IsTrue(GameCanvas.keyPressed[4], "inactive: the keys reach the guided screen");
+    }
+
+    [Test]
+    public void StepCountersSurviveANewOverlayAndSkippingEndsTheGuide()
+    {
+        var screen = new PlayerListViewStandIn();
+        new GuideOverlay().StepScene57(screen);
+        new GuideOverlay().StepScene57(screen);
+        GuideOverlay.Waiting = true;
+        var fresh = new GuideOverlay();
+        Assert.AreEqual(2, GuideOverlay.Scene57Step, "a new overlay keeps the sequence's place");
+        Assert.IsFalse(GuideOverlay.Waiting);
+
+        GameCanvas.overlayMode = true;
+        GameCanvas.overlayView = fresh;
+        MapCamera.FreeScroll = true;
+        new GuideSkipConfirm().Run();
+        Assert.IsFalse(GameCanvas.overlayMode || MapCamera.FreeScroll);
+        Assert.IsNull(GameCanvas.overlayView);
+        Assert.Contains("RoomScreen.ResetCommands()", CallJournal.Entries());
+    }
+
+    // ---- the arrival sequence
+
+    [Test]
+    public void TheVehicleStopsAtTheAnchorPlus6After34Ticks()
+    {
+        ArrivalSequence.Anchor = new MapPoint(1000, 0);
+        var arrival = new ArrivalSequence();
+        arrival.Start(ArrivalSequence.Arriving);
+        Assert.IsTrue(ArrivalSequence.Active);
+        Assert.IsTrue(GameSetup.player.Hidden);
+        Assert.AreEqual(-1, GameSetup.player.State);
+        int ticks = 0;
+        while (arrival.Speed > 0 && ticks < 100)
+        {
+            arrival.Update();
+            ticks++;
+        }
+        Assert.AreEqual(new[] { 34, 1006 }, new[] { ticks, arrival.X });
+        Assert.IsFalse(GameSetup.player.Hidden);
+        Assert.AreEqual(0, GameSetup.player.State);
+        Assert.IsNull(GameCanvas.overlayView, "no guide, no guide step");
+
+        // A second start while it runs changes nothing.
+        arrival.Start(ArrivalSequence.Departing);
+        Assert.AreEqual(ArrivalSequence.Arriving, ArrivalSequence.Mode);
+    }
+
+    [Test]
+    public void ADepartureSendsOneLeaveRequestAndEndsWaiting()
+    {
+        ConnectToSilentServer();
+        ArrivalSequence.Anchor = new MapPoint(100, 0);
+        GameSetup.player.SetActionState(-1);
+        var arrival = new ArrivalSequence();
+        arrival.Start(ArrivalSequence.Departing);
+        Assert.IsFalse(ArrivalSequence.Active, "a player who cannot act does not start it");
+        GameSetup.player.SetActionState(0);
+        arrival.Start(ArrivalSequence.Departing);
+        for (int i = 0; i < 200 && ArrivalSequence.Active; i++)
+            arrival.Update();
+        Assert.IsFalse(ArrivalSequence.Active);
+        string[] sent = ServerConnection.sender.Snapshot().Select(m => m.command + ":" +
+                                                                       string.Join("", m.GetPayload().Select(b => ((byte)b).ToString("X2")).ToArray())).ToArray();
+        CollectionAssert.AreEqual(new[] { "-1:08" }, sent);
+        Assert.IsTrue(GameSetup.player.Hidden);
+        Assert.AreSame(GameCanvas.popup, GameCanvas.activeDialog, "the waiting popup");
+    }
+}
