@@ -102,3 +102,8 @@ bool RegisterAllInternalCalls();
 // Called in place of ending the process after a managed exception that no
 // script caught reached the main thread; null restores the default.
 void SetNativeUnhandledExceptionHook(void (*hook)());
+
+// Fills the download entries of a coroutine wait table: a coroutine that
+// yields a WWW goes on in the first frame after the download is done.
+struct CoroutineWaitHooks;
+void InstallDownloadCoroutineHooks(CoroutineWaitHooks& hooks);

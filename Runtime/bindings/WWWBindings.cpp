@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedRecordRelease.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/bindings/BindingHelpers.h"
 #include "Runtime/bindings/Bindings.h"
 #include "Runtime/foundation/LogReport.h"
@@ -18,6 +21,71 @@ std::string ToUtf8(MonoString* text)
 {
     const EngineString utf8 = ScriptingStringToCpp(text);
     return std::string(utf8.data(), utf8.size());
+}
+
+// A coroutine waiting for a download: checked once a frame until it is done.
+// The coroutine and the download are held until the wait ends or is
+// cancelled (the clean-up releases both).
+struct DownloadWait
+{
+    WWW* download;
+    Coroutine* coroutine;
+    bool rescheduled;
+};
+constexpr int kDownloadWaitMode = DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame;
+
+void EndDownloadWait(void* userData)
+{
+    DownloadWait* wait = static_cast<DownloadWait*>(userData);
+    // The entry that ran was replaced by the next frame's: nothing ends.
+    if (wait->rescheduled)
+    {
+        wait->rescheduled = false;
+        return;
+    }
+    // Owned by the delayed call until here.
+    LabelledPtr<DownloadWait, kMemScriptManager> owned(wait);
+    CleanupCoroutine(owned->coroutine);
+    owned->download->Release();
+}
+
+void CheckDownloadWait(Object* owner, void* userData)
+{
+    DownloadWait* wait = static_cast<DownloadWait*>(userData);
+    // A coroutine stopped while it waited does not go on.
+    if (static_cast<Object*>(wait->coroutine->m_Behaviour) != owner)
+        return;
+    if (!wait->download->IsDone())
+    {
+        wait->rescheduled = true;
+        GetDelayedCallManager().CallDelayed(&CheckDownloadWait, owner, 0.0f, wait, 0.0f, &EndDownloadWait,
+                                            kDownloadWaitMode);
+        return;
+    }
+    ContinueCoroutine(owner, wait->coroutine);
+}
+
+void WaitForDownload(void* download, MonoBehaviour* owner, Coroutine* coroutine)
+{
+    WWW* www = static_cast<WWW*>(download);
+    www->Retain();
+    DownloadWait* wait = MakeLabelled<DownloadWait, kMemScriptManager>(DownloadWait{www, coroutine, false}).release();
+    GetDelayedCallManager().CallDelayed(&CheckDownloadWait, static_cast<Object*>(owner), 0.0f, wait, 0.0f,
+                                        &EndDownloadWait, kDownloadWaitMode);
+}
+
+// The native download a managed WWW holds (null once disposed).
+void* DownloadOfManaged(MonoObject* www)
+{
+    if (www == nullptr)
+        return nullptr;
+    static MonoClassField* field = nullptr;
+    if (field == nullptr)
+        field = mono_class_get_field_from_name(mono_object_get_class(www), "m_Ptr");
+    void* download = nullptr;
+    if (field != nullptr)
+        mono_field_get_value(www, field, &download);
+    return download;
 }
 
 WWW* DownloadOf(void* download)
@@ -286,5 +354,12 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&Caching_INTERNAL_GetCacheNumbers>("KavraEngine.Caching::INTERNAL_GetCacheNumbers"),
 };
 } // namespace
+
+void InstallDownloadCoroutineHooks(CoroutineWaitHooks& hooks)
+{
+    hooks.downloadOf = &DownloadOfManaged;
+    hooks.waitForDownload = &WaitForDownload;
+    hooks.downloadWaitCallback = &CheckDownloadWait;
+}
 
 KAVRA_INTERNAL_CALL_TABLE(WWW, kCalls);

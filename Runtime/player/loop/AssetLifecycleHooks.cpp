@@ -3,6 +3,7 @@
 #include <mono/metadata/mono-gc.h>
 
 #include "Runtime/Mono/AssetLifecycleScripting.h"
+#include "Runtime/bindings/Bindings.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -220,6 +221,7 @@ void InstallAssetLifecycleHooks()
     // Coroutines that yield an asynchronous operation go on when it completes.
     CoroutineWaitHooks waits;
     InstallAsyncOperationCoroutineHooks(waits);
+    InstallDownloadCoroutineHooks(waits);
     SetCoroutineWaitHooks(waits);
     PreloadData::RegisterClass();
     ResourceManager::RegisterClass();

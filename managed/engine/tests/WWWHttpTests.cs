@@ -7,6 +7,30 @@ using KavraEngine;
 using KavraTest;
 using NUnit.Framework;
 
+// Fetches a URL in a coroutine that yields the download.
+public class YieldingFetcher : MonoBehaviour
+{
+    public bool resumed;
+    public bool doneWhenResumed;
+    public string text;
+    public int framesWaited;
+
+    public System.Collections.IEnumerator Fetch(string url)
+    {
+        WWW www = new WWW(url);
+        yield return www;
+        resumed = true;
+        doneWhenResumed = www.isDone;
+        text = www.text;
+    }
+
+    void Update()
+    {
+        if (!resumed)
+            ++framesWaited;
+    }
+}
+
 // Scripts' downloads against an HTTP server that the fixture starts on
 // 127.0.0.1 (the server script's path comes from the test's environment).
 [TestFixture]
@@ -154,5 +178,59 @@ public class WWWHttpTests
         {
             System.IO.File.Delete(path);
         }
+    }
+
+    [Test]
+    public void ACoroutineYieldingADownloadGoesOnOnlyWhenItIsDone()
+    {
+        GameObject host = new GameObject("fetcher");
+        try
+        {
+            YieldingFetcher fetcher = host.AddComponent<YieldingFetcher>();
+            fetcher.StartCoroutine(fetcher.Fetch(root + "/slow"));
+            var clock = Stopwatch.StartNew();
+            while (!fetcher.resumed)
+            {
+                Assert.Less(clock.Elapsed.TotalSeconds, 15.0, "the coroutine never went on");
+                TestHost.RunFrames(1);
+                Thread.Sleep(20);
+            }
+            Assert.IsTrue(fetcher.doneWhenResumed);
+            Assert.AreEqual("late", fetcher.text);
+            // The server answers after 2 s: many frames passed in between.
+            Assert.Greater(fetcher.framesWaited, 10);
+        }
+        finally
+        {
+            KavraEngine.Object.DestroyImmediate(host);
+        }
+    }
+
+    [Test]
+    public void StoppingTheWaitingCoroutineReleasesItsWait()
+    {
+        GameObject host = new GameObject("fetcher");
+        YieldingFetcher fetcher = host.AddComponent<YieldingFetcher>();
+        fetcher.StartCoroutine(fetcher.Fetch(root + "/slow"));
+        TestHost.RunFrames(2);
+        fetcher.StopAllCoroutines();
+        TestHost.RunFrames(2);
+        Assert.IsFalse(fetcher.resumed);
+        // Stopped alone while it waits: it never goes on, and nothing is
+        // reported when the download ends.
+        TestLog.Begin();
+        fetcher.StartCoroutine("Fetch", root + "/slow");
+        TestHost.RunFrames(1);
+        fetcher.StopCoroutine("Fetch");
+        var clock = Stopwatch.StartNew();
+        while (clock.Elapsed.TotalSeconds < 2.6)
+        {
+            TestHost.RunFrames(1);
+            Thread.Sleep(20);
+        }
+        Assert.IsFalse(fetcher.resumed);
+        Assert.AreEqual(0, TestLog.Messages().Length, string.Join("|", TestLog.Messages()));
+        KavraEngine.Object.DestroyImmediate(host);
+        TestHost.RunFrames(1);
     }
 }
