@@ -114,10 +114,7 @@ void CollisionModule::Prepare(const ParticleSystemSettings& settings, ParticleSy
 
 void CollisionModule::Finish(ParticleSystemRuntimeState& state)
 {
-    if (state.collisionPlanes)
-        KAVRA_FREE(kMemTempAlloc, state.collisionPlanes);
-    state.collisionPlanes = nullptr;
-    state.collisionPlaneCount = 0;
+    FreeTemporaryBlock(state.collisionPlanes, state.collisionPlaneCount);
 }
 
 void CollisionModule::DetectPlanes(const ParticleSystemRuntimeState& state, const ParticleArrays& particles,

@@ -5,6 +5,7 @@
 
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Object.h"
+#include "Runtime/particles/CollisionModule.h"
 
 void ParticleCollisionEventBuffer::AddEvent(const ParticleCollisionEvent& event)
 {
@@ -29,8 +30,7 @@ namespace
 {
 int GameObjectIDOfComponent(int componentInstanceID)
 {
-    Kavra::Component* component = dynamic_cast<Kavra::Component*>(FindObjectByInstanceID(componentInstanceID));
-    Kavra::GameObject* go = component ? component->GetGameObjectPtr() : nullptr;
+    Kavra::GameObject* go = GameObjectOfComponentID(componentInstanceID);
     return go ? go->GetInstanceID() : 0;
 }
 } // namespace

@@ -55,24 +55,6 @@ void LegacyParticleInfo::SetBoundsEmpty()
     boundsMax = Vector3f(-INFINITY, -INFINITY, -INFINITY);
 }
 
-void LegacyParticleRandom::Seed(UInt32 seed)
-{
-    x = seed;
-    y = x * 1812433253u + 1u;
-    z = y * 1812433253u + 1u;
-    w = z * 1812433253u + 1u;
-}
-
-UInt32 LegacyParticleRandom::Next()
-{
-    const UInt32 t = x ^ (x << 11);
-    x = y;
-    y = z;
-    z = w;
-    w = w ^ (w >> 19) ^ t ^ (t >> 8);
-    return w;
-}
-
 LegacyParticleRandom& GetParticleEmitterRandom()
 {
     static LegacyParticleRandom random(5);

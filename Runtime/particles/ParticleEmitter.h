@@ -8,6 +8,7 @@
 #include "Runtime/foundation/math/Matrix3x3.h"
 #include "Runtime/foundation/math/Vector3.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/particles/ParticleRandom.h"
 
 struct LegacyParticle
 {
@@ -65,16 +66,15 @@ struct LegacyParticleInfo
 class LegacyParticleRandom
 {
 public:
-    explicit LegacyParticleRandom(UInt32 seed) : m_Seed(seed) { Seed(seed); }
-    void Seed(UInt32 seed);
-    void Reseed() { Seed(m_Seed); }
-    UInt32 Next();
-    float NextFloat() { return float(Next() & 0x7FFFFFu) * 1.1920930376163597e-7f; }
+    explicit LegacyParticleRandom(UInt32 seed) : m_Seed(seed), m_Random(seed) {}
+    void Reseed() { m_Random.SetSeed(m_Seed); }
+    UInt32 Next() { return m_Random.Draw(); }
+    float NextFloat() { return m_Random.U(); }
     UInt32 NextBelow(UInt32 n) { return n == 0 ? 0u : Next() % n; }
 
 private:
     UInt32 m_Seed;
-    UInt32 x, y, z, w;
+    XorShiftRandom m_Random;
 };
 
 // Float colour to bytes: 255 above 1, else rounded with negatives at 0.

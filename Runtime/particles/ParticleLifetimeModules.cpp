@@ -428,10 +428,7 @@ void ExternalForcesModule::PrepareWindZones(const ParticleSystemSettings&, Parti
 
 void ExternalForcesModule::ReleaseWindZones(ParticleSystemRuntimeState& state)
 {
-    if (state.windZones)
-        KAVRA_FREE(kMemTempAlloc, state.windZones);
-    state.windZones = nullptr;
-    state.windZoneCount = 0;
+    FreeTemporaryBlock(state.windZones, state.windZoneCount);
 }
 
 void ExternalForcesModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,

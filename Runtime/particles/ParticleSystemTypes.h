@@ -98,3 +98,14 @@ struct ParticleSystemRuntimeState
 };
 
 constexpr int kMaxDeferredSubEmissions = 1024;
+
+// Frees a temporary block of the frame update (made on the main thread with
+// label TempAlloc) and forgets it.
+template<class T>
+void FreeTemporaryBlock(T*& block, int& count)
+{
+    if (block)
+        KAVRA_FREE(kMemTempAlloc, block);
+    block = nullptr;
+    count = 0;
+}

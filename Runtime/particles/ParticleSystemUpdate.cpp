@@ -360,10 +360,7 @@ void ParticleSystem::ReleaseSubEmitterLists()
 {
     for (DynamicArray<SubEmitterEmission>& list : m_SubEmissions)
         list.clear();
-    if (m_State.deferredQueue)
-        KAVRA_FREE(kMemTempAlloc, m_State.deferredQueue);
-    m_State.deferredQueue = nullptr;
-    m_State.deferredCount = 0;
+    FreeTemporaryBlock(m_State.deferredQueue, m_State.deferredCount);
     m_State.deferredCapacity = 0;
 }
 
