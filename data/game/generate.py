@@ -190,8 +190,9 @@ def main(argv):
                               "m_DefaultMaterial": material_id}})
 
     folders = checked(manifest, "imageFolders", dict, "manifest")
-    # The shared images, then the display profiles' own.
-    for i, image in enumerate(manifest.get("images", []) + manifest.get("profileImages", [])):
+    # The shared images, then the display profiles' own, then the hall's.
+    for i, image in enumerate(manifest.get("images", []) + manifest.get("profileImages", []) +
+                              manifest.get("hallImages", [])):
         where = "image %d" % i
         name = checked(image, "name", str, where)
         width, height = checked(image, "width", int, where), checked(image, "height", int, where)

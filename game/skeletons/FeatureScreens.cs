@@ -181,20 +181,6 @@ public partial class WorldMapView
     public ListWrapper spots = new ListWrapper();
 }
 
-public partial class RoomListScreen
-{
-    public static string title = "";
-}
-
-// What the card games read and set on the table views.
-public partial class ExtendedViewBase
-{
-    public static int cardWidth, cardHeight;
-    public static bool playedFlag, shownFlag;
-    public static void ClearPlayerMarks() { CallJournal.Record("ExtendedViewBase.ClearPlayerMarks"); }
-    public virtual void ResetSeatStates() { CallJournal.Record(Name + ".ResetSeatStates"); }
-}
-
 // The thirteen-card game's screen.
 public partial class TableScreen
 {

@@ -18,12 +18,19 @@ public partial class MapScreen : JournaledScreen
     public static ListWrapper firstNotices = new ListWrapper(), secondNotices = new ListWrapper();
     public static ListWrapper extraEntries = new ListWrapper();
     public static bool AltAmountMode;
+    // While set the map camera follows its target even off the map screen.
+    public static bool followFlag;
     public static bool playerInfoRequested;
     // The region choice and the picked spot's kind kept by the region pick.
     public static sbyte regionChoice, regionSpotKind;
     // Requests, scenes and maps waiting for a feature switch (-1: none).
     public static int pendingRequest = -1, pendingMap = -1, pendingMarketRequest = -1, runnerReturnMap = -1;
     public static sbyte pendingScene = -1, returnMap = -1;
+    public void ShowAuxiliary() { CallJournal.Record("MapScreen.ShowAuxiliary"); }
+    public void ShowProfile(PlayerCharacter player) { CallJournal.Record("MapScreen.ShowProfile", player.id); }
+    // The game chosen in the hall, sent as its room request when the
+    // server's reply arrives (-1: none).
+    public static sbyte pendingGameChoice = -1;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
     public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }

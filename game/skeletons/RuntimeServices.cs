@@ -184,36 +184,8 @@ public partial class WorldController
     }
 }
 
-public static class MapCamera
-{
-    public static float X, Y, TargetX, TargetY, MaxX, MaxY, FlingX, FlingY;
-    public static int HoldA, HoldB;
-    public static int TileSize = 16;
-    public static void Update() {}
-    public static void CenterOnTarget(int map) { CallJournal.Record("MapCamera.CenterOnTarget", map); }
-    // Free scrolling (the camera stays where it was sent) and the sideways lock.
-    public static bool FreeScroll, LockHorizontal;
-    public static void ScrollTo(float x, float y)
-    {
-        CallJournal.Record("MapCamera.ScrollTo", (int)x, (int)y);
-        TargetX = x;
-        TargetY = y;
-    }
-    public static void TrackTarget() { CallJournal.Record("MapCamera.TrackTarget"); }
-}
-
 public class ConnectionTimeoutAction : ActionCallback
 {
     public void Run() { CallJournal.Record("ConnectionTimeoutAction.Run"); }
 }
 
-public static class TextField
-{
-    public static bool suppressResize;
-    public static TextFieldFocus Focus;
-}
-
-public class TextFieldFocus
-{
-    public bool keyboardAvoid;
-}

@@ -77,6 +77,9 @@ public class TextInputScreen : JournaledView
     public static TextInputScreen GetInstance() { return singleton ?? (singleton = new TextInputScreen()); }
     public static TextInputScreen Existing() { return singleton; }
     public void StartEditing(string text) { CallJournal.Record("TextInputScreen.StartEditing", text); }
+    public void ApplyKeyboardText(int key, string value) { CallJournal.Record("TextInputScreen.ApplyKeyboardText", key); }
+    public void OpenChatLine() { CallJournal.Record("TextInputScreen.OpenChatLine"); }
+    public static void PlaceForHeight(int height) { CallJournal.Record("TextInputScreen.PlaceForHeight", height); }
 }
 
 public class StartImageScreen : JournaledScreen
@@ -180,17 +183,6 @@ public class ServerChoiceScreen : JournaledScreen
     public override void Refresh() { CallJournal.Record("ServerChoiceScreen.Refresh"); }
 }
 
-// The scene-mode screen; its flag is the scene-mode flag.
-public class GameSelectScreen : JournaledScreen
-{
-    public static bool LandscapeMode;
-    static GameSelectScreen singleton;
-    public static GameSelectScreen Existing() { return singleton; }
-    public static GameSelectScreen GetInstance() { return singleton ?? (singleton = new GameSelectScreen()); }
-    public override void Refresh() { CallJournal.Record("GameSelectScreen.Refresh"); }
-    public static void ShrinkHeight() { CallJournal.Record("GameSelectScreen.ShrinkHeight"); }
-}
-
 // Screens only compared with the current screen, each a singleton made on
 // first use where the canvas asks for it.
 public class PaymentScreen : JournaledScreen
@@ -211,42 +203,6 @@ public class LayoutScreenD : JournaledScreen
 {
     static LayoutScreenD singleton;
     public static LayoutScreenD Existing() { return singleton; }
-}
-
-// The table screens' base; the one shown, if any.
-public partial class ExtendedViewBase : JournaledScreen
-{
-    public static ExtendedViewBase current;
-    public static System.Collections.ArrayList seatedPlayers = new System.Collections.ArrayList();
-    // The seats of the current table game, and the room and table the player sits at.
-    public static int seatCount;
-    public static sbyte currentRoom, currentTable;
-    public static bool IsCurrentTable(sbyte room, sbyte table) { return room == currentRoom && table == currentTable; }
-    public void SetPlayerReady(int id, bool ready) { CallJournal.Record(Name + ".SetPlayerReady", id, ready); }
-    public void RemovePlayer(int id) { CallJournal.Record(Name + ".RemovePlayer", id); }
-    public static void ShowPlayerText(int id, string text) { CallJournal.Record("ExtendedViewBase.ShowPlayerText", id, text); }
-    public static void VacateSeat(int id) { CallJournal.Record("ExtendedViewBase.VacateSeat", id); }
-    // Set while the seat list is being rebuilt.
-    public static bool seatListFlag;
-    public void ShowMessage(string text) { CallJournal.Record(Name + ".ShowMessage", text); }
-    public static void OnTableReady(int id) { CallJournal.Record("ExtendedViewBase.OnTableReady", id); }
-    public static void ShowAmountChange(int id, int amount) { CallJournal.Record("ExtendedViewBase.ShowAmountChange", id, amount); }
-    public static bool tableFlag;
-    public void EnterTable(sbyte room, sbyte table, int first, int second, System.Collections.Generic.List<PlayerCharacter> players)
-    {
-        CallJournal.Record(Name + ".EnterTable", room, table, first, second, players.Count);
-    }
-    public void ClearLists(int code) { CallJournal.Record(Name + ".ClearLists", code); }
-    public void SetSeatPlayer(sbyte seat, PlayerCharacter player) { CallJournal.Record(Name + ".SetSeatPlayer", seat, player.id); }
-    public static void RefreshView(ViewBase screen) { CallJournal.Record("ExtendedViewBase.RefreshView", screen.GetType().Name); }
-    public static PlayerCharacter FindPlayer(int id)
-    {
-        CallJournal.Record("ExtendedViewBase.FindPlayer", id);
-        foreach (PlayerCharacter each in seatedPlayers)
-            if (each.id == id)
-                return each;
-        return null;
-    }
 }
 
 public class FormOverlay : JournaledView
@@ -331,36 +287,7 @@ public class SecondaryPanel : JournaledWindow
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
 
-// The room list, the table list of a room and the dice table game's screen.
-public partial class RoomListScreen : JournaledScreen
-{
-    static RoomListScreen singleton;
-    public static RoomListScreen GetInstance() { return singleton ?? (singleton = new RoomListScreen()); }
-    public void SetRooms(System.Collections.Generic.List<RoomEntry> rooms)
-    {
-        CallJournal.Record("RoomListScreen.SetRooms", rooms.Count);
-    }
-    public static void SetTitleAndView(int index, ExtendedViewBase view)
-    {
-        CallJournal.Record("RoomListScreen.SetTitleAndView", index, view.GetType().Name);
-        RoomHandler.sceneView = view;
-    }
-}
-
-public class TableListScreen : JournaledScreen
-{
-    public const sbyte BoardTab = 0, CardTab = 1, ThirteenTab = 2, DiceTab = 3;
-    public static sbyte currentTab;
-    static TableListScreen singleton;
-    public static TableListScreen GetInstance() { return singleton ?? (singleton = new TableListScreen()); }
-    public sbyte room;
-    public void SetTables(System.Collections.Generic.List<TableEntry> tables)
-    {
-        CallJournal.Record("TableListScreen.SetTables", tables.Count);
-    }
-    public void Arrange() { CallJournal.Record("TableListScreen.Arrange"); }
-}
-
+// The dice table game's and the shedding table's screens.
 public class TableGameScreen : ExtendedViewBase
 {
     public const int SeatBytes = 6;
@@ -384,4 +311,12 @@ public partial class TableScreen : ExtendedViewBase
     static TableScreen singleton;
     public static TableScreen GetInstance() { return singleton ?? (singleton = new TableScreen()); }
     public sbyte state;
+}
+
+// The picture grid dialog the hall's fifth entry opens.
+public class SelectionDialog
+{
+    static SelectionDialog singleton;
+    public static SelectionDialog GetInstance() { return singleton ?? (singleton = new SelectionDialog()); }
+    public void Open() { CallJournal.Record("SelectionDialog.Open"); }
 }

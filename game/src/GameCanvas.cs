@@ -58,6 +58,10 @@ public partial class GameCanvas
     public static bool overlayMode;
     public static bool viewShrunk;
     public static int busyState = -1;
+    // While set the map camera stands still; while held it keeps following.
+    public static bool mapScrollPaused, mapScrollHeld;
+    // The height the on-screen keyboard or the hall's bottom bar takes.
+    public static int bottomInputHeight;
     // The canvas's variant value: 0 picks the wide titles of the table games.
     public static int variant;
     // The server's layout style (0, 1 or 2), from the player data.
@@ -107,6 +111,15 @@ public partial class GameCanvas
         keyReleased = new bool[KeySlotCount];
         keyHeld = new bool[KeySlotCount];
         pointerDown = pointerReleasedNow = pointerPressedNow = false;
+        mapScrollPaused = mapScrollHeld = false;
+        bottomInputHeight = 0;
+        MapCamera.ResetStatics();
+        TextField.ResetStatics();
+        ExtendedViewBase.ResetStatics();
+        GameSelectScreen.ResetStatics();
+        RoomListScreen.ResetStatics();
+        TableListScreen.ResetStatics();
+        HallImages.ResetStatics();
         pointerX = pointerY = pressX = pressY = 0;
         frameCounter = 0;
         canvasWidth = viewHeight = halfWidth = halfViewHeight = layoutWidth = visibleHeight = canvasHeight = 0;
@@ -277,8 +290,8 @@ public partial class GameCanvas
             ListScreen.Existing().Layout();
         if (WidgetPanel.Existing() != null)
             WidgetPanel.Existing().Layout();
-        if (ExtendedViewBase.current != null)
-            ExtendedViewBase.current.Layout();
+        if (ExtendedViewBase.CurrentTable != null)
+            ExtendedViewBase.CurrentTable.Layout();
         if (popup != null)
             popup.Layout();
         if (Current(PanelDialog.Existing()))
@@ -403,6 +416,7 @@ public partial class GameCanvas
             canvasEffects[i].Step();
         if (currentScreen != null)
             StepScreens();
+        MapCamera.Update();
         pointerPressedNow = false;
         pointerReleasedNow = false;
         StepOverlayEntries();
@@ -550,8 +564,8 @@ public partial class GameCanvas
         float z = ViewRoot.Zoom;
         if (currentScreen != null)
             currentScreen.OnZoomChanged();
-        MapCamera.HoldA = 0;
-        MapCamera.HoldB = 0;
+        MapCamera.FractionX = 0f;
+        MapCamera.FractionY = 0f;
         MapCamera.FlingX = 0f;
         MapCamera.FlingY = 0f;
         MapCamera.TargetX = zoomFocusX - (canvasWidth / 2) / z;
@@ -562,7 +576,7 @@ public partial class GameCanvas
             MapCamera.Y = MapCamera.MaxY;
             MapCamera.TargetY = MapCamera.MaxY;
         }
-        if (world != null && canvasWidth < world.MapWidth * MapCamera.TileSize)
+        if (world != null && canvasWidth < world.MapWidth * MapCamera.TilePixels)
         {
             if (MapCamera.TargetX < 0f)
                 MapCamera.TargetX = 0f;

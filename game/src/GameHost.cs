@@ -27,6 +27,8 @@ public class GameHost : MonoBehaviour
     // 1 for a design screen of at most 640 x 480 pixels, 2 above; 0 until set.
     public static int displayClass;
     public static bool fullFeatureDevice = true;
+    // The on-screen keyboard is used only when the running platform is this one.
+    public static RuntimePlatform keyboardPlatform = RuntimePlatform.IPhonePlayer;
 
     // Where the pointer polling reads the primary button; tests replace it.
     public static PointerSource pointer = new EnginePointer();
@@ -46,6 +48,7 @@ public class GameHost : MonoBehaviour
         started = false;
         displayClass = 0;
         fullFeatureDevice = true;
+        keyboardPlatform = RuntimePlatform.IPhonePlayer;
         pointer = new EnginePointer();
         RecordStore.ResetSlot();
         SmsSender.ResetStatics();

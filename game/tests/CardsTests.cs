@@ -20,9 +20,9 @@ public class CardsTests : GameFixture
         GameCanvas.popup = new PopupView();
         GameCanvas.cancelCommand = new Command(TextTables.cancelCaption, -1);
         GameSetup.player = new PlayerCharacter { id = Local };
-        ExtendedViewBase.currentRoom = 2;
-        ExtendedViewBase.currentTable = 5;
-        ExtendedViewBase.current = null;
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 5;
+        ExtendedViewBase.CurrentTable = null;
         ExtendedViewBase.playedFlag = ExtendedViewBase.shownFlag = false;
         TableScreen.GetInstance().state = 1;
         RaceScreen race = RaceScreen.GetInstance();
@@ -114,8 +114,8 @@ public class CardsTests : GameFixture
         Assert.AreEqual(0, near.Step());
         Assert.AreEqual(-1, near.Step());
 
-        ExtendedViewBase.cardWidth = 20;
-        ExtendedViewBase.cardHeight = 30;
+        ExtendedViewBase.CardWidth = 20;
+        ExtendedViewBase.CardHeight = 30;
         GameCanvas.pointerX = 110;
         GameCanvas.pointerY = 15;
         Assert.IsTrue(near.HitTest(), "edges included");
@@ -177,7 +177,6 @@ public class CardsTests : GameFixture
     static IEnumerable<Row> Rows()
     {
         yield return Card("20 deals nine", 20, P().B(1).B(0).B(5).B(9).B(13).B(17).B(21).B(25).B(29).B(51).I(7).I(8),
-                          "ExtendedViewBase.ClearPlayerMarks()",
                           "MeldTableScreen.OnCommand20(1, \"0 5 9 13 17 21 25 29 51\", 7, 8)");
         yield return Card("21 without a fourth", 21, P().I(1).I(2).B(-1), "MeldTableScreen.OnCommand21(1, 2, -1, 0)");
         yield return Card("21", 21, P().I(1).I(2).B(3).B(4), "MeldTableScreen.OnCommand21(1, 2, 3, 4)");
@@ -207,7 +206,7 @@ public class CardsTests : GameFixture
         yield return Card("64", 64, P().I(5).B(1).B(2).B(3), "MeldTableScreen.OnCommand64(True, 2, 5, 3)");
         yield return Card("67 without", 67, P().B(0), "MeldTableScreen.OnCommand67(False, 0)");
         yield return Card("69", 69, P().I(1).I(2).I(3).I(4).I(5), "MeldTableScreen.OnCommand69(1, \"2 3 4 5\")");
-        yield return Card("another table's", 70, P().I(1)).With(() => ExtendedViewBase.currentTable = 6, () => {});
+        yield return Card("another table's", 70, P().I(1)).With(() => ExtendedViewBase.Table = 6, () => {});
         yield return Card("unlisted", 71, P().I(1));
 
         RunnerHandler runner = RunnerHandler.GetInstance();
@@ -284,7 +283,6 @@ public class CardsTests : GameFixture
         yield return On(world, "-69", -69, P(), "PopupView.ShowOne(\"The market has opened.\", \"OK\")");
 
         yield return Thirteen("20 deals and asks", 20, P().B(1).Repeat(4, 13).I(3),
-                              "ExtendedViewBase.ClearPlayerMarks()",
                               "TableScreen.OnDeal(3, 1, \"4 4 4 4 4 4 4 4 4 4 4 4 4\")")
             .With(() => {}, () => CollectionAssert.AreEqual(new[] { "53:0205" }, Wire.Sent()));
         yield return Thirteen("21", 21, P().I(1).B(2).B(8).B(9).I(3), "TableScreen.OnPlay(1, [2], 3)")
@@ -295,10 +293,8 @@ public class CardsTests : GameFixture
                 Assert.IsTrue(ExtendedViewBase.shownFlag);
             });
         yield return Thirteen("50 with cards", 50, P().I(4).B(1).B(7), "TableScreen.ShowCards(4, [1])").Whole(2);
-        yield return Thirteen("53", 53, P().I(4).Repeat(1, 13), "TableScreen.ShowCards(4, [13])",
-                              "ExtendedViewBase.ShowPlayerText(4, \"Shows the cards\")").Whole(6);
-        yield return Thirteen("53 without its cards still shows the text", 53, P().I(4).B(1),
-                              "ExtendedViewBase.ShowPlayerText(4, \"Shows the cards\")").Whole(6);
+        yield return Thirteen("53", 53, P().I(4).Repeat(1, 13), "TableScreen.ShowCards(4, [13])").Whole(6);
+        yield return Thirteen("53 without its cards", 53, P().I(4).B(1)).Whole(6);
     }
 
     static List<string> Interesting()

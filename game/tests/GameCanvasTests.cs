@@ -273,8 +273,7 @@ public class GameCanvasTests : GameFixture
         string[] journal = CallJournal.Entries();
         Assert.AreEqual(5, ViewRoot.Margin, "the small profile's margin");
         Assert.AreEqual(50, GameCanvas.HeaderHeight);
-        AssertInOrder(journal, new[] { "MapCamera.CenterOnTarget(0)", "TextPromptDialog.SetHeight(480)",
-                                       "OptionsDialog.Layout()" });
+        AssertInOrder(journal, new[] { "TextPromptDialog.SetHeight(480)", "OptionsDialog.Layout()" });
         Assert.AreEqual(640 - 5, ExtendedViewAnchors.TableA[3].x, "the extended views laid out for the new width");
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);
@@ -309,7 +308,7 @@ public class GameCanvasTests : GameFixture
         GameCanvas.currentScreen = PlayerListViewStandIn.Instance;
         Screen.orientation = ScreenOrientation.LandscapeLeft;
         KeyboardInput.tracking = true;
-        TextField.Focus = new TextFieldFocus { keyboardAvoid = true };
+        TextField.Focus = new TextField(0, null, null) { keyboardAvoid = true };
         try
         {
             TouchScreenKeyboard.Open("name");

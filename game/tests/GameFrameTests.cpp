@@ -106,3 +106,35 @@ TEST_P(ProfileFrame, TheChosenProfileDrawsItsWidgets)
 INSTANTIATE_TEST_SUITE_P(game_profile, ProfileFrame, ::testing::ValuesIn(kProfileRuns),
                          [](const ::testing::TestParamInfo<ProfileRun>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+// The hall, its room and table lists and a table in its waiting room, each
+// drawn by the player (KAVRA_HALL_CHECK names the screen).
+class HallFrame : public ::testing::TestWithParam<const char*>
+{
+protected:
+    const CapturedFrame& Frame()
+    {
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HALL_DATA, KAVRA_GAME_FRAME_WORK_DIR,
+                                  std::string("game-hall-") + GetParam(), "ES3", nullptr,
+                                  std::string("KAVRA_HALL_CHECK=") + GetParam() + " ");
+    }
+};
+
+TEST_P(HallFrame, TheScreenIsDrawnAsChecked)
+{
+    const CapturedFrame& frame = Frame();
+    EXPECT_NE(std::string::npos, frame.log.find(std::string("GameHallCheck: ") + GetParam() + " is current"))
+        << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+    ExpectFrameMatchesGolden(frame,
+                             std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-hall-" + GetParam() + "-golden.png");
+}
+
+const char* const kHallScreens[] = {"hall", "rooms", "tables", "table"};
+
+INSTANTIATE_TEST_SUITE_P(game_hall, HallFrame, ::testing::ValuesIn(kHallScreens),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+} // namespace

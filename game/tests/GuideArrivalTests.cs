@@ -21,8 +21,11 @@ public class GuideArrivalTests : GameFixture
         ViewRoot.Margin = 10;
         GameCanvas.popup = new PopupView();
         GameSetup.player = new PlayerCharacter { id = 1 };
-        world = new WorldController();
+        // A map of 100 x 100 tiles, so the camera has room to aim anywhere.
+        world = new WorldController { MapWidth = 100, MapHeight = 100 };
         GameCanvas.world = world;
+        MapCamera.ResetStatics();
+        MapCamera.MaxX = MapCamera.MaxY = 2400;
     }
 
     static int Pointers(WorldController world)
@@ -72,7 +75,9 @@ public class GuideArrivalTests : GameFixture
         Assert.IsTrue(GuideOverlay.Waiting);
         Assert.AreEqual(1, Pointers(world));
         Assert.IsTrue(MapCamera.FreeScroll);
-        Assert.AreEqual(new[] { 170f, 150f }, new[] { MapCamera.TargetX, MapCamera.TargetY });
+        // The point is at the view's centre.
+        Assert.AreEqual(new[] { 170f - GameCanvas.halfWidth, 150f - GameCanvas.viewHeight / 2 },
+                        new[] { MapCamera.TargetX, MapCamera.TargetY });
     }
 
     [Test]
@@ -97,9 +102,10 @@ public class GuideArrivalTests : GameFixture
         {
             int before = Pointers(world);
             CallJournal.Clear();
+            MapCamera.IdleTime = 1;
             guide.StepScene24();
             Assert.AreEqual(pointer[k] ? 1 : 0, Pointers(world) - before, "step " + k);
-            Assert.IsTrue(CallJournal.Entries().Any(e => e.StartsWith("MapCamera.ScrollTo")), "step " + k);
+            Assert.AreEqual(0, MapCamera.IdleTime, "the camera is sent, step " + k);
             Assert.IsNull(HubScreen.GetInstance().leftCommand);
         }
         Assert.AreEqual(7, GuideOverlay.Scene24Step);

@@ -22,9 +22,9 @@ public class HubTests : GameFixture
         GameCanvas.cancelCommand = new Command(TextTables.cancelCaption, -1);
         GameSetup.player = new PlayerCharacter { id = Local };
         GameCanvas.world = new WorldController { CurrentMapId = 10 };
-        ExtendedViewBase.currentRoom = 2;
-        ExtendedViewBase.currentTable = 5;
-        ExtendedViewBase.seatedPlayers.Clear();
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 5;
+        ExtendedViewBase.Players = new ListWrapper();
         MapScreen.AltAmountMode = false;
         HubScreen.ResetHub();
         CatalogueManagerB.ResetStatics();
@@ -174,11 +174,11 @@ public class HubTests : GameFixture
         var p = new PlayerCharacter { id = id, name = "p" + id, boardAmount = amount, x = id, y = 1 };
         p.SetBoardValue(1, 100);
         p.SetBoardValue(2, 200);
-        ExtendedViewBase.seatedPlayers.Add(p);
+        ExtendedViewBase.Players.AddElement(p);
         return p;
     }
 
-    static PlayerCharacter Seated(int index) { return (PlayerCharacter)ExtendedViewBase.seatedPlayers[index]; }
+    static PlayerCharacter Seated(int index) { return (PlayerCharacter)ExtendedViewBase.Players.ElementAt(index); }
 
     static void SeatTwo()
     {
@@ -186,13 +186,12 @@ public class HubTests : GameFixture
         Seat(41, 20);
     }
 
-    const string Find40 = "ExtendedViewBase.FindPlayer(40)", Find41 = "ExtendedViewBase.FindPlayer(41)";
 
     static IEnumerable<Row> Rows()
     {
         Wire board = P().Repeat(1, 64);
         yield return Board("20", 20, P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(41).S(5).S(6).S(7).S(8),
-                           Find40, Find41, "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)",
+                           "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)",
                            "GemDuelScreen.OnCommand20(1000, 3, 64)")
             .With(SeatTwo, () => {
                 CollectionAssert.AreEqual(new short[] { 2, 3, 0, 0, 2, 4, 1 }, Seated(0).boardValues);
@@ -200,12 +199,12 @@ public class HubTests : GameFixture
             });
         yield return Board("20 stops at a player not seated", 20,
                            P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(99).S(5).S(6).S(7).S(8),
-                           Find40, "ExtendedViewBase.FindPlayer(99)", "PlayerCharacter.SetStep(4)")
+                           "PlayerCharacter.SetStep(4)")
             .With(SeatTwo, () => Assert.AreEqual(20, Seated(0).boardAmount));
         yield return Board("21", 21, P().I(40).B(3).B(4), "GemDuelScreen.OnMove(40, 3, 4)");
         yield return Board("24", 24, P().I(40).Raw(board.bytes), "GemDuelScreen.OnCommand24(40, 64)");
         yield return Board("49", 49, P().I(41), "GemDuelScreen.OnCommand49(41)");
-        yield return Board("51", 51, P().I(40).I(30).I(41).I(-30), Find40, Find41,
+        yield return Board("51", 51, P().I(40).I(30).I(41).I(-30),
                            "PlayerCharacter.SetShownAmount(30)", "PlayerCharacter.SetShownAmount(-30)",
                            "GemDuelScreen.OnCommand51(2)")
             .With(SeatTwo, () => {
@@ -214,7 +213,7 @@ public class HubTests : GameFixture
             });
         yield return Board("64", 64, P().B(2).B(1).B(2).B(3).B(4).B(5).B(6).B(9).B(1).T("hi")
                                         .I(40).B(7).S(5).S(150).S(260).B(0).I(41).B(8).S(1).S(2).S(3).B(1),
-                           Find40, Find41, "GemDuelScreen.OnCommand64(2, 2, 9, 1)")
+                           "GemDuelScreen.OnCommand64(2, 2, 9, 1)")
             .With(SeatTwo, () => {
                 Assert.AreEqual(new[] { 50, 60 }, new int[] { Seated(0).BoardValue(3), Seated(0).BoardValue(4) });
                 Assert.AreEqual(1, GemDuelScreen.GetInstance().finished);
@@ -360,7 +359,8 @@ public class HubTests : GameFixture
         return GameCanvas.busyState + "|" + s.winnerId + "|" + s.finished + "|" + string.Join(",", p.Amounts) + "|" +
                p.hubLevel + "|" + HubScreen.pendingId + "|" + HubScreen.offerDone + "|" + HubHandler.GetInstance().resultTaken +
                "|" + HubScreen.firstEntries.Size() + "|" + HubScreen.secondEntries.Size() + "|" + Wire.Sent().Length + "|" +
-               string.Join(",", ExtendedViewBase.seatedPlayers.Cast<PlayerCharacter>().Select(
+               string.Join(",", Enumerable.Range(0, ExtendedViewBase.Players.Size())
+                                   .Select(i => (PlayerCharacter)ExtendedViewBase.Players.ElementAt(i)).Select(
                    q => q.boardAmount + "." + string.Join(".", q.boardValues)));
     }
 

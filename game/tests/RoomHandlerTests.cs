@@ -21,14 +21,14 @@ public class RoomHandlerTests : GameFixture
         GameSetup.player.id = Local;
         GameSelectScreen.LandscapeMode = true;
         GameCanvas.variant = 1;
-        ExtendedViewBase.currentRoom = 2;
-        ExtendedViewBase.currentTable = 5;
-        ExtendedViewBase.seatedPlayers.Clear();
-        ExtendedViewBase.seatCount = 5;
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 5;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.SeatCount = 5;
         ExtendedViewBase.seatListFlag = false;
         TableScreen.GetInstance().state = 0;
         MapScreen.AltAmountMode = false;
-        TableListScreen.currentTab = TableListScreen.DiceTab;
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind2;
         RoomHandler.sceneView = TableGameScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = null;
         TableGameScreen screen = TableGameScreen.GetInstance();
@@ -57,9 +57,26 @@ public class RoomHandlerTests : GameFixture
         TableGameScreen s = TableGameScreen.GetInstance();
         return GameCanvas.busyState + "|" + s.phase + "|" + s.secondState + "|" +
                string.Join(",", s.seatBytes.Select(b => string.Join(".", b))) + "|" +
-               (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().room + "|" +
+               (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().Room + "|" +
                TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" + GameSetup.player.name + "|" +
-               string.Join(",", ExtendedViewBase.seatedPlayers.Cast<PlayerCharacter>().Select(p => p.GetShownAmount()));
+               string.Join(",", Seated().Select(p => p.id + ":" + p.GetShownAmount() + ":" + p.ReadyFlag)) + "|" +
+               ExtendedViewBase.Bet + "|" + ExtendedViewBase.HostId + "|" + RoomListScreen.GetInstance().Entries.Size() +
+               "|" + TableListScreen.GetInstance().Tables.Count;
+    }
+
+    static IEnumerable<PlayerCharacter> Seated()
+    {
+        for (int i = 0; i < ExtendedViewBase.Players.Size(); i++)
+            yield return (PlayerCharacter)ExtendedViewBase.Players.ElementAt(i);
+    }
+
+    // A seated player of that id, ready or not.
+    static PlayerCharacter Sit(int id, bool ready)
+    {
+        var p = new PlayerCharacter { id = id };
+        p.ReadyFlag = (sbyte)(ready ? 1 : 0);
+        ExtendedViewBase.Players.AddElement(p);
+        return p;
     }
 
     public class Row
@@ -88,53 +105,70 @@ public class RoomHandlerTests : GameFixture
 
     static IEnumerable<Row> Rows()
     {
-        yield return Room("6 two rooms", 6, new[] { 1, 2, 3, 4, 5, 6, 7, 8 },
-                          "RoomListScreen.SetRooms(2)", "RoomListScreen.Show()");
-        yield return Room("6 first time in scene mode", 6, new[] { 1, 2, 3, 4 },
-                          "RoomListScreen.SetRooms(1)", "RoomListScreen.Show()", "GameSelectScreen.ShrinkHeight()")
-            .With(() => GameSelectScreen.LandscapeMode = false, () => Assert.IsTrue(GameSelectScreen.LandscapeMode));
-        yield return Room("6 no rooms", 6, new int[0], "RoomListScreen.SetRooms(0)", "RoomListScreen.Show()");
-        yield return Room("7 one table", 7, Join(new[] { 9, 3, 0x2B, 3 }, I(1500)),
-                          "TableListScreen.SetTables(1)", "TableListScreen.Arrange()", "TableListScreen.Show()")
-            .With(() => {}, () => Assert.AreEqual(9, TableListScreen.GetInstance().room));
-        yield return Room("16 ready", 16, Join(I(40), new[] { 1 }),
-                          "TableGameScreen.SetPlayerReady(40, True)");
-        yield return Room("19 left the current table", 19, Join(new[] { 2, 5 }, I(40)),
-                          "TableGameScreen.RemovePlayer(40)");
+        yield return Room("6 two rooms", 6, new[] { 1, 2, 3, 4, 5, 6, 7, 8 })
+            .With(() => {}, () => {
+                Assert.AreSame(RoomListScreen.Existing(), GameCanvas.currentScreen);
+                Assert.AreEqual(4, RoomListScreen.GetInstance().Entries.Size(), "a header before each group");
+            });
+        yield return Room("6 first time in scene mode", 6, new[] { 1, 2, 3, 4 })
+            .With(() => GameSelectScreen.LandscapeMode = false, () => {
+                Assert.IsTrue(GameSelectScreen.LandscapeMode);
+                Assert.IsNotNull(GameSelectScreen.GameIcons, "the hall's art is loaded");
+            });
+        yield return Room("6 no rooms", 6, new int[0])
+            .With(() => {}, () => Assert.AreEqual(0, RoomListScreen.GetInstance().Entries.Size()));
+        yield return Room("7 one table", 7, Join(new[] { 9, 3, 0x2B, 3 }, I(1500)))
+            .With(() => {}, () => {
+                Assert.AreEqual(9, TableListScreen.GetInstance().Room);
+                Assert.AreEqual(1, TableListScreen.GetInstance().Tables.Count);
+                Assert.AreSame(TableListScreen.Existing(), GameCanvas.currentScreen);
+            });
+        yield return Room("16 ready", 16, Join(I(40), new[] { 1 }))
+            .With(() => Sit(40, false), () => Assert.AreEqual(1, ExtendedViewBase.FindPlayer(40).ReadyFlag));
+        yield return Room("19 sets the bet of the current table", 19, Join(new[] { 2, 5 }, I(40)))
+            .With(() => Sit(41, true), () => {
+                Assert.AreEqual(40, ExtendedViewBase.Bet);
+                Assert.AreEqual(0, ExtendedViewBase.FindPlayer(41).ReadyFlag, "a new bet clears the marks");
+            });
         yield return Room("19 another table", 19, Join(new[] { 2, 6 }, I(40)));
-        yield return Room("9 text", 9, Join(new[] { 2, 5 }, I(40), T("hi")),
-                          "ExtendedViewBase.ShowPlayerText(40, \"hi\")");
-        yield return Room("11 another player", 11, Join(new[] { 2, 5 }, I(40)), "ExtendedViewBase.VacateSeat(40)");
+        yield return Room("9 text", 9, Join(new[] { 2, 5 }, I(40), T("hi")))
+            .With(() => Sit(40, false), () => Assert.AreEqual("hi", ExtendedViewBase.FindPlayer(40).CurrentBubble.Lines[0]));
+        yield return Room("11 another player", 11, Join(new[] { 2, 5 }, I(40)))
+            .With(() => Sit(40, false), () => Assert.IsNull(ExtendedViewBase.FindPlayer(40)));
         yield return Room("11 the local player", 11, Join(new[] { 2, 5 }, I(Local)),
                           "PopupView.ShowOne(\"You have left the table.\", \"OK\")");
-        yield return Room("14 frees a seat", 14, Join(I(40), I(41)), "ExtendedViewBase.VacateSeat(40)",
-                          "ExtendedViewBase.OnTableReady(41)")
-            .With(() => {}, () => Assert.AreEqual(1, TableScreen.GetInstance().state));
+        yield return Room("14 frees a seat", 14, Join(I(40), I(41)))
+            .With(() => { Sit(40, true); Sit(41, false); }, () => {
+                Assert.AreEqual(1, TableScreen.GetInstance().state);
+                Assert.IsNull(ExtendedViewBase.FindPlayer(40));
+                Assert.AreEqual(41, ExtendedViewBase.HostId);
+                Assert.AreEqual(1, ExtendedViewBase.FindPlayer(41).ReadyFlag, "the new host is ready");
+            });
         yield return Room("14 at a two-seat table", 14, Join(I(40), I(41)),
-                          "TableGameScreen.ShowMessage(\"This table has closed.\")")
-            .With(() => ExtendedViewBase.seatCount = 2, () => Assert.AreEqual(0, TableScreen.GetInstance().state));
+                          "PopupView.ShowOne(\"This table has closed.\", \"OK\")")
+            .With(() => ExtendedViewBase.SeatCount = 2, () => Assert.AreEqual(0, TableScreen.GetInstance().state));
         yield return Room("14 while the seats are rebuilt", 14, Join(I(40), I(41)))
             .With(() => ExtendedViewBase.seatListFlag = true, () => {});
         yield return Room("52 the local player wins", 52, Join(new[] { 2, 5 }, I(Local), I(30), T("yes")),
-                          "ExtendedViewBase.FindPlayer(77)", "PlayerCharacter.SetShownAmount(130)",
-                          "PlayerCharacter.SetShownAmount(130)", "ExtendedViewBase.ShowPlayerText(77, \"yes\")",
-                          "ExtendedViewBase.ShowAmountChange(77, 30)")
-            .With(() => {
-                      var seated = new PlayerCharacter { id = Local };
-                      seated.Amounts[0] = 100;
-                      ExtendedViewBase.seatedPlayers.Add(seated);
-                  },
-                  () => Assert.AreEqual(130, GameSetup.player.GetShownAmount()));
-        yield return Room("52 no amount", 52, Join(new[] { 2, 5 }, I(40), I(0), T("")),
-                          "ExtendedViewBase.FindPlayer(40)", "ExtendedViewBase.ShowPlayerText(40, \"\")",
-                          "ExtendedViewBase.ShowAmountChange(40, 0)");
+                          "PlayerCharacter.SetShownAmount(130)", "PlayerCharacter.SetShownAmount(130)")
+            .With(() => Sit(Local, false).Amounts[0] = 100,
+                  () => {
+                      Assert.AreEqual(130, GameSetup.player.GetShownAmount());
+                      Assert.AreEqual("yes", ExtendedViewBase.FindPlayer(Local).CurrentBubble.Lines[0]);
+                      Assert.AreEqual(1, GameCanvas.overlayEntries.Count, "the change floats over the seat");
+                  });
+        yield return Room("52 no amount", 52, Join(new[] { 2, 5 }, I(40), I(0), T("")))
+            .With(() => Sit(40, false), () => Assert.AreEqual(0, GameCanvas.overlayEntries.Count));
         yield return Room("8 enters with an empty seat and the local player", 8,
                           Join(new[] { 2, 5 }, I(41), I(10), I(-1), I(Local), T("me"), I(250), new[] { 1, 0, 9 }, I(100),
                                new[] { 1, 0, 3 }),
-                          "PlayerCharacter.SetShownAmount(250)", "TableGameScreen.EnterTable(2, 5, 41, 10, 2)",
-                          "PlayerCharacter.SetShownAmount(250)", "TableGameScreen.ClearLists(65)",
-                          "TableGameScreen.Show()")
+                          "PlayerCharacter.SetShownAmount(250)", "PlayerCharacter.SetShownAmount(250)")
             .With(() => {}, () => {
+                Assert.AreSame(TableGameScreen.GetInstance(), GameCanvas.currentScreen);
+                Assert.AreEqual(2, ExtendedViewBase.Players.Size());
+                Assert.AreEqual(1, ExtendedViewBase.OwnSeat);
+                Assert.AreEqual(41, ExtendedViewBase.HostId);
+                Assert.AreEqual(10, ExtendedViewBase.Bet);
                 Assert.AreEqual("me", GameSetup.player.name);
                 Assert.AreEqual(0, GameSetup.player.items.Size(), "the local player's shorts are not added");
                 Assert.AreEqual(1, GameCanvas.busyState);
@@ -142,42 +176,49 @@ public class RoomHandlerTests : GameFixture
             });
         yield return Room("12 takes a seat", 12, Join(new[] { 3 }, I(40), T("al"), I(5), new[] { 2, 0, 7, 0, 8 }, I(0),
                                                        new[] { 0, 1 }),
-                          "PlayerCharacter.SetShownAmount(5)", "TableGameScreen.SetSeatPlayer(3, 40)")
-            .With(() => {}, () => Assert.AreEqual(1, TableScreen.GetInstance().state));
-        yield return Room("61 dice game", 61, new[] { 22 },
-                          "RoomListScreen.SetTitleAndView(3, \"TableGameScreen\")")
+                          "PlayerCharacter.SetShownAmount(5)")
+            .With(() => {}, () => {
+                Assert.AreEqual(1, TableScreen.GetInstance().state);
+                Assert.AreEqual(40, ((PlayerCharacter)ExtendedViewBase.Players.ElementAt(3)).id);
+            });
+        yield return Room("61 dice game", 61, new[] { 22 })
             .With(() => {}, () => {
                 AssertSent("6:");
                 Assert.AreSame(TableGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
-                Assert.AreEqual(5, ExtendedViewBase.seatCount);
-                Assert.AreEqual(TableListScreen.DiceTab, TableListScreen.currentTab);
+                Assert.AreSame(TableGameScreen.GetInstance(), RoomHandler.sceneView);
+                Assert.AreEqual(5, ExtendedViewBase.SeatCount);
+                Assert.AreEqual(TableListScreen.GameKind2, TableListScreen.CurrentGameKind);
+                Assert.AreEqual(TextTables.HallGameNames()[3], RoomListScreen.GameTitle);
+                Assert.AreEqual(6, ServerConnection.sender.Snapshot().Last().command, "request 6 follows");
             });
-        yield return Room("61 dice game, plain titles", 61, new[] { 22 },
-                          "RoomListScreen.SetTitleAndView(1, \"TableGameScreen\")")
-            .With(() => GameSelectScreen.LandscapeMode = false, () => {});
-        yield return Room("61 board game", 61, new[] { 21 }, "RoomListScreen.SetTitleAndView(2, \"GemDuelScreen\")")
+        yield return Room("61 dice game, plain titles", 61, new[] { 22 })
+            .With(() => GameSelectScreen.LandscapeMode = false,
+                  () => Assert.AreEqual(TextTables.GameNames()[1], RoomListScreen.GameTitle));
+        yield return Room("61 board game", 61, new[] { 21 })
             .With(() => {}, () => {
                 AssertSent("6:");
                 Assert.AreSame(BoardGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
-                Assert.AreEqual(2, ExtendedViewBase.seatCount);
-                Assert.AreEqual(TableListScreen.BoardTab, TableListScreen.currentTab);
+                Assert.AreEqual(2, ExtendedViewBase.SeatCount);
+                Assert.AreEqual(TableListScreen.GameKind0, TableListScreen.CurrentGameKind);
+                Assert.AreEqual(TextTables.HallGameNames()[2], RoomListScreen.GameTitle);
             });
-        yield return Room("61 board game, plain titles", 61, new[] { 21 },
-                          "RoomListScreen.SetTitleAndView(0, \"GemDuelScreen\")")
-            .With(() => GameSelectScreen.LandscapeMode = false, () => {});
+        yield return Room("61 board game, plain titles", 61, new[] { 21 })
+            .With(() => GameSelectScreen.LandscapeMode = false,
+                  () => Assert.AreEqual(TextTables.GameNames()[0], RoomListScreen.GameTitle));
         yield return Room("61 card game", 61, new[] { 7 })
             .With(() => {}, () => {
                 AssertSent("6:");
                 Assert.AreSame(CardGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
                 Assert.AreSame(MeldTableScreen.GetInstance(), RoomHandler.sceneView);
-                Assert.AreEqual(new object[] { 4, TableListScreen.CardTab, "Meld" },
-                                new object[] { ExtendedViewBase.seatCount, TableListScreen.currentTab, RoomListScreen.title });
+                Assert.AreEqual(new object[] { 4, TableListScreen.GameKind1, "Meld" },
+                                new object[] { ExtendedViewBase.SeatCount, TableListScreen.CurrentGameKind,
+                                               RoomListScreen.GameTitle });
             });
         yield return Room("61 thirteen cards", 61, new[] { 3 })
             .With(() => {}, () => {
                 Assert.AreSame(ThirteenCardHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
                 Assert.AreSame(TableScreen.GetInstance(), RoomHandler.sceneView);
-                Assert.AreEqual("Thirteen", RoomListScreen.title);
+                Assert.AreEqual("Thirteen", RoomListScreen.GameTitle);
             });
         yield return Room("61 unknown game", 61, new[] { 5 });
         yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 },
@@ -193,21 +234,20 @@ public class RoomHandlerTests : GameFixture
             .With(() => {}, () => CollectionAssert.AreEqual(new sbyte[] { 1, 2, 3, 4, 5, 6 },
                                                             TableGameScreen.GetInstance().seatBytes[4]));
         yield return Dice("21 seat out of range", 21, new[] { 5, 1, 2, 3, 4, 5, 6 });
-        yield return Dice("37", 37, new[] { 1, 2, 3 }, "TableGameScreen.OnCommand37(3)",
-                          "ExtendedViewBase.RefreshView(\"TableGameScreen\")");
+        yield return Dice("37", 37, new[] { 1, 2, 3 }, "TableGameScreen.OnCommand37(3)")
+            .With(() => {}, () => Assert.AreSame(ExtendedViewBase.WaitingCommand,
+                                                 TableGameScreen.GetInstance().middleCommand));
         yield return Dice("51 two seated", 51, Join(I(1), I(2)), "TableGameScreen.OnCommand51(2)")
-            .With(() => ExtendedViewBase.seatedPlayers.AddRange(new[] { new PlayerCharacter(), new PlayerCharacter() }),
-                  () => {});
+            .With(() => { Sit(1, false); Sit(2, false); }, () => {});
         yield return Dice("60", 60, Join(new[] { 1, 2 }, I(300)), "TableGameScreen.OnCommand60(1, 2, 300)");
         yield return Dice("62 two seats", 62, new[] { 7, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2 },
                           "TableGameScreen.OnCommand62(7)")
-            .With(() => ExtendedViewBase.seatedPlayers.AddRange(new[] { new PlayerCharacter(), new PlayerCharacter() }),
-                  () => {
+            .With(() => { Sit(1, false); Sit(2, false); }, () => {
                       Assert.AreEqual(7, TableGameScreen.GetInstance().phase);
                       CollectionAssert.AreEqual(new sbyte[] { 2, 2, 2, 2, 2, 2 }, TableGameScreen.GetInstance().seatBytes[1]);
                   });
         yield return Dice("62 more seated than seats", 62, new[] { 7 }.Concat(Enumerable.Repeat(1, 36)).ToArray())
-            .With(() => { for (int i = 0; i < 6; i++) ExtendedViewBase.seatedPlayers.Add(new PlayerCharacter()); },
+            .With(() => { for (int i = 0; i < 6; i++) Sit(i, false); },
                   () => {});
         yield return Dice("65 sets a byte", 65, new[] { 1, 0, 3, 9 }, "TableGameScreen.OnCommand65(1, 0)")
             .With(() => {}, () => Assert.AreEqual(9, TableGameScreen.GetInstance().seatBytes[1][3]));
@@ -229,7 +269,9 @@ public class RoomHandlerTests : GameFixture
 
     static List<string> Interesting()
     {
-        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting") && !e.Contains(".Close(")).ToList();
+        return CallJournal.Entries()
+            .Where(e => !e.StartsWith("PopupView.SetWaiting") && !e.Contains(".Close(") && !e.StartsWith("GameFont"))
+            .ToList();
     }
 
     [Test]
@@ -282,8 +324,7 @@ public class RoomHandlerTests : GameFixture
     [Test]
     public void LeavingTheTableWaitsAndAsksToLeave()
     {
-        CallJournal.Clear();
-        new LeaveTableAction().Run();
+        new KickedFromTableAction().Run();
         AssertSent("7:02");
         Assert.IsTrue(GameCanvas.popup.waiting);
     }

@@ -502,6 +502,60 @@ public class ServerScenarioTests
             GameClock.SetSource(null);
         }
     }
+
+    // The hall's way to a table through the room feature's handler, as the
+    // dispatcher runs it.
+    void ConnectTheRoomFeature()
+    {
+        GameCanvas.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 77 };
+        MessageDispatcher dispatcher = MessageDispatcher.GetInstance();
+        dispatcher.featureHandler = RoomHandler.GetInstance();
+        connection.SetListener(dispatcher);
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+    }
+
+    [Test]
+    public void Hall_rooms()
+    {
+        ConnectTheRoomFeature();
+        GameSelectScreen.GetInstance().ChooseGame(0);
+        WaitFor(() => GameCanvas.currentScreen != null && GameCanvas.currentScreen == RoomListScreen.Existing(), "the room list");
+        Assert.AreEqual(5, RoomListScreen.GetInstance().Entries.Size(), "three rooms in two groups, each under its header");
+        Assert.IsTrue(GameSelectScreen.LandscapeMode);
+        Assert.AreEqual(-1, GameCanvas.busyState);
+        RoomListScreen.GetInstance().OnCommandId(RoomListScreen.OpenId);
+        WaitFor(() => GameCanvas.currentScreen != null && GameCanvas.currentScreen == TableListScreen.Existing(), "the table list");
+        TableListScreen tables = TableListScreen.GetInstance();
+        Assert.AreEqual(10, tables.Room);
+        Assert.AreEqual(2, tables.Tables.Count);
+        Assert.AreEqual(3, tables.Tables[0].low);
+        Assert.AreEqual(2, tables.Tables[0].high);
+        Assert.IsTrue(tables.Tables[1].flag1, "the second table is locked");
+        tables.JoinSelected();
+        WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+    }
+
+    [Test]
+    public void Table_join_ready()
+    {
+        ConnectTheRoomFeature();
+        TableGameScreen table = TableGameScreen.GetInstance();
+        RoomHandler.sceneView = table;
+        FeatureServiceB.RequestJoinTable(10, 4, "");
+        WaitFor(() => GameCanvas.currentScreen == table, "the table");
+        Assert.IsTrue(ExtendedViewBase.IsCurrentTable(10, 4));
+        Assert.AreEqual(1, ExtendedViewBase.OwnSeat);
+        Assert.AreEqual(40, ExtendedViewBase.HostId);
+        Assert.AreEqual(250, ExtendedViewBase.Bet);
+        Assert.AreSame(ExtendedViewBase.ReadyCommand, table.middleCommand);
+        table.OnCommandId(ExtendedViewBase.ReadyId);
+        WaitFor(() => ExtendedViewBase.FindPlayer(77).ReadyFlag == 1, "the ready mark");
+        Assert.IsNull(table.middleCommand, "the ready key hides a while");
+        table.OnChatText("ready!");
+        WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+    }
 }
 
 // The screen under the wheel in the wheel scenario.

@@ -536,6 +536,44 @@ def scenario_player_hub(server):
     peer = handshake(server)
     expect_hello(peer)
     hub_sync(peer)
+# ---- the game hall: rooms, tables and a table ----
+
+HALL_ROOM = 10
+HALL_TABLE = 4
+OWN_ID = 77
+
+
+def scenario_hall_rooms(server):
+    # The hall asks for a game's rooms; the client opens the first room of
+    # the first group and joins the first table.
+    peer = handshake(server)
+    peer.expect_frame(-1, bytes([3]))
+    rooms = bytes([11, 1, 2, 0]) + bytes([HALL_ROOM, 0, 1, 0]) + bytes([12, 2, 2, 0])
+    peer.send_frame(6, rooms)
+    peer.expect_frame(7, bytes([HALL_ROOM]))
+    tables = (bytes([HALL_TABLE, 0x23, 0]) + struct.pack(">i", 500) +
+              bytes([5, 0x10, 1]) + struct.pack(">i", 900))
+    peer.send_frame(7, bytes([HALL_ROOM]) + tables)
+    peer.expect_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + text(""))
+    peer.expect_end()
+
+
+def player_block(player_id, name, ready, seat):
+    return (struct.pack(">i", player_id) + text(name) + struct.pack(">i", 1000) + bytes([0]) +
+            struct.pack(">i", 0) + bytes([1 if ready else 0]) + struct.pack(">h", seat))
+
+
+def scenario_table_join_ready(server):
+    # Joining a table: the server seats the client beside the host; the
+    # client becomes ready and says so at the table.
+    peer = handshake(server)
+    peer.expect_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + text(""))
+    seats = (player_block(40, "host", True, 0) + player_block(OWN_ID, "me", False, 1) +
+             struct.pack(">i", -1) + struct.pack(">i", -1))
+    peer.send_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + struct.pack(">ii", 40, 250) + seats)
+    peer.expect_frame(16, bytes([HALL_ROOM, HALL_TABLE, 1]))
+    peer.send_frame(16, struct.pack(">i", OWN_ID) + bytes([1]))
+    peer.expect_frame(9, bytes([HALL_ROOM, HALL_TABLE]) + text("ready!"))
     peer.expect_end()
 
 
@@ -566,6 +604,8 @@ def scenario_wheel(server):
 
 SCENARIOS = {
     "wheel": scenario_wheel,
+    "hall_rooms": scenario_hall_rooms,
+    "table_join_ready": scenario_table_join_ready,
     "player": scenario_player,
     "failtwice": scenario_failtwice,
     "login": scenario_login,

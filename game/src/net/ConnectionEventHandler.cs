@@ -53,7 +53,7 @@ public class ConnectionEventHandler
         {
             GameSetup.gameState = 8;
             GameCanvas.secondaryView = null;
-            ExtendedViewBase.current = null;
+            ExtendedViewBase.CurrentTable = null;
             RoomScreen.current = null;
             GameCanvas.fullScreenView = null;
             GameCanvas.connectionObjects.Clear();
@@ -272,7 +272,7 @@ public class ConnectionEventHandler
         }
         else if (GameSelectScreen.LandscapeMode)
         {
-            GameSelectScreen.GetInstance().Refresh();
+            GameSelectScreen.GetInstance().Show();
             GameCanvas.EndWaiting();
         }
         else if (GameSetup.gameState == 12)

@@ -113,9 +113,9 @@ public static class FeatureServiceA
     // The start step of the dice table game (game 22 of the room handler).
     public static void StartTableGame()
     {
-        ExtendedViewBase.seatCount = 5;
-        TableListScreen.currentTab = TableListScreen.DiceTab;
-        RoomListScreen.SetTitleAndView(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 3 : 1,
+        ExtendedViewBase.SeatCount = 5;
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind2;
+        RoomListScreen.SetGameTitle(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 3 : 1,
                                        TableGameScreen.GetInstance());
         RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance();
     }

@@ -37,8 +37,8 @@ public static class FeatureServiceB
     static void TableRequest(int command, Action<ByteWriter> fields)
     {
         FeatureRequest.Send(command, w => {
-            w.WriteByte(ExtendedViewBase.currentRoom);
-            w.WriteByte(ExtendedViewBase.currentTable);
+            w.WriteByte(ExtendedViewBase.Room);
+            w.WriteByte(ExtendedViewBase.Table);
             fields(w);
         });
     }
@@ -155,8 +155,8 @@ public static class FeatureServiceB
     public static void RequestFour(sbyte a, sbyte b, sbyte c, sbyte d)
     {
         FeatureRequest.Send(65, w => {
-            w.WriteByte(ExtendedViewBase.currentRoom);
-            w.WriteByte(ExtendedViewBase.currentTable);
+            w.WriteByte(ExtendedViewBase.Room);
+            w.WriteByte(ExtendedViewBase.Table);
             w.WriteByte(a);
             w.WriteByte(b);
             w.WriteByte(c);
@@ -196,9 +196,9 @@ public class BoardGameHandler : FeatureHandler
 
     public static void Start()
     {
-        ExtendedViewBase.seatCount = 2;
-        TableListScreen.currentTab = TableListScreen.BoardTab;
-        RoomListScreen.SetTitleAndView(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 2 : 0,
+        ExtendedViewBase.SeatCount = 2;
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind0;
+        RoomListScreen.SetGameTitle(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 2 : 0,
                                        GemDuelScreen.GetInstance());
         RoomHandler.GetInstance().gameHandler = singleton;
     }

@@ -154,9 +154,9 @@ public class CardGameHandler : FeatureHandler
 
     public static void Start()
     {
-        ExtendedViewBase.seatCount = 4;
-        TableListScreen.currentTab = TableListScreen.CardTab;
-        RoomListScreen.title = TextTables.cardGameTitles[1];
+        ExtendedViewBase.SeatCount = 4;
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind1;
+        RoomListScreen.GameTitle = TextTables.cardGameTitles[1];
         RoomHandler.sceneView = MeldTableScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = singleton;
     }

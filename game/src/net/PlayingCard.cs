@@ -103,7 +103,7 @@ public class PlayingCard
     public bool HitTest()
     {
         int px = GameCanvas.pointerX, py = GameCanvas.pointerY;
-        int w = ExtendedViewBase.cardWidth / 2, h = ExtendedViewBase.cardHeight / 2;
+        int w = ExtendedViewBase.CardWidth / 2, h = ExtendedViewBase.CardHeight / 2;
         return px >= x - w && px <= x + w && py >= y - h && py <= y + h;
     }
 }

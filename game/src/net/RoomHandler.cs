@@ -5,10 +5,24 @@
 using System;
 using System.Collections.Generic;
 
-// One room of the room list: four values in wire order.
-public class RoomEntry
+// One room of the room list: four values in wire order (room id,
+// fullness frame, group, reserved); a room id of -1 is a group's header.
+public class ByteQuad
 {
     public sbyte a, b, c, d;
+
+    public ByteQuad() {}
+
+    public ByteQuad(sbyte a, sbyte b, sbyte c)
+    {
+        this.a = a;
+        this.b = b;
+        this.c = c;
+    }
+
+    public sbyte RoomId { get { return a; } }
+    public sbyte Fullness { get { return b; } }
+    public sbyte Group { get { return c; } }
 }
 
 // One table of a room's table list.
@@ -46,7 +60,7 @@ public class RoomHandler : FeatureHandler
             case 6: Rooms(r); break;
             case 7: Tables(r); break;
             case 16: Ready(r); break;
-            case 19: Left(r); break;
+            case 19: BetChanged(r); break;
             case 9: Said(r); break;
             case 11: Leaving(r); break;
             case 61: StartGame(r.Byte()); break;
@@ -78,9 +92,9 @@ public class RoomHandler : FeatureHandler
     static void Rooms(PayloadReader r)
     {
         int n = WholeCount(r, RoomBytes);
-        var rooms = new List<RoomEntry>(n);
+        var rooms = new List<ByteQuad>(n);
         for (int i = 0; i < n; i++)
-            rooms.Add(new RoomEntry { a = r.Byte(), b = r.Byte(), c = r.Byte(), d = r.Byte() });
+            rooms.Add(new ByteQuad { a = r.Byte(), b = r.Byte(), c = r.Byte(), d = r.Byte() });
         RoomListScreen screen = RoomListScreen.GetInstance();
         screen.SetRooms(rooms);
         screen.Show();
@@ -89,6 +103,7 @@ public class RoomHandler : FeatureHandler
         {
             GameSelectScreen.LandscapeMode = true;
             GameSelectScreen.ShrinkHeight();
+            GameSelectScreen.LoadArt();
         }
         GameCanvas.EndWaiting();
     }
@@ -101,9 +116,9 @@ public class RoomHandler : FeatureHandler
         for (int i = 0; i < n; i++)
             tables.Add(ReadTable(r));
         TableListScreen screen = TableListScreen.GetInstance();
-        screen.room = room;
+        screen.Room = room;
         screen.SetTables(tables);
-        screen.Arrange();
+        screen.ResetRowOffset();
         GameCanvas.busyState = -1;
         screen.Show();
         GameCanvas.EndWaiting();
@@ -199,12 +214,13 @@ public class RoomHandler : FeatureHandler
             if (p == GameSetup.player)
                 GameSetup.player.SetShownAmount(p.GetShownAmount());
         }
-        int code = TableListScreen.currentTab == TableListScreen.BoardTab ? 60
-                 : TableListScreen.currentTab == TableListScreen.CardTab ? 61 : 65;
+        int code = TableListScreen.CurrentGameKind == TableListScreen.GameKind0 ? 60
+                 : TableListScreen.CurrentGameKind == TableListScreen.GameKind1 ? 61 : 65;
         if (sceneView != null)
         {
             sceneView.ClearLists(code);
             sceneView.Show();
+            sceneView.UpdateSoftKeys();
         }
         TableScreen.GetInstance();
         ExtendedViewBase.tableFlag = false;
@@ -229,7 +245,7 @@ public class RoomHandler : FeatureHandler
         int a = r.Int(), b = r.Int();
         if (ExtendedViewBase.seatListFlag)
             return;
-        if (ExtendedViewBase.seatCount == 2)
+        if (ExtendedViewBase.SeatCount == 2)
         {
             if (sceneView != null)
                 sceneView.ShowMessage(TextTables.tableClosedText);
@@ -265,15 +281,19 @@ public class RoomHandler : FeatureHandler
         if (id == GameSetup.player.id)
             GameCanvas.EndWaiting();
         if (sceneView != null)
+        {
             sceneView.SetPlayerReady(id, ready);
+            sceneView.UpdateSoftKeys();
+        }
     }
 
-    static void Left(PayloadReader r)
+    // The table's new bet (it clears every ready mark).
+    static void BetChanged(PayloadReader r)
     {
         sbyte room = r.Byte(), table = r.Byte();
-        int id = r.Int();
-        if (ExtendedViewBase.IsCurrentTable(room, table) && sceneView != null)
-            sceneView.RemovePlayer(id);
+        int bet = r.Int();
+        if (ExtendedViewBase.IsCurrentTable(room, table))
+            ExtendedViewBase.SetBet(bet);
     }
 
     static void Said(PayloadReader r)
@@ -293,7 +313,7 @@ public class RoomHandler : FeatureHandler
         if (!ExtendedViewBase.IsCurrentTable(room, table))
             return;
         if (id == GameSetup.player.id)
-            GameCanvas.ShowMessageWithAction(TextTables.leftTableText, new LeaveTableAction());
+            GameCanvas.ShowMessageWithAction(TextTables.leftTableText, new KickedFromTableAction());
         else
             ExtendedViewBase.VacateSeat(id);
     }
@@ -313,13 +333,13 @@ public class RoomHandler : FeatureHandler
 }
 
 // The popup action after the server took the player off the table: wait and
-// ask to leave the room's table.
-public class LeaveTableAction : ActionCallback
+// ask for the room's tables.
+public class KickedFromTableAction : ActionCallback
 {
     public void Run()
     {
         GameCanvas.ShowWaitingDefault();
-        FeatureServiceB.RequestLeaveTable(ExtendedViewBase.currentRoom);
+        FeatureServiceB.RequestLeaveTable(ExtendedViewBase.Room);
     }
 }
 
@@ -373,8 +393,8 @@ public class TableGameHandler : FeatureHandler
             }
             case 51:
             {
-                int n = r.Count(ExtendedViewBase.seatedPlayers.Count, 4);
-                if (n != ExtendedViewBase.seatedPlayers.Count)
+                int n = r.Count(ExtendedViewBase.Players.Size(), 4);
+                if (n != ExtendedViewBase.Players.Size())
                     throw new BadPayloadException("fewer values than seated players.");
                 var values = new int[n];
                 for (int i = 0; i < n; i++)
@@ -392,7 +412,7 @@ public class TableGameHandler : FeatureHandler
             case 62:
             {
                 sbyte v = r.Byte();
-                int n = ExtendedViewBase.seatedPlayers.Count;
+                int n = ExtendedViewBase.Players.Size();
                 if (n > screen.seatBytes.Length)
                     throw new BadPayloadException("more seated players than seats.");
                 var all = new sbyte[n][];

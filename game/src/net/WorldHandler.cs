@@ -278,9 +278,9 @@ public class ThirteenCardHandler : FeatureHandler
 
     public static void Start()
     {
-        ExtendedViewBase.seatCount = 4;
-        TableListScreen.currentTab = TableListScreen.CardTab;
-        RoomListScreen.title = TextTables.cardGameTitles[0];
+        ExtendedViewBase.SeatCount = 4;
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind1;
+        RoomListScreen.GameTitle = TextTables.cardGameTitles[0];
         RoomHandler.sceneView = TableScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = singleton;
     }
@@ -314,8 +314,8 @@ public class ThirteenCardHandler : FeatureHandler
                 int c = r.Int();
                 ExtendedViewBase.playedFlag = true;
                 screen.OnPlay(a, bytes, c);
-                if (ExtendedViewBase.current != null)
-                    ExtendedViewBase.current.ResetSeatStates();
+                if (ExtendedViewBase.CurrentTable != null)
+                    ExtendedViewBase.CurrentTable.ResetSeatStates();
                 break;
             }
             case 49:

@@ -26,6 +26,19 @@ public class TextTables
     public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
                      HubCatalogueWaiting = 235, ThirteenTitle = 236, MeldTitle = 237, AmountPrompt = 238,
                      MarketOpen = 239, CardsShown = 240;
+    // The hall, its lists and the tables.
+    public const int FieldKeyboardCaption = 200, HallTitle = 201, HallChooseCaption = 202, HallMoreCaption = 203,
+                     RoomListHeading = 204, RoomOpenCaption = 205, RoomBackCaption = 206, RoomMoreCaption = 207,
+                     RoomMenuTables = 208, RoomMenuLeave = 209, RoomMenuInfo = 210, TableJoinCaption = 211,
+                     TableQuickCaption = 212, TableNumberCaption = 213, TablePasswordPrompt = 214,
+                     TableNumberPrompt = 215, TableRefreshText = 216, LowBalanceText = 217, TableMenuCaption = 218,
+                     LeaveTableCaption = 219, StartCaption = 220, ReadyCaption = 221, CancelReadyCaption = 222,
+                     WaitCaption = 223, NotAllReadyText = 224, PasswordSetText = 225, LeaveWarningText = 226,
+                     MenuSettings = 250, MenuKick = 251, MenuView = 252, MenuInfo = 253, MenuAux = 254,
+                     MenuLeave = 255, MenuSetBet = 256, MenuMaxPlayers = 257, MenuSetPassword = 258,
+                     BetPrompt = 259, LeftTheTableText = 260, TableWord = 261, RoomWord = 262;
+    // The group titles of the room list.
+    public const int RoomGroupTitles = 263;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -144,6 +157,47 @@ public class TextTables
         case LaterCaption: return "Later";
         case SessionEnded: return b ? "You have been disconnected." : "The connection to the server ended.";
         case AltAmountTitle: return b ? "Coins" : "Gold";
+        case FieldKeyboardCaption: return "Enter text";
+        case HallTitle: return b ? "Game hall" : "Games";
+        case HallChooseCaption: return b ? "Play" : "Choose";
+        case HallMoreCaption: return "More";
+        case RoomListHeading: return "Rooms: ";
+        case RoomOpenCaption: return "Open";
+        case RoomBackCaption: return "Menu";
+        case RoomMoreCaption: return "Games";
+        case RoomMenuTables: return "Quick table";
+        case RoomMenuLeave: return "Leave the rooms";
+        case RoomMenuInfo: return "My information";
+        case TableJoinCaption: return "Join";
+        case TableQuickCaption: return "Quick";
+        case TableNumberCaption: return "Number";
+        case TablePasswordPrompt: return "Table password";
+        case TableNumberPrompt: return "Table number";
+        case TableRefreshText: return "Refreshing the tables";
+        case LowBalanceText: return "Your balance is too low for this bet.";
+        case TableMenuCaption: return "Menu";
+        case LeaveTableCaption: return "Leave";
+        case StartCaption: return "Start";
+        case ReadyCaption: return "Ready";
+        case CancelReadyCaption: return "Not ready";
+        case WaitCaption: return "Wait";
+        case NotAllReadyText: return "Not every player is ready.";
+        case PasswordSetText: return "The table password is set.";
+        case LeaveWarningText: return "A game is running. Leave the table anyway?";
+        case MenuSettings: return "Table settings";
+        case MenuKick: return "Remove a player";
+        case MenuView: return "View a player";
+        case MenuInfo: return "My information";
+        case MenuAux: return "Friends";
+        case MenuLeave: return "Leave the table";
+        case MenuSetBet: return "Set the bet";
+        case MenuMaxPlayers: return "Players at most";
+        case MenuSetPassword: return "Set a password";
+        case BetPrompt: return "Bet";
+        case LeftTheTableText: return " has left the table.";
+        case TableWord: return " table ";
+        case RoomWord: return "Room ";
+        case RoomGroupTitles: return "Beginners|Players|Masters|Champions";
         case TableClosed: return b ? "The game at this table has ended." : "This table has closed.";
         case LeftTable: return b ? "You are no longer at the table." : "You have left the table.";
         case OfferAcceptCaption: return b ? "Accept" : "Yes";
@@ -163,6 +217,12 @@ public class TextTables
     public static string Get(int n)
     {
         return texts[n];
+    }
+
+    // A role text, in the first set's wording before any table is made.
+    public static string Role(int n)
+    {
+        return texts[n] ?? Wording('A', n);
     }
 
     public static string okCaption { get { return texts[OkCaption]; } }
@@ -215,6 +275,24 @@ public class TextTables
     {
         return lists[ImageFolderList][GameCanvas.uiScale];
     }
+
+    // The hall's game names (one per hall entry) and the shorter names of
+    // the portrait screens.
+    static readonly string[] HallNames = { "Meld cards", "Shedding cards", "Gem duel", "Dice table", "More games" };
+    static readonly string[] ShortNames = { "Meld", "Shedding", "Gems", "Dice", "More" };
+    public const string UnknownTitle = "Other";
+
+    public static string[] HallGameNames() { return HallNames; }
+    public static string[] GameNames() { return ShortNames; }
+
+    // Entry i of a title list; an index the list does not have gets a
+    // fallback title (the index may come from the server).
+    public static string TitleAt(string[] list, int i)
+    {
+        return list != null && i >= 0 && i < list.Length ? list[i] : UnknownTitle;
+    }
+
+    public static string[] RoomGroupTitleList() { return Role(RoomGroupTitles).Split('|'); }
 
     public static string ImageFolder(int scale)
     {

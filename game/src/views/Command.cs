@@ -8,11 +8,14 @@ public class Command
     public ViewRoot listener;
     public sbyte id;
     public sbyte subId;
-    // Picks the pictures of a picture button (the image list window).
+    // Picks the pictures of a picture button (the image list window); a
+    // touch bar button's pressed state (0 up, 1 held).
     public sbyte position;
     // A custom place of its soft key (horizontal centre, top); -1: the standard place.
     public int x = -1;
     public int y = -1;
+    // Set on a command shown as a toggle.
+    public sbyte toggle;
 
     public Command() {}
 

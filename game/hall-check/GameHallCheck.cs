@@ -1,0 +1,110 @@
+// The hall's screens drawn by the game's real paint path for the captured
+// frame tests: KAVRA_HALL_CHECK names the screen ("hall", "rooms", "tables"
+// or "table"); once the host's canvas exists the screen is filled with fixed
+// data and made current, and the canvas paints it in the Repaint pass.
+using System.Collections.Generic;
+using KavraEngine;
+
+public class GameHallCheck : MonoBehaviour
+{
+    bool shown;
+
+    void Update()
+    {
+        if (shown || GameHost.canvas == null || GameCanvas.scene == null)
+            return;
+        shown = true;
+        string which = System.Environment.GetEnvironmentVariable("KAVRA_HALL_CHECK") ?? "hall";
+        GameCanvas.busyState = -1;
+        GameSetup.player = new PlayerCharacter { id = 77 };
+        GameSetup.player.SetName("me");
+        RoomListScreen.SetGameTitle(2, null);
+        switch (which)
+        {
+        case "rooms": ShowRooms(); break;
+        case "tables": ShowTables(); break;
+        case "table": ShowTable(); break;
+        default: GameSelectScreen.GetInstance().Show(); break;
+        }
+        GameSelectScreen.LandscapeMode = true;
+        GameSelectScreen.LoadArt();
+        Debug.Log("GameHallCheck: " + which + " is current on a " + GameCanvas.canvasWidth + " x " +
+                  GameCanvas.canvasHeight + " canvas");
+    }
+
+    static void Block(Graphics2D g, int colour, int x, int y, int size)
+    {
+        g.SetColor(colour);
+        g.FillRect(x - size / 2, y, size, size);
+    }
+
+    static void ShowRooms()
+    {
+        var rooms = new List<ByteQuad>();
+        int[][] all = { new[] { 3, 0, 2 }, new[] { 1, 1, 1 }, new[] { 2, 3, 1 }, new[] { 4, 2, 2 }, new[] { 7, 0, 9 } };
+        foreach (int[] r in all)
+            rooms.Add(new ByteQuad((sbyte)r[0], (sbyte)r[1], (sbyte)r[2]));
+        RoomListScreen screen = RoomListScreen.GetInstance();
+        screen.SetRooms(rooms);
+        screen.Show();
+        screen.Selected = 2;
+        screen.dragging = false;
+    }
+
+    static void ShowTables()
+    {
+        var tables = new List<TableEntry>();
+        for (int i = 0; i < 7; i++)
+            tables.Add(new TableEntry { table = (sbyte)(i + 1), low = i % 4, high = i % 5, flag1 = i == 2,
+                                        flag2 = i == 4, amount = 100 * (i + 1),
+                                        amountText = GameCanvas.FormatNumber(100 * (i + 1)) });
+        TableListScreen.CurrentGameKind = TableListScreen.GameKind1;
+        TableListScreen screen = TableListScreen.GetInstance();
+        screen.Room = 3;
+        screen.SetTables(tables);
+        screen.Show();
+        screen.RevealCount = tables.Count;
+        screen.selectedIndex = 1;
+        screen.dragging = false;
+    }
+
+    static void ShowTable()
+    {
+        // Each player a body and a face, so the seats show who sits where.
+        OutfitLayers.RegisterPainter(601, 10, (g, part, x, y, facing) => Block(g, 0x3060C0, x, y - 42, 30));
+        OutfitLayers.RegisterPainter(602, 40, (g, part, x, y, facing) => Block(g, 0xF0C8A0, x, y - 56, 14));
+        var table = new CheckTable();
+        var players = new List<PlayerCharacter>();
+        int[] ids = { 40, 77, -1, 42 };
+        foreach (int id in ids)
+        {
+            PlayerCharacter p = id == 77 ? GameSetup.player : new PlayerCharacter { id = id };
+            if (id != 77)
+                p.SetName(id == -1 ? "" : "p" + id);
+            if (id != -1)
+            {
+                p.items.AddElement(new ItemEntry(601));
+                p.items.AddElement(new ItemEntry(602));
+            }
+            players.Add(p);
+        }
+        ExtendedViewBase.SeatCount = 4;
+        table.EnterTable(3, 5, 40, 1500, players);
+        table.ClearLists(61);
+        table.SetPlayerReady(42, true);
+        table.Show();
+        table.UpdateSoftKeys();
+    }
+}
+
+// A table in its waiting room: the backdrop, the title and bet, the seated
+// players with their marks, then the bar.
+public class CheckTable : ExtendedViewBase
+{
+    public override void Paint(Graphics2D g)
+    {
+        PaintContent(g);
+        PaintSeatedPlayers(g);
+        base.Paint(g);
+    }
+}
