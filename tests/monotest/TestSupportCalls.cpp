@@ -38,6 +38,7 @@
 #include "platform/linux/HandheldServices.h"
 #include "platform/linux/Keyboard.h"
 #include "tests/support/GroundPlaneRaycast.h"
+#include "Runtime/particles/ParticleSystem.h"
 #include "Runtime/particles/WorldParticleCollider.h"
 
 namespace
@@ -407,6 +408,20 @@ void TestObjects_SetWorldParticleCollider(MonoObject* collider, float bounce, Mo
     c.m_SendCollisionMessage = sendMessages != 0;
 }
 
+// A particle system colliding with the world at exact quality, recording
+// its collisions for scripts (the collision module has no script access).
+void TestObjects_SetParticleWorldCollision(MonoObject* system, MonoBoolean messages)
+{
+    ParticleSystem& ps = ManagedObjectRef<ParticleSystem>::GetReference(system);
+    WaitForParticleJobs();
+    CollisionModule& collision = ps.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.type = 1;
+    collision.quality = 0;
+    collision.collisionMessages = messages != 0;
+    ps.ComputeSupportsProcedural();
+}
+
 MonoBoolean TestObjects_NativeExists(int instanceID)
 {
     return FindObjectByInstanceID(instanceID) != nullptr;
@@ -683,6 +698,7 @@ const InternalCallEntry kCalls[] = {
     InternalCall<&TestObjects_DestroyNative>("KavraTest.TestObjects::DestroyNative"),
     InternalCall<&TestObjects_NativeExists>("KavraTest.TestObjects::NativeExists"),
     InternalCall<&TestObjects_SetWorldParticleCollider>("KavraTest.TestObjects::SetWorldParticleCollider"),
+    InternalCall<&TestObjects_SetParticleWorldCollision>("KavraTest.TestObjects::SetParticleWorldCollision"),
     InternalCall<&TestObjects_IsBound>("KavraTest.TestObjects::IsBound"),
     InternalCall<&TestObjects_Describe>("KavraTest.TestObjects::Describe"),
     InternalCall<&TestObjects_RendererWorldMatrix>("KavraTest.TestObjects::RendererWorldMatrix"),

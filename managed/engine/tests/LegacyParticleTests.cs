@@ -155,4 +155,35 @@ public class LegacyParticleTests : SceneFixture
             TestHost.SetGroundPlane(0f, 0);
         }
     }
+
+    [Test]
+    public void AParticleSystemsWorldCollisionsReachScriptsWithTheirEvents()
+    {
+        GameObject ground = MakeObject("ground");
+        TestHost.SetGroundPlane(0f, ground.transform.GetInstanceID());
+        try
+        {
+            ParticleSystem system = MakeObject("fountain").AddComponent<ParticleSystem>();
+            system.gameObject.AddComponent<CollisionListener>();
+            ground.AddComponent<CollisionListener>();
+            TestObjects.SetParticleWorldCollision(system, true);
+            CollisionListener.heard = "";
+            system.Emit(V(0, 0.02f, 0), V(0, -3, 0), 0.5f, 5f, new Color32(255, 255, 255, 255));
+
+            TestHost.RunFrames(1);
+
+            Assert.AreEqual("fountain<ground ground<fountain ", CollisionListener.heard);
+            ParticleSystem.CollisionEvent[] events = new ParticleSystem.CollisionEvent[4];
+            Assert.AreEqual(1, system.safeCollisionEventSize);
+            Assert.AreEqual(1, system.GetCollisionEvents(ground, events));
+            Assert.AreEqual(V(0, 1, 0), events[0].normal);
+            Assert.AreEqual(-3f, events[0].velocity.y, 1e-4f);
+            Assert.AreEqual(0f, events[0].intersection.y, 1e-3f);
+            Assert.AreSame(ground.transform, events[0].collider);
+        }
+        finally
+        {
+            TestHost.SetGroundPlane(0f, 0);
+        }
+    }
 }

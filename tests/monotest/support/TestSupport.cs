@@ -148,6 +148,9 @@ namespace KavraTest
         // A legacy world particle collider's bounce factor and messages.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetWorldParticleCollider(Component collider, float bounce, bool sendMessages);
+        // A particle system collides with the world, recording collisions for scripts.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetParticleWorldCollision(ParticleSystem system, bool messages);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsBound(KavraEngine.Object target);
         // "name Class Class(mesh vertices) ...": the component classes in order.
