@@ -83,6 +83,22 @@ public abstract class GameFixture
         }
     }
 
+    // The canvas's pointer for one frame: pressed (which also sets the press
+    // point), held, released, at (x, y).
+    protected static void SetPointer(bool press, bool down, bool release, int x, int y)
+    {
+        if (press)
+        {
+            GameCanvas.pressX = x;
+            GameCanvas.pressY = y;
+        }
+        GameCanvas.pointerPressedNow = press;
+        GameCanvas.pointerDown = down;
+        GameCanvas.pointerReleasedNow = release;
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+    }
+
     // A canvas as the host makes it, on a design screen of the given size.
     protected GameCanvas MakeCanvas(int width, int height)
     {

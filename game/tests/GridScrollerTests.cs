@@ -32,16 +32,7 @@ public class GridScrollerTests : GameFixture
     // one-frame flags cleared.
     void Frame(bool press, bool down, bool release, int x, int y)
     {
-        if (press)
-        {
-            GameCanvas.pressX = x;
-            GameCanvas.pressY = y;
-        }
-        GameCanvas.pointerPressedNow = press;
-        GameCanvas.pointerDown = down;
-        GameCanvas.pointerReleasedNow = release;
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
+        SetPointer(press, down, release, x, y);
         scroller.Settle();
         scroller.Update();
         GameCanvas.pointerPressedNow = GameCanvas.pointerReleasedNow = false;

@@ -32,16 +32,7 @@ public class TabPanelTests : GameFixture
     // One frame of the pointer: pressed (first frame), held, or released.
     int Frame(bool press, bool down, bool release, int x, int y)
     {
-        if (press)
-        {
-            GameCanvas.pressX = x;
-            GameCanvas.pressY = y;
-        }
-        GameCanvas.pointerPressedNow = press;
-        GameCanvas.pointerDown = down;
-        GameCanvas.pointerReleasedNow = release;
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
+        SetPointer(press, down, release, x, y);
         return panel.PollTouch();
     }
 

@@ -42,20 +42,6 @@ public class ViewsPopupTests : GameFixture
         return new GameImage { width = w, height = h };
     }
 
-    void Pointer(bool press, bool down, bool release, int x, int y)
-    {
-        if (press)
-        {
-            GameCanvas.pressX = x;
-            GameCanvas.pressY = y;
-        }
-        GameCanvas.pointerPressedNow = press;
-        GameCanvas.pointerDown = down;
-        GameCanvas.pointerReleasedNow = release;
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
-    }
-
     // ---- notices
 
     static string[] LineTexts(RichMessageOverlay notice)
@@ -163,17 +149,17 @@ public class ViewsPopupTests : GameFixture
         notice.Setup(new KeyedTable(), "T", "abc", RichMessageOverlay.NoCode);
         GameCanvas.fullScreenView = notice;
         int cx = notice.x + notice.width - 20 + 20, cy = notice.y + 20 + 20;
-        Pointer(true, true, false, cx, cy);
+        SetPointer(true, true, false, cx, cy);
         notice.Update();
-        Pointer(false, true, false, cx - 300, cy + 300);
+        SetPointer(false, true, false, cx - 300, cy + 300);
         notice.Update();
-        Pointer(false, false, true, cx - 300, cy + 300);
+        SetPointer(false, false, true, cx - 300, cy + 300);
         notice.Update();
         Assert.IsFalse(GameCanvas.pointerReleasedNow, "the release is consumed");
         Assert.AreSame(notice, GameCanvas.fullScreenView);
-        Pointer(true, true, false, cx, cy);
+        SetPointer(true, true, false, cx, cy);
         notice.Update();
-        Pointer(false, false, true, cx, cy);
+        SetPointer(false, false, true, cx, cy);
         notice.Update();
         Assert.IsNull(GameCanvas.fullScreenView);
         Assert.AreNotSame(notice, RichMessageOverlay.GetInstance(), "a closed notice is forgotten");
@@ -195,10 +181,10 @@ public class ViewsPopupTests : GameFixture
         Assert.AreSame(list, GameCanvas.secondaryView);
         Assert.AreEqual(0, list.scroll.Max, "three rows fit: no scroll");
         int rowY = 25 + 45 + 10;
-        Pointer(true, true, false, 300, rowY);
+        SetPointer(true, true, false, 300, rowY);
         list.StepA();
         list.StepB();
-        Pointer(false, false, true, 300, rowY);
+        SetPointer(false, false, true, 300, rowY);
         list.StepA();
         Assert.AreEqual(new[] { 1, 5 }, new[] { list.selected, list.runCountdown });
         Assert.IsFalse(list.dragging, "highlighted");
@@ -211,25 +197,25 @@ public class ViewsPopupTests : GameFixture
 
         // Held 6 frames without moving: runs at once.
         list.Show(commands, 300, 100);
-        Pointer(true, true, false, 300, rowY + 45);
+        SetPointer(true, true, false, 300, rowY + 45);
         list.StepA();
         for (int i = 0; i < 5; i++)
         {
-            Pointer(false, true, false, 300, rowY + 45);
+            SetPointer(false, true, false, 300, rowY + 45);
             list.StepA();
         }
-        Pointer(false, false, true, 300, rowY + 45);
+        SetPointer(false, false, true, 300, rowY + 45);
         list.StepA();
         Assert.AreEqual(1, rows[2].runs);
         Assert.IsNull(GameCanvas.secondaryView);
 
         // Dragged 30 pixels: nothing runs, the popup stays and springs back.
         list.Show(commands, 300, 100);
-        Pointer(true, true, false, 300, rowY);
+        SetPointer(true, true, false, 300, rowY);
         list.StepA();
-        Pointer(false, true, false, 300, rowY - 30);
+        SetPointer(false, true, false, 300, rowY - 30);
         list.StepA();
-        Pointer(false, false, true, 300, rowY - 30);
+        SetPointer(false, false, true, 300, rowY - 30);
         list.StepA();
         for (int i = 0; i < 40; i++)
             list.StepB();
@@ -238,9 +224,9 @@ public class ViewsPopupTests : GameFixture
         Assert.AreEqual(0f, list.scroll.Offset, 1f);
 
         // A tap outside the column closes it without running anything.
-        Pointer(true, true, false, 700, 300);
+        SetPointer(true, true, false, 700, 300);
         list.StepA();
-        Pointer(false, false, true, 700, 300);
+        SetPointer(false, false, true, 700, 300);
         list.StepA();
         Assert.IsNull(GameCanvas.secondaryView);
         Assert.AreEqual(new[] { 0, 1, 1 }, rows.Select(r => r.runs).ToArray());
@@ -274,17 +260,17 @@ public class ViewsPopupTests : GameFixture
 
         // The close button: slide off and release keeps it open and consumes the release.
         int lx = popup.ListX, ly = popup.ListY;
-        Pointer(true, true, false, lx + popup.width + 10, ly - 10);
+        SetPointer(true, true, false, lx + popup.width + 10, ly - 10);
         popup.Update();
-        Pointer(false, true, false, lx, ly + 100);
+        SetPointer(false, true, false, lx, ly + 100);
         popup.Update();
-        Pointer(false, false, true, lx, ly + 100);
+        SetPointer(false, false, true, lx, ly + 100);
         popup.Update();
         Assert.IsFalse(GameCanvas.pointerReleasedNow);
         Assert.AreSame(popup, GameCanvas.activeDialog);
-        Pointer(true, true, false, lx + popup.width + 10, ly - 10);
+        SetPointer(true, true, false, lx + popup.width + 10, ly - 10);
         popup.Update();
-        Pointer(false, false, true, lx + popup.width + 10, ly - 10);
+        SetPointer(false, false, true, lx + popup.width + 10, ly - 10);
         popup.Update();
         Assert.IsNull(GameCanvas.activeDialog);
         // Mismatched arrays are cut to the shorter one.
@@ -326,7 +312,7 @@ public class ViewsPopupTests : GameFixture
         GameCanvas.keyPressed[6] = false;
 
         // A tap on the middle button gives index 4; confirming sends -102 with its number.
-        Pointer(true, true, false, picker.BoxX + picker.CellWidth * 3 / 2, picker.BoxY + picker.CellHeight * 3 / 2);
+        SetPointer(true, true, false, picker.BoxX + picker.CellWidth * 3 / 2, picker.BoxY + picker.CellHeight * 3 / 2);
         picker.Update();
         Assert.AreEqual(4, picker.Selected);
         Assert.IsFalse(GameCanvas.pointerPressedNow);

@@ -168,7 +168,7 @@ public class CommandPopupList : WindowBase
         }
         for (int i = 0; i < rows.Length; i++)
             rows[i].Step();
-        scroll.SettleElastic(viewHeight / 2, tracking);
+        scroll.SettleElastic(viewHeight / 2, viewHeight / 2, tracking);
         scroll.Ease();
     }
 

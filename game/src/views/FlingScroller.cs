@@ -121,13 +121,15 @@ public class FlingScroller
         Target = Clamp(Target + by);
     }
 
-    // One frame of the popups' elastic fling, in whole pixels: beyond an end
-    // the speed loses a quarter and moves a twentieth; the offset is held half
-    // a window beyond either end; inside it moves a tenth; then the speed
-    // loses a tenth. Once there is no fling (and unless held) the offset springs back.
-    public void SettleElastic(int halfWindow, bool held)
+    // One frame of the popups' and windows' elastic fling, in whole pixels:
+    // beyond an end the speed loses a quarter and moves a twentieth; the
+    // offset stops hard `before` pixels before the start or `after` pixels
+    // after the end (a fast fling never shows a frame past it); inside it
+    // moves a tenth; then the speed loses a tenth. Once there is no fling,
+    // and unless held, the offset springs back into range.
+    public void SettleElastic(int before, int after, bool held)
     {
-        int v = (int)Velocity, p = (int)Offset;
+        int v = (int)Velocity, p = (int)Offset, target = (int)Target;
         if (v != 0)
         {
             if (p < 0 || p > Max)
@@ -137,40 +139,60 @@ public class FlingScroller
                 if (v / 10 <= 1)
                     v = 0;
             }
-            if (p < -halfWindow)
+            if (p < -before)
             {
-                p = -halfWindow;
+                p = -before;
                 v = 0;
             }
-            else if (p > Max + halfWindow)
+            else if (p > Max + after)
             {
-                p = Max + halfWindow;
+                p = Max + after;
                 v = 0;
             }
             else if (p >= 0 && p <= Max)
             {
                 p += v / 10;
+                if (p < -before || p > Max + after)
+                {
+                    p = p < 0 ? -before : Max + after;
+                    v = 0;
+                }
             }
-            Offset = p;
-            Target = p;
+            target = p;
             v -= v / 10;
             if (v / 10 == 0)
                 v = 0;
-            Velocity = v;
         }
-        if (Velocity == 0f && !held)
+        if (v == 0 && !held)
         {
-            if (Offset < 0f)
-                Target = 0f;
-            else if (Offset > Max)
-                Target = Max;
+            if (p < 0)
+                target = 0;
+            else if (p > Max)
+                target = Max;
         }
+        Offset = p;
+        Target = target;
+        Velocity = v;
     }
 
     // One frame of the fling, or the spring back once it has stopped.
     public void Settle()
     {
-        if (Velocity != 0f)
+        if (Velocity != 0f && WholePixels)
+        {
+            int v = (int)Velocity, p = (int)Offset;
+            if (p < 0 || p > Max)
+            {
+                v = System.Math.Max(-500, System.Math.Min(500, v));
+                v -= v / 5;
+                if (System.Math.Abs(v / 10) <= 10)
+                    v = 0;
+            }
+            p += v / 15;
+            Offset = Target = p;
+            Velocity = v - v / 20;
+        }
+        else if (Velocity != 0f)
         {
             if (Overscrolled)
             {
@@ -186,14 +208,12 @@ public class FlingScroller
             Target = Offset;
             Velocity -= Velocity / 20f;
         }
-        else if (Offset < 0f)
-        {
+        if (Velocity != 0f)
+            return;
+        if (Offset < 0f)
             Target = 0f;
-        }
         else if (Offset > Max)
-        {
             Target = Max;
-        }
     }
 
     // One frame of easing toward the target: a quarter of the whole-pixel

@@ -109,7 +109,7 @@ public class ItemListPopup : DialogViewBase
             scroll.StepTarget(-ViewRoot.FontHeightB);
         else if (GameCanvas.keyPressed[8])
             scroll.StepTarget(ViewRoot.FontHeightB);
-        scroll.SettleElastic(height / 2, false);
+        scroll.SettleElastic(height / 2, height / 2, false);
         scroll.Ease();
         base.Update();
     }

@@ -353,7 +353,8 @@ public class RichMessageOverlay : OverlayScreen
             Scroll.Target = 0;
         else if (gap < 10 && ScrollPosition > ScrollLimit)
             Scroll.Target = ScrollLimit;
-        Scroll.SettleElastic((height - WidgetPanel.TabRowHeight - 8 * s) / 2, false);
+        int half = (height - WidgetPanel.TabRowHeight - 8 * s) / 2;
+        Scroll.SettleElastic(half, half, false);
         base.Update();
     }
 

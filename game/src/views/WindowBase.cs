@@ -43,12 +43,9 @@ public static class WindowScroll
     // itself (no division by zero), or when the list rests at an end.
     public static void StartFling(FlingScroller f, int moveY, long moveFrame, int releaseY, long frame)
     {
-        long frames = frame - moveFrame;
-        if (moveFrame < 0 || frames < 1 || frames >= FlingMaxFrames)
-            return;
-        int d = moveY - releaseY;
-        if (System.Math.Abs(d) > FlingMinDistance && 0 < (int)f.Target && (int)f.Target < f.Max)
-            f.Velocity = d / (int)frames * 10;
+        f.WholePixels = true;
+        f.TakeSample(moveY, moveFrame);
+        f.Release(releaseY, frame, FlingMaxFrames);
     }
 
     // The list windows' tick: a fling moves a tenth of its speed a tick and
@@ -58,52 +55,7 @@ public static class WindowScroll
     // back into range.
     public static void ListStep(FlingScroller f, int before, int after, bool held, bool settleWhileHeld)
     {
-        int pos = (int)f.Offset, target = (int)f.Target, v = (int)f.Velocity, max = f.Max;
-        if (v != 0)
-        {
-            if (pos < 0 || pos > max)
-            {
-                v -= v / 4;
-                pos += v / 20;
-                if (v / 10 <= 1)
-                    v = 0;
-            }
-            if (pos < -before)
-            {
-                pos = -before;
-                v = 0;
-            }
-            else if (pos > max + after)
-            {
-                pos = max + after;
-                v = 0;
-            }
-            else if (0 <= pos && pos <= max)
-            {
-                // The hard stop holds for this move too: a fast fling never
-                // shows a frame past it.
-                pos += v / 10;
-                if (pos < -before || pos > max + after)
-                {
-                    pos = pos < 0 ? -before : max + after;
-                    v = 0;
-                }
-            }
-            target = pos;
-            v -= v / 10;
-            if (v / 10 == 0)
-                v = 0;
-        }
-        if (v == 0 && (!held || settleWhileHeld))
-        {
-            if (pos < 0)
-                target = 0;
-            else if (pos > max)
-                target = max;
-        }
-        f.Offset = pos;
-        f.Target = target;
-        f.Velocity = v;
+        f.SettleElastic(before, after, held && !settleWhileHeld);
         f.Ease();
     }
 
@@ -112,30 +64,8 @@ public static class WindowScroll
     // beyond an end limited to 500 and braked by a fifth, stopping at 100.
     public static void OptionStep(FlingScroller f)
     {
-        int pos = (int)f.Offset, target = (int)f.Target, v = (int)f.Velocity, max = f.Max;
-        if (v != 0)
-        {
-            if (pos < 0 || pos > max)
-            {
-                v = System.Math.Max(-500, System.Math.Min(500, v));
-                v -= v / 5;
-                if (System.Math.Abs(v / 10) <= 10)
-                    v = 0;
-            }
-            pos += v / 15;
-            target = pos;
-            v -= v / 20;
-        }
-        if (v == 0)
-        {
-            if (pos < 0)
-                target = 0;
-            else if (pos > max)
-                target = max;
-        }
-        f.Offset = pos;
-        f.Target = target;
-        f.Velocity = v;
+        f.WholePixels = true;
+        f.Settle();
         f.Ease();
     }
 }
