@@ -20,6 +20,9 @@ import sys
 import wave
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "game-data"))
+import mkmap  # noqa: E402
+
 SHARED = "sharedassets0.assets"
 DEFAULT_RESOURCES = "kavra default resources"
 FONT_SHADER = {"file": DEFAULT_RESOURCES, "id": 10101}
@@ -94,6 +97,97 @@ def placeholder_sound(path, sound_id, seconds, music):
         out.setsampwidth(2)
         out.setframerate(rate)
         out.writeframes(bytes(frames))
+
+
+def ground_sheet_png(path, frame, columns, rows, night):
+    """A ground sheet: frames numbered down each column, each a tile of its own
+    shade with a lighter top edge, darker at night."""
+    def pixel(x, y):
+        index = (x // frame) * rows + y // frame
+        seed = name_seed("ground%d" % index)
+        base = [96 + (seed >> 16) % 128, 96 + (seed >> 8) % 128, 64 + seed % 96]
+        if y % frame < max(1, frame // 12):
+            base = [min(255, c + 50) for c in base]
+        if ((x % frame) // max(1, frame // 4) + (y % frame) // max(1, frame // 4)) % 2:
+            base = [c * 7 // 8 for c in base]
+        if night:
+            base = [c // 3 for c in base[:2]] + [base[2] // 2]
+        return (base[0], base[1], base[2], 255)
+
+    write_png(path, frame * columns, frame * rows, pixel)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def layer_png(path, width, height, top, bottom, bumps):
+    """A backdrop layer: a band from one colour to another whose upper edge
+    rises and falls (hills), transparent above it."""
+    def pixel(x, y):
+        edge = height // 3 + int((height // 4) * math.sin(x * bumps * 2 * math.pi / width))
+        if y < edge:
+            return (0, 0, 0, 0)
+        t = (y - edge) / max(1, height - edge)
+        return (int(top[0] + (bottom[0] - top[0]) * t), int(top[1] + (bottom[1] - top[1]) * t),
+                int(top[2] + (bottom[2] - top[2]) * t), 255)
+
+    write_png(path, width, height, pixel)
+
+
+def cloud_png(path, width, height, night):
+    shade = (120, 120, 150) if night else (250, 250, 255)
+
+    def pixel(x, y):
+        dx = (x - width / 2) / (width / 2)
+        dy = (y - height / 2) / (height / 2)
+        inside = dx * dx + dy * dy * 1.6 <= 1.0
+        return shade + (230,) if inside else (0, 0, 0, 0)
+
+    write_png(path, width, height, pixel)
+
+
+def map_art(out, folders, add, listing):
+    """The maps' own images at each scale: the ground sheet (split in a head
+    that differs by day and night and a tail both share), the backdrop layers
+    of each style, the clouds and the destination marker."""
+    for scale, folder in sorted(folders.items()):
+        factor = int(scale)
+        prefix = folder.strip("/")
+        made = []
+        for night in (0, 1):
+            path = os.path.join(out, "images", "%s-groundsheet%d.png" % (prefix, night))
+            data = ground_sheet_png(path, 24 * factor, 8, 16, night)
+            # The last 12 bytes are the end chunk, the same in both sheets.
+            made.append(("groundhead%d" % night, data[:-12]))
+            if night == 0:
+                made.append(("groundtail", data[-12:]))
+                made.append(("groundhub", data))
+        for name, data in made:
+            path = os.path.join(out, "images", "%s-%s.bytes" % (prefix, name))
+            with open(path, "wb") as f:
+                f.write(data)
+        pictures = []
+        for style in range(4):
+            for night in (0, 1):
+                dim = 3 if night else 1
+                far = os.path.join(out, "images", "%s-backfar%d%d.png" % (prefix, style, night))
+                layer_png(far, 240 * factor, 60 * factor, (90 // dim, 130 // dim, 170 // dim),
+                          (60 // dim, 90 // dim, 120 // dim), 2 + style)
+                near = os.path.join(out, "images", "%s-backnear%d%d.png" % (prefix, style, night))
+                layer_png(near, 240 * factor, 50 * factor, (70 // dim, 150 // dim, 60 // dim),
+                          (40 // dim, 100 // dim, 40 // dim), 3 + style)
+                pictures += [("backfar%d%d" % (style, night), far), ("backnear%d%d" % (style, night), near)]
+        for kind, (w, h) in enumerate(((64, 24), (40, 16))):
+            for night in (0, 1):
+                path = os.path.join(out, "images", "%s-cloud%d%d.png" % (prefix, kind, night))
+                cloud_png(path, w * factor, h * factor, night)
+                pictures.append(("cloud%d%d" % (kind, night), path))
+        path = os.path.join(out, "images", "%s-destination.png" % prefix)
+        placeholder_image(path, "destination", 32 * factor, 110 * factor, 0)
+        pictures.append(("destination", path))
+        for name, path in pictures + [(n, os.path.join(out, "images", "%s-%s.bytes" % (prefix, n)))
+                                      for n, _ in made]:
+            listing.append("mapimage %s" % (folder + name))
+            add(folder + name, {"class": "TextAsset", "source": os.path.abspath(path), "fields": {"m_Name": name}})
 
 
 def checked(entry, key, kind, where):
@@ -234,6 +328,17 @@ def main(argv):
             f.write(b"".join(struct.pack(">i", v) for v in values))
         listing.append("table %s %d" % (name, 4 * len(values)))
         add(name, {"class": "TextAsset", "source": os.path.abspath(path), "fields": {"m_Name": name}})
+
+    # The maps: one byte per tile, made by the map tool from the manifest's rows.
+    for i, desc in enumerate(manifest.get("maps", [])):
+        data = mkmap.build_map(desc, "map %d" % i)
+        name = "maps/map%d" % desc["number"]
+        path = os.path.join(out, "tables", "map%d.bytes" % desc["number"])
+        with open(path, "wb") as f:
+            f.write(data)
+        listing.append("map %s %d" % (name, len(data)))
+        add(name, {"class": "TextAsset", "source": os.path.abspath(path), "fields": {"m_Name": "map%d" % desc["number"]}})
+    map_art(out, folders, add, listing)
 
     main_objects = files["mainData"]["objects"]
     main_objects[:] = [o for o in main_objects if o.get("class") != "ResourceManager"]

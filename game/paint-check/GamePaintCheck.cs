@@ -53,18 +53,18 @@ public class PaintCheckScreen : ViewBase
             figure.facing = i == 0 ? Actor.FacingRight : Actor.FacingLeft;
             figure.Expression = 4;
             figure.BlinkTimer = 10;
-            world.AddObject(figure);
+            WorldController.AddObject(figure);
         }
-        var hopper = (PlayerCharacter)world.ObjectList[0];
+        var hopper = (PlayerCharacter)WorldController.ObjectList.ElementAt(0);
         hopper.StartHop();
         for (int i = 0; i < 4; i++)
             hopper.Update();
-        var speaker = (Actor)world.ObjectList[1];
+        var speaker = (Actor)WorldController.ObjectList.ElementAt(1);
         speaker.Say(100, "hi there", 1);
         // Past the pop-in: the bubble at its full size.
         for (int i = 0; i < 6; i++)
             speaker.Update();
-        world.SortObjects();
+        WorldController.SortObjects(WorldController.ObjectList);
 
         // Effects: a clip sprite above the figures, a resting item, a
         // labelled marker, and rain from a scripted random source.
@@ -84,7 +84,7 @@ public class PaintCheckScreen : ViewBase
         MapEffects.ListOf(2, true).Add(sprite);
         var item = new FlyingItem(1, 5, 0);
         item.Place(-2, 560, 520);
-        world.AddObject(item);
+        WorldController.AddObject(item);
         var marker = new TapMarker("Well", 480, 540);
         marker.MarkerFrame = 0;
         MapEffects.Ground.Add(marker);
@@ -93,8 +93,8 @@ public class PaintCheckScreen : ViewBase
         for (int i = 0; i < values.Length; i++)
             values[i] = (i * 7919 + 13) * 31 % 100003;
         GameMath.Generator = new ScriptedRandom(values);
-        world.MapWidth = 40;
-        world.MapHeight = 30;
+        WorldController.MapWidth = 40;
+        WorldController.MapHeight = 30;
         WorldController shown = GameCanvas.world;
         GameCanvas.world = world;
         rain = new MapEffect(0, 0, 1);

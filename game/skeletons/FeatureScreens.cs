@@ -170,12 +170,6 @@ public static partial class GameMath
     public static void HubRecount() { CallJournal.Record("GameMath.HubRecount"); }
 }
 
-public partial class WorldController
-{
-    // The player's position when the world left the last map.
-    public static int TravelSavedX, TravelSavedY;
-}
-
 public partial class WorldMapView
 {
     public ListWrapper spots = new ListWrapper();

@@ -20,6 +20,11 @@ public partial class MapScreen : JournaledScreen
     public static bool AltAmountMode;
     // While set the map camera follows its target even off the map screen.
     public static bool followFlag;
+    // The arena's seats; none off the arena map.
+    public static ListWrapper seatPoints;
+    // The map id a custom map reply stored, and its marker graphics (-1 none).
+    public static int currentMap = -1;
+    public static short[] markerGraphics;
     public static bool playerInfoRequested;
     // The region choice and the picked spot's kind kept by the region pick.
     public static sbyte regionChoice, regionSpotKind;
@@ -45,6 +50,9 @@ public partial class MapScreen : JournaledScreen
         secondNotices = new ListWrapper();
         extraEntries = new ListWrapper();
         AltAmountMode = playerInfoRequested = false;
+        seatPoints = null;
+        currentMap = -1;
+        markerGraphics = null;
         pendingRequest = pendingMap = pendingMarketRequest = runnerReturnMap = -1;
         pendingScene = returnMap = -1;
     }
@@ -55,8 +63,7 @@ public partial class MapScreen : JournaledScreen
                          ArrayList markers)
     {
         CallJournal.Record("MapScreen.EnterMap", map, entry, x, y, objects, areas, markers);
-        if (GameCanvas.world != null)
-            GameCanvas.world.CurrentMapId = map;
+        WorldController.CurrentMapId = map;
     }
 
     public void ResetSession() { CallJournal.Record("MapScreen.ResetSession"); }

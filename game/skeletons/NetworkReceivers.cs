@@ -70,6 +70,8 @@ public partial class RoomScreen : JournaledScreen
     public static GameImage OwnMarkerImage;
     public void ResetCommands() { CallJournal.Record("RoomScreen.ResetCommands"); }
     public static RoomScreen current;
+    // Where a seated player stands again when it leaves the seat.
+    public static int standX, standY;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
     public static void ReportPosition(int x, int y, sbyte facing)

@@ -219,6 +219,16 @@ public partial class HubScreen : JournaledScreen
     public static object data;
     // The hub menu's commands, in menu order.
     public static ListWrapper commands = new ListWrapper();
+    // What a hub map's population fills: the owner, the visit flag, anchor
+    // points, the point list, the creature classes' counts and anchors, two
+    // marker values, the hub's object and its position.
+    public static bool visiting, blockedA, blockedB;
+    public static MapPoint anchor, secondAnchor;
+    public static ListWrapper points = new ListWrapper();
+    public static int[] creatureCounts = new int[3];
+    public static MapPoint[] creatureAnchors = new MapPoint[4];
+    public static int valueA, valueB, positionX, positionY;
+    public static MapMarker hubObject;
     public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
     public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }

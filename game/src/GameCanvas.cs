@@ -104,6 +104,7 @@ public partial class GameCanvas
         HeaderHeight = languageFlag = 0;
         MapSceneA.ResetStatics();
         MapSceneB.ResetStatics();
+        WorldController.ResetStatics();
         instance = null;
         accountName = accountPassword = null;
         accountSetting = 0;
@@ -285,7 +286,7 @@ public partial class GameCanvas
     {
         if (Current(LoginView.Existing()))
             LoginView.Existing().SetHeight(height);
-        MapCamera.CenterOnTarget(world != null ? world.CurrentTarget : 0);
+        MapCamera.CenterOnTarget(WorldController.CurrentMapId + 1);
         if (ListScreen.Existing() != null)
             ListScreen.Existing().Layout();
         if (WidgetPanel.Existing() != null)
@@ -576,7 +577,7 @@ public partial class GameCanvas
             MapCamera.Y = MapCamera.MaxY;
             MapCamera.TargetY = MapCamera.MaxY;
         }
-        if (world != null && canvasWidth < world.MapWidth * MapCamera.TilePixels)
+        if (world != null && canvasWidth < WorldController.MapWidth * MapCamera.TilePixels)
         {
             if (MapCamera.TargetX < 0f)
                 MapCamera.TargetX = 0f;

@@ -73,7 +73,7 @@ public class DispatcherTests : GameFixture
     {
         var p = new PlayerCharacter();
         p.id = id;
-        GameCanvas.world.ObjectList.Add(p);
+        WorldController.ObjectList.AddElement(p);
         return p;
     }
 
@@ -94,11 +94,11 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-105, P().CB(2).S(7).T("x").S(8).T("y"), "HubScreen.ShowChoices(2)", "Test.Handle(-105)");
         PlayerCharacter found = null;
-        r = R(-103, P().I(5).B(0).S(42), "WorldController.FindObjectById(5)", "Test.Handle(-103)");
+        r = R(-103, P().I(5).B(0).S(42), "Test.Handle(-103)");
         r.setup = () => found = Known(5);
         r.check = () => Assert.AreEqual(42, found.displayValueA);
         yield return r;
-        r = R(-102, P().I(5).I(77), "WorldController.FindObjectById(5)", "Test.Handle(-102)");
+        r = R(-102, P().I(5).I(77), "Test.Handle(-102)");
         r.setup = () => found = Known(5);
         r.check = () => Assert.AreEqual(77, found.Amounts[3]);
         yield return r;
@@ -129,7 +129,9 @@ public class DispatcherTests : GameFixture
         r = R(-96, P(), "MapScreen.RecenterOnPlayer()", "WorldMapView.Show()");
         r.check = () => Assert.AreSame(WorldMapView.GetInstance(), GameCanvas.currentScreen);
         yield return r;
-        r = R(-94, P().B(3).Raw(1, 2), "WorldController.UseCustomTileSheet(3, [2])");
+        // Bytes that are no image keep the map as it was.
+        r = R(-94, P().B(3).Raw(1, 2));
+        r.check = () => Assert.AreEqual(-1, WorldController.SpecialMode);
         r.wholeAt = length => length >= 1;
         yield return r;
         yield return R(-93, P().B(1).B(2).S(0).B(3).CS(2).Raw(9, 9).CB(1).S(5).CS(2).Raw(1, 2).S(1).CB(0).CB(0),
@@ -137,7 +139,7 @@ public class DispatcherTests : GameFixture
         r = R(-92, P().B(1).CI(2).Raw(1, 2).CI(2).B(4).Raw(5, 6).CB(1).B(0).S(3).T("s").B(1).B(2),
               "GameMath.CreateImage([2])", "WorldMapView.Setup([2], 1, 4, 16, \"Go\")",
               "WorldMapView.ShowOver(\"MapScreen\")");
-        r.check = () => Assert.AreEqual(-1, GameCanvas.world.CurrentMapId);
+        r.check = () => Assert.AreEqual(-1, WorldController.CurrentMapId);
         yield return r;
         yield return R(-90, P().B(0).T("q"), "PopupView.ShowTwo(\"q\", \"Yes\", none)");
         yield return R(-89, P().B(1).T("m"), "RoomScreen.OnMoveResult(True, \"m\")");
@@ -195,9 +197,12 @@ public class DispatcherTests : GameFixture
         yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "MapScreen.ShowChoice(4, 1, \"q\", [2])");
         yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.PlaceMarker(3, 48, 24)");
         yield return R(-70, P().I(5).B(30), "MapScreen.SetObjectCondition(5, 70)");
-        // Another player's spin: the wheel looks the player up on the map.
-        yield return R(-64, P().I(5).S(2).CB(3).B(1).S(4).B(-1).B(2).I(100).B(9), "WorldController.FindObjectById(5)");
-        yield return R(-63, P().B(2), "WorldController.SetWeather(2)");
+        // Another player's spin: the wheel looks the player up on the map
+        // (none here), and shows nothing.
+        yield return R(-64, P().I(5).S(2).CB(3).B(1).S(4).B(-1).B(2).I(100).B(9));
+        r = R(-63, P().B(2));
+        r.check = () => Assert.AreEqual(2, WorldController.WeatherKind);
+        yield return r;
         yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
                        "Test.Handle(-62)");
         r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "TextPromptDialog.ShowInput(\"x\", \"InputPanelAction\", 1)",
@@ -255,7 +260,7 @@ public class DispatcherTests : GameFixture
         yield return r;
         r = R(-22, P().I(5).B(3).B(4).Raw(1, 2, 3, 4, 5).I(9).T("p").CB(1).S(2).T("s1").S(1).B(2).B(3).T("s2").S(4)
                        .T("s3").S(8),
-              "WorldController.FindObjectById(5)", "MapScreen.ShowPlayerInfo(5, 9, \"s1\", 1, 2, 3, \"s2\", 4, \"s3\")");
+              "MapScreen.ShowPlayerInfo(5, 9, \"s1\", 1, 2, 3, \"s2\", 4, \"s3\")");
         r.setup = () => {
             found = Known(5);
             MapScreen.playerInfoRequested = true;
@@ -266,7 +271,7 @@ public class DispatcherTests : GameFixture
         };
         r.wholeAt = length => length == 39;
         yield return r;
-        r = R(-22, P().I(6).Raw(1, 2), "WorldController.FindObjectById(6)");
+        r = R(-22, P().I(6).Raw(1, 2));
         r.name = "-22 unknown";
         r.position = 4;
         r.wholeAt = length => length >= 4;
@@ -377,6 +382,7 @@ public class DispatcherTests : GameFixture
         CatalogueManagerA.ResetStatics();
         RichMessageOverlay.Clear();
         PlayerListView.store = new KeyedTable();
+        WorldController.ResetStatics();
         GameCanvas.world = new WorldController();
         GameCanvas.popup = new PopupView();
         GameCanvas.font2 = new FixedFont();
@@ -405,7 +411,7 @@ public class DispatcherTests : GameFixture
     static string[] Effects(Row row)
     {
         return row.journal.Select(CallName)
-            .Where(n => n != "WorldController.FindObjectById" && !n.EndsWith(".Handle"))
+            .Where(n => !n.EndsWith(".Handle"))
             .Distinct()
             .ToArray();
     }
@@ -544,7 +550,7 @@ public class DispatcherTests : GameFixture
         {
             PlayerCharacter.StatPositions = positions;
         }
-        CollectionAssert.AreEqual(new[] { "WorldController.FindObjectById(5)", "Test.Handle(-22)" },
+        CollectionAssert.AreEqual(new[] { "Test.Handle(-22)" },
                                   CallJournal.Entries());
         Assert.AreEqual(0, found.level);
         Assert.IsNull(found.stats);

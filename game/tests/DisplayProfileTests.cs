@@ -239,8 +239,10 @@ public class DisplayProfileTests : GameFixture
     // One row of cells whose codes are the row's entries.
     static void Cells(params int[] codes)
     {
-        GameCanvas.world = new WorldController { MapWidth = codes.Length, MapHeight = 1,
-                                                 TileCodes = codes.Select(c => (sbyte)c).ToArray() };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = (short)codes.Length;
+        WorldController.MapHeight = 1;
+        WorldController.TileCodes = codes.Select(c => (sbyte)c).ToArray();
         WorldController.TileSize = 24;
     }
 
@@ -342,17 +344,16 @@ public class DisplayProfileTests : GameFixture
     {
         GameSetup.player = new PlayerCharacter { id = 1, x = 100, y = 100 };
         Cells(Enumerable.Repeat(code, 10).ToArray());
-        GameCanvas.world.MapHeight = 1;
-        GameCanvas.world.TileCodes = Enumerable.Repeat((sbyte)code, 100).ToArray();
-        GameCanvas.world.MapWidth = GameCanvas.world.MapHeight = 10;
+        WorldController.TileCodes = Enumerable.Repeat((sbyte)code, 100).ToArray();
+        WorldController.MapWidth = WorldController.MapHeight = 10;
         GameCanvas.world.TapPoint = new MapPoint(100, 110);
         var actors = new List<Actor>();
-        GameCanvas.world.ObjectList.Add("a prop that is not a figure");
+        WorldController.ObjectList.AddElement(new MapMarker(100, 130));
         for (int i = 0; i < figures; i++)
         {
             var actor = new Actor { Id = 10 + i, X = 100, Y = 130, Name = i < names.Length ? names[i] : "F" + i };
             actors.Add(actor);
-            GameCanvas.world.ObjectList.Add(actor);
+            WorldController.ObjectList.AddElement(actor);
         }
         return actors;
     }
@@ -396,7 +397,7 @@ public class DisplayProfileTests : GameFixture
         Assert.Contains("WorldController.HandlePlainTap()", CallJournal.Entries());
         var small = new MapSceneB();
         Assert.IsFalse(small.HandleMapTap(136, 100), "36 pixels on the small profile");
-        GameCanvas.world.CurrentMapId = 24;
+        WorldController.CurrentMapId = 24;
         Assert.IsTrue(small.HandleMapTap(136, 100), "the hub map reaches 300");
         Assert.IsFalse(large.HandleMapTap(-1, 100));
     }
@@ -607,19 +608,22 @@ public class DisplayProfileTests : GameFixture
     public void BackgroundColourFromTheLowerLeftGroundTile()
     {
         var sheet = new SpriteSheet(GameImage.CreateFromBytesResource("images2/tiles"), 48, 48);
-        GameCanvas.world = new WorldController { MapWidth = 3, MapHeight = 2, GroundSheet = sheet,
-                                                 LoadedTiles = new sbyte[] { 0, 0, 0, 0, -1, 0 } };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = 3;
+        WorldController.MapHeight = 2;
+        WorldController.GroundSheet = sheet;
+        WorldController.GroundTiles = new short[] { 0, 0, 0, 0, -1, 0 };
         new MapSceneA().SampleBackgroundColour();
         Assert.AreEqual(-1, ExtendedViewAnchors.BackgroundColour, "tile -1 leaves it");
         // Tile 5 of a sheet of 4 rows: column 1, row 1, the cell at (48, 48).
-        GameCanvas.world.LoadedTiles[4] = 5;
+        WorldController.GroundTiles[4] = 5;
         new MapSceneA().SampleBackgroundColour();
         Color expected = sheet.image.texture.GetPixel(48, sheet.image.height - 1 - 48);
         int rgb = ((int)Math.Round(expected.r * 255) << 16) | ((int)Math.Round(expected.g * 255) << 8) |
                   (int)Math.Round(expected.b * 255);
         Assert.AreEqual(rgb, ExtendedViewAnchors.BackgroundColour);
         Assert.AreEqual(-1, ExtendedViewAnchors.ColourIndex);
-        GameCanvas.world.LoadedTiles[4] = 100;
+        WorldController.GroundTiles[4] = 100;
         new MapSceneA().SampleBackgroundColour();
         Assert.AreEqual(rgb, ExtendedViewAnchors.BackgroundColour, "a tile past the sheet is skipped");
     }

@@ -172,9 +172,9 @@ public class GameFiguresTests : GameFixture
         public override void Update()
         {
             ticks++;
-            world.RemoveObject(this);
+            WorldController.RemoveObject(this);
             if (alsoRemove != null)
-                world.RemoveObject(alsoRemove);
+                WorldController.RemoveObject(alsoRemove);
         }
     }
 
@@ -194,14 +194,14 @@ public class GameFiguresTests : GameFixture
         var c = new CountingFigure { Y = 40 };
         leaving.alsoRemove = c;
         foreach (var figure in new Actor[] { a, leaving, b, c })
-            world.AddObject(figure);
+            WorldController.AddObject(figure);
 
         Assert.DoesNotThrow(() => world.Update());
         Assert.AreEqual(1, a.ticks);
         Assert.AreEqual(1, leaving.ticks);
         Assert.AreEqual(1, b.ticks);
         Assert.AreEqual(0, c.ticks, "removed before its turn");
-        CollectionAssert.AreEqual(new object[] { a, b }, world.ObjectList.ToArray());
+        CollectionAssert.AreEqual(new object[] { a, b }, WorldController.ObjectList.ToArray());
         world.Update();
         Assert.AreEqual(2, b.ticks);
     }
@@ -212,18 +212,20 @@ public class GameFiguresTests : GameFixture
         var world = new WorldController();
         var low = new CountingFigure { Y = 90 };
         var high = new CountingFigure { Y = 10 };
-        world.AddObject(low);
-        world.AddObject(high);
+        WorldController.AddObject(low);
+        WorldController.AddObject(high);
         world.Update();
-        CollectionAssert.AreEqual(new object[] { high, low }, world.ObjectList.ToArray());
+        CollectionAssert.AreEqual(new object[] { high, low }, WorldController.ObjectList.ToArray());
     }
 
     [Test]
     public void StepsFollowTheWalkableCells()
     {
         // A 3x1 map: floor, wall, floor.
-        GameCanvas.world = new WorldController { MapWidth = 3, MapHeight = 1,
-                                                 TileCodes = new[] { (sbyte)'P', (sbyte)'#', (sbyte)'P' } };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = 3;
+        WorldController.MapHeight = 1;
+        WorldController.TileCodes = new[] { (sbyte)'P', (sbyte)'#', (sbyte)'P' };
         var actor = new Actor();
         actor.SetPosition(5, 5);
         actor.StepY = 9;
@@ -240,14 +242,15 @@ public class GameFiguresTests : GameFixture
     }
 
     // A 5x5 room: a row of seats 'O', 'Q', backslash and 'C' on floor; the
-    // backslash seat was loaded as floor.
+    // backslash seat's ground is floor.
     static WorldController SeatRoom()
     {
         string[] rows = { "PPPPP", "POQ\\C", "PPPPP", "PPPPP", "PPPPP" };
         string codes = string.Concat(rows);
-        var world = new WorldController { MapWidth = 5, MapHeight = 5,
-                                          TileCodes = codes.Select(c => (sbyte)c).ToArray() };
-        world.LoadedTiles = codes.Replace('\\', 'P').Select(c => (sbyte)c).ToArray();
+        var world = new WorldController();
+        WorldController.MapWidth = WorldController.MapHeight = 5;
+        WorldController.TileCodes = codes.Select(c => (sbyte)c).ToArray();
+        WorldController.GroundTiles = codes.Replace('\\', 'P').Select(c => (short)c).ToArray();
         return world;
     }
 
@@ -270,9 +273,9 @@ public class GameFiguresTests : GameFixture
         Assert.AreEqual("RoomScreen.ReportState(" + state + ")", CallJournal.Entries().Last());
 
         p.OccupySeat();
-        Assert.AreEqual(taken, (char)GameCanvas.world.TileCodeAt(p.X, size + 1));
+        Assert.AreEqual(taken, (char)WorldController.TileCodeAtPixel(p.X, size + 1));
         p.ReleaseSeat();
-        Assert.AreEqual(released, (char)GameCanvas.world.TileCodeAt(p.X, size + 1));
+        Assert.AreEqual(released, (char)WorldController.TileCodeAtPixel(p.X, size + 1));
         Assert.AreEqual(state == 2 ? 0 : -10, p.SeatOffset);
         Assert.AreEqual(state == 2 ? Actor.StateIdle : Actor.StateSeatedC, p.State);
     }
@@ -287,7 +290,7 @@ public class GameFiguresTests : GameFixture
         Assert.IsFalse(p.TrySitAt(500, 5));
         Assert.AreEqual(Actor.StateIdle, p.State);
         p.State = Actor.StateSeated;
-        p.SetPosition(5, 2);
+        p.SetPosition(5, -10);
         p.ReleaseSeat();
         Assert.AreEqual(Actor.StateSeated, p.State, "its seat cell is outside the map");
     }
@@ -460,8 +463,8 @@ public class GameFiguresTests : GameFixture
         PlayerCharacter a = Remote(100, 100), b = Remote(60, 100);
         a.Id = 1;
         b.Id = 2;
-        world.AddObject(a);
-        world.AddObject(b);
+        WorldController.AddObject(a);
+        WorldController.AddObject(b);
         foreach (PlayerCharacter p in new[] { a, b })
         {
             p.InteractionKind = -2;
@@ -490,7 +493,7 @@ public class GameFiguresTests : GameFixture
         second.InteractionKind = 12;
         second.InteractionFromId = 1;
         second.InteractionToId = 2;
-        world.AddObject(second);
+        WorldController.AddObject(second);
         Assert.DoesNotThrow(() => second.Update());
         Assert.AreEqual(0, second.InteractionKind);
         Assert.AreEqual(-1, second.InteractionFromId);
@@ -503,16 +506,16 @@ public class GameFiguresTests : GameFixture
         GameCanvas.world = world;
         PlayerCharacter p = Remote(100, 100);
         p.Id = 7;
-        world.AddObject(p);
+        WorldController.AddObject(p);
         FigureWorld.FocusedPlayer = p;
         world.Selected = p;
         p.MoveTo(110, 100);
         p.Leaving = true;
         p.Update();
-        Assert.Contains(p, world.ObjectList, "still walking");
+        Assert.Contains(p, WorldController.ObjectList.ToArray(), "still walking");
         for (int i = 0; i < 5; i++)
             world.Update();
-        CollectionAssert.DoesNotContain(world.ObjectList, p);
+        CollectionAssert.DoesNotContain(WorldController.ObjectList, p);
         Assert.IsNull(FigureWorld.FocusedPlayer);
         Assert.IsNull(world.Selected);
         FigureWorld.Reset();
@@ -676,8 +679,10 @@ public class GameFiguresTests : GameFixture
         // A 4 x 3 map: a wall right of the figure in the middle row, floor
         // above it, wall below.
         string codes = "PPPP" + "PP#P" + "####";
-        GameCanvas.world = new WorldController { MapWidth = 4, MapHeight = 3,
-                                                 TileCodes = codes.Select(c => (sbyte)c).ToArray() };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = 4;
+        WorldController.MapHeight = 3;
+        WorldController.TileCodes = codes.Select(c => (sbyte)c).ToArray();
         var p = new PlayerCharacter();
         p.SetPosition(30, 36);
         Assert.IsTrue(p.Step(24, 0), "the wall blocks");
@@ -805,18 +810,18 @@ public class GameFiguresTests : GameFixture
         GameCanvas.world = world;
         PlayerCharacter target = Remote(100, 0);
         target.Id = 3;
-        world.AddObject(target);
+        WorldController.AddObject(target);
         var item = new FlyingItem(1, 5, 0);
         item.SetPosition(0, 0);
-        world.AddObject(item);
+        WorldController.AddObject(item);
         item.FlyToActor(3);
         int updates = 0;
-        while (world.ObjectList.Contains(item) && updates < 30)
+        while (WorldController.ObjectList.ToArray().Contains(item) && updates < 30)
         {
             item.Update();
             updates++;
         }
-        CollectionAssert.DoesNotContain(world.ObjectList, item);
+        CollectionAssert.DoesNotContain(WorldController.ObjectList, item);
         Assert.AreEqual(100, item.X);
         var lost = new FlyingItem(1, 5, 0);
         lost.FlyToActor(77);
@@ -828,7 +833,8 @@ public class GameFiguresTests : GameFixture
     {
         GameCanvas.canvasWidth = 480;
         GameCanvas.viewHeight = 320;
-        GameCanvas.world = new WorldController { MapWidth = 20, MapHeight = 20 };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = WorldController.MapHeight = 20;
         ViewRoot.Scale = 1;
         Assert.AreEqual(203, new MapEffect(0, 0, 1).particles.Size());
         Assert.AreEqual(10, new MapEffect(2, 1, 2).particles.Size());
@@ -856,7 +862,8 @@ public class GameFiguresTests : GameFixture
     {
         GameCanvas.canvasWidth = 48;
         GameCanvas.viewHeight = 40;
-        GameCanvas.world = new WorldController { MapWidth = 2, MapHeight = 2 };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = WorldController.MapHeight = 2;
         var rain = new MapEffect(0, 0, 1);
         rain.Start();
         rain.MarkFinished();

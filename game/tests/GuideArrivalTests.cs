@@ -22,7 +22,9 @@ public class GuideArrivalTests : GameFixture
         GameCanvas.popup = new PopupView();
         GameSetup.player = new PlayerCharacter { id = 1 };
         // A map of 100 x 100 tiles, so the camera has room to aim anywhere.
-        world = new WorldController { MapWidth = 100, MapHeight = 100 };
+        world = new WorldController();
+        WorldController.MapWidth = 100;
+        WorldController.MapHeight = 100;
         GameCanvas.world = world;
         MapCamera.ResetStatics();
         MapCamera.MaxX = MapCamera.MaxY = 2400;
@@ -30,13 +32,13 @@ public class GuideArrivalTests : GameFixture
 
     static int Pointers(WorldController world)
     {
-        return world.ObjectList.OfType<GuidePointer>().Count();
+        return WorldController.ObjectList.OfType<GuidePointer>().Count();
     }
 
     [Test]
     public void TheLastPageOfMapKind13StepsAtOnce()
     {
-        world.CurrentMapId = GuideOverlay.MapKindArrival;
+        WorldController.CurrentMapId = GuideOverlay.MapKindArrival;
         var guide = new GuideOverlay();
         GameCanvas.overlayView = guide;
         guide.StepScene13();
@@ -62,13 +64,13 @@ public class GuideArrivalTests : GameFixture
     {
         var guide = new GuideOverlay();
         var figure = new PlayerCharacter { id = 9 };
-        world.AddObject(new GuidePointer(1, 2, 20));
-        world.AddObject(new GuidePointer(3, 4, 20));
-        world.AddObject(figure);
-        world.AddObject(new GuidePointer(5, 6, 20));
+        WorldController.AddObject(new GuidePointer(1, 2, 20));
+        WorldController.AddObject(new GuidePointer(3, 4, 20));
+        WorldController.AddObject(figure);
+        WorldController.AddObject(new GuidePointer(5, 6, 20));
         GuideOverlay.RemovePointers();
         Assert.AreEqual(0, Pointers(world));
-        CollectionAssert.Contains(world.ObjectList, figure);
+        CollectionAssert.Contains(WorldController.ObjectList, figure);
 
         // The final pointer: waiting, one pointer, the camera sent there and held.
         guide.PointAt(170, 150);
@@ -94,7 +96,7 @@ public class GuideArrivalTests : GameFixture
     [Test]
     public void TheHubSequenceMovesTheCameraWithoutAPointerAtSteps3And6()
     {
-        world.CurrentMapId = GuideOverlay.MapKindHub;
+        WorldController.CurrentMapId = GuideOverlay.MapKindHub;
         var guide = new GuideOverlay();
         // (step, pointer added)
         bool[] pointer = { true, true, true, false, true, true, false };

@@ -532,7 +532,9 @@ public class MapCameraTests : HallFixture
     [SetUp]
     public void MakeWorld()
     {
-        GameCanvas.world = new WorldController { MapWidth = 100, MapHeight = 100 };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = 100;
+        WorldController.MapHeight = 100;
         MapCamera.ResetStatics();
         MapCamera.TilePixels = 24;
         MapCamera.MaxX = MapCamera.MaxY = 2000;
@@ -568,7 +570,9 @@ public class MapCameraTests : HallFixture
     [Test]
     public void ShortMapsAreCentredOnTheFourMapsAndNarrowOnesAlways()
     {
-        GameCanvas.world = new WorldController { MapWidth = 10, MapHeight = 5 };
+        GameCanvas.world = new WorldController();
+        WorldController.MapWidth = 10;
+        WorldController.MapHeight = 5;
         MapCamera.Target = new Actor { X = 100, Y = 60 };
         int bottom = GameCanvas.viewHeight, width = GameCanvas.canvasWidth;
         foreach (int map in new[] { 58, 59, 60, 109, 12 })

@@ -21,7 +21,8 @@ public class HubTests : GameFixture
         GameCanvas.popup = new PopupView();
         GameCanvas.cancelCommand = new Command(TextTables.cancelCaption, -1);
         GameSetup.player = new PlayerCharacter { id = Local };
-        GameCanvas.world = new WorldController { CurrentMapId = 10 };
+        GameCanvas.world = new WorldController();
+        WorldController.CurrentMapId = 10;
         ExtendedViewBase.Room = 2;
         ExtendedViewBase.Table = 5;
         ExtendedViewBase.Players = new ListWrapper();
@@ -256,7 +257,7 @@ public class HubTests : GameFixture
                          "HubScreen.ShowChange(0, -3, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
                          "HubScreen.OnCommandChanged(0)")
             .With(() => {
-                GameCanvas.world.CurrentMapId = 24;
+                WorldController.CurrentMapId = 24;
                 HubScreen.commandList.AddElement(new CommandList());
             }, () => {
                 var record = (CommandList)HubScreen.commandList.ElementAt(0);
@@ -265,7 +266,7 @@ public class HubTests : GameFixture
         yield return Hub("79", 79, P().B(0).B(3).I(50).B(2).B(0).B(0).B(0).B(1).B(0),
                          "HubScreen.ShowChange(0, 2, -1, 0)", "HubScreen.OnFigureChanged()")
             .With(() => {
-                GameCanvas.world.CurrentMapId = 53;
+                WorldController.CurrentMapId = 53;
                 HubScreen.figureList.AddElement(new HubFigure(1, 0, 4));
             }, () => {
                 var figure = (HubFigure)HubScreen.figureList.ElementAt(0);

@@ -200,7 +200,7 @@ public class ListScreenTests : GameFixture
             GameCanvas.overlayMode = true;
             GameCanvas.overlayView = null;
             GameCanvas.world = new WorldController();
-            GameCanvas.world.CurrentMapId = c.map;
+            WorldController.CurrentMapId = c.map;
             GuideOverlay.Scene25Step = c.step;
             list.Show();
             list.Close();

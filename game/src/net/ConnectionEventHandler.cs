@@ -220,7 +220,7 @@ public class ConnectionEventHandler
             if (MapScreen.pendingScene != -1)
             {
                 GameCanvas.world.EnterMap(MapScreen.pendingScene + 57, 1);
-                if (GameCanvas.overlayMode && GameCanvas.world.CurrentMapId == 57)
+                if (GameCanvas.overlayMode && WorldController.CurrentMapId + 1 == 57)
                 {
                     var guide = new GuideOverlay();
                     GameCanvas.overlayView = guide;
@@ -248,7 +248,7 @@ public class ConnectionEventHandler
             break;
         case 11:
             MarketHandler.Install();
-            GameCanvas.world.CurrentMapId = -1;
+            WorldController.CurrentMapId = -1;
             FeatureServiceD.Request50(21, 0);
             if (MapScreen.pendingMarketRequest != -1)
             {

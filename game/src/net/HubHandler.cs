@@ -24,7 +24,7 @@ public class HubHandler : FeatureHandler
     // The world's current scene, -1 without a world.
     static int Scene()
     {
-        return GameCanvas.world != null ? GameCanvas.world.CurrentMapId : -1;
+        return GameCanvas.world != null ? WorldController.CurrentMapId : -1;
     }
 
     static bool InHubScene()

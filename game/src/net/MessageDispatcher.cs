@@ -234,7 +234,9 @@ public class MessageDispatcher : ConnectionListener
             sbyte which = r.Byte();
             short value = r.Short();
             return PassOn(() => {
-                PlayerCharacter found = World().FindObjectById(id);
+                var found = WorldController.FindObjectById(id) as PlayerCharacter;
+                if (found == null)
+                    return;
                 if (which == 0)
                     found.displayValueA = value;
                 else
@@ -247,7 +249,7 @@ public class MessageDispatcher : ConnectionListener
             int value = r.Int();
             return PassOn(() => {
                 PlayerCharacter found = GameSelectScreen.LandscapeMode ? ExtendedViewBase.FindPlayer(id)
-                                                                       : World().FindObjectById(id);
+                                                                       : WorldController.FindObjectById(id) as PlayerCharacter;
                 if (found != null)
                     found.Amounts[3] = value;
             });
@@ -433,7 +435,7 @@ public class MessageDispatcher : ConnectionListener
             sbyte kind = r.Byte();
             return Stop(() => {
                 LogLine("map effect " + kind.ToString(CultureInfo.InvariantCulture) + ".");
-                World().SetWeather(kind);
+                WorldController.SetWeather(kind);
             });
         }
         case -62:
@@ -879,8 +881,7 @@ public class MessageDispatcher : ConnectionListener
             WorldMapView view = WorldMapView.GetInstance();
             view.Setup(sheet, tiles, spots, width, cell, command);
             view.ShowOver(MapScreen.GetInstance());
-            WorldController world = World();
-            world.CurrentMapId = -1;
+            WorldController.CurrentMapId = -1;
             WorldController.SpecialMode = -108;
             WorldController.PendingTravelA = -1;
         });
@@ -1117,7 +1118,7 @@ public class MessageDispatcher : ConnectionListener
     static Step PlayerInformation(PayloadReader r)
     {
         int id = r.Int();
-        PlayerCharacter found = World() != null ? World().FindObjectById(id) : null;
+        PlayerCharacter found = WorldController.FindPlayerById(id);
         if (found == null)
             return Stop(() => GameCanvas.EndWaiting());
         sbyte level = r.Byte();
@@ -1233,7 +1234,7 @@ public class MessageDispatcher : ConnectionListener
                 ((PlayerCharacter)objects.list[i]).displayValueB = secondValues[i];
             objects.ApplyPoints();
             MapScreen.GetInstance().EnterMap(map, entry, x, y, objects.list, areas, markers);
-            if (World() != null && World().CurrentMapId == MarketScene)
+            if (WorldController.CurrentMapId == MarketScene)
             {
                 GameCanvas.busyState = 0;
                 featureHandler = MarketHandler.GetInstance();

@@ -1,7 +1,7 @@
 // The game's growable object list, in insertion order.
 using System.Collections;
 
-public class ListWrapper
+public class ListWrapper : IEnumerable
 {
     readonly ArrayList items = new ArrayList();
 
@@ -38,5 +38,16 @@ public class ListWrapper
     public void RemoveAllElements()
     {
         items.Clear();
+    }
+
+    // The elements as they are now, for a pass that may change the list.
+    public object[] ToArray()
+    {
+        return items.ToArray();
+    }
+
+    public IEnumerator GetEnumerator()
+    {
+        return items.GetEnumerator();
     }
 }

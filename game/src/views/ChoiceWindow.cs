@@ -199,7 +199,7 @@ public class ChoiceWindow : WindowBase
         GameFont main = GameCanvas.fontLarge;
         if (main != null)
             main.DrawString(g, title, listX / 2, listY + listHeight / 2 - ViewRoot.FontHeightC - 20 * s, 2);
-        Actor speaker = GameCanvas.world != null ? GameCanvas.world.FindActorById(playerId) : null;
+        Actor speaker = GameCanvas.world != null ? WorldController.FindObjectById(playerId) : null;
         if (speaker != null)
             speaker.PaintAt(g, listX / 2, listY + listHeight / 2 + speaker.Height, false);
         g.Translate(listX, listY);

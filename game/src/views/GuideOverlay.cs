@@ -62,7 +62,7 @@ public class GuideOverlay : ViewRoot
 
     static int MapKind
     {
-        get { return GameCanvas.world != null ? GameCanvas.world.CurrentMapId : -1; }
+        get { return GameCanvas.world != null ? WorldController.CurrentMapId : -1; }
     }
 
     // A new message, from its first page.
@@ -181,8 +181,8 @@ public class GuideOverlay : ViewRoot
         WorldController world = GameCanvas.world;
         if (world == null)
             return;
-        world.AddObject(new GuidePointer(x, y, PointerHeight));
-        world.SortObjects();
+        WorldController.AddObject(new GuidePointer(x, y, PointerHeight));
+        WorldController.SortObjects(WorldController.ObjectList);
     }
 
     // Every pointer leaves the map (two in a row included).
@@ -191,11 +191,11 @@ public class GuideOverlay : ViewRoot
         WorldController world = GameCanvas.world;
         if (world == null)
             return;
-        for (int i = 0; i < world.ObjectList.Count;)
+        for (int i = 0; i < WorldController.ObjectList.Size();)
         {
-            var pointer = world.ObjectList[i] as GuidePointer;
+            var pointer = WorldController.ObjectList.ElementAt(i) as GuidePointer;
             if (pointer != null && pointer.Kind == 1 && pointer.Code == PointerCode)
-                world.RemoveObject(pointer);
+                WorldController.RemoveObject(pointer);
             else
                 i++;
         }

@@ -383,7 +383,7 @@ public class ListScreen : ViewBase
         middleCommand = null;
         if (!GameCanvas.overlayMode || GameCanvas.world == null)
             return;
-        int map = GameCanvas.world.CurrentMapId;
+        int map = WorldController.CurrentMapId;
         if (map == 25 && GuideOverlay.Scene25Step != 0)
         {
             var guide = new GuideOverlay();

@@ -150,7 +150,7 @@ public class WheelScreen : ViewBase
         PlayerCharacter local = GameSetup.player;
         if (local == null || playerId != local.Id)
         {
-            PlayerCharacter other = GameCanvas.world != null ? GameCanvas.world.FindObjectById(playerId) : null;
+            PlayerCharacter other = GameCanvas.world != null ? WorldController.FindPlayerById(playerId) : null;
             if (other != null)
                 ApplyRewards(list, other, value + 120);
             return;

@@ -1,7 +1,7 @@
 // The base of every figure standing on a map: a name, a server id, a walk
 // toward a target, an action state, a facing, a small hop and the speech
 // bubbles shown one at a time above it.
-public class Actor
+public class Actor : MapObject
 {
     public static sbyte FacingRight = 0;
     public static sbyte FacingLeft = 2;
@@ -12,8 +12,10 @@ public class Actor
     // How far above the feet a bubble's tail points.
     public const int BubbleRise = 45;
 
-    public int X, Y;
-    public sbyte Kind;
+    // The figure's own names for the map object's anchor and kind.
+    public int X { get { return x; } set { x = value; } }
+    public int Y { get { return y; } set { y = value; } }
+    public sbyte Kind { get { return kind; } set { kind = value; } }
     public short Height;
     public string Name = "";
     public SpeechBubble CurrentBubble;
@@ -39,13 +41,13 @@ public class Actor
         Y = TargetY = y;
     }
 
-    public virtual void Paint(Graphics2D g)
+    public override void Paint(Graphics2D g)
     {
         if (CurrentBubble != null)
             CurrentBubble.Paint(g);
     }
 
-    public virtual void Update() { UpdateBubbles(); }
+    public override void Update() { UpdateBubbles(); }
 
     public virtual void PaintAt(Graphics2D g, int x, int y, bool withLabel) {}
 
@@ -66,7 +68,7 @@ public class Actor
         State = StateWalking;
         int baseX = Kind == 2 ? TargetX : X;
         int baseY = Kind == 2 ? TargetY : Y;
-        if (WorldController.IsWalkable(baseX + dx, baseY + dy))
+        if (WorldController.IsPassableAt(baseX + dx, baseY + dy))
         {
             if (dx != 0)
                 StepX = dx > 0 ? Speed : -Speed;
@@ -118,7 +120,7 @@ public class Actor
     static bool Floor(int x, int y)
     {
         WorldController world = GameCanvas.world;
-        return world != null && world.TileCodeAt(x, y) == 'P';
+        return world != null && WorldController.TileCodeAtPixel(x, y) == 'P';
     }
 
     public void Say(int tag, string text, sbyte style)

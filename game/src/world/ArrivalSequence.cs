@@ -48,7 +48,7 @@ public class ArrivalSequence
         int s = ViewRoot.Scale;
         int cell = WorldController.TileSize;
         Mode = mode;
-        int mapHeight = GameCanvas.world != null ? GameCanvas.world.MapHeight : 0;
+        int mapHeight = GameCanvas.world != null ? WorldController.MapHeight : 0;
         int imageHeight = VehicleImage == null ? 0 : VehicleImage.height;
         Y = mapHeight * cell - imageHeight / s + 10 + 20 * s;
         X = Anchor.x + StartOffset;
@@ -115,7 +115,7 @@ public class ArrivalSequence
         MapCamera.TrackTarget();
         if (!GameCanvas.overlayMode || !ServerConnection.connected || GameCanvas.world == null)
             return;
-        int kind = GameCanvas.world.CurrentMapId;
+        int kind = WorldController.CurrentMapId;
         if (kind == GuideOverlay.MapKindNine)
             NewGuide().StepScene9();
         else if (kind == GuideOverlay.MapKindRoom && Mode == Arriving)

@@ -612,14 +612,14 @@ public abstract partial class DisplayProfile
     public override void SampleBackgroundColour()
     {
         WorldController world = GameCanvas.world;
-        if (world == null || world.LoadedTiles == null || world.GroundSheet == null || world.MapWidth < 2 ||
-            world.MapHeight < 1)
+        if (world == null || WorldController.GroundTiles == null || WorldController.GroundSheet == null || WorldController.MapWidth < 2 ||
+            WorldController.MapHeight < 1)
             return;
-        int index = (world.MapHeight - 1) * world.MapWidth + 1;
-        if (index >= world.LoadedTiles.Length)
+        int index = (WorldController.MapHeight - 1) * WorldController.MapWidth + 1;
+        if (index >= WorldController.GroundTiles.Length)
             return;
-        int tile = world.LoadedTiles[index];
-        SpriteSheet sheet = world.GroundSheet;
+        int tile = WorldController.GroundTiles[index];
+        SpriteSheet sheet = WorldController.GroundSheet;
         if (tile == -1 || tile < 0 || sheet.image == null || sheet.rows <= 0)
             return;
         int cell = Values.sampleCell;

@@ -143,7 +143,7 @@ public partial class EffectUse
         WorldController world = GameCanvas.world;
         if (style == 0)
         {
-            Actor followed = world == null ? null : world.FindActorById(target);
+            Actor followed = world == null ? null : WorldController.FindObjectById(target);
             if (followed == null)
             {
                 MapEffects.Emitters.Remove(this);
@@ -193,8 +193,8 @@ public partial class EffectUse
         {
             if (world != null)
             {
-                world.AddObject(sprite);
-                world.SortObjects();
+                WorldController.AddObject(sprite);
+                WorldController.SortObjects(WorldController.ObjectList);
             }
         }
         else
@@ -221,7 +221,7 @@ public class EffectSprite : Actor
         if (Layer == 0)
         {
             if (GameCanvas.world != null)
-                GameCanvas.world.RemoveObject(this);
+                WorldController.RemoveObject(this);
             return;
         }
         List<Actor> list = MapEffects.ListOf(Layer, false);
@@ -256,7 +256,7 @@ public class EffectSprite : Actor
             return;
         if (Layer == 0)
         {
-            Actor followed = GameCanvas.world == null ? null : GameCanvas.world.FindActorById(FollowId);
+            Actor followed = GameCanvas.world == null ? null : WorldController.FindObjectById(FollowId);
             if (followed == null)
             {
                 Remove();
@@ -291,7 +291,7 @@ public class FlyingItem : Actor
 
     public void FlyToActor(int actorId)
     {
-        Actor actor = GameCanvas.world == null ? null : GameCanvas.world.FindActorById(actorId);
+        Actor actor = GameCanvas.world == null ? null : WorldController.FindObjectById(actorId);
         Lift = 0;
         VSpeed = 6;
         if (actor != null)
@@ -314,7 +314,7 @@ public class FlyingItem : Actor
             Phase = Resting;
             return;
         }
-        Actor actor = GameCanvas.world == null ? null : GameCanvas.world.FindActorById(actorId);
+        Actor actor = GameCanvas.world == null ? null : WorldController.FindObjectById(actorId);
         if (actor != null)
         {
             SetPosition(actor.X, actor.Y);
@@ -351,14 +351,14 @@ public class FlyingItem : Actor
                 Lift = 0;
                 VSpeed = 0;
                 if (Phase == FlyToFigure && GameCanvas.world != null)
-                    GameCanvas.world.RemoveObject(this);
+                    WorldController.RemoveObject(this);
                 Phase = Resting;
             }
             break;
         case Rising:
             Lift += 3;
             if (Lift > 50 && GameCanvas.world != null)
-                GameCanvas.world.RemoveObject(this);
+                WorldController.RemoveObject(this);
             break;
         case Dropping:
             if (Lift > 0)

@@ -110,7 +110,7 @@ public class MapSceneA : DisplayProfile
     public override string PlaceText(int x, int y)
     {
         WorldController world = GameCanvas.world;
-        int code = world == null ? -2 : world.TileCodeAt(x, y);
+        int code = world == null ? -2 : WorldController.TileCodeAtPixel(x, y);
         return PlaceTextFor(code, texts, false);
     }
 

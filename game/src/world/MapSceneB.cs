@@ -74,7 +74,7 @@ public class MapSceneB : DisplayProfile
     public override string PlaceText(int x, int y)
     {
         WorldController world = GameCanvas.world;
-        int code = world == null ? -2 : world.TileCodeAt(x, y);
+        int code = world == null ? -2 : WorldController.TileCodeAtPixel(x, y);
         return MapSceneA.PlaceTextFor(code, texts, true);
     }
 
@@ -148,7 +148,7 @@ public class MapSceneB : DisplayProfile
     // The hub is the map of kind 24, whatever view is current.
     protected override bool OnHub()
     {
-        return GameCanvas.world != null && GameCanvas.world.CurrentMapId == 24;
+        return GameCanvas.world != null && WorldController.CurrentMapId == 24;
     }
 
     protected override ActionCallback SelectAction(Actor actor) { return new SelectActorActionB(actor); }

@@ -59,7 +59,7 @@ public class SelectActorAction : ActionCallback
         float zoom = Small ? 1f : ViewRoot.Zoom;
         FullScreenViewA.markerAnchor = new MapPoint((int)(target.X * ViewRoot.Scale * zoom - MapCamera.X),
                                                     (int)(target.Y * ViewRoot.Scale * zoom - MapCamera.Y));
-        if (Small ? world != null && world.CurrentMapId == 24 : GameCanvas.currentScreen is HubScreen)
+        if (Small ? world != null && WorldController.CurrentMapId == 24 : GameCanvas.currentScreen is HubScreen)
         {
             GameCanvas.currentScreen.OnCommandId(2);
             return;
@@ -105,7 +105,7 @@ public abstract partial class DisplayProfile
         }
         var anchors = new List<MapPoint>();
         var choices = new List<Command>();
-        foreach (object each in world.ObjectList)
+        foreach (object each in WorldController.ObjectList)
         {
             var actor = each as Actor;
             if (actor == null || actor.Id == me.id || actor.Kind == 4)
@@ -140,7 +140,7 @@ public abstract partial class DisplayProfile
         if (choices.Count == 1 && anchors.Count > 0)
         {
             choices[0].action.Run();
-            Actor chosen = world.FindActorById(anchors[0].z);
+            Actor chosen = WorldController.FindObjectById(anchors[0].z);
             if (chosen != null)
                 chosen.Hidden = false;
             return true;
@@ -153,7 +153,7 @@ public abstract partial class DisplayProfile
             return true;
         }
         FullScreenViewA.tapMarker = new MapPoint((int)(world.TapPoint.x - MapCamera.X), (int)(world.TapPoint.y - MapCamera.Y));
-        world.SortObjects();
+        WorldController.SortObjects(WorldController.ObjectList);
         world.menuOpen = true;
         world.menuIndex = 0;
         world.menuSelection = -1;

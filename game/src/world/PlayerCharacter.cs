@@ -20,6 +20,10 @@ public partial class PlayerCharacter : Actor
     public int ThirdAmount;
     // What the figure does next with a tapped object; -5 after a tap on empty ground.
     public sbyte InteractionKind;
+    // Set on the last step of a walked path; set once the player is placed on
+    // the entered map.
+    public sbyte PathFlag;
+    public sbyte placedFlag;
 
     public int Experience;
     public short Level;
@@ -46,8 +50,6 @@ public partial class PlayerCharacter : Actor
     // The names the network records use for the actor's own fields.
     public int id { get { return Id; } set { Id = value; } }
     public string name { get { return Name; } set { Name = value; } }
-    public int x { get { return X; } set { X = value; } }
-    public int y { get { return Y; } set { Y = value; } }
     // A facing from the server outside 0..2 counts as left; the figure
     // keeps it when it comes to rest.
     public sbyte facing
@@ -142,6 +144,10 @@ public partial class PlayerCharacter : Actor
         JumpVelocity = (sbyte)-MaxJumpSpeed;
     }
 
+    // Whether something stands in the way of a step to the point; nothing
+    // blocks a player until the figures' obstacles exist.
+    public virtual bool IsBlockedAt(int x, int y) { return false; }
+
     // Seats: the local player's walk toward a tapped seat cell.
     public bool TrySitAt(int px, int py)
     {
@@ -149,7 +155,7 @@ public partial class PlayerCharacter : Actor
         if (world == null || (State != StateIdle && State != StateWalking) ||
             (InteractionKind != 0 && InteractionKind != -5))
             return false;
-        int code = world.TileCodeAt(px, py);
+        int code = WorldController.TileCodeAtPixel(px, py);
         int size = WorldController.TileSize > 0 ? WorldController.TileSize : 24;
         int cellX = px / size * size + size / 2, bottom = py / size * size + size - 1;
         bool chair = code == 'O' || code == 'Q' || code == '6';
@@ -181,18 +187,18 @@ public partial class PlayerCharacter : Actor
         if (world == null || (State != StateSeated && State != StateSeatedB && State != StateSeatedC))
             return;
         int size = WorldController.TileSize > 0 ? WorldController.TileSize : 24;
-        if (world.CellIndexAt(X, Y - size) < 0)
+        if (WorldController.TileAt(X, Y - size) < 0)
             return;
-        if (State == StateSeatedC && world.TileCodeAt(X, Y - size) == 'C')
+        if (State == StateSeatedC && WorldController.TileCodeAtPixel(X, Y - size) == 'C')
             SeatOffset = -10;
         TargetY = Y;
-        int code = world.TileCodeAt(X, Y - 10);
+        int code = WorldController.TileCodeAtPixel(X, Y - 10);
         if (code == -2)
             return;
         if (code == '\\')
             SeatOffset = -10;
         if (code == 'O' || code == '\\' || code == 'Z' || code == '6')
-            world.SetTileCodeAt(X, Y - 10, 'Z');
+            WorldController.SetTileCodeAtPixel(X, Y - 10, 'Z');
     }
 
     public void ReleaseSeat()
@@ -200,14 +206,14 @@ public partial class PlayerCharacter : Actor
         WorldController world = GameCanvas.world;
         if (world == null || (State != StateSeated && State != StateSeatedB))
             return;
-        int code = world.TileCodeAt(X, Y - 18);
+        int code = WorldController.TileCodeAtPixel(X, Y - 18);
         if (code == -2)
             return;
         State = StateIdle;
         SeatOffset = 0;
         if (code != 'Z')
             return;
-        int loaded = world.LoadedCodeAt(X, Y - 18);
-        world.SetTileCodeAt(X, Y - 18, loaded == 'P' ? '\\' : loaded == 'a' ? '6' : 'O');
+        int loaded = WorldController.GroundAtPixel(X, Y - 18);
+        WorldController.SetTileCodeAtPixel(X, Y - 18, loaded == 'P' ? '\\' : loaded == 'a' ? '6' : 'O');
     }
 }

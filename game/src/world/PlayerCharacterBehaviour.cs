@@ -192,7 +192,7 @@ public partial class PlayerCharacter
             return false;
         WorldController world = GameCanvas.world;
         if (world != null)
-            world.RemoveObject(this);
+            WorldController.RemoveObject(this);
         if (FigureWorld.FocusedPlayer != null && FigureWorld.FocusedPlayer.Id == Id)
         {
             FigureWorld.FocusedPlayer = null;
@@ -343,7 +343,8 @@ public partial class PlayerCharacter
             FinalFacing = Facing;
             X = TargetX;
             Y = TargetY;
-            if (FigureWorld.AutoWalkCount <= 0)
+            // A walked path goes on until its last step is reached.
+            if (FigureWorld.AutoWalkCount <= 0 && (!IsLocal || PathFlag != 0 || WorldController.PathStep <= 0))
                 InteractionKind = 0;
             if (GameCanvas.busyState == -1)
                 RoomScreen.ReportPosition(X, Y, Facing);
@@ -380,10 +381,10 @@ public partial class PlayerCharacter
             TargetY = Y;
             WorldController world = GameCanvas.world;
             if (State == StateHolding && world != null)
-                world.SetTileCodeAt(X, Y, 'p');
+                WorldController.SetTileCodeAtPixel(X, Y, 'p');
             State = (sbyte)p.z;
             if (State == StateHolding && world != null)
-                world.SetTileCodeAt(X, Y, 'Z');
+                WorldController.SetTileCodeAtPixel(X, Y, 'Z');
             OccupySeat();
             return;
         }
@@ -436,7 +437,7 @@ public partial class PlayerCharacter
         if (s == StateSeated || s == StateSeatedB || s == StateSeatedC)
         {
             WorldController world = GameCanvas.world;
-            int code = world == null ? -2 : world.TileCodeAt(X, Y - 15);
+            int code = world == null ? -2 : WorldController.TileCodeAtPixel(X, Y - 15);
             int scale = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
             if (code == 'O' || code == '6')
                 SeatOffset = -6;
@@ -524,7 +525,7 @@ public partial class PlayerCharacter
         WorldController world = GameCanvas.world;
         if (world == null)
             return;
-        if (Id == InteractionToId && world.FindObjectById(InteractionFromId) == null)
+        if (Id == InteractionToId && WorldController.FindPlayerById(InteractionFromId) == null)
         {
             InteractionKind = 0;
             InteractionFromId = -1;
@@ -532,7 +533,7 @@ public partial class PlayerCharacter
         }
         if (InteractionFromId == -1 || InteractionToId == -1)
             return;
-        PlayerCharacter first = world.FindObjectById(InteractionFromId), second = world.FindObjectById(InteractionToId);
+        PlayerCharacter first = WorldController.FindPlayerById(InteractionFromId), second = WorldController.FindPlayerById(InteractionToId);
         if (first == null || second == null)
         {
             foreach (PlayerCharacter each in new[] { first, second })
@@ -600,7 +601,7 @@ public partial class PlayerCharacter
             DrawShadow(g, X * s, (Y - 1) * s, s);
         PaintOutfit(g, X * s, (Y + JumpOffset + SeatOffset) * s, true);
         WorldController world = GameCanvas.world;
-        bool hub = world != null && world.CurrentMapId == 24;
+        bool hub = world != null && WorldController.CurrentMapId == 24;
         if (!hub && (SettingsSwitches.Switches[0] == 0 || world != null && world.Selected == this))
             DrawLabel(g, X * s, Y * s - ViewRoot.FontHeightD);
         if (AttachedEffect != null)
@@ -630,7 +631,7 @@ public partial class PlayerCharacter
         if (items == null)
             return;
         WorldController world = GameCanvas.world;
-        bool plainMap = onMap && world != null && (world.CurrentMapId == 24 || world.CurrentMapId == 53);
+        bool plainMap = onMap && world != null && (WorldController.CurrentMapId == 24 || WorldController.CurrentMapId == 53);
         for (int i = 0; i < items.Size(); i++)
         {
             var item = items.ElementAt(i) as ItemEntry;

@@ -26,7 +26,7 @@ public class RaceRunner : Actor
     public static int MapEnd()
     {
         WorldController world = GameCanvas.world;
-        return world == null ? int.MaxValue : (world.MapWidth + 1) * WorldController.TileSize;
+        return world == null ? int.MaxValue : (WorldController.MapWidth + 1) * WorldController.TileSize;
     }
 
     public override void Update()

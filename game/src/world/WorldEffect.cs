@@ -58,7 +58,7 @@ public class MapEffect : CanvasEffect
         get
         {
             WorldController world = GameCanvas.world;
-            return world == null ? 0 : world.MapWidth * WorldController.TileSize;
+            return world == null ? 0 : WorldController.MapWidth * WorldController.TileSize;
         }
     }
     static int MapPixelsHigh
@@ -66,7 +66,7 @@ public class MapEffect : CanvasEffect
         get
         {
             WorldController world = GameCanvas.world;
-            return world == null ? 0 : world.MapHeight * WorldController.TileSize;
+            return world == null ? 0 : WorldController.MapHeight * WorldController.TileSize;
         }
     }
 

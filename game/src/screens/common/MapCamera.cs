@@ -45,11 +45,11 @@ public static class MapCamera
     // No map is loaded yet: nothing to follow or keep inside.
     static bool NoMap
     {
-        get { return GameCanvas.world == null || GameCanvas.world.MapWidth <= 0 || GameCanvas.world.MapHeight <= 0; }
+        get { return GameCanvas.world == null || WorldController.MapWidth <= 0 || WorldController.MapHeight <= 0; }
     }
 
-    static int MapPixelWidth { get { return GameCanvas.world != null ? GameCanvas.world.MapWidth * TilePixels : 0; } }
-    static int MapPixelHeight { get { return GameCanvas.world != null ? GameCanvas.world.MapHeight * TilePixels : 0; } }
+    static int MapPixelWidth { get { return GameCanvas.world != null ? WorldController.MapWidth * TilePixels : 0; } }
+    static int MapPixelHeight { get { return GameCanvas.world != null ? WorldController.MapHeight * TilePixels : 0; } }
 
     public static void SetLookAhead(int pixels) { LookAhead = pixels; }
 

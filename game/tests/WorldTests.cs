@@ -1,0 +1,303 @@
+// The map world on the real engine: the tile classes and look-ups, path
+// search and walking over text grids, the object lists, the night rule and
+// tile size of map entry, and custom tile sheets.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using NUnit.Framework;
+
+[TestFixture]
+public class WorldTests : GameFixture
+{
+    WorldController world;
+
+    [SetUp]
+    public void MakeWorld()
+    {
+        world = new WorldController();
+        GameCanvas.world = world;
+        GameSetup.player = new PlayerCharacter();
+        GameCanvas.popup = new PopupView();
+        HubScreen.ownerId = 0;
+    }
+
+    // A grid of text rows: '.' open ground, '#' void, 'D' a door (code 10);
+    // 'S' (open ground) is where the player stands, 'G' the goal (its code is
+    // the character below it in `goalCode`).
+    void Grid(params string[] rows)
+    {
+        WorldController.MapWidth = (short)rows[0].Length;
+        WorldController.MapHeight = (short)rows.Length;
+        string all = string.Concat(rows);
+        WorldController.TileCodes = all.Select(c => (sbyte)(c == '#' ? 88 : c == 'D' ? 10 : 80)).ToArray();
+        WorldController.GroundTiles = new short[all.Length];
+        world.AllocatePathGrids();
+    }
+
+    [Test]
+    public void TileCodeClasses()
+    {
+        // code, walkable, enterable goal, step-blocking, passable, passable while walking a path
+        int[][] table = {
+            new[] { -126, 0, 0, 0, 0, 0 }, new[] { -125, 1, 1, 1, 0, 0 }, new[] { -1, 1, 1, 1, 0, 0 },
+            new[] { 0, 1, 0, 0, 0, 0 }, new[] { 9, 1, 0, 0, 0, 0 }, new[] { 10, 0, 1, 1, 0, 0 },
+            new[] { 19, 0, 1, 1, 0, 0 }, new[] { 20, 0, 0, 0, 0, 0 }, new[] { 51, 1, 0, 0, 1, 1 },
+            new[] { 67, 0, 1, 0, 0, 1 }, new[] { 79, 0, 1, 0, 0, 1 }, new[] { 80, 0, 0, 0, 1, 1 },
+            new[] { 81, 0, 1, 0, 0, 1 }, new[] { 88, 0, 0, 0, 0, 0 }, new[] { 92, 0, 1, 0, 0, 1 },
+            new[] { 112, 1, 0, 0, 0, 0 }, new[] { 113, 0, 0, 0, 0, 0 },
+        };
+        foreach (int[] row in table)
+        {
+            int code = row[0];
+            Assert.AreEqual(row[1] == 1, WorldController.IsWalkableCode(code), "walkable " + code);
+            Assert.AreEqual(row[2] == 1, WorldController.IsEnterableCode(code), "enterable " + code);
+            Assert.AreEqual(row[3] == 1, WorldController.IsBlockingStepCode(code), "step-blocking " + code);
+            GameSetup.player.InteractionKind = 0;
+            Assert.AreEqual(row[4] == 1, WorldController.IsPassableCode(code), "passable " + code);
+            GameSetup.player.InteractionKind = -5;
+            Assert.AreEqual(row[5] == 1, WorldController.IsPassableCode(code), "passable on a path " + code);
+        }
+    }
+
+    [Test]
+    public void LookUpsOutsideTheMap()
+    {
+        Grid("..#", "D..");
+        int right = WorldController.MapWidth * WorldController.TileSize;
+        Assert.AreEqual(-2, WorldController.TileCodeAtPixel(-1, 5));
+        Assert.AreEqual(-2, WorldController.TileCodeAtPixel(right, 5), "one pixel right of the map");
+        Assert.AreEqual(88, WorldController.TileCodeAtPixel(right - 1, 5));
+        Assert.AreEqual(10, WorldController.TileCodeAtPixel(0, 24));
+        Assert.AreEqual(-2, WorldController.TileCodeAtPixel(0, 48), "below the map");
+        Assert.AreEqual(-1, WorldController.TileAt(right, 0));
+        Assert.AreEqual(-3, WorldController.TileAt(0, -24), "a row above the map is a negative index");
+        Assert.AreEqual(48, WorldController.TileLeft(5));
+        Assert.AreEqual(24, WorldController.TileTop(5));
+    }
+
+    // Walks the path found from the player's tile to a tapped point and
+    // returns the step targets, the player arriving at each one in turn.
+    List<string> Walk(int startX, int startY, int tapX, int tapY)
+    {
+        PlayerCharacter me = GameSetup.player;
+        me.SetPosition(startX, startY);
+        world.StartWalkTo(tapX, tapY);
+        var trace = new List<string>();
+        for (int frame = 0; frame < 50 && me.InteractionKind == -5; frame++)
+        {
+            world.StepAlongPath();
+            if (me.TargetX != me.X || me.TargetY != me.Y)
+                trace.Add(me.TargetX + "," + me.TargetY);
+            me.SetPosition(me.TargetX, me.TargetY);
+        }
+        return trace;
+    }
+
+    short[] Path() { return world.PathTiles.Take(world.PathLength).ToArray(); }
+
+    [Test]
+    public void ADoorGoalIsReachedAndTheStartComesBackIntoTheQueue()
+    {
+        Grid("S.#",
+             "#.D");
+        List<string> trace = Walk(12, 12, 60, 36);
+        // Goal first: (2,1), (1,1), (1,0) and the start (0,0), which the
+        // search met again from (1,0) before it reached the goal.
+        CollectionAssert.AreEqual(new short[] { 258, 257, 1, 0 }, Path());
+        CollectionAssert.AreEqual(new short[] { 0, 1, 0, 257, 258 }, world.SearchQueue.Take(5).ToArray());
+        // The last step onto the door tile is skipped: a door blocks stepping
+        // until its tile action runs.
+        CollectionAssert.AreEqual(new[] { "36,12", "36,33" }, trace);
+        Assert.AreEqual(0, GameSetup.player.InteractionKind);
+        Assert.AreEqual(-1, WorldController.DestinationFacing);
+    }
+
+    [Test]
+    public void AGoalWalledInIsNoPathEvenWhenTheQueueFills()
+    {
+        // The open tiles and the start met again fill the queue before the
+        // goal (a wall) is reached: no path, no step.
+        Grid("S.",
+             ".#");
+        Assert.IsFalse(world.FindPath(0, 0, 1, 1));
+        Assert.AreEqual(0, world.PathLength);
+        Assert.AreEqual(0, WorldController.PathStep);
+        CollectionAssert.IsEmpty(Walk(12, 12, 36, 36));
+        Assert.AreEqual(12, GameSetup.player.X);
+        Assert.AreEqual(-1, WorldController.DestinationFacing);
+    }
+
+    [Test]
+    public void ATapOnTheOwnTileMovesWithoutASearch()
+    {
+        Grid("S.", "..");
+        GameSetup.player.SetPosition(12, 12);
+        world.StartWalkTo(20, 18);
+        Assert.AreEqual(10, GameSetup.player.TargetX);
+        Assert.AreEqual(9, GameSetup.player.TargetY);
+        Assert.AreEqual(0, world.PathLength);
+        Assert.AreEqual(0, WorldController.PathStep);
+    }
+
+    [Test]
+    public void AWalkEndsOnTheTappedPoint()
+    {
+        Grid("S...",
+             "##..",
+             "....");
+        List<string> trace = Walk(12, 12, 77, 58);
+        CollectionAssert.AreEqual(new short[] { 515, 259, 3, 2, 1, 0 }, Path());
+        // Inside the goal's column the walk keeps to the tapped offset; the
+        // last step ends on the tapped point.
+        CollectionAssert.AreEqual(new[] { "36,12", "60,12", "74,12", "74,36", "77,58" }, trace);
+    }
+
+    // Both ways of reading the path back give the same path, and the one
+    // used is linear in the queue length.
+    [Test]
+    public void BothPathReconstructionsAgree()
+    {
+        Grid("S......", ".#####.", ".#...#.", "...#...");
+        Assert.IsTrue(world.FindPath(0, 0, 4, 2));
+        int count = world.SearchQueue.Length;
+        while (count > 1 && world.SearchQueue[count - 1] == 0)
+            count--;
+        var scanned = new short[world.SearchQueue.Length];
+        int n = PathSearch.ReconstructByScan(world.SearchQueue, world.SearchParents, count, scanned);
+        CollectionAssert.AreEqual(Path(), scanned.Take(n).ToArray());
+    }
+
+    [Test]
+    public void FindingAndRemovingObjects()
+    {
+        var player = new PlayerCharacter { Id = 7 };
+        var other = new Actor { Id = 7, Kind = 3 };
+        WorldController.ObjectList.AddElement(other);
+        WorldController.AddObject(player);
+        Assert.AreSame(player, WorldController.FindPlayerById(7), "kind 3 with the same id is skipped");
+        Assert.AreSame(other, WorldController.FindObjectById(7));
+        Assert.IsNull(WorldController.FindPlayerById(8));
+
+        WorldController.CurrentTarget = player;
+        WorldController.RemoveObject(player);
+        Assert.IsNull(WorldController.CurrentTarget);
+        WorldController.RemoveObject(player);
+
+        var owner = new PlayerCharacter { Id = 9, SpecialItemId = 300 };
+        WorldController.AddObject(owner);
+        Assert.AreSame(owner, WorldController.FindCompanionByOwnerId(9).owner);
+        WorldController.RemoveObjectWithLinked(owner);
+        WorldController.RemoveObjectWithLinked(other);
+        Assert.AreEqual(0, WorldController.ObjectList.Size());
+    }
+
+    [Test]
+    public void SortingByFeetSwapsOnlyGreaterY()
+    {
+        var a = new MapMarker(0, 30);
+        var b = new MapMarker(0, 10);
+        var c = new MapMarker(0, 30);
+        var list = new ListWrapper();
+        foreach (var m in new[] { a, c, b })
+            list.AddElement(m);
+        WorldController.SortObjects(list);
+        // b and a exchange places, which puts c ahead of a: equal y keep no order.
+        CollectionAssert.AreEqual(new object[] { b, c, a }, list.ToArray());
+    }
+
+    [Test]
+    public void WeatherRetiresTheRunningEffects()
+    {
+        WorldController.SetWeather(3);
+        var first = (MapEffect)GameCanvas.canvasEffects[0];
+        WorldController.SetWeather(-1);
+        Assert.IsTrue(first.finished);
+        Assert.AreEqual(1, GameCanvas.canvasEffects.Count);
+        Assert.AreEqual(-1, WorldController.WeatherKind);
+    }
+
+    [Test]
+    public void NightFromSixInTheEveningToSixInTheMorning()
+    {
+        var cases = new[] { new { hour = 17, minute = 59, night = false }, new { hour = 18, minute = 0, night = true },
+                            new { hour = 5, minute = 59, night = true }, new { hour = 6, minute = 0, night = false } };
+        foreach (var c in cases)
+        {
+            WorldController.LocalTime = () => new DateTime(2026, 12, 18, c.hour, c.minute, 0);
+            world.EnterMap(5);
+            Assert.AreEqual(c.night, WorldController.NightMode, c.hour + ":" + c.minute);
+            Assert.AreEqual(4, WorldController.CurrentMapId);
+        }
+    }
+
+    [Test]
+    public void TheRaceMapHasSmallTilesAndTheNextMapNot()
+    {
+        world.EnterMap(WorldController.RaceMapNumber);
+        Assert.AreEqual(12, WorldController.TileSize);
+        world.EnterMap(3);
+        Assert.AreEqual(24, WorldController.TileSize);
+    }
+
+    [Test]
+    public void AMapFileOfAnUnusableSizeChangesNothing()
+    {
+        Grid("..", "D.");
+        short[] ground = WorldController.GroundTiles;
+        sbyte[] codes = WorldController.TileCodes;
+        foreach (int bytes in new[] { 256 * 2, 1 })
+        {
+            world.LoadMapData(new DataInput(new sbyte[bytes]), 3, true);
+            Assert.AreEqual(2, WorldController.MapWidth, bytes + " bytes");
+            Assert.AreSame(ground, WorldController.GroundTiles);
+            Assert.AreSame(codes, WorldController.TileCodes);
+            Assert.AreEqual(10, WorldController.TileCodes[2]);
+        }
+        world.LoadMapData(new DataInput(new sbyte[7]), 3, true);
+        Assert.AreEqual(3, WorldController.MapWidth, "three tiles a row");
+    }
+
+    // A sheet of four frame rows: graphics 0-3 walkable, 4-7 blocking, then
+    // special numbers from 8 on.
+    [Test]
+    public void ACustomSheetTranslatesItsGraphics()
+    {
+        ConnectToSilentServer();
+        WorldController.MapWidth = 4;
+        WorldController.MapHeight = 2;
+        // u = 14 twice (column labels), u = 5 twice (a portal), u = 130 (no counter).
+        WorldController.GroundTiles = new short[] { 0, 5, 22, 22, 3, 138, 13, 13 };
+        MapScreen.currentMap = 40;
+        MapScreen.markerGraphics = new short[] { -1, -1, -1, -1, 777 };
+        WorldController.CurrentMapId = 2;
+        var sheet = new SpriteSheet(new GameImage { width = 96, height = 96 }, 24, 24);
+        Assert.AreEqual(4, sheet.rows);
+        Assert.IsTrue(world.RebuildCustomMap(sheet, 7));
+
+        CollectionAssert.AreEqual(new sbyte[] { 80, 88, 74, 74, 80, 88, -120, -120 }, WorldController.TileCodes);
+        // Drawn: the sheet's graphics, 33 for u = 14, the left neighbour's for the portal.
+        CollectionAssert.AreEqual(new short[] { 0, 5, 33, 33, 3, 138, 138, 138 }, WorldController.GroundTiles);
+        Assert.IsTrue(WorldController.ColumnLabelsFlag);
+        Assert.AreEqual(7, WorldController.SpecialMode);
+        Assert.AreEqual(40, WorldController.CurrentMapId);
+        MapObject[] markers = WorldController.MarkerList.ToArray().Cast<MapObject>().ToArray();
+        Assert.AreEqual(2, markers.OfType<MapLabel>().Count(), "one run label for u = 14, one for the portal");
+        MapSpriteMarker sprite = markers.OfType<MapSpriteMarker>().Single();
+        Assert.AreEqual(777, sprite.graphic);
+        Assert.AreEqual(2 * 24 + 24, sprite.x, "the run's middle");
+        Assert.AreEqual(24 + 20, sprite.y);
+        // The map is announced: map 40, entry -1, the saved position (0, 0).
+        CollectionAssert.AreEqual(new[] { "50:28FF00000000" }, Wire.Sent());
+    }
+
+    [Test]
+    public void UndecodableSheetBytesKeepTheMap()
+    {
+        Grid("..", "..");
+        GameCanvas.busyState = 0;
+        world.UseCustomTileSheet(3, new sbyte[] { 1, 2, 3 });
+        Assert.AreEqual(-1, WorldController.SpecialMode);
+        Assert.AreEqual(80, WorldController.TileCodes[0]);
+        Assert.AreEqual(1, GameCanvas.busyState, "the loading ends");
+    }
+}
