@@ -93,15 +93,15 @@ public class PaintCheckScreen : ViewBase
         for (int i = 0; i < values.Length; i++)
             values[i] = (i * 7919 + 13) * 31 % 100003;
         GameMath.Generator = new ScriptedRandom(values);
+        // The rain starts over a 40 x 30 map; the frames after it run with
+        // no map loaded.
         WorldController.MapWidth = 40;
         WorldController.MapHeight = 30;
-        WorldController shown = GameCanvas.world;
-        GameCanvas.world = world;
         rain = new MapEffect(0, 0, 1);
         // Drops start above the view: let them fall into it.
         for (int i = 0; i < 160; i++)
             rain.Step();
-        GameCanvas.world = shown;
+        WorldController.MapWidth = WorldController.MapHeight = 0;
         GameMath.Generator = kept;
     }
 

@@ -267,7 +267,7 @@ public class RequestEventTests : GameFixture
         yield return S("5 does nothing", 5, typeof(WorldHandler));
         yield return S("3 rooms", 3, typeof(RoomHandler), "RoomHandler.Install()", "MapScreen.RequestTableGame()");
         s = S("8 catalogue with a pending scene", 8, typeof(CatalogueHandler),
-              "PopupView.ShowNone(\"Please wait\")", "MapCamera.CenterOnTarget(57)", "PlayerCharacter.SetStep(4)",
+              "PopupView.ShowNone(\"Please wait\")", "PlayerCharacter.SetStep(4)",
               "MapScreen.ContinueStart()");
         s.setup = () => {
             MapScreen.pendingRequest = 4;
