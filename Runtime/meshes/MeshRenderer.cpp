@@ -441,6 +441,16 @@ void MeshRenderer::RenderMultiple(const BatchInstance* items, size_t count, cons
 // ---------------------------------------------------------------------------
 // MeshFilter.
 
+namespace
+{
+MeshFilterMeshChangedFn g_MeshFilterMeshChanged = nullptr;
+} // namespace
+
+void SetMeshFilterMeshChangedHook(MeshFilterMeshChangedFn hook)
+{
+    g_MeshFilterMeshChanged = hook;
+}
+
 MeshFilter::MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Kavra::Component(label, mode)
 {
 }
@@ -469,8 +479,12 @@ void MeshFilter::SetSharedMesh(Mesh* mesh)
 {
     m_Mesh = PPtr<Mesh>(mesh);
     if (Kavra::GameObject* go = GetGameObjectPtr())
+    {
         if (MeshRenderer* r = FindMeshRenderer(*go))
             r->SetSharedMesh(mesh);
+        if (g_MeshFilterMeshChanged)
+            g_MeshFilterMeshChanged(*go, m_Mesh);
+    }
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()
@@ -490,4 +504,6 @@ void MeshFilter::AssignMeshToRenderer()
     if (MeshRenderer* r = FindMeshRenderer(*go))
         if (r->GetSharedMesh() != GetSharedMesh())
             r->SetSharedMesh(m_Mesh);
+    if (g_MeshFilterMeshChanged)
+        g_MeshFilterMeshChanged(*go, m_Mesh);
 }

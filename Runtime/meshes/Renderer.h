@@ -235,12 +235,19 @@ public:
     void SetSharedMesh(Mesh* mesh);
     // The filter's own copy of its mesh, made on first use.
     Mesh* GetInstantiatedMesh();
-    // Pushes the mesh into the game object's MeshRenderer when it differs.
+    // Pushes the mesh into the game object's MeshRenderer when it differs
+    // (and to the other users of a filter's mesh, see below).
     void AssignMeshToRenderer();
 
 private:
     PPtr<Mesh> m_Mesh;
 };
+
+// Other components that follow the mesh filter of their game object (the
+// legacy mesh particle emitter) register here; the filter calls it whenever
+// it hands its mesh on.
+typedef void (*MeshFilterMeshChangedFn)(Kavra::GameObject& go, PPtr<Mesh> mesh);
+void SetMeshFilterMeshChangedHook(MeshFilterMeshChangedFn hook);
 
 template<class TransferFunction>
 void Renderer::Transfer(TransferFunction& transfer)

@@ -17,6 +17,24 @@ void InitializeParticleRenderers()
     SetRendererBatchFunction(kRendererParticleSystem, &ParticleSystemRenderer::RenderBatch);
 }
 
+// A mesh emitter follows the mesh filter beside it.
+void FollowMeshFilter(Kavra::GameObject& go, PPtr<Mesh> mesh)
+{
+    if (MeshParticleEmitter* emitter = go.QueryComponent<MeshParticleEmitter>())
+        if (emitter->GetMesh() != mesh)
+            emitter->SetMesh(mesh);
+}
+
+void InitializeMeshParticleEmitters()
+{
+    SetMeshFilterMeshChangedHook(&FollowMeshFilter);
+}
+
+void CleanupMeshParticleEmitters()
+{
+    SetMeshFilterMeshChangedHook(nullptr);
+}
+
 void CleanupParticleRenderers()
 {
     SetRendererBatchFunction(kRendererParticleSystem, nullptr);
@@ -35,8 +53,8 @@ void RegisterParticleClasses()
                            &ParticleEmitter::InitializeClass, nullptr, &ParticleEmitter::CleanupClass);
     RegisterClassCallbacks(EllipsoidParticleEmitter::kClassID, &EllipsoidParticleEmitter::RegisterClass, nullptr,
                            nullptr, nullptr);
-    RegisterClassCallbacks(MeshParticleEmitter::kClassID, &MeshParticleEmitter::RegisterClass, nullptr, nullptr,
-                           nullptr);
+    RegisterClassCallbacks(MeshParticleEmitter::kClassID, &MeshParticleEmitter::RegisterClass,
+                           &InitializeMeshParticleEmitters, nullptr, &CleanupMeshParticleEmitters);
     RegisterClassCallbacks(ParticleAnimator::kClassID, &ParticleAnimator::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(WorldParticleCollider::kClassID, &WorldParticleCollider::RegisterClass, nullptr, nullptr,
                            nullptr);

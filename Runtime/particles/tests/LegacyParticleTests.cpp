@@ -336,7 +336,9 @@ TEST(MeshParticleEmitter, WalksVerticesAndSkipsUnusableMeshes)
     Kavra::GameObject& go = scene.Make("mesh emitter");
     go.GetTransform().SetPosition(Vector3f(5, 0, 0));
     MeshParticleEmitter& emitter = scene.Add<MeshParticleEmitter>(go);
-    emitter.SetMesh(PPtr<Mesh>(mesh));
+    // The emitter follows the mesh filter beside it.
+    scene.Add<MeshFilter>(go).SetSharedMesh(mesh);
+    ASSERT_EQ(PPtr<Mesh>(mesh), emitter.GetMesh());
     emitter.m_Systematic = true;
     emitter.m_Emit = false;
     std::vector<float> xs;
