@@ -38,6 +38,7 @@ public partial class MapScreen : JournaledScreen
     public static sbyte pendingGameChoice = -1;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
     public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
+    public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }

@@ -59,16 +59,6 @@ public class JournaledWindow : WindowBase
     public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-public class TextPromptDialog : JournaledView
-{
-    public string text = "";
-    public void ShowInput(string shown, ActionCallback action, sbyte flag, ViewBase over)
-    {
-        CallJournal.Record("TextPromptDialog.ShowInput", shown, action.GetType().Name, flag);
-    }
-    public void SetImage(GameImage image) { CallJournal.Record("TextPromptDialog.SetImage"); }
-}
-
 public class TextInputScreen : JournaledView
 {
     public static bool active;
@@ -128,33 +118,6 @@ public partial class WorldMapView : JournaledScreen
         CallJournal.Record("WorldMapView.SetPendingNotice", mode, s, a, b == null ? -1 : b.Length);
     }
     public static WorldMapView Existing() { return singleton; }
-}
-
-public class ChatLogView : JournaledScreen
-{
-    static ChatLogView singleton;
-    public static ChatLogView Existing() { return singleton; }
-    public static ChatLogView GetInstance() { return singleton ?? (singleton = new ChatLogView()); }
-    public void AddTitledText(int id, string title, string body, int a, int b)
-    {
-        CallJournal.Record("ChatLogView.AddTitledText", id, title, body, a, b);
-    }
-}
-
-public class PlayerListView : JournaledScreen
-{
-    static PlayerListView singleton;
-    public static PlayerListView Existing() { return singleton; }
-    public static PlayerListView GetInstance() { return singleton ?? (singleton = new PlayerListView()); }
-    public static string specialKey = "players";
-    public static KeyedTable store = new KeyedTable();
-    // True when a text is stored under the key (it is then shown).
-    public bool Open(string key)
-    {
-        CallJournal.Record("PlayerListView.Open", key);
-        return store.Get(key) != null;
-    }
-    public void Load(sbyte[] bytes, string key) { CallJournal.Record("PlayerListView.Load", bytes, key); }
 }
 
 // The status bar's pictures: the currency icons the list screen's header shows.

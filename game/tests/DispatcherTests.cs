@@ -180,12 +180,13 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-83, P().CB(1).S(1).T("e").S(2), "MapScreen.ShowEntryList([1])");
         yield return R(-82, P().I(5).S(3), "MapScreen.SetObjectValue(5, 3)");
-        r = R(-81, P().T("a-b-c").Raw(1, 2), "PlayerListView.Open(\"a-b-c\")");
-        r.check = () => Assert.IsNotNull(PlayerListView.store.Get("a-b-c"));
+        r = R(-81, P().T("a-b-c").Raw(1, 2));
+        r.check = () => Assert.IsNotNull(PlayerListView.listCache.Get("a-b-c"));
         r.wholeAt = length => length >= 7;
         yield return r;
-        r = R(-81, P().T("k").Raw(1), "PlayerListView.Load([1], \"k\")");
+        r = R(-81, P().T("k").Raw(1));
         r.name = "-81 load";
+        r.check = () => Assert.IsNull(PlayerListView.listCache.Get("k"), "one hyphen or none: not kept");
         r.wholeAt = length => length >= 3;
         yield return r;
         r = R(-80, P().S(17).CS(3).Raw(1, 2, 3));
@@ -205,8 +206,12 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
                        "Test.Handle(-62)");
-        r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "TextPromptDialog.ShowInput(\"x\", \"InputPanelAction\", 1)",
-              "GameMath.CreateImage([2])", "TextPromptDialog.SetImage()");
+        r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "GameMath.CreateImage([2])");
+        r.check = () => {
+            Assert.AreSame(GameCanvas.sideView, GameCanvas.activeDialog);
+            Assert.AreEqual("x", GameCanvas.sideView.lines[0]);
+            Assert.IsInstanceOf<InputPanelAction>(GameCanvas.sideView.middleCommand.action);
+        };
         r.setup = () => GameCanvas.sideView = new TextPromptDialog();
         r.wholeAt = length => length == 9 || length >= 11;
         yield return r;
@@ -290,7 +295,9 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.AreEqual("t", GameCanvas.tickerEntries.Single().text);
         yield return r;
         yield return R(-7, P().T("q").T("l"), "PopupView.ShowTwo(\"q\", \"Open\", \"Later\")");
-        yield return R(-6, P().I(1).T("a").T("b"), "ChatLogView.AddTitledText(1, \"a\", \"b\", 0, 0)");
+        r = R(-6, P().I(1).T("a").T("b"));
+        r.check = () => Assert.AreEqual("b", ((ChatThread)ChatLogView.GetInstance().entries.ElementAt(0)).Preview);
+        yield return r;
         r = R(-1, P().B(3), "RoomHandler.Install()", "MapScreen.RequestTableGame()");
         r.check = () => Assert.AreEqual(3, GameSetup.gameState);
         yield return r;
@@ -381,8 +388,9 @@ public class DispatcherTests : GameFixture
         MapScreen.ResetStatics();
         CatalogueManagerA.ResetStatics();
         RichMessageOverlay.Clear();
-        PlayerListView.store = new KeyedTable();
+        PlayerListView.ResetStatics();
         WorldController.ResetStatics();
+        ChatLogView.ResetStatics();
         GameCanvas.world = new WorldController();
         GameCanvas.popup = new PopupView();
         GameCanvas.font2 = new FixedFont();

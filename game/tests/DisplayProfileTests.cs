@@ -456,6 +456,7 @@ public class DisplayProfileTests : GameFixture
         {
             DisplayProfile scene = small ? (DisplayProfile)new MapSceneB() : new MapSceneA();
             Screen(small ? 480 : 1136, small ? 320 : 640, small ? 320 : 640);
+            GameCanvas.currentScreen = null;
             TopBarConditions.BackShown = TopBarConditions.MenuShown = TopBarConditions.ChatShown = () => true;
             scene.LoadTopBarImages();
             // The menu button: (o - 10, 0, 80, y + 80) with o = 100 in the large
@@ -485,7 +486,8 @@ public class DisplayProfileTests : GameFixture
         }
     }
 
-    static int Shows() { return CallJournal.Entries().Count(e => e.StartsWith("ChatLogView.Show")); }
+    // 1 once the chat log is the current screen.
+    static int Shows() { return GameCanvas.currentScreen != null && GameCanvas.currentScreen == ChatLogView.Existing() ? 1 : 0; }
 
     [Test]
     public void DirectionPadPressDragAndRelease()

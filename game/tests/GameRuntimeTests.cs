@@ -319,14 +319,14 @@ public class GameRuntimeTests
     [Test]
     public void WrappedTextBlocksMeasureTheirWidestLine()
     {
-        GameCanvas.font1 = new GameFontPrimary(1);
+        GameCanvas.fontE15 = new GameFontPrimary(15, GameFontPrimary.FaceTitle);
         GameCanvas.halfWidth = 160;
         try
         {
             ViewRoot.Scale = 1;
             var block = new WrappedTextBlock("abcdefgh\nab", true);
             Assert.AreEqual(2, block.lines.Size());
-            Assert.AreEqual(GameCanvas.font1.StringWidth("abcdefgh") + 10, block.width);
+            Assert.AreEqual(GameCanvas.fontE15.StringWidth("abcdefgh") + 10, block.width);
             Assert.IsTrue(block.flag);
             Assert.AreEqual(40, new WrappedTextBlock("a", false).width);
             ViewRoot.Scale = 2;
@@ -335,7 +335,7 @@ public class GameRuntimeTests
         finally
         {
             ViewRoot.Scale = 1;
-            GameCanvas.font1 = null;
+            GameCanvas.fontE15 = null;
             GameCanvas.halfWidth = 0;
         }
     }

@@ -280,6 +280,50 @@ public class ServerScenarioTests
         }
     }
 
+    // ---- the player lists and the chat log against the double ----
+
+    [Test]
+    public void Lists()
+    {
+        GameHost.MarkMainThread();
+        MessageDispatcher.ResetStatics();
+        PlayerListView.ResetStatics();
+        ChatLogView.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        ConnectToTheSetting();
+        connection.SetListener(MessageDispatcher.GetInstance());
+        // Not kept yet: asked for (-59 7 2 1).
+        new ChoiceMenuAction(7, 2, 1).Run();
+        PlayerListView view = PlayerListView.GetInstance();
+        WaitFor(() => PlayerListView.entries != null && PlayerListView.entries.Size() == 2, "the player list");
+        Assert.IsNotNull(PlayerListView.listCache.Get("7-2-1"), "two hyphens: kept");
+        Assert.AreEqual(PlayerListView.PlayerMode, view.mode);
+        Assert.AreEqual("Near you", view.title);
+        Assert.IsNotNull(view.leftCommand, "the list has options");
+        var ann = (ListedPlayer)PlayerListView.entries.ElementAt(0);
+        Assert.AreEqual(new object[] { 501, "Ann", "at the well", -1, 2 },
+                        new object[] { ann.id, ann.name, ann.status, (int)ann.badge, ann.items.Size() });
+        // Asked again: answered from the cache, so the next frame the double
+        // sees is the second row's default choice.
+        new ChoiceMenuAction(7, 2, 1).Run();
+        view.SelectItem(1, false);
+        view.extraCommand.Execute();
+        WaitFor(() => ServerConnection.sender.Count == 0, "the choice to be written");
+        // One and three hyphens: shown, not kept.
+        WaitFor(() => view.mode == PlayerListView.PlaceMode && view.title == "Places", "the place list");
+        WaitFor(() => {
+            var chat = ChatLogView.Existing();
+            return chat != null && chat.entries.Size() == 1 &&
+                   ((ChatThread)chat.entries.ElementAt(0)).Messages.Size() == 100;
+        }, "100 private lines");
+        Assert.IsNull(PlayerListView.listCache.Get("7-2"));
+        Assert.IsNull(PlayerListView.listCache.Get("7-2-1-0"));
+        var thread = (ChatThread)ChatLogView.Existing().entries.ElementAt(0);
+        Assert.AreEqual(ChatThread.MaxUnread, thread.UnreadCount, "the unread count stops at 99");
+        Assert.AreEqual(100, thread.Messages.Size());
+        connection.Close();
+    }
+
     // ---- the catalogue's synchronisation against the double ----
 
     static readonly string[] CatalogueRecords = {

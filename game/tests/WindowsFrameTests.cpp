@@ -26,7 +26,7 @@ TEST_P(WindowsFrame, TheCaseIsDrawnAsChecked)
                                         "-golden.png");
 }
 
-const char* const kCases[] = {"popup", "windows"};
+const char* const kCases[] = {"popup", "windows", "chat", "players"};
 
 INSTANTIATE_TEST_SUITE_P(game_windows, WindowsFrame, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

@@ -81,6 +81,36 @@ public static class WindowsCheckCases
                         "The bridge is closed until the river falls.", new[] { false, false, true });
             choice.selected = 0;
             return true;
+        case "chat":
+            ChatLogView chat = ChatLogView.GetInstance();
+            chat.AddPublicLine("Ann", "Hello from the well!");
+            for (int i = 0; i < 3; i++)
+                chat.AddPrivateMessage(7, "Bo", i % 2 == 0 ? "Are you coming to the market?" : "Soon", i % 2, null);
+            chat.OpenConversation(new PlayerCharacter { id = 7, name = "Bo" });
+            return true;
+        case "players":
+            var w = new ByteWriter();
+            w.WriteUTF("Near you");
+            w.WriteInt(7);
+            w.WriteByte(1);
+            w.WriteByte(2);
+            w.WriteShort(3);
+            string[] names = { "Ann", "Bo", "Cy" };
+            for (int i = 0; i < 3; i++)
+            {
+                w.WriteByte(0);
+                w.WriteInt(500 + i);
+                w.WriteShort(-1);
+                w.WriteUTF(names[i]);
+                w.WriteUTF(i == 0 ? "at the well" : "");
+            }
+            w.WriteByte(1);
+            w.WriteByte(4);
+            w.WriteUTF("Wave");
+            PlayerListView players = PlayerListView.GetInstance();
+            players.OnListReply("7-2-1", w.ToByteArray());
+            players.SetDragging(false);
+            return true;
         }
         return false;
     }

@@ -602,6 +602,45 @@ def scenario_wheel(server):
     peer.expect_end()
 
 
+
+# ---- the player lists and the chat log ----
+
+def player_list_body(title, list_id, list_kind, players, options):
+    """A player list reply's body: players are (items, id, badge, name, status)."""
+    body = text(title) + struct.pack(">ibbh", list_id, 1, list_kind, len(players))
+    for items, actor, badge, name, status in players:
+        body += struct.pack(">b", len(items)) + b"".join(struct.pack(">h", i) for i in items)
+        body += struct.pack(">ih", actor, badge) + text(name) + text(status)
+    body += struct.pack(">b", len(options))
+    for code, label in options:
+        body += struct.pack(">b", code) + text(label)
+    return body
+
+
+def place_list_body(title, list_id, list_kind, places):
+    body = text(title) + struct.pack(">ibbh", list_id, 0, list_kind, len(places))
+    for icon, name, description in places:
+        body += struct.pack(">h", icon) + text(name) + text(description)
+    return body + struct.pack(">b", 0)
+
+
+def scenario_lists(server):
+    # A list asked for by the key 7-2-1 is fetched once: the second ask is
+    # answered from the cache, so the next frame is the row's default choice
+    # (-81 with option -1). Keys of one and three hyphens are not kept. Then
+    # 100 private lines of one partner.
+    peer = handshake(server)
+    peer.expect_frame(-59, struct.pack(">ibb", 7, 2, 1))
+    players = [([3, 4], 501, -1, "Ann", "at the well"), ([], 502, 9, "Bo", "")]
+    peer.send_frame(-81, text("7-2-1") + player_list_body("Near you", 7, 2, players, [(4, "Wave"), (5, "Trade")]))
+    peer.expect_frame(-81, struct.pack(">ibhb", 7, 2, 1, -1))
+    place = [(12, "Mill", "an old mill by the river")]
+    peer.send_frame(-81, text("7-2") + place_list_body("Places", 8, 3, place))
+    peer.send_frame(-81, text("7-2-1-0") + place_list_body("Places", 8, 3, place))
+    for i in range(100):
+        peer.send_frame(-6, struct.pack(">i", 42) + text("Bo") + text("line %d" % i))
+    peer.expect_end()
+
 SCENARIOS = {
     "wheel": scenario_wheel,
     "hall_rooms": scenario_hall_rooms,
@@ -623,6 +662,7 @@ SCENARIOS = {
     "catalogue_bad_image": scenario_catalogue_bad_image,
     "hub_sync": scenario_hub_sync,
     "player_hub": scenario_player_hub,
+    "lists": scenario_lists,
 }
 
 

@@ -102,7 +102,7 @@ public class ConnectionEventHandler
 
     public void ShowTitledText(int id, string title, string body)
     {
-        ChatLogView.GetInstance().AddTitledText(id, title, body, 0, 0);
+        ChatLogView.GetInstance().AddPrivateMessage(id, title, body, 0, null);
     }
 
     public void ShowBanner(string text)
@@ -460,7 +460,7 @@ public class ChoiceMenuAction : ActionCallback
         string key = id.ToString(CultureInfo.InvariantCulture) + KeySeparator +
                      kind.ToString(CultureInfo.InvariantCulture) + KeySeparator +
                      index.ToString(CultureInfo.InvariantCulture);
-        if (PlayerListView.GetInstance().Open(key))
+        if (PlayerListView.GetInstance().ShowCached(key))
             return;
         RequestService.GetInstance().RequestMinus59(id, kind, index);
     }

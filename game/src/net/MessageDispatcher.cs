@@ -362,19 +362,7 @@ public class MessageDispatcher : ConnectionListener
         {
             string key = r.Text();
             sbyte[] rest = r.Rest();
-            return Stop(() => {
-                PlayerListView store = PlayerListView.GetInstance();
-                if (CountOf(key, '-') == 2 || key == PlayerListView.specialKey)
-                {
-                    PlayerListView.store.Put(key, rest);
-                    store.Open(key);
-                }
-                else
-                {
-                    store.Load(rest, key);
-                    GameCanvas.EndWaiting();
-                }
-            });
+            return Stop(() => PlayerListView.GetInstance().OnListReply(key, rest));
         }
         case -78:
         {
@@ -1594,15 +1582,6 @@ public class MessageDispatcher : ConnectionListener
     static bool IsCurrent(ViewBase screen)
     {
         return screen != null && GameCanvas.currentScreen == screen;
-    }
-
-    static int CountOf(string text, char c)
-    {
-        int count = 0;
-        foreach (char each in text)
-            if (each == c)
-                count++;
-        return count;
     }
 
     static string DecimalText(int value)

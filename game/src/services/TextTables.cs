@@ -20,7 +20,8 @@ public class TextTables
                      ConnectionTimeout = 10, SessionExpired = 11, SmsSent = 12, SmsFailed = 13, RegionPickCaption = 14,
                      ProfileLabelA = 15, ProfileLabelB = 16, ConnectFailed = 17, ConnectFailedAgain = 18,
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
-                     LeftTable = 24, TableClosed = 25, OfflineNotice = 26, LogOutQuestion = 27,
+                     LeftTable = 24, TableClosed = 25, OfflineNotice = 26, LogOutQuestion = 27, OptionsCaption = 28, ChatCaption = 29,
+                     VisitCaption = 30, ReloadCaption = 31, RemoveContactQuestion = 32, SendCaption = 33,
                      AltAmountTitle = 45;
     // The feature handlers' texts.
     public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
@@ -151,6 +152,12 @@ public class TextTables
         case ConnectFailedAgain: return b ? "Still no server answers." : "The server still cannot be reached.";
         case OfflineNotice: return b ? "No connection" : "Offline";
         case LogOutQuestion: return b ? "Leave the game?" : "Log out?";
+        case OptionsCaption: return "Options";
+        case ChatCaption: return "Chat";
+        case VisitCaption: return "Visit";
+        case ReloadCaption: return b ? "Refresh" : "Reload";
+        case RemoveContactQuestion: return b ? "Remove this contact?" : "Remove from your contacts?";
+        case SendCaption: return "Send";
         case RetryCaption: return b ? "Try again" : "Retry";
         case BackCaption: return "Back";
         case OpenLinkCaption: return "Open";
@@ -262,6 +269,12 @@ public class TextTables
     public static string amountPrompt { get { return texts[AmountPrompt]; } }
     public static string marketOpenText { get { return texts[MarketOpen]; } }
     public static string cardsShownText { get { return texts[CardsShown]; } }
+    public static string optionsCaption { get { return texts[OptionsCaption]; } }
+    public static string chatCaption { get { return texts[ChatCaption]; } }
+    public static string visitCaption { get { return texts[VisitCaption]; } }
+    public static string reloadCaption { get { return texts[ReloadCaption]; } }
+    public static string removeContactQuestion { get { return texts[RemoveContactQuestion]; } }
+    public static string sendCaption { get { return texts[SendCaption]; } }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()
