@@ -1,28 +1,5 @@
-// Stand-ins for the map's markers, labels, companions and overlay until the
-// figures build them: they carry what the world places and looks up.
-public class MapMarker : MapObject
-{
-    public int graphic;
-    public int actionCode = -1;
-    public int valueA, valueB;
-    // How many of the hub's object there are (its label shows when some are).
-    public int count;
-
-    public MapMarker(int x, int y)
-    {
-        this.x = x;
-        this.y = y;
-        kind = KindMarker;
-    }
-
-    public MapMarker(int graphic, int x, int y, int valueA, int valueB) : this(x, y)
-    {
-        this.graphic = graphic;
-        this.valueA = valueA;
-        this.valueB = valueB;
-    }
-}
-
+// Stand-ins for the map's sprite markers, labels and overlay until they are
+// built: they carry what the world places and looks up.
 public class MapSpriteMarker : MapMarker
 {
     public MapSpriteMarker(int graphic, int x, int y, int valueA, int valueB) : base(graphic, x, y, valueA, valueB) {}
@@ -33,19 +10,6 @@ public class MapLabel : MapMarker
     public string text;
 
     public MapLabel(string text, int x, int y) : base(x, y) { this.text = text; }
-}
-
-public class CompanionActor : Actor
-{
-    public Actor owner;
-
-    public CompanionActor(Actor owner)
-    {
-        this.owner = owner;
-        Kind = KindCompanion;
-        if (owner != null)
-            SetPosition(owner.X, owner.Y);
-    }
 }
 
 public class MapOverlay

@@ -15,6 +15,11 @@ public class GameFiguresTests : GameFixture
         CatalogueManagerA.ResetStatics();
         FigureWorld.Reset();
         MapEffects.Reset();
+        HubScreen.ResetWorld();
+        CatalogueManagerB.ResetStatics();
+        HubWanderer.SelectedPen = HubPet.SelectedPen = -1;
+        HubWanderer.CallPoint = HubPet.CallPoint = null;
+        ServerConnection.sender.Clear();
         SpeechBubble.FlatViewMode = false;
     }
 
@@ -871,5 +876,214 @@ public class GameFiguresTests : GameFixture
             rain.Step();
         CollectionAssert.DoesNotContain(GameCanvas.canvasEffects, rain);
         Assert.AreEqual(0, rain.particles.Size());
+    }
+
+    // ---- creatures, companions and still things on the map
+
+    static FigureDef Kind(sbyte id, sbyte penClass)
+    {
+        var kind = new FigureDef { id = id, firstText = "kind" + id, firstByte = 4, secondByte = penClass, amount = 2 };
+        CatalogueManagerB.figureDefs.AddElement(kind);
+        return kind;
+    }
+
+    [Test]
+    public void AWalkStraightUpUsesHeadingNinety()
+    {
+        WorldController.MapWidth = WorldController.MapHeight = 10;
+        WorldController.TileCodes = Enumerable.Repeat((sbyte)'P', 100).ToArray();
+        Kind(50, 2);
+        var c = new AnimatedActor(100, 100, 1, 50);
+        c.Destination = new MapPoint(100, 60);
+        c.AimAtTarget();
+        c.State = Actor.StateWalking;
+        Assert.AreEqual(90, c.Heading);
+        for (int i = 0; i < 3; i++)
+            c.WalkStep();
+        Assert.AreEqual(new[] { 100, 98 }, new[] { c.X, c.Y }, "only y moves, from the walk's start");
+    }
+
+    [Test]
+    public void AWandererWaitsByItsKind()
+    {
+        foreach (sbyte kind in new sbyte[] { 50, 52 })
+        {
+            Kind(kind, 2);
+            var w = new HubWanderer(1, kind);
+            w.StopWalking();
+            Assert.AreEqual(kind == 50 ? 100 : 200, w.WaitTicks, "kind " + kind);
+        }
+    }
+
+    [TestCase(19, 14, true)]
+    [TestCase(20, 14, false)]
+    [TestCase(19, 15, false)]
+    public void ACalledWandererArrivesWithinTheCallBox(int dx, int dy, bool arrived)
+    {
+        Kind(50, 2);
+        HubWanderer.CallPoint = new MapPoint(200, 200);
+        HubWanderer.SelectedPen = 7;
+        HubScreen.SupplyStock.Add(7);
+        var w = new HubWanderer(3, 50) { Called = true, NeedsCare = true };
+        w.SetPosition(200 - dx, 200 - dy);
+        w.StopWalking();
+        Assert.AreEqual(!arrived, w.Called);
+        Assert.AreEqual(arrived ? -1 : 7, HubWanderer.SelectedPen);
+    }
+
+    [Test]
+    public void OnlyOneCreatureUsesTheSupply()
+    {
+        Kind(50, 2);
+        HubWanderer.CallPoint = new MapPoint(200, 200);
+        HubWanderer.SelectedPen = 7;
+        HubScreen.SupplyStock.Add(7);
+        HubScreen.ownerId = 44;
+        foreach (int id in new[] { 1, 2 })
+        {
+            var w = new HubWanderer(id, 50) { Called = true, NeedsCare = true };
+            w.SetPosition(200, 200);
+            w.StopWalking();
+        }
+        Assert.AreEqual(1, ServerConnection.sender.Snapshot().Count(m => m.command == 65),
+                        "the first use lets go of the supply");
+        Assert.IsFalse(HubScreen.RequestUseSupply(8, 1), "not in stock: nothing sent");
+    }
+
+    [TestCase(2, true)]
+    [TestCase(3, false)]
+    public void FoodIsEatenWithinTwoPixels(int gap, bool eaten)
+    {
+        Kind(50, 1);
+        var f = new FollowerActor(100, 100, 5, 50) { NeedsCare = true, Called = true, OwnerId = 5 };
+        HubScreen.FoodItems[0].AddElement(new StepMover { x = 100 + gap, y = 100 - gap, tag = 9 });
+        f.StopWalking();
+        Assert.AreEqual(eaten ? 0 : 1, HubScreen.FoodItems[0].Size());
+        Assert.AreEqual(!eaten, f.NeedsCare);
+        Assert.AreEqual(100, f.WaitTicks, "no leader: it idles 100 ticks");
+    }
+
+    [Test]
+    public void AWanderingFollowerWalksAtMostOneHundredAndFifty()
+    {
+        Kind(50, 1);
+        var f = new FollowerActor(0, 0, 5, 50) { OwnerId = 5, Destination = new MapPoint(400, 0) };
+        f.AimAtTarget();
+        Assert.AreEqual(150, f.WalkLength);
+    }
+
+    [Test]
+    public void TheCompanionTrailsItsOwner()
+    {
+        WorldController.MapWidth = 20;
+        WorldController.MapHeight = 5;
+        WorldController.TileCodes = Enumerable.Repeat((sbyte)'P', 100).ToArray();
+        var item = new FigureTemplate { id = 100, firstAttribute = -1 };
+        CatalogueManagerA.templates = new ObjectTemplate[101];
+        CatalogueManagerA.templates[100] = item;
+        var owner = new PlayerCharacter { Id = 1 };
+        owner.SetPosition(100, 60);
+        owner.AddToInnerList(new ItemEntry { id = 100 });
+        WorldController.AddObject(owner);
+        var companion = WorldController.ObjectList.ToArray().OfType<CompanionActor>().Single();
+        Assert.AreEqual(100, owner.SpecialItemId);
+        Assert.AreEqual(0, owner.items.Size(), "the special item leaves the outfit");
+        companion.LastOwnerX = 100;
+        companion.LastOwnerY = 60;
+        companion.RecordOwnerTrail();
+        Assert.AreEqual(0, companion.Trail.Size(), "an owner standing still adds nothing");
+        owner.X = 141;
+        owner.Facing = Actor.FacingRight;
+        companion.RecordOwnerTrail();
+        Assert.AreEqual(1, companion.Trail.Size());
+        var point = (MapPoint)companion.Trail.ElementAt(0);
+        Assert.That(point.x, Is.InRange(141 - 29, 141 - 10), "behind an owner facing right");
+
+        var lone = new PlayerCharacter { Id = 2 };
+        lone.SpecialItemId = 1999;
+        Assert.IsNull(CompanionActor.For(lone), "a special item missing from the catalogue: no companion");
+        WorldController.AddObject(lone);
+        Assert.Contains(lone, WorldController.ObjectList.ToArray(), "the player is still added");
+    }
+
+    [Test]
+    public void TheSpecialFigureHops()
+    {
+        Kind(60, 4);
+        var s = new HubSpecialFigure(1, 60, 1);
+        s.hopTicks = 8;
+        var lifts = new List<int>();
+        for (int i = 0; i < 9; i++)
+        {
+            s.Paused = true;
+            s.PausedSince = (int)GameCanvas.CurrentTimeSeconds();
+            s.Update();
+            lifts.Add(s.LiftY);
+        }
+        CollectionAssert.AreEqual(new[] { -6, -7, -8, -9, -8, -7, -6, -5, 0 }, lifts);
+        Assert.AreEqual(7, s.Kind);
+    }
+
+    [Test]
+    public void APetCountdownOfOneSendsOneRequest()
+    {
+        now = 10000;
+        var pet = new PetSite { Countdown = 1, LastTick = 5000 };
+        pet.Update();
+        pet.Update();
+        now = 12000;
+        pet.Update();
+        Assert.AreEqual(1, ServerConnection.sender.Snapshot().Count(m => m.command == 83));
+        Assert.AreEqual(0, pet.Countdown);
+        Assert.AreEqual(0, pet.Height, "the picture has not arrived");
+    }
+
+    [Test]
+    public void ADecorationIsCulledByItsRegionsWidth()
+    {
+        CatalogueManagerA.imageTable.Put("5", new ImageEntry(5, 1) {
+            image = new GameImage { name = "decor", width = 64, height = 64 } });
+        CatalogueManagerA.imageFrames = new[] { new ImageFrame { imageId = 5, width = 50, height = 10 },
+                                                new ImageFrame { imageId = 5, width = 60, height = 10 } };
+        var kind = new MapArea { id = 3, firstNumber = 0, xOffset = 10, yOffset = 0 };
+        CatalogueManagerA.objectDefs.AddElement(kind);
+        ViewRoot.Scale = 1;
+        MapCamera.X = 100;
+        MapCamera.Y = 0;
+        GameCanvas.canvasWidth = 480;
+        GameCanvas.viewHeight = 320;
+        var d = new MapDecoration { x = 30, y = 50, KindId = 3 };
+        List<string> narrow = DrawJournal(g => d.Paint(g));
+        CollectionAssert.IsEmpty(narrow, "90 < 100");
+        Assert.AreEqual(50, d.DrawWidth);
+        kind.firstNumber = 1;
+        d.DrawWidth = 0;
+        List<string> wide = DrawJournal(g => d.Paint(g));
+        Assert.AreEqual(1, wide.Count);
+        Assert.AreEqual(new[] { 40, 50 }, new[] { d.AnchorX, d.AnchorY });
+        var lost = new MapDecoration { x = 7, y = 8, KindId = 99 };
+        Assert.AreEqual(new[] { 7, 8 }, new[] { lost.AnchorX, lost.AnchorY }, "no kind: anchored at its place");
+        MapCamera.X = 0;
+    }
+
+    [Test]
+    public void MarqueeAndSmoothSteps()
+    {
+        var text = new MarqueeText("x", 100);
+        var offsets = new List<int>();
+        for (int i = 0; i < 31; i++)
+        {
+            text.Step(70);
+            offsets.Add(text.Offset);
+        }
+        CollectionAssert.AreEqual(Enumerable.Range(1, 30).Concat(new[] { -20 }), offsets);
+        var p = new SmoothPoint(0, 0) { TargetX = 10 };
+        var xs = new List<int>();
+        for (int i = 0; i < 12; i++)
+        {
+            p.Step();
+            xs.Add(p.X);
+        }
+        CollectionAssert.AreEqual(new[] { 2, 4, 6, 7, 7, 8, 9, 9, 9, 9, 10, 10 }, xs);
     }
 }

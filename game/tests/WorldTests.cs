@@ -183,9 +183,13 @@ public class WorldTests : GameFixture
         Assert.IsNull(WorldController.CurrentTarget);
         WorldController.RemoveObject(player);
 
+        // The special item is a part-drawn catalogue item: it walks beside its owner.
+        CatalogueManagerA.templates = new ObjectTemplate[301];
+        CatalogueManagerA.templates[300] = new FigureTemplate { id = 300, firstAttribute = -1 };
         var owner = new PlayerCharacter { Id = 9, SpecialItemId = 300 };
         WorldController.AddObject(owner);
-        Assert.AreSame(owner, WorldController.FindCompanionByOwnerId(9).owner);
+        Assert.AreSame(owner, WorldController.FindCompanionByOwnerId(9).Owner);
+        CatalogueManagerA.templates = null;
         WorldController.RemoveObjectWithLinked(owner);
         WorldController.RemoveObjectWithLinked(other);
         Assert.AreEqual(0, WorldController.ObjectList.Size());

@@ -113,7 +113,7 @@ public class MapArea
 
 // An object placed on the map: the placement table's entry, and the markers
 // the world receives with a map.
-public class MapDecoration
+public partial class MapDecoration
 {
     public int x, y;
     // Where the network client moves the marker to.

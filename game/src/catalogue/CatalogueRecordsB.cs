@@ -19,7 +19,7 @@ public class KeyedItem
     public sbyte itemByte = 1;
 }
 
-public class FigureDef
+public partial class FigureDef
 {
     public const int GridRows = 3, GridColumns = 12;
 

@@ -54,6 +54,8 @@ public partial class PlayerCharacter
     public bool Leaving, BlockedByObjects;
     public sbyte FinalFacing;
     public short SpecialItemId = -1, BadgeIconId = -1, TitleIconId = -1;
+    // A per-cent value of the server's: the companion walks slower below 70.
+    public short CompanionVigour = 100;
     public sbyte RankMarker = -1;
     public int Heading;
     public short ScheduleTick;

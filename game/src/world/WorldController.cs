@@ -330,17 +330,19 @@ public partial class WorldController
             var item = (MapObject)ObjectList.ElementAt(i);
             if (item.kind != MapObject.KindCompanion)
                 continue;
-            var companion = (CompanionActor)item;
-            if (companion.owner != null && companion.owner.Id == id)
+            var companion = item as CompanionActor;
+            if (companion != null && companion.Owner != null && companion.Owner.Id == id)
                 return companion;
         }
         return null;
     }
 
+    // No companion for a special item the catalogue does not draw in parts.
     public static void AddCompanionOf(PlayerCharacter player)
     {
-        if (player.SpecialItemId != -1)
-            ObjectList.AddElement(new CompanionActor(player));
+        CompanionActor companion = CompanionActor.For(player);
+        if (companion != null)
+            ObjectList.AddElement(companion);
     }
 
     public static void SetWeather(sbyte kind)
