@@ -60,7 +60,7 @@ public class RegionSpot
     }
 }
 
-public partial class RoomScreen : JournaledScreen
+public partial class RoomScreen : JournaledScreen, TextReceiver
 {
     // The player figure chosen on the map.
     public static Actor selectedPlayer;
@@ -74,6 +74,7 @@ public partial class RoomScreen : JournaledScreen
     public static int standX, standY;
     static RoomScreen singleton;
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
+    public static RoomScreen Existing() { return singleton; }
     public static void ReportPosition(int x, int y, sbyte facing)
     {
         CallJournal.Record("RoomScreen.ReportPosition", x, y, facing);

@@ -59,19 +59,6 @@ public class JournaledWindow : WindowBase
     public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-public class TextInputScreen : JournaledView
-{
-    public static bool active;
-    public static int state;
-    static TextInputScreen singleton;
-    public static TextInputScreen GetInstance() { return singleton ?? (singleton = new TextInputScreen()); }
-    public static TextInputScreen Existing() { return singleton; }
-    public void StartEditing(string text) { CallJournal.Record("TextInputScreen.StartEditing", text); }
-    public void ApplyKeyboardText(int key, string value) { CallJournal.Record("TextInputScreen.ApplyKeyboardText", key); }
-    public void OpenChatLine() { CallJournal.Record("TextInputScreen.OpenChatLine"); }
-    public static void PlaceForHeight(int height) { CallJournal.Record("TextInputScreen.PlaceForHeight", height); }
-}
-
 public class StartImageScreen : JournaledScreen
 {
     static StartImageScreen singleton;
@@ -166,12 +153,6 @@ public class LayoutScreenD : JournaledScreen
 {
     static LayoutScreenD singleton;
     public static LayoutScreenD Existing() { return singleton; }
-}
-
-public class FormOverlay : JournaledView
-{
-    static FormOverlay singleton;
-    public static FormOverlay Existing() { return singleton; }
 }
 
 public partial class HubScreen : JournaledScreen

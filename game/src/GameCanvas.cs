@@ -142,6 +142,8 @@ public partial class GameCanvas
         WheelScreen.ResetStatics();
         GuideOverlay.ResetStatics();
         ArrivalSequence.ResetStatics();
+        TextInputScreen.ResetStatics();
+        FormOverlay.ResetStatics();
         fullScreenView = null;
         canvasEffects = new List<CanvasEffect>();
         tickerEntries = new List<TickerEntry>();

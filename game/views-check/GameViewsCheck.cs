@@ -80,6 +80,10 @@ public static class ViewsCheckScreens
             return GameCanvas.currentScreen is WheelScreen;
         case "picker":
             return GameCanvas.activeDialog is NumberPickerPopup;
+        case "textinput":
+            return TextInputScreen.active;
+        case "form":
+            return GameCanvas.fullScreenView is FormOverlay;
         case "guide":
             return GameCanvas.overlayView is GuideOverlay && GuideOverlay.GuidedView == GameCanvas.currentScreen;
         default:
@@ -108,6 +112,20 @@ public static class ViewsCheckScreens
             wheel.Open(backdrop, 1);
             wheel.needleAngle = 200;
             wheel.wheelAngle = 300;
+            break;
+        case "textinput":
+            TextInputScreen input = TextInputScreen.GetInstance();
+            input.Open();
+            foreach (char c in "Hello there")
+                input.KeyPressed(c);
+            break;
+        case "form":
+            FormOverlay form = FormOverlay.GetInstance();
+            var fields = new[] { new TextField(0, backdrop, null), new TextField(0, backdrop, null) };
+            fields[0].SetText("Ann");
+            form.Show(fields, new[] { new[] { "Name", "" }, new[] { "Age", "years" } }, new Command("OK", (sbyte)0),
+                      GameCanvas.canvasHeight);
+            GameCanvas.fullScreenView = form;
             break;
         case "guide":
             GameCanvas.overlayMode = true;
