@@ -35,7 +35,8 @@ public class PaintCheckScreen : ViewBase
                                                     Color.white, Color.black);
 
     // Two figures on a world: outfits of three layers worn out of order (a
-    // body, a coat, a face), one facing right mid-hop, one speaking.
+    // body, a coat, a face), one facing right mid-hop, one speaking; a
+    // creature and a decoration beside them.
     readonly WorldController world = new WorldController();
 
     public PaintCheckScreen()
@@ -88,6 +89,21 @@ public class PaintCheckScreen : ViewBase
         var marker = new TapMarker("Well", 480, 540);
         marker.MarkerFrame = 0;
         MapEffects.Ground.Add(marker);
+        // A hen of the second catalogue with its care gauge and countdown,
+        // and a decoration drawn from a region of a catalogue image.
+        var hen = new FigureDef { id = 50, firstText = "Hen", firstByte = 6, secondByte = 2, amount = 2,
+                                  numbers = new short[] { 77, 77, 77 } };
+        foreach (sbyte[] row in hen.grid)
+            for (int i = 0; i < row.Length; i++)
+                row[i] = 1;
+        CatalogueManagerB.figureDefs.AddElement(hen);
+        CatalogueManagerA.images.Put("77", new CachedImage(actors));
+        var creature = new AnimatedActor(300, 560, 1, 50) { CareGauge = 50, StageSeconds = 30, Facing = Actor.FacingLeft };
+        WorldController.AddObject(creature);
+        CatalogueManagerA.imageTable.Put("5", new ImageEntry(5, 1) { image = coins });
+        CatalogueManagerA.imageFrames = new[] { new ImageFrame { imageId = 5, x = 0, y = 0, width = 26, height = 13 } };
+        CatalogueManagerA.objectDefs.AddElement(new MapArea { id = 3, firstNumber = 0, xOffset = -13, yOffset = -13 });
+        decoration = new MapDecoration { x = 400, y = 560, KindId = 3 };
         GameRandom kept = GameMath.Generator;
         var values = new int[997];
         for (int i = 0; i < values.Length; i++)
@@ -106,6 +122,7 @@ public class PaintCheckScreen : ViewBase
     }
 
     readonly MapEffect rain;
+    readonly MapDecoration decoration;
 
     // A layer as a block whose marker edge shows the facing.
     static void Block(Graphics2D g, int colour, int x, int y, sbyte facing, int size)
@@ -154,6 +171,7 @@ public class PaintCheckScreen : ViewBase
         actorCells.DrawFrameUnchecked(2, 290, 300, 0, g);
         none.DrawFrame(0, 360, 300, 0, 0, g);
         none.DrawIndexed(0, 360, 300, 0, g);
+        decoration.Paint(g);
         world.PaintObjects(g);
         rain.Paint(g);
     }
