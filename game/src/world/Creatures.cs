@@ -70,15 +70,7 @@ public class AnimatedActor : Actor
             return;
         }
         if (Frame == 0)
-        {
-            if (GameMath.Random(5 * (KindId - 50) + 5) == 2)
-            {
-                State = 2;
-                Facing = (sbyte)GameMath.RandomPick(FacingRight, FacingLeft);
-            }
-            else
-                State = StateIdle;
-        }
+            ChooseIdleState(5 * (KindId - 50) + 5);
         if (WaitTicks > 0)
         {
             WaitTicks -= 1;
@@ -114,15 +106,46 @@ public class AnimatedActor : Actor
         Heading = GameMath.AngleOf(Destination.x - X, -(Destination.y - Y));
     }
 
-    // Positions are recomputed from the walk's start, so the walk keeps a
-    // straight line; it ends on the first step past the walk's length.
-    public virtual void WalkStep()
+    // Once a frame cycle while idle: the idle variant (state 2, facing
+    // either way) with a chance of one in bound, else plain idle.
+    protected void ChooseIdleState(int bound)
+    {
+        if (GameMath.Random(bound) == 2)
+        {
+            State = 2;
+            Facing = (sbyte)GameMath.RandomPick(FacingRight, FacingLeft);
+        }
+        else
+            State = StateIdle;
+    }
+
+    // The offset of the walk's current step from its start, step pixels a
+    // step along the heading.
+    protected void WalkOffset(int step, out int dx, out int dy)
     {
         if (GameMath.CosTable == null)
             GameMath.BuildTables();
         int n = WalkCount, a = GameMath.NormalizeAngle(Heading);
-        int dx = ((n * GameMath.AngleTableB(a)) >> 10) * Speed;
-        int dy = (-Speed * n * GameMath.AngleTableA(a)) >> 10;
+        dx = ((n * GameMath.AngleTableB(a)) >> 10) * step;
+        dy = (-step * n * GameMath.AngleTableA(a)) >> 10;
+    }
+
+    // Positions are recomputed from the walk's start, so the walk keeps a
+    // straight line; it ends on the first step past the walk's length.
+    protected void AdvanceWalk(int dx, int dy)
+    {
+        X = TargetX + dx;
+        Y = TargetY + dy;
+        int d = GameMath.Distance(TargetX, TargetY, X, Y);
+        WalkCount += 1;
+        if (d > WalkLength)
+            StopWalking();
+    }
+
+    public virtual void WalkStep()
+    {
+        int dx, dy;
+        WalkOffset(Speed, out dx, out dy);
         if (TryStep(dx, dy))
         {
             if (SlideAround(dx, dy))
@@ -133,12 +156,7 @@ public class AnimatedActor : Actor
             StopWalking();
             return;
         }
-        X = TargetX + dx;
-        Y = TargetY + dy;
-        int d = GameMath.Distance(TargetX, TargetY, X, Y);
-        WalkCount += 1;
-        if (d > WalkLength)
-            StopWalking();
+        AdvanceWalk(dx, dy);
     }
 
     public virtual void OnTick() {}
@@ -374,13 +392,7 @@ public class CompanionActor : AnimatedActor
         {
             if (Frame == 0)
             {
-                if (GameMath.Random(2 * SpeedClass + 3) == 2)
-                {
-                    State = 2;
-                    Facing = (sbyte)GameMath.RandomPick(FacingRight, FacingLeft);
-                }
-                else
-                    State = StateIdle;
+                ChooseIdleState(2 * SpeedClass + 3);
                 if (Floating)
                     State = 2;
             }
@@ -470,21 +482,13 @@ public class CompanionActor : AnimatedActor
     // Slower while the owner's vigour is below 70; never blocked by the map.
     public override void WalkStep()
     {
-        if (GameMath.CosTable == null)
-            GameMath.BuildTables();
         int v = Owner.CompanionVigour;
         int step = v >= 70 ? Speed : Speed * v / 100;
         if (step < 1)
             step = 1;
-        int n = WalkCount, a = GameMath.NormalizeAngle(Heading);
-        int dx = ((n * GameMath.AngleTableB(a)) >> 10) * step;
-        int dy = (-step * n * GameMath.AngleTableA(a)) >> 10;
-        X = TargetX + dx;
-        Y = TargetY + dy;
-        int d = GameMath.Distance(TargetX, TargetY, X, Y);
-        WalkCount += 1;
-        if (d > WalkLength)
-            StopWalking();
+        int dx, dy;
+        WalkOffset(step, out dx, out dy);
+        AdvanceWalk(dx, dy);
     }
 
     public override void Paint(Graphics2D g)
