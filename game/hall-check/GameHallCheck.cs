@@ -24,6 +24,7 @@ public class GameHallCheck : MonoBehaviour
         case "rooms": ShowRooms(); break;
         case "tables": ShowTables(); break;
         case "table": ShowTable(); break;
+        case "duel": ShowDuel(); break;
         default: GameSelectScreen.GetInstance().Show(); break;
         }
         GameSelectScreen.LandscapeMode = true;
@@ -36,6 +37,58 @@ public class GameHallCheck : MonoBehaviour
     {
         g.SetColor(colour);
         g.FillRect(x - size / 2, y, size, size);
+    }
+
+    // Catalogue images the duel draws, from the hall's gem strip and cursor.
+    static void Seed(short id, string name)
+    {
+        GameImage image = GameImage.CreateFromBytesResource(TextTables.ImageFolder(ViewRoot.Scale == 2 ? 2 : 1) + name);
+        var record = new CachedImage(image);
+        if (image != null)
+            record.width = (short)image.width;
+        CatalogueManagerA.images.Put(CatalogueManagerA.Key(id), record);
+    }
+
+    // A duel in the other player's turn with the bars running.
+    static void ShowDuel()
+    {
+        foreach (short id in new short[] { GemDuelScreen.GemsId, GemDuelScreen.GemsSmallId, GemDuelScreen.GemLargeId })
+            Seed(id, "gemstrip");
+        foreach (short id in new short[] { GemDuelScreen.CursorId, GemDuelScreen.CursorSmallId, GemDuelScreen.CursorLargeId })
+            Seed(id, "gemcursor");
+        ExtendedViewBase.SeatCount = 2;
+        ExtendedViewBase.Room = 1;
+        ExtendedViewBase.Table = 2;
+        ExtendedViewBase.Players = new ListWrapper();
+        var other = new PlayerCharacter { id = 40 };
+        other.SetName("p40");
+        foreach (PlayerCharacter p in new[] { other, GameSetup.player })
+        {
+            p.SetBoardValue(1, p == other ? 180 : 240);
+            p.SetBoardValue(5, 300);
+            p.SetBoardValue(2, p == other ? 10 : 35);
+            p.SetBoardValue(6, 50);
+            p.SetBoardValue(7, p == other ? 3 : 0);
+            ExtendedViewBase.Players.AddElement(p);
+        }
+        ExtendedViewBase.OwnSeat = 1;
+        var board = new sbyte[8][];
+        for (int r = 0; r < 8; r++)
+        {
+            board[r] = new sbyte[8];
+            for (int c = 0; c < 8; c++)
+                board[r][c] = (sbyte)((c + 2 * r) % 6);
+        }
+        // A still clock: the countdown reads the same in every run.
+        GameClock.SetSource(() => 100000);
+        GemDuelScreen duel = GemDuelScreen.GetInstance();
+        duel.Show();
+        duel.StartDuel(40, 20, board);
+        for (int i = 0; i < 40 && duel.BoardSettling; i++)
+            duel.Tick();
+        duel.CursorCell = 27;
+        other.SetBoardValue(3, -40);
+        GameSetup.player.SetBoardValue(4, 10);
     }
 
     static void ShowRooms()

@@ -142,28 +142,6 @@ public partial class HubScreen
 }
 
 // The board game's screen.
-public class GemDuelScreen : ExtendedViewBase
-{
-    static GemDuelScreen singleton;
-    public static GemDuelScreen GetInstance() { return singleton ?? (singleton = new GemDuelScreen()); }
-    public int winnerId;
-    public sbyte finished;
-
-    public void OnCommand20(int b, sbyte a, sbyte[] board)
-    {
-        CallJournal.Record("GemDuelScreen.OnCommand20", b, a, board.Length);
-    }
-    public void OnMove(int id, sbyte from, sbyte to) { CallJournal.Record("GemDuelScreen.OnMove", id, from, to); }
-    public void OnCommand24(int id, sbyte[] board) { CallJournal.Record("GemDuelScreen.OnCommand24", id, board.Length); }
-    public void OnCommand49(int id) { CallJournal.Record("GemDuelScreen.OnCommand49", id); }
-    public void OnCommand51(ListWrapper lines) { CallJournal.Record("GemDuelScreen.OnCommand51", lines.Size()); }
-    public void OnCommand64(sbyte[] values, MapPoint[] points, sbyte x, ListWrapper texts)
-    {
-        CallJournal.Record("GemDuelScreen.OnCommand64", values.Length, points.Length, x, texts.Size());
-    }
-    public void OnCommand71(sbyte[] board) { CallJournal.Record("GemDuelScreen.OnCommand71", board.Length); }
-}
-
 public static partial class GameMath
 {
     // The world's count of the hub's content, after the hub catalogue synchronises.

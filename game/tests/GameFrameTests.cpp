@@ -109,32 +109,49 @@ INSTANTIATE_TEST_SUITE_P(game_profile, ProfileFrame, ::testing::ValuesIn(kProfil
 
 namespace
 {
-// The hall, its room and table lists and a table in its waiting room, each
-// drawn by the player (KAVRA_HALL_CHECK names the screen).
-class HallFrame : public ::testing::TestWithParam<const char*>
+// The hall, its room and table lists, a table in its waiting room and the gem
+// duel (on a 320 x 480 and a 640 x 1136 screen), each drawn by the player
+// (KAVRA_HALL_CHECK names the screen).
+struct HallRun
+{
+    const char* name;
+    const char* screen;
+    int width, height;
+};
+
+const HallRun kHallRuns[] = {{"hall", "hall", 0, 0},   {"rooms", "rooms", 0, 0},      {"tables", "tables", 0, 0},
+                             {"table", "table", 0, 0}, {"duel480", "duel", 320, 480}, {"duel1136", "duel", 640, 1136}};
+
+class HallFrame : public ::testing::TestWithParam<HallRun>
 {
 protected:
     const CapturedFrame& Frame()
     {
+        const HallRun& run = GetParam();
+        std::string arguments;
+        if (run.width > 0)
+        {
+            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/hall-" + run.name + ".cfg";
+            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
+            arguments = " --platform-config '" + config + "'";
+        }
         return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HALL_DATA, KAVRA_GAME_FRAME_WORK_DIR,
-                                  std::string("game-hall-") + GetParam(), "ES3", nullptr,
-                                  std::string("KAVRA_HALL_CHECK=") + GetParam() + " ");
+                                  std::string("game-hall-") + run.name, "ES3", nullptr,
+                                  std::string("KAVRA_HALL_CHECK=") + run.screen + " ", arguments);
     }
 };
 
 TEST_P(HallFrame, TheScreenIsDrawnAsChecked)
 {
     const CapturedFrame& frame = Frame();
-    EXPECT_NE(std::string::npos, frame.log.find(std::string("GameHallCheck: ") + GetParam() + " is current"))
+    EXPECT_NE(std::string::npos, frame.log.find(std::string("GameHallCheck: ") + GetParam().screen + " is current"))
         << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
-    ExpectFrameMatchesGolden(frame,
-                             std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-hall-" + GetParam() + "-golden.png");
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-hall-" + GetParam().name +
+                                        "-golden.png");
 }
 
-const char* const kHallScreens[] = {"hall", "rooms", "tables", "table"};
-
-INSTANTIATE_TEST_SUITE_P(game_hall, HallFrame, ::testing::ValuesIn(kHallScreens),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(game_hall, HallFrame, ::testing::ValuesIn(kHallRuns),
+                         [](const ::testing::TestParamInfo<HallRun>& info) { return std::string(info.param.name); });
 } // namespace

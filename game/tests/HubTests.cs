@@ -30,9 +30,7 @@ public class HubTests : GameFixture
         HubScreen.ResetHub();
         CatalogueManagerB.ResetStatics();
         HubHandler.GetInstance().resultTaken = 0;
-        GemDuelScreen screen = GemDuelScreen.GetInstance();
-        screen.winnerId = 0;
-        screen.finished = 0;
+        GemDuelScreen.ResetStatics();
         DeleteHubRecords();
     }
 
@@ -192,34 +190,42 @@ public class HubTests : GameFixture
     {
         Wire board = P().Repeat(1, 64);
         yield return Board("20", 20, P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(41).S(5).S(6).S(7).S(8),
-                           "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)",
-                           "GemDuelScreen.OnCommand20(1000, 3, 64)")
+                           "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)")
             .With(SeatTwo, () => {
                 CollectionAssert.AreEqual(new short[] { 2, 3, 0, 0, 2, 4, 1 }, Seated(0).boardValues);
+                Assert.AreEqual(1000, GemDuelScreen.GetInstance().TurnPlayerId);
+                Assert.AreEqual(3, ExtendedViewBase.TurnLimit);
                 Assert.AreEqual(40, Seated(1).boardAmount);
             });
         yield return Board("20 stops at a player not seated", 20,
-                           P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(99).S(5).S(6).S(7).S(8),
-                           "PlayerCharacter.SetStep(4)")
-            .With(SeatTwo, () => Assert.AreEqual(20, Seated(0).boardAmount));
-        yield return Board("21", 21, P().I(40).B(3).B(4), "GemDuelScreen.OnMove(40, 3, 4)");
-        yield return Board("24", 24, P().I(40).Raw(board.bytes), "GemDuelScreen.OnCommand24(40, 64)");
-        yield return Board("49", 49, P().I(41), "GemDuelScreen.OnCommand49(41)");
+                           P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(99).S(5).S(6).S(7).S(8))
+            .With(SeatTwo, () => Assert.AreEqual(10, Seated(0).boardAmount, "nothing is half applied"));
+        yield return Board("21", 21, P().I(40).B(3).B(4))
+            .With(() => {}, () => Assert.AreEqual(4, GemDuelScreen.GetInstance().CursorCell));
+        yield return Board("21 a cell off the board", 21, P().I(40).B(3).B(64))
+            .With(() => {}, () => Assert.AreEqual(0, GemDuelScreen.GetInstance().CursorCell));
+        yield return Board("24", 24, P().I(40).Raw(board.bytes))
+            .With(() => {}, () => Assert.AreEqual(40, GemDuelScreen.GetInstance().TurnPlayerId));
+        yield return Board("49", 49, P().I(41))
+            .With(() => {}, () => Assert.AreEqual(41, GemDuelScreen.GetInstance().TurnPlayerId));
         yield return Board("51", 51, P().I(40).I(30).I(41).I(-30),
-                           "PlayerCharacter.SetShownAmount(30)", "PlayerCharacter.SetShownAmount(-30)",
-                           "GemDuelScreen.OnCommand51(2)")
+                           "PlayerCharacter.SetShownAmount(30)", "PlayerCharacter.SetShownAmount(-30)")
             .With(SeatTwo, () => {
-                Assert.AreEqual(40, GemDuelScreen.GetInstance().winnerId);
+                Assert.AreEqual(40, GemDuelScreen.GetInstance().WinnerId);
+                Assert.IsTrue(GemDuelScreen.GetInstance().DuelOver);
                 Assert.AreEqual(new[] { 5, 10 }, new[] { Seated(0).boardAmount, Seated(1).boardAmount });
             });
-        yield return Board("64", 64, P().B(2).B(1).B(2).B(3).B(4).B(5).B(6).B(9).B(1).T("hi")
+        yield return Board("64", 64, P().B(2).B(1).B(2).B(3).B(4).B(5).B(5).B(9).B(1).T("hi")
                                         .I(40).B(7).S(5).S(150).S(260).B(0).I(41).B(8).S(1).S(2).S(3).B(1),
-                           "GemDuelScreen.OnCommand64(2, 2, 9, 1)")
+                           "PlayerCharacter.SetStep(4)", "PlayerCharacter.SetStep(4)")
             .With(SeatTwo, () => {
                 Assert.AreEqual(new[] { 50, 60 }, new int[] { Seated(0).BoardValue(3), Seated(0).BoardValue(4) });
-                Assert.AreEqual(1, GemDuelScreen.GetInstance().finished);
+                Assert.IsTrue(GemDuelScreen.GetInstance().HeavyHit);
             });
-        yield return Board("71", 71, board, "GemDuelScreen.OnCommand71(64)");
+        yield return Board("64 a kind out of range", 64, P().B(1).B(1).B(2).B(6).B(0).B(0)
+                                        .I(40).B(7).S(5).S(150).S(260).B(0).I(41).B(8).S(1).S(2).S(3).B(1))
+            .With(SeatTwo, () => Assert.AreEqual(0, Seated(0).BoardValue(3), "nothing is half applied"));
+        yield return Board("71", 71, board);
         yield return Board("22 nothing", 22, P().B(1));
         yield return new Row { name = "another table", handler = BoardGameHandler.GetInstance(), command = 49,
                                payload = P().B(2).B(6).I(41).Array(), journal = new string[0] };
@@ -357,7 +363,7 @@ public class HubTests : GameFixture
     {
         PlayerCharacter p = GameSetup.player;
         GemDuelScreen s = GemDuelScreen.GetInstance();
-        return GameCanvas.busyState + "|" + s.winnerId + "|" + s.finished + "|" + string.Join(",", p.Amounts) + "|" +
+        return GameCanvas.busyState + "|" + s.WinnerId + "|" + s.HeavyHit + "|" + s.TurnPlayerId + "|" + string.Join(",", p.Amounts) + "|" +
                p.hubLevel + "|" + HubScreen.pendingId + "|" + HubScreen.offerDone + "|" + HubHandler.GetInstance().resultTaken +
                "|" + HubScreen.firstEntries.Size() + "|" + HubScreen.secondEntries.Size() + "|" + Wire.Sent().Length + "|" +
                string.Join(",", Enumerable.Range(0, ExtendedViewBase.Players.Size())

@@ -600,6 +600,56 @@ public class ServerScenarioTests
         table.OnChatText("ready!");
         WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
     }
+    [Test]
+    public void Gem_duel()
+    {
+        long clock = 0;
+        GameClock.SetSource(() => clock);
+        try
+        {
+            ConnectTheRoomFeature();
+            RoomHandler.GetInstance().gameHandler = BoardGameHandler.GetInstance();
+            ExtendedViewBase.Room = 10;
+            ExtendedViewBase.Table = 4;
+            ExtendedViewBase.SeatCount = 2;
+            ExtendedViewBase.Players = new ListWrapper();
+            ExtendedViewBase.Players.AddElement(GameSetup.player);
+            ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+            GemDuelScreen duel = GemDuelScreen.GetInstance();
+            duel.Show();
+            WaitFor(() => ExtendedViewBase.GameRunning, "the deal");
+            TickWhile(duel, () => duel.BoardSettling);
+            Assert.AreSame(duel.SelectCommand, duel.ActionCommand, "my turn");
+            clock += 1500;
+            int c = duel.CellSize, x = duel.BoardX + 2 * c + c / 2, y = duel.BoardY + c + c / 2;
+            GameCanvas.pressX = GameCanvas.pointerX = x;
+            GameCanvas.pressY = GameCanvas.pointerY = y;
+            GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
+            duel.Update();
+            GameCanvas.pointerY = y - c / 2 - 1;
+            duel.Update();
+            GameCanvas.pointerDown = false;
+            TickWhile(duel, () => duel.Swapping);
+            WaitFor(() => duel.OwnMoveResolving, "the server's echo of my swap");
+            WaitFor(() => GemDuelScreen.LifeChange(ExtendedViewBase.FindPlayer(40)) != 0, "the move's result");
+            TickWhile(duel, () => duel.BoardSettling);
+            Assert.AreEqual(-1, duel.TurnPlayerId, "no more lines: the turn is passed");
+            WaitFor(() => duel.DuelOver, "the end of the duel");
+            Assert.AreEqual(77, duel.WinnerId);
+            WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+        }
+        finally
+        {
+            GameClock.SetSource(null);
+        }
+    }
+
+    static void TickWhile(GemDuelScreen duel, Func<bool> condition)
+    {
+        for (int i = 0; i < 200 && condition(); i++)
+            duel.Tick();
+        Assert.IsFalse(condition(), "the board settles");
+    }
 }
 
 // The screen under the wheel in the wheel scenario.

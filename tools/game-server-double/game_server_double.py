@@ -641,7 +641,36 @@ def scenario_lists(server):
         peer.send_frame(-6, struct.pack(">i", 42) + text("Bo") + text("line %d" % i))
     peer.expect_end()
 
+def gem_board():
+    """A board with one possible swap: (1, 2) up joins the 5s of row 0."""
+    board = bytearray((c + 2 * r) % 6 for r in range(8) for c in range(8))
+    for r, c in ((0, 0), (0, 1), (1, 2)):
+        board[r * 8 + c] = 5
+    return bytes(board)
+
+
+def scenario_gem_duel(server):
+    # The client moves first: its swap, the server's echo, the lines it
+    # reports, the result, its pass once the board settles; then the other
+    # player's turn and the end.
+    peer = handshake(server)
+    room = bytes([HALL_ROOM, HALL_TABLE])
+    players = struct.pack(">ihhhh", OWN_ID, 0, 300, 20, 50) + struct.pack(">ihhhh", 40, 0, 300, 20, 50)
+    peer.send_frame(20, room + bytes([30]) + struct.pack(">i", OWN_ID) + gem_board() + players)
+    peer.expect_frame(21, room + bytes([10, 2]))
+    peer.send_frame(21, room + struct.pack(">i", OWN_ID) + bytes([10, 2]))
+    peer.expect_frame(64, room + bytes([0, 1, 2]))
+    result = (room + bytes([3, 0, 0, 1, 1, 1, 0, 2, 2, 1, 1, 1]) + text("Nice") +
+              struct.pack(">ibhhhb", OWN_ID, 0, 0, 300, 30, 0) + struct.pack(">ibhhhb", 40, 1, 0, 250, 20, 0))
+    peer.send_frame(64, result)
+    peer.expect_frame(49, room)
+    peer.send_frame(49, room + struct.pack(">i", 40))
+    peer.send_frame(51, room + struct.pack(">iiii", OWN_ID, 50, 40, -50))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,
     "hall_rooms": scenario_hall_rooms,
     "table_join_ready": scenario_table_join_ready,

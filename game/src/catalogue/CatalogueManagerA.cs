@@ -58,7 +58,7 @@ public class CatalogueManagerA
         places = null;
     }
 
-    static string Key(int id)
+    public static string Key(int id)
     {
         return id.ToString(CultureInfo.InvariantCulture);
     }

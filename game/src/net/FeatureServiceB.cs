@@ -219,27 +219,63 @@ public class BoardGameHandler : FeatureHandler
             case 21:
             {
                 int id = r.Int();
-                sbyte from = r.Byte(), to = r.Byte();
-                screen.OnMove(id, from, to);
+                int from = Cell(r.Byte()), to = Cell(r.Byte());
+                screen.OnMoveAnnounced(id, from, to);
                 break;
             }
             case 24:
             {
                 int id = r.Int();
-                screen.OnCommand24(id, r.Blob(BoardBytes));
+                screen.OnNewBoard(id, ReadBoard(r));
                 break;
             }
-            case 49: screen.OnCommand49(r.Int()); break;
+            case 49: screen.OnTurnChanged(r.Int()); break;
             case 51: Command51(r, screen); break;
             case 64: Command64(r, screen); break;
-            case 71: screen.OnCommand71(r.Blob(BoardBytes)); break;
+            case 71: screen.SetBoardKinds(ReadBoard(r)); break;
             }
+        }
+        catch (BadPayloadException e)
+        {
+            RuntimeUtil.Log("BoardGameHandler: command " + message.command + " dropped: " + e.Message);
         }
         catch (Exception)
         {
             // A payload that does not fit is dropped.
         }
     }
+
+    // A cell of the 8 x 8 board, 0 to 63; anything else drops the message.
+    static int Cell(sbyte value)
+    {
+        if (value < 0 || value >= BoardBytes)
+            throw new BadPayloadException("a cell off the board.");
+        return value;
+    }
+
+    // A gem kind: 0 to 5, -1 removed, -2 not yet known.
+    static sbyte Kind(sbyte value)
+    {
+        if (value < -2 || value > 5)
+            throw new BadPayloadException("a gem kind out of range.");
+        return value;
+    }
+
+    // 8 rows of 8 kinds, row 0 first, every kind checked.
+    static sbyte[][] ReadBoard(PayloadReader r)
+    {
+        sbyte[] bytes = r.Blob(BoardBytes);
+        var board = new sbyte[BoardSize][];
+        for (int row = 0; row < BoardSize; row++)
+        {
+            board[row] = new sbyte[BoardSize];
+            for (int column = 0; column < BoardSize; column++)
+                board[row][column] = Kind(bytes[row * BoardSize + column]);
+        }
+        return board;
+    }
+
+    const int BoardSize = 8;
 
     // The seated players of two blocks, or null when one is not seated.
     static PlayerCharacter[] Seated(int[] ids)
@@ -250,11 +286,13 @@ public class BoardGameHandler : FeatureHandler
         return players;
     }
 
+    // The turn seconds, the first player, the board, then each player's
+    // shield, life maximum (also the life), energy and energy maximum.
     static void Command20(PayloadReader r, GemDuelScreen screen)
     {
-        sbyte a = r.Byte();
-        int b = r.Int();
-        sbyte[] board = r.Blob(BoardBytes);
+        int seconds = (byte)r.Byte();
+        int first = r.Int();
+        sbyte[][] board = ReadBoard(r);
         var ids = new int[2];
         var s = new short[2, 4];
         for (int i = 0; i < 2; i++)
@@ -264,11 +302,11 @@ public class BoardGameHandler : FeatureHandler
                 s[i, k] = r.Short();
         }
         PlayerCharacter[] players = Seated(ids);
+        if (players[0] == null || players[1] == null)
+            return;
         for (int i = 0; i < 2; i++)
         {
             PlayerCharacter p = players[i];
-            if (p == null)
-                return;
             p.SetBoardValue(7, s[i, 0]);
             p.SetBoardValue(4, 0);
             p.SetBoardValue(3, 0);
@@ -279,9 +317,11 @@ public class BoardGameHandler : FeatureHandler
             p.boardAmount *= 2;
             p.SetStep(4);
         }
-        screen.OnCommand20(b, a, board);
+        screen.StartDuel(first, seconds, board);
     }
 
+    // Each player's balance change, shown over the player; a gain names the
+    // winner; then the duel ends.
     static void Command51(PayloadReader r, GemDuelScreen screen)
     {
         var ids = new int[2];
@@ -292,69 +332,71 @@ public class BoardGameHandler : FeatureHandler
             amounts[i] = r.Int();
         }
         PlayerCharacter[] players = Seated(ids);
-        var lines = new ListWrapper();
+        if (players[0] == null || players[1] == null)
+            return;
         for (int i = 0; i < 2; i++)
         {
             PlayerCharacter p = players[i];
-            if (p == null)
-                return;
             int amount = amounts[i];
             p.boardAmount /= 2;
             p.boardFlag = 0;
+            p.SetActionState(Actor.StateIdle);
             p.SetShownAmount(p.GetShownAmount() + amount);
             if (amount == 0)
                 continue;
             GameCanvas.AddOverlayEntry(amount, p.x, p.y, -1, -1);
             if (amount > 0)
-                screen.winnerId = p.id;
-            lines.AddElement(p.name + (amount > 0 ? TextTables.boardGainText : TextTables.boardLossText) + amount);
+                screen.WinnerId = p.id;
         }
-        screen.OnCommand51(lines);
+        screen.EndDuel();
     }
 
+    // The removed cells with the refills' cells and kinds, the combo, the
+    // texts, then each player's hit flag, shield, new life, new energy and
+    // heavy flag; every cell and kind is checked before anything changes.
     static void Command64(PayloadReader r, GemDuelScreen screen)
     {
         int n = r.Count(r.Byte(), 3);
-        var values = new sbyte[n];
-        var points = new MapPoint[n];
+        var removed = new sbyte[n];
+        var refills = new MapPoint[n];
         for (int i = 0; i < n; i++)
         {
-            values[i] = r.Byte();
-            points[i] = new MapPoint();
-            points[i].z = r.Byte();
-            points[i].tag = r.Byte();
+            removed[i] = (sbyte)Cell(r.Byte());
+            refills[i] = new MapPoint();
+            refills[i].z = Cell(r.Byte());
+            refills[i].tag = Kind(r.Byte());
         }
-        sbyte x = r.Byte();
+        sbyte combo = r.Byte();
         int m = r.Count(r.Byte(), 2);
         var texts = new ListWrapper();
         for (int i = 0; i < m; i++)
             texts.AddElement(r.Text());
         var ids = new int[2];
-        var c = new sbyte[2];
+        var hit = new sbyte[2];
         var s = new short[2, 3];
-        var done = new bool[2];
+        var heavy = new bool[2];
         for (int i = 0; i < 2; i++)
         {
             ids[i] = r.Int();
-            c[i] = r.Byte();
+            hit[i] = r.Byte();
             for (int k = 0; k < 3; k++)
                 s[i, k] = r.Short();
-            done[i] = r.Bool();
+            heavy[i] = r.Bool();
         }
         PlayerCharacter[] players = Seated(ids);
+        if (players[0] == null || players[1] == null)
+            return;
         for (int i = 0; i < 2; i++)
         {
             PlayerCharacter p = players[i];
-            if (p == null)
-                return;
-            p.boardByteA = c[i];
+            p.boardByteA = hit[i];
             p.SetBoardValue(7, s[i, 0]);
             p.SetBoardValue(3, s[i, 1] - p.BoardValue(1));
             p.SetBoardValue(4, s[i, 2] - p.BoardValue(2));
-            p.boardByteB = (sbyte)(done[i] ? 1 : 0);
-            if (done[i])
-                screen.finished = 1;
+            p.boardByteB = (sbyte)(heavy[i] ? 1 : 0);
+            if (heavy[i])
+                screen.HeavyHit = true;
         }
-        screen.OnCommand64(values, points, x, texts);
+        screen.ApplyMoveResult(removed, refills, combo, texts);
     }
 }

@@ -40,6 +40,8 @@ public class TextTables
                      BetPrompt = 259, LeftTheTableText = 260, TableWord = 261, RoomWord = 262;
     // The group titles of the room list.
     public const int RoomGroupTitles = 263;
+    // The gem duel's keys.
+    public const int GemSelectCaption = 264, GemPassCaption = 265;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -204,6 +206,8 @@ public class TextTables
         case LeftTheTableText: return " has left the table.";
         case TableWord: return " table ";
         case RoomWord: return "Room ";
+        case GemSelectCaption: return "Select";
+        case GemPassCaption: return "Pass";
         case RoomGroupTitles: return "Beginners|Players|Masters|Champions";
         case TableClosed: return b ? "The game at this table has ended." : "This table has closed.";
         case LeftTable: return b ? "You are no longer at the table." : "You have left the table.";
