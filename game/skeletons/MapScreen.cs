@@ -1,30 +1,16 @@
-// Stand-in for the map screen until the screen itself is built: the members
+// Stand-ins for what the map screen does not build yet (its replies,
+// commands, menus, requests and the two-participant sequence): the members
 // the runtime and the network client call, each recording its call.
 using System.Collections;
 
-public partial class MapScreen : JournaledScreen
+public partial class MapScreen
 {
-    static MapScreen singleton;
-    public static MapScreen Existing() { return singleton; }
-
-    public static MapScreen GetInstance()
-    {
-        if (singleton == null)
-            singleton = new MapScreen();
-        return singleton;
-    }
-
     // The notice lists, the extra entries and the flags the player data sets.
     public static ListWrapper firstNotices = new ListWrapper(), secondNotices = new ListWrapper();
     public static ListWrapper extraEntries = new ListWrapper();
     public static bool AltAmountMode;
     // While set the map camera follows its target even off the map screen.
     public static bool followFlag;
-    // The arena's seats; none off the arena map.
-    public static ListWrapper seatPoints;
-    // The map id a custom map reply stored, and its marker graphics (-1 none).
-    public static int currentMap = -1;
-    public static short[] markerGraphics;
     public static bool playerInfoRequested;
     // The region choice and the picked spot's kind kept by the region pick.
     public static sbyte regionChoice, regionSpotKind;
@@ -44,19 +30,7 @@ public partial class MapScreen : JournaledScreen
     public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }
     public bool autoFlag;
 
-    public static void ResetStatics()
-    {
-        singleton = null;
-        firstNotices = new ListWrapper();
-        secondNotices = new ListWrapper();
-        extraEntries = new ListWrapper();
-        AltAmountMode = playerInfoRequested = false;
-        seatPoints = null;
-        currentMap = -1;
-        markerGraphics = null;
-        pendingRequest = pendingMap = pendingMarketRequest = runnerReturnMap = -1;
-        pendingScene = returnMap = -1;
-    }
+    public void StepSequence() {}
 
     // Enters a map: the map id, the entry point, the player's position, the
     // objects on the map, and its areas and markers (none when absent).

@@ -23,6 +23,8 @@ public partial class WorldController
     }
     public bool HasSelectedObject() { return selectedObject; }
     public void RefreshTarget() {}
+    public void DrawTargetMarker(Graphics2D g) {}
+    public void HandleMapTap() {}
     // The tile action at a pixel the walk reaches; true stops the walk.
     public bool ActivateTileAt(int x, int y) { return false; }
     public void SetPendingTravel(sbyte map, sbyte entry, short x, short y)

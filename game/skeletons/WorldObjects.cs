@@ -3,6 +3,17 @@
 public class MapSpriteMarker : MapMarker
 {
     public MapSpriteMarker(int graphic, int x, int y, int valueA, int valueB) : base(graphic, x, y, valueA, valueB) {}
+
+    // Until the sprite images exist: a small post in a colour of its graphic,
+    // standing on the anchor.
+    public override void Paint(Graphics2D g)
+    {
+        int s = Scale;
+        g.SetColor(0x404040);
+        g.FillRect(x * s - s, y * s - 10 * s, 2 * s, 10 * s);
+        g.SetColor(0x800000 | ((graphic * 97) & 0x7FFF) << 1);
+        g.FillRect(x * s - 4 * s, y * s - 14 * s, 8 * s, 6 * s);
+    }
 }
 
 public class MapLabel : MapMarker
@@ -10,6 +21,12 @@ public class MapLabel : MapMarker
     public string text;
 
     public MapLabel(string text, int x, int y) : base(x, y) { this.text = text; }
+
+    public override void Paint(Graphics2D g)
+    {
+        if (GameCanvas.font1 != null)
+            GameCanvas.font1.DrawString(g, text, x * ViewRoot.Scale, y * ViewRoot.Scale, 2);
+    }
 }
 
 public class MapOverlay
@@ -24,6 +41,7 @@ public class MapOverlay
     }
 
     public void Update() {}
+    public void Draw(Graphics2D g) { CallJournal.Record("MapOverlay.Draw"); }
 }
 
 public class NextTargetAction : ActionCallback

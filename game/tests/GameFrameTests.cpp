@@ -155,3 +155,53 @@ TEST_P(HallFrame, TheScreenIsDrawnAsChecked)
 INSTANTIATE_TEST_SUITE_P(game_hall, HallFrame, ::testing::ValuesIn(kHallRuns),
                          [](const ::testing::TestParamInfo<HallRun>& info) { return std::string(info.param.name); });
 } // namespace
+
+#ifdef KAVRA_GAME_WORLD_DATA
+namespace
+{
+// The map screen on a generated map (ground, backdrop, clouds, figures,
+// markers, the destination marker and a notice) at the player's own screen
+// (scale 2) and on a 480 x 320 screen (scale 1).
+struct MapRun
+{
+    const char* name;
+    int scale;
+    int width, height;
+};
+
+const MapRun kMapRuns[] = {{"large", 2, 0, 0}, {"small", 1, 480, 320}};
+
+class MapFrame : public ::testing::TestWithParam<MapRun>
+{
+protected:
+    const CapturedFrame& Frame()
+    {
+        const MapRun& run = GetParam();
+        std::string arguments;
+        if (run.width > 0)
+        {
+            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/map-" + run.name + ".cfg";
+            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
+            arguments = " --platform-config '" + config + "'";
+        }
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_WORLD_DATA, KAVRA_GAME_FRAME_WORK_DIR,
+                                  std::string("game-map-") + run.name, "ES3", nullptr, "", arguments);
+    }
+};
+
+TEST_P(MapFrame, TheMapScreenDrawsTheGeneratedMap)
+{
+    const CapturedFrame& frame = Frame();
+    EXPECT_NE(std::string::npos,
+              frame.log.find("GameWorldCheck: map 3 is 16 x 8 tiles at scale " + std::to_string(GetParam().scale)))
+        << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-map-" + GetParam().name +
+                                        "-golden.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(game_map, MapFrame, ::testing::ValuesIn(kMapRuns),
+                         [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
+} // namespace
+#endif

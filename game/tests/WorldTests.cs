@@ -304,4 +304,169 @@ public class WorldTests : GameFixture
         Assert.AreEqual(80, WorldController.TileCodes[0]);
         Assert.AreEqual(1, GameCanvas.busyState, "the loading ends");
     }
+
+    // ---- drawing
+
+    // A map object that writes its paint into the journal.
+    class Probe : MapObject
+    {
+        readonly string name;
+        public Probe(string name, int y) { this.name = name; this.y = y; }
+        public override void Paint(Graphics2D g) { g.Note("Paint", name); }
+    }
+
+    static Graphics2D Journal() { return new Graphics2D { journal = new List<string>() }; }
+
+    // Draws into the journal inside the next repaint pass, as the canvas does.
+    Graphics2D Painted(Action<Graphics2D> paint)
+    {
+        Graphics2D g = Journal();
+        var probe = AddScript<GamePaintProbe>();
+        probe.action = e => {
+            if (e.type == KavraEngine.EventType.Repaint)
+                paint(g);
+        };
+        KavraTest.TestHost.RunFrames(1);
+        probe.action = null;
+        return g;
+    }
+
+    [Test]
+    public void ObjectsMarkersAndMoversMergeInYOrder()
+    {
+        WorldController.ObjectList.AddElement(new Probe("object 5", 5));
+        WorldController.ObjectList.AddElement(new Probe("object 9", 9));
+        WorldController.MarkerList.AddElement(new Probe("marker 5", 5));
+        WorldController.MarkerList.AddElement(new Probe("marker 20", 20));
+        WorldController.MoverList.AddElement(new Probe("mover 5", 5));
+        // Past the sentinels' y: still drawn once, and the merge ends.
+        WorldController.MoverList.AddElement(new Probe("mover 12000", 12000));
+        Graphics2D g = Painted(gr => world.DrawObjects(gr));
+        CollectionAssert.AreEqual(new[] { "Paint(\"mover 5\")", "Paint(\"marker 5\")", "Paint(\"object 5\")",
+                                          "Paint(\"object 9\")", "Paint(\"marker 20\")", "Paint(\"mover 12000\")" },
+                                  g.journal);
+    }
+
+    static GameImage Image(string name, int width, int height)
+    {
+        return new GameImage { name = name, width = width, height = height };
+    }
+
+    [Test]
+    public void PictureStripsOverlapByTwoFromOnePixelLeft()
+    {
+        WorldController.MapHeight = 8;
+        GameCanvas.canvasWidth = 640;
+        WorldController.DecorImages = new[] { Image("a", 100, 50) };
+        Graphics2D g = Painted(gr => world.DrawDecorStrips(gr, 10));
+        CollectionAssert.AreEqual(new[] { "DrawImage(\"a\", 10, 142, 0)" }, g.journal, "one strip at x0");
+        WorldController.DecorImages = new[] { Image("a", 100, 50), Image("b", 100, 60), Image("c", 100, 50) };
+        g = Painted(gr => world.DrawDecorStrips(gr, 10));
+        CollectionAssert.AreEqual(new[] { "DrawImage(\"a\", 9, 142, 0)", "DrawImage(\"b\", 107, 132, 0)",
+                                          "DrawImage(\"c\", 205, 142, 0)" }, g.journal);
+        MapCamera.X = 400;
+        g = Painted(gr => world.DrawDecorStrips(gr, 10));
+        CollectionAssert.IsEmpty(g.journal, "left of the view");
+        Assert.AreEqual(3, world.CulledCount);
+    }
+
+    [Test]
+    public void BackdropLayersMoveAtTheirOwnSpeeds()
+    {
+        GameCanvas.canvasWidth = 100;
+        GameCanvas.viewHeight = GameCanvas.canvasHeight = 80;
+        WorldController.NearLayerImage = Image("near", 200, 40);
+        world.FarLayerImage = Image("far", 200, 30);
+        world.CloudImages = new[] { Image("cloud0", 100, 10), Image("cloud1", 100, 10) };
+        world.CloudPoints = new[] { new MapPoint(0, -5, 0), new MapPoint(0, -9, 1) };
+        MapCamera.X = 300;
+        Graphics2D g = Painted(gr => world.DrawBackdrop(gr));
+        var drawn = g.journal.Where(e => e.StartsWith("DrawImage")).ToList();
+        // Far at 300 (less one pixel of overlap), the clouds of kind 1 behind
+        // those of kind 0 at 257 and 225, the near layer at 180 (less one).
+        CollectionAssert.AreEqual(new[] {
+            "DrawImage(\"far\", 299, -30, 0)", "DrawImage(\"far\", 497, -30, 0)",
+            "DrawImage(\"cloud1\", 257, -9, 0)", "DrawImage(\"cloud0\", 225, -5, 0)",
+            "DrawImage(\"near\", 179, -40, 0)", "DrawImage(\"near\", 377, -40, 0)" }, drawn);
+
+        WorldController.NearLayerImage = null;
+        g = Painted(gr => world.DrawBackdrop(gr));
+        CollectionAssert.AreEqual(new[] { "SetColor(0x000001)", "FillRect(300, 0, 100, 80)" }, g.journal,
+                                  "no near layer: the near-black fill only");
+    }
+
+    [Test]
+    public void GroundTilesAndTheDestinationMarker()
+    {
+        Grid("..", "..");
+        WorldController.GroundTiles = new short[] { 0, -1, 5, 2 };
+        WorldController.GroundSheet = new SpriteSheet(Image("sheet", 48, 96), 24, 24);
+        GameCanvas.canvasWidth = 640;
+        GameCanvas.viewHeight = 480;
+        Graphics2D g = Painted(gr => world.DrawGround(gr));
+        // Graphic g at column g / 4 and row g % 4 of the sheet; -1 leaves the tile empty.
+        CollectionAssert.AreEqual(new[] { "DrawRegion(\"sheet\", 0, 0, 24, 24, 0, 0, 0, 0)",
+                                          "DrawRegion(\"sheet\", 24, 24, 24, 24, 0, 0, 24, 0)",
+                                          "DrawRegion(\"sheet\", 0, 48, 24, 24, 0, 24, 24, 0)" }, g.journal);
+        WorldController.DestinationSheet = new SpriteSheet(Image("dest", 32, 110), 32, 11);
+        WorldController.DestinationFacing = Actor.FacingLeft;
+        WorldController.DestinationPoint = new MapPoint(50, 60, 7);
+        g = Painted(gr => world.DrawDestinationMarker(gr));
+        CollectionAssert.IsEmpty(g.journal, "not while no path step is left");
+        WorldController.PathStep = 2;
+        g = Painted(world.DrawDestinationMarker);
+        CollectionAssert.AreEqual(new[] { "DrawRegion(\"dest\", 0, 33, 32, 11, 2, 50, 60, 3)" }, g.journal);
+    }
+
+    // ---- the map screen
+
+    [Test]
+    public void ANoticeSlidesInHalvingItsDistance()
+    {
+        GameCanvas.canvasWidth = 640;
+        MapScreen screen = MapScreen.GetInstance();
+        screen.AddNotice("one");
+        screen.AddNotice("two");
+        var xs = new List<int>();
+        for (int i = 0; i <= 11; i++)
+        {
+            xs.Add(screen.NoticeX());
+            screen.StepNotices();
+        }
+        CollectionAssert.AreEqual(new[] { 643, 323, 163, 83, 43, 23, 13, 8, 5, 4, 3, 3 }, xs);
+        for (int i = 12; i < 120; i++)
+            screen.StepNotices();
+        Assert.AreEqual("two", screen.notices.ElementAt(0), "the first for 120 frames");
+        Assert.AreEqual(120, screen.noticeTimer, "the second starts afresh");
+        for (int i = 0; i < 120; i++)
+            screen.StepNotices();
+        Assert.AreEqual(0, screen.notices.Size());
+        Assert.AreEqual(0, screen.noticeTimer);
+    }
+
+    [Test]
+    public void TheSoftKeysFollowTheTarget()
+    {
+        MapScreen screen = MapScreen.GetInstance();
+        var npc = new PlayerCharacter { Id = 2000000001, Name = "Marketeer" };
+        WorldController.CurrentTarget = npc;
+        MapScreen.selectedPlayer = npc;
+        screen.RefreshSoftKeys();
+        Assert.AreSame(screen.talkCommand, screen.middleCommand);
+        Assert.AreSame(WorldController.NextTargetCommand, screen.rightCommand);
+        Assert.AreEqual("Marketee..", WorldController.NextTargetCommand.caption, "9 characters cut to 8");
+        npc.Id = 2000000000;
+        npc.Name = "Eightchr";
+        screen.RefreshSoftKeys();
+        Assert.IsNull(screen.middleCommand, "exactly 2,000,000,000 is a player");
+        Assert.AreEqual("Eightchr", WorldController.NextTargetCommand.caption);
+        WorldController.CurrentTarget = null;
+        screen.RefreshSoftKeys();
+        Assert.IsNull(screen.rightCommand);
+        var other = new Command("other", (sbyte)9);
+        screen.rightCommand = other;
+        screen.RefreshSoftKeys();
+        Assert.AreSame(other, screen.rightCommand, "a key another screen set stays");
+    }
 }
+

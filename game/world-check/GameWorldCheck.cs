@@ -1,13 +1,16 @@
-// The world in the player: once the canvas stands, map 3 of the data folder
-// is entered (its file, ground sheet and backdrop loaded by name), the local
-// player walks to a tapped point through the world's frame update, and the
-// result goes to the log for the test to read.
+// The world in the player: once the canvas stands, the map screen becomes
+// current on map 3 of the data folder (its file, ground sheet, backdrop and
+// clouds loaded by name) at the canvas's scale, with two figures beside the
+// local player, and the local player walks to a tapped point through the
+// map screen's frame work. The captured frames are compared with goldens;
+// the walk's result goes to the log.
+using System;
 using KavraEngine;
 
 public class GameWorldCheck : MonoBehaviour
 {
     int frames = -1;
-    int walked;
+    bool walked;
 
     void Update()
     {
@@ -16,28 +19,73 @@ public class GameWorldCheck : MonoBehaviour
         WorldController world = GameCanvas.world;
         if (frames < 0)
         {
-            world.EnterMap(3);
-            PlayerCharacter me = GameSetup.player;
-            me.SetPosition(36, 84);
-            WorldController.AddObject(me);
-            // To the far side of the wall in row 1, by the door column.
-            world.StartWalkTo(8 * 24 + 10, 2 * 24 + 14);
-            Debug.Log("GameWorldCheck: map " + (WorldController.CurrentMapId + 1) + " is " + WorldController.MapWidth +
-                      " x " + WorldController.MapHeight + " tiles, sheet rows " +
-                      (WorldController.GroundSheet == null ? 0 : WorldController.GroundSheet.rows) + ", markers " +
-                      WorldController.MarkerList.Size() + ", path of " + world.PathLength + " tiles");
+            Setup(world);
             frames = 0;
             return;
         }
-        if (walked > 0)
-            return;
-        world.Update();
         frames++;
-        if (GameSetup.player.InteractionKind != -5)
+        if (!walked && GameSetup.player.InteractionKind != -5)
         {
-            walked = frames;
+            walked = true;
             Debug.Log("GameWorldCheck: walked to " + GameSetup.player.X + "," + GameSetup.player.Y + " in " + frames +
                       " frames");
         }
+    }
+
+    static void Setup(WorldController world)
+    {
+        ViewRoot.Scale = GameCanvas.uiScale;
+        ViewRoot.Zoom = 1f;
+        var values = new int[64];
+        for (int i = 0; i < values.Length; i++)
+            values[i] = (i * 7919 + 13) * 31 % 1009;
+        GameMath.Generator = new ScriptedRandom(values);
+        WorldController.LocalTime = () => new DateTime(2026, 12, 18, 12, 0, 0);
+        OutfitLayers.RegisterPainter(501, 40, (g, part, x, y, facing) => Block(g, 0xF0C8A0, x, y - 40, facing, 12));
+        OutfitLayers.RegisterPainter(502, 10, (g, part, x, y, facing) => Block(g, 0x3060C0, x, y - 42, facing, 30));
+        OutfitLayers.RegisterPainter(503, 30, (g, part, x, y, facing) => Block(g, 0x40A040, x, y - 24, facing, 20));
+        world.EnterMap(3);
+        PlayerCharacter me = GameSetup.player;
+        Dress(me);
+        me.SetPosition(36, 84);
+        WorldController.AddObject(me);
+        for (int i = 0; i < 2; i++)
+        {
+            var other = new PlayerCharacter { Id = 10 + i };
+            Dress(other);
+            other.SetPosition(230 + 60 * i, 150 - 30 * i);
+            other.Facing = i == 0 ? Actor.FacingLeft : Actor.FacingRight;
+            WorldController.AddObject(other);
+        }
+        WorldController.SortObjects(WorldController.ObjectList);
+        MapCamera.Target = me;
+        MapCamera.CenterOnTarget(3);
+        MapScreen screen = MapScreen.GetInstance();
+        screen.Show();
+        screen.AddNotice("Welcome to the map");
+        // To the far side of the wall in row 1, by the door column.
+        world.StartWalkTo((8 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
+        Debug.Log("GameWorldCheck: map " + (WorldController.CurrentMapId + 1) + " is " + WorldController.MapWidth + " x " +
+                  WorldController.MapHeight + " tiles at scale " + ViewRoot.Scale + ", sheet rows " +
+                  (WorldController.GroundSheet == null ? 0 : WorldController.GroundSheet.rows) + ", markers " +
+                  WorldController.MarkerList.Size() + ", clouds " +
+                  (world.CloudPoints == null ? 0 : world.CloudPoints.Length) + ", path of " + world.PathLength +
+                  " tiles");
+    }
+
+    static void Dress(PlayerCharacter figure)
+    {
+        foreach (short id in new short[] { 501, 502, 503 })
+            figure.items.AddElement(new ItemEntry(id));
+        figure.SortInnerList();
+    }
+
+    // A layer as a block whose marker edge shows the facing.
+    static void Block(Graphics2D g, int colour, int x, int y, sbyte facing, int size)
+    {
+        g.SetColor(colour);
+        g.FillRect(x - size / 2, y, size, size);
+        g.SetColor(0x000000);
+        g.FillRect(facing == Actor.FacingLeft ? x - size / 2 : x + size / 2 - 3, y + 2, 3, 3);
     }
 }

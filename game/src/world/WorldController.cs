@@ -179,7 +179,13 @@ public partial class WorldController
         {
             SortObjects(MoverList);
             foreach (object each in Snapshot(MoverList))
-                ((MapObject)each).Update();
+            {
+                var item = each as MapObject;
+                if (item != null)
+                    item.Update();
+                else
+                    ((StepMover)each).Tick();
+            }
         }
         foreach (object each in Snapshot(MarkerList))
             ((MapObject)each).Update();
@@ -220,11 +226,11 @@ public partial class WorldController
             int count = list.Size();
             for (int i = 0; i < count - 1; i++)
             {
-                var p = (MapObject)list.ElementAt(i);
+                object p = list.ElementAt(i);
                 for (int j = i + 1; j < count; j++)
                 {
-                    var q = (MapObject)list.ElementAt(j);
-                    if (p.y > q.y)
+                    object q = list.ElementAt(j);
+                    if (YOf(p) > YOf(q))
                     {
                         list.SetElementAt(p, j);
                         list.SetElementAt(q, i);
