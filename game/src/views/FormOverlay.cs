@@ -12,8 +12,7 @@ public class FormOverlay : OverlayScreen
     public ActionCallback action;
     public string[][] labels = new string[0][];
     public int x, y, width, height;
-    public sbyte closeState;
-    public bool closeTracking;
+    public readonly CloseButton close = new CloseButton();
 
     public static FormOverlay GetInstance()
     {
@@ -101,27 +100,10 @@ public class FormOverlay : OverlayScreen
     public override void Update()
     {
         base.Update();
-        if (GameCanvas.pointerPressedNow && InCloseSquare())
+        if (close.Step(InCloseSquare()))
         {
-            GameCanvas.pointerPressedNow = false;
-            closeState = 5;
-            closeTracking = true;
-        }
-        if (closeTracking)
-        {
-            if (GameCanvas.pointerDown && !InCloseSquare())
-                closeState = 0;
-            if (GameCanvas.pointerReleasedNow)
-            {
-                GameCanvas.pointerReleasedNow = false;
-                closeTracking = false;
-                if (closeState == 5)
-                {
-                    closeState = 0;
-                    CloseForm();
-                    return;
-                }
-            }
+            CloseForm();
+            return;
         }
         foreach (TextField field in fields)
             if (field != null)
@@ -154,7 +136,7 @@ public class FormOverlay : OverlayScreen
         int s = ViewRoot.Scale, h = ViewRoot.FontHeightC;
         GameCanvas.ResetClipToView(g);
         if (GameCanvas.scene != null)
-            GameCanvas.scene.DrawWindow(g, x, y, width, height, closeState / 3, false);
+            GameCanvas.scene.DrawWindow(g, x, y, width, height, close.State / 3, false);
         for (int i = 0; i < fields.Length; i++)
         {
             TextField field = fields[i];

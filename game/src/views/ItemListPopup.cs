@@ -7,8 +7,7 @@ public class ItemListPopup : DialogViewBase
     public string[] names;
     public int width, height, rowHeight;
     public int frame;
-    public bool closeTracking;
-    public sbyte closeState;
+    public readonly CloseButton close = new CloseButton();
     // The list's scroll, in whole pixels (the popups' variant of the shared model).
     public readonly FlingScroller scroll = new FlingScroller { WholePixels = true };
     public bool dragActive;
@@ -54,29 +53,9 @@ public class ItemListPopup : DialogViewBase
         int s = ViewRoot.Scale;
         frame += 1;
         int lx = ListX, ly = ListY;
-        if (GameCanvas.pointerPressedNow && GameCanvas.IsPointerInRect(lx + width - 8 * s, ly - 24 * s, 40 * s, 40 * s))
-        {
-            GameCanvas.pointerPressedNow = false;
-            closeState = 5;
-            closeTracking = true;
-        }
-        if (closeTracking)
-        {
-            if (GameCanvas.pointerDown && closeState == 5 &&
-                !GameCanvas.IsPointerInRect(lx + width - 8 * s, ly - 24 * s, 40 * s, 40 * s))
-                closeState = 0;
-            if (GameCanvas.pointerReleasedNow)
-            {
-                if (closeState == 5)
-                {
-                    closeState = 0;
-                    if (GameCanvas.activeDialog == this)
-                        GameCanvas.activeDialog = null;
-                }
-                GameCanvas.pointerReleasedNow = false;
-                closeTracking = false;
-            }
-        }
+        if (close.Step(GameCanvas.IsPointerInRect(lx + width - 8 * s, ly - 24 * s, 40 * s, 40 * s)) &&
+            GameCanvas.activeDialog == this)
+            GameCanvas.activeDialog = null;
         // The drag area is placed with the view height, the drawn list with the canvas height.
         if (GameCanvas.pointerPressedNow &&
             GameCanvas.IsPointerInRectActive(lx, (GameCanvas.viewHeight - height) / 2, width, height))
@@ -121,7 +100,7 @@ public class ItemListPopup : DialogViewBase
         if (GameCanvas.scene != null)
             GameCanvas.scene.DrawWindow(g, (GameCanvas.canvasWidth - (width + 10 * s)) / 2,
                                         (GameCanvas.canvasHeight - (height + 10 * s)) / 2, width + 20 * s,
-                                        height + 20 * s, closeState / 3, false);
+                                        height + 20 * s, close.State / 3, false);
         g.Translate(ListX, ListY);
         g.SetClip(0, 7 * s, width, height - 10 * s);
         g.Translate(0, -scrollPosition);

@@ -11,7 +11,6 @@ public class RichMessageOverlay : OverlayScreen
                       RunEndMarker = '\u00B6', AlignmentMarker = '\u00A8', WideMarker = '\u00AC',
                       SmallMarker = '\u00B0';
     public const sbyte NoCode = -1;
-    public const sbyte CloseArmed = 5;
 
     static RichMessageOverlay instance;
     public static int LineHeight = 14;
@@ -30,8 +29,7 @@ public class RichMessageOverlay : OverlayScreen
     public int cursorX = 5, cursorY = 5;
     public int minWidth = 30;
     public sbyte code = NoCode;
-    public sbyte closeState;
-    public bool closeTracking;
+    public readonly CloseButton close = new CloseButton();
     public long frame;
 
     // What the paint hands the profile for the window.
@@ -302,26 +300,10 @@ public class RichMessageOverlay : OverlayScreen
     {
         int s = ViewRoot.Scale;
         frame += 1;
-        if (GameCanvas.pointerPressedNow && InCloseSquare())
+        if (close.Step(InCloseSquare()))
         {
-            GameCanvas.pointerPressedNow = false;
-            closeState = CloseArmed;
-            closeTracking = true;
-        }
-        if (closeTracking)
-        {
-            if (GameCanvas.pointerDown && !InCloseSquare())
-                closeState = 0;
-            if (GameCanvas.pointerReleasedNow)
-            {
-                GameCanvas.pointerReleasedNow = false;
-                closeTracking = false;
-                if (closeState == CloseArmed)
-                {
-                    CloseNotice();
-                    return;
-                }
-            }
+            CloseNotice();
+            return;
         }
         if (GameCanvas.pointerPressedNow && !dragging && GameCanvas.IsPointerInRect(x, y, width, height))
         {
@@ -360,7 +342,6 @@ public class RichMessageOverlay : OverlayScreen
 
     void CloseNotice()
     {
-        closeState = 0;
         lines.RemoveAllElements();
         pictures.RemoveAllElements();
         imageTable.Clear();
@@ -418,7 +399,7 @@ public class RichMessageOverlay : OverlayScreen
         ProfileImages images = scene is MapSceneB ? MapSceneB.images : MapSceneA.images;
         if (images != null)
         {
-            int frameIndex = closeState / 3;
+            int frameIndex = close.State / 3;
             if (FullWidth)
                 DrawClose(g, images.closePairB, frameIndex, GameCanvas.canvasWidth - 25 * s, 35 * s);
             else
