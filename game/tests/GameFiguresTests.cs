@@ -1086,4 +1086,20 @@ public class GameFiguresTests : GameFixture
         }
         CollectionAssert.AreEqual(new[] { 2, 4, 6, 7, 7, 8, 9, 9, 9, 9, 10, 10 }, xs);
     }
+
+    [Test]
+    public void AFlyingItemIsDrawnAtTheDisplayScale()
+    {
+        CatalogueWithOneRegion();
+        CatalogueManagerA.templates[50] = new SimpleTemplate { id = 50, attribute = 0 };
+        ViewRoot.Scale = 2;
+        var item = new FlyingItem(0, 50, 0);
+        item.SetPosition(40, 50);
+        item.Lift = 10;
+        List<string> journal = DrawJournal(g => item.Paint(g));
+        // The item 10 map pixels up from (40, 50): (80, 80) on screen, its
+        // bottom centre there.
+        Assert.Contains("DrawRegion(\"sheet\", 4, 6, 20, 24, 0, 80, 80, 33)", journal, string.Join("\n", journal));
+        ViewRoot.Scale = 1;
+    }
 }
