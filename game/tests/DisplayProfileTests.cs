@@ -629,4 +629,37 @@ public class DisplayProfileTests : GameFixture
         new MapSceneA().SampleBackgroundColour();
         Assert.AreEqual(rgb, ExtendedViewAnchors.BackgroundColour, "a tile past the sheet is skipped");
     }
+
+    class PanelOwner : IWidgetPanelOwner
+    {
+        public readonly List<string> calls = new List<string>();
+        public void SelectTab(int tab) { calls.Add("tab " + tab); }
+        public void StepPage(int delta) { calls.Add("page " + delta); }
+        public int LeftHighlight { get { return 0; } }
+        public int RightHighlight { get { return 0; } }
+    }
+
+    [Test]
+    public void WidgetPanelTabsAndPagesByTouch()
+    {
+        WidgetPanel panel = WidgetPanel.GetInstance();
+        panel.x = 0;
+        panel.y = 0;
+        panel.width = 400;
+        WidgetPanel.TabRowHeight = 40;
+        var owner = new PanelOwner();
+        WidgetPanelFrame.Owner = owner;
+        // Centre 200, top 40: the large profile's boxes, then the small one's.
+        var touches = new[] {
+            new { scene = (DisplayProfile)new MapSceneA(), x = 150, y = 80 }, new { scene = (DisplayProfile)new MapSceneA(), x = 280, y = 160 },
+            new { scene = (DisplayProfile)new MapSceneB(), x = 210, y = 50 }, new { scene = (DisplayProfile)new MapSceneB(), x = 300, y = 300 },
+        };
+        foreach (var touch in touches)
+        {
+            Pointer(true, true, touch.x, touch.y);
+            Assert.AreEqual(0, touch.scene.HitWidgetPanel());
+        }
+        CollectionAssert.AreEqual(new[] { "tab 1", "page 1", "tab 2" }, owner.calls, "a touch beside every box does nothing");
+        Assert.IsTrue(GameCanvas.pointerPressedNow, "and keeps its press");
+    }
 }

@@ -68,12 +68,18 @@ public interface IWidgetPanelOwner
     int RightHighlight { get; }
 }
 
-// The widget panel the profile draws and hit-tests, as the panel sets it.
+// What the profile's widget panel painter needs beside the panel itself:
+// the panel's owner screen (until the screens that own it are built) and
+// its two captions.
 public static class WidgetPanelFrame
 {
-    public static int X, Y, Width, TabRowHeight;
     public static IWidgetPanelOwner Owner;
     public static readonly string[] Captions = { "Items", "Looks" };
+
+    public static int X { get { WidgetPanel p = WidgetPanel.Existing(); return p == null ? 0 : p.x; } }
+    public static int Y { get { WidgetPanel p = WidgetPanel.Existing(); return p == null ? 0 : p.y; } }
+    public static int Width { get { WidgetPanel p = WidgetPanel.Existing(); return p == null ? 0 : p.width; } }
+    public static int TabRowHeight { get { return WidgetPanel.TabRowHeight; } }
 }
 
 public abstract partial class DisplayProfile
@@ -96,7 +102,6 @@ public abstract partial class DisplayProfile
         ExtendedViewAnchors.PortraitSheet = null;
         ExtendedViewAnchors.PanelBackground = ExtendedViewAnchors.Marker = null;
         ExtendedViewAnchors.Caption = null;
-        WidgetPanelFrame.X = WidgetPanelFrame.Y = WidgetPanelFrame.Width = WidgetPanelFrame.TabRowHeight = 0;
         WidgetPanelFrame.Owner = null;
     }
 }
