@@ -14,6 +14,8 @@ PACKAGES=(
   libharfbuzz-dev
   # meshoptimizer: only the triangle stripper benchmark's point of comparison.
   libmeshoptimizer-dev
+  # oneTBB: only the job scheduler benchmark's point of comparison.
+  libtbb-dev
   libbox2d-dev libsparsehash-dev libprotobuf-c-dev protobuf-c-compiler
   nlohmann-json3-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1 libglu1-mesa-dev

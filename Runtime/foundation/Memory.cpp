@@ -48,11 +48,115 @@ constinit RetiredCounters g_Retired = {};
 thread_local KAVRA_FAST_TLS ThreadCounters* t_Counters = nullptr;
 thread_local KAVRA_FAST_TLS bool t_CountersRetired = false;
 
+// Small blocks freed on a thread wait in that thread's cache for its next
+// requests of the same usable size: most engine allocations are small and
+// short-lived, and this skips the heap's own work on both sides. A class
+// holds blocks of exactly one usable size (8 x index); the cache is bounded
+// per class and emptied when the thread ends. Sanitizer builds go straight
+// to the heap, so that a use after free stays visible to them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KAVRA_SMALL_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KAVRA_SMALL_BLOCK_CACHE 0
+#endif
+#endif
+#ifndef KAVRA_SMALL_BLOCK_CACHE
+#define KAVRA_SMALL_BLOCK_CACHE 1
+#endif
+
+constexpr size_t kCacheGranule = 8;
+constexpr size_t kCacheMaxUsable = 512;
+constexpr size_t kCacheClasses = kCacheMaxUsable / kCacheGranule + 1;
+constexpr unsigned kCachedPerClass = 64;
+constexpr size_t kCacheMaxBytes = 128 * 1024; // per thread
+
+struct SmallBlockCache
+{
+    void* head[kCacheClasses];
+    unsigned count[kCacheClasses];
+    size_t bytes;
+};
+
+thread_local KAVRA_FAST_TLS constinit SmallBlockCache t_SmallBlocks = {};
+// Set when the thread's cache was emptied at its end: later frees go to the heap.
+thread_local KAVRA_FAST_TLS bool t_SmallBlocksClosed = false;
+
+void FlushSmallBlockCache(bool close)
+{
+    SmallBlockCache& cache = t_SmallBlocks;
+    for (size_t k = 0; k < kCacheClasses; ++k)
+    {
+        void* p = cache.head[k];
+        while (p != nullptr)
+        {
+            void* next = *static_cast<void**>(p);
+            free(p);
+            p = next;
+        }
+        cache.head[k] = nullptr;
+        cache.count[k] = 0;
+    }
+    cache.bytes = 0;
+    if (close)
+        t_SmallBlocksClosed = true;
+}
+
+// A cached block of at least size bytes, or null.
+inline void* TakeCachedBlock(size_t size, size_t& usable)
+{
+#if KAVRA_SMALL_BLOCK_CACHE
+    if (size > kCacheMaxUsable - kCacheGranule)
+        return nullptr;
+    SmallBlockCache& cache = t_SmallBlocks;
+    size_t k = (size + kCacheGranule - 1) / kCacheGranule;
+    for (const size_t last = k + 1; k <= last; ++k)
+    {
+        void* p = cache.head[k];
+        if (p != nullptr)
+        {
+            cache.head[k] = *static_cast<void**>(p);
+            --cache.count[k];
+            usable = k * kCacheGranule;
+            cache.bytes -= usable;
+            return p;
+        }
+    }
+#else
+    (void)size;
+    (void)usable;
+#endif
+    return nullptr;
+}
+
+// True when the block went into the cache.
+inline bool CacheFreedBlock(void* p, size_t usable)
+{
+#if KAVRA_SMALL_BLOCK_CACHE
+    if (usable > kCacheMaxUsable || (usable % kCacheGranule) != 0 || t_SmallBlocksClosed)
+        return false;
+    SmallBlockCache& cache = t_SmallBlocks;
+    const size_t k = usable / kCacheGranule;
+    if (cache.count[k] >= kCachedPerClass || cache.bytes + usable > kCacheMaxBytes)
+        return false;
+    *static_cast<void**>(p) = cache.head[k];
+    cache.head[k] = p;
+    ++cache.count[k];
+    cache.bytes += usable;
+    return true;
+#else
+    (void)p;
+    (void)usable;
+    return false;
+#endif
+}
+
 struct CounterGuard
 {
     volatile int registered = 0;
     ~CounterGuard()
     {
+        FlushSmallBlockCache(true);
         ThreadCounters* c = t_Counters;
         if (c == nullptr)
             return;
@@ -157,11 +261,6 @@ inline void CountAllocation(int label, void* p)
     AddToCounters(label, SInt64(malloc_usable_size(p)), 1);
 }
 
-inline void CountFree(int label, void* p)
-{
-    AddToCounters(label, -SInt64(malloc_usable_size(p)), -1);
-}
-
 [[noreturn]] void ReportOutOfMemory(size_t size, size_t align, int label, const char* file, int line)
 {
     // Formatted on the stack: the heap is what just failed.
@@ -180,6 +279,15 @@ inline void* HeapAllocate(size_t size, size_t align, int label, int options, con
 {
     if (size == 0)
         size = 1;
+    if (align <= kDefaultMemoryAlignment)
+    {
+        size_t usable;
+        if (void* cached = TakeCachedBlock(size, usable))
+        {
+            AddToCounters(label, SInt64(usable), 1);
+            return cached;
+        }
+    }
     void* p;
     if (align <= kDefaultMemoryAlignment)
         p = malloc(size);
@@ -197,8 +305,10 @@ inline void* HeapAllocate(size_t size, size_t align, int label, int options, con
 
 inline void HeapFree(void* p, int label)
 {
-    CountFree(label, p);
-    free(p);
+    const size_t usable = malloc_usable_size(p);
+    AddToCounters(label, -SInt64(usable), -1);
+    if (!CacheFreedBlock(p, usable))
+        free(p);
 }
 
 void* HeapReallocate(void* p, size_t size, size_t align, int label, int options, const char* file, int line)
@@ -455,9 +565,13 @@ void MemoryManager::Deallocate(void* p, MemoryLabel label)
 
 void MemoryManager::FrameMaintenance(bool final)
 {
-    // The heap needs no upkeep. At the final call, give trimmed pages back.
+    // The heap needs no upkeep. At the final call, give the calling thread's
+    // cached blocks and trimmed pages back.
     if (final)
+    {
+        FlushSmallBlockCache(false);
         malloc_trim(0);
+    }
 }
 
 size_t MemoryManager::GetTotalAllocatedMemory() const

@@ -1,5 +1,7 @@
-// Overhead of running empty jobs through the job scheduler, against fanning
-// the same jobs out over freshly started std::threads.
+// Overhead of running empty and small jobs through the job scheduler,
+// against fanning the same jobs out over freshly started std::threads and,
+// where oneTBB is installed, against its task groups on the same number of
+// threads (the peer of the throughput goal: at least half of TBB's).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,11 +10,28 @@
 
 #include "Runtime/foundation/JobScheduler.h"
 
+#ifdef KAVRA_BENCH_TBB
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+#endif
+
 namespace
 {
 int EmptyJob(void* data)
 {
     benchmark::DoNotOptimize(data);
+    return 0;
+}
+
+// A small job: a short dependent chain of arithmetic on its own slot.
+int SmallJob(void* data)
+{
+    float* slot = static_cast<float*>(data);
+    float v = *slot;
+    for (int i = 0; i < 64; ++i)
+        v = v * 1.0001f + 0.5f;
+    *slot = v;
     return 0;
 }
 
@@ -40,6 +59,64 @@ void BM_JobSchedulerEmptyJobs(benchmark::State& state)
 {
     RunGroup(state, SharedScheduler());
 }
+
+void BM_JobSchedulerSmallJobs(benchmark::State& state)
+{
+    JobScheduler& scheduler = SharedScheduler();
+    const int jobs = static_cast<int>(state.range(0));
+    std::vector<float> slots((size_t)jobs, 1.0f);
+    for (auto _ : state)
+    {
+        const JobGroupID group = scheduler.BeginGroup(jobs);
+        for (int i = 0; i < jobs; ++i)
+            scheduler.SubmitJob(group, SmallJob, &slots[(size_t)i]);
+        scheduler.WaitForGroup(group);
+    }
+    benchmark::DoNotOptimize(slots.data());
+    state.SetItemsProcessed(state.iterations() * jobs);
+}
+
+#ifdef KAVRA_BENCH_TBB
+// TBB on an arena of the scheduler's workers plus the calling thread.
+tbb::task_arena& SharedArena()
+{
+    static tbb::task_arena arena(JobScheduler::GetDefaultWorkerCount() + 1);
+    return arena;
+}
+
+template<class Job>
+void RunTbbGroup(benchmark::State& state, Job job)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    std::vector<float> slots((size_t)jobs, 1.0f);
+    tbb::task_arena& arena = SharedArena();
+    for (auto _ : state)
+    {
+        arena.execute([&] {
+            tbb::task_group group;
+            for (int i = 0; i < jobs; ++i)
+            {
+                float* slot = &slots[(size_t)i];
+                group.run([slot, &job] { job(slot); });
+            }
+            group.wait();
+        });
+    }
+    benchmark::DoNotOptimize(slots.data());
+    state.SetItemsProcessed(state.iterations() * jobs);
+    state.counters["threads"] = arena.max_concurrency();
+}
+
+void BM_TbbEmptyJobs(benchmark::State& state)
+{
+    RunTbbGroup(state, [](float* slot) { EmptyJob(slot); });
+}
+
+void BM_TbbSmallJobs(benchmark::State& state)
+{
+    RunTbbGroup(state, [](float* slot) { SmallJob(slot); });
+}
+#endif
 
 void BM_JobSchedulerInlineEmptyJobs(benchmark::State& state)
 {
@@ -75,6 +152,11 @@ void BM_StdThreadFanOutEmptyJobs(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_JobSchedulerEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_JobSchedulerSmallJobs)->Arg(256)->Arg(4096)->UseRealTime();
+#ifdef KAVRA_BENCH_TBB
+BENCHMARK(BM_TbbEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
+BENCHMARK(BM_TbbSmallJobs)->Arg(256)->Arg(4096)->UseRealTime();
+#endif
 BENCHMARK(BM_JobSchedulerInlineEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
 BENCHMARK(BM_StdThreadFanOutEmptyJobs)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->UseRealTime();
 
