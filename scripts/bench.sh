@@ -10,3 +10,4 @@ for b in $(find build/bench -maxdepth 2 -type f -executable -name 'bench_*' | so
   echo "=== $b ==="
   "$b" "$@"
 done
+bash scripts/bench-ratios.sh build

@@ -110,6 +110,11 @@ struct CommonScriptingClasses
     ScriptingMethod makeMasterEventCurrent;
     ScriptingMethod doSendMouseEvents;
     ScriptingMethod setProjectFolder;
+    // Direct calls of per-frame messages (null when the engine assembly has
+    // none): the preparation, the call and the call's native entry.
+    ScriptingMethod directCallPrepare;
+    ScriptingMethod directCallInvoke;
+    void* directCallEntry = nullptr;
     MonoClass* enumClass;
     MonoClass* floatSingleArray;
     MonoClass* gradient;

@@ -314,7 +314,10 @@ MonoScriptCache* NewScriptCache(MonoClass* klass, Object* requester)
             break;
         }
         if (keep)
+        {
+            PrepareDirectCall(m);
             cache->methods[size_t(k)] = m;
+        }
     }
 
     for (int i = 0; i < messageCount; ++i)
@@ -324,7 +327,10 @@ MonoScriptCache* NewScriptCache(MonoClass* klass, Object* requester)
             continue;
         ScriptingMethod m = cache->FindMethodByName(message.name);
         if (m.method && CheckMessageHandler(m.method, message, common, requester))
+        {
+            PrepareDirectCall(m);
             cache->methods[size_t(kScriptMethodFixedCount + i)] = m;
+        }
     }
 
     if (s_RpcHook && common.rpc)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/foundation/LogReport.h"
@@ -138,6 +139,26 @@ MonoObject* ScriptingInvocationNoArgs::InvokeWith(void** arguments, MonoObject**
 
 MonoObject* ScriptingInvocationNoArgs::Invoke(MonoObject** exceptionOut)
 {
+    if (method.directCall != nullptr && object != nullptr)
+    {
+        const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+        if (common != nullptr && common->directCallEntry != nullptr)
+        {
+            // The made method catches what the script throws and returns it;
+            // the entry's own slot only sees a failure of the call itself.
+            typedef MonoObject* (*DirectCallEntry)(MonoObject * self, void* entry, MonoException** failure);
+            MonoException* failure = nullptr;
+            MonoObject* thrown =
+                reinterpret_cast<DirectCallEntry>(common->directCallEntry)(object, method.directCall, &failure);
+            if (failure != nullptr)
+                thrown = reinterpret_cast<MonoObject*>(failure);
+            *exceptionOut = thrown;
+            exception = thrown;
+            if (thrown != nullptr && logException)
+                LogScriptingException(thrown, logContextInstanceID);
+            return nullptr;
+        }
+    }
     // A method without parameters never reads the array.
     void* none[ScriptCallArguments::kMaxArgs] = {};
     return InvokeWith(none, exceptionOut);
@@ -220,6 +241,8 @@ ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodNam
 
 MonoObject* ScriptingInvocation::Invoke(MonoObject** exceptionOut)
 {
+    if (arguments.GetCount() == 0)
+        return ScriptingInvocationNoArgs::Invoke(exceptionOut);
     return InvokeWith(arguments.GetArgumentPointers(), exceptionOut);
 }
 

@@ -277,6 +277,10 @@ void ScriptingManager::FillCommonScriptingClasses()
     c.makeMasterEventCurrent = RequiredMethod("Event", "Internal_MakeMasterEventCurrent");
     c.doSendMouseEvents = RequiredMethod("SendMouseEvents", "DoSendMouseEvents");
     c.setProjectFolder = RequiredMethod("StackTraceUtility", "SetProjectFolder");
+    c.directCallPrepare = OptionalMethod("ScriptDirectCalls", "Prepare");
+    c.directCallInvoke = OptionalMethod("ScriptDirectCalls", "Call");
+    c.directCallEntry =
+        c.directCallInvoke.method ? mono_method_get_unmanaged_thunk(c.directCallInvoke.method) : nullptr;
 
     c.enumClass = mono_get_enum_class();
     c.floatSingleArray = c.floatSingle ? mono_array_class_get(c.floatSingle, 1) : nullptr;

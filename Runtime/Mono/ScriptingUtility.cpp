@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRaise.h"
 #include "Runtime/foundation/LogReport.h"
@@ -426,6 +427,22 @@ ScriptingMethod MakeScriptingMethod(MonoMethod* method)
     result.method = method;
     result.isInstance = mono_signature_is_instance(signature) != 0;
     return result;
+}
+
+void PrepareDirectCall(ScriptingMethod& method)
+{
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    if (method.method == nullptr || !method.isInstance || method.directCall != nullptr || common == nullptr ||
+        common->directCallPrepare.method == nullptr || common->directCallEntry == nullptr)
+        return;
+    MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method.method, nullptr);
+    if (info == nullptr)
+        return;
+    void* arguments[1] = {info};
+    MonoObject* exception = nullptr;
+    MonoObject* entry = mono_runtime_invoke(common->directCallPrepare.method, nullptr, arguments, &exception);
+    if (exception == nullptr && entry != nullptr)
+        method.directCall = *static_cast<void**>(mono_object_unbox(entry));
 }
 
 const char* GetMethodName(MonoMethod* method)

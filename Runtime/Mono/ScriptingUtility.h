@@ -15,6 +15,9 @@ struct ScriptingMethod
 {
     MonoMethod* method = nullptr;
     bool isInstance = false;
+    // The method's code address for a direct call (see PrepareDirectCall);
+    // null when calls go through the runtime's invoke.
+    void* directCall = nullptr;
 
     bool IsNull() const { return method == nullptr; }
     explicit operator bool() const { return method != nullptr; }
@@ -121,6 +124,10 @@ MonoClassField* GetListSizeField(MonoClass* klass);
 
 // --- Methods and invocation -----------------------------------------------------
 ScriptingMethod MakeScriptingMethod(MonoMethod* method);
+// Gives a per-frame message (an instance method of a class that takes and
+// returns nothing) its direct call, made once per method; others are left
+// to the runtime's invoke.
+void PrepareDirectCall(ScriptingMethod& method);
 inline bool IsInstanceScriptingMethod(const ScriptingMethod& m)
 {
     return m.isInstance;

@@ -104,7 +104,7 @@ void RunTbbGroup(benchmark::State& state, Job job)
     }
     benchmark::DoNotOptimize(slots.data());
     state.SetItemsProcessed(state.iterations() * jobs);
-    state.counters["threads"] = arena.max_concurrency();
+    state.counters["workers"] = arena.max_concurrency() - 1;
 }
 
 void BM_TbbEmptyJobs(benchmark::State& state)

@@ -134,6 +134,53 @@ TEST(ScriptingInvocation, ExceptionsAreReportedOnceOrReturned)
     EXPECT_TRUE(yes.InvokeBool());
 }
 
+// Per-frame messages take their direct call: the call lands, and an
+// exception is reported exactly as through the runtime's invoke.
+TEST(ScriptingInvocation, DirectCallsRunAndReportLikeInvoke)
+{
+    MonoObject* thrower = NewManagedObject(Thrower());
+    ASSERT_NE(thrower, nullptr);
+    ScriptingMethod step = FindMethodInClass(Thrower(), "Step");
+    PrepareDirectCall(step);
+    ASSERT_NE(step.directCall, nullptr);
+    ScriptingInvocationNoArgs call(step);
+    call.object = thrower;
+    call.Invoke();
+    call.Invoke();
+    int calls = 0;
+    mono_field_get_value(thrower, mono_class_get_field_from_name(Thrower(), "calls"), &calls);
+    EXPECT_EQ(calls, 2);
+
+    // Static, parameterised or value-returning methods keep the runtime's invoke.
+    for (const char* name : {"ReturnTrue", "Instance", "Throw"})
+    {
+        ScriptingMethod other = FindMethodInClass(Thrower(), name);
+        PrepareDirectCall(other);
+        EXPECT_EQ(other.directCall, nullptr) << name;
+    }
+
+    ScriptingMethod throws = FindMethodInClass(Thrower(), "ThrowFromInstance");
+    PrepareDirectCall(throws);
+    ASSERT_NE(throws.directCall, nullptr);
+    EntryCapture capture;
+    ScriptingInvocationNoArgs invocation(throws);
+    invocation.object = thrower;
+    invocation.logContextInstanceID = 12;
+    MonoObject* exception = nullptr;
+    EXPECT_EQ(invocation.Invoke(&exception), nullptr);
+    EXPECT_NE(exception, nullptr);
+    EXPECT_EQ(invocation.exception, exception);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    const CapturedEntry& e = capture.Entries()[0];
+    EXPECT_EQ(e.mode, 0x20104);
+    EXPECT_EQ(e.contextInstanceID, 12);
+    EXPECT_EQ(e.message, "InvalidOperationException: boom");
+    EXPECT_EQ(e.stackTrace.find("Thrower:ThrowFromInstance()"), 0u) << e.stackTrace;
+    EXPECT_EQ(e.stackTrace.find("DirectCall"), std::string::npos) << e.stackTrace;
+    EXPECT_NE(e.file.find("TestScripts.cs"), std::string::npos) << e.stackTrace;
+    EXPECT_GT(e.line, 0);
+}
+
 TEST(ScriptingInvocation, StaticCallsByName)
 {
     EntryCapture capture;

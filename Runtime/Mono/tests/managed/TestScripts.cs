@@ -37,6 +37,9 @@ namespace Game.Scripts
 public class Thrower
 {
     public static void Throw() { throw new InvalidOperationException("boom"); }
+    public int calls;
+    public void Step() { ++calls; }
+    public void ThrowFromInstance() { throw new InvalidOperationException("boom"); }
     public static int Add(int a, int b) { return a + b; }
     public static bool ReturnTrue() { return true; }
     public static bool ThrowBool() { throw new InvalidOperationException("no bool"); }
