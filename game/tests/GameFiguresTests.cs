@@ -1102,4 +1102,22 @@ public class GameFiguresTests : GameFixture
         Assert.Contains("DrawRegion(\"sheet\", 4, 6, 20, 24, 0, 80, 80, 33)", journal, string.Join("\n", journal));
         ViewRoot.Scale = 1;
     }
+
+    [Test]
+    public void ReplacingTheSpecialItemReplacesTheCompanion()
+    {
+        CatalogueManagerA.templates = new ObjectTemplate[202];
+        CatalogueManagerA.templates[200] = new FigureTemplate { id = 200, firstAttribute = -1 };
+        CatalogueManagerA.templates[201] = new FigureTemplate { id = 201, firstAttribute = -1 };
+        var owner = new PlayerCharacter { Id = 4, SpecialItemId = 200 };
+        WorldController.AddObject(owner);
+        CompanionActor first = WorldController.FindCompanionByOwnerId(4);
+        Assert.IsNotNull(first);
+        owner.ReplaceSpecialItem(201);
+        CompanionActor second = WorldController.FindCompanionByOwnerId(4);
+        Assert.AreNotSame(first, second);
+        Assert.AreEqual(1, WorldController.ObjectList.ToArray().OfType<CompanionActor>().Count());
+        owner.ReplaceSpecialItem(300);
+        Assert.IsNull(WorldController.FindCompanionByOwnerId(4), "an item the catalogue lacks: no companion");
+    }
 }

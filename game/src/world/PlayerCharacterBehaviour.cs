@@ -172,6 +172,32 @@ public partial class PlayerCharacter
         }
     }
 
+    // A new special item: the old companion leaves and the new one joins.
+    public void ReplaceSpecialItem(short itemId)
+    {
+        SpecialItemId = itemId;
+        CompanionActor old = WorldController.FindCompanionByOwnerId(Id);
+        if (old != null)
+        {
+            WorldController.RemoveObject(old);
+            SpecialItemId = itemId;
+        }
+        TakeOutSpecialItem();
+        WorldController.AddCompanionOf(this);
+    }
+
+    // The action of the map cell a step would reach, before the local
+    // player takes it; a walk stops when one ran.
+    public bool CheckCellAction(int dx, int dy)
+    {
+        if (State == StateBlocked || GameCanvas.busyState != -1 || GameCanvas.world == null)
+            return false;
+        bool triggered = GameCanvas.world.ActivateTileAt(X + dx, Y + dy);
+        if (triggered && State == StateWalking)
+            State = StateIdle;
+        return triggered;
+    }
+
     // ---- the tick
 
     public override void Update()
