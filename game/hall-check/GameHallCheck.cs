@@ -25,6 +25,7 @@ public class GameHallCheck : MonoBehaviour
         case "tables": ShowTables(); break;
         case "table": ShowTable(); break;
         case "duel": ShowDuel(); break;
+        case "dice": ShowDice(); break;
         default: GameSelectScreen.GetInstance().Show(); break;
         }
         GameSelectScreen.LandscapeMode = true;
@@ -89,6 +90,38 @@ public class GameHallCheck : MonoBehaviour
         duel.CursorCell = 27;
         other.SetBoardValue(3, -40);
         GameSetup.player.SetBoardValue(4, 10);
+    }
+
+    // A dice table in its move turn: the own stakes as chips, a fresh bet
+    // marker and the rolling dice.
+    static void ShowDice()
+    {
+        Seed(DicePieces.CellSymbols, "dicecells");
+        Seed(DicePieces.DieFaces, "dicefaces");
+        Seed(DicePieces.ChipIcons, "dicechips");
+        Seed(DicePieces.SeatIcons, "diceseats");
+        GameClock.SetSource(() => 100000);
+        ExtendedViewBase.SeatCount = 5;
+        ExtendedViewBase.Room = 3;
+        ExtendedViewBase.Table = 1;
+        ExtendedViewBase.HostId = 40;
+        ExtendedViewBase.Players = new ListWrapper();
+        foreach (int id in new[] { 40, 77, 41, -1, 42 })
+        {
+            PlayerCharacter p = id == 77 ? GameSetup.player : new PlayerCharacter { id = id };
+            if (id != 77)
+                p.SetName(id == -1 ? "" : "p" + id);
+            ExtendedViewBase.Players.AddElement(p);
+        }
+        ExtendedViewBase.OwnSeat = 1;
+        DiceTableScreen dice = DiceTableScreen.GetInstance();
+        dice.Show();
+        dice.OnGameStart(15);
+        dice.SelectedCell = 4;
+        dice.OnTurnCommand();
+        dice.OnTurnCommand();
+        dice.OnSeatStakes(2, new sbyte[] { 1, 0, 2, 0, 0, 3 });
+        DicePieces.CreateDice(dice);
     }
 
     static void ShowRooms()

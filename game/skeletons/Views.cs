@@ -241,25 +241,7 @@ public class SecondaryPanel : JournaledWindow
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
 
-// The dice table game's and the shedding table's screens.
-public class TableGameScreen : ExtendedViewBase
-{
-    public const int SeatBytes = 6;
-    static TableGameScreen singleton;
-    public static TableGameScreen GetInstance() { return singleton ?? (singleton = new TableGameScreen()); }
-    public sbyte phase, secondState;
-    public readonly sbyte[][] seatBytes = { new sbyte[6], new sbyte[6], new sbyte[6], new sbyte[6], new sbyte[6] };
-    public void OnCommand20(sbyte room, sbyte table, sbyte v) { CallJournal.Record("TableGameScreen.OnCommand20", room, table, v); }
-    public void ClearSeats() { CallJournal.Record("TableGameScreen.ClearSeats"); }
-    public void OnSeatBytes(int seat) { CallJournal.Record("TableGameScreen.OnSeatBytes", seat); }
-    public void OnCommand37(sbyte[] values) { CallJournal.Record("TableGameScreen.OnCommand37", values.Length); }
-    public void OnCommand51(int[] values) { CallJournal.Record("TableGameScreen.OnCommand51", values.Length); }
-    public void OnCommand60(sbyte a, sbyte b, int value) { CallJournal.Record("TableGameScreen.OnCommand60", a, b, value); }
-    public void OnCommand62(sbyte v) { CallJournal.Record("TableGameScreen.OnCommand62", v); }
-    public void OnCommand65(int seat, sbyte from) { CallJournal.Record("TableGameScreen.OnCommand65", seat, from); }
-    public void OnCommand100(sbyte seat) { CallJournal.Record("TableGameScreen.OnCommand100", seat); }
-}
-
+// The shedding table's screen.
 public partial class TableScreen : ExtendedViewBase
 {
     static TableScreen singleton;

@@ -29,13 +29,10 @@ public class RoomHandlerTests : GameFixture
         TableScreen.GetInstance().state = 0;
         MapScreen.AltAmountMode = false;
         TableListScreen.CurrentGameKind = TableListScreen.GameKind2;
-        RoomHandler.sceneView = TableGameScreen.GetInstance();
+        GameMath.BuildTables();
+        DiceTableScreen.ResetStatics();
+        RoomHandler.sceneView = DiceTableScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = null;
-        TableGameScreen screen = TableGameScreen.GetInstance();
-        screen.phase = 0;
-        screen.secondState = 9;
-        foreach (sbyte[] seat in screen.seatBytes)
-            Array.Clear(seat, 0, seat.Length);
     }
 
     static Message M(int command, params int[] bytes)
@@ -54,9 +51,10 @@ public class RoomHandlerTests : GameFixture
     // The observable state a message may change, as one text.
     static string State()
     {
-        TableGameScreen s = TableGameScreen.GetInstance();
-        return GameCanvas.busyState + "|" + s.phase + "|" + s.secondState + "|" +
-               string.Join(",", s.seatBytes.Select(b => string.Join(".", b))) + "|" +
+        DiceTableScreen s = DiceTableScreen.GetInstance();
+        return GameCanvas.busyState + "|" + s.TurnLength + "|" + s.InputLocked + "|" + s.ActingSeat + "|" +
+               s.MovedToCell + "|" + s.Dice.Size() + "|" + s.FlyingItems.Size() + "|" + (s.Payouts == null) + "|" +
+               string.Join(",", s.SeatStakes.Select(b => string.Join(".", b))) + "|" +
                (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().Room + "|" +
                TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" + GameSetup.player.name + "|" +
                string.Join(",", Seated().Select(p => p.id + ":" + p.GetShownAmount() + ":" + p.ReadyFlag)) + "|" +
@@ -164,7 +162,7 @@ public class RoomHandlerTests : GameFixture
                                new[] { 1, 0, 3 }),
                           "PlayerCharacter.SetShownAmount(250)", "PlayerCharacter.SetShownAmount(250)")
             .With(() => {}, () => {
-                Assert.AreSame(TableGameScreen.GetInstance(), GameCanvas.currentScreen);
+                Assert.AreSame(DiceTableScreen.GetInstance(), GameCanvas.currentScreen);
                 Assert.AreEqual(2, ExtendedViewBase.Players.Size());
                 Assert.AreEqual(1, ExtendedViewBase.OwnSeat);
                 Assert.AreEqual(41, ExtendedViewBase.HostId);
@@ -185,7 +183,7 @@ public class RoomHandlerTests : GameFixture
             .With(() => {}, () => {
                 AssertSent("6:");
                 Assert.AreSame(TableGameHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
-                Assert.AreSame(TableGameScreen.GetInstance(), RoomHandler.sceneView);
+                Assert.AreSame(DiceTableScreen.GetInstance(), RoomHandler.sceneView);
                 Assert.AreEqual(5, ExtendedViewBase.SeatCount);
                 Assert.AreEqual(TableListScreen.GameKind2, TableListScreen.CurrentGameKind);
                 Assert.AreEqual(TextTables.HallGameNames()[3], RoomListScreen.GameTitle);
@@ -221,41 +219,58 @@ public class RoomHandlerTests : GameFixture
                 Assert.AreEqual("Thirteen", RoomListScreen.GameTitle);
             });
         yield return Room("61 unknown game", 61, new[] { 5 });
-        yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 },
-                          "TableGameScreen.OnCommand20(2, 5, 4)")
+        yield return Room("forwarded to the game", 20, new[] { 2, 5, 4 })
             .With(() => RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance(),
-                  () => Assert.AreEqual(4, TableGameScreen.GetInstance().phase));
+                  () => Assert.AreEqual(4, DiceTableScreen.GetInstance().TurnLength));
         yield return Room("not forwarded without a game", 20, new[] { 2, 5, 4 });
 
-        yield return Dice("20 phase", 20, new[] { 3 }, "TableGameScreen.OnCommand20(2, 5, 3)");
-        yield return Dice("21 clear", 21, new[] { -1 }, "TableGameScreen.ClearSeats()")
-            .With(() => {}, () => Assert.AreEqual(0, TableGameScreen.GetInstance().secondState));
-        yield return Dice("21 seat bytes", 21, new[] { 4, 1, 2, 3, 4, 5, 6 }, "TableGameScreen.OnSeatBytes(4)")
-            .With(() => {}, () => CollectionAssert.AreEqual(new sbyte[] { 1, 2, 3, 4, 5, 6 },
-                                                            TableGameScreen.GetInstance().seatBytes[4]));
+        yield return Dice("20 starts the betting", 20, new[] { 3 })
+            .With(() => {}, () => Assert.AreEqual(new object[] { 3, true }, new object[] { ExtendedViewBase.TurnLimit,
+                                                                                         ExtendedViewBase.GameRunning }));
+        yield return Dice("21 opens the betting", 21, new[] { -1 })
+            .With(() => DiceTableScreen.GetInstance().InputLocked = true,
+                  () => Assert.IsFalse(DiceTableScreen.GetInstance().InputLocked));
+        yield return Dice("21 seat stakes", 21, new[] { 4, 1, 2, 3, 4, 5, 6 })
+            .With(() => {}, () => {
+                CollectionAssert.AreEqual(new sbyte[] { 1, 2, 3, 4, 5, 6 }, DiceTableScreen.GetInstance().SeatStakes[4]);
+                Assert.IsTrue(DiceTableScreen.GetInstance().SeatSubmitted[4]);
+            });
         yield return Dice("21 seat out of range", 21, new[] { 5, 1, 2, 3, 4, 5, 6 });
-        yield return Dice("37", 37, new[] { 1, 2, 3 }, "TableGameScreen.OnCommand37(3)")
-            .With(() => {}, () => Assert.AreSame(ExtendedViewBase.WaitingCommand,
-                                                 TableGameScreen.GetInstance().middleCommand));
-        yield return Dice("51 two seated", 51, Join(I(1), I(2)), "TableGameScreen.OnCommand51(2)")
-            .With(() => { Sit(1, false); Sit(2, false); }, () => {});
-        yield return Dice("60", 60, Join(new[] { 1, 2 }, I(300)), "TableGameScreen.OnCommand60(1, 2, 300)");
-        yield return Dice("62 two seats", 62, new[] { 7, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2 },
-                          "TableGameScreen.OnCommand62(7)")
+        yield return Dice("37", 37, new[] { 1, 2, 3 })
+            .With(() => {}, () => {
+                Assert.AreSame(ExtendedViewBase.WaitingCommand, DiceTableScreen.GetInstance().middleCommand);
+                AssertSent("21:0205000600000000");
+            });
+        yield return Dice("37 a face out of range", 37, new[] { 1, 6, 3 });
+        yield return Dice("51 two seated", 51, Join(I(1), I(2)), "PlayerCharacter.SetShownAmount(1)",
+                          "PlayerCharacter.SetShownAmount(2)")
+            .With(() => { Sit(1, false); Sit(2, false); },
+                  () => CollectionAssert.AreEqual(new[] { 1, 2 }, DiceTableScreen.GetInstance().Payouts));
+        yield return Dice("60", 60, Join(new[] { 0, 1 }, I(300)))
+            .With(() => { Sit(1, false); Sit(2, false); },
+                  () => Assert.AreEqual(1, DiceTableScreen.GetInstance().FlyingItems.Size()));
+        yield return Dice("60 a seat out of range", 60, Join(new[] { 0, 5 }, I(300)));
+        yield return Dice("62 two seats", 62, new[] { 7, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2 })
             .With(() => { Sit(1, false); Sit(2, false); }, () => {
-                      Assert.AreEqual(7, TableGameScreen.GetInstance().phase);
-                      CollectionAssert.AreEqual(new sbyte[] { 2, 2, 2, 2, 2, 2 }, TableGameScreen.GetInstance().seatBytes[1]);
+                      Assert.AreEqual(7, DiceTableScreen.GetInstance().TurnLength);
+                      CollectionAssert.AreEqual(new sbyte[] { 2, 2, 2, 2, 2, 2 }, DiceTableScreen.GetInstance().SeatStakes[1]);
+                      Assert.IsTrue(ExtendedViewBase.GameOver);
                   });
         yield return Dice("62 more seated than seats", 62, new[] { 7 }.Concat(Enumerable.Repeat(1, 36)).ToArray())
             .With(() => { for (int i = 0; i < 6; i++) Sit(i, false); },
                   () => {});
-        yield return Dice("65 sets a byte", 65, new[] { 1, 0, 3, 9 }, "TableGameScreen.OnCommand65(1, 0)")
-            .With(() => {}, () => Assert.AreEqual(9, TableGameScreen.GetInstance().seatBytes[1][3]));
+        yield return Dice("65 moves a stake", 65, new[] { 1, 0, 3, 9 })
+            .With(() => {}, () => {
+                Assert.AreEqual(9, DiceTableScreen.GetInstance().SeatStakes[1][3]);
+                Assert.IsTrue(DiceTableScreen.GetInstance().MovePending);
+            });
         yield return Dice("65 same place", 65, new[] { 1, 3, 3, 9 });
         yield return Dice("65 no value", 65, new[] { 1, 0, 3, 0 });
         yield return Dice("65 index out of range", 65, new[] { 1, 0, 6, 9 });
         yield return Dice("65 seat out of range", 65, new[] { -2, 0, 3, 9 });
-        yield return Dice("100", 100, new[] { 2 }, "TableGameScreen.OnCommand100(2)");
+        yield return Dice("100", 100, new[] { 2 })
+            .With(() => {}, () => Assert.IsTrue(DiceTableScreen.GetInstance().ShowBanner));
+        yield return Dice("100 a seat out of range", 100, new[] { 7 });
         yield return Dice("49 ignored", 49, new[] { 1, 2, 3 });
         yield return new Row { name = "another table", handler = TableGameHandler.GetInstance(), command = 20,
                                payload = new[] { 2, 4, 3 }, journal = new string[0] };

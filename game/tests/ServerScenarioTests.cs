@@ -585,7 +585,7 @@ public class ServerScenarioTests
     public void Table_join_ready()
     {
         ConnectTheRoomFeature();
-        TableGameScreen table = TableGameScreen.GetInstance();
+        DiceTableScreen table = DiceTableScreen.GetInstance();
         RoomHandler.sceneView = table;
         FeatureServiceB.RequestJoinTable(10, 4, "");
         WaitFor(() => GameCanvas.currentScreen == table, "the table");
@@ -642,6 +642,38 @@ public class ServerScenarioTests
         {
             GameClock.SetSource(null);
         }
+    }
+
+    [Test]
+    public void Dice_round()
+    {
+        ConnectTheRoomFeature();
+        GameMath.BuildTables();
+        RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance();
+        ExtendedViewBase.Room = 10;
+        ExtendedViewBase.Table = 4;
+        ExtendedViewBase.SeatCount = 5;
+        ExtendedViewBase.HostId = 40;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        DiceTableScreen dice = DiceTableScreen.GetInstance();
+        dice.Show();
+        WaitFor(() => ExtendedViewBase.GameRunning, "the betting turn");
+        dice.SelectedCell = 2;
+        for (int i = 0; i < 3; i++)
+            dice.OnCommandId(ExtendedViewBase.TurnId);
+        dice.OnCommandId(DiceTableScreen.ConfirmId);
+        WaitFor(() => dice.MovePhase, "my move turn");
+        Assert.IsTrue(ExtendedViewBase.GameOver, "the bets are closed");
+        dice.SelectedCell = 2;
+        dice.OnTurnCommand();
+        Assert.AreEqual(2, dice.MoveFrom);
+        dice.SelectedCell = 5;
+        dice.OnTurnCommand();
+        WaitFor(() => dice.Payouts != null, "the results");
+        Assert.AreEqual(120, GameSetup.player.GetShownAmount());
+        WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
     }
 
     static void TickWhile(GemDuelScreen duel, Func<bool> condition)

@@ -669,7 +669,24 @@ def scenario_gem_duel(server):
     peer.expect_end()
 
 
+def scenario_dice_round(server):
+    # A betting turn (the client puts three units on cell 2), the close, the
+    # client's move turn (cell 2 to 5), the move, the results.
+    peer = handshake(server)
+    room = bytes([HALL_ROOM, HALL_TABLE])
+    peer.send_frame(20, room + bytes([10]))
+    peer.expect_frame(21, room + bytes([0, 0, 3, 0, 0, 0]))
+    peer.send_frame(21, room + bytes([1, 0, 0, 3, 0, 0, 0]))
+    peer.send_frame(62, room + bytes([10]) + bytes(6) + bytes([0, 0, 3, 0, 0, 0]))
+    peer.send_frame(100, room + bytes([1]))
+    peer.expect_frame(65, room + room + bytes([2, 5]))
+    peer.send_frame(65, room + bytes([1, 2, 5, 3]))
+    peer.send_frame(51, room + struct.pack(">ii", 0, 120))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "dice_round": scenario_dice_round,
     "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,
     "hall_rooms": scenario_hall_rooms,

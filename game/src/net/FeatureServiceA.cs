@@ -116,7 +116,7 @@ public static class FeatureServiceA
         ExtendedViewBase.SeatCount = 5;
         TableListScreen.CurrentGameKind = TableListScreen.GameKind2;
         RoomListScreen.SetGameTitle(GameSelectScreen.LandscapeMode || GameCanvas.variant == 0 ? 3 : 1,
-                                       TableGameScreen.GetInstance());
+                                       DiceTableScreen.GetInstance());
         RoomHandler.GetInstance().gameHandler = TableGameHandler.GetInstance();
     }
 }

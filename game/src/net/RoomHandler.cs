@@ -344,7 +344,7 @@ public class KickedFromTableAction : ActionCallback
 }
 
 // The dice table game: messages for the current table only, each read whole
-// and checked against the seats before the screen changes.
+// and checked (seats, cells and die faces in range) before the screen changes.
 public class TableGameHandler : FeatureHandler
 {
     static TableGameHandler singleton;
@@ -359,14 +359,14 @@ public class TableGameHandler : FeatureHandler
             sbyte room = r.Byte(), table = r.Byte();
             if (!ExtendedViewBase.IsCurrentTable(room, table))
                 return;
-            TableGameScreen screen = TableGameScreen.GetInstance();
+            DiceTableScreen screen = DiceTableScreen.GetInstance();
             switch (message.command)
             {
             case 20:
             {
-                sbyte v = r.Byte();
-                screen.phase = v;
-                screen.OnCommand20(room, table, v);
+                int seconds = (byte)r.Byte();
+                screen.TurnLength = (sbyte)seconds;
+                screen.OnGameStart(seconds);
                 break;
             }
             case 21:
@@ -374,20 +374,19 @@ public class TableGameHandler : FeatureHandler
                 sbyte seat = r.Byte();
                 if (seat == -1)
                 {
-                    screen.ClearSeats();
-                    screen.secondState = 0;
+                    screen.OnBettingOpen();
                     break;
                 }
-                int index = Seat(screen, seat);
-                sbyte[] values = r.Blob(TableGameScreen.SeatBytes);
-                Array.Copy(values, screen.seatBytes[index], TableGameScreen.SeatBytes);
-                screen.OnSeatBytes(index);
+                Seat(seat);
+                screen.OnSeatStakes(seat, r.Blob(DiceTableScreen.CellCount));
                 break;
             }
             case 37:
             {
-                sbyte[] values = r.Blob(3);
-                screen.OnCommand37(values);
+                sbyte[] values = r.Blob(DiceTableScreen.DiceCount);
+                foreach (sbyte v in values)
+                    Cell(v);
+                screen.OnAutoBet(values);
                 ExtendedViewBase.RefreshView(screen);
                 break;
             }
@@ -399,58 +398,69 @@ public class TableGameHandler : FeatureHandler
                 var values = new int[n];
                 for (int i = 0; i < n; i++)
                     values[i] = r.Int();
-                screen.OnCommand51(values);
+                screen.OnResults(values);
                 break;
             }
             case 60:
             {
-                sbyte a = r.Byte(), b = r.Byte();
-                int value = r.Int();
-                screen.OnCommand60(a, b, value);
+                sbyte from = r.Byte(), to = r.Byte();
+                int item = r.Int();
+                Seat(from);
+                Seat(to);
+                screen.ThrowItem(from, to, item);
                 break;
             }
             case 62:
             {
-                sbyte v = r.Byte();
+                int seconds = (byte)r.Byte();
                 int n = ExtendedViewBase.Players.Size();
-                if (n > screen.seatBytes.Length)
+                if (n > DiceTableScreen.MaxSeats)
                     throw new BadPayloadException("more seated players than seats.");
                 var all = new sbyte[n][];
                 for (int i = 0; i < n; i++)
-                    all[i] = r.Blob(TableGameScreen.SeatBytes);
-                screen.phase = v;
-                for (int i = 0; i < n; i++)
-                    Array.Copy(all[i], screen.seatBytes[i], TableGameScreen.SeatBytes);
-                screen.OnCommand62(v);
+                    all[i] = r.Blob(DiceTableScreen.CellCount);
+                screen.OnBettingClosed(seconds, all);
                 break;
             }
             case 65:
             {
-                sbyte seat = r.Byte(), from = r.Byte(), to = r.Byte(), value = r.Byte();
-                if (from == to || value <= 0)
+                sbyte seat = r.Byte(), from = r.Byte(), to = r.Byte(), amount = r.Byte();
+                if (from == to || amount <= 0)
                     break;
-                int index = Seat(screen, seat);
-                if (to < 0 || to >= TableGameScreen.SeatBytes)
-                    throw new BadPayloadException("a seat byte index out of range.");
-                screen.seatBytes[index][to] = value;
-                screen.OnCommand65(index, from);
+                Seat(seat);
+                Cell(from);
+                Cell(to);
+                screen.OnStakeMoved(seat, from, to, amount);
                 break;
             }
             case 100:
-                screen.OnCommand100(r.Byte());
+                screen.OnTurnStart(Seat(r.Byte()));
                 break;
             }
         }
-        catch (Exception)
+        catch (BadPayloadException e)
         {
-            // A payload that does not fit is dropped.
+            RuntimeUtil.Log("TableGameHandler: command " + message.command + " dropped: " + e.Message);
+        }
+        catch (Exception e)
+        {
+            // A payload that does not fit is dropped; anything else is reported.
+            if (!(e is System.IO.EndOfStreamException))
+                RuntimeUtil.LogException(e);
         }
     }
 
-    static int Seat(TableGameScreen screen, sbyte seat)
+    static int Seat(sbyte seat)
     {
-        if (seat < 0 || seat >= screen.seatBytes.Length)
+        if (!DiceTableScreen.IsSeat(seat))
             throw new BadPayloadException("a seat out of range.");
         return seat;
+    }
+
+    static int Cell(sbyte cell)
+    {
+        if (!DiceTableScreen.IsCell(cell))
+            throw new BadPayloadException("a cell or die face out of range.");
+        return cell;
     }
 }

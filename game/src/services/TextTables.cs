@@ -42,6 +42,9 @@ public class TextTables
     public const int RoomGroupTitles = 263;
     // The gem duel's keys.
     public const int GemSelectCaption = 264, GemPassCaption = 265;
+    // The dice table's keys and banner.
+    public const int DiceConfirmCaption = 266, DiceAgainCaption = 267, DicePickTargetCaption = 268,
+                     DiceUndoCaption = 269, DiceMoveCaption = 270, DiceBetCaption = 271, DiceTurnBanner = 272;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -206,6 +209,13 @@ public class TextTables
         case LeftTheTableText: return " has left the table.";
         case TableWord: return " table ";
         case RoomWord: return "Room ";
+        case DiceConfirmCaption: return "Done";
+        case DiceAgainCaption: return "Again";
+        case DicePickTargetCaption: return "Move to";
+        case DiceUndoCaption: return "Undo";
+        case DiceMoveCaption: return "Move";
+        case DiceBetCaption: return "Bet";
+        case DiceTurnBanner: return "Your turn";
         case GemSelectCaption: return "Select";
         case GemPassCaption: return "Pass";
         case RoomGroupTitles: return "Beginners|Players|Masters|Champions";
