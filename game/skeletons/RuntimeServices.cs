@@ -15,16 +15,12 @@ public partial class WorldController
     public ListWrapper PointList;
     public bool selectedObject;
 
-    public void HandlePlainTap() { CallJournal.Record("WorldController.HandlePlainTap"); }
     public bool ObjectAt(int x, int y)
     {
         CallJournal.Record("WorldController.ObjectAt", x, y);
         return false;
     }
     public bool HasSelectedObject() { return selectedObject; }
-    public void RefreshTarget() {}
-    public void DrawTargetMarker(Graphics2D g) {}
-    public void HandleMapTap() {}
     // The tile action at a pixel the walk reaches; true stops the walk.
     public bool ActivateTileAt(int x, int y) { return false; }
     public void SetPendingTravel(sbyte map, sbyte entry, short x, short y)

@@ -44,7 +44,3 @@ public class MapOverlay
     public void Draw(Graphics2D g) { CallJournal.Record("MapOverlay.Draw"); }
 }
 
-public class NextTargetAction : ActionCallback
-{
-    public void Run() { CallJournal.Record("NextTargetAction.Run"); }
-}

@@ -394,7 +394,6 @@ public class DisplayProfileTests : GameFixture
         Assert.IsFalse(CallJournal.Entries().Any(e => e.StartsWith("WorldController")));
         Assert.IsTrue(large.HandleMapTap(170, 100), "70 pixels: an empty tap for the world");
         Assert.AreEqual(-5, GameSetup.player.InteractionKind);
-        Assert.Contains("WorldController.HandlePlainTap()", CallJournal.Entries());
         var small = new MapSceneB();
         Assert.IsFalse(small.HandleMapTap(136, 100), "36 pixels on the small profile");
         WorldController.CurrentMapId = 24;

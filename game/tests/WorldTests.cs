@@ -4,6 +4,7 @@
 using System;
 using System.Collections.Generic;
 using System.Linq;
+using KavraTest;
 using NUnit.Framework;
 
 [TestFixture]
@@ -326,7 +327,7 @@ public class WorldTests : GameFixture
             if (e.type == KavraEngine.EventType.Repaint)
                 paint(g);
         };
-        KavraTest.TestHost.RunFrames(1);
+        TestHost.RunFrames(1);
         probe.action = null;
         return g;
     }
@@ -467,6 +468,217 @@ public class WorldTests : GameFixture
         screen.rightCommand = other;
         screen.RefreshSoftKeys();
         Assert.AreSame(other, screen.rightCommand, "a key another screen set stays");
+    }
+
+    // ---- map touch
+
+    // One frame of the canvas's pointer: pressed, held and released flags
+    // and the current position, then the world's touch step.
+    void Frame(bool pressed, bool held, bool released, int x, int y)
+    {
+        if (pressed)
+        {
+            GameCanvas.pressX = x;
+            GameCanvas.pressY = y;
+        }
+        GameCanvas.pointerPressedNow = pressed;
+        GameCanvas.pointerDown = held;
+        GameCanvas.pointerReleasedNow = released;
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+        world.HandleMapTap();
+    }
+
+    // A wide open map (100 x 8 tiles) on a 640 x 480 canvas, the camera at
+    // x 500 of at most 1000, the player at (560, 100).
+    void OpenField()
+    {
+        Grid(Enumerable.Repeat(new string('.', 100), 8).ToArray());
+        GameCanvas.canvasWidth = 640;
+        GameCanvas.canvasHeight = GameCanvas.viewHeight = 480;
+        MapCamera.X = MapCamera.TargetX = 500;
+        MapCamera.MaxX = 1000;
+        MapCamera.MaxY = 0;
+        GameSetup.player.SetPosition(560, 100);
+    }
+
+    [Test]
+    public void TwoFingersAreIgnored()
+    {
+        OpenField();
+        TestHost.Touch(0, 0, 100, 100);
+        TestHost.Touch(1, 0, 200, 100);
+        TestHost.RunFrames(1);
+        try
+        {
+            Assert.AreEqual(2, KavraEngine.Input.touchCount);
+            Frame(true, true, false, 100, 100);
+            Assert.IsFalse(world.Dragging);
+            Assert.IsTrue(GameCanvas.pointerPressedNow, "the press is left for others");
+        }
+        finally
+        {
+            TestHost.Touch(0, 3, 100, 100);
+            TestHost.Touch(1, 3, 200, 100);
+            TestHost.RunFrames(1);
+        }
+    }
+
+    [Test]
+    public void APressOutsideTheCanvasDoesNotDrag()
+    {
+        OpenField();
+        Frame(true, true, false, 700, 100);
+        Assert.IsFalse(world.Dragging);
+        Frame(false, true, false, 600, 100);
+        Assert.AreEqual(500, MapCamera.X);
+    }
+
+    [Test]
+    public void ADragMovesTheCameraAndAQuickReleaseFlings()
+    {
+        OpenField();
+        Frame(true, true, false, 300, 100);
+        for (int x = 280; x >= 200; x -= 20)
+            Frame(false, true, false, x, 100);
+        Assert.AreEqual(600, MapCamera.X, "100 pixels dragged left");
+        Frame(false, false, true, 150, 100);
+        Assert.IsTrue(MapCamera.Flicking);
+        Assert.Greater(MapCamera.FlingX, 0f);
+        Assert.AreEqual(0, GameSetup.player.InteractionKind, "a drag is no tap");
+    }
+
+    [Test]
+    public void AFlingNeedsFewerThanTwentyFramesSinceTheSample()
+    {
+        foreach (int age in new[] { 19, 20 })
+        {
+            OpenField();
+            MapCamera.FlingX = 0f;
+            MapCamera.Flicking = false;
+            world.TouchFrame = 100;
+            Frame(true, true, false, 300, 100);
+            Frame(false, true, false, 200, 100);
+            // The last sample taken `age` frames before the release.
+            world.SampleX = 200;
+            world.SampleFrameX = world.SampleFrameY = world.TouchFrame + 1 - age;
+            Frame(false, false, true, 150, 100);
+            Assert.AreEqual(age < 20, MapCamera.FlingX > 0f, age + " frames");
+        }
+    }
+
+    [Test]
+    public void ALongHoldReleasedInPlaceIsATap()
+    {
+        OpenField();
+        Frame(true, true, false, 100, 50);
+        for (int i = 0; i < 100; i++)
+            Frame(false, true, false, 100 + (i % 3) * 7, 50 + 19);
+        Frame(false, false, true, 119, 69);
+        // The camera followed the finger 19 pixels up while it was held.
+        Assert.AreEqual(-19, MapCamera.Y);
+        Assert.AreEqual(619, WorldController.DestinationPoint.x, "the tap point on the map");
+        Assert.AreEqual(50, WorldController.DestinationPoint.y);
+        Assert.AreEqual(-5, GameSetup.player.InteractionKind);
+        Assert.Greater(WorldController.PathStep, 0, "the walk started");
+    }
+
+    [Test]
+    public void MarkersTakeTheTapOnlyWithATappableCode()
+    {
+        foreach (int code in new[] { 29, 57 })
+        {
+            OpenField();
+            WorldController.MarkerList.RemoveAllElements();
+            var marker = new MapMarker(846, 610, 60, 0, 0) { actionCode = code, width = 20, height = 20 };
+            WorldController.MarkerList.AddElement(marker);
+            Frame(true, true, false, 112, 50);
+            Frame(false, false, true, 112, 50);
+            if (code == 29)
+            {
+                Assert.AreEqual(new[] { 610, 56 }, new[] { WorldController.DestinationPoint.x, WorldController.DestinationPoint.y });
+                Assert.IsFalse(GameCanvas.pointerReleasedNow, "the marker consumed the release");
+            }
+            else
+                Assert.AreEqual(new[] { 612, 50 }, new[] { WorldController.DestinationPoint.x, WorldController.DestinationPoint.y },
+                                "a non-tappable marker walks to the tapped point");
+        }
+    }
+
+    [Test]
+    public void ATapAboveTheMapLandsInTheFirstRow()
+    {
+        OpenField();
+        MapCamera.Y = -100;
+        Frame(true, true, false, 100, 40);
+        Frame(false, false, true, 100, 40);
+        Assert.AreEqual(24 + 12, WorldController.DestinationPoint.y);
+        Assert.AreEqual(80, world.TappedCode);
+    }
+
+    // ---- targets and actions
+
+    [Test]
+    public void TargetsSkipCompanionsAndWhatIsOutOfRange()
+    {
+        WorldController.CurrentMapId = 3;
+        GameSetup.player.SetPosition(100, 100);
+        var owner = new PlayerCharacter { Id = 4 };
+        var companion = new CompanionActor(owner);
+        Assert.AreEqual(MapObject.KindCompanion, companion.kind);
+        companion.SetPosition(110, 100);
+        var far = new Actor { Id = 5, Kind = 3 };
+        far.SetPosition(100 + 72, 100);
+        var near = new Actor { Id = 6, Kind = 3 };
+        near.SetPosition(100, 100 - 71);
+        foreach (Actor a in new Actor[] { GameSetup.player, companion, far, near })
+            WorldController.ObjectList.AddElement(a);
+        WorldController.RefreshTarget();
+        Assert.AreSame(near, WorldController.CurrentTarget, "not the companion, not three tiles away");
+        new NextTargetAction().Run();
+        Assert.AreSame(near, WorldController.CurrentTarget, "the only one keeps the target");
+        near.SetPosition(100, 100 - 72);
+        WorldController.RefreshTarget();
+        Assert.IsNull(WorldController.CurrentTarget, "exactly three tiles is out of range");
+
+        var placing = new PlayerCharacter { Id = 7, placedFlag = 1 };
+        placing.SetPosition(110, 110);
+        WorldController.ObjectList.AddElement(placing);
+        WorldController.ObjectList.AddElement(new Actor { Id = 8, Kind = 3, X = 105, Y = 105 });
+        WorldController.RefreshTarget();
+        Assert.IsNull(WorldController.CurrentTarget, "a player being placed stops the search untaken");
+    }
+
+    [Test]
+    public void TheReturnQuestionsAction()
+    {
+        WorldController.CurrentMapId = 108;
+        WorldController.TravelSavedX = 0x0102;
+        WorldController.TravelSavedY = 0x0304;
+        new ReturnRequestAction().Run();
+        WorldController.CurrentMapId = 20;
+        new ReturnRequestAction().Run();
+        CollectionAssert.AreEqual(new[] { "50:09FF01020304", "-1:09" }, Wire.Sent());
+    }
+
+    [Test]
+    public void LinkEntriesOpenOnlyWebAddressesAndTextOnlyValidNumbers()
+    {
+        TestLog.Begin();
+        new LinkEntryAction(new LinkEntry { address = "javascript:alert(1)" }).Run();
+        new LinkEntryAction(new LinkEntry { address = "https://example.org/a" }).Run();
+        new LinkEntryAction(new LinkEntry { address = "", message = "hi", number = "12;rm" }).Run();
+        new LinkEntryAction(new LinkEntry { address = "https://example.org/b", requestId = 77 }).Run();
+        string log = string.Join("\n", TestLog.Messages());
+        TestLog.End();
+        StringAssert.Contains("not an http or https address", log);
+        StringAssert.Contains("https://example.org/a", log);
+        StringAssert.DoesNotContain("example.org/b", log, "a request id never opens the address");
+        StringAssert.Contains("not a phone number", log);
+        CollectionAssert.AreEqual(new[] { "-49:4D" }, Wire.Sent());
+        new LinkEntryAction(new LinkEntry { message = "hello", number = "+4412" }).Run();
+        Assert.Contains("PopupView.ShowTwo(\"hello (+4412)\", \"Yes\", none)", CallJournal.Entries(),
+                        "the number and the text are shown before sending");
     }
 }
 

@@ -24,7 +24,10 @@ public class GameWorldCheck : MonoBehaviour
             return;
         }
         frames++;
-        if (!walked && GameSetup.player.InteractionKind != -5)
+        if (frames == 20)
+            Debug.Log("GameWorldCheck: the destination is " + WorldController.DestinationPoint.x + "," +
+                      WorldController.DestinationPoint.y);
+        if (!walked && GameSetup.player.InteractionKind != -5 && (GameSetup.player.X != 36 || GameSetup.player.Y != 84))
         {
             walked = true;
             Debug.Log("GameWorldCheck: walked to " + GameSetup.player.X + "," + GameSetup.player.Y + " in " + frames +
@@ -63,8 +66,10 @@ public class GameWorldCheck : MonoBehaviour
         MapScreen screen = MapScreen.GetInstance();
         screen.Show();
         screen.AddNotice("Welcome to the map");
-        // To the far side of the wall in row 1, by the door column.
-        world.StartWalkTo((8 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
+        // To the far side of the wall in row 1, by the door column; a run
+        // with scripted touches taps its own point instead.
+        if (Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_TAP") != "1")
+            world.StartWalkTo((8 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
         Debug.Log("GameWorldCheck: map " + (WorldController.CurrentMapId + 1) + " is " + WorldController.MapWidth + " x " +
                   WorldController.MapHeight + " tiles at scale " + ViewRoot.Scale + ", sheet rows " +
                   (WorldController.GroundSheet == null ? 0 : WorldController.GroundSheet.rows) + ", markers " +

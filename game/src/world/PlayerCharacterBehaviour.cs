@@ -374,6 +374,9 @@ public partial class PlayerCharacter
             // A walked path goes on until its last step is reached.
             if (FigureWorld.AutoWalkCount <= 0 && (!IsLocal || PathFlag != 0 || WorldController.PathStep <= 0))
                 InteractionKind = 0;
+            // The last step of a walked path: the destination marker goes too.
+            if (IsLocal && PathFlag != 0)
+                WorldController.StopPath();
             if (GameCanvas.busyState == -1)
                 RoomScreen.ReportPosition(X, Y, Facing);
             InteractionStep();

@@ -148,21 +148,10 @@ public partial class WorldController
     // tap record the steps follow, then the walk itself.
     public void StartWalkTo(int viewX, int viewY)
     {
-        PlayerCharacter me = GameSetup.player;
-        int s = Scale;
-        int size = TileSize * s;
         DestinationPoint.x = viewX;
         DestinationPoint.y = viewY;
-        DestinationFacing = viewX / s < me.X ? Actor.FacingLeft : Actor.FacingRight;
-        TapStartX = me.X;
-        TapStartY = me.Y;
-        StartOffsetX = me.X % TileSize;
-        StartOffsetY = me.Y % TileSize;
-        GoalOffsetX = viewX % size / 2;
-        GoalOffsetY = viewY % size / 2 + 3;
-        StepDirectionY = (sbyte)(me.Y > viewY / s ? -1 : 1);
-        StepDirectionX = (sbyte)(me.X > viewX / s ? 1 : -1);
-        me.InteractionKind = -5;
+        GameSetup.player.InteractionKind = -5;
+        RecordTap();
         WalkToDestination();
     }
 
