@@ -112,6 +112,12 @@ public class ViewsPopupTests : GameFixture
         notice.SizeToScreen();
         notice.Setup(new KeyedTable(), "T", new string('w', 75), RichMessageOverlay.NoCode);
         Assert.AreEqual(new[] { 800, 600 }, new[] { notice.width, notice.height });
+        // The canvas's resize lays the open notice out again for the new size.
+        notice.Setup(new KeyedTable(), "Title", "abc", RichMessageOverlay.NoCode);
+        GameCanvas.canvasWidth = 400;
+        GameCanvas.canvasHeight = 300;
+        notice.SetHeight(300);
+        Assert.AreEqual(new[] { 260, (400 - 260) / 2 }, new[] { notice.width, notice.x });
     }
 
     [Test]

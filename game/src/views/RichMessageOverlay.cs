@@ -64,6 +64,12 @@ public class RichMessageOverlay : OverlayScreen
         Setup(imageTable, title, text, code);
     }
 
+    // The canvas's resize: the notice is laid out again for the new size.
+    public override void SetHeight(int height)
+    {
+        Relayout();
+    }
+
     static GameFont ListFont { get { return GameCanvas.font1; } }
     static GameFont WideFont { get { return GameCanvas.font3; } }
 

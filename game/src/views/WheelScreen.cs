@@ -90,6 +90,8 @@ public class WheelScreen : ViewBase
     {
         previousView = view;
         wheelId = id;
+        // At the right edge of the canvas as it is now.
+        centre = new MapPoint(GameCanvas.canvasWidth, GameCanvas.halfViewHeight);
         GameCanvas.keyPressed[5] = false;
         GameCanvas.currentScreen = this;
     }
