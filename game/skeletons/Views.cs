@@ -59,33 +59,6 @@ public class JournaledWindow : WindowBase
     public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-public class StartImageScreen : JournaledScreen
-{
-    static StartImageScreen singleton;
-    public static StartImageScreen GetInstance() { return singleton ?? (singleton = new StartImageScreen()); }
-}
-
-public class LoginView : JournaledScreen
-{
-    // Set while the login view hides the map's second button.
-    public static bool hidesButtonB;
-    // The hub menu's checksum, kept with the saved settings.
-    public static int menuChecksum;
-    static LoginView singleton;
-    public static LoginView GetInstance() { return singleton ?? (singleton = new LoginView()); }
-    public string nameText = "";
-    public string NameText() { return nameText; }
-    // The password never enters the journal; its length does.
-    public void SetPasswordText(string text) { CallJournal.Record("LoginView.SetPasswordText", text.Length); }
-    public void SaveSettings() { CallJournal.Record("LoginView.SaveSettings"); }
-    public void SetServerNumber(string text) { CallJournal.Record("LoginView.SetServerNumber", text); }
-    public void SetAccount(string name, string password)
-    {
-        CallJournal.Record("LoginView.SetAccount", name, password.Length);
-    }
-    public static LoginView Existing() { return singleton; }
-}
-
 public partial class WorldMapView : JournaledScreen
 {
     public static SpriteSheet ToastBox;
@@ -120,17 +93,9 @@ public class OptionsDialog : JournaledScreen
     public static OptionsDialog GetInstance() { return singleton ?? (singleton = new OptionsDialog()); }
     public static OptionsDialog Existing() { return singleton; }
     public void Load() { CallJournal.Record("OptionsDialog.Load"); }
+    public void Save(int value) { CallJournal.Record("OptionsDialog.Save", value); }
     public static int musicVolume = 100;
     public static int MusicVolumePercent() { return musicVolume; }
-}
-
-public class ServerChoiceScreen : JournaledScreen
-{
-    public static int chosenGroup, chosenServer;
-    static ServerChoiceScreen singleton;
-    public static ServerChoiceScreen Existing() { return singleton; }
-    public static ServerChoiceScreen GetInstance() { return singleton ?? (singleton = new ServerChoiceScreen()); }
-    public override void Refresh() { CallJournal.Record("ServerChoiceScreen.Refresh"); }
 }
 
 // Screens only compared with the current screen, each a singleton made on

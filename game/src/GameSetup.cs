@@ -41,7 +41,26 @@ public partial class GameSetup
         new[] { new[] { defaultPort } },
     };
     public static string[][][] serverNames = TextTables.BuildServerNames();
-    public static string[][] screenTextPairs = { new[] { "Help", "Rules" }, new[] { "News", "Events" } };
+    // The server list's web addresses per language, two each (HTTPS; the
+    // setting below replaces them, e.g. with a local list in tests).
+    public static string[][] serverListAddresses = {
+        new[] { "https://list.kavra.net/servers-1.txt", "https://list2.kavra.net/servers-1.txt" },
+        new[] { "https://list.kavra.net/servers-2.txt", "https://list2.kavra.net/servers-2.txt" },
+    };
+    public const string ServerListVariable = "KAVRA_GAME_SERVER_LIST";
+
+    // The list addresses of a language; the setting, when given, first.
+    public static string[] ServerListAddresses(int language)
+    {
+        string setting = Environment.GetEnvironmentVariable(ServerListVariable);
+        string[] own = language >= 0 && language < serverListAddresses.Length ? serverListAddresses[language] : new string[0];
+        if (string.IsNullOrEmpty(setting))
+            return own;
+        var all = new string[own.Length + 1];
+        all[0] = setting;
+        own.CopyTo(all, 1);
+        return all;
+    }
     // The online feature in use (3 rooms and tables, 8 catalogue, 9 world
     // map, 10 hub, 11 market, 12 runner).
     public static int gameState = 8;

@@ -204,8 +204,9 @@ public class DispatcherTests : GameFixture
         r = R(-63, P().B(2));
         r.check = () => Assert.AreEqual(2, WorldController.WeatherKind);
         yield return r;
-        yield return R(-62, P().T("pw"), "LoginView.SetPasswordText(2)", "LoginView.SaveSettings()",
-                       "Test.Handle(-62)");
+        r = R(-62, P().T("pw"), "Test.Handle(-62)");
+        r.check = () => Assert.AreEqual("pw", LoginView.GetInstance().passwordField.GetText());
+        yield return r;
         r = R(-60, P().I(1).B(2).T("x").B(1).S(0).Raw(1, 2), "GameMath.CreateImage([2])");
         r.check = () => {
             Assert.AreSame(GameCanvas.sideView, GameCanvas.activeDialog);
@@ -230,7 +231,9 @@ public class DispatcherTests : GameFixture
         yield return R(-54, P().T("q").T("+123").T("b"), "PopupView.ShowTwo(\"q (+123)\", \"Yes\", none)",
                        "Test.Handle(-54)");
         yield return R(-53, P().B(1).T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
-        yield return R(-52, P().T("s1").I(0), "LoginView.SetServerNumber(\"s1\")");
+        r = R(-52, P().T("s1").I(0));
+        r.check = () => Assert.AreEqual("s1", LoginView.GetInstance().deviceTag);
+        yield return r;
         r = R(-51, P().B(1).Raw(1, 2));
         r.wholeAt = length => length >= 1;
         yield return r;
@@ -283,7 +286,8 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-21, P().I(4).T("n").T("m"), "MapScreen.AskPlayerRequest(4, \"n\", \"m\")");
         yield return R(-19, P().I(4).T("n").B(1).T("m"), "MapScreen.ShowPlayerReply(4, \"n\", True, \"m\")");
-        r = R(-12, P().T("n").T("pw").Raw(9), "LoginView.SetAccount(\"n\", 2)", "Test.Handle(-12)");
+        r = R(-12, P().T("n").T("pw").Raw(9), "Test.Handle(-12)");
+        r.check = () => Assert.AreEqual("n", LoginView.GetInstance().serverName);
         r.position = 7;
         r.wholeAt = length => length >= 7;
         yield return r;
@@ -345,8 +349,7 @@ public class DispatcherTests : GameFixture
         r = R(-4,
               P().I(7).CB(1).S(100).B(1).B(2).B(3).I(500).Raw(1, 2, 3, 4, 5).I(20).B(1).B(4).T("sword").S(9)
                   .CB(1).T("n1").S(2).CB(1).S(3).T("n2").S(4).B(1).B(5).B(1).S(12).S(13).B(1).I(77)
-                  .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"),
-              "LoginView.SaveSettings()");
+                  .CB(1).S(1).T("x").S(2).I(3).B(4).I(21).I(22).B(0).T("Ann"));
         r.handler = null;
         r.check = () => {
             Assert.IsInstanceOf<CatalogueHandler>(MessageDispatcher.GetInstance().featureHandler);
@@ -391,6 +394,7 @@ public class DispatcherTests : GameFixture
         PlayerListView.ResetStatics();
         WorldController.ResetStatics();
         ChatLogView.ResetStatics();
+        LoginView.ResetStatics();
         GameCanvas.world = new WorldController();
         GameCanvas.popup = new PopupView();
         GameCanvas.font2 = new FixedFont();
@@ -400,7 +404,7 @@ public class DispatcherTests : GameFixture
         GameCanvas.activeDialog = null;
         GameSetup.player = firstPlayer = new PlayerCharacter();
         GameSetup.gameState = 0;
-        LoginView.GetInstance().nameText = "ann";
+        LoginView.GetInstance().nameField.SetText("ann");
         MessageDispatcher.GetInstance().featureHandler = row.handler;
         if (row.setup != null)
             row.setup();

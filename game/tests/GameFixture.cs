@@ -43,6 +43,11 @@ public abstract class GameFixture
         GameSelectScreen.LandscapeMode = false;
         GameSetup.gameState = 0;
         LoginView.hidesButtonB = false;
+        LoginView.ResetStatics();
+        StartImageScreen.ResetStatics();
+        ServerChoiceScreen.ResetStatics();
+        ChatLogView.ResetStatics();
+        PlayerListView.ResetStatics();
         FlagScreen.modeA = FlagScreen.modeB = FlagScreen.modeC = FlagScreen.subModeA = FlagScreen.subModeB = false;
         MapCamera.X = MapCamera.Y = MapCamera.TargetX = MapCamera.TargetY = 0f;
         CallJournal.Clear();

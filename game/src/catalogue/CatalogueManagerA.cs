@@ -480,6 +480,15 @@ public class CatalogueManagerA
         RecordStore.DeleteAll();
     }
 
+    // A new game version resets the catalogue's records only: never the
+    // account, the device tag or the settings.
+    public static void ResetCatalogueRecords()
+    {
+        foreach (string name in new[] { imageEntriesRecord, versionsRecord, imageFramesRecord, templatesRecord,
+                                        textEntriesRecord, objectDefsRecord, placementsRecord })
+            DeleteRecord(name);
+    }
+
     // The record store keys a record by its name alone.
     public static void DeleteRecord(string name)
     {

@@ -22,6 +22,16 @@ public class TextTables
                      RetryCaption = 19, BackCaption = 20, OpenLinkCaption = 21, LaterCaption = 22, SessionEnded = 23,
                      LeftTable = 24, TableClosed = 25, OfflineNotice = 26, LogOutQuestion = 27, OptionsCaption = 28, ChatCaption = 29,
                      VisitCaption = 30, ReloadCaption = 31, RemoveContactQuestion = 32, SendCaption = 33,
+                     QuickPlay = 100, OtherAccount = 101, SwitchAccountQuestion = 102, ReservedName = 103,
+                     RegisterCaption = 104, LoginCaption = 105, RememberOnCaption = 106, RememberOffCaption = 107,
+                     HelpText = 108, NoExtraQuestion = 109, TermsText = 110, ReadTermsCaption = 111,
+                     SaveQuestion = 112, ResetQuestion = 113, CodePrompt = 114, StoreClearedText = 115,
+                     RestartText = 116, ConnectingText = 117, NoServerListText = 118, NameLabel = 119,
+                     PasswordLabel = 120, PasswordAgainLabel = 121, NameMissingText = 122, PasswordMissingText = 123,
+                     PasswordAgainMissingText = 124, PasswordsDifferText = 125, CreateCaption = 126,
+                     CreatingText = 127, CreateRefusedText = 128, CreatorTitle = 129, AccountFormTitle = 130,
+                     AccountNameMissingText = 131, AccountPasswordMissingText = 132,
+                     AccountPasswordsDifferText = 133, SubmitCaption = 134,
                      AltAmountTitle = 45;
     // The feature handlers' texts.
     public const int OfferAcceptCaption = 231, OfferDeclineCaption = 232, BoardGainText = 233, BoardLossText = 234,
@@ -163,6 +173,41 @@ public class TextTables
         case ReloadCaption: return b ? "Refresh" : "Reload";
         case RemoveContactQuestion: return b ? "Remove this contact?" : "Remove from your contacts?";
         case SendCaption: return "Send";
+        case QuickPlay: return b ? "Play now" : "Quick play";
+        case OtherAccount: return b ? "Other account" : "Another account";
+        case SwitchAccountQuestion: return b ? "Use another account?" : "Leave the remembered account?";
+        case ReservedName: return b ? "This name cannot be used." : "That name is reserved.";
+        case RegisterCaption: return b ? "Sign up" : "Register";
+        case LoginCaption: return b ? "Enter" : "Log in";
+        case RememberOnCaption: return b ? "Stay signed in" : "Remember me";
+        case RememberOffCaption: return b ? "Do not stay signed in" : "Do not remember";
+        case HelpText: return b ? "Pick a server, then log in." : "Choose a server and log in.";
+        case NoExtraQuestion: return b ? "Continue without a code?" : "Register without a friend code?";
+        case TermsText: return b ? "Accept the rules of the game?" : "Do you accept the terms of play?";
+        case ReadTermsCaption: return b ? "Show" : "Read";
+        case SaveQuestion: return b ? "Keep the account here?" : "Save your account on this device?";
+        case ResetQuestion: return b ? "Clear the data and quit?" : "Forget everything and quit?";
+        case CodePrompt: return b ? "Your code" : "Enter your code";
+        case StoreClearedText: return b ? "The data is cleared." : "The stored data was cleared.";
+        case RestartText: return b ? "Start the game again." : "Please restart the game.";
+        case ConnectingText: return b ? "Connecting to the server..." : "Connecting...";
+        case NoServerListText: return b ? "No server list is available." : "The server list could not be loaded.";
+        case NameLabel: return b ? "Account" : "Name";
+        case PasswordLabel: return b ? "Password" : "Password";
+        case PasswordAgainLabel: return b ? "Repeat" : "Again";
+        case NameMissingText: return b ? "A name is needed." : "Please enter a name.";
+        case PasswordMissingText: return b ? "A password is needed." : "Please enter a password.";
+        case PasswordAgainMissingText: return b ? "Repeat the password." : "Please repeat the password.";
+        case PasswordsDifferText: return b ? "The two passwords are not the same." : "The passwords differ.";
+        case CreateCaption: return b ? "Create" : "Done";
+        case CreatingText: return b ? "One moment" : "Creating your character";
+        case CreateRefusedText: return b ? "Please try another look." : "The character could not be created.";
+        case CreatorTitle: return b ? "Character" : "Your look";
+        case AccountFormTitle: return b ? "Account" : "Your account";
+        case AccountNameMissingText: return b ? "An account name is needed." : "Please enter an account name.";
+        case AccountPasswordMissingText: return b ? "The password is needed twice." : "Please enter the password twice.";
+        case AccountPasswordsDifferText: return b ? "The passwords do not match." : "The two passwords differ.";
+        case SubmitCaption: return b ? "Submit" : "Send";
         case RetryCaption: return b ? "Try again" : "Retry";
         case BackCaption: return "Back";
         case OpenLinkCaption: return "Open";
@@ -289,6 +334,45 @@ public class TextTables
     public static string reloadCaption { get { return texts[ReloadCaption]; } }
     public static string removeContactQuestion { get { return texts[RemoveContactQuestion]; } }
     public static string sendCaption { get { return texts[SendCaption]; } }
+    public static string quickPlayText { get { return texts[QuickPlay]; } }
+    public static string otherAccountText { get { return texts[OtherAccount]; } }
+    public static string switchAccountQuestion { get { return texts[SwitchAccountQuestion]; } }
+    public static string reservedNameText { get { return texts[ReservedName]; } }
+    public static string registerCaption { get { return texts[RegisterCaption]; } }
+    public static string loginCaption { get { return texts[LoginCaption]; } }
+    public static string rememberOnCaption { get { return texts[RememberOnCaption]; } }
+    public static string rememberOffCaption { get { return texts[RememberOffCaption]; } }
+    public static string helpText { get { return texts[HelpText]; } }
+    public static string noExtraQuestion { get { return texts[NoExtraQuestion]; } }
+    public static string termsText { get { return texts[TermsText]; } }
+    public static string readTermsCaption { get { return texts[ReadTermsCaption]; } }
+    public static string saveQuestion { get { return texts[SaveQuestion]; } }
+    public static string resetQuestion { get { return texts[ResetQuestion]; } }
+    public static string codePrompt { get { return texts[CodePrompt]; } }
+    public static string storeClearedText { get { return texts[StoreClearedText]; } }
+    public static string restartText { get { return texts[RestartText]; } }
+    public static string connectingText { get { return texts[ConnectingText]; } }
+    public static string noServerListText { get { return texts[NoServerListText]; } }
+    public static string nameLabel { get { return texts[NameLabel]; } }
+    public static string passwordLabel { get { return texts[PasswordLabel]; } }
+    public static string passwordAgainLabel { get { return texts[PasswordAgainLabel]; } }
+    public static string nameMissingText { get { return texts[NameMissingText]; } }
+    public static string passwordMissingText { get { return texts[PasswordMissingText]; } }
+    public static string passwordAgainMissingText { get { return texts[PasswordAgainMissingText]; } }
+    public static string passwordsDifferText { get { return texts[PasswordsDifferText]; } }
+    public static string createCaption { get { return texts[CreateCaption]; } }
+    public static string creatingText { get { return texts[CreatingText]; } }
+    public static string createRefusedText { get { return texts[CreateRefusedText]; } }
+    public static string creatorTitle { get { return texts[CreatorTitle]; } }
+    public static string accountFormTitle { get { return texts[AccountFormTitle]; } }
+    public static string accountNameMissingText { get { return texts[AccountNameMissingText]; } }
+    public static string accountPasswordMissingText { get { return texts[AccountPasswordMissingText]; } }
+    public static string accountPasswordsDifferText { get { return texts[AccountPasswordsDifferText]; } }
+    public static string submitCaption { get { return texts[SubmitCaption]; } }
+    public static string[] registrationMessages
+    {
+        get { return new[] { nameMissingText, passwordMissingText, passwordAgainMissingText, passwordsDifferText }; }
+    }
 
     // The server's layout styles 1 and 2 use the second text set.
     public static void ApplyServerStyle()

@@ -1,0 +1,272 @@
+// The way in on the real engine: the device hash, the server list's parse
+// table and addresses, the row search, the login record's protected
+// passwords (and an older plain record), and the login view's start menu
+// and registration checks.
+using System;
+using System.IO;
+using System.Linq;
+using KavraEngine;
+using NUnit.Framework;
+
+[TestFixture]
+public class GameLoginTests : GameFixture
+{
+    string[][][] names, hosts;
+    int[][][] ports;
+    string[][] addresses;
+
+    [SetUp]
+    public void KeepTables()
+    {
+        names = GameSetup.serverNames;
+        hosts = GameSetup.serverHosts;
+        ports = GameSetup.serverPorts;
+        addresses = GameSetup.serverListAddresses;
+        RecordStore.DeleteAll();
+        ServerConnection.sender.Clear();
+    }
+
+    [TearDown]
+    public void RestoreTables()
+    {
+        GameSetup.serverNames = names;
+        GameSetup.serverHosts = hosts;
+        GameSetup.serverPorts = ports;
+        GameSetup.serverListAddresses = addresses;
+        RecordStore.DeleteAll();
+    }
+
+    static string Hex(sbyte[] bytes) { return string.Concat(bytes.Select(b => ((byte)b).ToString("X2")).ToArray()); }
+
+    [Test]
+    public void TheDeviceHashGoesFirstThenTheLoginWithTheNameLowerCased()
+    {
+        Assert.AreEqual(96354, GameMath.TextHash("abc"));
+        Assert.AreEqual(0, GameMath.TextHash(""));
+        MakeCanvas(480, 320);
+        LoginView login = LoginView.GetInstance();
+        login.deviceTag = "abc";
+        login.nameField.SetText("Ann");
+        login.passwordField.SetText("PassWord");
+        LoginView.listMode = false;
+        login.SendLogin();
+        // After the connection's own hello messages.
+        Message[] sent = ServerConnection.sender.Snapshot().Where(m => m.command == -52 || m.command == -2).ToArray();
+        Assert.AreEqual(new sbyte[] { -52, -2 }, sent.Select(m => m.command).ToArray());
+        Assert.AreEqual("00017862", Hex(sent[0].GetPayload()));
+        Assert.AreEqual("0003616E6E" + "000850617373576F7264", Hex(sent[1].GetPayload()).Substring(0, 30),
+                        "name lower-cased, password as typed");
+    }
+
+    // text -> port of the first server, or -1 for a refused list
+    [TestCase("x*G\r\nS1:127.0.0.1:4000\r\n", 4000)]
+    [TestCase("x*G\nS1:127.0.0.1:4000\n", 4000)]
+    [TestCase("anything at all*G\nS1:game.example.net:1\n", 1)]
+    [TestCase("no star at all\nS1:127.0.0.1:4000\n", -1)]
+    [TestCase("x*G without a line end", -1)]
+    [TestCase("x*G\nS1:127.0.0.1\n", -1)]
+    [TestCase("x*G\nS1:127.0.0.1:0\n", -1)]
+    [TestCase("x*G\nS1:127.0.0.1:65536\n", -1)]
+    [TestCase("x*G\nS1:127.0.0.1:+80\n", -1)]
+    [TestCase("x*G\nS1:bad host!:80\n", -1)]
+    [TestCase("x*G\nS1::80\n", -1)]
+    public void TheServerListParseTable(string text, int port)
+    {
+        ServerList list;
+        string error;
+        bool good = ServerList.TryParse(text, out list, out error);
+        Assert.AreEqual(port > 0, good, error);
+        if (good)
+        {
+            Assert.AreEqual(port, list.ports[0][0]);
+            Assert.AreEqual(new[] { "G", "S1" }, list.names[0]);
+        }
+    }
+
+    [Test]
+    public void AGroupOfATitleAloneHasNoServersAndTheRowSearchSkipsTitles()
+    {
+        ServerList list;
+        string error;
+        Assert.IsTrue(ServerList.TryParse("x*Empty\n*G2\nA:h.net:1\n", out list, out error), error);
+        Assert.AreEqual(new[] { "Empty" }, list.names[0]);
+        Assert.AreEqual(0, list.hosts[0].Length);
+
+        GameSetup.serverNames = new[] {
+            new[] { new[] { "G0", "a", "b", "c", "d", "e", "f", "g" }, new[] { "G1", "h", "i", "j" } }, null };
+        OptionsDialog.options[4] = 0;
+        // row -> group, server (-1: no server chosen)
+        int[][] table = { new[] { 1, 0, 0 }, new[] { 7, 0, 6 }, new[] { 8, 0, -1 }, new[] { 9, 1, 0 },
+                          new[] { 11, 1, 2 }, new[] { 0, 0, -1 } };
+        foreach (int[] row in table)
+        {
+            ServerChoiceScreen.chosenServer = -1;
+            bool server = ServerChoiceScreen.FindRow(row[0]);
+            Assert.AreEqual(row[2] >= 0, server, "row " + row[0]);
+            Assert.AreEqual(row[1], ServerChoiceScreen.chosenGroup, "row " + row[0]);
+            if (server)
+                Assert.AreEqual(row[2], ServerChoiceScreen.chosenServer, "row " + row[0]);
+        }
+    }
+
+    [Test]
+    public void ListsComeOverHttpsOrFromThisMachineAndABadListTriesTheNextAddress()
+    {
+        foreach (string ok in new[] { "https://list.kavra.net/a.txt", "http://127.0.0.1:8080/l", "http://localhost/l" })
+            Assert.IsTrue(ServerChoiceScreen.IsAllowedAddress(ok), ok);
+        foreach (string no in new[] { "http://list.kavra.net/a.txt", "ftp://127.0.0.1/l", "", null, "not a url" })
+            Assert.IsFalse(ServerChoiceScreen.IsAllowedAddress(no), no ?? "null");
+
+        MakeCanvas(480, 320);
+        GameSetup.serverListAddresses = new[] { new[] { "http://127.0.0.1:9/a", "http://127.0.0.1:9/b" }, new string[0] };
+        OptionsDialog.options[4] = 0;
+        ServerChoiceScreen screen = ServerChoiceScreen.GetInstance();
+        string[][][] before = GameSetup.serverNames;
+        screen.OnTextResult("a list without a star");
+        Assert.AreEqual(1, screen.addressIndex, "the next address");
+        Assert.AreSame(before, GameSetup.serverNames, "the tables stay");
+        screen.OnTextResult("");
+        Assert.AreEqual(0, screen.addressIndex, "none left: the message, and from the start next time");
+        screen.OnTextResult("x*G\r\nS1:127.0.0.1:4000\r\n");
+        Assert.AreEqual(4000, GameSetup.serverPorts[0][0][0]);
+        Assert.AreEqual("127.0.0.1", GameSetup.serverHosts[0][0][0]);
+        Assert.IsNull(GameSetup.serverNames[1], "only the language's entry is filled");
+        Assert.AreSame(screen, GameCanvas.currentScreen);
+    }
+
+    // ---- the login record
+
+    const string Secret = "s3cr3t-pw";
+
+    static bool HoldsSecret(sbyte[] bytes)
+    {
+        string hex = Hex(bytes);
+        string text = new string(bytes.Select(b => (char)(byte)b).ToArray());
+        string secretHex = Hex(GameText.Utf8.GetBytes(Secret).Select(b => (sbyte)b).ToArray());
+        return text.Contains(Secret) || hex.Contains(secretHex);
+    }
+
+    [Test]
+    public void PasswordsAreStoredProtectedAndNeverReachThePreferencesFile()
+    {
+        MakeCanvas(480, 320);
+        LoginView login = LoginView.GetInstance();
+        login.nameField.SetText("ann");
+        login.passwordField.SetText(Secret);
+        login.serverPassword = Secret + "2";
+        login.SaveSettings();
+        PlayerPrefs.Save();
+        sbyte[] stored = RecordStore.LoadRecord(LoginView.RecordName);
+        Assert.IsFalse(HoldsSecret(stored), "the record");
+        string library = Path.Combine(Directory.GetParent(Application.persistentDataPath).FullName, "Library");
+        foreach (string file in Directory.GetFiles(library, "*", SearchOption.AllDirectories))
+        {
+            byte[] content = File.ReadAllBytes(file);
+            Assert.IsFalse(HoldsSecret(content.Select(b => (sbyte)b).ToArray()), file);
+            Assert.IsFalse(GameText.Utf8.GetString(content).ToUpperInvariant().Contains(
+                               Hex(GameText.Utf8.GetBytes(Secret).Select(b => (sbyte)b).ToArray())), file);
+        }
+
+        LoginView.ResetStatics();
+        LoginView again = LoginView.GetInstance();
+        again.LoadRecord();
+        Assert.AreEqual("ann", again.nameField.GetText());
+        Assert.AreEqual(Secret, again.passwordField.GetText());
+        Assert.AreEqual(Secret + "2", again.serverPassword);
+    }
+
+    [Test]
+    public void AnOlderPlainRecordIsReadAndWrittenProtectedAndRememberOffKeepsNoName()
+    {
+        var w = new ByteWriter();
+        w.WriteUTF(LoginView.RecordVersion);
+        w.WriteByte(0);
+        w.WriteUTF("tag");
+        w.WriteBoolean(true);
+        w.WriteUTF("");
+        w.WriteUTF("");
+        w.WriteUTF("bo");
+        w.WriteUTF(Secret);
+        w.WriteInt(0);
+        w.WriteBoolean(true);
+        w.WriteByte(3);
+        w.WriteBoolean(false);
+        RecordStore.SaveRecord(LoginView.RecordName, w.ToByteArray());
+        LoginView login = LoginView.GetInstance();
+        login.LoadRecord();
+        Assert.AreEqual(Secret, login.passwordField.GetText());
+        Assert.AreEqual(3, ServerChoiceScreen.selectedRow);
+        login.SaveSettings();
+        Assert.IsFalse(HoldsSecret(RecordStore.LoadRecord(LoginView.RecordName)), "migrated");
+
+        login.ToggleRemember();
+        login.SaveSettings();
+        LoginView.ResetStatics();
+        LoginView fresh = LoginView.GetInstance();
+        fresh.nameField.SetText("kept");
+        fresh.LoadRecord();
+        Assert.AreEqual("kept", fresh.nameField.GetText(), "no name stored: the field stays");
+
+        // A record cut short changes nothing.
+        sbyte[] bytes = RecordStore.LoadRecord(LoginView.RecordName);
+        RecordStore.SaveRecord(LoginView.RecordName, bytes.Take(5).ToArray());
+        fresh.deviceTag = "mine";
+        fresh.LoadRecord();
+        Assert.AreEqual("mine", fresh.deviceTag);
+    }
+
+    [Test]
+    public void AVersionChangeResetsOnlyTheCatalogueRecords()
+    {
+        RecordStore.SaveRecord(CatalogueManagerA.versionsRecord, new sbyte[] { 1 });
+        RecordStore.SaveRecord(CatalogueManagerA.accountRecord, new sbyte[] { 2 });
+        LoginView login = LoginView.GetInstance();
+        login.deviceTag = "dev";
+        login.SaveSettings();
+        var stored = RecordStore.LoadRecord(LoginView.RecordName).ToList();
+        // An older version text of the same length.
+        stored[2 + LoginView.RecordVersion.Length - 1] = (sbyte)'1';
+        RecordStore.SaveRecord(LoginView.RecordName, stored.ToArray());
+        LoginView.ResetStatics();
+        login = LoginView.GetInstance();
+        login.LoadRecord();
+        Assert.IsNull(RecordStore.LoadRecord(CatalogueManagerA.versionsRecord), "the catalogue is reset");
+        Assert.IsNotNull(RecordStore.LoadRecord(CatalogueManagerA.accountRecord), "the account stays");
+        Assert.AreEqual("dev", login.deviceTag, "the device tag stays");
+    }
+
+    // ---- the start menu and the registration form
+
+    [Test]
+    public void TheStartMenuWrapsAndRegistrationChecksItsFields()
+    {
+        MakeCanvas(480, 320);
+        LoginView login = LoginView.GetInstance();
+        login.Show();
+        Assert.AreEqual(2, login.entries.Length, "no account: quick play and another account");
+        GameCanvas.keyPressed[2] = true;
+        login.Update();
+        Assert.AreEqual(1, login.selection, "up from none wraps to the last");
+        GameCanvas.keyPressed[8] = true;
+        login.Update();
+        Assert.AreEqual(0, login.selection, "down from the last wraps to the first");
+
+        login.nameField.SetText("Ann");
+        login.passwordField.SetText("Pw");
+        login.confirmField.SetText("pw");
+        login.registering = true;
+        CallJournal.Clear();
+        login.SubmitRegistration();
+        Assert.Contains("PopupView.ShowOne(\"" + TextTables.passwordsDifferText + "\", \"OK\")", CallJournal.Entries());
+        Assert.AreEqual(0, ServerConnection.sender.Count);
+        login.confirmField.SetText("Pw");
+        login.SubmitRegistration();
+        Assert.Contains("PopupView.ShowTwo(\"" + TextTables.noExtraQuestion + "\", \"" + TextTables.confirmCaption + "\", \"" +
+                        TextTables.cancelCaption + "\")", CallJournal.Entries(), "no extra text: a question first");
+        login.SendRegistration();
+        Message sent = ServerConnection.sender.Snapshot().Last();
+        Assert.AreEqual(-25, sent.command);
+        StringAssert.StartsWith("0003616E6E" + "00027077", Hex(sent.GetPayload()), "name and password lower-cased");
+        Assert.AreEqual("Pw", login.lastRegisteredPassword);
+    }
+}
