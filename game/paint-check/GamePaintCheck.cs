@@ -82,13 +82,13 @@ public class PaintCheckScreen : ViewBase
         CatalogueManagerA.effects.AddElement(clip);
         var sprite = new EffectSprite { AnimationId = 9, Layer = 2 };
         sprite.SetPosition(520, 400);
-        MapEffects.ListOf(2, true).Add(sprite);
+        MapEffects.Add(sprite, 2);
         var item = new FlyingItem(1, 5, 0);
         item.Place(-2, 560, 520);
         WorldController.AddObject(item);
         var marker = new TapMarker("Well", 480, 540);
         marker.MarkerFrame = 0;
-        MapEffects.Ground.Add(marker);
+        WorldController.MarkerList.AddElement(marker);
         // A hen of the second catalogue with its care gauge and countdown,
         // and a decoration drawn from a region of a catalogue image.
         var hen = new FigureDef { id = 50, firstText = "Hen", firstByte = 6, secondByte = 2, amount = 2,
@@ -172,7 +172,7 @@ public class PaintCheckScreen : ViewBase
         none.DrawFrame(0, 360, 300, 0, 0, g);
         none.DrawIndexed(0, 360, 300, 0, g);
         decoration.Paint(g);
-        world.PaintObjects(g);
+        world.DrawObjects(g);
         rain.Paint(g);
     }
 }

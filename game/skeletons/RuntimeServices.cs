@@ -27,21 +27,6 @@ public partial class WorldController
     {
         CallJournal.Record("WorldController.SetPendingTravel", map, entry, x, y);
     }
-
-    // The ground effects, the figures in list order, then the effects
-    // above, until the y-ordered draw is built.
-    public void PaintObjects(Graphics2D g)
-    {
-        MapEffects.Paint(g, 1);
-        for (int i = 0; i < ObjectList.Size(); i++)
-        {
-            var actor = ObjectList.ElementAt(i) as Actor;
-            if (actor != null && !actor.Removed && !actor.Hidden)
-                actor.Paint(g);
-        }
-        MapEffects.Paint(g, 2);
-        MapEffects.Paint(g, 3);
-    }
 }
 
 public class ConnectionTimeoutAction : ActionCallback

@@ -738,7 +738,7 @@ public class GameFiguresTests : GameFixture
                 spawns.Add(update);
         }
         CollectionAssert.AreEqual(new[] { 6, 11 }, spawns);
-        Assert.AreEqual(new[] { 10, 20 }, new[] { MapEffects.Ground[0].X, MapEffects.Ground[0].Y });
+        Assert.AreEqual(new[] { 10, 20 }, new[] { ((Actor)WorldController.MarkerList.ElementAt(0)).X, ((Actor)WorldController.MarkerList.ElementAt(0)).Y });
 
         var once = new EffectUse { id = 7, startFrame = 0, duration = 1, style = 2, shape = 2, x = 5, y = 6 };
         MapEffects.Emitters.Add(once);
@@ -759,18 +759,18 @@ public class GameFiguresTests : GameFixture
     {
         Clip(7, 8);
         var sprite = new EffectSprite { AnimationId = 7, Layer = 1 };
-        MapEffects.Ground.Add(sprite);
+        MapEffects.Add(sprite, 1);
         int updates = 0;
-        while (MapEffects.Ground.Contains(sprite) && updates < 20)
+        while (WorldController.MarkerList.ToArray().Contains(sprite) && updates < 20)
         {
-            MapEffects.Update();
+            sprite.Update();
             updates++;
         }
         Assert.AreEqual(8, updates);
         var orphan = new EffectSprite { AnimationId = 8, Layer = 1 };
-        MapEffects.Ground.Add(orphan);
-        MapEffects.Update();
-        CollectionAssert.DoesNotContain(MapEffects.Ground, orphan, "a clip not known: it removes itself");
+        MapEffects.Add(orphan, 1);
+        orphan.Update();
+        CollectionAssert.DoesNotContain(WorldController.MarkerList.ToArray(), orphan, "a clip not known: it removes itself");
     }
 
     [Test]

@@ -4,46 +4,72 @@
 using System;
 using System.Collections.Generic;
 
-// The effects' lists on the map: the emitters and the sprites of layers 1
-// to 3 (layer 0 sprites live among the world's figures).
+// The effects' lists on the map: the emitters and the sprites of layers 2
+// and 3. Layer 0 sprites live among the world's figures and layer 1 sprites
+// on its ground layer (WorldController.MarkerList), which the world steps
+// and draws.
 public static class MapEffects
 {
     public static readonly List<EffectUse> Emitters = new List<EffectUse>();
-    public static readonly List<Actor> Ground = new List<Actor>();
     public static List<Actor> EffectListA, EffectListB;
 
     public static void Reset()
     {
         Emitters.Clear();
-        Ground.Clear();
         EffectListA = EffectListB = null;
     }
 
-    // The list of a sprite layer; layers 2 and 3 are made on first use.
+    // The list of layer 2 or 3, made on first use.
     public static List<Actor> ListOf(int layer, bool create)
     {
         switch (layer)
         {
-        case 1: return Ground;
         case 2: return EffectListA != null || !create ? EffectListA : (EffectListA = new List<Actor>());
         case 3: return EffectListB != null || !create ? EffectListB : (EffectListB = new List<Actor>());
         default: return null;
         }
     }
 
-    // One tick of every emitter and of the sprites of layers 1 to 3; each
+    // A sprite of layer 1 or above into its list.
+    public static void Add(Actor sprite, int layer)
+    {
+        if (layer == 1)
+        {
+            WorldController.MarkerList.AddElement(sprite);
+            WorldController.SortObjects(WorldController.MarkerList);
+            return;
+        }
+        List<Actor> list = ListOf(layer, true);
+        if (list != null)
+            list.Add(sprite);
+    }
+
+    public static void Remove(Actor sprite, int layer)
+    {
+        if (layer == 1)
+        {
+            WorldController.MarkerList.RemoveElement(sprite);
+            return;
+        }
+        List<Actor> list = ListOf(layer, false);
+        if (list != null)
+            list.Remove(sprite);
+    }
+
+    // One tick of every emitter and of the sprites of layers 2 and 3; each
     // may leave its list during the pass.
     public static void Update()
     {
         foreach (EffectUse emitter in Emitters.ToArray())
             emitter.Update();
-        foreach (List<Actor> list in new[] { Ground, EffectListA, EffectListB })
+        foreach (List<Actor> list in new[] { EffectListA, EffectListB })
             if (list != null)
                 foreach (Actor each in list.ToArray())
                     if (list.Contains(each))
                         each.Update();
     }
 
+    // The sprites of layer 2 or 3, over the world's figures.
     public static void Paint(Graphics2D g, int layer)
     {
         List<Actor> list = ListOf(layer, false);
@@ -198,11 +224,7 @@ public partial class EffectUse
             }
         }
         else
-        {
-            List<Actor> list = MapEffects.ListOf(style, true);
-            if (list != null)
-                list.Add(sprite);
-        }
+            MapEffects.Add(sprite, style);
     }
 }
 
@@ -224,9 +246,7 @@ public class EffectSprite : Actor
                 WorldController.RemoveObject(this);
             return;
         }
-        List<Actor> list = MapEffects.ListOf(Layer, false);
-        if (list != null)
-            list.Remove(this);
+        MapEffects.Remove(this, Layer);
     }
 
     public override void Update()

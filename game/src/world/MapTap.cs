@@ -152,7 +152,11 @@ public abstract partial class DisplayProfile
             world.HandlePlainTap();
             return true;
         }
-        FullScreenViewA.tapMarker = new MapPoint((int)(world.TapPoint.x - MapCamera.X), (int)(world.TapPoint.y - MapCamera.Y));
+        var marker = new TapMarker("", (int)(world.TapPoint.x - MapCamera.X), (int)(world.TapPoint.y - MapCamera.Y)) {
+            FromTap = true };
+        FullScreenViewA.tapMarker = marker;
+        WorldController.MarkerList.AddElement(marker);
+        WorldController.SortObjects(WorldController.MarkerList);
         WorldController.SortObjects(WorldController.ObjectList);
         world.menuOpen = true;
         world.menuIndex = 0;

@@ -245,6 +245,8 @@ public partial class WorldController
                     moverIndex++;
                 }
             }
+            MapEffects.Paint(g, 2);
+            MapEffects.Paint(g, 3);
             DrawTargetMarker(g);
             if (Overlay.active)
                 Overlay.Draw(g);
