@@ -116,6 +116,18 @@ void LoadPixelMatrixForCurrentCamera()
     LoadPixelMatrix(camera->GetScreenViewportRect(true), GetGfxDevice(), true, true);
 }
 
+void DrawFullScreenQuad(GfxDevice& device)
+{
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float quad[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const float* v : quad)
+    {
+        device.ImmediateTexCoord(0, v[0], v[1], 0.0f);
+        device.ImmediateVertex(v[0], v[1], 0.0f);
+    }
+    device.ImmediateEnd();
+}
+
 void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noHalfTexel, GfxDevice& device)
 {
     float ox = 0.0f, oy = 0.0f;

@@ -23,6 +23,9 @@ void LoadPixelMatrix(const Rectf& r, GfxDevice& device, bool identityView, bool 
 // Scripts' GL.LoadPixelMatrix: the current camera's pixel rectangle; nothing without one.
 void LoadPixelMatrixForCurrentCamera();
 void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, bool noHalfTexel, GfxDevice& device);
+// One immediate quad over the unit square (under the full-screen ortho
+// matrix, the whole target) with texture coordinates equal to its corners.
+void DrawFullScreenQuad(GfxDevice& device);
 void SetClippingPlaneShaderProps(GfxDevice& device);
 Rectf GetCameraOrScreenRect(const Camera* camera);
 

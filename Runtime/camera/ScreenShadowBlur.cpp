@@ -94,14 +94,7 @@ RenderTexture* BlurScreenShadows(RenderTexture* source, float farClip, float sof
     const float clearColor[4] = {1.0f, 0.0f, 1.0f, 0.0f};
     device.Clear(kClearColor, clearColor, 1.0f, 0);
     LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
-    device.ImmediateBegin(kPrimitiveQuads);
-    const float quad[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const float* v : quad)
-    {
-        device.ImmediateTexCoord(0, v[0], v[1], 0.0f);
-        device.ImmediateVertex(v[0], v[1], 0.0f);
-    }
-    device.ImmediateEnd();
+    DrawFullScreenQuad(device);
 
     GetTemporaryRenderTexturePool().Release(source);
     saved.Restore();

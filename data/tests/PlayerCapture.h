@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+// Found from this folder: the frame tests build without the repository root on their path.
+#include "../../tests/support/PNGFiles.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -13,19 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-inline bool ReadPNG(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    width = (int)image.width;
-    height = (int)image.height;
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
 
 inline std::string ReadText(const std::string& path)
 {

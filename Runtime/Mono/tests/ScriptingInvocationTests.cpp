@@ -17,6 +17,20 @@ T Unbox(MonoObject* o)
     return *static_cast<T*>(mono_object_unbox(o));
 }
 
+// One exception entry for the "boom" throw: its mode, context, message, the
+// throwing frame first, and the location from the assembly's symbol file.
+void ExpectBoomReported(const EntryCapture& capture, const char* frame)
+{
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    const CapturedEntry& e = capture.Entries()[0];
+    EXPECT_EQ(e.mode, 0x20104);
+    EXPECT_EQ(e.contextInstanceID, 12);
+    EXPECT_EQ(e.message, "InvalidOperationException: boom");
+    EXPECT_EQ(e.stackTrace.find(frame), 0u) << e.stackTrace;
+    EXPECT_NE(e.file.find("TestScripts.cs"), std::string::npos) << e.stackTrace;
+    EXPECT_GT(e.line, 0);
+}
+
 TEST(ScriptingInvocation, TypedArgumentsReachTheMethod)
 {
     ScriptingInvocation add(Thrower(), "Add");
@@ -112,15 +126,7 @@ TEST(ScriptingInvocation, ExceptionsAreReportedOnceOrReturned)
         EXPECT_EQ(invocation.Invoke(&exception), nullptr);
         EXPECT_NE(exception, nullptr);
         EXPECT_EQ(invocation.exception, exception);
-        ASSERT_EQ(capture.Entries().size(), 1u);
-        const CapturedEntry& e = capture.Entries()[0];
-        EXPECT_EQ(e.mode, 0x20104);
-        EXPECT_EQ(e.contextInstanceID, 12);
-        EXPECT_EQ(e.message, "InvalidOperationException: boom");
-        EXPECT_NE(e.stackTrace.find("Thrower:Throw()"), std::string::npos) << e.stackTrace;
-        // The assembly's symbol file gives the location of the throw.
-        EXPECT_NE(e.file.find("TestScripts.cs"), std::string::npos) << e.stackTrace;
-        EXPECT_GT(e.line, 0);
+        ExpectBoomReported(capture, "Thrower:Throw()");
     }
     {
         EntryCapture capture;
@@ -170,15 +176,8 @@ TEST(ScriptingInvocation, DirectCallsRunAndReportLikeInvoke)
     EXPECT_EQ(invocation.Invoke(&exception), nullptr);
     EXPECT_NE(exception, nullptr);
     EXPECT_EQ(invocation.exception, exception);
-    ASSERT_EQ(capture.Entries().size(), 1u);
-    const CapturedEntry& e = capture.Entries()[0];
-    EXPECT_EQ(e.mode, 0x20104);
-    EXPECT_EQ(e.contextInstanceID, 12);
-    EXPECT_EQ(e.message, "InvalidOperationException: boom");
-    EXPECT_EQ(e.stackTrace.find("Thrower:ThrowFromInstance()"), 0u) << e.stackTrace;
-    EXPECT_EQ(e.stackTrace.find("DirectCall"), std::string::npos) << e.stackTrace;
-    EXPECT_NE(e.file.find("TestScripts.cs"), std::string::npos) << e.stackTrace;
-    EXPECT_GT(e.line, 0);
+    ExpectBoomReported(capture, "Thrower:ThrowFromInstance()");
+    EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
 }
 
 TEST(ScriptingInvocation, StaticCallsByName)

@@ -22,9 +22,9 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/QualitySettings.h"
+#include "tests/support/PNGFiles.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -89,30 +89,6 @@ void main() { _glesFragData = vec4(0.0); }
    } } }
  }
 })";
-
-bool ReadGoldenPNG(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    width = (int)image.width;
-    height = (int)image.height;
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
-
-// Rows come bottom-up from the device; the PNG is written top-down.
-void WritePNG(const std::string& path, const std::vector<uint8_t>& bottomUp, int size)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = (png_uint_32)size;
-    image.height = (png_uint_32)size;
-    image.format = PNG_FORMAT_RGBA;
-    png_image_write_to_file(&image, path.c_str(), 0, bottomUp.data(), -size * 4, nullptr);
-}
 
 class ShadowMapGL : public SceneGL
 {
@@ -215,6 +191,20 @@ protected:
         LightShadowSetup setup(*results.shadowCullData);
         return RenderLightShadowMap(setup, *active, receivers, matrices);
     }
+    // A light above a floor that casts nothing and a block that casts: the
+    // light's map for the floor as receiver.
+    RenderTexture* RenderBlockOverFloor(int lightType, const Vector3f& lightPosition, const Quaternionf& lightRotation,
+                                        float blockHalfSize, const Vector3f& blockPosition, CullResults& results,
+                                        Matrix4x4f matrices[4])
+    {
+        Camera* camera = NewCamera();
+        Light* light = NewLight(lightType, lightPosition, lightRotation);
+        Kavra::Material* caster = NewMaterial(kCasterShader);
+        MeshRenderer* floor = NewSquare("floor", 3.0f, Vector3f(0, 0, 0), {caster});
+        floor->SetCastShadows(false);
+        NewSquare("block", blockHalfSize, blockPosition, {caster});
+        return RenderMap(*camera, *light, MinMaxAABB(floor->GetWorldAABB()), results, matrices);
+    }
     std::vector<uint8_t> ViewDepth(RenderTexture& map)
     {
         GfxDevice& device = GetGfxDevice();
@@ -228,14 +218,7 @@ protected:
         saved.Save(device);
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f, true, device);
         view->SetPass(0);
-        device.ImmediateBegin(kPrimitiveQuads);
-        const float quad[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (const float* v : quad)
-        {
-            device.ImmediateTexCoord(0, v[0], v[1], 0.0f);
-            device.ImmediateVertex(v[0], v[1], 0.0f);
-        }
-        device.ImmediateEnd();
+        DrawFullScreenQuad(device);
         saved.Restore();
         return Capture();
     }
@@ -247,16 +230,10 @@ protected:
 // clear value around it; the floor does not cast.
 TEST_P(ShadowMapGL, ShadowSmokeSpotDepthMatchesTheGoldenDepth)
 {
-    Camera* camera = NewCamera();
-    Light* spot = NewLight(kLightSpot, Vector3f(0, 4, 0), AboutX(90));
-    Kavra::Material* caster = NewMaterial(kCasterShader);
-    MeshRenderer* floor = NewSquare("floor", 3.0f, Vector3f(0, 0, 0), {caster});
-    floor->SetCastShadows(false);
-    NewSquare("block", 0.6f, Vector3f(0.5f, 1.5f, 0), {caster});
-
     CullResults results;
     Matrix4x4f matrices[4];
-    RenderTexture* map = RenderMap(*camera, *spot, MinMaxAABB(floor->GetWorldAABB()), results, matrices);
+    RenderTexture* map = RenderBlockOverFloor(kLightSpot, Vector3f(0, 4, 0), AboutX(90), 0.6f, Vector3f(0.5f, 1.5f, 0),
+                                              results, matrices);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetColorFormat(), 3) << "the native shadow-map format on ES 3.0";
     EXPECT_EQ(GetGfxDevice().GetFrameStats().GetClientStats().shadowCasters, 1) << "the floor casts no shadow";
@@ -272,10 +249,10 @@ TEST_P(ShadowMapGL, ShadowSmokeSpotDepthMatchesTheGoldenDepth)
     EXPECT_LT(Pixel(pixels, kSize * 5 / 8, kSize / 2)[0], 250) << "the block, nearer the light";
 
     const std::string written = std::string(KAVRA_CAMERA_GL_WORK_DIR) + "/shadow_smoke-depth.png";
-    WritePNG(written, pixels, kSize);
+    WritePNGBottomUp(written, pixels, kSize, kSize);
     std::vector<uint8_t> golden;
     int width = 0, height = 0;
-    ASSERT_TRUE(ReadGoldenPNG(KAVRA_SHADOW_SMOKE_GOLDEN, golden, width, height))
+    ASSERT_TRUE(ReadPNG(KAVRA_SHADOW_SMOKE_GOLDEN, golden, width, height))
         << "compare " << written << " with the golden depth image";
     ASSERT_EQ(width, kSize);
     ASSERT_EQ(height, kSize);
@@ -295,16 +272,10 @@ TEST_P(ShadowMapGL, ShadowSmokeSpotDepthMatchesTheGoldenDepth)
 // planes of the downward face only.
 TEST_P(ShadowMapGL, PointLightDrawsACasterIntoTheFacesThatSeeIt)
 {
-    Camera* camera = NewCamera();
-    Light* point = NewLight(kLightPoint, Vector3f(0, 3, 0), Quaternionf::identity());
-    Kavra::Material* caster = NewMaterial(kCasterShader);
-    MeshRenderer* floor = NewSquare("floor", 3.0f, Vector3f(0, 0, 0), {caster});
-    floor->SetCastShadows(false);
-    NewSquare("block", 0.3f, Vector3f(0, 1.5f, 0), {caster});
-
     CullResults results;
     Matrix4x4f matrices[4];
-    RenderTexture* map = RenderMap(*camera, *point, MinMaxAABB(floor->GetWorldAABB()), results, matrices);
+    RenderTexture* map = RenderBlockOverFloor(kLightPoint, Vector3f(0, 3, 0), Quaternionf::identity(), 0.3f,
+                                              Vector3f(0, 1.5f, 0), results, matrices);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetDimension(), kRTDimensionCube);
     EXPECT_EQ(GetGfxDevice().GetFrameStats().GetClientStats().shadowCasters, 1);
