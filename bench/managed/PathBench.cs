@@ -14,9 +14,7 @@ public static class PathBench
     {
         side = mapSide;
         int n = side * side;
-        blocked = new sbyte[side][];
-        for (int c = 0; c < side; c++)
-            blocked[c] = new sbyte[side];
+        blocked = PathSearch.NewGrid(side, side);
         queue = new short[n];
         parents = new short[n];
         path = new short[n];

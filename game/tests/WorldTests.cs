@@ -476,16 +476,7 @@ public class WorldTests : GameFixture
     // and the current position, then the world's touch step.
     void Frame(bool pressed, bool held, bool released, int x, int y)
     {
-        if (pressed)
-        {
-            GameCanvas.pressX = x;
-            GameCanvas.pressY = y;
-        }
-        GameCanvas.pointerPressedNow = pressed;
-        GameCanvas.pointerDown = held;
-        GameCanvas.pointerReleasedNow = released;
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
+        SetPointer(pressed, held, released, x, y);
         world.HandleMapTap();
     }
 

@@ -8,6 +8,15 @@ public static class PathSearch
     static readonly int[] StepX = { 0, -1, 1, 0 };
     static readonly int[] StepY = { -1, 0, 0, 1 };
 
+    // The blocked flags of a map, [column][row], all free.
+    public static sbyte[][] NewGrid(int width, int height)
+    {
+        var grid = new sbyte[width][];
+        for (int c = 0; c < width; c++)
+            grid[c] = new sbyte[height];
+        return grid;
+    }
+
     public static short Pack(int column, int row) { return (short)(row * 256 + column); }
     public static int ColumnOf(int packed) { return packed & 0xFF; }
     public static int RowOf(int packed) { return (packed >> 8) & 0xFF; }

@@ -101,9 +101,7 @@ public partial class WorldController
     public void AllocatePathGrids()
     {
         int w = MapWidth, h = MapHeight, n = w * h;
-        BlockedGrid = new sbyte[w][];
-        for (int c = 0; c < w; c++)
-            BlockedGrid[c] = new sbyte[h];
+        BlockedGrid = PathSearch.NewGrid(w, h);
         SearchQueue = new short[n];
         SearchParents = new short[n];
         PathTiles = new short[n];
