@@ -682,6 +682,40 @@ public class ServerScenarioTests
             duel.Tick();
         Assert.IsFalse(condition(), "the board settles");
     }
+
+    // A notice from the double, its confirm key, the picker's number and the
+    // departure's leave request, each answered as the double expects.
+    [Test]
+    public void Views()
+    {
+        GameHost.MarkMainThread();
+        MessageDispatcher.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameCanvas.fullScreenView = null;
+        GameSetup.player = new PlayerCharacter { id = 5 };
+        connection.SetListener(MessageDispatcher.GetInstance());
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        WaitFor(() => GameCanvas.fullScreenView is RichMessageOverlay, "the notice");
+        var notice = (RichMessageOverlay)GameCanvas.fullScreenView;
+        Assert.AreEqual("News", notice.title);
+        Assert.AreEqual(0, notice.pictures.Size(), "a picture the notice did not send is left out");
+        notice.middleCommand.action.Run();
+
+        NumberPickerPopup picker = NumberPickerPopup.GetInstance();
+        picker.ButtonSheet = new SpriteSheet(new GameImage { width = 65, height = 36 }, 65, 18);
+        picker.Step();
+        picker.Selected = 4;
+        new NumberPickerConfirm().Run();
+
+        ArrivalSequence.ResetStatics();
+        ArrivalSequence.Anchor = new MapPoint(100, 0);
+        var departure = new ArrivalSequence();
+        departure.Start(ArrivalSequence.Departing);
+        for (int i = 0; i < 300 && ArrivalSequence.Active; i++)
+            departure.Update();
+        Assert.IsFalse(ArrivalSequence.Active);
+        WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
+    }
 }
 
 // The screen under the wheel in the wheel scenario.

@@ -685,7 +685,24 @@ def scenario_dice_round(server):
     peer.expect_end()
 
 
+# ---- notices, the number picker and the departure ----
+
+def scenario_views(server):
+    # A notice with markup that does not parse (a picture it did not send)
+    # and confirm code 5: the client shows it and its confirm key answers
+    # -58 [05]; then the number picker's middle number (10) and the
+    # departure's leave request.
+    peer = handshake(server)
+    notice = "Harvest \u00a499,17,0\u00a4 festival"
+    peer.send_frame(-58, bytes([0]) + text("News") + text(notice) + bytes([5]))
+    peer.expect_frame(-58, bytes([5]))
+    peer.expect_frame(-102, struct.pack(">i", 10))
+    peer.expect_frame(-1, bytes([8]))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "views": scenario_views,
     "dice_round": scenario_dice_round,
     "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,
