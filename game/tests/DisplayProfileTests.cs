@@ -21,16 +21,10 @@ public class DisplayProfileTests : GameFixture
         GameCanvas.fontLarge = GameCanvas.font2 = new FixedFont();
     }
 
-    // Draws inside the next repaint pass, as the canvas does.
+    // Draws into this test's journal inside the next repaint pass.
     void Paint(Action<Graphics2D> paint)
     {
-        var probe = AddScript<GamePaintProbe>();
-        probe.action = e => {
-            if (e.type == EventType.Repaint)
-                paint(g);
-        };
-        TestHost.RunFrames(1);
-        probe.action = null;
+        g.journal.AddRange(DrawJournal(paint));
     }
 
     // The statics ComputeLayout reads, without a canvas.

@@ -607,19 +607,6 @@ public class GameFiguresTests : GameFixture
 
     // ---- catalogue entries drawn in parts
 
-    List<string> DrawJournal(System.Action<Graphics2D> paint)
-    {
-        var g = new Graphics2D { journal = new List<string>() };
-        var probe = AddScript<GamePaintProbe>();
-        probe.action = e => {
-            if (e.type == KavraEngine.EventType.Repaint)
-                paint(g);
-        };
-        KavraTest.TestHost.RunFrames(1);
-        probe.action = null;
-        return g.journal;
-    }
-
     // Record 5 holds the image; region 0 is a 10 x 12 part of it at (2, 3).
     static void CatalogueWithOneRegion()
     {

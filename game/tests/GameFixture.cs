@@ -69,6 +69,21 @@ public abstract class GameFixture
         made.Clear();
     }
 
+    // Draws into a journal inside the next repaint pass, as the canvas does;
+    // the graphics journal.
+    protected List<string> DrawJournal(Action<Graphics2D> paint)
+    {
+        var g = new Graphics2D { journal = new List<string>() };
+        var probe = AddScript<GamePaintProbe>();
+        probe.action = e => {
+            if (e.type == EventType.Repaint)
+                paint(g);
+        };
+        TestHost.RunFrames(1);
+        probe.action = null;
+        return g.journal;
+    }
+
     protected T AddScript<T>() where T : MonoBehaviour
     {
         var script = (T)TestObjects.AddScript(typeof(T));
