@@ -26,6 +26,7 @@ public class GameHallCheck : MonoBehaviour
         case "table": ShowTable(); break;
         case "duel": ShowDuel(); break;
         case "dice": ShowDice(); break;
+        case "shedding": ShowShedding(); break;
         default: GameSelectScreen.GetInstance().Show(); break;
         }
         GameSelectScreen.LandscapeMode = true;
@@ -122,6 +123,45 @@ public class GameHallCheck : MonoBehaviour
         dice.OnTurnCommand();
         dice.OnSeatStakes(2, new sbyte[] { 1, 0, 2, 0, 0, 3 });
         DicePieces.CreateDice(dice);
+    }
+
+    // A shedding game in the own turn: the hand with two cards selected (a
+    // pair), the other player's play on the table.
+    static void ShowShedding()
+    {
+        GameClock.SetSource(() => 100000);
+        GameMath.Generator = new ScriptedRandom(7, 12);
+        ExtendedViewBase.SeatCount = 4;
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 7;
+        ExtendedViewBase.Players = new ListWrapper();
+        var other = new PlayerCharacter { id = 40 };
+        other.SetName("p40");
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        ExtendedViewBase.Players.AddElement(other);
+        ExtendedViewBase.OwnSeat = 0;
+        SheddingTableScreen table = SheddingTableScreen.GetInstance();
+        table.FirstGame = false;
+        table.Show();
+        var hand = new ListWrapper();
+        foreach (int id in new[] { 2, 6, 9, 13, 14, 22, 27, 31, 35, 40, 44, 47, 50 })
+            hand.AddElement(new PlayingCard((sbyte)id));
+        table.StartGame(77, 30, hand);
+        foreach (object card in table.Hand.ToArray())
+            ((PlayingCard)card).flagB = false;
+        table.LayoutHand(true);
+        table.OnCardsPlayed(40, new sbyte[] { 8, 11 }, 77);
+        for (int i = 0; i < table.TrickCards.Size(); i++)
+        {
+            var card = (PlayingCard)table.TrickCards.ElementAt(i);
+            card.x = card.targetX;
+            card.y = card.targetY;
+        }
+        table.Reserved2 = 3;
+        table.SetCursorSelected(true);
+        table.Reserved2 = 4;
+        table.SetCursorSelected(true);
+        table.LayoutHand(true);
     }
 
     static void ShowRooms()

@@ -153,19 +153,6 @@ public partial class WorldMapView
     public ListWrapper spots = new ListWrapper();
 }
 
-// The thirteen-card game's screen.
-public partial class TableScreen
-{
-    public void OnDeal(int b, sbyte a, System.Collections.Generic.List<PlayingCard> cards)
-    {
-        CallJournal.Record("TableScreen.OnDeal", b, a, string.Join(" ", cards.ConvertAll(c => c.code.ToString()).ToArray()));
-    }
-    public void OnPlay(int a, sbyte[] bytes, int c) { CallJournal.Record("TableScreen.OnPlay", a, bytes, c); }
-    public void OnCommand49(int a, int b, bool c) { CallJournal.Record("TableScreen.OnCommand49", a, b, c); }
-    public void ShowCards(int a, sbyte[] bytes) { CallJournal.Record("TableScreen.ShowCards", a, bytes); }
-    public void OnCommand51(int a, sbyte b, int c, int d) { CallJournal.Record("TableScreen.OnCommand51", a, b, c, d); }
-    public void OnCommand54(string text) { CallJournal.Record("TableScreen.OnCommand54", text); }
-}
 
 // The four-seat card game's screen. Arrays are journaled row by row.
 public class MeldTableScreen : ExtendedViewBase

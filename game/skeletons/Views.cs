@@ -206,13 +206,6 @@ public class SecondaryPanel : JournaledWindow
     public static SecondaryPanel GetInstance() { return singleton ?? (singleton = new SecondaryPanel()); }
 }
 
-// The shedding table's screen.
-public partial class TableScreen : ExtendedViewBase
-{
-    static TableScreen singleton;
-    public static TableScreen GetInstance() { return singleton ?? (singleton = new TableScreen()); }
-    public sbyte state;
-}
 
 // The picture grid dialog the hall's fifth entry opens.
 public class SelectionDialog

@@ -24,7 +24,9 @@ public class CardsTests : GameFixture
         ExtendedViewBase.Table = 5;
         ExtendedViewBase.CurrentTable = null;
         ExtendedViewBase.playedFlag = ExtendedViewBase.shownFlag = false;
-        TableScreen.GetInstance().state = 1;
+        SheddingTableScreen.ResetStatics();
+        GameMath.BuildTables();
+        SheddingTableScreen.GetInstance().FirstGame = true;
         RaceScreen race = RaceScreen.GetInstance();
         RaceScreen.Runners = null;
         RaceScreen.Result = null;
@@ -282,18 +284,26 @@ public class CardsTests : GameFixture
         yield return On(world, "86 not ok", 86, P().B(0).T("no"), "FishingView.OnCommand86(False, \"no\")");
         yield return On(world, "-69", -69, P(), "PopupView.ShowOne(\"The market has opened.\", \"OK\")");
 
-        yield return Thirteen("20 deals and asks", 20, P().B(1).Repeat(4, 13).I(3),
-                              "TableScreen.OnDeal(3, 1, \"4 4 4 4 4 4 4 4 4 4 4 4 4\")")
-            .With(() => {}, () => CollectionAssert.AreEqual(new[] { "53:0205" }, Wire.Sent()));
-        yield return Thirteen("21", 21, P().I(1).B(2).B(8).B(9).I(3), "TableScreen.OnPlay(1, [2], 3)")
-            .With(() => {}, () => Assert.IsTrue(ExtendedViewBase.playedFlag));
+        yield return Thirteen("20 deals and asks", 20, P().B(1).Repeat(4, 13).I(3))
+            .With(() => {}, () => {
+                CollectionAssert.AreEqual(new[] { "53:0205" }, Wire.Sent());
+                Assert.AreEqual(13, SheddingTableScreen.GetInstance().Hand.Size());
+            });
+        yield return Thirteen("20 a card id out of range", 20, P().B(1).Repeat(52, 13).I(3));
+        yield return Thirteen("21", 21, P().I(1).B(2).B(8).B(9).I(3))
+            .With(() => {}, () => {
+                Assert.IsTrue(ExtendedViewBase.playedFlag);
+                Assert.AreEqual(2, SheddingTableScreen.GetInstance().TrickCards.Size());
+            });
         yield return Thirteen("50 only flags", 50, P())
             .With(() => {}, () => {
-                Assert.AreEqual(0, TableScreen.GetInstance().state);
+                Assert.IsFalse(SheddingTableScreen.GetInstance().FirstGame);
                 Assert.IsTrue(ExtendedViewBase.shownFlag);
             });
-        yield return Thirteen("50 with cards", 50, P().I(4).B(1).B(7), "TableScreen.ShowCards(4, [1])").Whole(2);
-        yield return Thirteen("53", 53, P().I(4).Repeat(1, 13), "TableScreen.ShowCards(4, [13])").Whole(6);
+        yield return Thirteen("50 with cards", 50, P().I(4).B(1).B(7))
+            .With(() => {}, () => Assert.AreEqual(1, SheddingTableScreen.GetInstance().RevealedCards.Size())).Whole(2);
+        yield return Thirteen("53", 53, P().I(4).Repeat(1, 13))
+            .With(() => {}, () => Assert.AreEqual(13, SheddingTableScreen.GetInstance().RevealedCards.Size())).Whole(6);
         yield return Thirteen("53 without its cards", 53, P().I(4).B(1)).Whole(6);
     }
 
@@ -305,7 +315,7 @@ public class CardsTests : GameFixture
     static string State()
     {
         RaceScreen race = RaceScreen.GetInstance();
-        return GameCanvas.busyState + "|" + TableScreen.GetInstance().state + "|" + ExtendedViewBase.playedFlag +
+        return GameCanvas.busyState + "|" + SheddingTableScreen.GetInstance().FirstGame + "|" + SheddingTableScreen.GetInstance().Hand.Size() + "|" + SheddingTableScreen.GetInstance().RevealedCards.Size() + "|" + ExtendedViewBase.playedFlag +
                ExtendedViewBase.shownFlag + "|" + race.targetValue + "|" + race.pendingFlag + "|" +
                (RaceScreen.Result == null) + "|" + (GameCanvas.activeDialog == null) + "|" +
                string.Join(",", (RaceScreen.Runners ?? new RaceRunner[0]).Select(

@@ -121,7 +121,7 @@ struct HallRun
 
 const HallRun kHallRuns[] = {{"hall", "hall", 0, 0},   {"rooms", "rooms", 0, 0},      {"tables", "tables", 0, 0},
                              {"table", "table", 0, 0}, {"duel480", "duel", 320, 480}, {"duel1136", "duel", 640, 1136},
-                             {"dice", "dice", 0, 0}};
+                             {"dice", "dice", 0, 0},   {"shedding", "shedding", 0, 0}};
 
 class HallFrame : public ::testing::TestWithParam<HallRun>
 {

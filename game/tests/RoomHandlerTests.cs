@@ -26,7 +26,7 @@ public class RoomHandlerTests : GameFixture
         ExtendedViewBase.Players = new ListWrapper();
         ExtendedViewBase.SeatCount = 5;
         ExtendedViewBase.seatListFlag = false;
-        TableScreen.GetInstance().state = 0;
+        SheddingTableScreen.GetInstance().FirstGame = false;
         MapScreen.AltAmountMode = false;
         TableListScreen.CurrentGameKind = TableListScreen.GameKind2;
         GameMath.BuildTables();
@@ -56,7 +56,7 @@ public class RoomHandlerTests : GameFixture
                s.MovedToCell + "|" + s.Dice.Size() + "|" + s.FlyingItems.Size() + "|" + (s.Payouts == null) + "|" +
                string.Join(",", s.SeatStakes.Select(b => string.Join(".", b))) + "|" +
                (RoomHandler.GetInstance().gameHandler == null) + "|" + TableListScreen.GetInstance().Room + "|" +
-               TableScreen.GetInstance().state + "|" + GameSetup.player.GetShownAmount() + "|" + GameSetup.player.name + "|" +
+               SheddingTableScreen.GetInstance().FirstGame + "|" + GameSetup.player.GetShownAmount() + "|" + GameSetup.player.name + "|" +
                string.Join(",", Seated().Select(p => p.id + ":" + p.GetShownAmount() + ":" + p.ReadyFlag)) + "|" +
                ExtendedViewBase.Bet + "|" + ExtendedViewBase.HostId + "|" + RoomListScreen.GetInstance().Entries.Size() +
                "|" + TableListScreen.GetInstance().Tables.Count;
@@ -137,14 +137,14 @@ public class RoomHandlerTests : GameFixture
                           "PopupView.ShowOne(\"You have left the table.\", \"OK\")");
         yield return Room("14 frees a seat", 14, Join(I(40), I(41)))
             .With(() => { Sit(40, true); Sit(41, false); }, () => {
-                Assert.AreEqual(1, TableScreen.GetInstance().state);
+                Assert.IsTrue(SheddingTableScreen.GetInstance().FirstGame);
                 Assert.IsNull(ExtendedViewBase.FindPlayer(40));
                 Assert.AreEqual(41, ExtendedViewBase.HostId);
                 Assert.AreEqual(1, ExtendedViewBase.FindPlayer(41).ReadyFlag, "the new host is ready");
             });
         yield return Room("14 at a two-seat table", 14, Join(I(40), I(41)),
                           "PopupView.ShowOne(\"This table has closed.\", \"OK\")")
-            .With(() => ExtendedViewBase.SeatCount = 2, () => Assert.AreEqual(0, TableScreen.GetInstance().state));
+            .With(() => ExtendedViewBase.SeatCount = 2, () => Assert.IsFalse(SheddingTableScreen.GetInstance().FirstGame));
         yield return Room("14 while the seats are rebuilt", 14, Join(I(40), I(41)))
             .With(() => ExtendedViewBase.seatListFlag = true, () => {});
         yield return Room("52 the local player wins", 52, Join(new[] { 2, 5 }, I(Local), I(30), T("yes")),
@@ -170,13 +170,13 @@ public class RoomHandlerTests : GameFixture
                 Assert.AreEqual("me", GameSetup.player.name);
                 Assert.AreEqual(0, GameSetup.player.items.Size(), "the local player's shorts are not added");
                 Assert.AreEqual(1, GameCanvas.busyState);
-                Assert.AreEqual(1, TableScreen.GetInstance().state);
+                Assert.IsTrue(SheddingTableScreen.GetInstance().FirstGame);
             });
         yield return Room("12 takes a seat", 12, Join(new[] { 3 }, I(40), T("al"), I(5), new[] { 2, 0, 7, 0, 8 }, I(0),
                                                        new[] { 0, 1 }),
                           "PlayerCharacter.SetShownAmount(5)")
             .With(() => {}, () => {
-                Assert.AreEqual(1, TableScreen.GetInstance().state);
+                Assert.IsTrue(SheddingTableScreen.GetInstance().FirstGame);
                 Assert.AreEqual(40, ((PlayerCharacter)ExtendedViewBase.Players.ElementAt(3)).id);
             });
         yield return Room("61 dice game", 61, new[] { 22 })
@@ -215,7 +215,7 @@ public class RoomHandlerTests : GameFixture
         yield return Room("61 thirteen cards", 61, new[] { 3 })
             .With(() => {}, () => {
                 Assert.AreSame(ThirteenCardHandler.GetInstance(), RoomHandler.GetInstance().gameHandler);
-                Assert.AreSame(TableScreen.GetInstance(), RoomHandler.sceneView);
+                Assert.AreSame(SheddingTableScreen.GetInstance(), RoomHandler.sceneView);
                 Assert.AreEqual("Thirteen", RoomListScreen.GameTitle);
             });
         yield return Room("61 unknown game", 61, new[] { 5 });

@@ -676,6 +676,33 @@ public class ServerScenarioTests
         WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
     }
 
+    [Test]
+    public void Shedding_round()
+    {
+        ConnectTheRoomFeature();
+        GameMath.BuildTables();
+        RoomHandler.GetInstance().gameHandler = ThirteenCardHandler.GetInstance();
+        ExtendedViewBase.Room = 10;
+        ExtendedViewBase.Table = 4;
+        ExtendedViewBase.SeatCount = 4;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+        SheddingTableScreen table = SheddingTableScreen.GetInstance();
+        table.Show();
+        WaitFor(() => table.Hand.Size() == 13, "the deal");
+        Assert.IsTrue(table.MustPlayLowest);
+        table.Reserved2 = 0;
+        table.SetCursorSelected(true);
+        table.PlaySelection();
+        WaitFor(() => table.Hand.Size() == 12 && table.Reserved1 == 77, "my play and the other's pass");
+        Assert.AreEqual(0, table.TrickCards.Size(), "a new trick");
+        table.OnListenerCommand(SheddingTableScreen.PassConfirmId, 0);
+        WaitFor(() => table.RevealedCards.Size() == 2 && GameSetup.player.GetShownAmount() == 200, "the end");
+        Assert.IsTrue(ExtendedViewBase.GameOver);
+        WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+    }
+
     static void TickWhile(GemDuelScreen duel, Func<bool> condition)
     {
         for (int i = 0; i < 200 && condition(); i++)

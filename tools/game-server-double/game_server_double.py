@@ -698,11 +698,27 @@ def scenario_views(server):
     peer.expect_frame(-58, bytes([5]))
     peer.expect_frame(-102, struct.pack(">i", 10))
     peer.expect_frame(-1, bytes([8]))
+def scenario_shedding_round(server):
+    # The deal (the client asks for the shown hands with 53), the client's
+    # first play of card 0, the other player's pass opening a new trick, the
+    # client's pass, the reveal and the result.
+    peer = handshake(server)
+    room = bytes([HALL_ROOM, HALL_TABLE])
+    hand = bytes([0, 4, 9, 13, 17, 22, 26, 30, 35, 39, 43, 48, 51])
+    peer.send_frame(20, room + bytes([30]) + hand + struct.pack(">i", OWN_ID))
+    peer.expect_frame(53, room)
+    peer.expect_frame(21, room + bytes([1, 0]))
+    peer.send_frame(21, room + struct.pack(">i", OWN_ID) + bytes([1, 0]) + struct.pack(">i", 40))
+    peer.send_frame(49, room + struct.pack(">ii", 40, OWN_ID) + bytes([1]))
+    peer.expect_frame(49, room)
+    peer.send_frame(50, room + struct.pack(">i", 40) + bytes([2, 5, 6]))
+    peer.send_frame(51, room + struct.pack(">i", OWN_ID) + bytes([0]) + struct.pack(">ii", 200, 30))
     peer.expect_end()
 
 
 SCENARIOS = {
     "views": scenario_views,
+    "shedding_round": scenario_shedding_round,
     "dice_round": scenario_dice_round,
     "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,

@@ -205,7 +205,7 @@ public class RoomHandler : FeatureHandler
             players.Add(ReadPlayer(blocks, true, out local));
         if (sceneView != null)
             sceneView.EnterTable(room, table, first, second, players);
-        TableScreen.GetInstance().state = 1;
+        SheddingTableScreen.GetInstance().FirstGame = true;
         ExtendedViewBase.seatListFlag = false;
         foreach (PlayerCharacter p in players)
         {
@@ -222,7 +222,6 @@ public class RoomHandler : FeatureHandler
             sceneView.Show();
             sceneView.UpdateSoftKeys();
         }
-        TableScreen.GetInstance();
         ExtendedViewBase.tableFlag = false;
         GameCanvas.EndWaiting();
         GameCanvas.busyState = 1;
@@ -235,7 +234,7 @@ public class RoomHandler : FeatureHandler
         PlayerCharacter p = ReadPlayer(r, false, out local);
         p.Facing = Actor.FacingLeft;
         p.ReadyFlag = 0;
-        TableScreen.GetInstance().state = 1;
+        SheddingTableScreen.GetInstance().FirstGame = true;
         if (sceneView != null)
             sceneView.SetSeatPlayer(seat, p);
     }
@@ -251,7 +250,7 @@ public class RoomHandler : FeatureHandler
                 sceneView.ShowMessage(TextTables.tableClosedText);
             return;
         }
-        TableScreen.GetInstance().state = 1;
+        SheddingTableScreen.GetInstance().FirstGame = true;
         ExtendedViewBase.VacateSeat(a);
         ExtendedViewBase.OnTableReady(b);
     }

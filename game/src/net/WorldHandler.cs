@@ -281,8 +281,18 @@ public class ThirteenCardHandler : FeatureHandler
         ExtendedViewBase.SeatCount = 4;
         TableListScreen.CurrentGameKind = TableListScreen.GameKind1;
         RoomListScreen.GameTitle = TextTables.cardGameTitles[0];
-        RoomHandler.sceneView = TableScreen.GetInstance();
+        RoomHandler.sceneView = SheddingTableScreen.GetInstance();
         RoomHandler.GetInstance().gameHandler = singleton;
+    }
+
+    // Card ids of a play, a deal or a hand: 0 to 51 each, or the message
+    // is dropped.
+    static sbyte[] Cards(sbyte[] ids)
+    {
+        foreach (sbyte id in ids)
+            if (id < 0 || id > 51)
+                throw new BadPayloadException("a card id out of range.");
+        return ids;
     }
 
     public void Handle(Message message)
@@ -293,69 +303,73 @@ public class ThirteenCardHandler : FeatureHandler
             sbyte room = r.Byte(), table = r.Byte();
             if (!ExtendedViewBase.IsCurrentTable(room, table))
                 return;
-            TableScreen screen = TableScreen.GetInstance();
+            SheddingTableScreen screen = SheddingTableScreen.GetInstance();
             switch (message.command)
             {
             case 20:
             {
-                sbyte a = r.Byte();
-                sbyte[] codes = r.Blob(HandCards);
-                int b = r.Int();
+                sbyte seconds = r.Byte();
+                sbyte[] codes = Cards(r.Blob(HandCards));
+                int first = r.Int();
                 GameCanvas.EndWaiting();
                 ExtendedViewBase.ClearPlayerMarks();
-                screen.OnDeal(b, a, CardGameHandler.Cards(codes));
+                var hand = new ListWrapper();
+                foreach (PlayingCard card in CardGameHandler.Cards(codes))
+                    hand.AddElement(card);
+                screen.StartGame(first, seconds, hand);
                 FeatureServiceB.RequestTableCommand53();
                 break;
             }
             case 21:
             {
-                int a = r.Int();
-                sbyte[] bytes = r.Blob(r.Byte());
-                int c = r.Int();
+                int player = r.Int();
+                sbyte[] ids = Cards(r.Blob(r.Byte()));
+                int next = r.Int();
                 ExtendedViewBase.playedFlag = true;
-                screen.OnPlay(a, bytes, c);
+                screen.OnCardsPlayed(player, ids, next);
                 if (ExtendedViewBase.CurrentTable != null)
                     ExtendedViewBase.CurrentTable.ResetSeatStates();
                 break;
             }
             case 49:
             {
-                int a = r.Int(), b = r.Int();
-                screen.OnCommand49(a, b, r.Bool());
+                int player = r.Int(), next = r.Int();
+                screen.OnPass(player, next, r.Bool());
                 break;
             }
             case 50:
             {
-                int a = 0;
-                sbyte[] bytes = null;
+                int player = 0;
+                sbyte[] ids = null;
                 if (r.More)
                 {
-                    a = r.Int();
-                    bytes = r.Blob(r.Byte());
+                    player = r.Int();
+                    ids = Cards(r.Blob(r.Byte()));
                 }
-                screen.state = 0;
+                screen.FirstGame = false;
+                ExtendedViewBase.GameOver = true;
                 ExtendedViewBase.shownFlag = true;
-                if (bytes != null)
-                    screen.ShowCards(a, bytes);
+                if (ids != null)
+                    screen.RevealHand(player, ids);
                 break;
             }
             case 51:
             {
-                int a = r.Int();
-                sbyte b = r.Byte();
-                int c = r.Int(), d = r.Int();
-                screen.OnCommand51(a, b, c, d);
+                int player = r.Int();
+                sbyte place = r.Byte();
+                int money = r.Int(), experience = r.Int();
+                screen.ApplyResult(player, place, money, experience);
                 break;
             }
             case 53:
             {
-                int a = r.Int();
-                sbyte[] bytes = null;
+                int player = r.Int();
+                sbyte[] ids = null;
                 // The cards are read on their own: without them the waiting
                 // still ends and the player's text still shows.
                 try
                 {
-                    bytes = r.Blob(HandCards);
+                    ids = Cards(r.Blob(HandCards));
                 }
                 catch (Exception e)
                 {
@@ -363,12 +377,12 @@ public class ThirteenCardHandler : FeatureHandler
                 }
                 GameCanvas.EndWaiting();
                 ExtendedViewBase.shownFlag = true;
-                if (bytes != null)
-                    screen.ShowCards(a, bytes);
-                ExtendedViewBase.ShowPlayerText(a, TextTables.cardsShownText);
+                if (ids != null)
+                    screen.RevealHand(player, ids);
+                ExtendedViewBase.ShowPlayerText(player, TextTables.cardsShownText);
                 break;
             }
-            case 54: screen.OnCommand54(r.Text()); break;
+            case 54: screen.OnTurnMessage(r.Text()); break;
             }
         }
         catch (Exception e)

@@ -54,7 +54,11 @@ public class TextTables
     public const int GemSelectCaption = 264, GemPassCaption = 265;
     // The dice table's keys and banner.
     public const int DiceConfirmCaption = 266, DiceAgainCaption = 267, DicePickTargetCaption = 268,
-                     DiceUndoCaption = 269, DiceMoveCaption = 270, DiceBetCaption = 271, DiceTurnBanner = 272;
+                     DiceUndoCaption = 269, DiceMoveCaption = 270, DiceBetCaption = 288, DiceTurnBanner = 289;
+    // The shedding table's keys, bubbles and combination names.
+    public const int SheddingPassCaption = 290, SheddingLowestText = 291, SheddingCannotBeatText = 292,
+                     SheddingPassQuestion = 293, SheddingStartsText = 294, SheddingPlaceText = 295,
+                     CombinationNames = 296;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -254,6 +258,13 @@ public class TextTables
         case LeftTheTableText: return " has left the table.";
         case TableWord: return " table ";
         case RoomWord: return "Room ";
+        case SheddingPassCaption: return "Pass";
+        case SheddingLowestText: return "The lowest card must be played first.";
+        case SheddingCannotBeatText: return "That does not beat the table.";
+        case SheddingPassQuestion: return "Pass this turn?";
+        case SheddingStartsText: return " starts.";
+        case SheddingPlaceText: return "Place ";
+        case CombinationNames: return "One card|Run|Pair|Three of a kind|Three pairs|Four pairs|Four of a kind";
         case DiceConfirmCaption: return "Done";
         case DiceAgainCaption: return "Again";
         case DicePickTargetCaption: return "Move to";

@@ -1,0 +1,139 @@
+// The shedding table on the real engine: the first play's lowest card, the
+// beat check, reordering the hand, the automatic pass and the tick's deal.
+using System.Linq;
+using NUnit.Framework;
+
+[TestFixture]
+public class SheddingTableTests : HallFixture
+{
+    const int Other = 40;
+    SheddingTableScreen table;
+
+    [SetUp]
+    public void SeatTwo()
+    {
+        GameMath.BuildTables();
+        SheddingTableScreen.ResetStatics();
+        ExtendedViewBase.SeatCount = 4;
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 5;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = Other });
+        ExtendedViewBase.OwnSeat = 0;
+        table = SheddingTableScreen.GetInstance();
+        table.Show();
+    }
+
+    static ListWrapper Hand(params int[] ids)
+    {
+        var hand = new ListWrapper();
+        foreach (int id in ids)
+            hand.AddElement(new PlayingCard((sbyte)id));
+        return hand;
+    }
+
+    void Select(params int[] ids)
+    {
+        for (int i = 0; i < table.Hand.Size(); i++)
+        {
+            var card = (PlayingCard)table.Hand.ElementAt(i);
+            if (ids.Contains(card.code))
+            {
+                table.Reserved2 = i;
+                table.SetCursorSelected(true);
+            }
+        }
+    }
+
+    [Test]
+    public void TheFirstPlayOfTheFirstGameMustHoldTheLowestCard()
+    {
+        table.StartGame(Own, 30, Hand(9, 0, 5, 20, 21));
+        Assert.IsTrue(table.MustPlayLowest);
+        Assert.AreEqual(new sbyte[] { 0, 5, 9, 20, 21 }, table.Hand.ToArray().Cast<PlayingCard>().Select(c => c.code).ToArray(),
+                        "the hand is sorted");
+        Select(5);
+        table.PlaySelection();
+        Assert.AreEqual("nothing", LastSent(), "without card 0: refused");
+        Select(0);
+        Assert.AreEqual(HandRules.Invalid, table.SelectionType, "0 and 5 make no combination");
+        table.Reserved2 = 1;
+        table.SetCursorSelected(false);
+        table.PlaySelection();
+        Assert.AreEqual("21[02 05 01 00]", LastSent());
+        Assert.IsFalse(table.MustPlayLowest);
+    }
+
+    [Test]
+    public void APlayThatDoesNotBeatTheTableIsRefused()
+    {
+        table.FirstGame = false;
+        table.StartGame(Own, 30, Hand(4, 8, 40));
+        table.OnCardsPlayed(Other, new sbyte[] { 20 }, Own);
+        Assert.AreEqual(HandRules.Single, table.TrickType);
+        Select(8);
+        table.PlaySelection();
+        Assert.AreEqual("nothing", LastSent(), "8 does not beat 20");
+        table.Reserved2 = 1;
+        table.SetCursorSelected(false);
+        Select(40);
+        table.PlaySelection();
+        Assert.AreEqual("21[02 05 01 28]", LastSent());
+        table.OnPass(Other, Own, true);
+        Assert.AreEqual(0, table.TrickCards.Size(), "a new trick clears the table");
+        Assert.AreEqual(HandRules.Invalid, table.TrickType);
+    }
+
+    [Test]
+    public void MovingACardShiftsTheOnesBetween()
+    {
+        table.StartGame(Other, 30, Hand(1, 2, 3, 4, 5));
+        table.LayoutHand(true);
+        int[] targets = table.Hand.ToArray().Cast<PlayingCard>().Select(c => c.targetX).ToArray();
+        table.MoveCard(0, 3);
+        Assert.AreEqual(new sbyte[] { 2, 3, 4, 1, 5 }, table.Hand.ToArray().Cast<PlayingCard>().Select(c => c.code).ToArray());
+        CollectionAssert.AreEqual(targets, table.Hand.ToArray().Cast<PlayingCard>().Select(c => c.targetX).ToArray(),
+                                  "the slots keep their targets");
+        table.MoveCard(4, 1);
+        Assert.AreEqual(new sbyte[] { 2, 5, 3, 4, 1 }, table.Hand.ToArray().Cast<PlayingCard>().Select(c => c.code).ToArray());
+    }
+
+    [Test]
+    public void TheTurnPassesByItselfOnlyOnTheOwnTurn()
+    {
+        table.StartGame(Other, 10, Hand(1, 2, 3));
+        now += 10000;
+        table.Tick();
+        Assert.AreEqual("nothing", LastSent(), "not my turn");
+        table.OnPass(Other, Own, false);
+        now += 10000;
+        table.Tick();
+        Assert.AreEqual("49[02 05]", LastSent());
+        Assert.AreEqual(-1, table.Reserved1);
+    }
+
+    [Test]
+    public void TheDealArrivesOneCardAfterAnother()
+    {
+        table.StartGame(Other, 30, Hand(1, 2, 3, 4));
+        var cards = table.Hand.ToArray().Cast<PlayingCard>().ToArray();
+        for (int i = 0; i < 200 && cards[3].flagB; i++)
+            table.Tick();
+        Assert.IsFalse(cards[3].flagB, "the last card arrives first");
+        Assert.IsTrue(cards[0].flagB, "the first is still on its way");
+        for (int i = 0; i < 200 && table.Hand.ToArray().Cast<PlayingCard>().Any(c => c.flagB); i++)
+            table.Tick();
+        Assert.IsFalse(table.Hand.ToArray().Cast<PlayingCard>().Any(c => c.flagB));
+    }
+
+    [Test]
+    public void AnEmptyPlayOrRevealIsSafe()
+    {
+        table.StartGame(Other, 30, Hand(1, 2));
+        table.OnCardsPlayed(Other, new sbyte[0], Own);
+        table.RevealHand(Other, new sbyte[0]);
+        Assert.AreEqual(0, table.TrickCards.Size());
+        Assert.AreEqual(0, table.RevealedCards.Size());
+    }
+}
