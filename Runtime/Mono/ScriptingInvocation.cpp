@@ -28,9 +28,9 @@ ScriptCallArguments& ScriptCallArguments::operator=(const ScriptCallArguments& o
 
 void ScriptCallArguments::Clear()
 {
-    std::memset(m_Values, 0, sizeof(m_Values));
+    // Values and types are written as arguments are added; only the
+    // pointers past the count are read (as nulls) by the runtime.
     std::memset(m_ArgumentPointers, 0, sizeof(m_ArgumentPointers));
-    std::memset(m_Types, 0, sizeof(m_Types));
     m_Count = 0;
 }
 

@@ -279,8 +279,20 @@ void ScriptingManager::FillCommonScriptingClasses()
     c.setProjectFolder = RequiredMethod("StackTraceUtility", "SetProjectFolder");
     c.directCallPrepare = OptionalMethod("ScriptDirectCalls", "Prepare");
     c.directCallInvoke = OptionalMethod("ScriptDirectCalls", "Call");
-    c.directCallEntry =
-        c.directCallInvoke.method ? mono_method_get_unmanaged_thunk(c.directCallInvoke.method) : nullptr;
+    c.directCallEntry = nullptr;
+    // The made method's own entry when the runtime hands out its handle,
+    // else the managed call in front of it.
+    if (ScriptingMethod handle = OptionalMethod("ScriptDirectCalls", "CallHandle"))
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* boxed = mono_runtime_invoke(handle.method, nullptr, nullptr, &exception);
+        MonoMethod* made =
+            exception == nullptr && boxed ? *static_cast<MonoMethod**>(mono_object_unbox(boxed)) : nullptr;
+        if (made != nullptr)
+            c.directCallEntry = mono_method_get_unmanaged_thunk(made);
+    }
+    if (c.directCallEntry == nullptr && c.directCallInvoke.method)
+        c.directCallEntry = mono_method_get_unmanaged_thunk(c.directCallInvoke.method);
 
     c.enumClass = mono_get_enum_class();
     c.floatSingleArray = c.floatSingle ? mono_array_class_get(c.floatSingle, 1) : nullptr;

@@ -14,6 +14,7 @@ namespace KavraEngine
     internal static class ScriptDirectCalls
     {
         static Func<object, IntPtr, object> call;
+        static DynamicMethod made;
 
         // The method's code address, or zero when it cannot be called
         // directly (static, with parameters, returning a value, of a struct).
@@ -34,9 +35,25 @@ namespace KavraEngine
             return call(self, entry);
         }
 
+        // The made method's own handle, for native code to call it without
+        // going through Call; zero when the runtime does not expose it.
+        internal static IntPtr CallHandle()
+        {
+            if (call == null)
+                call = MakeCall();
+            try
+            {
+                return made.MethodHandle.Value;
+            }
+            catch (NotSupportedException)
+            {
+                return IntPtr.Zero;
+            }
+        }
+
         static Func<object, IntPtr, object> MakeCall()
         {
-            DynamicMethod made = new DynamicMethod("DirectCall", typeof(object), new Type[] { typeof(object), typeof(IntPtr) },
+            made = new DynamicMethod("DirectCall", typeof(object), new Type[] { typeof(object), typeof(IntPtr) },
                                                    typeof(ScriptDirectCalls).Module, true);
             ILGenerator il = made.GetILGenerator();
             LocalBuilder thrown = il.DeclareLocal(typeof(object));
