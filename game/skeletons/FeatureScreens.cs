@@ -260,7 +260,7 @@ public partial class MapScreen
 }
 
 // The world's feature view.
-public class FishingView : JournaledScreen
+public partial class FishingView : JournaledScreen
 {
     static FishingView singleton;
     public static FishingView GetInstance() { return singleton ?? (singleton = new FishingView()); }

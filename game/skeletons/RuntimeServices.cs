@@ -21,12 +21,6 @@ public partial class WorldController
         return false;
     }
     public bool HasSelectedObject() { return selectedObject; }
-    // The tile action at a pixel the walk reaches; true stops the walk.
-    public bool ActivateTileAt(int x, int y) { return false; }
-    public void SetPendingTravel(sbyte map, sbyte entry, short x, short y)
-    {
-        CallJournal.Record("WorldController.SetPendingTravel", map, entry, x, y);
-    }
 }
 
 public class ConnectionTimeoutAction : ActionCallback

@@ -44,3 +44,47 @@ public class MapOverlay
     public void Draw(Graphics2D g) { CallJournal.Record("MapOverlay.Draw"); }
 }
 
+
+// What the tile actions call of screens not built yet: each records its call.
+public partial class MapScreen
+{
+    public const string OffersTitle = "Offers";
+    public void OpenWorldMap() { CallJournal.Record("MapScreen.OpenWorldMap"); }
+    public void ShowPricedList(PlayerCharacter player, int kind) { CallJournal.Record("MapScreen.ShowPricedList", player.Id, kind); }
+    public void RequestShop(int kind) { CallJournal.Record("MapScreen.RequestShop", kind); }
+    public void RequestList(int kind) { CallJournal.Record("MapScreen.RequestList", kind); }
+    public void ShowOffers(string title, int kind) { CallJournal.Record("MapScreen.ShowOffers", title, kind); }
+    public void RequestReturn(int value) { CallJournal.Record("MapScreen.RequestReturn", value); }
+}
+
+public partial class HubScreen
+{
+    // The owner whose hub waits to be entered (0 none).
+    public static int pendingOwner;
+    public static void TileActionMinus1() { CallJournal.Record("HubScreen.TileActionMinus1"); }
+    public static void TileAction25() { CallJournal.Record("HubScreen.TileAction25"); }
+    public static void TileAction28() { CallJournal.Record("HubScreen.TileAction28"); }
+    public static void TileAction52() { CallJournal.Record("HubScreen.TileAction52"); }
+    public static void TileAction53() { CallJournal.Record("HubScreen.TileAction53"); }
+    public static void TileAction97() { CallJournal.Record("HubScreen.TileAction97"); }
+    public static void TileAction98() { CallJournal.Record("HubScreen.TileAction98"); }
+    public static void Enter() { CallJournal.Record("HubScreen.Enter"); }
+    public static void RequestEnter(int owner, int mode) { CallJournal.Record("HubScreen.RequestEnter", owner, mode); }
+    public static void ShowTileList(int kind, int mode) { CallJournal.Record("HubScreen.ShowTileList", kind, mode); }
+    public static void MoveCursor(int anchor, int tile) { CallJournal.Record("HubScreen.MoveCursor", anchor, tile); }
+}
+
+public partial class RoomScreen
+{
+    public static void RequestEntry() { CallJournal.Record("RoomScreen.RequestEntry"); }
+    public static void ShowChoices(int kind) { CallJournal.Record("RoomScreen.ShowChoices", kind); }
+}
+
+public partial class FishingView
+{
+    public bool StartFishing(int x, int y)
+    {
+        CallJournal.Record("FishingView.StartFishing", x, y);
+        return false;
+    }
+}

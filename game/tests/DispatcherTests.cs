@@ -342,7 +342,14 @@ public class DispatcherTests : GameFixture
         r = R(89, P().B(1).I(7).I(8), "MapScreen.UpdateMapProp(7, 8)");
         r.name = "89 update";
         yield return r;
-        yield return R(122, P().B(0).B(3).B(4).S(5).S(6), "WorldController.SetPendingTravel(3, 4, 5, 6)");
+        // A pending travel: its values kept, the return request and the travel request sent.
+        r = R(122, P().B(0).B(3).B(4).S(5).S(6), "PopupView.ShowNone(\"Please wait\")",
+              "PopupView.ShowNone(\"Please wait\")");
+        r.check = () => {
+            Assert.AreEqual(new[] { 5, 6 }, new[] { WorldController.PendingTravelA, WorldController.PendingTravelB });
+            CollectionAssert.AreEqual(new[] { "-1:09", "50:030400000000" }, Wire.Sent());
+        };
+        yield return r;
         r = R(-5, P().T("hi"), "PopupView.ShowOne(\"hi\", \"OK\")", "PopupView.ShowOne(\"hi\", \"OK\")");
         r.handler = null;
         yield return r;

@@ -671,5 +671,61 @@ public class WorldTests : GameFixture
         Assert.Contains("PopupView.ShowTwo(\"hello (+4412)\", \"Yes\", none)", CallJournal.Entries(),
                         "the number and the text are shown before sending");
     }
+
+    // ---- tile actions
+
+    // The requests a tile action sends when the player steps onto a tile
+    // with the given code.
+    string[] StepOnto(int code)
+    {
+        Grid("..", "..");
+        WorldController.TileCodes[3] = (sbyte)code;
+        ServerConnection.sender.Clear();
+        Assert.IsTrue(world.ActivateTileAt(30, 30), "code " + code);
+        return Wire.Sent();
+    }
+
+    [Test]
+    public void TileActionsSendTheirRequests()
+    {
+        GameSetup.player.SetPosition(0x0102, 0x0304);
+        GameSetup.player.Facing = Actor.FacingLeft;
+        CollectionAssert.AreEqual(new[] { "-95:0000007A" }, StepOnto(-3), "a portal");
+        Assert.AreEqual(-3, WorldController.LastTileAction);
+        WorldController.TravelSavedX = 7;
+        WorldController.TravelSavedY = 8;
+        CollectionAssert.AreEqual(new[] { "54:0102030402", "50:05FF00070008" }, StepOnto(5), "travel");
+        WorldController.CurrentMapId = 108;
+        CollectionAssert.AreEqual(new[] { "-61:00000001" }, StepOnto(89));
+        WorldController.CurrentMapId = 13;
+        CollectionAssert.AreEqual(new[] { "-61:00000002" }, StepOnto(89));
+
+        // A seat (on the second map screen, state 9): placed on the tile,
+        // reported, seated; nothing when seated.
+        GameSetup.gameState = 9;
+        CollectionAssert.AreEqual(new[] { "54:0026001D02", "57:0E" }, StepOnto(112));
+        Assert.AreEqual(new[] { 0x0102, 0x0304 }, new[] { RoomScreen.standX, RoomScreen.standY });
+        Assert.AreEqual(WorldController.SeatedState, GameSetup.player.State);
+        CollectionAssert.IsEmpty(StepOnto(112), "already seated");
+
+        Grid("..", "..");
+        Assert.IsFalse(world.ActivateTileAt(-1, 5), "outside the map");
+        Assert.IsFalse(world.ActivateTileAt(5, 5), "open ground has no action");
+        CollectionAssert.IsEmpty(Wire.Sent());
+    }
+
+    [Test]
+    public void ThePositionReportIsSilentInStateEightAndDuringTheSequence()
+    {
+        GameSetup.gameState = 8;
+        MapScreen.SendOwnPosition();
+        GameSetup.gameState = 0;
+        MapScreen.sequenceActive = true;
+        MapScreen.SendOwnPosition();
+        CollectionAssert.IsEmpty(Wire.Sent());
+        MapScreen.sequenceActive = false;
+        MapScreen.SendOwnPosition();
+        Assert.AreEqual(1, Wire.Sent().Length);
+    }
 }
 

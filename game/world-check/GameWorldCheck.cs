@@ -9,6 +9,7 @@ using KavraEngine;
 
 public class GameWorldCheck : MonoBehaviour
 {
+    const int StartX = 8 * 24 + 12, StartY = 4 * 24 + 12;
     int frames = -1;
     bool walked;
 
@@ -27,7 +28,7 @@ public class GameWorldCheck : MonoBehaviour
         if (frames == 20)
             Debug.Log("GameWorldCheck: the destination is " + WorldController.DestinationPoint.x + "," +
                       WorldController.DestinationPoint.y);
-        if (!walked && GameSetup.player.InteractionKind != -5 && (GameSetup.player.X != 36 || GameSetup.player.Y != 84))
+        if (!walked && GameSetup.player.InteractionKind != -5 && (GameSetup.player.X != StartX || GameSetup.player.Y != StartY))
         {
             walked = true;
             Debug.Log("GameWorldCheck: walked to " + GameSetup.player.X + "," + GameSetup.player.Y + " in " + frames +
@@ -50,7 +51,7 @@ public class GameWorldCheck : MonoBehaviour
         world.EnterMap(3);
         PlayerCharacter me = GameSetup.player;
         Dress(me);
-        me.SetPosition(36, 84);
+        me.SetPosition(StartX, StartY);
         WorldController.AddObject(me);
         for (int i = 0; i < 2; i++)
         {
@@ -66,10 +67,11 @@ public class GameWorldCheck : MonoBehaviour
         MapScreen screen = MapScreen.GetInstance();
         screen.Show();
         screen.AddNotice("Welcome to the map");
-        // To the far side of the wall in row 1, by the door column; a run
-        // with scripted touches taps its own point instead.
+        // Round the sign to the wall's foot in row 2, clear of the door
+        // column (its tile action would stop the walk); a run with scripted
+        // touches taps its own point instead.
         if (Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_TAP") != "1")
-            world.StartWalkTo((8 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
+            world.StartWalkTo((13 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
         Debug.Log("GameWorldCheck: map " + (WorldController.CurrentMapId + 1) + " is " + WorldController.MapWidth + " x " +
                   WorldController.MapHeight + " tiles at scale " + ViewRoot.Scale + ", sheet rows " +
                   (WorldController.GroundSheet == null ? 0 : WorldController.GroundSheet.rows) + ", markers " +

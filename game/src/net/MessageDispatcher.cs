@@ -673,7 +673,7 @@ public class MessageDispatcher : ConnectionListener
             short x = r.Short(), y = r.Short();
             return Stop(() => {
                 LogLine(TransferLine);
-                World().SetPendingTravel(map, entry, x, y);
+                WorldController.SetPendingTravel(map, entry, x, y);
             });
         }
         default:

@@ -34,7 +34,6 @@ public partial class MapScreen : ViewBase
     public static ListWrapper fishingLines = new ListWrapper();
     public static int entryCode = -1;
     public static GameImage targetMarkerImage, sceneImage;
-    public static bool portalFlagA, portalFlagB;
     public static ListWrapper menuEntries;
     // The arena's seats; none off the arena map.
     public static ListWrapper seatPoints;
@@ -81,7 +80,6 @@ public partial class MapScreen : ViewBase
         fishingLines = new ListWrapper();
         entryCode = -1;
         targetMarkerImage = sceneImage = null;
-        portalFlagA = portalFlagB = false;
         menuEntries = seatPoints = shopTabEntries = null;
         sequenceActive = false;
         pendingObjectId = -1;
@@ -166,6 +164,21 @@ public partial class MapScreen : ViewBase
         if (name == null)
             return "";
         return name.Length > NameLength ? name.Substring(0, NameLength) + NameSuffix : name;
+    }
+
+    // The local player's position through the position request; silent in
+    // game state 8 and while the two-participant sequence runs.
+    public static void SendOwnPosition()
+    {
+        PlayerCharacter me = GameSetup.player;
+        SendPosition(me.X, me.Y, me.Facing);
+    }
+
+    public static void SendPosition(int x, int y, sbyte facing)
+    {
+        if (GameSetup.gameState == 8 || sequenceActive)
+            return;
+        FeatureServiceD.Request54((short)x, (short)y, facing);
     }
 
     // ---- painting
