@@ -2,25 +2,21 @@
 // its records and figures, and the board game's screen, until each is
 // built: plain fields, and every operation records its call.
 
-// A hub command record (and the hub's current record): a map object.
-public class CommandList
+// The hub's current record (kind byte 8 and four values) the network client
+// keeps in a plot object, until the hub's pet and machine records are built.
+public partial class CommandList
 {
     public short id16 = -1;
-    public int id;
-    public int amount;
     public int duration;
-    public short sign;
-    public sbyte level, secondLevel;
-    public sbyte flagA, flagB, flagC;
-    public sbyte lastByte;
-    // The hub's current record: its kind byte and its four values.
     public sbyte kindByte;
     public int firstValue, secondValue, thirdValue, fourthValue;
     public long startTime;
 }
 
-// A figure of the hub, made as one of four actor classes (1 to 4).
-public class HubFigure : Actor
+// A creature of the hub as the network client makes it (one of four actor
+// classes, 1 to 4), with the wire's values, until the hub's creature
+// records are read into the creature kinds.
+public class HubFigure : AnimatedActor
 {
     public int actorClass, index;
     public sbyte kindFlag;
@@ -34,21 +30,15 @@ public class HubFigure : Actor
         this.actorClass = actorClass;
         this.index = index;
         Id = index;
-        Kind = (sbyte)kind;
+        KindId = (sbyte)kind;
+        CareGauge = 100;
     }
 }
 
 public partial class HubScreen
 {
-    public static int ownerId;
-    public static ListWrapper commandList = new ListWrapper(), figureList = new ListWrapper();
-    // The current command list, cleared before an entry request.
-    public static ListWrapper currentCommands;
-    public static sbyte hubH, hubG;
-    public static int pendingId, pendingDuration;
-    public static long pendingStart;
-    public static sbyte offerDone;
     public static CommandList currentRecord;
+    public static sbyte offerDone;
     public static short layoutValue;
     public static int resultValue;
     public static sbyte visitA, visitB;
@@ -56,17 +46,16 @@ public partial class HubScreen
     public static int dropX, dropY;
     // The list panel's shared value.
     public static int listPanelValue;
+    // The current command list, cleared before an entry request.
+    public static ListWrapper currentCommands;
     // The first and second entry lists of the hub data.
     public static ListWrapper firstEntries = new ListWrapper(), secondEntries = new ListWrapper();
 
-    public static void ResetHub()
+    static void ResetStandInState()
     {
-        ownerId = pendingId = pendingDuration = resultValue = visitValue = dropX = dropY = listPanelValue = 0;
-        commandList = new ListWrapper();
-        figureList = new ListWrapper();
+        resultValue = visitValue = dropX = dropY = listPanelValue = 0;
         currentCommands = null;
-        hubH = hubG = offerDone = visitA = visitB = 0;
-        pendingStart = 0;
+        offerDone = visitA = visitB = 0;
         currentRecord = null;
         layoutValue = 0;
         firstEntries = new ListWrapper();
@@ -90,44 +79,30 @@ public partial class HubScreen
     public void Refresh(int owner, ListWrapper commands, ListWrapper figures, sbyte h, sbyte g, int r, int duration)
     {
         CallJournal.Record("HubScreen.Refresh", owner, commands.Size(), figures.Size(), h, g, r, duration);
-        ownerId = owner;
-        commandList = commands;
-        figureList = figures;
-        hubH = h;
-        hubG = g;
-        pendingId = r;
-        pendingDuration = duration;
+        OwnerId = owner;
+        Plots = commands;
+        Creatures = figures;
+        PenCount1 = h;
+        PenCount2 = g;
+        MachineJob = (short)r;
+        MachineSeconds = duration;
     }
 
-    // A note of the second catalogue by its first number.
-    public static NoteEntry FindNote(short id)
-    {
-        for (int i = 0; i < CatalogueManagerB.noteEntries.Size(); i++)
-            if (((NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i)).firstNumber == id)
-                return (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i);
-        return null;
-    }
+    public static NoteEntry FindNote(short id) { return FindSupplyKind(id); }
 
     public static TextEntry FindEntry(short id) { return TextEntry.FindById(secondEntries, id); }
 
-    public static HubFigure FindFigure(int id)
-    {
-        for (int i = 0; i < figureList.Size(); i++)
-            if (((HubFigure)figureList.ElementAt(i)).Id == id)
-                return (HubFigure)figureList.ElementAt(i);
-        return null;
-    }
+    public static HubFigure FindFigure(int id) { return FindCreature(id) as HubFigure; }
 
     public static void ShowChange(int oldValue, int newValue, CommandList record, HubFigure figure)
     {
-        CallJournal.Record("HubScreen.ShowChange", oldValue, newValue, record == null ? -1 : record.id,
+        CallJournal.Record("HubScreen.ShowChange", oldValue, newValue, record == null ? -1 : record.kindKey,
                            figure == null ? -1 : figure.Id);
     }
 
     public void OnCommandChanged(sbyte index) { CallJournal.Record("HubScreen.OnCommandChanged", index); }
     public void OnFigureChanged() { CallJournal.Record("HubScreen.OnFigureChanged"); }
     public void OnCommand63(int a, int b, short c) { CallJournal.Record("HubScreen.OnCommand63", a, b, c); }
-    public void OnCommand64(int a, sbyte b, sbyte c) { CallJournal.Record("HubScreen.OnCommand64", a, b, c); }
     public void OnCommand66(sbyte a, short b) { CallJournal.Record("HubScreen.OnCommand66", a, b); }
     public void OnCommand67(int a) { CallJournal.Record("HubScreen.OnCommand67", a); }
     public void OnCommand69(string text) { CallJournal.Record("HubScreen.OnCommand69", text); }
@@ -220,6 +195,8 @@ public partial class RaceScreen
 // The exchange screen of the market.
 public partial class RoomScreen
 {
+    // The count the counter item of the hub shows.
+    public static int EntryValue;
     public void SetPriceList(TextIntsRecord[] prices) { CallJournal.Record("RoomScreen.SetPriceList", (object)prices); }
     public void OnNotice(short id, string text) { CallJournal.Record("RoomScreen.OnNotice", id, text); }
     public void EnterArea(sbyte area, int value, short[] shorts, sbyte mode, System.Collections.ArrayList markers,

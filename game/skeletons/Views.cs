@@ -120,18 +120,16 @@ public class LayoutScreenD : JournaledScreen
     public static LayoutScreenD Existing() { return singleton; }
 }
 
-public partial class HubScreen : JournaledScreen
+// What a hub map's population fills and the hub menu stand-in: the hub data
+// object, the menu's commands, the visit flag, anchor points, the point list
+// (block origins), the creature classes' counts and anchors, two marker
+// values, the hub's object and its position.
+public partial class HubScreen
 {
-    static HubScreen singleton;
-    public static HubScreen Existing() { return singleton; }
-    public static HubScreen GetInstance() { return singleton ?? (singleton = new HubScreen()); }
     public static object data;
     // The hub menu's commands, in menu order.
     public static ListWrapper commands = new ListWrapper();
-    // What a hub map's population fills: the owner, the visit flag, anchor
-    // points, the point list, the creature classes' counts and anchors, two
-    // marker values, the hub's object and its position.
-    public static bool visiting, blockedA, blockedB;
+    public static bool blockedA, blockedB;
     public static MapPoint anchor, secondAnchor;
     public static ListWrapper points = new ListWrapper();
     public static int[] creatureCounts = new int[3];
@@ -141,9 +139,7 @@ public partial class HubScreen : JournaledScreen
     public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
     public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
     public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
-    // The places the guide's hub sequence points at.
-    public static MapPoint OwnerNameTile = new MapPoint(), PenAnchor1 = new MapPoint(), PenAnchor2 = new MapPoint();
-    public static int SpecialSpotX, SpecialSpotY, FirstBlockOriginX;
+    public static int FirstBlockOriginX;
     public static MapPoint PetPosition() { return null; }
 }
 

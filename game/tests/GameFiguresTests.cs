@@ -15,7 +15,7 @@ public class GameFiguresTests : GameFixture
         CatalogueManagerA.ResetStatics();
         FigureWorld.Reset();
         MapEffects.Reset();
-        HubScreen.ResetWorld();
+        HubScreen.ResetHub();
         CatalogueManagerB.ResetStatics();
         HubWanderer.SelectedPen = HubPet.SelectedPen = -1;
         HubWanderer.CallPoint = HubPet.CallPoint = null;
@@ -910,7 +910,7 @@ public class GameFiguresTests : GameFixture
         Kind(50, 2);
         HubWanderer.CallPoint = new MapPoint(200, 200);
         HubWanderer.SelectedPen = 7;
-        HubScreen.SupplyStock.Add(7);
+        HubScreen.SupplyStock.AddElement(new TextEntry(7, 1));
         var w = new HubWanderer(3, 50) { Called = true, NeedsCare = true };
         w.SetPosition(200 - dx, 200 - dy);
         w.StopWalking();
@@ -924,8 +924,8 @@ public class GameFiguresTests : GameFixture
         Kind(50, 2);
         HubWanderer.CallPoint = new MapPoint(200, 200);
         HubWanderer.SelectedPen = 7;
-        HubScreen.SupplyStock.Add(7);
-        HubScreen.ownerId = 44;
+        HubScreen.SupplyStock.AddElement(new TextEntry(7, 1));
+        HubScreen.OwnerId = 44;
         foreach (int id in new[] { 1, 2 })
         {
             var w = new HubWanderer(id, 50) { Called = true, NeedsCare = true };

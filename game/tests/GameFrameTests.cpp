@@ -206,3 +206,18 @@ INSTANTIATE_TEST_SUITE_P(game_map, MapFrame, ::testing::ValuesIn(kMapRuns),
                          [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
 } // namespace
 #endif
+
+namespace
+{
+// The hub on its widened map with plots in every state, drawn by the player.
+TEST(HubFrame, TheHubIsDrawnAsChecked)
+{
+    const CapturedFrame& frame = CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HUB_FRAME_DATA,
+                                                    KAVRA_GAME_FRAME_WORK_DIR, "game-hub", "ES3", nullptr);
+    EXPECT_NE(std::string::npos, frame.log.find("GameHubFrameCheck: the hub is current on a map 22 x 8 with 14 plots"))
+        << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-hub-golden.png");
+}
+} // namespace

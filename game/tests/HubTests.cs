@@ -264,18 +264,19 @@ public class HubTests : GameFixture
                          "HubScreen.OnCommandChanged(0)")
             .With(() => {
                 WorldController.CurrentMapId = 24;
-                HubScreen.commandList.AddElement(new CommandList());
+                HubScreen.Plots.AddElement(new CommandList());
             }, () => {
-                var record = (CommandList)HubScreen.commandList.ElementAt(0);
-                Assert.AreEqual(new[] { -180, -1, 1 }, new int[] { record.duration, record.sign, record.flagC });
+                var record = (CommandList)HubScreen.Plots.ElementAt(0);
+                Assert.AreEqual(-180L, record.elapsedTicks);
+                Assert.IsTrue(record.careFlagB);
             });
         yield return Hub("79", 79, P().B(0).B(3).I(50).B(2).B(0).B(0).B(0).B(1).B(0),
                          "HubScreen.ShowChange(0, 2, -1, 0)", "HubScreen.OnFigureChanged()")
             .With(() => {
                 WorldController.CurrentMapId = 53;
-                HubScreen.figureList.AddElement(new HubFigure(1, 0, 4));
+                HubScreen.Creatures.AddElement(new HubFigure(1, 0, 4));
             }, () => {
-                var figure = (HubFigure)HubScreen.figureList.ElementAt(0);
+                var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
                 Assert.AreEqual(new[] { 3, 50, 1 }, new int[] { figure.kindFlag, figure.value, figure.flagA });
             });
         yield return Hub("80 question", 80, P().B(0).T("deal?").I(1).I(2).I(3),
@@ -302,8 +303,8 @@ public class HubTests : GameFixture
         yield return Hub("90 result", 90, P().B(1).B(0).I(0).B(0).T("done").I(7).I(8),
                          "PopupView.ShowOne(\"done\", \"OK\")", "PlayerCharacter.RefreshAmounts(0, 7, 8)",
                          "HubScreen.Refresh(0, 1, 0, 0, 0, 0, 0)")
-            .With(() => HubScreen.commandList.AddElement(new CommandList()),
-                  () => Assert.AreEqual(1, ((CommandList)HubScreen.commandList.ElementAt(0)).lastByte));
+            .With(() => HubScreen.Plots.AddElement(new CommandList()),
+                  () => Assert.AreEqual(1, ((CommandList)HubScreen.Plots.ElementAt(0)).number));
         yield return Hub("94 result", 94, P().B(1).B(2).I(5).I(6).T("won"),
                          "PopupView.ShowOne(\"won\", \"OK\")", "HubScreen.Refresh(0, 0, 0, 0, 0, 0, 0)")
             .With(() => GameSetup.player.Amounts[2] = 9, () => {
@@ -313,16 +314,16 @@ public class HubTests : GameFixture
         yield return Hub("94 after a result was taken", 94, P().B(0).T("again?"))
             .With(() => HubHandler.GetInstance().resultTaken = 1, () => {});
         yield return Hub("91 none", 91, P().S(-1))
-            .With(() => HubScreen.pendingId = 5, () => Assert.AreEqual(0, HubScreen.pendingId));
+            .With(() => HubScreen.MachineJob = 5, () => Assert.AreEqual(0, HubScreen.MachineJob));
         yield return Hub("91", 91, P().S(5).S(2))
-            .With(() => {}, () => Assert.AreEqual(new[] { 5, 120 }, new[] { HubScreen.pendingId, HubScreen.pendingDuration }));
+            .With(() => {}, () => Assert.AreEqual(new[] { 5, 120 }, new[] { HubScreen.MachineJob, HubScreen.MachineSeconds }));
         yield return Hub("92 collects a new entry", 92, P())
             .With(() => {
-                HubScreen.pendingId = 20;
+                HubScreen.MachineJob = 20;
                 CatalogueManagerB.ParseTables(Wire.TableRecord().Array());
             }, () => {
                 Assert.AreEqual(21, ((TextEntry)HubScreen.secondEntries.ElementAt(0)).id);
-                Assert.AreEqual(0, HubScreen.pendingId);
+                Assert.AreEqual(0, HubScreen.MachineJob);
             });
         yield return Hub("61 another player's empty hub", 61, P().I(-1).B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6),
                          "HubScreen.Refresh(-1, 0, 0, 3, 4, 0, 0)")
@@ -341,9 +342,9 @@ public class HubTests : GameFixture
                          "HubScreen.ShowChange(0, 2, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
                          "HubScreen.ShowChange(0, 3, -1, 0)", "HubScreen.Refresh(77, 2, 1, 3, 4, 11, 120)")
             .With(() => CatalogueManagerB.ParseTables(Wire.TableRecord().Array()), () => {
-                var figure = (HubFigure)HubScreen.figureList.ElementAt(0);
+                var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
                 Assert.AreEqual(new[] { 2, 4, 1 }, new int[] { figure.actorClass, figure.kindFlag, figure.flagB });
-                Assert.AreEqual(9, ((CommandList)HubScreen.commandList.ElementAt(1)).lastByte);
+                Assert.AreEqual(9, ((CommandList)HubScreen.Plots.ElementAt(1)).number);
             });
     }
 
@@ -364,7 +365,7 @@ public class HubTests : GameFixture
         PlayerCharacter p = GameSetup.player;
         GemDuelScreen s = GemDuelScreen.GetInstance();
         return GameCanvas.busyState + "|" + s.WinnerId + "|" + s.HeavyHit + "|" + s.TurnPlayerId + "|" + string.Join(",", p.Amounts) + "|" +
-               p.hubLevel + "|" + HubScreen.pendingId + "|" + HubScreen.offerDone + "|" + HubHandler.GetInstance().resultTaken +
+               p.hubLevel + "|" + HubScreen.MachineJob + "|" + HubScreen.offerDone + "|" + HubHandler.GetInstance().resultTaken +
                "|" + HubScreen.firstEntries.Size() + "|" + HubScreen.secondEntries.Size() + "|" + Wire.Sent().Length + "|" +
                string.Join(",", Enumerable.Range(0, ExtendedViewBase.Players.Size())
                                    .Select(i => (PlayerCharacter)ExtendedViewBase.Players.ElementAt(i)).Select(

@@ -19,7 +19,7 @@ public class WorldTests : GameFixture
         GameCanvas.world = world;
         GameSetup.player = new PlayerCharacter();
         GameCanvas.popup = new PopupView();
-        HubScreen.ownerId = 0;
+        HubScreen.OwnerId = 0;
     }
 
     // A grid of text rows: '.' open ground, '#' void, 'D' a door (code 10);

@@ -75,7 +75,7 @@ public class HubHandler : FeatureHandler
             {
                 int a = r.Int();
                 sbyte b = r.Byte();
-                Hub.OnCommand64(a, b, r.Byte());
+                Hub.OnPlotPlanted(a, b, r.Byte());
                 break;
             }
             case 65: EntryUsed(r); break;
@@ -283,18 +283,19 @@ public class HubHandler : FeatureHandler
         return block;
     }
 
+    // A plot's growth time, growth bar, mark and three flags (tending, the
+    // two care needs).
     public static void ApplyCommand(CommandList record, CommandBlock block)
     {
-        HubScreen.ShowChange(record.amount, block.amount, record, null);
-        HubScreen.ShowChange(record.level, block.level, record, null);
-        record.amount = block.amount;
-        record.duration = block.amount * 60;
-        record.sign = (short)(block.amount < 0 ? -1 : 0);
-        record.level = block.level;
-        record.secondLevel = block.secondLevel;
-        record.flagA = (sbyte)(block.flagA ? 1 : 0);
-        record.flagB = (sbyte)(block.flagB ? 1 : 0);
-        record.flagC = (sbyte)(block.flagC ? 1 : 0);
+        HubScreen.ShowChange(record.elapsed, block.amount, record, null);
+        HubScreen.ShowChange(record.growthPercent, block.level, record, null);
+        record.elapsed = block.amount;
+        record.elapsedTicks = block.amount * 60L;
+        record.growthPercent = block.level;
+        record.mark = block.secondLevel;
+        record.drawFlag = block.flagA;
+        record.careFlagA = block.flagB;
+        record.careFlagB = block.flagC;
     }
 
     public static FigureBlock ReadFigure(PayloadReader r)
@@ -328,10 +329,10 @@ public class HubHandler : FeatureHandler
             return;
         sbyte index = r.Byte(), id = r.Byte();
         CommandBlock block = ReadCommand(r);
-        if (index < 0 || index >= HubScreen.commandList.Size())
+        if (index < 0 || index >= HubScreen.Plots.Size())
             throw new BadPayloadException("hub command " + index + " is not in the command list.");
-        var record = (CommandList)HubScreen.commandList.ElementAt(index);
-        record.id = id;
+        var record = (CommandList)HubScreen.Plots.ElementAt(index);
+        record.kindKey = id;
         ApplyCommand(record, block);
         Hub.OnCommandChanged(index);
     }
@@ -397,10 +398,10 @@ public class HubHandler : FeatureHandler
         for (int i = 0; i < ids.Length; i++)
         {
             var record = new CommandList();
-            record.id = ids[i];
+            record.kindKey = ids[i];
             if (ids[i] != -1)
                 ApplyCommand(record, commands[i]);
-            record.lastByte = lastBytes[i];
+            record.number = lastBytes[i];
             commandList.AddElement(record);
         }
         var figureList = new ListWrapper();
@@ -412,9 +413,9 @@ public class HubHandler : FeatureHandler
             {
                 HubScreen.visitA = HubScreen.visitB = 0;
                 HubScreen.visitValue = 0;
-                HubScreen.figureList.RemoveAllElements();
+                HubScreen.Creatures.RemoveAllElements();
             }
-            bool reuse = scene == 24 && n > 0 && HubScreen.figureList.Size() == n;
+            bool reuse = scene == 24 && n > 0 && HubScreen.Creatures.Size() == n;
             for (int i = 0; i < n; i++)
             {
                 HubFigure figure = null;
@@ -520,7 +521,7 @@ public class HubHandler : FeatureHandler
         }
         else
         {
-            HubScreen.pendingDuration = 0;
+            HubScreen.MachineSeconds = 0;
         }
         Player.RefreshAmounts(Player.Amounts[0], a, b);
     }
@@ -544,10 +545,10 @@ public class HubHandler : FeatureHandler
             sbyte index = r.Byte();
             string text = r.Text();
             int a = r.Int(), b = r.Int();
-            if (index < 0 || index >= HubScreen.commandList.Size())
+            if (index < 0 || index >= HubScreen.Plots.Size())
                 throw new BadPayloadException("hub command " + index + " is not in the command list.");
             GameCanvas.ShowMessage(text);
-            ((CommandList)HubScreen.commandList.ElementAt(index)).lastByte += 1;
+            ((CommandList)HubScreen.Plots.ElementAt(index)).number += 1;
             Player.RefreshAmounts(Player.Amounts[0], a, b);
         }
         else
@@ -560,8 +561,8 @@ public class HubHandler : FeatureHandler
             HubScreen.resultValue = value;
             GameCanvas.ShowMessage(text);
         }
-        Hub.Refresh(HubScreen.ownerId, HubScreen.commandList, HubScreen.figureList, HubScreen.hubH, HubScreen.hubG,
-                    HubScreen.pendingId, HubScreen.pendingDuration);
+        Hub.Refresh(HubScreen.OwnerId, HubScreen.Plots, HubScreen.Creatures, HubScreen.PenCount1, HubScreen.PenCount2,
+                    HubScreen.MachineJob, HubScreen.MachineSeconds);
         if (command == 94)
             resultTaken = 1;
     }
@@ -587,23 +588,23 @@ public class HubHandler : FeatureHandler
         short a = r.Short();
         if (a == -1)
         {
-            HubScreen.pendingId = 0;
+            HubScreen.MachineJob = 0;
         }
         else
         {
             short b = r.Short();
-            HubScreen.pendingId = a;
-            HubScreen.pendingDuration = b * 60;
-            HubScreen.pendingStart = GameCanvas.CurrentTimeMillis() / 1000;
+            HubScreen.MachineJob = a;
+            HubScreen.MachineSeconds = b * 60;
+            HubScreen.MachineStamp = (int)(GameCanvas.CurrentTimeMillis() / 1000);
         }
         GameCanvas.EndWaiting();
     }
 
     static void Collected()
     {
-        SeriesEntry series = CatalogueManagerB.FindInListById((short)HubScreen.pendingId);
+        SeriesEntry series = CatalogueManagerB.FindInListById(HubScreen.MachineJob);
         if (series == null)
-            throw new InvalidOperationException("the hub's pending item " + HubScreen.pendingId +
+            throw new InvalidOperationException("the hub's pending item " + HubScreen.MachineJob +
                                                 " is not in the catalogue.");
         short item = series.firstNumber;
         NoteEntry note = HubScreen.FindNote(item);
@@ -614,7 +615,7 @@ public class HubHandler : FeatureHandler
             HubScreen.secondEntries.AddElement(new TextEntry(item, 1));
         GameCanvas.AddOverlayEntryWithExtras(1, HubScreen.dropX, HubScreen.dropY, -1, -1,
                                              note != null ? note.secondNumber : -1, -1);
-        HubScreen.pendingId = 0;
+        HubScreen.MachineJob = 0;
     }
 }
 

@@ -643,7 +643,7 @@ public class HubPet : AnimatedActor
 
     static bool OnVisitedHub
     {
-        get { return Visiting && GameSetup.player != null && HubScreen.ownerId != GameSetup.player.Id; }
+        get { return Visiting && GameSetup.player != null && HubScreen.OwnerId != GameSetup.player.Id; }
     }
 
     public override void PlaceInHub()

@@ -69,7 +69,7 @@ public partial class WorldController
     // code is k (the other player's hub counts as its own entry).
     static void PlaceAtEntry()
     {
-        if (CurrentMapId == HubMap && HubScreen.ownerId != GameSetup.player.Id)
+        if (CurrentMapId == HubMap && HubScreen.OwnerId != GameSetup.player.Id)
             CurrentMapId = OtherHubEntry;
         int code = SpecialMode != -1 && CurrentMapId != -1 ? SpecialEntryCode : CurrentMapId;
         if (TileCodes == null || MapWidth <= 0)
@@ -158,7 +158,7 @@ public partial class WorldController
         return code;
     }
 
-    static bool OwnHub() { return HubScreen.ownerId == GameSetup.player.Id; }
+    static bool OwnHub() { return HubScreen.OwnerId == GameSetup.player.Id; }
 
     void PopulateTiles(int m, bool fromFile, bool loadObjects)
     {
@@ -526,7 +526,7 @@ public partial class WorldController
                 if (OwnHub())
                     hub.actionCode = 97;
                 MarkerList.AddElement(hub);
-                if (!OwnHub() && HubScreen.visiting && hub.count > 0)
+                if (!OwnHub() && HubScreen.Visiting && hub.count > 0)
                     AddLabelWithCode(PlaceLabel, cx, cy, -2);
             }
             if (OwnHub())

@@ -1,0 +1,339 @@
+// The hub screen on the game data folder's own hub map and images: plot
+// indexes and placement, the map widened for pens, pen spots, the action
+// cycle and its requests, the plot painter's draw journal, the background
+// strip and the step's counters.
+using System;
+using System.Collections.Generic;
+using System.Linq;
+using KavraEngine;
+using KavraTest;
+using NUnit.Framework;
+
+[TestFixture]
+public class HubScreenTests : GameFixture
+{
+    const int Owner = 77;
+    WorldController world;
+    HubScreen hub;
+    Graphics2D g;
+
+    [SetUp]
+    public void MakeHub()
+    {
+        world = new WorldController();
+        GameCanvas.world = world;
+        GameCanvas.popup = new PopupView();
+        GameCanvas.canvasWidth = 640;
+        GameCanvas.canvasHeight = 480;
+        GameSetup.player = new PlayerCharacter { Id = Owner };
+        WorldController.LocalTime = () => new DateTime(2026, 12, 18, 12, 0, 0);
+        WorldController.CurrentMapId = HubScreen.HubMapKind;
+        HubScreen.ResetHub();
+        CatalogueManagerB.ResetStatics();
+        hub = HubScreen.GetInstance();
+        HubScreen.OwnerId = Owner;
+        HubScreen.LoadImages();
+        ServerConnection.sender.Clear();
+        g = new Graphics2D { journal = new List<string>() };
+        GameCanvas.font2 = new FixedFont();
+    }
+
+    // A blank 20 x 8 map with blocks at cells (3, 1) and (7, 1).
+    void BlankMap()
+    {
+        WorldController.MapWidth = 20;
+        WorldController.MapHeight = 8;
+        WorldController.TileCodes = new sbyte[160];
+        WorldController.GroundTiles = Enumerable.Repeat((short)1, 160).ToArray();
+        WorldController.MarkerList.RemoveAllElements();
+        hub.blockOrigins = new[] { new MapPoint(3, 1), new MapPoint(7, 1), null, null };
+    }
+
+    void AddPlots(int n)
+    {
+        for (int i = 0; i < n; i++)
+            HubScreen.Plots.AddElement(new CommandList { number = 1 });
+    }
+
+    void Paint(Action<Graphics2D> paint)
+    {
+        var probe = AddScript<GamePaintProbe>();
+        probe.action = e => {
+            if (e.type == EventType.Repaint)
+                paint(g);
+        };
+        TestHost.RunFrames(1);
+        probe.action = null;
+    }
+
+    [TestCase(3, 1, 0)]
+    [TestCase(3, 4, 3)]
+    [TestCase(4, 1, 4)]
+    [TestCase(5, 4, 11)]
+    [TestCase(7, 1, 12)]
+    [TestCase(7, 2, 13)]
+    [TestCase(2, 1, -1)]
+    [TestCase(6, 1, -1)]
+    public void PlotIndexesRunDownColumnsOfFour(int x, int y, int index)
+    {
+        BlankMap();
+        Assert.AreEqual(index, hub.PlotIndexAt(x, y));
+    }
+
+    [Test]
+    public void TwelvePlotsFillTheFirstBlockAndTheMarkerOpensTheNext()
+    {
+        BlankMap();
+        AddPlots(12);
+        hub.PlacePlotsOnMap();
+        var fifth = (CommandList)HubScreen.Plots.ElementAt(5);
+        Assert.AreEqual(new[] { 4, 2, 4 * 24 + 12, 2 * 24 + 18 }, new[] { fifth.cellX, fifth.cellY, fifth.x, fifth.y });
+        Assert.AreEqual(51, WorldController.TileCodes[2 * 20 + 4]);
+        MapMarker marker = WorldController.MarkerList.ToArray().OfType<MapMarker>().Single(m => m.graphic == -3);
+        Assert.AreEqual(new[] { 7 * 24 + 20, 24 + 20 }, new[] { marker.x, marker.y });
+        Assert.AreEqual(12, hub.PlotIndexAt(marker.x / 24, marker.y / 24), "the marker's cell is the next plot's");
+        Assert.AreEqual(51, WorldController.TileCodes[20 + 7]);
+        Assert.AreEqual(4, WorldController.GroundTiles[20 + 7], "an empty block's origin");
+        Assert.AreEqual(13, WorldController.MarkerList.Size());
+    }
+
+    [Test]
+    public void PlacementStopsAtACellThatShowsTheEmptyCode()
+    {
+        BlankMap();
+        AddPlots(3);
+        WorldController.GroundTiles[20 + 4] = 0;
+        hub.PlacePlotsOnMap();
+        Assert.AreEqual(1, WorldController.GroundTiles[20 + 7], "the second block is not touched");
+        Assert.AreEqual(4, WorldController.MarkerList.Size());
+    }
+
+    [Test]
+    public void WideningKeepsTheMapForNoPensAndInsertsColumnsForSome()
+    {
+        world.EnterMap(HubScreen.HubMapNumber);
+        HubScreen.PenAnchor2 = new MapPoint(10 * 24, 48);
+        HubScreen.PenAnchor1 = new MapPoint(14 * 24, 48);
+        short[] before = (short[])WorldController.GroundTiles.Clone();
+        int width = WorldController.MapWidth;
+        GameSetup.player.X = 100;
+        hub.WidenMap(0, 0);
+        Assert.AreEqual(width, WorldController.MapWidth);
+        CollectionAssert.AreEqual(before, WorldController.GroundTiles);
+        Assert.AreEqual(100, GameSetup.player.X);
+        Assert.AreEqual(new MapPoint(3, 1).x, hub.blockOrigins[0].x, "the loader's block origins are taken");
+
+        hub.WidenMap(2, 1);
+        Assert.AreEqual(width + 3, WorldController.MapWidth);
+        Assert.AreEqual(148, GameSetup.player.X, "the player moves right by two pen columns");
+        Assert.AreEqual(new[] { 5, 4 }, new[] { HubScreen.PenColumns1, HubScreen.PenColumns2 });
+        // Row 0 is all wall; the first cells of row 1 keep their codes.
+        int w = WorldController.MapWidth;
+        Assert.AreEqual(before.Length + 3 * WorldController.MapHeight, WorldController.GroundTiles.Length);
+        Assert.AreEqual(before[width + 11], WorldController.GroundTiles[w + 12], "one column after column 10");
+        Assert.AreEqual(before[width + 17], WorldController.GroundTiles[w + 20], "two more after column 16");
+        Assert.AreEqual(1, WorldController.MarkerList.ToArray().OfType<MapMarker>().Count(m => m.graphic == 849));
+
+        GameSetup.player.X = 100;
+        hub.WidenMap(-1, 2);
+        Assert.AreEqual(width + 3, WorldController.MapWidth, "a bad count leaves the map as it is");
+        Assert.AreEqual(100, GameSetup.player.X);
+    }
+
+    static FigureDef Kind(int id, int pen, int image)
+    {
+        return new FigureDef { id = (sbyte)id, secondByte = (sbyte)pen, thirdNumber = (short)image, amount = 30 };
+    }
+
+    [Test]
+    public void OnePenSpotPerKindOfTheClass()
+    {
+        BlankMap();
+        foreach (FigureDef kind in new[] { Kind(50, 1, 5), Kind(51, 1, 6), Kind(52, 2, 7), Kind(53, 1, -1) })
+            CatalogueManagerB.figureDefs.AddElement(kind);
+        int id = 0;
+        foreach (int kind in new[] { 50, 50, 51, 52, 53, 51 })
+            HubScreen.Creatures.AddElement(new HubFigure(1, id++, kind));
+        var spots = new ListWrapper();
+        hub.BuildPens(1, new MapPoint(100, 50), 87, -8, spots);
+        Assert.AreEqual(new[] { "100,50,50", "124,50,51" },
+                        spots.ToArray().Cast<MapPoint>().Select(p => p.x + "," + p.y + "," + p.z).ToArray());
+        Assert.AreEqual(87, WorldController.TileCodes[WorldController.TileAt(124, 50)]);
+        Assert.AreEqual(2, WorldController.MarkerList.ToArray().OfType<MapMarker>().Count(m => m.graphic == -8));
+    }
+
+    [Test]
+    public void CreatureStagesFollowTheirKindsStageTime()
+    {
+        CatalogueManagerB.figureDefs.AddElement(Kind(50, 1, 5));
+        CatalogueManagerB.figureDefs.AddElement(Kind(52, 3, 5));
+        int[][] cases = { new[] { 50, 599, 0 }, new[] { 50, 600, 1 }, new[] { 50, 5000, 2 }, new[] { 50, -1, 0 },
+                          new[] { 52, 5000, 0 } };
+        foreach (int[] c in cases)
+            HubScreen.Creatures.AddElement(new HubFigure(1, 0, c[0]) { StageSeconds = c[1], Stage = 9 });
+        HubScreen.PrepareCreatures();
+        CollectionAssert.AreEqual(cases.Select(c => c[2]).ToArray(),
+                                  HubScreen.Creatures.ToArray().Cast<HubFigure>().Select(f => f.Stage).ToArray());
+    }
+
+    // A growing crop on plot 2 of the first block, the player beside it.
+    CommandList GrowingPlot()
+    {
+        BlankMap();
+        AddPlots(4);
+        hub.PlacePlotsOnMap();
+        var plot = (CommandList)HubScreen.Plots.ElementAt(2);
+        plot.kindKey = 7;
+        plot.drawFlag = true;
+        HubScreen.TapTile = new MapPoint(plot.cellX, plot.cellY);
+        GameSetup.player.X = 2 * 24 + 12;
+        GameSetup.player.Y = plot.cellY * 24 + 12;
+        GameSetup.player.State = Actor.StateIdle;
+        ServerConnection.sender.Clear();
+        return plot;
+    }
+
+    [TestCase(1, "65:0000004D020064", 4)]
+    [TestCase(0, "64:0000004D02FF", 1)]
+    public void AnActionLasts21StepsThenAppliesItsResult(int mode, string request, int drawState)
+    {
+        CommandList plot = GrowingPlot();
+        hub.BeginAction((sbyte)mode, -1);
+        for (int i = 0; i < 20; i++)
+            hub.Tick();
+        Assert.AreEqual(mode, HubScreen.ActionMode, "still working after 20 steps");
+        CollectionAssert.IsEmpty(Wire.Sent());
+        Assert.AreEqual(1, WorldController.MarkerList.ToArray().OfType<MapMarker>().Count(m => m.graphic == -2), "the tool");
+        hub.Tick();
+        Assert.AreEqual(-1, HubScreen.ActionMode);
+        CollectionAssert.AreEqual(new[] { request }, Wire.Sent());
+        Assert.AreEqual(hub.tileCodesKind1[drawState], plot.tile);
+        Assert.AreEqual(plot.tile, WorldController.GroundTiles[plot.cellY * 20 + plot.cellX]);
+        Assert.AreEqual(0, WorldController.MarkerList.ToArray().OfType<MapMarker>().Count(m => m.graphic == -2));
+        Assert.AreEqual(mode == 0 ? -1 : 7, plot.kindKey);
+    }
+
+    [Test]
+    public void ActionsQueuedDuringAnActionRunOneAfterAnother()
+    {
+        GrowingPlot();
+        hub.QueueAction(new HubBeginActionOne());
+        Assert.AreEqual(1, HubScreen.ActionMode);
+        hub.QueueAction(new HubEndActionAction(hub));
+        Assert.AreEqual(1, hub.pendingActions.Size());
+        for (int i = 0; i < 21; i++)
+            hub.Tick();
+        Assert.AreEqual(0, HubScreen.ActionMode, "the queued clear starts when the tend ends");
+        Assert.AreEqual(0, hub.pendingActions.Size());
+    }
+
+    [Test]
+    public void AnActionOnNoPlotEndsAtOnceWithoutARequest()
+    {
+        BlankMap();
+        HubScreen.TapTile = new MapPoint(15, 5);
+        hub.BeginAction(1, -1);
+        hub.Tick();
+        Assert.AreEqual(-1, HubScreen.ActionMode);
+        CollectionAssert.IsEmpty(Wire.Sent());
+    }
+
+    [TestCase(10, 0, 100, false, false, 1, 0)]
+    [TestCase(10, 601, 0, false, false, 2, 0)]
+    [TestCase(10, 300, 0, true, true, 2, 2)]
+    public void ThePlotPainterDrawsWhatThePlotsStateAllows(int growMinutes, int elapsed, int mark, bool careA, bool careB,
+                                                          int images, int careIcons)
+    {
+        BlankMap();
+        AddPlots(1);
+        hub.PlacePlotsOnMap();
+        GameImage crop = HubScreen.LoadImage("hubcrop");
+        for (int frame = 1; frame <= 8; frame++)
+            CatalogueManagerB.imageCache.Put(frame.ToString(), new CachedImage(crop));
+        var item = new KeyedItem { key = 7, firstNumber = (short)growMinutes, secondNumber = -1 };
+        for (int i = 0; i < 8; i++)
+            item.values[i] = (short)(i + 1);
+        CatalogueManagerB.keyedItems = new[] { item };
+        var plot = (CommandList)HubScreen.Plots.ElementAt(0);
+        plot.kindKey = 7;
+        plot.elapsed = (short)elapsed;
+        plot.elapsedTicks = elapsed * 60L;
+        plot.mark = (sbyte)mark;
+        plot.careFlagA = careA;
+        plot.careFlagB = careB;
+        plot.growthPercent = 50;
+        hub.RefreshPlot(0);
+        HubScreen.TapTile = new MapPoint(plot.cellX, plot.cellY);
+        Paint(plot.Paint);
+        string[] journal = g.journal.ToArray();
+        string all = string.Join("\n", journal);
+        Assert.AreEqual(images, journal.Count(e => e.StartsWith("DrawImage(\"images1/hubcrop\"")), all);
+        Assert.AreEqual(careIcons, journal.Count(e => e.StartsWith("DrawRegion(\"images1/hubcaresheet\"")), all);
+        Assert.AreEqual(mark == 100 ? 0 : 2, journal.Count(e => e == "SetColor(0x26582A)"), "two bars unless spoiled");
+        if (elapsed >= growMinutes * 60 && mark != 100)
+        {
+            Assert.Contains("DrawText(\"Ready\", 77, " + (-16 - ViewRoot.FontHeightD) + ", 0)", journal);
+            Assert.Contains("FillRect(69, -7, 30, 3)", journal, "a full second bar once ready");
+        }
+        if (careA && careB)
+        {
+            Assert.Contains("DrawImage(\"images1/hubcare1\", 89, 40, 3)", journal);
+            Assert.Contains("DrawImage(\"images1/hubcare0\", 77, 42, 3)", journal);
+            Assert.Contains("DrawRegion(\"images1/hubcaresheet\", 0, 9, 13, 9, 0, 83, 2, 0)", journal,
+                            "B's icon right of A's");
+            Assert.Contains("DrawRegion(\"images1/hubcaresheet\", 0, 0, 13, 9, 0, 70, 2, 0)", journal);
+        }
+    }
+
+    [Test]
+    public void TheSecondBarCountsAZeroGrowthTimeAsGrown()
+    {
+        var plot = new CommandList { elapsed = 0 };
+        Assert.AreEqual(30, plot.CareBarWidth(0));
+        plot.elapsed = 1;
+        Assert.AreEqual(1, plot.CareBarWidth(10));
+        plot.elapsed = 600;
+        Assert.AreEqual(29, plot.CareBarWidth(10), "full only past the growth time");
+    }
+
+    [Test]
+    public void EachExtraPenColumnRepeatsItsStripPiece()
+    {
+        WorldController.MapHeight = 8;
+        HubScreen.PenCount1 = 2;
+        GameCanvas.canvasWidth = 2000;
+        Paint(gr => HubScreen.PaintStrip(gr, 1));
+        string[] pieces = g.journal.Where(e => e.StartsWith("DrawImage(\"images1/hubstrip")).ToArray();
+        Assert.AreEqual(new[] { "0:-1", "1:57", "1:95", "1:133", "2:171", "3:229", "4:287", "5:325" },
+                        pieces.Select(e => e.Split('"')[1].Last() + ":" + e.Split(',')[1].Trim()).ToArray(),
+                        string.Join("\n", pieces));
+    }
+
+    [Test]
+    public void TheStepCountsItsFramesAndTheMachineOneSecondAtATime()
+    {
+        BlankMap();
+        var eights = new List<int>();
+        for (int i = 0; i < 10; i++)
+        {
+            hub.Tick();
+            eights.Add(hub.frameCounter8);
+        }
+        CollectionAssert.AreEqual(new[] { 1, 2, 3, 4, 5, 6, 7, 8, 1, 2 }, eights);
+        HubScreen.MachineSeconds = 10;
+        now = 100000;
+        hub.Tick();
+        hub.Tick();
+        Assert.AreEqual(9, HubScreen.MachineSeconds, "one second however long the pause");
+        now += 1000;
+        hub.Tick();
+        Assert.AreEqual(8, HubScreen.MachineSeconds);
+    }
+
+    [Test]
+    public void TheMachinesTimeLeavesOutZeroHoursAndMinutes()
+    {
+        Assert.AreEqual(new[] { "Ready", "5", "1:5", "1:0:5", "2:3:0" },
+                        new[] { 0, 5, 65, 3605, 7380 }.Select(HubDecoration.MachineText).ToArray());
+    }
+}
