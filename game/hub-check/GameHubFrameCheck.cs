@@ -14,6 +14,8 @@ public class GameHubFrameCheck : MonoBehaviour
         if (shown || GameHost.canvas == null || GameCanvas.world == null || GameCanvas.scene == null)
             return;
         shown = true;
+        // Chance places the pen's decoration: the same place every run.
+        GameMath.Generator = new ScriptedRandom(1);
         GameCanvas.busyState = -1;
         GameSetup.player = new PlayerCharacter { Id = 77 };
         GameSetup.player.SetName("me");
