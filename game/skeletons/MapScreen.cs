@@ -47,12 +47,6 @@ public partial class MapScreen
     {
         CallJournal.Record("MapScreen.EnterArea", area, players, areas, markers);
     }
-    public void LoadMap(sbyte[] tiles, sbyte map, sbyte part, sbyte mode, GameImage image, short[] shorts,
-                        ArrayList areas, ArrayList markers)
-    {
-        CallJournal.Record("MapScreen.LoadMap", tiles, map, part, mode, image == null ? "none" : "image", shorts,
-                           areas, markers);
-    }
     public void AddEffectUse(EffectUse use)
     {
         CallJournal.Record("MapScreen.AddEffectUse", use.id, use.style, use.shape, use.target, use.x, use.y);

@@ -134,8 +134,15 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.AreEqual(-1, WorldController.SpecialMode);
         r.wholeAt = length => length >= 1;
         yield return r;
-        yield return R(-93, P().B(1).B(2).S(0).B(3).CS(2).Raw(9, 9).CB(1).S(5).CS(2).Raw(1, 2).S(1).CB(0).CB(0),
-                       "GameMath.CreateImage([2])", "MapScreen.LoadMap([2], 1, 2, 3, \"image\", [1], [0], [0])");
+        // Two tiles in rows of three are no map: nothing changes, nothing is asked.
+        r = R(-93, P().B(1).B(2).S(0).B(3).CS(2).Raw(9, 9).CB(1).S(5).CS(2).Raw(1, 2).S(1).CB(0).CB(0),
+              "GameMath.CreateImage([2])");
+        r.check = () => {
+            Assert.AreEqual(-1, MapScreen.currentMap);
+            Assert.IsNull(WorldController.GroundTiles);
+            CollectionAssert.IsEmpty(Wire.Sent());
+        };
+        yield return r;
         r = R(-92, P().B(1).CI(2).Raw(1, 2).CI(2).B(4).Raw(5, 6).CB(1).B(0).S(3).T("s").B(1).B(2),
               "GameMath.CreateImage([2])", "WorldMapView.Setup([2], 1, 4, 16, \"Go\")",
               "WorldMapView.ShowOver(\"MapScreen\")");

@@ -727,5 +727,29 @@ public class WorldTests : GameFixture
         MapScreen.SendOwnPosition();
         Assert.AreEqual(1, Wire.Sent().Length);
     }
+
+    [Test]
+    public void ACustomMapReplyAsksForItsSheetOrRebuilds()
+    {
+        var tiles = new sbyte[] { 0, 5, -1, 3 };
+        MapScreen.GetInstance().LoadMap(tiles, 40, 6, 2, null, new short[] { 777 }, null, null);
+        Assert.AreEqual(new[] { 2, 2 }, new[] { (int)WorldController.MapWidth, (int)WorldController.MapHeight });
+        CollectionAssert.AreEqual(new short[] { 0, 5, 255, 3 }, WorldController.GroundTiles);
+        Assert.AreEqual(40, MapScreen.currentMap);
+        CollectionAssert.AreEqual(new[] { "-94:06" }, Wire.Sent(), "the sheet of code 6 is asked for");
+
+        ServerConnection.sender.Clear();
+        WorldController.SpecialMode = 6;
+        WorldController.GroundSheet = new SpriteSheet(new GameImage { width = 96, height = 96 }, 24, 24);
+        MapScreen.GetInstance().LoadMap(tiles, 40, 6, 2, null, null, null, null);
+        CollectionAssert.AreEqual(new sbyte[] { 80, 88, 88, 80 }, WorldController.TileCodes, "rebuilt at once");
+        CollectionAssert.AreEqual(new[] { "50:28FF00000000" }, Wire.Sent());
+
+        short[] ground = WorldController.GroundTiles;
+        MapScreen.GetInstance().LoadMap(new sbyte[5], 41, 6, 2, null, null, null, null);
+        MapScreen.GetInstance().LoadMap(new sbyte[4], 41, 6, 0, null, null, null, null);
+        Assert.AreSame(ground, WorldController.GroundTiles, "rows that do not fit change nothing");
+        Assert.AreEqual(40, MapScreen.currentMap);
+    }
 }
 
