@@ -20,6 +20,8 @@ static_assert(JobScheduler::kMaxGroups % 64 == 0, "pending mask is whole words")
 // Spins before sleeping: jobs tend to come in bursts, and a futex round trip
 // costs more than a short spin.
 constexpr int kWorkerSpins = 2000;
+// Submits into one group between two wakes of a sleeping worker.
+constexpr int kSubmitsPerWake = 16;
 constexpr int kWaiterSpins = 2000;
 
 JobScheduler* s_JobScheduler = nullptr;
@@ -350,8 +352,16 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
     const uint64_t bit = uint64_t(1) << (index % 64);
     if ((m_PendingMask[index / 64].load(std::memory_order_seq_cst) & bit) == 0)
         m_PendingMask[index / 64].fetch_or(bit, std::memory_order_seq_cst);
+    // A job that finds the jobs before it all claimed wakes a sleeping
+    // worker. In a burst, where earlier jobs still wait, the worker that
+    // takes them wakes the next (TryClaimAny), so only every few submits
+    // wake one more: the system call per job was the cost of a burst.
     if (m_SleepingWorkers.load(std::memory_order_seq_cst) > 0)
-        WakeWorker();
+    {
+        const uint32_t claimed = static_cast<uint32_t>(group->claim.load(std::memory_order_seq_cst));
+        if (claimed >= static_cast<uint32_t>(slot) || (slot % kSubmitsPerWake) == 0)
+            WakeWorker();
+    }
 }
 
 void JobScheduler::WaitForGroup(JobGroupID id)
