@@ -1,5 +1,5 @@
 // The server's notices: a scrollable window of marked-up text and pictures.
-// The markup is the server's and is untrusted: a picture specification that
+// The markup is the server's and is untrusted: a picture description that
 // does not parse or names no known picture is left out, a rule of a colour
 // that does not parse is not drawn, and no markup makes the layout throw.
 // Each notice is laid out by a fresh instance (the dispatcher forgets the
@@ -152,14 +152,14 @@ public class RichMessageOverlay : OverlayScreen
     }
 
     // "image number, anchor, floating" in decimal; anything else is left out.
-    void AddPicture(string specification)
+    void AddPicture(string description)
     {
-        string[] fields = specification.Split(FieldSeparator);
+        string[] fields = description.Split(FieldSeparator);
         int number, anchor, floating;
         if (fields.Length != 3 || !ParseDecimal(fields[0], out number) || !ParseDecimal(fields[1], out anchor) ||
             !ParseDecimal(fields[2], out floating))
         {
-            RuntimeUtil.Log("a notice's picture specification is not three numbers; it is left out");
+            RuntimeUtil.Log("a notice's picture description is not three numbers; it is left out");
             return;
         }
         var image = imageTable.Get(number.ToString(System.Globalization.CultureInfo.InvariantCulture)) as GameImage;
