@@ -180,7 +180,6 @@ public class GuideArrivalTests : GameFixture
     [Test]
     public void ADepartureSendsOneLeaveRequestAndEndsWaiting()
     {
-        ConnectToSilentServer();
         ArrivalSequence.Anchor = new MapPoint(100, 0);
         GameSetup.player.SetActionState(-1);
         var arrival = new ArrivalSequence();

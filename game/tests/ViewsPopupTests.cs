@@ -91,7 +91,6 @@ public class ViewsPopupTests : GameFixture
     [Test]
     public void ANoticeCodeIsSentByTheMiddleKey()
     {
-        ConnectToSilentServer();
         RichMessageOverlay notice = RichMessageOverlay.GetInstance();
         notice.Setup(new KeyedTable(), "T", "text", 5);
         Assert.IsNotNull(notice.middleCommand);
@@ -289,7 +288,6 @@ public class ViewsPopupTests : GameFixture
     [Test]
     public void TheNumberPickerMovesWithinItsGridAndSendsTheChoice()
     {
-        ConnectToSilentServer();
         NumberPickerPopup picker = NumberPickerPopup.GetInstance();
         // The test data has no button picture: the popup opens unbuilt and builds once it has one.
         picker.Step();
