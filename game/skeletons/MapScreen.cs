@@ -61,10 +61,6 @@ public partial class MapScreen
     {
         CallJournal.Record("MapScreen.ShowDialog", form, b, title, shorts, id, texts, second);
     }
-    public void ShowChoice(int id, sbyte b, string text, string[] texts)
-    {
-        CallJournal.Record("MapScreen.ShowChoice", id, b, text, texts);
-    }
     public void SetObjectCondition(int id, int condition)
     {
         CallJournal.Record("MapScreen.SetObjectCondition", id, condition);
@@ -89,13 +85,7 @@ public partial class MapScreen
     }
     public void OnItemBought(short id, int value) { CallJournal.Record("MapScreen.OnItemBought", id, value); }
     public void SetSharedItems(ArrayList items) { CallJournal.Record("MapScreen.SetSharedItems", items); }
-    public void ApplyObjectItem(int id, short item) { CallJournal.Record("MapScreen.ApplyObjectItem", id, item); }
-    public void RemoveObjectItem(int id, short item) { CallJournal.Record("MapScreen.RemoveObjectItem", id, item); }
     public void RecenterOnPlayer() { CallJournal.Record("MapScreen.RecenterOnPlayer"); }
-    public void MoveObject(int id, short x, short y, sbyte direction)
-    {
-        CallJournal.Record("MapScreen.MoveObject", id, x, y, direction);
-    }
     public void ShowObjectSpeech(int id, string text) { CallJournal.Record("MapScreen.ShowObjectSpeech", id, text); }
     public void AddMapProp(sbyte kind, int c, short a, int b, short d, short e)
     {

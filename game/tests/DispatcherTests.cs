@@ -202,7 +202,11 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-78, P().B(1).I(4).B(2).T("t").CS(1).S(5).T("x").T("y"),
                        "MapScreen.ShowDialog(1, 2, \"t\", [1], 4, [1], [1])");
-        yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "MapScreen.ShowChoice(4, 1, \"q\", [2])");
+        yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "PopupView.ShowTwo(\"q\", \"a\", \"b\")");
+        r = R(-77, P().I(4).B(1).T("q").CB(4).T("a").T("b").T("c").T("d"));
+        r.name = "-77 four answers";
+        r.check = () => Assert.AreEqual("", GameCanvas.popup.text, "four answers show nothing");
+        yield return r;
         yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.PlaceMarker(3, 48, 24)");
         yield return R(-70, P().I(5).B(30), "MapScreen.SetObjectCondition(5, 70)");
         // Another player's spin: the wheel looks the player up on the map
@@ -246,7 +250,10 @@ public class DispatcherTests : GameFixture
         yield return r;
         yield return R(-50, P().T("x").B(1));
         yield return R(-49, P().B(1).T("t").CS(2).S(1).S(2), "MapScreen.ShowDialog(0, 1, \"t\", [2], -1, none, none)");
-        yield return R(-48, P().I(5).S(6), "MapScreen.ApplyObjectItem(5, 6)");
+        r = R(-48, P().I(5).S(6));
+        r.setup = () => found = Known(5);
+        r.check = () => Assert.AreEqual(6, ((ItemEntry)found.items.ElementAt(0)).id, "the item is put on");
+        yield return r;
         yield return R(-47, P().CS(1).S(1).B(2).T("a"), "MapScreen.SetSharedItems([1])");
         r = R(-42, P().CB(1).S(1).T("a").T("b").T("c").T("d").T("e").CB(1).B(1).B(2).B(3).B(7));
         r.check = () => Assert.AreEqual(7, ((PlaceEntry)CatalogueManagerA.places.ElementAt(0)).level);
@@ -256,7 +263,13 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.AreEqual(new[] { 1, 2, 3 }, new[] { GameSetup.player.Amounts[0], GameSetup.player.Amounts[2],
                                                                GameSetup.player.ThirdAmount });
         yield return r;
-        yield return R(-36, P().I(5).S(6), "MapScreen.RemoveObjectItem(5, 6)");
+        r = R(-36, P().I(5).S(6));
+        r.setup = () => {
+            found = Known(5);
+            found.items.AddElement(new ItemEntry(6));
+        };
+        r.check = () => Assert.AreEqual(0, found.items.Size(), "the item is put away");
+        yield return r;
         yield return R(-35, P().B(1), "CharacterCreateScreen.OnCheckResult(True)");
         r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)",
               "PlayerCharacter.RefreshAmounts(1, 2, 3)");

@@ -751,5 +751,24 @@ public class WorldTests : GameFixture
         Assert.AreSame(ground, WorldController.GroundTiles, "rows that do not fit change nothing");
         Assert.AreEqual(40, MapScreen.currentMap);
     }
+
+    [Test]
+    public void MovesOfOtherPlayers()
+    {
+        var other = new PlayerCharacter { Id = 9, placedFlag = 1 };
+        other.SetPosition(10, 10);
+        WorldController.ObjectList.AddElement(other);
+        MapScreen screen = MapScreen.GetInstance();
+        screen.MoveObject(9, 50, 60, Actor.FacingLeft);
+        Assert.AreEqual(new[] { 50, 60, 0 }, new[] { other.X, other.Y, (int)other.placedFlag }, "placed on arrival");
+        Assert.AreEqual(1, other.Path.Size(), "and the step queued");
+        other.InteractionKind = 12;
+        other.State = -3;
+        screen.MoveObject(9, 70, 60, Actor.FacingLeft);
+        Assert.AreEqual(new[] { 0, 1 }, new[] { (int)other.State, other.Path.Size() }, "busy: no step queued");
+        screen.MoveObject(GameSetup.player.Id, 1, 1, 0);
+        screen.MoveObject(77, 1, 1, 0);
+        Assert.AreEqual(1, other.Path.Size(), "the local player and players not on the map are ignored");
+    }
 }
 
