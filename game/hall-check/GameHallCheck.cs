@@ -27,6 +27,8 @@ public class GameHallCheck : MonoBehaviour
         case "duel": ShowDuel(); break;
         case "dice": ShowDice(); break;
         case "shedding": ShowShedding(); break;
+        case "options": ShowOptions(); break;
+        case "picker": ShowPicker(); break;
         default: GameSelectScreen.GetInstance().Show(); break;
         }
         GameSelectScreen.LandscapeMode = true;
@@ -164,6 +166,31 @@ public class GameHallCheck : MonoBehaviour
         table.LayoutHand(true);
     }
 
+    // The options dialog slid in over the hall, with sound: music on,
+    // sounds off, volume 60.
+    static void ShowOptions()
+    {
+        SoundBank.mixer = new CheckMixer();
+        GameSelectScreen.GetInstance().Show();
+        OptionsDialog dialog = OptionsDialog.GetInstance();
+        dialog.Show();
+        OptionsDialog.Options[0] = 1;
+        OptionsDialog.Options[1] = 0;
+        OptionsDialog.Volume = 60;
+        dialog.SlideOffset = 0;
+    }
+
+    // The icon picker over the hall with ten icons, the fourth selected.
+    static void ShowPicker()
+    {
+        GameSelectScreen.GetInstance().Show();
+        IconPickerPopup picker = IconPickerPopup.GetInstance();
+        picker.SetItems(new[] { 0, 1, 2, 3, 4, 5, 0, 1, 2, 3 });
+        picker.Open(GameSelectScreen.GetInstance());
+        picker.SelectItem(3, false);
+        picker.dragging = false;
+    }
+
     static void ShowRooms()
     {
         var rooms = new List<ByteQuad>();
@@ -233,4 +260,12 @@ public class CheckTable : ExtendedViewBase
         PaintSeatedPlayers(g);
         base.Paint(g);
     }
+}
+
+// A mixer that plays nothing: the options dialog sees sound as ready.
+public class CheckMixer : GameMixer
+{
+    public float Volume { get; set; }
+    public void PlayOneShot(SoundClip clip, float volume) {}
+    public void Stop() {}
 }

@@ -86,18 +86,6 @@ public static class StatusView
     public static GameImage[] AmountIcons = new GameImage[5];
 }
 
-public class OptionsDialog : JournaledScreen
-{
-    public static int[] options = new int[8];
-    static OptionsDialog singleton;
-    public static OptionsDialog GetInstance() { return singleton ?? (singleton = new OptionsDialog()); }
-    public static OptionsDialog Existing() { return singleton; }
-    public void Load() { CallJournal.Record("OptionsDialog.Load"); }
-    public void Save(int value) { CallJournal.Record("OptionsDialog.Save", value); }
-    public static int musicVolume = 100;
-    public static int MusicVolumePercent() { return musicVolume; }
-}
-
 // Screens only compared with the current screen, each a singleton made on
 // first use where the canvas asks for it.
 public class PaymentScreen : JournaledScreen

@@ -121,6 +121,8 @@ public partial class GameCanvas
         RoomListScreen.ResetStatics();
         TableListScreen.ResetStatics();
         HallImages.ResetStatics();
+        OptionsDialog.ResetStatics();
+        IconPickerPopup.ResetStatics();
         pointerX = pointerY = pressX = pressY = 0;
         frameCounter = 0;
         canvasWidth = viewHeight = halfWidth = halfViewHeight = layoutWidth = visibleHeight = canvasHeight = 0;
@@ -360,7 +362,7 @@ public partial class GameCanvas
         }
         else
         {
-            int group = OptionsDialog.options[4];
+            int group = OptionsDialog.Options[4];
             int region = ServerChoiceScreen.chosenGroup;
             int server = ServerChoiceScreen.chosenServer;
             host = GameSetup.serverHosts[group][region][server];

@@ -96,7 +96,7 @@ public class GameHost : MonoBehaviour
         LoadStartupFlags();
         canvas = new GameCanvas();
         GameCanvas.ResetConnection();
-        OptionsDialog.GetInstance().Load();
+        OptionsDialog.GetInstance().LoadOptions();
         canvas.ResizeUnlessEditing((int)ScreenScale.designWidth, (int)ScreenScale.designHeight);
         StartImageScreen.GetInstance().Show();
         CatalogueManagerA.LoadAccount();

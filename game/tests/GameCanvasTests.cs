@@ -273,7 +273,7 @@ public class GameCanvasTests : GameFixture
         string[] journal = CallJournal.Entries();
         Assert.AreEqual(5, ViewRoot.Margin, "the small profile's margin");
         Assert.AreEqual(50, GameCanvas.HeaderHeight);
-        AssertInOrder(journal, new[] { "OptionsDialog.Layout()" });
+        Assert.AreEqual((640 - 200) / 2, OptionsDialog.GetInstance().PanelX, "the options dialog laid out");
         Assert.AreEqual(480 - GameCanvas.sideView.height - 50, GameCanvas.sideView.y, "the text prompt laid out");
         Assert.AreEqual(640 - 5, ExtendedViewAnchors.TableA[3].x, "the extended views laid out for the new width");
         Assert.AreEqual(TextTables.cancelCaption, GameCanvas.cancelCommand.caption);

@@ -42,7 +42,7 @@ public class GameHostTests : GameFixture
         Assert.IsNotNull(SoundBank.table, "the sounds are registered");
         Assert.AreEqual("Yes", TextTables.confirmCaption, "the first text set is applied");
         Assert.IsNotNull(GameMath.TanTable, "the angle tables are built");
-        Assert.Contains("OptionsDialog.Load()", journal);
+        Assert.IsNotNull(OptionsDialog.Existing(), "the options are loaded at start-up");
         // The clock stands at 0: the start time grows by one per tick only.
         Assert.Greater(StartImageScreen.shownAt, 0, "the canvas steps the start screen every frame");
     }

@@ -94,7 +94,7 @@ public class GameLoginTests : GameFixture
 
         GameSetup.serverNames = new[] {
             new[] { new[] { "G0", "a", "b", "c", "d", "e", "f", "g" }, new[] { "G1", "h", "i", "j" } }, null };
-        OptionsDialog.options[4] = 0;
+        OptionsDialog.Options[4] = 0;
         // row -> group, server (-1: no server chosen)
         int[][] table = { new[] { 1, 0, 0 }, new[] { 7, 0, 6 }, new[] { 8, 0, -1 }, new[] { 9, 1, 0 },
                           new[] { 11, 1, 2 }, new[] { 0, 0, -1 } };
@@ -119,7 +119,7 @@ public class GameLoginTests : GameFixture
 
         MakeCanvas(480, 320);
         GameSetup.serverListAddresses = new[] { new[] { "http://127.0.0.1:9/a", "http://127.0.0.1:9/b" }, new string[0] };
-        OptionsDialog.options[4] = 0;
+        OptionsDialog.Options[4] = 0;
         ServerChoiceScreen screen = ServerChoiceScreen.GetInstance();
         string[][][] before = GameSetup.serverNames;
         screen.OnTextResult("a list without a star");

@@ -39,9 +39,9 @@ public class GameResourceTests
     {
         string[][] images = Listed("image");
         // 17 shared images, 117 of the display profiles, 12 of the list
-        // screen, popups, wheel and arrival, 2 of the weather, 28 of the
+        // screen, popups, wheel and arrival, 2 of the weather, 30 of the
         // hall and 26 of the hub, at each of two scales.
-        Assert.AreEqual(404, images.Length);
+        Assert.AreEqual(408, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

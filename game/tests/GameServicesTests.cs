@@ -405,7 +405,7 @@ public class GameServicesTests : GameFixture
     {
         RecordingMixer mixer = StartSounds();
         OptionsDialog.GetInstance();
-        OptionsDialog.musicVolume = 0;
+        OptionsDialog.Volume = 0;
         try
         {
             SoundBank.Play(3);
@@ -415,7 +415,7 @@ public class GameServicesTests : GameFixture
         }
         finally
         {
-            OptionsDialog.musicVolume = 100;
+            OptionsDialog.Volume = 100;
         }
         SoundBank.ResetStatics();
         GameHost.fullFeatureDevice = false;

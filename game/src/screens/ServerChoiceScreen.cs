@@ -37,7 +37,7 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
     }
 
     static int S { get { return ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale; } }
-    static int Language { get { return OptionsDialog.options[4] == 1 ? 1 : 0; } }
+    static int Language { get { return OptionsDialog.Options[4] == 1 ? 1 : 0; } }
     static string Folder { get { return TextTables.ImageFolder(GameCanvas.uiScale == 2 ? 2 : 1); } }
 
     public ServerChoiceScreen()

@@ -68,7 +68,7 @@ public class StartImageScreen : ViewBase
     {
         LoginView login = LoginView.GetInstance();
         login.LoadRecord();
-        OptionsDialog.GetInstance().Load();
+        OptionsDialog.GetInstance().LoadOptions();
         login.Show();
     }
 
@@ -78,8 +78,8 @@ public class StartImageScreen : ViewBase
         GameCanvas.pointerPressedNow = false;
         if (GameCanvas.scene != null)
             GameCanvas.scene.LoadTexts(language);
-        OptionsDialog.options[4] = language;
-        OptionsDialog.GetInstance().Save(0);
+        OptionsDialog.Options[4] = language;
+        OptionsDialog.GetInstance().SaveOptions(0);
         LoginView login = LoginView.GetInstance();
         login.Show();
         login.ResetLoginState();

@@ -59,6 +59,8 @@ public class TextTables
     public const int SheddingPassCaption = 290, SheddingLowestText = 291, SheddingCannotBeatText = 292,
                      SheddingPassQuestion = 293, SheddingStartsText = 294, SheddingPlaceText = 295,
                      CombinationNames = 296;
+    // The options dialog: its close key and, per row, the off and on texts and the title.
+    public const int OptionsCloseCaption = 297, OptionRowsA = 298, OptionRowsB = 299, OptionRowsC = 300;
     // The lists by role.
     public const int CardLabelList = 325;
 
@@ -258,6 +260,10 @@ public class TextTables
         case LeftTheTableText: return " has left the table.";
         case TableWord: return " table ";
         case RoomWord: return "Room ";
+        case OptionsCloseCaption: return "Save";
+        case OptionRowsA: return "Off|On|Music";
+        case OptionRowsB: return "Off|On|Sounds";
+        case OptionRowsC: return "Off|On|Volume";
         case SheddingPassCaption: return "Pass";
         case SheddingLowestText: return "The lowest card must be played first.";
         case SheddingCannotBeatText: return "That does not beat the table.";
@@ -412,6 +418,11 @@ public class TextTables
     public static string TitleAt(string[] list, int i)
     {
         return list != null && i >= 0 && i < list.Length ? list[i] : UnknownTitle;
+    }
+
+    public static string[] OptionRowTexts(int row)
+    {
+        return Role(OptionRowsA + (row < 0 ? 0 : row > 2 ? 2 : row)).Split('|');
     }
 
     public static string[] RoomGroupTitleList() { return Role(RoomGroupTitles).Split('|'); }

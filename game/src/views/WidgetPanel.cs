@@ -16,6 +16,8 @@ public class WidgetPanel
     public static int[] Palette = new int[0];
     public static sbyte TabRowHeight;
     public static int ButtonWidth, ButtonHeight;
+    // The shared button pictures: [pressed ? 1 : 0][kind].
+    public static GameImage[][] ButtonImages;
     public static int FirstTabOffset;
     public static int TabPitch;
     public static float ScrollTarget, ScrollPosition, ScrollLimit;

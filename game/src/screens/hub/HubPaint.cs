@@ -61,7 +61,7 @@ public partial class HubScreen
         int n = Creatures.Size();
         if (n == 0)
             return;
-        if (OptionsDialog.options[AmbientSoundOption] >= 1)
+        if (OptionsDialog.Options[AmbientSoundOption] >= 1)
         {
             ambientTimer++;
             if (ambientTimer >= ambientInterval)
