@@ -33,7 +33,7 @@ public class GameHubCheck : MonoBehaviour
             FeatureServiceC.RequestHubCatalogue();
             return;
         }
-        if (!CallJournal.Entries().Any(e => e.StartsWith("HubScreen.SetHubData")) || ServerConnection.sender.Count != 0)
+        if (HubScreen.PlaceableStock.Size() == 0 || ServerConnection.sender.Count != 0)
             return;
         Debug.Log("GameHubCheck: hub data; images " + string.Join(",", CatalogueManagerB.images.Select(
                       i => i == null ? "missing" : i.width + "x" + i.height).ToArray()) +

@@ -48,8 +48,6 @@ public partial class HubScreen
     public static int listPanelValue;
     // The current command list, cleared before an entry request.
     public static ListWrapper currentCommands;
-    // The first and second entry lists of the hub data.
-    public static ListWrapper firstEntries = new ListWrapper(), secondEntries = new ListWrapper();
 
     static void ResetStandInState()
     {
@@ -58,62 +56,9 @@ public partial class HubScreen
         offerDone = visitA = visitB = 0;
         currentRecord = null;
         layoutValue = 0;
-        firstEntries = new ListWrapper();
-        secondEntries = new ListWrapper();
     }
-
-    public void SetHubData(ListWrapper list1, ListWrapper list3, ListWrapper list2, ListWrapper list4,
-                           ListWrapper list5, sbyte b, int i, bool f)
-    {
-        CallJournal.Record("HubScreen.SetHubData", list1.Size(), list3.Size(), list2.Size(), list4.Size(),
-                           list5.Size(), b, i, f);
-        firstEntries = list1;
-        secondEntries = list3;
-    }
-
-    public void OnEntryEvent(TextEntry entry, int a, sbyte b, int c, int d, int e)
-    {
-        CallJournal.Record("HubScreen.OnEntryEvent", entry.id, entry.values[0], a, b, c, d, e);
-    }
-
-    public void Refresh(int owner, ListWrapper commands, ListWrapper figures, sbyte h, sbyte g, int r, int duration)
-    {
-        CallJournal.Record("HubScreen.Refresh", owner, commands.Size(), figures.Size(), h, g, r, duration);
-        OwnerId = owner;
-        Plots = commands;
-        Creatures = figures;
-        PenCount1 = h;
-        PenCount2 = g;
-        MachineJob = (short)r;
-        MachineSeconds = duration;
-    }
-
-    public static NoteEntry FindNote(short id) { return FindSupplyKind(id); }
-
-    public static TextEntry FindEntry(short id) { return TextEntry.FindById(secondEntries, id); }
 
     public static HubFigure FindFigure(int id) { return FindCreature(id) as HubFigure; }
-
-    public static void ShowChange(int oldValue, int newValue, CommandList record, HubFigure figure)
-    {
-        CallJournal.Record("HubScreen.ShowChange", oldValue, newValue, record == null ? -1 : record.kindKey,
-                           figure == null ? -1 : figure.Id);
-    }
-
-    public void OnCommandChanged(sbyte index) { CallJournal.Record("HubScreen.OnCommandChanged", index); }
-    public void OnFigureChanged() { CallJournal.Record("HubScreen.OnFigureChanged"); }
-    public void OnCommand63(int a, int b, short c) { CallJournal.Record("HubScreen.OnCommand63", a, b, c); }
-    public void OnCommand66(sbyte a, short b) { CallJournal.Record("HubScreen.OnCommand66", a, b); }
-    public void OnCommand67(int a) { CallJournal.Record("HubScreen.OnCommand67", a); }
-    public void OnCommand69(string text) { CallJournal.Record("HubScreen.OnCommand69", text); }
-    public void OnCommand70(int a, int b, sbyte c, string text, int d, int e, int f)
-    {
-        CallJournal.Record("HubScreen.OnCommand70", a, b, c, text, d, e, f);
-    }
-    public void OnCommand72(sbyte a, string text) { CallJournal.Record("HubScreen.OnCommand72", a, text); }
-    public void OnCommand73(int a, sbyte b, int c) { CallJournal.Record("HubScreen.OnCommand73", a, b, c); }
-    public void OnCommand74(sbyte a, short b) { CallJournal.Record("HubScreen.OnCommand74", a, b); }
-    public void OnCommand85(short a, short b) { CallJournal.Record("HubScreen.OnCommand85", a, b); }
 }
 
 // The board game's screen.

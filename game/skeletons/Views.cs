@@ -124,9 +124,6 @@ public partial class HubScreen
     public static MapPoint[] creatureAnchors = new MapPoint[4];
     public static int valueA, valueB, positionX, positionY;
     public static MapMarker hubObject;
-    public static void ResetStatics() { CallJournal.Record("HubScreen.ResetStatics"); }
-    public void RequestPlayerHub(int owner, int flag) { CallJournal.Record("HubScreen.RequestPlayerHub", owner, flag); }
-    public void ShowChoices(ListWrapper list) { CallJournal.Record("HubScreen.ShowChoices", list.Size()); }
     public static int FirstBlockOriginX;
     public static MapPoint PetPosition() { return null; }
 }

@@ -92,7 +92,7 @@ public class DispatcherTests : GameFixture
                   "RoomScreen.ShowListing(1, \"T\", [1], [1], [1], [1], [1], [1], [1])");
         r.name = "-107 kind 1";
         yield return r;
-        yield return R(-105, P().CB(2).S(7).T("x").S(8).T("y"), "HubScreen.ShowChoices(2)", "Test.Handle(-105)");
+        yield return R(-105, P().CB(2).S(7).T("x").S(8).T("y"), "CommandMenuWindow.Open(2, 0, 30, 30)", "Test.Handle(-105)");
         PlayerCharacter found = null;
         r = R(-103, P().I(5).B(0).S(42), "Test.Handle(-103)");
         r.setup = () => found = Known(5);

@@ -336,4 +336,145 @@ public class HubScreenTests : GameFixture
         Assert.AreEqual(new[] { "Ready", "5", "1:5", "1:0:5", "2:3:0" },
                         new[] { 0, 5, 65, 3605, 7380 }.Select(HubDecoration.MachineText).ToArray());
     }
+
+    // ---- listener commands, contents and updates ----
+
+    [TestCase(7, "84:01")]
+    [TestCase(9, "90:0101")]
+    [TestCase(10, "90:0102")]
+    [TestCase(13, "94:0101")]
+    [TestCase(15, "94:00")]
+    [TestCase(17, "95:")]
+    [TestCase(4, null)]
+    [TestCase(30, null)]
+    public void ListenerIdsSendTheirRequests(int id, string sent)
+    {
+        hub.OnListenerCommand((sbyte)id, -1);
+        CollectionAssert.AreEqual(sent == null ? new string[0] : new[] { sent }, Wire.Sent());
+    }
+
+    [TestCase(-1, 119, 0)]
+    [TestCase(-1, 120, 1)]
+    [TestCase(-1, 600, 5)]
+    [TestCase(-1, 5000, 5)]
+    [TestCase(5, 900, 5)]
+    [TestCase(5, 901, 6)]
+    [TestCase(-1, -1, 6)]
+    public void PlotStagesFollowTheGrowthTime(int spoilMinutes, int elapsed, int stage)
+    {
+        var crop = new KeyedItem { key = 7, firstNumber = 10, secondNumber = (short)spoilMinutes };
+        Assert.AreEqual(stage, HubScreen.StageOf(new CommandList { kindKey = 7, elapsed = (short)elapsed }, crop));
+    }
+
+    [Test]
+    public void AGrowthTimeOfZeroCountsAsReady()
+    {
+        var crop = new KeyedItem { key = 7, firstNumber = 0, secondNumber = -1 };
+        Assert.AreEqual(5, HubScreen.StageOf(new CommandList { kindKey = 7, elapsed = 0 }, crop));
+    }
+
+    [Test]
+    public void TheFirstVisitChargesNothing()
+    {
+        BlankMap();
+        GameSetup.player.Amounts[1] = 500;
+        HubScreen.Visiting = true;
+        hub.needsLayout = false;
+        hub.Open(12, new ListWrapper(), new ListWrapper(), 0, 0, 0, 0);
+        Assert.AreEqual(500, GameSetup.player.Amounts[1]);
+        Assert.AreSame(hub.visitRightCommand, hub.rightCommand);
+        Assert.AreEqual(HubScreen.VisitMapKind, WorldController.CurrentMapId);
+    }
+
+    // Two class-1 creatures with products waiting at one spot.
+    ListWrapper CreaturesAtASpot(int penClass)
+    {
+        CatalogueManagerB.figureDefs.AddElement(Kind(50, penClass, 5));
+        for (int i = 0; i < 2; i++)
+            HubScreen.Creatures.AddElement(new HubFigure(1, i + 1, 50) { ProductsWaiting = 3 });
+        var spots = new ListWrapper();
+        spots.AddElement(new MapPoint(100, 50, 50));
+        return spots;
+    }
+
+    [Test]
+    public void ACollectHeldBackDuringAVisitGoesOutOnceWhenTheVisitEnds()
+    {
+        ListWrapper spots = CreaturesAtASpot(1);
+        HubScreen.OwnerId = 12;
+        HubScreen.Visiting = HubScreen.VisitActionsAllowed = true;
+        HubPet.DeferCount = 1;
+        try
+        {
+            hub.CollectAtSpot(1, 0, spots);
+            CollectionAssert.IsEmpty(Wire.Sent(), "held back while the pet is about");
+            Assert.AreEqual(2, hub.deferredCollects.Size());
+            hub.LeaveVisit();
+            hub.LeaveVisit();
+            string[] sent = Wire.Sent();
+            CollectionAssert.AreEqual(new[] { "74:0000000C01", "74:0000000C02" }, sent.Where(m => m.StartsWith("74:")).ToArray());
+            Assert.IsNull(hub.deferredCollects);
+            Assert.IsFalse(HubScreen.Visiting);
+        }
+        finally
+        {
+            HubPet.DeferCount = 0;
+            HubPet.Visiting = false;
+        }
+    }
+
+    [Test]
+    public void CollectingAtASpotOfTheOtherPenClassSendsNothing()
+    {
+        ListWrapper spots = CreaturesAtASpot(2);
+        hub.CollectAtSpot(1, 0, spots);
+        CollectionAssert.IsEmpty(Wire.Sent());
+        Assert.AreEqual(0, ((AnimatedActor)HubScreen.Creatures.ElementAt(0)).ProductsWaiting);
+        hub.CollectAtSpot(1, 5, spots);
+    }
+
+    [Test]
+    public void UsingASupplyIsTrueOnceSent()
+    {
+        Assert.IsFalse(HubScreen.RequestUseSupply(7, 3));
+        HubScreen.SupplyStock.AddElement(new TextEntry(7, 1));
+        Assert.IsTrue(HubScreen.RequestUseSupply(7, 3));
+        CollectionAssert.AreEqual(new[] { "65:0000004D030007" }, Wire.Sent());
+    }
+
+    [Test]
+    public void StockAndCreatureUpdates()
+    {
+        HubScreen.ProduceStock = new ListWrapper();
+        HubScreen.ProduceStock.AddElement(new TextEntry(60, 1));
+        HubScreen.GoodsStock.AddElement(new TextEntry(60, 1));
+        hub.OnStockSold(10, 900, 60);
+        Assert.AreEqual(new[] { 0, 1, 900 }, new[] { HubScreen.ProduceStock.Size(), HubScreen.GoodsStock.Size(), GameSetup.player.Amounts[0] });
+
+        hub.OnCreatureRemoved(0, 99, 1234);
+        Assert.AreEqual(1234, GameSetup.player.Amounts[1], "stored for a creature not on the hub");
+
+        CreaturesAtASpot(1);
+        hub.OnCreatureProduce(1, 0);
+        Assert.AreEqual(0, HubScreen.ProduceStock.Size(), "nothing for an amount of 0");
+        hub.OnCreatureProduce(1, 4);
+        hub.OnCreatureProduce(2, 1);
+        Assert.AreEqual(5, HubStock.Count(HubScreen.FindProduce(50)));
+    }
+
+    [Test]
+    public void TheCareTourWithHealthyCreaturesShowsItsMessage()
+    {
+        CreaturesAtASpot(1);
+        GameCanvas.popup = new PopupView();
+        CallJournal.Clear();
+        hub.OnSecondaryCommandId(10);
+        Assert.AreEqual(2, hub.careCursor);
+        Assert.Contains("PopupView.ShowOne(\"" + HubTexts.NoCareNeeded + "\", \"OK\")", CallJournal.Entries().ToArray());
+        ((AnimatedActor)HubScreen.Creatures.ElementAt(1)).Indicators[0] = true;
+        hub.careCursor = 0;
+        hub.OnSecondaryCommandId(10);
+        Assert.AreEqual(1, hub.careCursor, "the tour stops at the creature that needs care");
+        Assert.AreSame(HubScreen.CommandId29, hub.leftCommand);
+    }
 }

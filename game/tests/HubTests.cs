@@ -231,28 +231,34 @@ public class HubTests : GameFixture
                                payload = P().B(2).B(6).I(41).Array(), journal = new string[0] };
 
         const string Loading = "PopupView.ShowNone(\"Loading the hub\")";
+        // Opening the hub of a player not in the room.
+        const string NotHere = "PopupView.ShowOne(\"That player is not here.\", \"OK\")";
         yield return Hub("51 starts the synchronisation", 51, P().B(1).S(9).S(3).I(5).I(6),
                          Loading, Loading, Loading, "GameMath.HubRecount()")
             .With(() => {}, () => CollectionAssert.AreEqual(new[] { "54:0000", "55:", "56:" }, Wire.Sent()));
         yield return Hub("60", 60, P().B(2).B(100).S(1).B(101).S(2).B(1).B(3).S(4).I(5000).B(6).B(7).B(0).B(1).S(8).S(9)
                                       .B(4).I(5).B(1).S(300).B(9).B(1).S(10).I(70000).B(1).S(11).I(80000),
-                       "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)", "PopupView.ShowNone(\"Please wait\")",
-                       "HubScreen.ResetStatics()", "HubScreen.RequestPlayerHub(77, 0)")
+                       "PopupView.ShowNone(\"Please wait\")")
             .With(() => CatalogueManagerB.pendingValue = 0, () => {
+                Assert.AreEqual(2, HubScreen.PlaceableStock.Size());
+                CollectionAssert.Contains(Wire.Sent(), "61:0000004D", "the own hub is asked for");
                 Assert.AreEqual(5000, GameSetup.player.Amounts[1]);
                 Assert.AreEqual(new object[] { (short)300, (sbyte)9 }, new object[] { GameSetup.player.hubLevel, GameSetup.player.hubRank });
                 Assert.AreEqual(70000, ((TextEntry)HubScreen.secondEntries.ElementAt(0)).values[0], "run E replaces run B");
                 Assert.IsTrue(PlayerPrefs.HasKey(CatalogueManagerB.versionsRecord));
             });
         yield return Hub("60 while the catalogue waits", 60, P().B(0).B(0).I(1).B(1).B(1).B(0).B(0).B(0).I(0).B(0).S(1).B(1).B(0).B(0),
-                         "HubScreen.SetHubData(0, 0, 0, 0, 0, 0, 0, False)")
-            .With(() => CatalogueManagerB.pendingValue = 2, () => {});
-        yield return Hub("62", 62, P().S(5).B(2).I(1).B(2).I(3).I(4).I(5), "HubScreen.OnEntryEvent(5, 2, 1, 2, 3, 4, 5)");
-        yield return Hub("71", 71, P().B(5).I(70000).I(1).B(2).I(3).I(4).I(5),
-                         "HubScreen.OnEntryEvent(5, 70000, 1, 2, 3, 4, 5)");
+                         new string[0])
+            .With(() => CatalogueManagerB.pendingValue = 2, () => Assert.AreEqual(0, HubScreen.PlaceableStock.Size()));
+        yield return Hub("62", 62, P().S(5).B(2).I(1).B(2).I(3).I(4).I(5), "PlayerCharacter.RefreshAmounts(3, 4, 5)")
+            .With(() => {}, () => Assert.AreEqual(2, HubStock.Count(TextEntry.FindById(HubScreen.PlaceableStock, 5))));
+        yield return Hub("71", 71, P().B(5).I(70000).I(1).B(2).I(3).I(4).I(5), "PlayerCharacter.RefreshAmounts(3, 4, 5)")
+            .With(() => {}, () => Assert.AreEqual(70000, HubStock.Count(TextEntry.FindById(HubScreen.PlaceableStock, 5))));
         yield return Hub("65 uses one of two", 65, P().B(0).S(5))
             .With(UsableEntry, () => Assert.AreEqual(1, ((TextEntry)HubScreen.firstEntries.ElementAt(0)).values[0]));
-        yield return Hub("70", 70, P().I(1).I(2).B(3).T("t").I(4).I(5).I(6), "HubScreen.OnCommand70(1, 2, 3, \"t\", 4, 5, 6)");
+        yield return Hub("70 for another owner", 70, P().I(1).I(2).B(3).T("t").I(4).I(5).I(6));
+        yield return Hub("70", 70, P().I(0).I(2).B(3).T("t").I(4).I(5).I(6), "PlayerCharacter.RefreshAmounts(4, 5, 6)",
+                         "PopupView.ShowOne(\"t\", \"OK\")");
         yield return Hub("75", 75, P().I(900).I(4).T("paid"), "PopupView.ShowOne(\"paid\", \"OK\")")
             .With(() => GameSetup.player.Kind = 1, () => {
                 Assert.AreEqual(900, GameSetup.player.Amounts[0]);
@@ -260,8 +266,7 @@ public class HubTests : GameFixture
             });
         yield return Hub("78 outside the hub scene reads nothing", 78, P().B(0).B(7).S(3).B(1).B(0).B(1).B(0).B(1));
         yield return Hub("78", 78, P().B(0).B(7).S(-3).B(1).B(0).B(1).B(0).B(1),
-                         "HubScreen.ShowChange(0, -3, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
-                         "HubScreen.OnCommandChanged(0)")
+                         new string[0])
             .With(() => {
                 WorldController.CurrentMapId = 24;
                 HubScreen.Plots.AddElement(new CommandList());
@@ -269,9 +274,10 @@ public class HubTests : GameFixture
                 var record = (CommandList)HubScreen.Plots.ElementAt(0);
                 Assert.AreEqual(-180L, record.elapsedTicks);
                 Assert.IsTrue(record.careFlagB);
+                Assert.AreEqual(new[] { 7, 3 }, new int[] { record.kindKey, record.tile }, "tending shows draw state 3");
             });
         yield return Hub("79", 79, P().B(0).B(3).I(50).B(2).B(0).B(0).B(0).B(1).B(0),
-                         "HubScreen.ShowChange(0, 2, -1, 0)", "HubScreen.OnFigureChanged()")
+                         new string[0])
             .With(() => {
                 WorldController.CurrentMapId = 53;
                 HubScreen.Creatures.AddElement(new HubFigure(1, 0, 4));
@@ -283,8 +289,9 @@ public class HubTests : GameFixture
                          "PopupView.ShowThree(\"deal?\", \"Yes\", \"No\", \"Cancel\")",
                          "PlayerCharacter.RefreshAmounts(1, 2, 3)");
         yield return Hub("81 result", 81, P().B(1).B(0).I(0).I(1).I(2).I(3),
-                         "HubScreen.RequestPlayerHub(77, 1)", "PlayerCharacter.RefreshAmounts(1, 2, 3)")
+                         "PlayerCharacter.RefreshAmounts(1, 2, 3)")
             .With(() => {}, () => {
+                CollectionAssert.AreEqual(new[] { "61:0000004D" }, Wire.Sent());
                 Assert.AreEqual(1, GameCanvas.busyState);
                 Assert.AreEqual(1, HubScreen.offerDone);
             });
@@ -302,11 +309,11 @@ public class HubTests : GameFixture
                   () => Assert.AreEqual(new[] { 6, 1 }, new[] { HubScreen.listPanelValue, HubScreen.currentRecord.firstValue }));
         yield return Hub("90 result", 90, P().B(1).B(0).I(0).B(0).T("done").I(7).I(8),
                          "PopupView.ShowOne(\"done\", \"OK\")", "PlayerCharacter.RefreshAmounts(0, 7, 8)",
-                         "HubScreen.Refresh(0, 1, 0, 0, 0, 0, 0)")
+                         NotHere)
             .With(() => HubScreen.Plots.AddElement(new CommandList()),
                   () => Assert.AreEqual(1, ((CommandList)HubScreen.Plots.ElementAt(0)).number));
         yield return Hub("94 result", 94, P().B(1).B(2).I(5).I(6).T("won"),
-                         "PopupView.ShowOne(\"won\", \"OK\")", "HubScreen.Refresh(0, 0, 0, 0, 0, 0, 0)")
+                         "PopupView.ShowOne(\"won\", \"OK\")", NotHere)
             .With(() => GameSetup.player.Amounts[2] = 9, () => {
                 Assert.AreEqual(1, HubHandler.GetInstance().resultTaken);
                 Assert.AreEqual(4, GameSetup.player.Amounts[2]);
@@ -326,7 +333,7 @@ public class HubTests : GameFixture
                 Assert.AreEqual(0, HubScreen.MachineJob);
             });
         yield return Hub("61 another player's empty hub", 61, P().I(-1).B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6),
-                         "HubScreen.Refresh(-1, 0, 0, 3, 4, 0, 0)")
+                         NotHere)
             .With(() => {}, () => {
                 Assert.AreEqual(new[] { 1, 3, 4, 5, 360 }, new[] { HubScreen.currentRecord.firstValue, HubScreen.currentRecord.secondValue,
                                                                    HubScreen.currentRecord.thirdValue, HubScreen.currentRecord.fourthValue,
@@ -339,8 +346,7 @@ public class HubTests : GameFixture
                          P().I(Local).B(2).B(7).S(2).B(1).B(0).B(0).B(0).B(0).B(-1)
                             .B(2).B(4).I(9).B(3).B(0).B(0).B(0).B(0).B(1).B(6).I(9).B(3).B(0).B(0).B(0).B(0).B(1)
                             .B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6).B(8).B(9).S(11).S(2),
-                         "HubScreen.ShowChange(0, 2, 7, -1)", "HubScreen.ShowChange(0, 1, 7, -1)",
-                         "HubScreen.ShowChange(0, 3, -1, 0)", "HubScreen.Refresh(77, 2, 1, 3, 4, 11, 120)")
+                         new string[0])
             .With(() => CatalogueManagerB.ParseTables(Wire.TableRecord().Array()), () => {
                 var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
                 Assert.AreEqual(new[] { 2, 4, 1 }, new int[] { figure.actorClass, figure.kindFlag, figure.flagB });

@@ -287,9 +287,8 @@ public class RequestEventTests : GameFixture
         s = S("9 during a transfer", 9, typeof(WorldHandler));
         s.setup = () => WorldController.PendingTravelA = 3;
         yield return s;
-        s = S("10 hub", 10, typeof(HubHandler), Waiting, "HubScreen.ResetStatics()",
-              "HubScreen.RequestPlayerHub(0, 0)");
-        s.sent = () => "51: 60: 50:190000000000";
+        s = S("10 hub", 10, typeof(HubHandler), Waiting);
+        s.sent = () => "51: 60: 50:190000000000 61:00000000";
         yield return s;
         s = S("11 market", 11, typeof(MarketHandler), Waiting);
         s.sent = () => "50:150000000000";

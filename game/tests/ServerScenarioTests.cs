@@ -462,7 +462,7 @@ public class ServerScenarioTests
         HubHandler.Install();
         connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
         FeatureServiceC.RequestHubCatalogue();
-        WaitFor(() => CallJournal.Entries().Contains("HubScreen.RequestPlayerHub(77, 0)"), "the hub data");
+        WaitFor(() => HubScreen.PlaceableStock.Size() == 2, "the hub data");
         WaitFor(() => ServerConnection.sender.Count == 0, "the hub's map to be asked for");
 
         Assert.AreEqual(0, CatalogueManagerB.pendingValue);
@@ -471,12 +471,77 @@ public class ServerScenarioTests
         Assert.AreEqual("Big Lamp", CatalogueManagerB.FindByKey(300).name);
         Assert.AreEqual(2, CatalogueManagerB.noteEntries.Size());
         Assert.AreEqual(new short[] { 2, 4 }, CatalogueManagerB.FindInListById(20).secondSeries);
-        CollectionAssert.Contains(CallJournal.Entries(), "HubScreen.SetHubData(2, 1, 1, 0, 1, 4, 5, True)");
+        Assert.AreEqual(new[] { 2, 1, 0, 1 }, new[] { HubScreen.PlaceableStock.Size(), HubScreen.ProduceStock.Size(),
+                                                       HubScreen.SupplyStock.Size(), HubScreen.GoodsStock.Size() });
         Assert.AreEqual(5000, GameSetup.player.Amounts[1]);
         Assert.AreEqual(300, GameSetup.player.hubLevel);
         // The versions are stored once the hub data came with nothing pending.
         Assert.AreEqual("0000000600000005", KavraEngine.PlayerPrefs.GetString(CatalogueManagerB.versionsRecord));
         CollectionAssert.AreEqual(new short[] { 3, 4 }, CatalogueManagerB.imageVersions);
+    }
+
+    // The own hub asked for, laid out on a blank map, an empty plot tapped
+    // (cleared first, then planted from the menu) and the plant echoed.
+    [Test]
+    public void Hub_plant()
+    {
+        GameHost.MarkMainThread();
+        CatalogueManagerB.ResetStatics();
+        MessageDispatcher.ResetStatics();
+        HubScreen.ResetHub();
+        GameCanvas.popup = new PopupView();
+        GameCanvas.world = new WorldController();
+        GameSetup.player = new PlayerCharacter { id = 77 };
+        WorldController.CurrentMapId = HubScreen.HubMapKind;
+        WorldController.MapWidth = 20;
+        WorldController.MapHeight = 8;
+        WorldController.TileCodes = new sbyte[160];
+        WorldController.GroundTiles = System.Linq.Enumerable.Repeat((short)1, 160).ToArray();
+        WorldController.MarkerList.RemoveAllElements();
+        var crop = new KeyedItem { key = 7, name = "Corn", firstNumber = 10, secondNumber = -1 };
+        CatalogueManagerB.keyedItems = new[] { crop };
+        HubScreen hub = HubScreen.GetInstance();
+        var placeables = new ListWrapper();
+        placeables.AddElement(new TextEntry(7, 2));
+        hub.SetStockLists(placeables, null, null, null, null, 0, 0, false);
+        hub.blockOrigins = new[] { new MapPoint(3, 1), null, null, null };
+        connection.SetListener(MessageDispatcher.GetInstance());
+        HubHandler.Install();
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        hub.RequestHub(77, true);
+        WaitFor(() => HubScreen.Plots.Size() == 3 && GameCanvas.currentScreen == hub, "the hub laid out");
+        var plot = (CommandList)HubScreen.Plots.ElementAt(0);
+        Assert.AreEqual(new[] { 3, 1, 51 }, new int[] { plot.cellX, plot.cellY, WorldController.TileCodes[20 + 3] });
+
+        // A press and a release on the plot's cell select it; the player
+        // arrives beside it.
+        GameCanvas.pressX = GameCanvas.pointerX = 3 * 24 + 12;
+        GameCanvas.pressY = GameCanvas.pointerY = 24 + 12;
+        GameCanvas.pointerPressedNow = true;
+        hub.HandleMapInput();
+        GameCanvas.pointerPressedNow = false;
+        GameCanvas.pointerReleasedNow = true;
+        hub.HandleMapInput();
+        GameCanvas.pointerReleasedNow = false;
+        Assert.IsTrue(hub.walkingToTap);
+        Assert.AreEqual(new[] { 3, 1 }, new[] { HubScreen.TapTile.x, HubScreen.TapTile.y });
+        hub.OnPlotTapped();
+        // The first plot of class 1 offers the clearing and the upgrade.
+        var menu = CommandMenuWindow.GetInstance();
+        Assert.AreEqual(new[] { "Clear", "Upgrade" },
+                        menu.entries.ToArray().Cast<Command>().Select(c => c.caption).ToArray());
+        ((Command)menu.entries.ElementAt(0)).Execute();
+        Assert.AreEqual(0, HubScreen.ActionMode, "an empty plot is cleared first");
+        for (int i = 0; i < HubScreen.ActionSteps; i++)
+            hub.Tick();
+        Assert.AreEqual(hub.tileCodesKind1[1], plot.tile);
+        HubScreen.TapTile = new MapPoint(3, 1);
+        hub.OnPlotTapped();
+        Assert.AreEqual("Corn (2)", ((Command)menu.entries.ElementAt(0)).caption);
+        ((Command)menu.entries.ElementAt(0)).Execute();
+        WaitFor(() => plot.kindKey == 7, "the plant echoed");
+        Assert.AreEqual(1, HubStock.Count((TextEntry)HubScreen.PlaceableStock.ElementAt(0)), "the stock drops by one");
+        Assert.AreEqual(hub.tileCodesKind1[4], plot.tile);
     }
 
     // ---- the reward wheel against the double ----

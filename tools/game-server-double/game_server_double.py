@@ -505,7 +505,7 @@ def hub_data():
     return out + struct.pack(">bhi", 1, 11, 80000)             # run F
 
 
-def hub_sync(peer):
+def hub_sync(peer, owner=77):
     """Nothing stored: n images, the frames and the tables (n + 2 requests),
     then the hub once every reply is in."""
     peer.expect_frame(51, b"")
@@ -521,8 +521,37 @@ def hub_sync(peer):
     peer.send_frame(56, hub_table_record())
     peer.expect_frame(60, b"")
     peer.send_frame(60, hub_data())
-    # With nothing pending the hub enters its map: 25, entry 0, at 0, 0.
+    # With nothing pending the hub enters its map: 25, entry 0, at 0, 0, and
+    # the own hub is asked for.
     peer.expect_frame(50, bytes([25, 0, 0, 0, 0, 0]))
+    peer.expect_frame(61, struct.pack(">i", owner))
+
+
+OWN_HUB_ID = 77
+
+
+def hub_layout(owner, kinds):
+    """Reply 61: the owner, one plot block per kind (-1 empty), no figures,
+    no extra pen columns, seven values, the plots' classes, no machine job."""
+    out = struct.pack(">ib", owner, len(kinds))
+    for kind in kinds:
+        out += struct.pack(">b", kind)
+        if kind != -1:
+            out += struct.pack(">hbb???", 30, 80, 0, False, False, False)
+    out += struct.pack(">bbb", 0, 0, 0)
+    out += struct.pack(">7h", 1, 2, 3, 4, 0, 5, 0)
+    return out + bytes([1] * len(kinds)) + struct.pack(">hh", 0, 0)
+
+
+def scenario_hub_plant(server):
+    """The own hub is asked for and laid out; the client clears the tapped
+    empty plot, plants item 7 on it from the menu, and the plant is echoed."""
+    peer = handshake(server)
+    peer.expect_frame(61, struct.pack(">i", OWN_HUB_ID))
+    peer.send_frame(61, hub_layout(OWN_HUB_ID, [-1, 7, -1]))
+    peer.expect_frame(64, struct.pack(">ibb", OWN_HUB_ID, 0, 7))
+    peer.send_frame(64, struct.pack(">ibb", OWN_HUB_ID, 0, 7))
+    peer.expect_end()
 
 
 def scenario_hub_sync(server):
@@ -535,7 +564,8 @@ def scenario_player_hub(server):
     # The player's canvas connects and says hello, then the hub synchronises.
     peer = handshake(server)
     expect_hello(peer)
-    hub_sync(peer)
+    # The player's check has not logged in: its own id is 0.
+    hub_sync(peer, 0)
 # ---- the game hall: rooms, tables and a table ----
 
 HALL_ROOM = 10
@@ -740,6 +770,7 @@ SCENARIOS = {
     "catalogue_rerun": scenario_catalogue_rerun,
     "catalogue_bad_image": scenario_catalogue_bad_image,
     "hub_sync": scenario_hub_sync,
+    "hub_plant": scenario_hub_plant,
     "player_hub": scenario_player_hub,
     "lists": scenario_lists,
 }

@@ -243,8 +243,8 @@ public class ConnectionEventHandler
             if (HubScreen.data == null)
                 FeatureServiceC.RequestHub();
             FeatureServiceD.Request50(25, 0);
-            HubScreen.ResetStatics();
-            HubScreen.GetInstance().RequestPlayerHub(GameSetup.player.id, 0);
+            HubScreen.ClearVisitFlags();
+            HubScreen.GetInstance().RequestHub(GameSetup.player.id, false);
             break;
         case 11:
             MarketHandler.Install();

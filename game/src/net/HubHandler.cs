@@ -68,7 +68,7 @@ public class HubHandler : FeatureHandler
             case 63:
             {
                 int a = r.Int(), b = r.Int();
-                Hub.OnCommand63(a, b, r.Short());
+                Hub.OnStockSold(a, b, r.Short());
                 break;
             }
             case 64:
@@ -82,37 +82,37 @@ public class HubHandler : FeatureHandler
             case 66:
             {
                 sbyte a = r.Byte();
-                Hub.OnCommand66(a, r.Short());
+                Hub.OnPlotHarvested(a, r.Short());
                 break;
             }
-            case 67: Hub.OnCommand67(r.Int()); break;
-            case 69: Hub.OnCommand69(r.Text()); break;
+            case 67: Hub.ShowVisitNotice(r.Int()); break;
+            case 69: Hub.ShowNewPlotChoice(r.Text()); break;
             case 70:
             {
                 int a = r.Int(), b = r.Int();
                 sbyte c = r.Byte();
                 string text = r.Text();
                 int d = r.Int(), e = r.Int(), f = r.Int();
-                Hub.OnCommand70(a, b, c, text, d, e, f);
+                Hub.OnOwnerNotice(a, b, c, text, d, e, f);
                 break;
             }
             case 72:
             {
                 sbyte a = r.Byte();
-                Hub.OnCommand72(a, r.Text());
+                Hub.ShowServerConfirm(a, r.Text());
                 break;
             }
             case 73:
             {
                 int a = r.Int();
                 sbyte b = r.Byte();
-                Hub.OnCommand73(a, b, r.Int());
+                Hub.OnCreatureRemoved(a, b, r.Int());
                 break;
             }
             case 74:
             {
                 sbyte a = r.Byte();
-                Hub.OnCommand74(a, r.Short());
+                Hub.OnCreatureProduce(a, r.Short());
                 break;
             }
             case 75:
@@ -151,7 +151,7 @@ public class HubHandler : FeatureHandler
             case 85:
             {
                 short a = r.Short();
-                Hub.OnCommand85(a, r.Short());
+                Hub.OnPetFind(a, r.Short());
                 break;
             }
             case 91: Pending(r); break;
@@ -222,14 +222,14 @@ public class HubHandler : FeatureHandler
         Player.hubRank = secondRank;
         list3 = runE;
         list5 = runF;
-        Hub.SetHubData(list1, list3, list2, list4, list5, b, i, f);
+        Hub.SetStockLists(list1, list3, list2, list4, list5, b, i, f);
         int scene = Scene();
         if (CatalogueManagerB.pendingValue == 0 && scene != 24 && scene != 53 && scene != 25)
         {
             CatalogueManagerB.SaveVersions();
             FeatureServiceD.Request50(25, 0);
-            HubScreen.ResetStatics();
-            Hub.RequestPlayerHub(Player.id, 0);
+            HubScreen.ClearVisitFlags();
+            Hub.RequestHub(Player.id, false);
         }
     }
 
@@ -238,14 +238,14 @@ public class HubHandler : FeatureHandler
         int a = r.Int();
         sbyte b = r.Byte();
         int c = r.Int(), d = r.Int(), e = r.Int();
-        Hub.OnEntryEvent(new TextEntry(id, value), a, b, c, d, e);
+        Hub.AddToStock(new TextEntry(id, value), c, d, e);
     }
 
     static void EntryUsed(PayloadReader r)
     {
         r.Byte();
         short id = r.Short();
-        if (HubScreen.FindNote(id) == null)
+        if (HubScreen.FindSupplyKind(id) == null)
             return;
         TextEntry entry = TextEntry.FindById(HubScreen.firstEntries, id);
         if (entry == null)
@@ -287,8 +287,8 @@ public class HubHandler : FeatureHandler
     // two care needs).
     public static void ApplyCommand(CommandList record, CommandBlock block)
     {
-        HubScreen.ShowChange(record.elapsed, block.amount, record, null);
-        HubScreen.ShowChange(record.growthPercent, block.level, record, null);
+        HubScreen.ShowAmountChange(record.elapsed, block.amount, record, null);
+        HubScreen.ShowAmountChange(record.growthPercent, block.level, record, null);
         record.elapsed = block.amount;
         record.elapsedTicks = block.amount * 60L;
         record.growthPercent = block.level;
@@ -314,7 +314,7 @@ public class HubHandler : FeatureHandler
     public static void ApplyFigure(HubFigure figure, FigureBlock block)
     {
         figure.value = block.value;
-        HubScreen.ShowChange(figure.level, block.level, null, figure);
+        HubScreen.ShowAmountChange(figure.level, block.level, null, figure);
         figure.level = block.level;
         figure.byteA = block.byteA;
         figure.byteB = block.byteB;
@@ -334,7 +334,7 @@ public class HubHandler : FeatureHandler
         var record = (CommandList)HubScreen.Plots.ElementAt(index);
         record.kindKey = id;
         ApplyCommand(record, block);
-        Hub.OnCommandChanged(index);
+        Hub.RefreshPlot(index);
     }
 
     static void FigureChanged(PayloadReader r)
@@ -348,7 +348,7 @@ public class HubHandler : FeatureHandler
             return;
         figure.kindFlag = b;
         ApplyFigure(figure, block);
-        Hub.OnFigureChanged();
+        HubScreen.PrepareCreatures();
     }
 
     // The hub layout of command 61, read whole, then applied.
@@ -439,7 +439,7 @@ public class HubHandler : FeatureHandler
         current.duration = shorts[6] * 60;
         current.startTime = GameCanvas.CurrentTimeMillis();
         HubScreen.currentRecord = current;
-        Hub.Refresh(owner, commandList, figureList, h, g, pending, duration * 60);
+        Hub.Open(owner, commandList, figureList, h, g, pending, duration * 60);
     }
 
     // The figure definition names the actor class (1 to 4); another class
@@ -478,7 +478,7 @@ public class HubHandler : FeatureHandler
         else
         {
             GameCanvas.busyState = 1;
-            Hub.RequestPlayerHub(Player.id, 1);
+            Hub.RequestHub(Player.id, true);
             HubScreen.offerDone = 1;
         }
         Player.RefreshAmounts(a, c, d);
@@ -561,7 +561,7 @@ public class HubHandler : FeatureHandler
             HubScreen.resultValue = value;
             GameCanvas.ShowMessage(text);
         }
-        Hub.Refresh(HubScreen.OwnerId, HubScreen.Plots, HubScreen.Creatures, HubScreen.PenCount1, HubScreen.PenCount2,
+        Hub.Open(HubScreen.OwnerId, HubScreen.Plots, HubScreen.Creatures, HubScreen.PenCount1, HubScreen.PenCount2,
                     HubScreen.MachineJob, HubScreen.MachineSeconds);
         if (command == 94)
             resultTaken = 1;
@@ -607,8 +607,8 @@ public class HubHandler : FeatureHandler
             throw new InvalidOperationException("the hub's pending item " + HubScreen.MachineJob +
                                                 " is not in the catalogue.");
         short item = series.firstNumber;
-        NoteEntry note = HubScreen.FindNote(item);
-        TextEntry entry = HubScreen.FindEntry(item);
+        NoteEntry note = HubScreen.FindSupplyKind(item);
+        TextEntry entry = HubScreen.FindProduce(item);
         if (entry != null)
             entry.values[0] += 1;
         else

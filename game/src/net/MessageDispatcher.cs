@@ -755,7 +755,7 @@ public class MessageDispatcher : ConnectionListener
             for (int i = 0; i < n; i++)
                 list.AddElement(new IconCommand(captions[i], icons[i], new PickIndexAction((sbyte)i)));
             GameCanvas.EndWaiting();
-            HubScreen.GetInstance().ShowChoices(list);
+            HubScreen.GetInstance().ShowPopupList(list);
         });
     }
 

@@ -336,7 +336,7 @@ public class PlayerListView : ViewBase
             if (contacts != null && focus >= 0 && focus < contacts.Size())
             {
                 GameCanvas.ShowWaitingDefault();
-                HubScreen.GetInstance().RequestPlayerHub(((PlayerCharacter)contacts.ElementAt(focus)).id, 1);
+                HubScreen.GetInstance().RequestHub(((PlayerCharacter)contacts.ElementAt(focus)).id, true);
             }
             break;
         case 2:

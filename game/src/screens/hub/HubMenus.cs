@@ -537,10 +537,14 @@ public partial class HubScreen
     public void LeaveVisit()
     {
         Visiting = VisitActionsAllowed = false;
-        if (deferredCollects != null)
-            foreach (object each in deferredCollects.ToArray())
-                ((ActionCallback)each).Run();
+        // Taken first: each held collect goes out once, even if leaving again.
+        ListWrapper held = deferredCollects;
         deferredCollects = null;
+        if (held != null)
+            foreach (object each in held.ToArray())
+                ((ActionCallback)each).Run();
+        HubWanderer.SelectedPen = -1;
+        HubPet.SelectedPen = -1;
         rightCommand = null;
         FeatureServiceD.Request50(25, 0);
     }

@@ -206,7 +206,9 @@ public static class HubTexts
                         UpgradeQuestion = "Upgrade this plot?", CollectQuestion = "Collect the finished job?",
                         NewPlotWait = "Asking for a new plot...", LastOne = "That was the last one.",
                         NoSupply = "You have no supply for that.", UpgradeCaption = "Upgrade", ClearCaption = "Clear",
-                        TendCaption = "Tend", SellCaption = "Sell";
+                        TendCaption = "Tend", SellCaption = "Sell", SpecialProduce = "Silk of ",
+                        ProducePrefix1 = "Eggs", ProducePrefix2 = "Wool", ProduceSeparator = " of ", SoldFor = "Sold for ",
+                        Currency = "coins", VisitNotice = "Someone visited your hub.", VisitorCollect = "Collected!";
     public static readonly string[] CareCaptions = { "Feed", "Water", "Care", "Cheer up" };
     // The supply sub-kind each care need takes.
     public static readonly int[] CareSubKinds = { 4, 6, 8, 9 };
