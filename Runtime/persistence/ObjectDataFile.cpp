@@ -45,6 +45,23 @@ public:
         return true;
     }
 
+    // Without the bounds check: for records whose room the caller checked.
+    template<class T>
+    T ReadPrechecked()
+    {
+        T value;
+        std::memcpy(&value, m_Pos, sizeof(T));
+        m_Pos += sizeof(T);
+        if (m_Swap)
+        {
+            UInt8 bytes[sizeof(T)];
+            std::memcpy(bytes, &value, sizeof(T));
+            std::reverse(bytes, bytes + sizeof(T));
+            std::memcpy(&value, bytes, sizeof(T));
+        }
+        return value;
+    }
+
     // Up to the first NUL or the end of the metadata.
     EngineString ReadString()
     {
@@ -221,38 +238,24 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         return false;
     m_Objects.clear();
     m_Objects.reserve(static_cast<size_t>(objectCount));
+    // The records' room was checked above: they are read without per-field checks.
     for (SInt32 i = 0; i < objectCount; ++i)
     {
-        SInt64 pathID = 0;
-        if (longPathIDs)
-        {
-            in.Read(pathID);
-        }
-        else
-        {
-            SInt32 narrow = 0;
-            in.Read(narrow);
-            pathID = narrow;
-        }
+        const SInt64 pathID = longPathIDs ? in.ReadPrechecked<SInt64>() : in.ReadPrechecked<SInt32>();
         // Instance IDs are worked out from path IDs in 32 bits: an ID outside
         // the range would wrap onto another object's.
-        if (!in.Failed() && (pathID < 0 || pathID > kMaxSerializedPathID))
+        if (pathID < 0 || pathID > kMaxSerializedPathID)
         {
             ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
                                    std::to_string(pathID) + ", outside the path IDs a file may use (0 to " +
                                    std::to_string(kMaxSerializedPathID) + ").");
             return false;
         }
-        SInt32 start = 0, byteSize = 0, typeID = 0;
-        SInt16 classID = 0;
-        UInt16 destroyed = 0;
-        in.Read(start);
-        in.Read(byteSize);
-        in.Read(typeID);
-        in.Read(classID);
-        in.Read(destroyed);
-        if (in.Failed())
-            return false;
+        const SInt32 start = in.ReadPrechecked<SInt32>();
+        const SInt32 byteSize = in.ReadPrechecked<SInt32>();
+        const SInt32 typeID = in.ReadPrechecked<SInt32>();
+        const SInt16 classID = in.ReadPrechecked<SInt16>();
+        const UInt16 destroyed = in.ReadPrechecked<UInt16>();
         const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
         if (absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > static_cast<SInt64>(objectsEnd))
             return false;
