@@ -2,13 +2,14 @@
 // finger at half speed, a quick release flings it, a fling past either end
 // stops half a list height beyond it and springs back, and a quick tap runs
 // the touched entry a few ticks later (a longer still press runs it on
-// release). The offsets, the sample and the spring are the shared fling
-// model's; the lists' own fling braking is below.
+// release). The offsets, the sample, the elastic fling and the spring are
+// the shared fling model's.
 public abstract class HallListView : TouchBarView
 {
     public const int TapTicks = 4, ActivateDelay = 5, FlingTicks = 10;
 
-    public readonly FlingScroller Scroller = new FlingScroller();
+    // Whole pixels: a fling's speed is (distance / ticks) x 10 in integers.
+    public readonly FlingScroller Scroller = new FlingScroller { WholePixels = true };
     public int ListHeight;
     public int Ticks;
     public int PressFrame;
@@ -83,7 +84,7 @@ public abstract class HallListView : TouchBarView
         if (GameCanvas.pointerReleasedNow && InArea(px, py, w, ListHeight))
         {
             PressStoppedFling = false;
-            Fling(py);
+            Scroller.Release(py, Ticks, FlingTicks);
             if (System.Math.Abs(lastDy) < StillDistance)
             {
                 if (held <= TapTicks)
@@ -101,19 +102,6 @@ public abstract class HallListView : TouchBarView
         }
     }
 
-    // More than 40 pixels within 10 ticks, from inside the range: (distance
-    // / ticks) x 10 in whole numbers. A release in the sample's own tick
-    // flings nothing.
-    void Fling(int pointerY)
-    {
-        long frames = Ticks - Scroller.SampleTick;
-        int distance = (int)Scroller.SamplePos - pointerY;
-        if (Scroller.SampleTick >= 0 && frames > 0 && frames < FlingTicks &&
-            System.Math.Abs(distance) > FlingScroller.FlingMinDistance && Scroller.TargetInside)
-            Scroller.Velocity = (distance / (int)frames) * 10;
-        Scroller.SampleTick = -1;
-    }
-
     // The activation countdown, the fling and the spring, once a tick.
     protected void TickList()
     {
@@ -123,46 +111,7 @@ public abstract class HallListView : TouchBarView
             if (ActivateCountdown == 0)
                 Activate();
         }
-        SettleList();
+        Scroller.SettleElastic(ListHeight / 2, ListHeight / 2, false);
         Scroller.Ease();
-    }
-
-    void SettleList()
-    {
-        FlingScroller f = Scroller;
-        int scroll = (int)f.Offset, speed = (int)f.Velocity, max = f.Max, half = ListHeight / 2;
-        if (speed == 0)
-        {
-            if (scroll < 0)
-                f.Target = 0;
-            else if (scroll > max)
-                f.Target = max;
-            return;
-        }
-        if (scroll < 0 || scroll > max)
-        {
-            speed -= speed / 4;
-            scroll += speed / 20;
-            if (System.Math.Abs(speed / 10) <= 1)
-                speed = 0;
-        }
-        if (scroll >= 0 && scroll <= max)
-            scroll += speed / 10;
-        // Checked after the step too, so no frame shows the list further out.
-        if (scroll < -half)
-        {
-            scroll = -half;
-            speed = 0;
-        }
-        else if (scroll > max + half)
-        {
-            scroll = max + half;
-            speed = 0;
-        }
-        f.Offset = f.Target = scroll;
-        speed -= speed / 10;
-        if (speed / 10 == 0)
-            speed = 0;
-        f.Velocity = speed;
     }
 }
