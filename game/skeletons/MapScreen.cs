@@ -34,14 +34,6 @@ public partial class MapScreen
 
     public void StepSequence() {}
 
-    // Enters a map: the map id, the entry point, the player's position, the
-    // objects on the map, and its areas and markers (none when absent).
-    public void EnterMap(sbyte map, sbyte entry, short x, short y, ArrayList objects, ArrayList areas,
-                         ArrayList markers)
-    {
-        CallJournal.Record("MapScreen.EnterMap", map, entry, x, y, objects, areas, markers);
-        WorldController.CurrentMapId = map;
-    }
 
     public void ResetSession() { CallJournal.Record("MapScreen.ResetSession"); }
 

@@ -336,17 +336,23 @@ public class DispatcherTests : GameFixture
         r.position = 4;
         r.wholeAt = length => length >= 4;
         yield return r;
-        r = R(50, MapObjectsPayload(P().B(3).B(0).S(10).S(20)).S(0), "MapScreen.EnterMap(3, 0, 10, 20, [1], none, none)");
+        r = R(50, MapObjectsPayload(P().B(3).B(0).S(10).S(20)).S(0));
         r.handler = WorldHandler.GetInstance();
+        r.check = () => {
+            Assert.AreEqual(3, MapScreen.currentMap);
+            Assert.AreEqual(3, WorldController.CurrentMapId);
+            Assert.IsNotNull(WorldController.FindPlayerById(9), "the listed player stands on the map");
+            Assert.AreSame(MapScreen.GetInstance(), GameCanvas.currentScreen);
+        };
         yield return r;
-        r = R(50, P().B(21).B(-2).S(0), "MapScreen.EnterMap(21, -2, 0, 0, [0], none, none)",
-              "PopupView.ShowNone(\"Please wait\")");
+        r = R(50, P().B(21).B(-2).S(0), "PopupView.ShowNone(\"Please wait\")");
         r.name = "50 market";
         r.handler = HubHandler.GetInstance();
         r.check = () => {
             Assert.AreSame(MarketHandler.GetInstance(), MessageDispatcher.GetInstance().featureHandler);
             Assert.AreEqual(0, GameCanvas.busyState);
-            AssertSent("-67:00");
+            // The player's position (one pixel down) goes first.
+            AssertSent("54:0000000102", "-67:00");
         };
         yield return r;
         r = R(50, P().B(1).B(-1).T("full"), "PopupView.ShowOne(\"full\", \"OK\")");

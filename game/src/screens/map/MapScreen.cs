@@ -88,6 +88,7 @@ public partial class MapScreen : ViewBase
         markerGraphics = null;
         returnValue = -1;
         participantA = participantB = 0;
+        firstEntry = false;
     }
 
     public MapScreen()

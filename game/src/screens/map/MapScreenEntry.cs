@@ -1,0 +1,98 @@
+// The server's map data reply: the map is loaded anew when it changes (or
+// on a first entry, or on maps 14-16), otherwise only its actors are
+// rebuilt; the local player is listed first, then the reply's actors.
+using System.Collections;
+
+public partial class MapScreen
+{
+    public const sbyte RetryCommandId = 52;
+    public const string MapFailedText = "The map could not be loaded.";
+    // Set for the first map entry of a run.
+    public static bool firstEntry;
+
+    // map is a map id; zone -1 means the server has no map for the player.
+    public void EnterMap(sbyte map, sbyte zone, short x, short y, ArrayList actors, ArrayList catalogueList,
+                         ArrayList placementList)
+    {
+        if (zone == -1)
+        {
+            GameCanvas.ShowMessageWithId(MapFailedText, RetryCommandId);
+            return;
+        }
+        if (WorldController.SpecialMode == -1)
+        {
+            WorldController.MapCatalogueList = Wrap(catalogueList);
+            WorldController.MapPlacementList = Wrap(placementList);
+        }
+        GameCanvas.pointerDown = false;
+        GameCanvas.ClearPressedKeys();
+        currentMap = map;
+        currentZone = zone;
+        selectedPlayer = null;
+        WorldController.CurrentTarget = null;
+        PlayerCharacter me = GameSetup.player;
+        me.InteractionKind = 0;
+        WorldController world = GameCanvas.world;
+        int current = WorldController.CurrentMapId;
+        bool reload = WorldController.GroundSheet == null || firstEntry || map != current ||
+                      (WorldController.SpecialMode == -1 && current >= 14 && current <= 16);
+        if (reload)
+        {
+            me.placedFlag = 0;
+            me.Speed = 4;
+            if (world != null)
+                world.EnterMap(map + 1);
+        }
+        else
+        {
+            fishingLines.RemoveAllElements();
+            WorldController.ObjectList.RemoveAllElements();
+            WorldController.MoverList.RemoveAllElements();
+            WorldController.AddObject(me);
+            if (GameCanvas.busyState == 0)
+                GameCanvas.busyState = 1;
+        }
+        MapCamera.TrackTarget();
+        if (catalogueList != null)
+            WorldController.RebuildCatalogueMarkers();
+        if (GameCanvas.currentScreen != this)
+            Show();
+        if (WorldController.PendingTravelA != -1)
+        {
+            me.X = WorldController.PendingTravelA;
+            me.Y = WorldController.PendingTravelB;
+            WorldController.PendingTravelA = WorldController.PendingTravelB = -1;
+            SendPosition(me.X, me.Y, me.Facing);
+        }
+        if (actors != null)
+            foreach (object each in actors)
+            {
+                var player = each as PlayerCharacter;
+                if (player == null || player.Kind != MapObject.KindPlayer)
+                    continue;
+                player.TargetX = player.X;
+                player.TargetY = player.Y;
+                player.FinalFacing = player.Facing;
+                player.SortInnerList();
+                if (player.Id != me.Id)
+                    WorldController.AddObject(player);
+            }
+        me.Y += 1;
+        SendOwnPosition();
+        if (GameCanvas.layoutMode == 0)
+            leftCommand = menuCommand;
+        selectedPlayer = null;
+        GameCanvas.fullScreenView = null;
+        if (firstEntry)
+            leftCommand = middleCommand = null;
+        else
+        {
+            MapCamera.TrackTarget();
+            MapCamera.X = MapCamera.TargetX;
+            if (MapCamera.MaxX < MapCamera.X)
+                MapCamera.X = MapCamera.TargetX = MapCamera.MaxX;
+        }
+        if (GameCanvas.popup != null)
+            GameCanvas.EndWaiting();
+    }
+}
