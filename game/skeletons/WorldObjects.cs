@@ -61,17 +61,8 @@ public partial class HubScreen
 {
     // The owner whose hub waits to be entered (0 none).
     public static int pendingOwner;
-    public static void TileActionMinus1() { CallJournal.Record("HubScreen.TileActionMinus1"); }
     public static void TileAction25() { CallJournal.Record("HubScreen.TileAction25"); }
-    public static void TileAction28() { CallJournal.Record("HubScreen.TileAction28"); }
-    public static void TileAction52() { CallJournal.Record("HubScreen.TileAction52"); }
-    public static void TileAction53() { CallJournal.Record("HubScreen.TileAction53"); }
-    public static void TileAction97() { CallJournal.Record("HubScreen.TileAction97"); }
-    public static void TileAction98() { CallJournal.Record("HubScreen.TileAction98"); }
     public static void Enter() { CallJournal.Record("HubScreen.Enter"); }
-    public static void RequestEnter(int owner, int mode) { CallJournal.Record("HubScreen.RequestEnter", owner, mode); }
-    public static void ShowTileList(int kind, int mode) { CallJournal.Record("HubScreen.ShowTileList", kind, mode); }
-    public static void MoveCursor(int anchor, int tile) { CallJournal.Record("HubScreen.MoveCursor", anchor, tile); }
 }
 
 public partial class RoomScreen

@@ -477,4 +477,39 @@ public class HubScreenTests : GameFixture
         Assert.AreEqual(1, hub.careCursor, "the tour stops at the creature that needs care");
         Assert.AreSame(HubScreen.CommandId29, hub.leftCommand);
     }
+
+    [Test]
+    public void ThePetMenuOffersItsFindsOnlyWhenThereAreSome()
+    {
+        HubScreen.Pet = new PetSite();
+        hub.OpenPetMenu();
+        Assert.AreEqual(new[] { 13, 14 }, CommandMenuWindow.GetInstance().entries.ToArray().Cast<Command>().Select(c => (int)c.id).ToArray());
+        HubScreen.Pet.PendingFinds = 2;
+        hub.OpenPetMenu();
+        Assert.AreEqual(new[] { 12, 13, 14 }, CommandMenuWindow.GetInstance().entries.ToArray().Cast<Command>().Select(c => (int)c.id).ToArray());
+        HubScreen.OwnerId = 12;
+        CommandMenuWindow.GetInstance().entries.RemoveAllElements();
+        hub.OpenPetMenu();
+        Assert.AreEqual(0, CommandMenuWindow.GetInstance().entries.Size(), "not on another player's hub");
+    }
+
+    [Test]
+    public void TheShopOffersEnabledSuppliesWithAPrice()
+    {
+        foreach (NoteEntry note in new[] { new NoteEntry { firstNumber = 111, flag = true, firstAmount = 5 },
+                                           new NoteEntry { firstNumber = 112, flag = true },
+                                           new NoteEntry { firstNumber = 113, flag = false, secondAmount = 5 },
+                                           new NoteEntry { firstNumber = 114, flag = true, secondAmount = 9 } })
+            CatalogueManagerB.noteEntries.AddElement(note);
+        Assert.AreEqual(new[] { 111, 114 }, hub.BuildSupplyShopEntries().ToArray().Cast<HubSupplyCommand>()
+                                               .Select(c => (int)c.kind.firstNumber).ToArray());
+    }
+
+    [Test]
+    public void SellingAsksFirstThenSendsTheId()
+    {
+        hub.ConfirmSellStock(60);
+        new HubSellStockAction(60).Run();
+        CollectionAssert.AreEqual(new[] { "63:003C" }, Wire.Sent());
+    }
 }

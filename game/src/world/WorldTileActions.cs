@@ -41,7 +41,7 @@ public partial class WorldController
         case -1:
             ReportPosition();
             if (CurrentMapId == 25)
-                HubScreen.TileActionMinus1();
+                HubScreen.ReleaseImagesOnLeave();
             if (NearLayerImage != null)
                 Overlay.Start(-1);
             else
@@ -78,7 +78,7 @@ public partial class WorldController
             else
             {
                 Waiting();
-                HubScreen.RequestEnter(me.Id, 1);
+                HubScreen.GetInstance().RequestHub(me.Id, true);
             }
             return true;
         case 25: HubScreen.TileAction25(); return true;
@@ -86,13 +86,13 @@ public partial class WorldController
             if (CurrentMapId != 18 && CurrentMapId != 108 && CurrentMapId != 109 && GameSetup.gameState == 8)
                 MapScreen.GetInstance().ShowPricedList(me, 0);
             return true;
-        case 28: HubScreen.TileAction28(); return true;
+        case 28: HubScreen.GetInstance().OpenStorage(); return true;
         case 29:
             Waiting();
             FeatureServiceD.Request60((sbyte)MapScreen.currentMap);
             return true;
-        case 52: HubScreen.TileAction52(); return true;
-        case 53: HubScreen.TileAction53(); return true;
+        case 52: HubScreen.GetInstance().OpenShop(); return true;
+        case 53: HubScreen.GetInstance().OpenBoardView(); return true;
         case 54: return FishingView.GetInstance().StartFishing(x, y);
         case 55:
             Waiting();
@@ -123,10 +123,10 @@ public partial class WorldController
             return true;
         case 78: MapScreen.GetInstance().ShowOffers(MapScreen.OffersTitle, 5); return true;
         case 83: OfferLinkAt(x / TileSize, y / TileSize); return true;
-        case 84: HubScreen.ShowTileList(2, 5); return true;
-        case 85: HubScreen.ShowTileList(3, 5); return true;
-        case 86: HubScreen.MoveCursor(1, TileAt(x, y)); return true;
-        case 87: HubScreen.MoveCursor(2, TileAt(x, y)); return true;
+        case 84: HubScreen.GetInstance().ShowSupplyChoice(2, 5); return true;
+        case 85: HubScreen.GetInstance().ShowSupplyChoice(3, 5); return true;
+        case 86: HubScreen.GetInstance().CollectAtTile(1, TileAt(x, y)); return true;
+        case 87: HubScreen.GetInstance().CollectAtTile(2, TileAt(x, y)); return true;
         case 89:
             Requests.RequestMinus61(CurrentMapId == 108 || CurrentMapId == 109 ? 1 : CurrentMapId == 13 ? 2 : 3);
             Waiting();
@@ -145,8 +145,8 @@ public partial class WorldController
             else
                 FeatureServiceC.RequestOfferAnswerB(0, 0);
             return true;
-        case 97: HubScreen.TileAction97(); return true;
-        case 98: HubScreen.TileAction98(); return true;
+        case 97: HubScreen.GetInstance().OpenPetMenu(); return true;
+        case 98: HubScreen.GetInstance().OpenMachine(); return true;
         case 100: MapScreen.GetInstance().RequestReturn(5); return true;
         case 101: MapScreen.GetInstance().RequestReturn(6); return true;
         case 103: MapScreen.GetInstance().RequestReturn(3); return true;

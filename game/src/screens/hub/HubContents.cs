@@ -406,6 +406,21 @@ public partial class HubScreen
         }
     }
 
+    // A pen spot's cell stepped on (world commands 86 and 87).
+    public void CollectAtTile(int penClass, int tile)
+    {
+        ListWrapper spots = penClass == 1 ? PenSpots1 : PenSpots2;
+        for (int i = 0; spots != null && i < spots.Size(); i++)
+        {
+            var spot = (MapPoint)spots.ElementAt(i);
+            if (WorldController.TileAt(spot.x, spot.y) == tile)
+            {
+                CollectAtSpot(penClass, i, spots);
+                return;
+            }
+        }
+    }
+
     // On a visited hub while the pet holds collects back, the request waits
     // for the end of the visit; otherwise it goes at once.
     public void CollectFromCreature(AnimatedActor creature, MapPoint point)

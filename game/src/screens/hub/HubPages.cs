@@ -1,0 +1,266 @@
+// The hub's pages: the shop (crops and creatures, supplies, the stock to
+// sell), the storage page, the supply choice of a pen, the pet's menu, the
+// production machine's jobs, and the sale and purchase confirmations.
+using System.Globalization;
+
+public partial class HubScreen
+{
+    public static readonly string[] ShopTitles = { "Buy", "Supplies", "Sell" }, StorageTitles = { "Sell", "Stored" },
+                                    MachineTitles = { "Jobs", "Running" };
+    public const string BuyCaption = "Buy", SellCaption = "Sell", NotYourHub = "This is not your hub.",
+                        SellQuestion = "Sell this?", FindCaption = "Finds", PetBusy = "Call back", PetIdle = "Send out",
+                        PetThird = "Play", JobReady = "Collect", JobRunning = "Hurry";
+    public const short FindIcon = 62, PetBusyIcon = 64, PetIdleIcon = 63, PetThirdIcon = 61;
+
+    public void OpenShop()
+    {
+        var crops = new ListWrapper();
+        foreach (KeyedItem crop in CatalogueManagerB.keyedItems)
+            crops.AddElement(new HubCropCommand(BuyCaption, new HubBuyAction(crop.key, crop.pair[0], crop.pair[1]), crop));
+        for (int i = 0; i < CatalogueManagerB.figureDefs.Size(); i++)
+        {
+            var kind = (FigureDef)CatalogueManagerB.figureDefs.ElementAt(i);
+            crops.AddElement(new Command(BuyCaption, new HubCreatureBuyAction(this, kind)));
+        }
+        ListScreen list = ListScreen.GetInstance();
+        list.Show();
+        ListScreen.CompactMode = true;
+        list.Open(ShopTitles, new[] { crops, BuildSupplyShopEntries(), BuildStockEntries() }, null, null);
+    }
+
+    public ListWrapper BuildSupplyShopEntries()
+    {
+        var entries = new ListWrapper();
+        for (int i = 0; i < CatalogueManagerB.noteEntries.Size(); i++)
+        {
+            var supply = (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i);
+            if (supply.flag && (supply.secondAmount > 0 || supply.firstAmount > 0))
+                entries.AddElement(new HubSupplyCommand(BuyCaption,
+                                                        new HubBuyAction(HubCatalogue.Id(supply), supply.firstAmount,
+                                                                         supply.secondAmount),
+                                                        supply));
+        }
+        return entries;
+    }
+
+    public ListWrapper BuildStockEntries()
+    {
+        var entries = new ListWrapper();
+        for (int i = 0; ProduceStock != null && i < ProduceStock.Size(); i++)
+        {
+            var item = (TextEntry)ProduceStock.ElementAt(i);
+            entries.AddElement(new HubStockKindCommand(SellCaption, new HubSellAction(this, item.id), item));
+        }
+        for (int i = 0; i < GoodsStock.Size(); i++)
+        {
+            var item = (TextEntry)GoodsStock.ElementAt(i);
+            entries.AddElement(new HubSupplyCommand(SellCaption, new HubSellAction(this, item.id), FindSupplyKind(item.id)));
+        }
+        return entries;
+    }
+
+    public void OpenStorage()
+    {
+        if (Visiting)
+        {
+            if (VisitActionsAllowed)
+            {
+                FeatureServiceC.Request97();
+                GameCanvas.ShowWaitingDefault();
+            }
+            return;
+        }
+        if (!OwnHub)
+        {
+            GameCanvas.ShowMessage(NotYourHub);
+            return;
+        }
+        var stored = new ListWrapper();
+        for (int i = 0; i < PlaceableStock.Size(); i++)
+            stored.AddElement(new HubStockKindCommand("", new HubNoAction(), (TextEntry)PlaceableStock.ElementAt(i)));
+        for (int i = 0; i < SupplyStock.Size(); i++)
+        {
+            var item = (TextEntry)SupplyStock.ElementAt(i);
+            stored.AddElement(new HubSupplyCommand("", new HubNoAction(), FindSupplyKind(item.id)));
+        }
+        ListScreen list = ListScreen.GetInstance();
+        list.Show();
+        list.Open(StorageTitles, new[] { BuildStockEntries(), stored }, null, null);
+        ListScreen.CompactMode = true;
+        list.Layout();
+    }
+
+    public void ConfirmSellStock(short id) { GameCanvas.ShowConfirm(SellQuestion, new HubSellStockAction(id)); }
+
+    public void ShowCreaturePriceChoice(FigureDef kind)
+    {
+        GameCanvas.ShowCostChoice(kind.values[0], kind.values[1], new HubCreaturePriceAction(kind.id, 1),
+                                  new HubCreaturePriceAction(kind.id, 2), null);
+    }
+
+    public void ShowSupplyChoice(sbyte kind, sbyte subKind)
+    {
+        var entries = new ListWrapper();
+        for (int i = 0; i < SupplyStock.Size(); i++)
+        {
+            var item = (TextEntry)SupplyStock.ElementAt(i);
+            NoteEntry supply = FindSupplyKind(item.id);
+            if (supply == null || (HubCatalogue.Kind(supply) != kind && HubCatalogue.Kind(supply) != 101) ||
+                HubCatalogue.SubKind(supply) != subKind)
+                continue;
+            entries.AddElement(new HubSupplyCommand(CountedCaption(item), new HubPenSelectAction(kind, item.id), supply));
+        }
+        int cell = ViewBase.HeaderHeight + 10;
+        CommandMenuWindow.GetInstance().Open(entries, GameCanvas.halfWidth, cell, cell);
+    }
+
+    public void OpenPetMenu()
+    {
+        PetSite pet = Pet;
+        if (Visiting)
+        {
+            if (VisitActionsAllowed && pet != null && pet.PendingFinds > 0)
+            {
+                FeatureServiceC.Request85();
+                GameCanvas.ShowWaitingDefault();
+                RemoveMapMarker(-2);
+            }
+            return;
+        }
+        if (!OwnHub)
+            return;
+        var entries = new ListWrapper();
+        if (pet != null && pet.PendingFinds > 0)
+            entries.AddElement(new HubIconCommand(FindCaption + CountOpen + pet.PendingFinds.ToString(CultureInfo.InvariantCulture) +
+                                                      CountClose, 12, FindIcon));
+        bool busy = pet != null && pet.Countdown > 0;
+        entries.AddElement(new HubIconCommand(busy ? PetBusy : PetIdle, 13, busy ? PetBusyIcon : PetIdleIcon));
+        entries.AddElement(new HubIconCommand(PetThird, 14, PetThirdIcon));
+        ShowPopupList(entries);
+    }
+
+    public void OpenMachine()
+    {
+        var jobs = new ListWrapper();
+        for (int i = 0; i < CatalogueManagerB.seriesEntries.Size(); i++)
+        {
+            var job = (SeriesEntry)CatalogueManagerB.seriesEntries.ElementAt(i);
+            jobs.AddElement(new Command(job.text ?? "", new HubJobAction(job.id)));
+        }
+        ListScreen list = ListScreen.GetInstance();
+        list.Show();
+        ListScreen.CompactMode = true;
+        if (MachineJob > 0)
+        {
+            var running = new ListWrapper();
+            running.AddElement(null);
+            running.AddElement(new Command(MachineSeconds == 0 ? JobReady : JobRunning, 22, this));
+            list.Open(MachineTitles, new[] { jobs }, running, null);
+            list.SetTabLeftCommand(new Command(JobReady, 23, this), 1);
+            ListScreen.CurrentTab = 1;
+            list.Layout();
+            list.SyncSelection();
+        }
+        else
+            list.Open(new[] { MachineTitles[0] }, new[] { jobs }, null, null);
+    }
+
+    public void OpenBoardView() { PlayerListView.GetInstance().Show(); }
+}
+
+public class HubNoAction : ActionCallback
+{
+    public void Run() {}
+}
+
+// A purchase of one item: its two prices offered, each sent with its currency.
+public class HubBuyAction : ActionCallback
+{
+    readonly short id;
+    readonly int priceA, priceB;
+    public HubBuyAction(short id, int priceA, int priceB) { this.id = id; this.priceA = priceA; this.priceB = priceB; }
+    public void Run()
+    {
+        GameCanvas.ShowCostChoice(priceA, priceB, new HubPurchaseAction(id, 1), new HubPurchaseAction(id, 2), null);
+    }
+}
+
+public class HubPurchaseAction : ActionCallback
+{
+    readonly short id;
+    readonly sbyte currency;
+    public HubPurchaseAction(short id, sbyte currency) { this.id = id; this.currency = currency; }
+    public void Run() { FeatureServiceC.Request62(id, 1, currency); }
+}
+
+public class HubCreatureBuyAction : ActionCallback
+{
+    readonly HubScreen hub;
+    readonly FigureDef kind;
+    public HubCreatureBuyAction(HubScreen hub, FigureDef kind) { this.hub = hub; this.kind = kind; }
+    public void Run() { hub.ShowCreaturePriceChoice(kind); }
+}
+
+public class HubCreaturePriceAction : ActionCallback
+{
+    readonly sbyte kind, currency;
+    public HubCreaturePriceAction(sbyte kind, sbyte currency) { this.kind = kind; this.currency = currency; }
+    public void Run() { FeatureServiceC.Request71(new TextEntry(kind, 0), currency); }
+}
+
+public class HubSellAction : ActionCallback
+{
+    readonly HubScreen hub;
+    readonly short id;
+    public HubSellAction(HubScreen hub, short id) { this.hub = hub; this.id = id; }
+    public void Run() { hub.ConfirmSellStock(id); }
+}
+
+public class HubSellStockAction : ActionCallback
+{
+    public readonly short id;
+    public HubSellStockAction(short id) { this.id = id; }
+    public void Run()
+    {
+        FeatureServiceC.Request63(id);
+        GameCanvas.ShowWaitingDefault();
+    }
+}
+
+// A pen's supply chosen: the pen's creatures use it next.
+public class HubPenSelectAction : ActionCallback
+{
+    readonly sbyte kind;
+    readonly short id;
+    public HubPenSelectAction(sbyte kind, short id) { this.kind = kind; this.id = id; }
+    public void Run()
+    {
+        if (kind == 2)
+            HubWanderer.SelectedPen = id;
+        else
+            HubPet.SelectedPen = id;
+    }
+}
+
+public class HubJobAction : ActionCallback
+{
+    readonly short id;
+    public HubJobAction(short id) { this.id = id; }
+    public void Run() { FeatureServiceC.Request91(id); }
+}
+
+// A menu entry that hands its id to the hub's secondary commands, with a
+// catalogue-B icon.
+public class HubIconCommand : Command
+{
+    public readonly short icon;
+    public HubIconCommand(string caption, sbyte id, short icon) : base(caption, id) { this.icon = icon; }
+    public override void DrawIcon(Graphics2D g, int x, int y) { CatalogueManagerB.DrawIcon(g, icon, x, y, 3); }
+}
+
+public class HubCropCommand : Command
+{
+    public readonly KeyedItem crop;
+    public HubCropCommand(string caption, ActionCallback action, KeyedItem crop) : base(caption, action) { this.crop = crop; }
+    public override void DrawIcon(Graphics2D g, int x, int y) { HubCatalogue.DrawCropFrame(g, crop, 7, x, y, 3); }
+}
