@@ -27,6 +27,7 @@ public partial class MapScreen
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
     public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
     public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
+    public void ShowWorldMap() { CallJournal.Record("MapScreen.ShowWorldMap"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }

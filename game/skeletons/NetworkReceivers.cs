@@ -107,20 +107,3 @@ public class ActionMenuView : JournaledScreen
     public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
 }
 
-public class CharacterCreateScreen : JournaledScreen
-{
-    static CharacterCreateScreen singleton;
-    public static CharacterCreateScreen GetInstance()
-    {
-        return singleton ?? (singleton = new CharacterCreateScreen());
-    }
-    public static CharacterCreateScreen Existing() { return singleton; }
-    // Set while the screen registers a new account.
-    public bool registering;
-    public void OnCheckResult(bool ok) { CallJournal.Record("CharacterCreateScreen.OnCheckResult", ok); }
-    public void OnRegistered(string name, string password)
-    {
-        CallJournal.Record("CharacterCreateScreen.OnRegistered", name, password.Length);
-    }
-}
-

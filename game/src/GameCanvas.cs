@@ -83,6 +83,8 @@ public partial class GameCanvas
     public static int uiScale = 1;
     // The vertical offset of the command strip's slide.
     public static int stripOffset;
+    // The next map entry counts as the first one (a new character).
+    public static bool firstEntry;
     public static float pinchDistance;
     public static float pinchStartDistance;
     public static float zoomFocusX, zoomFocusY;
@@ -165,6 +167,7 @@ public partial class GameCanvas
         toastText = "";
         uiScale = 1;
         stripOffset = 0;
+        firstEntry = false;
         pinchDistance = pinchStartDistance = zoomFocusX = zoomFocusY = 0f;
         pinching = false;
         zoomSnapDirection = 1;
@@ -365,6 +368,12 @@ public partial class GameCanvas
             int group = OptionsDialog.Options[4];
             int region = ServerChoiceScreen.chosenGroup;
             int server = ServerChoiceScreen.chosenServer;
+            // The tables may come from a downloaded list: a choice outside them connects nowhere.
+            if (!GameSetup.HasServer(group, region, server))
+            {
+                Debug.LogWarning("GameCanvas: the chosen server " + region + "/" + server + " is not in the server table.");
+                return;
+            }
             host = GameSetup.serverHosts[group][region][server];
             port = GameSetup.serverPorts[group][region][server];
             WorldMapView.serverName = GameSetup.serverNames[group][region][server + 1];

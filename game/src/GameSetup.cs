@@ -49,6 +49,17 @@ public partial class GameSetup
     };
     public const string ServerListVariable = "KAVRA_GAME_SERVER_LIST";
 
+    public static bool HasServer(int language, int group, int server)
+    {
+        return language >= 0 && language < serverHosts.Length && serverHosts[language] != null &&
+               group >= 0 && group < serverHosts[language].Length && serverHosts[language][group] != null &&
+               server >= 0 && server < serverHosts[language][group].Length && language < serverPorts.Length &&
+               serverPorts[language] != null && group < serverPorts[language].Length &&
+               server < serverPorts[language][group].Length && language < serverNames.Length &&
+               serverNames[language] != null && group < serverNames[language].Length &&
+               server + 1 < serverNames[language][group].Length;
+    }
+
     // The list addresses of a language; the setting, when given, first.
     public static string[] ServerListAddresses(int language)
     {

@@ -270,13 +270,13 @@ public class DispatcherTests : GameFixture
         };
         r.check = () => Assert.AreEqual(0, found.items.Size(), "the item is put away");
         yield return r;
-        yield return R(-35, P().B(1), "CharacterCreateScreen.OnCheckResult(True)");
+        yield return R(-35, P().B(1), "MapScreen.ShowWorldMap()");
         r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)",
               "PlayerCharacter.RefreshAmounts(1, 2, 3)");
         // The shown amount's own entry, then one per changed amount.
         r.check = () => Assert.AreEqual(4, GameCanvas.overlayEntries.Count);
         yield return r;
-        r = R(-30, P().T("n").T("pw"), "CharacterCreateScreen.OnRegistered(\"n\", 2)");
+        r = R(-30, P().T("n").T("pw"), "PopupView.ShowOne(\"Connecting...\", \"Close\")");
         r.check = () => Assert.IsNull(MessageDispatcher.GetInstance().featureHandler);
         yield return r;
         yield return R(-25, P().B(2).T("a").T("b"), "WorldMapView.SetPendingNotice(2, none, \"a\", 1)",

@@ -48,6 +48,7 @@ public abstract class GameFixture
         ServerChoiceScreen.ResetStatics();
         ChatLogView.ResetStatics();
         PlayerListView.ResetStatics();
+        CharacterCreateScreen.ResetStatics();
         FlagScreen.modeA = FlagScreen.modeB = FlagScreen.modeC = FlagScreen.subModeA = FlagScreen.subModeB = false;
         MapCamera.X = MapCamera.Y = MapCamera.TargetX = MapCamera.TargetY = 0f;
         CallJournal.Clear();

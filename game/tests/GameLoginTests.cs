@@ -270,3 +270,97 @@ public class GameLoginTests : GameFixture
         Assert.AreEqual("Pw", login.lastRegisteredPassword);
     }
 }
+
+[TestFixture]
+public class GameCreatorTests : GameFixture
+{
+    static ObjectTemplate Item(short id, sbyte part, sbyte gender)
+    {
+        return new SimpleTemplate { id = id, group = part, firstAttribute = gender, name = "i" + id };
+    }
+
+    [SetUp]
+    public void MakeCatalogue()
+    {
+        MakeCanvas(480, 320);
+        CatalogueManagerA.templates = new[] {
+            Item(0, 0, 0), Item(1, 10, 1), Item(2, 10, 1), Item(3, 20, 0), Item(4, 0, 0), Item(5, 50, 1),
+            Item(6, 50, 1), Item(7, 50, 2), Item(8, 20, 2), Item(9, 99, 1),
+        };
+        GameSetup.player = new PlayerCharacter();
+        ServerConnection.sender.Clear();
+    }
+
+    [TearDown]
+    public void DropCatalogue() { CatalogueManagerA.templates = null; }
+
+    static short[] Worn()
+    {
+        var items = GameSetup.player.items;
+        return Enumerable.Range(0, items.Size()).Select(i => ((ItemEntry)items.ElementAt(i)).id).OrderBy(i => i).ToArray();
+    }
+
+    [Test]
+    public void StylesWrapAndASingleElementListKeepsItsPart()
+    {
+        CharacterCreateScreen screen = CharacterCreateScreen.GetInstance();
+        screen.Show();
+        Assert.AreSame(screen, GameCanvas.currentScreen);
+        Assert.AreEqual(5, GameSetup.player.items.Size(), "five entries after showing");
+        Assert.AreEqual(new short[] { 0, 1, 3, 4, 5 }, Worn().Select(i => i == 2 ? (short)1 : i == 6 ? (short)5 : i).ToArray());
+        screen.ChangeStyle(1);
+        Assert.AreEqual(1, screen.styleIndex);
+        Assert.AreEqual(new short[] { 0, 2, 3, 4, 6 }, Worn(), "style 1: the second of parts 10 and 50; part 20 has one");
+        screen.ChangeStyle(1);
+        Assert.AreEqual(0, screen.styleIndex, "twice right: back to style 0");
+        screen.ChangeStyle(-1);
+        Assert.AreEqual(1, screen.styleIndex, "left from style 0: style 1");
+
+        screen.Press(1);
+        Assert.AreEqual(2, GameSetup.player.Gender);
+        Assert.AreEqual(0, screen.styleIndex);
+        Assert.AreEqual(new short[] { 0, 2, 3, 4, 7 }, Worn(), "re-dressed at style 0; no part 10 for gender 2 keeps its item; the fixed entries stay");
+
+        screen.OnCommandId(0);
+        Message sent = ServerConnection.sender.Snapshot().Single();
+        Assert.AreEqual(-35, sent.command);
+        Assert.AreEqual(2, sent.GetPayload()[0], "the gender byte");
+        Assert.AreEqual(5, sent.GetPayload()[1], "five entries");
+        Assert.IsTrue(GameCanvas.firstEntry);
+        screen.OnCheckResult(false);
+        Assert.Contains("PopupView.ShowOne(\"" + TextTables.createRefusedText + "\", \"OK\")", CallJournal.Entries());
+    }
+
+    [Test]
+    public void TheAccountFormChecksInOrderAndSendsWithAnEmptyFourthText()
+    {
+        new OpenAccountFormAction().Run();
+        FormOverlay form = FormOverlay.GetInstance();
+        Assert.AreSame(form, GameCanvas.fullScreenView);
+        TextField[] f = form.fields;
+        var submit = new SubmitAccountFormAction(f);
+        // (name, password, again) -> message, or null when sent
+        string[][] table = {
+            new[] { "", "", "", TextTables.accountNameMissingText },
+            new[] { "ann", "pw", "", TextTables.accountPasswordMissingText },
+            new[] { "ann", "Pw", "pw", TextTables.accountPasswordsDifferText },
+            new[] { "ann", "pw", "pw", null },
+        };
+        foreach (string[] row in table)
+        {
+            CallJournal.Clear();
+            for (int i = 0; i < 3; i++)
+                f[i].SetText(row[i]);
+            submit.Run();
+            if (row[3] != null)
+            {
+                Assert.Contains("PopupView.ShowOne(\"" + row[3] + "\", \"OK\")", CallJournal.Entries());
+                Assert.AreEqual(0, ServerConnection.sender.Count);
+            }
+        }
+        Assert.IsNull(GameCanvas.fullScreenView, "the form closes");
+        Message sent = ServerConnection.sender.Snapshot().Single();
+        Assert.AreEqual(-25, sent.command);
+        Assert.AreEqual(3 + 2 + 4 + 2 + 1, sent.GetPayload().Length, "ann, pw, an empty text and the zero byte");
+    }
+}

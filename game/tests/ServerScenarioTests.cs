@@ -262,20 +262,52 @@ public class ServerScenarioTests
     public void Login()
     {
         TestLog.Begin();
+        long now = 0;
+        GameClock.SetSource(() => now);
         try
         {
-            Recorder recorder = ConnectToTheSetting();
-            RequestService.GetInstance().RequestMinus2("ann", LoginPassword);
+            GameHost.MarkMainThread();
+            LoginView.ResetStatics();
+            StartImageScreen.ResetStatics();
+            ServerChoiceScreen.ResetStatics();
+            RecordStore.DeleteAll();
+            OptionsDialog.options[4] = 0;
+            GameCanvas.popup = new PopupView();
+            // The start image, then the login after about 4.1 s (30 ticks a second).
+            StartImageScreen.GetInstance().Show();
+            Assert.AreSame(StartImageScreen.Existing(), GameCanvas.currentScreen, "the start image shows");
+            for (int ticks = 0; ticks < 1000 && GameCanvas.currentScreen == StartImageScreen.Existing(); ticks++)
+            {
+                now += 33;
+                StartImageScreen.Existing().Tick();
+            }
+            Assert.AreSame(LoginView.Existing(), GameCanvas.currentScreen);
+            Assert.That(now, Is.InRange(4000L, 4300L), "the login after about 4.1 s");
+            LoginView login = LoginView.GetInstance();
+            login.nameField.SetText("Ann");
+            login.passwordField.SetText(LoginPassword);
+            LoginView.listMode = false;
+            // The list from the list server, then row 1.
+            ServerChoiceScreen choice = ServerChoiceScreen.GetInstance();
+            choice.DownloadList();
+            WaitFor(() => {
+                TestHost.RunFrames(1);
+                WebTextFetch.Poll();
+                return GameCanvas.currentScreen == choice;
+            }, "the server list");
+            Assert.AreEqual(GameSetup.defaultPort, GameSetup.serverPorts[0][0][0], "the double's port from the list");
+            ServerChoiceScreen.selectedRow = 1;
+            choice.ConnectToChosenServer();
             WaitFor(() => ServerConnection.keyed && ServerConnection.sender.Count == 0, "the login to be written");
             connection.Close();
             string[] lines = TestLog.Messages();
             Assert.IsTrue(lines.Any(l => l.Contains("login of ann")), string.Join("\n", lines));
             Assert.IsFalse(lines.Any(l => l.Contains(LoginPassword)), string.Join("\n", lines));
             Assert.IsFalse(ServerConnection.trafficText.Contains(LoginPassword));
-            Assert.IsFalse(recorder.Heard("failed"));
         }
         finally
         {
+            GameClock.SetSource(null);
             TestLog.End();
         }
     }

@@ -26,7 +26,7 @@ TEST_P(WindowsFrame, TheCaseIsDrawnAsChecked)
                                         "-golden.png");
 }
 
-const char* const kCases[] = {"popup", "windows", "chat", "players"};
+const char* const kCases[] = {"popup", "windows", "chat", "players", "login", "form", "create"};
 
 INSTANTIATE_TEST_SUITE_P(game_windows, WindowsFrame, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

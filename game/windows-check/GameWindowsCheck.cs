@@ -52,6 +52,8 @@ public static class WindowsCheckCases
     {
         // The views' scale follows the display's (the canvas leaves it at 1).
         ViewRoot.Scale = GameCanvas.uiScale;
+        // Chance in the map backdrop (clouds) the same on every run.
+        GameMath.Generator = new ScriptedRandom(7, 3, 11, 5, 2, 13, 17, 19, 23, 29);
         var screen = new WindowsCheckScreen();
         screen.leftCommand = new Command("Menu", (sbyte)1);
         screen.rightCommand = new Command("Back", (sbyte)2);
@@ -110,6 +112,19 @@ public static class WindowsCheckCases
             PlayerListView players = PlayerListView.GetInstance();
             players.OnListReply("7-2-1", w.ToByteArray());
             players.SetDragging(false);
+            return true;
+        case "login":
+            LoginView.GetInstance().Show();
+            return true;
+        case "form":
+            LoginView login = LoginView.GetInstance();
+            login.Show();
+            new OpenLoginFormAction().Run();
+            login.nameField.SetText("ann");
+            login.passwordField.SetText("secret");
+            return true;
+        case "create":
+            CharacterCreateScreen.GetInstance().Show();
             return true;
         }
         return false;

@@ -25,6 +25,9 @@ import sys
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game-list-server"))
+import list_server  # noqa: E402
+
 WAIT = 10.0  # the longest any single wait may take, in seconds
 KEY_COMMAND = -27
 
@@ -306,10 +309,37 @@ def scenario_failtwice(server):
 LOGIN_PASSWORD = "s3cr3t-pw"
 
 
+HELLO_COMMANDS = (-1, -17, -79, -86)
+
+
+def device_hash(value):
+    """The client's 32-bit text hash (h * 31 + c) of its device tag."""
+    h = 0
+    for c in value:
+        h = (h * 31 + ord(c)) & 0xFFFFFFFF
+    return struct.pack(">I", h)
+
+
+def login_env(server):
+    """The list server the login scenario's client downloads its list from."""
+    lists = list_server.start("x*G\r\nS1:127.0.0.1:%d\r\n" % server.port, log)
+    return {"KAVRA_GAME_SERVER_LIST": list_server.url_of(lists)}
+
+
 def scenario_login(server):
-    # The password travels in the login frame and nowhere else.
+    # The way in: after the list download and the choice of row 1 the client
+    # sends the device hash (-52), then the login (-2) with the name
+    # lower-cased and the password as typed, the only frame carrying it.
+    # The connection's own hello frames may come first.
     peer = handshake(server)
-    peer.expect_frame(-2, text("ann") + text(LOGIN_PASSWORD) + text("kavra-game-client"))
+    for command, payload in ((-52, device_hash("device")),
+                             (-2, text("ann") + text(LOGIN_PASSWORD) + text("kavra-game-client"))):
+        while True:
+            got, body, _ = peer.read_frame()
+            if got not in HELLO_COMMANDS:
+                break
+        if got != command or body != payload:
+            raise Mismatch("expected cmd %d [%s], got cmd %d [%s]" % (command, hexbytes(payload), got, hexbytes(body)))
     peer.expect_end()
 
 
@@ -746,6 +776,11 @@ def scenario_shedding_round(server):
     peer.expect_end()
 
 
+# Scenarios that put more into the client's environment.
+SCENARIO_ENV = {
+    "login": login_env,
+}
+
 SCENARIOS = {
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,
@@ -822,6 +857,8 @@ def main():
         env["KAVRA_GAME_SERVER_HOST"] = "127.0.0.1"
         env["KAVRA_GAME_SERVER_PORT"] = str(server.port)
         env["KAVRA_GAME_SCENARIO"] = args.scenario
+        if args.scenario in SCENARIO_ENV:
+            env.update(SCENARIO_ENV[args.scenario](server))
         client = subprocess.Popen(command, env=env)
     status = 0
     try:

@@ -645,11 +645,7 @@ public class LoginView : ViewBase
                 }
             }
             if (!registering && scene != null)
-            {
                 scene.DrawCheckBox(g, checkBoxX, checkBoxY, checkBoxState, remember);
-                if (small != null)
-                    small.DrawString(g, rememberCommand.caption, checkBoxX + 40 * s, checkBoxY + 4 * s, 0);
-            }
         }
         PaintLogo(g);
         base.Paint(g);

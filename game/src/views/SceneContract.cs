@@ -93,4 +93,38 @@ public abstract class SceneContract
     public virtual void DrawTouchButtons(Graphics2D g, Command left, Command middle, Command right) {}
     // After a popup ran its middle command from a touch.
     public virtual void OnTouchCommandRun() {}
+
+    // The character creator's panel: its touches and its drawing (two
+    // gender buttons, two style arrows), relative to the widget panel.
+    public virtual void HandleCreatorTouch(CharacterCreateScreen screen)
+    {
+        if (!GameCanvas.pointerPressedNow)
+            return;
+        WidgetPanel panel = WidgetPanel.GetInstance();
+        for (int i = 0; i < 4; i++)
+        {
+            int[] b = CharacterCreateScreen.ButtonBox(i);
+            if (GameCanvas.IsPointerInRect(panel.x + b[0], panel.y + b[1], b[2], b[3]))
+            {
+                GameCanvas.pointerPressedNow = false;
+                screen.Press(i);
+                return;
+            }
+        }
+    }
+
+    public virtual void DrawCreator(Graphics2D g, CharacterCreateScreen screen)
+    {
+        GameFont font = GameCanvas.fontLarge;
+        string[] marks = { "1", "2", "<", ">" };
+        for (int i = 0; i < 4; i++)
+        {
+            int[] b = CharacterCreateScreen.ButtonBox(i);
+            bool lit = i < 2 ? screen.gender == i + 1 : (i == 2 ? screen.leftArrowLit : screen.rightArrowLit) > 0;
+            g.SetColor(lit ? 0xFFFFFF : 0x9AA7B0);
+            g.FillRect(b[0], b[1], b[2], b[3]);
+            if (font != null)
+                font.DrawString(g, marks[i], b[0] + b[2] / 2, b[1] + b[3] / 2 - font.Height() / 2, 2);
+        }
+    }
 }
