@@ -271,7 +271,7 @@ public class ServerScenarioTests
             StartImageScreen.ResetStatics();
             ServerChoiceScreen.ResetStatics();
             RecordStore.DeleteAll();
-            OptionsDialog.options[4] = 0;
+            OptionsDialog.Options[4] = 0;
             GameCanvas.popup = new PopupView();
             // The start image, then the login after about 4.1 s (30 ticks a second).
             StartImageScreen.GetInstance().Show();

@@ -79,7 +79,7 @@ public class StartImageScreen : ViewBase
         if (GameCanvas.scene != null)
             GameCanvas.scene.LoadTexts(language);
         OptionsDialog.Options[4] = language;
-        OptionsDialog.GetInstance().SaveOptions(0);
+        OptionsDialog.GetInstance().SaveOptions(OptionsDialog.Volume);
         LoginView login = LoginView.GetInstance();
         login.Show();
         login.ResetLoginState();
