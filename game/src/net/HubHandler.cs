@@ -250,9 +250,7 @@ public class HubHandler : FeatureHandler
         TextEntry entry = TextEntry.FindById(HubScreen.firstEntries, id);
         if (entry == null)
             return;
-        entry.values[0] -= 1;
-        if (entry.values[0] <= 0)
-            HubScreen.firstEntries.RemoveElement(entry);
+        HubStock.Take(HubScreen.firstEntries, entry, 1);
     }
 
     // ---- command records and figures ----
