@@ -509,7 +509,60 @@ public class HubScreenTests : GameFixture
     public void SellingAsksFirstThenSendsTheId()
     {
         hub.ConfirmSellStock(60);
-        new HubSellStockAction(60).Run();
+        new Request63Action(60).Run();
         CollectionAssert.AreEqual(new[] { "63:003C" }, Wire.Sent());
+    }
+
+    // ---- buying by quantity ----
+
+    static void RecordPriced(int first, int second)
+    {
+        var crop = new KeyedItem { key = 0x0107 };
+        crop.pair[0] = (short)first;
+        crop.pair[1] = (short)second;
+        CatalogueManagerB.keyedItems = new[] { crop };
+    }
+
+    [TestCase("0", 10, 0, 0)]
+    [TestCase("3", 10, 0, 1)]
+    [TestCase("3", 10, 4, 2)]
+    [TestCase("abc", 10, 0, -1)]
+    [TestCase("300", 10, 0, -1)]
+    [TestCase("-2", 10, 0, -1)]
+    public void AQuantityOffersTheTotalsThatArePositive(string typed, int first, int second, int payments)
+    {
+        RecordPriced(first, second);
+        GameCanvas.popup = new PopupView();
+        CallJournal.Clear();
+        new QuantityEnteredCallback(0x0107).OnTextEntered(typed);
+        string[] shown = CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray();
+        if (payments < 0)
+        {
+            CollectionAssert.IsEmpty(shown, "refused");
+            return;
+        }
+        Assert.AreEqual(1, shown.Length);
+        Assert.AreEqual(payments + 1, shown[0].Split(',').Length - 1, shown[0]);
+        if (payments == 1)
+        {
+            GameCanvas.popup.leftCommand.Execute();
+            CollectionAssert.AreEqual(new[] { "62:01070301" }, Wire.Sent());
+        }
+        CollectionAssert.AreEqual(payments == 1 ? new[] { "62:01070301" } : new string[0], Wire.Sent());
+    }
+
+    [Test]
+    public void ATotalBeyond32BitsIsRefused()
+    {
+        int total;
+        Assert.IsTrue(HubQuantity.Total(127, 32767, out total));
+        Assert.AreEqual(127 * 32767, total);
+        Assert.IsFalse(HubQuantity.Total(127, int.MaxValue / 100, out total));
+        NoteEntry rich = new NoteEntry { firstNumber = 120, firstAmount = int.MaxValue / 100 };
+        CatalogueManagerB.noteEntries.AddElement(rich);
+        GameCanvas.popup = new PopupView();
+        CallJournal.Clear();
+        new EntryQuantityEnteredCallback(4, 120).OnTextEntered("127");
+        CollectionAssert.IsEmpty(CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray());
     }
 }

@@ -332,7 +332,7 @@ public partial class HubScreen
 
     public void ShowServerConfirm(sbyte code, string text)
     {
-        GameCanvas.ShowConfirm(text, new HubServerConfirmAction(code));
+        GameCanvas.ShowConfirm(text, new Request73Action(code));
     }
 
     public void ShowVisitNotice(int unused)
@@ -433,7 +433,7 @@ public partial class HubScreen
             {
                 if (deferredCollects == null)
                     deferredCollects = new ListWrapper();
-                deferredCollects.AddElement(new HubCollectAction(creature.Id));
+                deferredCollects.AddElement(new Request74Action(creature.Id));
                 return;
             }
         }
@@ -441,17 +441,4 @@ public partial class HubScreen
     }
 }
 
-// A collect held back during a visit.
-public class HubCollectAction : ActionCallback
-{
-    public readonly int creatureId;
-    public HubCollectAction(int creatureId) { this.creatureId = creatureId; }
-    public void Run() { FeatureServiceC.Request74(HubScreen.OwnerId, (sbyte)creatureId); }
-}
 
-public class HubServerConfirmAction : ActionCallback
-{
-    public readonly sbyte code;
-    public HubServerConfirmAction(sbyte code) { this.code = code; }
-    public void Run() { FeatureServiceC.Request73(HubScreen.OwnerId, code); }
-}

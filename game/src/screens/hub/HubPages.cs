@@ -16,7 +16,7 @@ public partial class HubScreen
     {
         var crops = new ListWrapper();
         foreach (KeyedItem crop in CatalogueManagerB.keyedItems)
-            crops.AddElement(new HubCropCommand(BuyCaption, new HubBuyAction(crop.key, crop.pair[0], crop.pair[1]), crop));
+            crops.AddElement(new HubCropCommand(BuyCaption, new AskRecordQuantityAction(crop.key), crop));
         for (int i = 0; i < CatalogueManagerB.figureDefs.Size(); i++)
         {
             var kind = (FigureDef)CatalogueManagerB.figureDefs.ElementAt(i);
@@ -36,8 +36,7 @@ public partial class HubScreen
             var supply = (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i);
             if (supply.flag && (supply.secondAmount > 0 || supply.firstAmount > 0))
                 entries.AddElement(new HubSupplyCommand(BuyCaption,
-                                                        new HubBuyAction(HubCatalogue.Id(supply), supply.firstAmount,
-                                                                         supply.secondAmount),
+                                                        new AskEntryQuantityAction(HubCatalogue.Id(supply)),
                                                         supply));
         }
         return entries;
@@ -90,12 +89,11 @@ public partial class HubScreen
         list.Layout();
     }
 
-    public void ConfirmSellStock(short id) { GameCanvas.ShowConfirm(SellQuestion, new HubSellStockAction(id)); }
+    public void ConfirmSellStock(short id) { GameCanvas.ShowConfirm(SellQuestion, new Request63Action(id)); }
 
     public void ShowCreaturePriceChoice(FigureDef kind)
     {
-        GameCanvas.ShowCostChoice(kind.values[0], kind.values[1], new HubCreaturePriceAction(kind.id, 1),
-                                  new HubCreaturePriceAction(kind.id, 2), null);
+        GameCanvas.ShowCostChoice(kind.values[0], kind.values[1], new BuyAtPriceAction(kind.id, 1), new BuyAtPriceAction(kind.id, 2), null);
     }
 
     public void ShowSupplyChoice(sbyte kind, sbyte subKind)
@@ -173,25 +171,7 @@ public class HubNoAction : ActionCallback
     public void Run() {}
 }
 
-// A purchase of one item: its two prices offered, each sent with its currency.
-public class HubBuyAction : ActionCallback
-{
-    readonly short id;
-    readonly int priceA, priceB;
-    public HubBuyAction(short id, int priceA, int priceB) { this.id = id; this.priceA = priceA; this.priceB = priceB; }
-    public void Run()
-    {
-        GameCanvas.ShowCostChoice(priceA, priceB, new HubPurchaseAction(id, 1), new HubPurchaseAction(id, 2), null);
-    }
-}
 
-public class HubPurchaseAction : ActionCallback
-{
-    readonly short id;
-    readonly sbyte currency;
-    public HubPurchaseAction(short id, sbyte currency) { this.id = id; this.currency = currency; }
-    public void Run() { FeatureServiceC.Request62(id, 1, currency); }
-}
 
 public class HubCreatureBuyAction : ActionCallback
 {
@@ -201,12 +181,6 @@ public class HubCreatureBuyAction : ActionCallback
     public void Run() { hub.ShowCreaturePriceChoice(kind); }
 }
 
-public class HubCreaturePriceAction : ActionCallback
-{
-    readonly sbyte kind, currency;
-    public HubCreaturePriceAction(sbyte kind, sbyte currency) { this.kind = kind; this.currency = currency; }
-    public void Run() { FeatureServiceC.Request71(new TextEntry(kind, 0), currency); }
-}
 
 public class HubSellAction : ActionCallback
 {
@@ -216,16 +190,6 @@ public class HubSellAction : ActionCallback
     public void Run() { hub.ConfirmSellStock(id); }
 }
 
-public class HubSellStockAction : ActionCallback
-{
-    public readonly short id;
-    public HubSellStockAction(short id) { this.id = id; }
-    public void Run()
-    {
-        FeatureServiceC.Request63(id);
-        GameCanvas.ShowWaitingDefault();
-    }
-}
 
 // A pen's supply chosen: the pen's creatures use it next.
 public class HubPenSelectAction : ActionCallback
