@@ -302,10 +302,7 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
                     dragging = true;
                 else if (held > 3 && held < 8 && rowHit && !flingWasActive)
                     dragging = false;
-                int target = (int)scroll.Anchor + dy;
-                if (target < 0 || target > scroll.Max)
-                    target = (int)scroll.Anchor + dy / 2;
-                scroll.Target = scroll.Anchor = scroll.Offset = target;
+                WindowScroll.FollowHalfBeyondEnds(scroll, dy);
             }
             else if (GameCanvas.pointerReleasedNow && InBox())
             {

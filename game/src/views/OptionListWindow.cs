@@ -92,10 +92,7 @@ public class OptionListWindow : WindowBase
                     moved = true;
                 else if (held > 3 && held < 8 && armed && !flingAtPress)
                     moved = false;
-                int target = (int)scroll.Anchor + d;
-                if (target < 0 || target > scroll.Max)
-                    target = (int)scroll.Anchor + d / 2;
-                scroll.Target = scroll.Anchor = scroll.Offset = target;
+                WindowScroll.FollowHalfBeyondEnds(scroll, d);
             }
             else if (GameCanvas.pointerReleasedNow && GameCanvas.IsPointerInRect(x, y, width, height))
             {

@@ -48,6 +48,17 @@ public static class WindowScroll
         f.Release(releaseY, frame, FlingMaxFrames);
     }
 
+    // The finger moved by d pixels: the list follows it, at half speed where
+    // the new offset would lie beyond an end (the option list's and the
+    // server list's rule).
+    public static void FollowHalfBeyondEnds(FlingScroller f, int d)
+    {
+        int target = (int)f.Anchor + d;
+        if (target < 0 || target > f.Max)
+            target = (int)f.Anchor + d / 2;
+        f.Target = f.Anchor = f.Offset = target;
+    }
+
     // The list windows' tick: a fling moves a tenth of its speed a tick and
     // decays by a tenth; beyond an end it is braked by a quarter and stops
     // hard at `before` pixels before the start or `after` pixels after the
