@@ -116,27 +116,6 @@ public class MeldTableScreen : ExtendedViewBase
     public void OnCommand70(int a) { CallJournal.Record("MeldTableScreen.OnCommand70", a); }
 }
 
-public partial class RaceScreen
-{
-    public short targetValue;
-    public long startTime;
-    public bool pendingFlag;
-
-    public void SetRunners(RaceRunner[] set, short value, int update, int start)
-    {
-        CallJournal.Record("RaceScreen.SetRunners", set == null ? "none" : string.Join(" ", System.Array.ConvertAll(
-                               set, x => x.Id + ":" + x.ListedValue + ":" + x.ImageId + ":" +
-                                         (x.Durations == null ? 0 : x.Durations.Length))), value, update, start);
-        if (set != null)
-            Runners = set;
-    }
-    public void OnCommand2(short a, string b, short c, sbyte d, sbyte e, sbyte f)
-    {
-        CallJournal.Record("RaceScreen.OnCommand2", a, b, c, d, e, f);
-    }
-    public void OnCommand9(string text) { CallJournal.Record("RaceScreen.OnCommand9", text); }
-}
-
 // The exchange screen of the market.
 public partial class RoomScreen
 {

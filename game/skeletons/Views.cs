@@ -135,24 +135,6 @@ public class FirstGuideScreen : JournaledScreen
     public static int GuideValue;
 }
 
-public partial class RaceScreen : JournaledScreen
-{
-    static RaceScreen singleton;
-    public static RaceScreen Existing() { return singleton; }
-    public static RaceScreen GetInstance() { return singleton ?? (singleton = new RaceScreen()); }
-    // What the runners and the result window read of the race.
-    public static sbyte Countdown, NextPlace;
-    public static bool ShowNumbers;
-    public static sbyte[][] FrameRows = { new sbyte[12], new sbyte[12], new sbyte[12] };
-    public static GameImage BoostImage, DashImage;
-    public static GameImage[] DustImages = new GameImage[3], DashTrailImages = new GameImage[5];
-    public static RaceRunner[] Runners;
-    public static short SecondsLeft;
-    public static RaceResultOverlay Result;
-    // The runner the camera follows (the player's own).
-    public static int FollowedId = -1;
-}
-
 public class LayoutScreenC : JournaledScreen
 {
     static LayoutScreenC singleton;

@@ -30,8 +30,9 @@ public class CardsTests : GameFixture
         RaceScreen race = RaceScreen.GetInstance();
         RaceScreen.Runners = null;
         RaceScreen.Result = null;
-        race.targetValue = 0;
-        race.pendingFlag = true;
+        RaceScreen.SecondsLeft = 0;
+        race.infoShown = false;
+        race.followIndex = 0;
         WorldController.TravelSavedX = WorldController.TravelSavedY = 0;
         GameCanvas.textA = "";
         MessageDispatcher.GetInstance().featureHandler = MarketHandler.GetInstance();
@@ -171,6 +172,13 @@ public class CardsTests : GameFixture
         return new Row { name = name, handler = handler, command = command, payload = payload.Array(), journal = journal };
     }
 
+    static string RunnersSet()
+    {
+        return string.Join(" ", (RaceScreen.Runners ?? new RaceRunner[0]).Select(
+                                    x => x.Id + ":" + x.ListedValue + ":" + x.ImageId + ":" +
+                                         (x.Durations == null ? 0 : x.Durations.Length)));
+    }
+
     static void SixRunners()
     {
         RaceScreen.Runners = Enumerable.Range(1, 6).Select(i => new RaceRunner { Id = i }).ToArray();
@@ -215,8 +223,12 @@ public class CardsTests : GameFixture
         Wire startRunners = P().B(0);
         for (int i = 1; i <= 6; i++)
             startRunners.B(i).B(i + 10).S(i * 2).S(-i);
-        yield return On(runner, "1 mode 0", 1, startRunners.S(99),
-                        "RaceScreen.SetRunners(\"1:11:2:0 2:12:4:0 3:13:6:0 4:14:8:0 5:15:10:0 6:16:12:0\", 99, 0, 1)");
+        yield return On(runner, "1 mode 0", 1, startRunners.S(99))
+            .With(() => {}, () => {
+                Assert.AreEqual("1:11:2:0 2:12:4:0 3:13:6:0 4:14:8:0 5:15:10:0 6:16:12:0", RunnersSet());
+                Assert.AreEqual(99, RaceScreen.GetInstance().countdown);
+                Assert.IsTrue(RaceScreen.GetInstance().betting);
+            });
         Wire paths = P().B(1).B(0);
         for (int i = 1; i <= 6; i++)
         {
@@ -224,26 +236,37 @@ public class CardsTests : GameFixture
             for (int k = 0; k < i % 3; k++)
                 paths.S(k).S(-k);
         }
-        yield return On(runner, "1 new paths", 1, paths.S(7).S(8),
-                        "RaceScreen.SetRunners(\"1:0:1:1 2:0:2:2 3:0:3:0 4:0:4:1 5:0:5:2 6:0:6:0\", 7, 0, 0)")
+        yield return On(runner, "1 new paths", 1, paths.S(7).S(8))
             .With(() => GameClock.SetSource(() => 5000), () => {
-                Assert.AreEqual(8, RaceScreen.GetInstance().targetValue);
-                Assert.AreEqual(5000, RaceScreen.GetInstance().startTime);
+                Assert.AreEqual("1:0:1:1 2:0:2:2 3:0:3:0 4:0:4:1 5:0:5:2 6:0:6:0", RunnersSet());
+                Assert.AreEqual(8, RaceScreen.SecondsLeft);
+                Assert.AreEqual(5000, RaceScreen.GetInstance().clearClockStamp);
+                Assert.IsFalse(RaceScreen.GetInstance().betting);
             });
         Wire update = P().B(1).B(1);
         for (int i = 0; i < 6; i++)
             update.B(1).S(i).S(i);
-        yield return On(runner, "1 path update", 1, update.S(3).S(4), "RaceScreen.SetRunners(\"none\", 3, 1, 0)")
-            .With(SixRunners, () => CollectionAssert.AreEqual(new short[] { 5 }, RaceScreen.Runners[5].Durations));
+        yield return On(runner, "1 path update", 1, update.S(3).S(4))
+            .With(SixRunners, () => {
+                CollectionAssert.AreEqual(new short[] { 5 }, RaceScreen.Runners[5].Durations);
+                Assert.AreEqual(new object[] { true, (sbyte)48, (short)4 },
+                                new object[] { RaceScreen.GetInstance().resuming, RaceScreen.StartSignal, RaceScreen.SecondsLeft });
+            });
         yield return On(runner, "1 path update without the runners", 1, update.S(3).S(4));
-        yield return On(runner, "2", 2, P().S(1).T("b").S(3).B(4).B(5).B(6), "RaceScreen.OnCommand2(1, \"b\", 3, 4, 5, 6)");
+        yield return On(runner, "2", 2, P().S(1).T("b").S(3).B(4).B(5).B(6))
+            .With(() => {}, () => {
+                RaceScreen race = RaceScreen.GetInstance();
+                Assert.AreEqual(new object[] { true, (short)1, "b", (short)3, (sbyte)4, (sbyte)5, (sbyte)6 },
+                                new object[] { race.infoShown, race.infoIcon, race.infoName, race.infoStat,
+                                               race.infoNumber, race.infoGradeA, race.infoGradeB });
+            });
         yield return On(runner, "5 stakes a runner", 5, P().B(3).I(40))
             .With(SixRunners, () => {
                 Assert.AreEqual(40, RaceScreen.Runners[2].Number);
-                Assert.IsFalse(RaceScreen.GetInstance().pendingFlag);
+                Assert.AreEqual(2, RaceScreen.GetInstance().followIndex);
             });
         yield return On(runner, "5 for no runner only ends waiting", 5, P().B(9).I(40))
-            .With(SixRunners, () => Assert.IsTrue(RaceScreen.GetInstance().pendingFlag));
+            .With(SixRunners, () => Assert.IsTrue(RaceScreen.Runners.All(x => x.Number == 0)));
         yield return On(runner, "8 a list", 8, P().B(2).S(1).T("a").S(2).T("b"))
             .With(() => {}, () => CollectionAssert.AreEqual(new[] { "a", "b" }, ((ItemListPopup)GameCanvas.activeDialog).names));
         yield return On(runner, "8 no list", 8, P().B(0));
@@ -316,7 +339,7 @@ public class CardsTests : GameFixture
     {
         RaceScreen race = RaceScreen.GetInstance();
         return GameCanvas.busyState + "|" + SheddingTableScreen.GetInstance().FirstGame + "|" + SheddingTableScreen.GetInstance().Hand.Size() + "|" + SheddingTableScreen.GetInstance().RevealedCards.Size() + "|" + ExtendedViewBase.playedFlag +
-               ExtendedViewBase.shownFlag + "|" + race.targetValue + "|" + race.pendingFlag + "|" +
+               ExtendedViewBase.shownFlag + "|" + RaceScreen.SecondsLeft + "|" + race.infoShown + "|" +
                (RaceScreen.Result == null) + "|" + (GameCanvas.activeDialog == null) + "|" +
                string.Join(",", (RaceScreen.Runners ?? new RaceRunner[0]).Select(
                    r => r.Number + ":" + (r.Durations == null ? -1 : r.Durations.Length))) + "|" +

@@ -644,6 +644,137 @@ public class ServerScenarioTests
         }
     }
 
+    // A tap at a point of the race screen: a press, then a release on the
+    // next frame.
+    static void TapRace(RaceScreen race, int x, int y)
+    {
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+        GameCanvas.pointerPressedNow = true;
+        race.Update();
+        GameCanvas.pointerPressedNow = false;
+        GameCanvas.pointerReleasedNow = true;
+        race.Update();
+        GameCanvas.pointerReleasedNow = false;
+    }
+
+    [Test]
+    public void Race()
+    {
+        long now = 100000;
+        GameClock.SetSource(() => now);
+        try
+        {
+            GameHost.MarkMainThread();
+            MessageDispatcher.ResetStatics();
+            RaceScreen.ResetStatics();
+            GameCanvas.popup = new PopupView();
+            GameCanvas.currentScreen = null;
+            GameCanvas.activeDialog = null;
+            GameCanvas.fullScreenView = null;
+            GameCanvas.world = new WorldController();
+            WorldController.ObjectList.RemoveAllElements();
+            GameSetup.player = new PlayerCharacter { id = 77 };
+            GameSetup.player.Amounts[0] = 1000;
+            connection.SetListener(MessageDispatcher.GetInstance());
+            RunnerHandler.Install();
+            connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+            RaceScreen race = RaceScreen.GetInstance();
+            int s = ViewRoot.Scale;
+
+            // The betting phase: the racers stand on the race map and the
+            // first one is asked about (the double checks request 2 [11]).
+            WaitFor(() => race.infoShown, "the first racer's information");
+            Assert.AreSame(race, GameCanvas.currentScreen);
+            Assert.AreEqual(RaceScreen.RaceMap - 1, WorldController.CurrentMapId);
+            for (int i = 0; i < 6; i++)
+                Assert.AreEqual(new[] { 20, 80 + 12 * i }, new[] { RaceScreen.Runners[i].X, RaceScreen.Runners[i].Y });
+            Assert.AreEqual("Ace", race.infoName);
+
+            // A tap on racer 3's slot shows it pressed for five ticks, then
+            // asks for racer 13.
+            int slotX = race.panelX + race.listBoxX + 6 * s + 5, slotY = race.panelY + race.listBoxY + 3 * s + 35 * s * 2 + 5;
+            race.infoShown = false;
+            TapRace(race, slotX, slotY);
+            for (int k = 0; k < 4; k++)
+                race.Tick();
+            Assert.AreEqual(2, race.pressedRacer, "still pressed after four ticks");
+            race.Tick();
+            Assert.AreEqual(-1, race.pressedRacer);
+            WaitFor(() => race.infoShown, "racer 13's information");
+            Assert.AreEqual("Bolt", race.infoName);
+
+            // A press that leaves its button sends nothing.
+            int betX = race.panelX + race.listBoxX + race.listBoxWidth - 6 * s - 70 * s + 5;
+            int betY = race.panelY + race.listBoxY + 3 * s + 35 * s + 5;
+            GameCanvas.pointerX = betX;
+            GameCanvas.pointerY = betY;
+            GameCanvas.pointerPressedNow = true;
+            race.Update();
+            GameCanvas.pointerPressedNow = false;
+            GameCanvas.pointerDown = true;
+            GameCanvas.pointerX = 0;
+            race.Update();
+            GameCanvas.pointerDown = false;
+            GameCanvas.pointerReleasedNow = true;
+            race.Update();
+            GameCanvas.pointerReleasedNow = false;
+            for (int k = 0; k < 6; k++)
+                race.Tick();
+            Assert.IsFalse(race.pickerOpen, "a dropped press opens nothing");
+
+            // The bet button of racer 12 opens the picker; amount 4 bets on it
+            // and closes the picker before the answer.
+            TapRace(race, betX, betY);
+            for (int k = 0; k < 5; k++)
+                race.Tick();
+            Assert.IsTrue(race.pickerOpen);
+            int amountX = race.pickerX + 7 * s + (5 * s + 70 * s) + 5;
+            int amountY = race.pickerY + race.pickerHeight - 87 * s + 29 * s + 5;
+            TapRace(race, amountX, amountY);
+            for (int k = 0; k < 5; k++)
+                race.Tick();
+            Assert.IsFalse(race.pickerOpen, "closed before the confirmation");
+            WaitFor(() => RaceScreen.Runners[1].Number == race.betAmounts[4], "the bet confirmed");
+            Assert.AreEqual(1, race.followIndex);
+            Assert.IsNull(GameCanvas.activeDialog, "the confirmation ends the waiting");
+
+            // The menu's list: the popup stays after the waiting ends.
+            race.OnListenerCommand(RaceScreen.MenuRequestId, 0);
+            WaitFor(() => GameCanvas.activeDialog is ItemListPopup, "the race list");
+            CollectionAssert.AreEqual(new[] { "first", "second" }, ((ItemListPopup)GameCanvas.activeDialog).names);
+            GameCanvas.activeDialog = null;
+
+            // The race starts 44 s in: every racer has covered 800 ticks of
+            // its script (two segments of 500 ticks at speed 1 and 2).
+            race.OnListenerCommand(RaceScreen.MenuRequestId, 0);
+            WaitFor(() => !race.betting, "the race");
+            foreach (RaceRunner runner in RaceScreen.Runners)
+                Assert.AreEqual(new[] { 20 + 500 + 1000, 2 }, new[] { runner.X, (int)runner.Segment });
+            Assert.AreSame(race.nextRacerCommand, race.rightCommand);
+
+            // All finish before the result: the racers leave the map, and the
+            // result shows on the first tick after it arrives.
+            foreach (RaceRunner runner in RaceScreen.Runners)
+                runner.Segment = (sbyte)runner.Speeds.Length;
+            race.Tick();
+            Assert.IsTrue(race.raceFinished);
+            Assert.IsFalse(System.Linq.Enumerable.Contains(System.Linq.Enumerable.Cast<object>(WorldController.ObjectList), RaceScreen.Runners[0]));
+            race.OnListenerCommand(RaceScreen.MenuRequestId, 0);
+            WaitFor(() => RaceScreen.Result != null, "the result");
+            Assert.IsNull(GameCanvas.fullScreenView);
+            race.Tick();
+            Assert.IsInstanceOf<RaceResultOverlay>(GameCanvas.fullScreenView);
+            Assert.AreEqual(1000 + 400, GameSetup.player.Amounts[0]);
+            Assert.IsNull(RaceScreen.Result);
+            WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
+        }
+        finally
+        {
+            GameClock.SetSource(null);
+        }
+    }
+
     // The hall's way to a table through the room feature's handler, as the
     // dispatcher runs it.
     void ConnectTheRoomFeature()

@@ -26,7 +26,8 @@ TEST_P(ViewsFrame, TheScreenIsDrawnAsChecked)
                              std::string(KAVRA_GAME_VIEWS_GOLDEN_DIR) + "/game-views-" + GetParam() + "-golden.png");
 }
 
-const char* const kScreens[] = {"list", "notice", "race", "wheel", "picker", "guide", "textinput", "form"};
+const char* const kScreens[] = {"list",  "notice", "race",  "racebet",   "racepicker",
+                                "wheel", "picker", "guide", "textinput", "form"};
 
 INSTANTIATE_TEST_SUITE_P(game_screens, ViewsFrame, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });

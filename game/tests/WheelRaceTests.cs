@@ -82,7 +82,7 @@ public class WheelRaceTests : GameFixture
     [Test]
     public void ARunnerPlaysItsScriptAndTakesTheNextPlace()
     {
-        RaceScreen.Countdown = 0;
+        RaceScreen.StartSignal = 0;
         RaceScreen.NextPlace = 1;
         var runner = new RaceRunner { X = 10, Durations = new short[] { 3 }, Speeds = new short[] { 4 } };
         var xs = new int[4];
@@ -117,11 +117,11 @@ public class WheelRaceTests : GameFixture
         CollectionAssert.AreEqual(new[] { 0, 0, 0, 1, 1, 1, 2, 2, 2 }, dust);
 
         // During the countdown nobody moves, but the animation runs.
-        RaceScreen.Countdown = 3;
+        RaceScreen.StartSignal = 3;
         var waiting = new RaceRunner { Durations = new short[] { 3 }, Speeds = new short[] { 4 } };
         waiting.Update();
         Assert.AreEqual(new[] { 0, 1 }, new[] { waiting.X, waiting.Frame });
-        RaceScreen.Countdown = 0;
+        RaceScreen.StartSignal = 0;
         // No script at all: the runner stands.
         var idle = new RaceRunner();
         idle.Update();

@@ -78,6 +78,9 @@ public static class ViewsCheckScreens
             return GameCanvas.fullScreenView is RaceResultOverlay;
         case "wheel":
             return GameCanvas.currentScreen is WheelScreen;
+        case "racebet":
+        case "racepicker":
+            return GameCanvas.currentScreen is RaceScreen;
         case "picker":
             return GameCanvas.activeDialog is NumberPickerPopup;
         case "textinput":
@@ -106,6 +109,10 @@ public static class ViewsCheckScreens
         case "race":
             GameCanvas.fullScreenView = new RaceResultOverlay { title = "Sunny track", resultA = 2, resultB = 31,
                                                                 resultC = 50, coinsWon = 120 };
+            break;
+        case "racebet":
+        case "racepicker":
+            ShowRaceBetting(which == "racepicker");
             break;
         case "wheel":
             WheelScreen wheel = WheelScreen.GetInstance();
@@ -155,6 +162,28 @@ public static class ViewsCheckScreens
                       "2Prizes for everyone" + E + "\nSee you there.";
         notice.Setup(new KeyedTable(), "News", text, 5);
         GameCanvas.fullScreenView = notice;
+    }
+
+    // The betting panel: six runners, one with a bet, the second described;
+    // or the amount picker opened over it.
+    static void ShowRaceBetting(bool picker)
+    {
+        var runners = new RaceRunner[RaceScreen.RunnerCount];
+        for (int i = 0; i < runners.Length; i++)
+            runners[i] = new RaceRunner { Id = i + 1, ListedValue = (sbyte)(i + 1), ImageId = 1, ListedIcon = 1 };
+        GameSetup.player.Amounts[0] = 1250;
+        // Seats taken in a fixed pattern.
+        GameMath.Generator = new ScriptedRandom(1, 0, 0);
+        RaceScreen race = RaceScreen.GetInstance();
+        race.Open(runners, 37, false, true);
+        race.ConfirmBet(4, 200);
+        race.ShowRacerInfo(1, "Blue Comet", 87, 2, 2, 0);
+        if (picker)
+        {
+            race.pressedBetButton = 1;
+            race.pickerOpen = true;
+            race.pressedAmount = 4;
+        }
     }
 
     static void ShowList()

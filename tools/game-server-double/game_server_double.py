@@ -663,6 +663,44 @@ def scenario_wheel(server):
 
 
 
+# ---- the race ----
+
+RACE_IDS = [11, 12, 13, 14, 15, 16]
+
+
+def race_info(name):
+    """Command 2: icon, name, stat, number, two grades."""
+    return struct.pack(">h", 5) + text(name) + struct.pack(">hbbb", 80, 3, 1, 2)
+
+
+def scenario_race(server):
+    # The betting phase opens and asks about the first racer; a slot tap
+    # asks about racer 13; a bet of 200 on racer 12 is confirmed; the menu's
+    # list arrives after the waiting; the race starts 44 s in; then, after
+    # the racers finished, the result pays 400.
+    peer = handshake(server)
+    body = bytes([0])
+    for i, rid in enumerate(RACE_IDS):
+        body += struct.pack(">bbhh", rid, i + 1, 1, 1)
+    peer.send_frame(1, body + struct.pack(">h", 30))
+    peer.expect_frame(2, bytes([11]))
+    peer.send_frame(2, race_info("Ace"))
+    peer.expect_frame(2, bytes([13]))
+    peer.send_frame(2, race_info("Bolt"))
+    peer.expect_frame(5, bytes([12]) + struct.pack(">i", 200))
+    peer.send_frame(5, bytes([12]) + struct.pack(">i", 200))
+    peer.expect_frame(8, b"")
+    peer.send_frame(8, bytes([2]) + struct.pack(">h", 1) + text("first") + struct.pack(">h", 2) + text("second"))
+    peer.expect_frame(8, b"")
+    body = bytes([1, 0])
+    for rid in RACE_IDS:
+        body += struct.pack(">bhb", rid, 1, 2) + struct.pack(">hhhh", 500, 1, 500, 2)
+    peer.send_frame(1, body + struct.pack(">hh", 44, 9))
+    peer.expect_frame(8, b"")
+    peer.send_frame(10, bytes([1]) + text("Sunny track") + bytes([12]) + struct.pack(">iiii", 1, 31, 200, 400))
+    peer.expect_end()
+
+
 # ---- the player lists and the chat log ----
 
 def player_list_body(title, list_id, list_kind, players, options):
@@ -787,6 +825,7 @@ SCENARIOS = {
     "dice_round": scenario_dice_round,
     "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,
+    "race": scenario_race,
     "hall_rooms": scenario_hall_rooms,
     "table_join_ready": scenario_table_join_ready,
     "player": scenario_player,

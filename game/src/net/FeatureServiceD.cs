@@ -400,25 +400,18 @@ public class RunnerHandler : FeatureHandler
             case 1: Runners(r, screen); break;
             case 2:
             {
-                short a = r.Short();
-                string b = r.Text();
-                short c = r.Short();
-                sbyte d = r.Byte(), e = r.Byte(), f = r.Byte();
-                screen.OnCommand2(a, b, c, d, e, f);
+                short icon = r.Short();
+                string name = r.Text();
+                short stat = r.Short();
+                sbyte number = r.Byte(), gradeA = r.Byte(), gradeB = r.Byte();
+                screen.ShowRacerInfo(icon, name, stat, number, gradeA, gradeB);
                 break;
             }
             case 5:
             {
                 sbyte id = r.Byte();
-                int value = r.Int();
-                foreach (RaceRunner runner in RaceScreen.Runners ?? new RaceRunner[0])
-                    if (runner != null && runner.Id == id)
-                    {
-                        runner.Number = value;
-                        screen.pendingFlag = false;
-                        break;
-                    }
-                GameCanvas.EndWaiting();
+                int amount = r.Int();
+                screen.ConfirmBet(id, amount);
                 break;
             }
             case 8:
@@ -431,13 +424,14 @@ public class RunnerHandler : FeatureHandler
                     ids[i] = r.Short();
                     labels[i] = r.Text();
                 }
+                // The waiting popup goes first: ending it afterwards would
+                // drop the list with it.
+                GameCanvas.EndWaiting();
                 if (n > 0)
                     GameCanvas.activeDialog = new ItemListPopup(ids, labels);
-                else
-                    GameCanvas.EndWaiting();
                 break;
             }
-            case 9: screen.OnCommand9(r.Text()); break;
+            case 9: screen.SpectatorShout(r.Text()); break;
             case 10:
             {
                 // The panel keeps no kind.
@@ -488,7 +482,7 @@ public class RunnerHandler : FeatureHandler
                 runners[i].ListedIcon = r.Short();
             }
             short value = r.Short();
-            screen.SetRunners(runners, value, 0, 1);
+            screen.Open(runners, value, false, true);
             return;
         }
         bool update = r.Bool();
@@ -504,9 +498,9 @@ public class RunnerHandler : FeatureHandler
             }
             short value = r.Short();
             short target = r.Short();
-            screen.targetValue = target;
-            screen.startTime = GameClock.Millis();
-            screen.SetRunners(runners, value, 0, 0);
+            RaceScreen.SecondsLeft = target;
+            screen.clearClockStamp = GameClock.Millis();
+            screen.Open(runners, value, false, false);
             return;
         }
         RaceRunner[] current = RaceScreen.Runners;
@@ -524,8 +518,8 @@ public class RunnerHandler : FeatureHandler
             current[i].Durations = xs[i];
             current[i].Speeds = ys[i];
         }
-        screen.targetValue = updateTarget;
-        screen.startTime = GameClock.Millis();
-        screen.SetRunners(null, updateValue, 1, 0);
+        RaceScreen.SecondsLeft = updateTarget;
+        screen.clearClockStamp = GameClock.Millis();
+        screen.Open(null, updateValue, true, false);
     }
 }

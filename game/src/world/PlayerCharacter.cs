@@ -36,6 +36,10 @@ public partial class PlayerCharacter : Actor
     public sbyte BlinkLength;
     public int IdleTicks = -1;
     public int SeatOffset;
+    // A seated spectator's idling: when it last changed its pose (whole
+    // seconds) and how long it keeps the next one.
+    public long LastIdleSecond;
+    public short IdleWait;
     // At a table: the ready flag and the seat value the server gives.
     public sbyte ReadyFlag;
     public short SeatValue;

@@ -38,7 +38,7 @@ public class RaceRunner : Actor
         Frame = (Frame + 1) % 24;
         if (X >= MapEnd())
             return;
-        bool started = RaceScreen.Countdown <= 0;
+        bool started = RaceScreen.StartSignal <= 0;
         if (Durations != null && Speeds != null && Segment < Durations.Length && Segment < Speeds.Length && started)
         {
             short speed = Speeds[Segment];
