@@ -68,12 +68,6 @@ public static partial class GameMath
     public static void HubRecount() { CallJournal.Record("GameMath.HubRecount"); }
 }
 
-public partial class WorldMapView
-{
-    public ListWrapper spots = new ListWrapper();
-}
-
-
 // The four-seat card game's screen. Arrays are journaled row by row.
 public class MeldTableScreen : ExtendedViewBase
 {

@@ -26,6 +26,8 @@ public partial class MapScreen
     public static sbyte targetByte;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
     public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
+    public void OpenPasswordDialog() { CallJournal.Record("MapScreen.OpenPasswordDialog"); }
+    public void LogOut() { CallJournal.Record("MapScreen.LogOut"); }
     public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
     public void ShowWorldMap() { CallJournal.Record("MapScreen.ShowWorldMap"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }

@@ -43,23 +43,6 @@ public class NoticeEntry
     }
 }
 
-public class RegionSpot
-{
-    public sbyte kind;
-    public short id;
-    public string label;
-    public int x, y;
-
-    public RegionSpot(sbyte kind, short id, string label, int x, int y)
-    {
-        this.kind = kind;
-        this.id = id;
-        this.label = label;
-        this.x = x;
-        this.y = y;
-    }
-}
-
 public partial class RoomScreen : JournaledScreen, TextReceiver
 {
     // The player figure chosen on the map.

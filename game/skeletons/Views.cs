@@ -59,49 +59,23 @@ public class JournaledWindow : WindowBase
     public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-public partial class WorldMapView : JournaledScreen
+// The account offer's two actions (the account form's), until it is built.
+public class AccountOfferConfirmAction : ActionCallback
 {
-    public static SpriteSheet ToastBox;
-    public static string serverName = "";
-    static WorldMapView singleton;
-    public static WorldMapView GetInstance() { return singleton ?? (singleton = new WorldMapView()); }
-    public static int modeA, modeB;
-    public ActionCallback pendingAction;
-    public void Setup(SpriteSheet sheet, sbyte[] tiles, ListWrapper spots, int width, int cell, Command command)
-    {
-        CallJournal.Record("WorldMapView.Setup", tiles, spots.Size(), width, cell, command.caption);
-        this.spots = spots;
-    }
-    public void ShowOver(ViewBase under) { CallJournal.Record("WorldMapView.ShowOver", under.GetType().Name); }
-    public void SetPendingNotice(sbyte mode, string s, string a, string b)
-    {
-        CallJournal.Record("WorldMapView.SetPendingNotice", mode, s, a, b == null ? -1 : b.Length);
-    }
-    public static WorldMapView Existing() { return singleton; }
+    public string text;
+    public AccountOfferConfirmAction(string text) { this.text = text; }
+    public void Run() { CallJournal.Record("AccountOfferConfirmAction.Run", text); }
 }
 
-// The status bar's pictures: the currency icons the list screen's header shows.
-public static class StatusView
+public class AccountOfferMessageAction : ActionCallback
 {
-    public static GameImage[] AmountIcons = new GameImage[5];
+    public string text;
+    public AccountOfferMessageAction(string text) { this.text = text; }
+    public void Run() { CallJournal.Record("AccountOfferMessageAction.Run", text); }
 }
 
 // Screens only compared with the current screen, each a singleton made on
 // first use where the canvas asks for it.
-public class PaymentScreen : JournaledScreen
-{
-    static PaymentScreen singleton;
-    public static PaymentScreen Existing() { return singleton; }
-    public static PaymentScreen GetInstance() { return singleton ?? (singleton = new PaymentScreen()); }
-    public void LayoutSecond() { CallJournal.Record("PaymentScreen.LayoutSecond"); }
-    public void SetEntries(System.Collections.ArrayList list) { CallJournal.Record("PaymentScreen.SetEntries", list); }
-    public void ShowOver(ViewBase under)
-    {
-        CallJournal.Record("PaymentScreen.ShowOver");
-        GameCanvas.currentScreen = this;
-    }
-}
-
 public class LayoutScreenD : JournaledScreen
 {
     static LayoutScreenD singleton;

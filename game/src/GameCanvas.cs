@@ -125,6 +125,10 @@ public partial class GameCanvas
         HallImages.ResetStatics();
         OptionsDialog.ResetStatics();
         IconPickerPopup.ResetStatics();
+        WorldMapView.ResetStatics();
+        PaymentScreen.ResetStatics();
+        StatIcons.ResetStatics();
+        TouchEntryScreen.ResetStatics();
         pointerX = pointerY = pressX = pressY = 0;
         frameCounter = 0;
         canvasWidth = viewHeight = halfWidth = halfViewHeight = layoutWidth = visibleHeight = canvasHeight = 0;
@@ -307,7 +311,7 @@ public partial class GameCanvas
         if (sideView != null)
             sideView.SetHeight(canvasHeight);
         if (Current(PaymentScreen.Existing()))
-            PaymentScreen.Existing().LayoutSecond();
+            PaymentScreen.Existing().Refresh();
         if (TextInputScreen.Existing() != null)
             TextInputScreen.Existing().SetHeight(canvasHeight);
         if (fullScreenView != null && fullScreenView == FormOverlay.Existing())
@@ -376,7 +380,7 @@ public partial class GameCanvas
             }
             host = GameSetup.serverHosts[group][region][server];
             port = GameSetup.serverPorts[group][region][server];
-            WorldMapView.serverName = GameSetup.serverNames[group][region][server + 1];
+            WorldMapView.serverLabel = GameSetup.serverNames[group][region][server + 1];
             GameSetup.serverLabel = region > 0 ? GameSetup.LabelB : GameSetup.LabelC;
         }
         ServerConnection connection = ServerConnection.GetInstance();

@@ -170,7 +170,7 @@ public partial class GameCanvas
     {
         int s = GameHost.displayClass;
         int y = 15 * s + (30 * s) / 2;
-        SpriteSheet box = WorldMapView.ToastBox;
+        SpriteSheet box = WorldMapView.bannerSheet;
         if (box != null)
         {
             box.DrawFrame(0, halfWidth - (85 * s) / 2, y, 0, Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY, g);

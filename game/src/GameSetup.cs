@@ -28,6 +28,8 @@ public partial class GameSetup
     public const sbyte DefaultChannelCode = 11;
 
     public static string serverLabel = LabelC;
+    // The game's identifier the store purchase carries (a setting).
+    public static string gameId = Environment.GetEnvironmentVariable("KAVRA_GAME_ID") ?? "kavra";
     public static bool useDefaultServer;
     public static string defaultHost = HostSetting();
     public static int defaultPort = PortSetting();

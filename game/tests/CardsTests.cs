@@ -405,10 +405,10 @@ public class CardsTests : GameFixture
     public void ARegionPickKeepsTheSpotAndAsks()
     {
         WorldMapView view = WorldMapView.GetInstance();
-        view.spots = new ListWrapper();
-        view.spots.AddElement(new RegionSpot(3, 1, "a", 0, 0));
-        view.spots.AddElement(new RegionSpot(6, 2, "b", 0, 0));
-        view.selectedIndex = 1;
+        view.places = new ListWrapper();
+        view.places.AddElement(new WorldMapPlace("a", 0, 0, 3, 1));
+        view.places.AddElement(new WorldMapPlace("b", 0, 0, 6, 2));
+        view.selectedPlace = 1;
         new RegionPickAction(4).Run();
         CollectionAssert.AreEqual(new[] { "-93:0406" }, Wire.Sent());
         Assert.AreEqual(new[] { 6, 4 }, new int[] { MapScreen.regionSpotKind, MapScreen.regionChoice });

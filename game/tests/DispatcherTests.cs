@@ -126,7 +126,7 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.AreEqual("x", ((SimpleTemplate)CatalogueManagerA.remoteTemplates.Get("12")).name);
         r.wholeAt = length => true;
         yield return r;
-        r = R(-96, P(), "MapScreen.RecenterOnPlayer()", "WorldMapView.Show()");
+        r = R(-96, P(), "MapScreen.RecenterOnPlayer()");
         r.check = () => Assert.AreSame(WorldMapView.GetInstance(), GameCanvas.currentScreen);
         yield return r;
         // Bytes that are no image keep the map as it was.
@@ -144,9 +144,17 @@ public class DispatcherTests : GameFixture
         };
         yield return r;
         r = R(-92, P().B(1).CI(2).Raw(1, 2).CI(2).B(4).Raw(5, 6).CB(1).B(0).S(3).T("s").B(1).B(2),
-              "GameMath.CreateImage([2])", "WorldMapView.Setup([2], 1, 4, 16, \"Go\")",
-              "WorldMapView.ShowOver(\"MapScreen\")");
-        r.check = () => Assert.AreEqual(-1, WorldController.CurrentMapId);
+              "GameMath.CreateImage([2])");
+        // The place keeps its cells: the view applies the cell size once.
+        r.check = () => {
+            Assert.AreEqual(-1, WorldController.CurrentMapId);
+            WorldMapView view = WorldMapView.GetInstance();
+            Assert.AreSame(view, GameCanvas.currentScreen);
+            var place = (WorldMapPlace)view.places.ElementAt(0);
+            Assert.AreEqual(new object[] { "s", 1, 2, (sbyte)0, (short)3 },
+                            new object[] { place.name, place.column, place.row, place.code, place.imageId });
+            Assert.AreEqual(new object[] { 4, 16, false }, new object[] { (int)view.columns, (int)view.cellSize, WorldMapView.localMap });
+        };
         yield return r;
         yield return R(-90, P().B(0).T("q"), "PopupView.ShowTwo(\"q\", \"Yes\", none)");
         yield return R(-89, P().B(1).T("m"), "RoomScreen.OnMoveResult(True, \"m\")");
@@ -279,11 +287,13 @@ public class DispatcherTests : GameFixture
         r = R(-30, P().T("n").T("pw"), "PopupView.ShowOne(\"Connecting...\", \"Close\")");
         r.check = () => Assert.IsNull(MessageDispatcher.GetInstance().featureHandler);
         yield return r;
-        yield return R(-25, P().B(2).T("a").T("b"), "WorldMapView.SetPendingNotice(2, none, \"a\", 1)",
-                       "Test.Handle(-25)");
+        r = R(-25, P().B(0).T("offer"), "Test.Handle(-25)");
+        r.check = () => Assert.AreEqual("offer", ((AccountOfferConfirmAction)WorldMapView.pendingAction).text);
+        yield return r;
         yield return R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3),
                        "MapScreen.OnItemResult(3, 4, 1, \"t\", 1, 2, 3)");
-        r = R(-23, P().T("a").T("b").T("c").T("d"), "PaymentScreen.SetEntries([1])", "PaymentScreen.ShowOver()");
+        r = R(-23, P().T("a").T("b").T("c").T("d"));
+        r.check = () => Assert.AreSame(PaymentScreen.Existing(), GameCanvas.currentScreen);
         r.wholeAt = length => length == 0;
         yield return r;
         r = R(-22, P().I(5).B(3).B(4).Raw(1, 2, 3, 4, 5).I(9).T("p").CB(1).S(2).T("s1").S(1).B(2).B(3).T("s2").S(4)

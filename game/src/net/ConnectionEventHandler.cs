@@ -136,8 +136,8 @@ public class ConnectionEventHandler
     public void ShowInfoList(ArrayList list)
     {
         PaymentScreen screen = PaymentScreen.GetInstance();
-        screen.SetEntries(list);
-        screen.ShowOver(GameCanvas.currentScreen);
+        screen.LoadEntries(list);
+        screen.Open(GameCanvas.currentScreen);
         GameCanvas.EndWaiting();
     }
 

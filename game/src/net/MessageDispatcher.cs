@@ -295,7 +295,7 @@ public class MessageDispatcher : ConnectionListener
                 MapScreen.GetInstance().RecenterOnPlayer();
                 WorldMapView view = WorldMapView.GetInstance();
                 view.Show();
-                view.pendingAction = null;
+                WorldMapView.pendingAction = null;
             });
         case -94:
         {
@@ -563,7 +563,7 @@ public class MessageDispatcher : ConnectionListener
             {
                 s = r.Text();
             }
-            return PassOn(() => WorldMapView.GetInstance().SetPendingNotice(mode, s, a, b));
+            return PassOn(() => WorldMapView.GetInstance().SetAccountOffer(mode, s, a, b));
         }
         case -24:
         {
@@ -840,6 +840,8 @@ public class MessageDispatcher : ConnectionListener
         sbyte[] imageBytes = r.Blob(r.Int());
         int tileCount = r.Int();
         sbyte width = r.Byte();
+        if (width < 1)
+            throw new BadPayloadException("the world map has no columns.");
         sbyte[] tiles = r.Blob(tileCount);
         int s = r.Count(r.Byte(), 7);
         var kinds = new sbyte[s];
@@ -856,19 +858,21 @@ public class MessageDispatcher : ConnectionListener
             rows[i] = r.Byte();
         }
         return Stop(() => {
+            // Places stand at columns and rows in cells; the view applies the cell size.
             int cell = 16 * ViewRoot.Scale;
-            var spots = new ListWrapper();
+            var places = new ListWrapper();
             for (int i = 0; i < s; i++)
-                spots.AddElement(new RegionSpot(kinds[i], ids[i], labels[i], columns[i] * cell, rows[i] * cell));
-            WorldMapView.modeA = 0;
-            WorldMapView.modeB = 1;
+                places.AddElement(new WorldMapPlace(labels[i], columns[i], rows[i], kinds[i], ids[i]));
+            WorldMapView.localMap = false;
+            WorldMapView.notBuilt = true;
             var sheet = new SpriteSheet();
             sheet.image = GameMath.CreateImage(imageBytes);
             sheet.frameSize = cell;
             var command = new Command(TextTables.regionPickCaption, new RegionPickAction(choice));
             WorldMapView view = WorldMapView.GetInstance();
-            view.Setup(sheet, tiles, spots, width, cell, command);
-            view.ShowOver(MapScreen.GetInstance());
+            if (!view.Init(sheet, tiles, places, width, cell, command))
+                return;
+            view.Open();
             WorldController.CurrentMapId = -1;
             WorldController.SpecialMode = -108;
             WorldController.PendingTravelA = -1;

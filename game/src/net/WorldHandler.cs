@@ -427,11 +427,13 @@ public class RegionPickAction : ActionCallback
     public void Run()
     {
         WorldMapView view = WorldMapView.GetInstance();
-        var spot = (RegionSpot)view.spots.ElementAt(view.selectedIndex);
+        if (view.selectedPlace < 0 || view.selectedPlace >= view.places.Size())
+            return;
+        var place = (WorldMapPlace)view.places.ElementAt(view.selectedPlace);
         GameCanvas.ShowWaitingDefault();
-        MapScreen.regionSpotKind = spot.kind;
+        MapScreen.regionSpotKind = place.code;
         MapScreen.regionChoice = choice;
-        RequestService.GetInstance().RequestMinus93(choice, spot.kind);
+        RequestService.GetInstance().RequestMinus93(choice, place.code);
     }
 }
 

@@ -543,7 +543,7 @@ public class ListScreen : ViewBase
         int o = System.Math.Abs(HeaderScroll) > 200 ? 0 : HeaderScroll;
         int y0 = -2 - HeaderOffset;
         g.SetClip(-5 * s, y0 + 13 * s - 20 * s, PanelWidth - 5 * s, 100);
-        GameImage[] icons = StatusView.AmountIcons;
+        GameImage[] icons = StatIcons.GetInstance().icons;
         PlayerCharacter player = GameSetup.player;
         int[] iconIndex = { 0, 1, 4, 2 };
         int[] iconX = { 15, 115, 200, 280 };

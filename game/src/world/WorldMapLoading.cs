@@ -215,7 +215,7 @@ public partial class WorldController
     }
 
     // The bytes of a data resource; none when it is missing.
-    static sbyte[] ReadResource(string name)
+    internal static sbyte[] ReadResource(string name)
     {
         if (!(Resources.Load(name) is TextAsset))
         {

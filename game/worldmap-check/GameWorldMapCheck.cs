@@ -1,0 +1,91 @@
+// The world map and the payment screen drawn by the real player for the
+// captured-frame tests: KAVRA_WORLDMAP_CHECK names the case.
+using KavraEngine;
+
+public class GameWorldMapCheck : MonoBehaviour
+{
+    bool shown;
+
+    void Update()
+    {
+        if (GameHost.canvas == null || shown)
+            return;
+        string which = System.Environment.GetEnvironmentVariable("KAVRA_WORLDMAP_CHECK") ?? "worldmap";
+        shown = WorldMapCheckCases.Show(which);
+        Debug.Log("GameWorldMapCheck: " + which + (shown ? " is shown" : " is not a check"));
+    }
+}
+
+public static class WorldMapCheckCases
+{
+    // A sheet of two columns of three tiles: grass, sand and water shades.
+    static SpriteSheet Tiles(int cell)
+    {
+        var texture = new Texture2D(2 * cell, 3 * cell);
+        var colours = new[] { new Color(0.3f, 0.6f, 0.3f, 1f), new Color(0.8f, 0.75f, 0.5f, 1f), new Color(0.2f, 0.4f, 0.7f, 1f),
+                              new Color(0.25f, 0.5f, 0.25f, 1f), new Color(0.7f, 0.65f, 0.4f, 1f), new Color(0.15f, 0.3f, 0.6f, 1f) };
+        for (int y = 0; y < 3 * cell; y++)
+            for (int x = 0; x < 2 * cell; x++)
+                texture.SetPixel(x, y, colours[(x / cell) * 3 + (3 * cell - 1 - y) / cell]);
+        texture.Apply();
+        var image = new GameImage { texture = texture, width = 2 * cell, height = 3 * cell };
+        return new SpriteSheet(image, cell, cell);
+    }
+
+    public static bool Show(string which)
+    {
+        ViewRoot.Scale = GameCanvas.uiScale;
+        switch (which)
+        {
+        case "worldmap":
+        {
+            int cell = 16 * ViewRoot.Scale;
+            const int columns = 30, rows = 24;
+            var layout = new sbyte[columns * rows];
+            for (int i = 0; i < layout.Length; i++)
+            {
+                int c = i % columns, r = i / columns;
+                layout[i] = (sbyte)(c > 20 ? 2 : (c + r) % 7 == 0 ? 4 : (c * 3 + r) % 5 == 0 ? 3 : c > 17 ? 1 : 0);
+            }
+            layout[5] = -1;
+            var places = new ListWrapper();
+            string[] names = { "Harbour", "Market", "Mill", "Tower" };
+            int[][] cells = { new[] { 6, 8 }, new[] { 12, 12 }, new[] { 9, 18 }, new[] { 16, 6 } };
+            for (int i = 0; i < names.Length; i++)
+            {
+                var place = new WorldMapPlace(names[i], cells[i][0], cells[i][1], (sbyte)i, (short)(900 + i));
+                place.counter = i * 4;
+                places.AddElement(place);
+            }
+            WorldMapView view = WorldMapView.GetInstance();
+            WorldMapView.localMap = false;
+            view.Init(Tiles(cell), layout, places, columns, cell, new Command("Go", (sbyte)3));
+            view.selectedPlace = 1;
+            view.Open();
+            view.selectionHidden = false;
+            WorldMapView.scrollX = WorldMapView.targetX;
+            WorldMapView.scrollY = WorldMapView.targetY;
+            view.leftCommand = new Command("Menu", (sbyte)1);
+            return true;
+        }
+        case "payment":
+        {
+            GameSetup.player.name = "Ann";
+            var list = new System.Collections.ArrayList {
+                new InfoEntry("Pay on the web page", "https://pay.example/?p=" + PaymentScreen.LinkMarker, "", "a"),
+                new InfoEntry("Enter a card code", PaymentScreen.FormMarker + "card", "", "b"),
+                new InfoEntry("Send a text message", PaymentScreen.RequestMarker + "sms", "", "c"),
+            };
+            PaymentScreen screen = PaymentScreen.GetInstance();
+            screen.LoadEntries(list);
+            screen.Open(null);
+            // The canvas's resize lays it out again with the list's size.
+            screen.Relayout();
+            screen.dragging = false;
+            screen.selectedIndex = 1;
+            return true;
+        }
+        }
+        return false;
+    }
+}
