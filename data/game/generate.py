@@ -286,7 +286,8 @@ def main(argv):
     folders = checked(manifest, "imageFolders", dict, "manifest")
     # The shared images, then the display profiles' own, then the hall's.
     for i, image in enumerate(manifest.get("images", []) + manifest.get("profileImages", []) +
-                              manifest.get("hallImages", []) + manifest.get("hubImages", [])):
+                              manifest.get("hallImages", []) + manifest.get("hubImages", []) +
+                              manifest.get("screenImages", [])):
         where = "image %d" % i
         name = checked(image, "name", str, where)
         width, height = checked(image, "width", int, where), checked(image, "height", int, where)

@@ -40,8 +40,9 @@ public class GameResourceTests
         string[][] images = Listed("image");
         // 17 shared images, 117 of the display profiles, 12 of the list
         // screen, popups, wheel and arrival, 2 of the weather, 30 of the
-        // hall and 26 of the hub, at each of two scales.
-        Assert.AreEqual(408, images.Length);
+        // hall, 26 of the hub and 16 of the world map, payment, stat icons
+        // and touch entry, at each of two scales.
+        Assert.AreEqual(440, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

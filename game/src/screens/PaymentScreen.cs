@@ -78,7 +78,7 @@ public class PaymentScreen : ViewBase
     public override void Refresh()
     {
         if (icon == null)
-            icon = GameImage.CreateFromTextureResource(TextTables.ImageFolder(GameCanvas.uiScale) + IconName);
+            icon = GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale) + IconName);
         string title;
         string[] tabs;
         if (OnAmountMap)

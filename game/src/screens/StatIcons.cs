@@ -12,7 +12,7 @@ public class StatIcons
     {
         string prefix = TextTables.ImageFolder(GameCanvas.uiScale);
         for (int k = 0; k < Count; k++)
-            icons[k] = GameImage.CreateFromTextureResource(prefix + IconName + k);
+            icons[k] = GameImage.CreateFromBytesResource(prefix + IconName + k);
     }
 
     public static StatIcons GetInstance() { return instance ?? (instance = new StatIcons()); }

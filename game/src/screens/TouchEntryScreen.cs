@@ -8,7 +8,7 @@ public class TouchEntryScreen : ViewBase
 {
     public const string LogLine = "TouchEntryScreen: entering the touch layout";
     public const string CentreImageName = "touchcentre";
-    public const string BackdropResource = "touchbackdrop";
+    public const string BackdropResource = "images1/touchbackdrop";
     public const int OrientationFollowing = 2;
     public const int HandOverTick = 10;
 
@@ -39,7 +39,7 @@ public class TouchEntryScreen : ViewBase
         if (GameCanvas.instance != null)
             GameCanvas.instance.SetCanvasSize((int)ScreenScale.designWidth, (int)ScreenScale.designHeight);
         GameSelectScreen.LandscapeMode = true;
-        centreImage = GameImage.CreateFromTextureResource(TextTables.ImageFolder(GameCanvas.uiScale) + CentreImageName);
+        centreImage = GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale) + CentreImageName);
         if (backdropImage == null)
             backdropImage = GameImage.CreateFromBytesResource(BackdropResource);
         GameCanvas.currentScreen = this;

@@ -107,12 +107,12 @@ public class WorldMapView : ViewBase
     {
         cellSize = 16;
         int s = S;
-        labelPointerSheet = new SpriteSheet(GameImage.CreateFromTextureResource(Prefix + "labelpointer"), 13 * s, 11 * s);
+        labelPointerSheet = new SpriteSheet(GameImage.CreateFromBytesResource(Prefix + "labelpointer"), 13 * s, 11 * s);
         markerImage = GameImage.CreateFromBytesResource(Prefix + "worldpin");
         selectedMarkerImage = GameImage.CreateFromBytesResource(Prefix + "worldpinselected");
-        bannerSheet = new SpriteSheet(GameImage.CreateFromTextureResource(Prefix + "banner"), 85 * s, 35 * s);
+        bannerSheet = new SpriteSheet(GameImage.CreateFromBytesResource(Prefix + "banner"), 85 * s, 35 * s);
         for (int k = 0; k < 2; k++)
-            cloudImages[k] = GameImage.CreateFromTextureResource(Prefix + "cloud" + k);
+            cloudImages[k] = GameImage.CreateFromBytesResource(Prefix + "cloud" + k);
     }
 
     // The places of a local layout: every 'E' byte, in reading order, is a
@@ -175,7 +175,7 @@ public class WorldMapView : ViewBase
         targetX = scrollX = scrollY = targetY = 0f;
         CentreOnSelected();
         if (localMap)
-            placePictures = new SpriteSheet(GameImage.CreateFromTextureResource(Prefix + "worldplaces"), 40 * S, 40 * S);
+            placePictures = new SpriteSheet(GameImage.CreateFromBytesResource(Prefix + "worldplaces"), 40 * S, 40 * S);
         tileSheet = sheet;
         return true;
     }

@@ -43,7 +43,7 @@ public partial class MapScreen
     {
         WorldController.SpecialMode = -1;
         WorldMapView.mapImage =
-            GameImage.CreateFromTextureResource(TextTables.ImageFolder(GameCanvas.uiScale) + WorldImageName);
+            GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale) + WorldImageName);
         sbyte[] layout = WorldController.ReadResource(WorldLayoutResource) ?? new sbyte[0];
         int columns = WorldMapView.LocalColumns;
         ListWrapper places = WorldMapView.PlacesFromLayout(layout, columns, WorldPlaceNames);
