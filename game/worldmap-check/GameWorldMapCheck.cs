@@ -57,6 +57,8 @@ public static class WorldMapCheckCases
                 place.counter = i * 4;
                 places.AddElement(place);
             }
+            // Scripted chance: the clouds stand where they stood when checked.
+            GameMath.Generator = new ScriptedRandom(3, 7, 1, 5, 2, 8, 4, 6, 0, 9);
             WorldMapView view = WorldMapView.GetInstance();
             WorldMapView.localMap = false;
             view.Init(Tiles(cell), layout, places, columns, cell, new Command("Go", (sbyte)3));
