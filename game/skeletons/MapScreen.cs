@@ -29,7 +29,6 @@ public partial class MapScreen
     public void OpenPasswordDialog() { CallJournal.Record("MapScreen.OpenPasswordDialog"); }
     public void LogOut() { CallJournal.Record("MapScreen.LogOut"); }
     public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
-    public void ShowWorldMap() { CallJournal.Record("MapScreen.ShowWorldMap"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }

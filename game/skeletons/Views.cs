@@ -59,21 +59,6 @@ public class JournaledWindow : WindowBase
     public override void PaintSecondary(Graphics2D g) { CallJournal.Record(Name + ".PaintSecondary"); }
 }
 
-// The account offer's two actions (the account form's), until it is built.
-public class AccountOfferConfirmAction : ActionCallback
-{
-    public string text;
-    public AccountOfferConfirmAction(string text) { this.text = text; }
-    public void Run() { CallJournal.Record("AccountOfferConfirmAction.Run", text); }
-}
-
-public class AccountOfferMessageAction : ActionCallback
-{
-    public string text;
-    public AccountOfferMessageAction(string text) { this.text = text; }
-    public void Run() { CallJournal.Record("AccountOfferMessageAction.Run", text); }
-}
-
 // Screens only compared with the current screen, each a singleton made on
 // first use where the canvas asks for it.
 public class LayoutScreenD : JournaledScreen

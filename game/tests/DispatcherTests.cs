@@ -278,7 +278,9 @@ public class DispatcherTests : GameFixture
         };
         r.check = () => Assert.AreEqual(0, found.items.Size(), "the item is put away");
         yield return r;
-        yield return R(-35, P().B(1), "MapScreen.ShowWorldMap()");
+        r = R(-35, P().B(1));
+        r.check = () => Assert.AreSame(WorldMapView.Existing(), GameCanvas.currentScreen);
+        yield return r;
         r = R(-33, P().I(5).B(5).I(1).I(2).I(3), "PlayerCharacter.SetShownAmount(5)",
               "PlayerCharacter.RefreshAmounts(1, 2, 3)");
         // The shown amount's own entry, then one per changed amount.
@@ -288,7 +290,7 @@ public class DispatcherTests : GameFixture
         r.check = () => Assert.IsNull(MessageDispatcher.GetInstance().featureHandler);
         yield return r;
         r = R(-25, P().B(0).T("offer"), "Test.Handle(-25)");
-        r.check = () => Assert.AreEqual("offer", ((AccountOfferConfirmAction)WorldMapView.pendingAction).text);
+        r.check = () => Assert.IsInstanceOf<AccountOfferConfirmAction>(WorldMapView.pendingAction);
         yield return r;
         yield return R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3),
                        "MapScreen.OnItemResult(3, 4, 1, \"t\", 1, 2, 3)");
