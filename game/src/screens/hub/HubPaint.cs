@@ -113,12 +113,14 @@ public partial class HubScreen
             GUI.matrix = before * Matrix4x4.Scale(new Vector3(z, z, 1f));
         try
         {
-            GameCanvas.ResetClipToView(g);
-            if (GameCanvas.scene != null)
-                GameCanvas.scene.FillBlack(g, 0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
-            GameCanvas.ResetClipToView(g);
-            g.Translate(-(int)MapCamera.X, -(int)MapCamera.Y);
-            PaintMapCells(g, s);
+            WorldController world = GameCanvas.world;
+            if (world != null)
+                world.PaintMap(g);
+            else
+            {
+                GameCanvas.ResetClipToView(g);
+                g.Translate(-(int)MapCamera.X, -(int)MapCamera.Y);
+            }
             PaintStrip(g, s);
             for (int i = 0; i < Plots.Size(); i++)
             {
@@ -127,8 +129,8 @@ public partial class HubScreen
                 if (image != null)
                     g.DrawImage(image, (plot.x - 14) * s, (plot.y - 20) * s, 0);
             }
-            PaintObjects(g, WorldController.MarkerList);
-            PaintObjects(g, WorldController.ObjectList);
+            if (world != null)
+                world.DrawObjects(g);
             PaintTapMarker(g);
             PaintOwnerName(g);
             GameCanvas.ResetClipToView(g);
@@ -138,30 +140,6 @@ public partial class HubScreen
             GUI.matrix = before;
         }
         MapEffects.Paint(g, 1);
-    }
-
-    // The map's cells from the ground sheet (frames by column of rows).
-    static void PaintMapCells(Graphics2D g, int s)
-    {
-        short[] cells = WorldController.GroundTiles;
-        SpriteSheet sheet = WorldController.GroundSheet;
-        int w = WorldController.MapWidth, size = Cell * s;
-        if (cells == null || w <= 0)
-            return;
-        int first = System.Math.Max(0, (int)MapCamera.X / size), last = ((int)MapCamera.X + GameCanvas.canvasWidth) / size;
-        for (int i = 0; i < cells.Length; i++)
-        {
-            int c = i % w, r = i / w, tile = cells[i];
-            if (c < first || c > last || tile < 0)
-                continue;
-            if (sheet != null && sheet.image != null && sheet.rows > 0)
-                sheet.DrawIndexed(tile, c * size, r * size, 0, g);
-            else
-            {
-                g.SetColor(tile == EmptyBlockOrigin ? 0x8A6A3A : 0x5C9E3C);
-                g.FillRect(c * size, r * size, size, size);
-            }
-        }
     }
 
     // The strip along the map's bottom: piece 1 repeats once per class-1 pen
@@ -192,18 +170,6 @@ public partial class HubScreen
                 extra2--;
                 i--;
             }
-        }
-    }
-
-    static void PaintObjects(Graphics2D g, ListWrapper list)
-    {
-        if (list == null)
-            return;
-        foreach (object each in list.ToArray())
-        {
-            var item = each as MapObject;
-            if (item != null)
-                item.Paint(g);
         }
     }
 
