@@ -397,10 +397,9 @@ public class WorldMapView : ViewBase
     {
         if (scroll == target)
             return;
-        int step = (int)(target - scroll) * 4;
-        accum += step;
-        scroll += (int)accum >> 4;
-        accum = (int)accum & 15;
+        int carry = (int)accum, step;
+        scroll += FlingScroller.EaseMove((int)(target - scroll), ref carry, out step);
+        accum = carry;
     }
 
     static void FinalClamp(ref float scroll, ref float target, float max)
