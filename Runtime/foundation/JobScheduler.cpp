@@ -20,6 +20,7 @@ static_assert(JobScheduler::kMaxGroups % 64 == 0, "pending mask is whole words")
 // Spins before sleeping: jobs tend to come in bursts, and a futex round trip
 // costs more than a short spin.
 constexpr int kWorkerSpins = 2000;
+constexpr int kMaxWorkerPause = 256;
 // Submits into one group between two wakes of a sleeping worker.
 constexpr int kSubmitsPerWake = 16;
 constexpr int kWaiterSpins = 2000;
@@ -52,7 +53,7 @@ int JobScheduler::GetDefaultWorkerCount()
 }
 
 JobScheduler::JobScheduler(int workerCount)
-    : m_SleepingWorkers(0), m_Quit(false), m_FreeGroupCount(kMaxGroups), m_GroupWaiters(0),
+    : m_SleepingWorkers(0), m_WakePending(false), m_Quit(false), m_FreeGroupCount(kMaxGroups), m_GroupWaiters(0),
       m_WorkerCount(workerCount < 0 ? GetDefaultWorkerCount() : std::min(workerCount, static_cast<int>(kMaxWorkers))),
       m_Workers(nullptr)
 {
@@ -146,7 +147,7 @@ bool JobScheduler::TryClaim(Group& group, Claimed& claimed, int& remaining)
         const int available = submitted - static_cast<int>(index);
         if (available <= 0)
             return false;
-        const int take = std::clamp(available / (m_WorkerCount + 1), 1, static_cast<int>(kMaxClaimBatch));
+        const int take = std::clamp(available / 2, 1, static_cast<int>(kMaxClaimBatch));
         // A successful exchange proves the group was not reused since
         // `claim` was read, so `submitted` belongs to the same use.
         if (group.claim.compare_exchange_weak(claim, claim + static_cast<uint64_t>(take), std::memory_order_seq_cst))
@@ -221,8 +222,15 @@ void JobScheduler::RunClaimed(const Claimed& claimed)
 
 void JobScheduler::WakeWorker()
 {
+    if (m_WakePending.exchange(true, std::memory_order_seq_cst))
+        return;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_WorkAvailable.notify_one();
+    // Under the lock every counted sleeper is either waiting or about to
+    // take the lock back, and that one clears the flag; with none, clear it here.
+    if (m_SleepingWorkers.load(std::memory_order_seq_cst) == 0)
+        m_WakePending.store(false, std::memory_order_seq_cst);
+    else
+        m_WorkAvailable.notify_one();
 }
 
 void JobScheduler::WorkerLoop()
@@ -232,15 +240,19 @@ void JobScheduler::WorkerLoop()
     {
         // Bits of drained groups stay set while we spin, so submitters into
         // them need not touch the shared mask; they are cleared before sleeping.
+        // Each miss waits longer before the next look, up to a cap: idle
+        // workers reading the submit counters steal their line from the submitter.
         bool found = false;
-        for (int spin = 0; spin < kWorkerSpins; ++spin)
+        int pause = 1;
+        for (int spin = 0; spin < kWorkerSpins; spin += pause, pause = std::min(pause * 2, kMaxWorkerPause))
         {
             if (TryClaimAny(claimed, false))
             {
                 found = true;
                 break;
             }
-            CpuRelax();
+            for (int i = 0; i < pause; ++i)
+                CpuRelax();
         }
         if (found || TryClaimAny(claimed, true))
         {
@@ -251,7 +263,12 @@ void JobScheduler::WorkerLoop()
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_SleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
         // Queued jobs still run when quitting, so no submitted work is lost.
-        m_WorkAvailable.wait(lock, [this] { return AnyGroupHasWork() || m_Quit.load(); });
+        while (!AnyGroupHasWork() && !m_Quit.load())
+        {
+            m_WorkAvailable.wait(lock);
+            // Whatever woke us, the next wake may go out.
+            m_WakePending.store(false, std::memory_order_seq_cst);
+        }
         m_SleepingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         if (m_Quit.load() && !AnyGroupHasWork())
             return;
@@ -356,7 +373,7 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
     // worker. In a burst, where earlier jobs still wait, the worker that
     // takes them wakes the next (TryClaimAny), so only every few submits
     // wake one more: the system call per job was the cost of a burst.
-    if (m_SleepingWorkers.load(std::memory_order_seq_cst) > 0)
+    if (m_SleepingWorkers.load(std::memory_order_seq_cst) > 0 && !m_WakePending.load(std::memory_order_relaxed))
     {
         const uint32_t claimed = static_cast<uint32_t>(group->claim.load(std::memory_order_seq_cst));
         if (claimed >= static_cast<uint32_t>(slot) || (slot % kSubmitsPerWake) == 0)

@@ -58,17 +58,20 @@ private:
         void* userData;
         int* result;
     };
+    // The claim word (workers), the submit counters (submitters) and the
+    // finish counter (both) sit on lines of their own, so a claim does not
+    // take the line a submitter is about to write.
     struct Group
     {
-        std::atomic<Job*> chunks[kMaxChunksPerGroup];
-        std::atomic<uint64_t> claim; // use count << 32 | next job to claim
-        std::atomic<int> reserved;   // slots handed to submitters
-        std::atomic<int> submitted;  // slots filled and visible
-        std::atomic<int> finished;
-        std::atomic<int> waiters;
         std::atomic<int> generation; // part of the group id
         std::atomic<bool> inUse;
         uint32_t useCount;
+        std::atomic<Job*> chunks[kMaxChunksPerGroup];
+        alignas(64) std::atomic<uint64_t> claim; // use count << 32 | next job to claim
+        alignas(64) std::atomic<int> reserved;   // slots handed to submitters
+        std::atomic<int> submitted;              // slots filled and visible
+        alignas(64) std::atomic<int> finished;
+        std::atomic<int> waiters;
     };
 
     static void* WorkerMain(void* self);
@@ -96,6 +99,10 @@ private:
     Group* m_Groups;
     std::atomic<uint64_t> m_PendingMask[kMaxGroups / 64]; // groups that may have unclaimed jobs
     std::atomic<int> m_SleepingWorkers;
+    // Set while a wake is on its way to a sleeping worker; cleared by the
+    // worker that leaves its sleep. Further wakes wait for it: the woken
+    // worker wakes the next one when it finds more work than it takes.
+    std::atomic<bool> m_WakePending;
     std::atomic<bool> m_Quit;
 
     std::mutex m_Mutex; // free list and sleeping
