@@ -770,5 +770,29 @@ public class WorldTests : GameFixture
         screen.MoveObject(77, 1, 1, 0);
         Assert.AreEqual(1, other.Path.Size(), "the local player and players not on the map are ignored");
     }
+
+    // The same map again is refreshed in place (the local player listed once,
+    // first); maps 14-16 are loaded anew.
+    [Test]
+    public void MapEntryReloadsOrRefreshes()
+    {
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { Id = 1 };
+        var actors = new System.Collections.ArrayList {
+            new PlayerCharacter { Id = 1 }, new PlayerCharacter { Id = 2 }, new PlayerCharacter { Id = 3, Kind = 5 } };
+        MapScreen screen = MapScreen.GetInstance();
+        screen.EnterMap(4, 0, 0, 0, actors, null, null);
+        Assert.AreEqual(4, WorldController.CurrentMapId);
+        WorldController.GroundSheet = new SpriteSheet(new GameImage { width = 24, height = 24 }, 24, 24);
+        WorldController.StarList.AddElement(new MapPoint());
+        screen.EnterMap(4, 0, 0, 0, actors, null, null);
+        CollectionAssert.AreEqual(new[] { 1, 2 },
+                                  WorldController.ObjectList.ToArray().Select(o => ((Actor)o).Id).ToArray(),
+                                  "self once and first, then the reply's player; other kinds are left out");
+        Assert.AreEqual(1, WorldController.StarList.Size(), "a refresh keeps the map");
+        WorldController.CurrentMapId = 14;
+        screen.EnterMap(14, 0, 0, 0, actors, null, null);
+        Assert.AreEqual(0, WorldController.StarList.Size(), "map 14 is loaded anew");
+    }
 }
 

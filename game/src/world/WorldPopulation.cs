@@ -48,6 +48,7 @@ public partial class WorldController
                 RuntimeUtil.LogException(e);
             }
         }
+        SpawnStars();
         MapCamera.Target = GameSetup.player;
         SortObjects(MarkerList);
         PlaceAtEntry();
