@@ -52,8 +52,11 @@ public static class WindowsCheckCases
     {
         // The views' scale follows the display's (the canvas leaves it at 1).
         ViewRoot.Scale = GameCanvas.uiScale;
-        // Chance in the map backdrop (clouds) the same on every run.
+        // Chance in the map backdrop (clouds) the same on every run, at the
+        // same hour of the night, without stars.
         GameMath.Generator = new ScriptedRandom(7, 3, 11, 5, 2, 13, 17, 19, 23, 29);
+        WorldController.LocalTime = () => new System.DateTime(2026, 12, 18, 1, 0, 0);
+        WorldController.StarChance = 0;
         var screen = new WindowsCheckScreen();
         screen.leftCommand = new Command("Menu", (sbyte)1);
         screen.rightCommand = new Command("Back", (sbyte)2);
