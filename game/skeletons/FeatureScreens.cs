@@ -154,16 +154,3 @@ public partial class MapScreen
     public void OnCommandMinus68(sbyte a, int b) { CallJournal.Record("MapScreen.OnCommandMinus68", a, b); }
 }
 
-// The world's feature view.
-public partial class FishingView : JournaledScreen
-{
-    static FishingView singleton;
-    public static FishingView GetInstance() { return singleton ?? (singleton = new FishingView()); }
-    public void OnCommand82(int id) { CallJournal.Record("FishingView.OnCommand82", id); }
-    public void OnCommand84(int a, short b) { CallJournal.Record("FishingView.OnCommand84", a, b); }
-    public void OnCommand85(int id) { CallJournal.Record("FishingView.OnCommand85", id); }
-    public void OnCommand86(bool ok, string text) { CallJournal.Record("FishingView.OnCommand86", ok, text); }
-    public void OnCommand87(int a, sbyte b) { CallJournal.Record("FishingView.OnCommand87", a, b); }
-    public void OnCommand88(int a, sbyte b, sbyte c, int d, short e) { CallJournal.Record("FishingView.OnCommand88", a, b, c, d, e); }
-    public void OnCommand91(int a, short b, short c, sbyte[][] arrays) { CallJournal.Record("FishingView.OnCommand91", a, b, c, arrays); }
-}

@@ -71,11 +71,3 @@ public partial class RoomScreen
     public static void ShowChoices(int kind) { CallJournal.Record("RoomScreen.ShowChoices", kind); }
 }
 
-public partial class FishingView
-{
-    public bool StartFishing(int x, int y)
-    {
-        CallJournal.Record("FishingView.StartFishing", x, y);
-        return false;
-    }
-}

@@ -303,8 +303,8 @@ public class CardsTests : GameFixture
                         "MapScreen.OnCommand58(1, 2, 0, none, 5, 6, 7, 8, 9)");
         yield return On(world, "60", 60, P().B(2).B(4).B(-5), "MapScreen.OnCommand60([2])");
         yield return On(world, "92 is consumed", 92, P().B(1).S(4));
-        yield return On(world, "91", 91, P().I(1).S(2).S(3).B(2).S(1).B(9).S(0), "FishingView.OnCommand91(1, 2, 3, [2])");
-        yield return On(world, "86 not ok", 86, P().B(0).T("no"), "FishingView.OnCommand86(False, \"no\")");
+        yield return On(world, "91 for a figure without a line", 91, P().I(1).S(2).S(3).B(2).S(1).B(9).S(0));
+        yield return On(world, "86 not ok", 86, P().B(0).T("no"), "PopupView.ShowOne(\"no\", \"OK\")");
         yield return On(world, "-69", -69, P(), "PopupView.ShowOne(\"The market has opened.\", \"OK\")");
 
         yield return Thirteen("20 deals and asks", 20, P().B(1).Repeat(4, 13).I(3))

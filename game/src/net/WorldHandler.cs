@@ -203,24 +203,24 @@ public class WorldHandler : FeatureHandler
                 GameCanvas.EndWaiting();
                 break;
             }
-            case 82: FishingView.GetInstance().OnCommand82(r.Int()); break;
+            case 82: FishingView.GetInstance().OnActorCast(r.Int()); break;
             case 84:
             {
                 int a = r.Int();
-                FishingView.GetInstance().OnCommand84(a, r.Short());
+                FishingView.GetInstance().OnCatchResult(a, r.Short());
                 break;
             }
-            case 85: FishingView.GetInstance().OnCommand85(r.Int()); break;
+            case 85: FishingView.GetInstance().OnFishingEnded(r.Int()); break;
             case 86:
             {
                 bool ok = r.Bool();
-                FishingView.GetInstance().OnCommand86(ok, ok ? null : r.Text());
+                FishingView.GetInstance().OnStartReply(ok, ok ? null : r.Text());
                 break;
             }
             case 87:
             {
                 int a = r.Int();
-                FishingView.GetInstance().OnCommand87(a, r.Byte());
+                FishingView.GetInstance().OnLineInProgress(a, r.Byte());
                 break;
             }
             case 88:
@@ -228,7 +228,7 @@ public class WorldHandler : FeatureHandler
                 int a = r.Int();
                 sbyte b = r.Byte(), c = r.Byte();
                 int d = r.Int();
-                FishingView.GetInstance().OnCommand88(a, b, c, d, r.Short());
+                FishingView.GetInstance().ShowCatchRecord(a, b, c, d, r.Short());
                 break;
             }
             case 91:
@@ -239,7 +239,7 @@ public class WorldHandler : FeatureHandler
                 var arrays = new sbyte[n][];
                 for (int i = 0; i < n; i++)
                     arrays[i] = r.Blob(r.Short());
-                FishingView.GetInstance().OnCommand91(a, b, c, arrays);
+                FishingView.GetInstance().OnBite(a, b, c, arrays);
                 break;
             }
             case 92:

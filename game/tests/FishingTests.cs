@@ -1,0 +1,127 @@
+// The fishing line's chain over a seeded run against a kept golden dump, and
+// the fishing view's bite and key challenge.
+using System;
+using System.IO;
+using System.Linq;
+using System.Text;
+using NUnit.Framework;
+
+[TestFixture]
+public class FishingTests : GameFixture
+{
+    PlayerCharacter me;
+
+    [SetUp]
+    public void MakeAngler()
+    {
+        WorldController.ClearWorldLists();
+        MapScreen.fishingLines = new ListWrapper();
+        FishingView.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameCanvas.canvasWidth = 640;
+        me = new PlayerCharacter { Id = 5 };
+        me.SetPosition(100, 120);
+        me.Facing = Actor.FacingRight;
+        me.State = FishingView.FishingPose;
+        GameSetup.player = me;
+        WorldController.AddObject(me);
+        GameMath.BuildTables();
+        GameMath.Generator = new ScriptedRandom(3, 1, 2, 0, 5);
+        ServerConnection.sender.Clear();
+    }
+
+    [TearDown]
+    public void RestoreChance() { GameMath.Generator = new GameRandom(); }
+
+    static string Chain(FishingLine line)
+    {
+        return string.Join(" ", line.points.Select(p => p.x + "," + p.y).ToArray());
+    }
+
+    [Test]
+    public void ASeededChainAgainstTheGolden()
+    {
+        var line = new FishingLine();
+        Assert.That(line.segmentCount, Is.InRange(7, 10));
+        line.Attach(me);
+        var dump = new StringBuilder();
+        for (int frame = 1; frame <= 80; frame++)
+        {
+            GameCanvas.frameCounter = frame;
+            line.Update();
+            if (frame % 10 == 0)
+                dump.Append(frame).Append(": throws ").Append(line.throwCount).Append(" settled ").Append(line.settled)
+                    .Append(" | ").Append(Chain(line)).Append('\n');
+        }
+        Assert.AreEqual(1, line.throwCount, "thrown once, after the cast animation");
+        Assert.AreEqual(1, line.settled);
+        MapPoint end = line.points[line.segmentCount - 1];
+        Assert.GreaterOrEqual(end.y, me.Y + 5, "the free end came down on the water");
+        Assert.Greater(end.x, me.X, "and lies out in front of the angler");
+        string golden = Environment.GetEnvironmentVariable("KAVRA_FISHING_GOLDEN");
+        Assert.IsNotNull(golden, "KAVRA_FISHING_GOLDEN names the golden dump");
+        if (Environment.GetEnvironmentVariable("KAVRA_UPDATE_GOLDEN") == "1")
+            File.WriteAllText(golden, dump.ToString());
+        Assert.AreEqual(File.ReadAllText(golden), dump.ToString());
+    }
+
+    [Test]
+    public void NothingMovesBeforeTheThrowOrWithoutAnOwner()
+    {
+        var line = new FishingLine();
+        line.Update();
+        Assert.AreEqual(0, line.frameCounter, "no owner, no step");
+        line.Attach(me);
+        string before = Chain(line);
+        for (int frame = 1; frame <= 8; frame++)
+        {
+            GameCanvas.frameCounter = frame;
+            line.Update();
+        }
+        Assert.AreEqual(0, line.throwCount);
+        Assert.AreEqual(before, Chain(line));
+    }
+
+    FishingLine SettledLine()
+    {
+        var view = FishingView.GetInstance();
+        view.OnActorCast(5);
+        FishingLine line = view.line;
+        for (int frame = 1; frame <= 120 && line.settled == 0; frame++)
+        {
+            GameCanvas.frameCounter = frame;
+            line.Update();
+        }
+        return line;
+    }
+
+    [Test]
+    public void ABiteOnAnUnsettledLineIsIgnored()
+    {
+        var view = FishingView.GetInstance();
+        view.OnActorCast(5);
+        view.OnBite(5, 9, 500, new sbyte[0][]);
+        Assert.IsFalse(view.line.reeling);
+        Assert.IsNull(view.keyImages);
+    }
+
+    [Test]
+    public void UnansweredKeysTimeOutAndAreSentOnce()
+    {
+        FishingLine line = SettledLine();
+        Assert.AreEqual(1, line.settled);
+        var view = FishingView.GetInstance();
+        now = 1000;
+        view.OnBite(5, 9, 500, new[] { new sbyte[0], new sbyte[0], new sbyte[0] });
+        Assert.IsTrue(line.reeling);
+        ServerConnection.sender.Clear();
+        for (int step = 0; step < 40; step++)
+        {
+            now += 100;
+            view.Tick();
+        }
+        CollectionAssert.AreEqual(new[] { "84:0103000000" }, Wire.Sent());
+        Assert.IsTrue(line.landed);
+        Assert.AreEqual(3, view.keyCount);
+    }
+}
