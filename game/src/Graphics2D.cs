@@ -33,6 +33,9 @@ public class Graphics2D
     // When set, every colour, clip and drawing call is also written here
     // ("FillRect(7, 20, 106, 30)"): the display profiles' tests compare it.
     public System.Collections.Generic.List<string> journal;
+    // Rectangles and image parts handed to the GUI since the count was last
+    // cleared (the map paint benchmark reads it).
+    public static int DrawCalls;
 
     public void Note(string call, params object[] values)
     {
@@ -204,6 +207,7 @@ public class Graphics2D
             Note("FillRect", x, y, width, height);
         if (width < 0f || height < 0f)
             return;
+        DrawCalls++;
         if (translated)
         {
             x += translateX;
@@ -343,6 +347,7 @@ public class Graphics2D
     void DrawPart(GameImage image, float sourceX, float sourceY, float width, float height, int transform, float x,
                   float y, int anchor)
     {
+        DrawCalls++;
         if (translated)
         {
             x += translateX;

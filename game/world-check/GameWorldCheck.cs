@@ -12,6 +12,11 @@ public class GameWorldCheck : MonoBehaviour
     const int StartX = 8 * 24 + 12, StartY = 4 * 24 + 12;
     int frames = -1;
     bool walked;
+    // The paint benchmark's run: frames to measure (0: none), the time and
+    // draw calls counted from the frame after the first.
+    int benchFrames;
+    System.Diagnostics.Stopwatch benchClock = new System.Diagnostics.Stopwatch();
+    long benchDraws, benchCulled;
 
     void Update()
     {
@@ -21,10 +26,13 @@ public class GameWorldCheck : MonoBehaviour
         if (frames < 0)
         {
             Setup(world);
+            int.TryParse(Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_BENCH") ?? "0", out benchFrames);
             frames = 0;
             return;
         }
         frames++;
+        if (benchFrames > 0)
+            Measure(world);
         if (frames == 20)
             Debug.Log("GameWorldCheck: the destination is " + WorldController.DestinationPoint.x + "," +
                       WorldController.DestinationPoint.y);
@@ -34,6 +42,28 @@ public class GameWorldCheck : MonoBehaviour
             Debug.Log("GameWorldCheck: walked to " + GameSetup.player.X + "," + GameSetup.player.Y + " in " + frames +
                       " frames");
         }
+    }
+
+    // Each Update follows the last frame's paint: its draw calls and culled
+    // tiles are counted, the time is taken over the measured frames.
+    void Measure(WorldController world)
+    {
+        if (frames == 1)
+        {
+            benchClock.Start();
+            Graphics2D.DrawCalls = 0;
+            return;
+        }
+        if (frames > benchFrames + 1)
+            return;
+        benchDraws += Graphics2D.DrawCalls;
+        benchCulled += world.CulledCount;
+        Graphics2D.DrawCalls = 0;
+        if (frames == benchFrames + 1)
+            Debug.Log("GameWorldCheck: bench " + benchFrames + " frames, " +
+                      (benchClock.Elapsed.TotalMilliseconds / benchFrames).ToString("F3") +
+                      " ms per frame, " + benchDraws / benchFrames + " draw calls per frame, " +
+                      benchCulled / benchFrames + " culled per frame");
     }
 
     static void Setup(WorldController world)
@@ -48,7 +78,10 @@ public class GameWorldCheck : MonoBehaviour
         OutfitLayers.RegisterPainter(501, 40, (g, part, x, y, facing) => Block(g, 0xF0C8A0, x, y - 40, facing, 12));
         OutfitLayers.RegisterPainter(502, 10, (g, part, x, y, facing) => Block(g, 0x3060C0, x, y - 42, facing, 30));
         OutfitLayers.RegisterPainter(503, 30, (g, part, x, y, facing) => Block(g, 0x40A040, x, y - 24, facing, 20));
-        world.EnterMap(3);
+        int mapNumber;
+        if (!int.TryParse(Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_MAP") ?? "", out mapNumber))
+            mapNumber = 3;
+        world.EnterMap(mapNumber);
         PlayerCharacter me = GameSetup.player;
         Dress(me);
         me.SetPosition(StartX, StartY);
@@ -72,7 +105,7 @@ public class GameWorldCheck : MonoBehaviour
         // touches taps its own point instead.
         if (Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_TAP") != "1")
             world.StartWalkTo((13 * 24 + 10) * ViewRoot.Scale, (2 * 24 + 14) * ViewRoot.Scale);
-        Debug.Log("GameWorldCheck: map " + (WorldController.CurrentMapId + 1) + " is " + WorldController.MapWidth + " x " +
+        Debug.Log("GameWorldCheck: map " + mapNumber + " is " + WorldController.MapWidth + " x " +
                   WorldController.MapHeight + " tiles at scale " + ViewRoot.Scale + ", sheet rows " +
                   (WorldController.GroundSheet == null ? 0 : WorldController.GroundSheet.rows) + ", markers " +
                   WorldController.MarkerList.Size() + ", clouds " +
