@@ -10,7 +10,7 @@ using KavraTest;
 using NUnit.Framework;
 
 [TestFixture]
-public class ServerScenarioTests
+public partial class ServerScenarioTests
 {
     const int WaitMillis = 10000;
     const int ShortTimeoutMillis = 5000;
@@ -969,6 +969,53 @@ public class ServerScenarioTests
         for (int i = 0; i < 300 && ArrivalSequence.Active; i++)
             departure.Update();
         Assert.IsFalse(ArrivalSequence.Active);
+        WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
+    }
+}
+
+// The top-up list and a server world map over the wire: the second tap on
+// the selected request entry sends it; a tap on the map's only pin asks for the place.
+public partial class ServerScenarioTests
+{
+    [Test]
+    public void Payment()
+    {
+        GameHost.MarkMainThread();
+        MessageDispatcher.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 5 };
+        connection.SetListener(MessageDispatcher.GetInstance());
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        WaitFor(() => GameCanvas.currentScreen is PaymentScreen, "the payment screen");
+        PaymentScreen payment = PaymentScreen.GetInstance();
+        Assert.AreEqual(1, payment.entries.Size(), "the unmarked entry is left out");
+        // Row 0 is selected on opening: a tap on it runs it.
+        payment.SelectItem(0, true);
+
+        WaitFor(() => GameCanvas.currentScreen is WorldMapView, "the world map");
+        WorldMapView map = WorldMapView.GetInstance();
+        var place = (WorldMapPlace)map.places.ElementAt(0);
+        Assert.AreEqual(new[] { 4, 2 }, new[] { place.column, place.row });
+        // A screen to tap on: the map of 8 x 6 cells sits in its middle.
+        GameCanvas.canvasWidth = 320;
+        GameCanvas.canvasHeight = GameCanvas.viewHeight = 240;
+        map.OnZoomChanged();
+        WorldMapView.scrollX = WorldMapView.scrollY = 0;
+        int x = map.originX + 4 * map.cellSize + map.cellSize / 2, y = map.originY + 2 * map.cellSize;
+        foreach (bool press in new[] { true, false })
+        {
+            if (press)
+            {
+                GameCanvas.pressX = x;
+                GameCanvas.pressY = y;
+            }
+            GameCanvas.pointerPressedNow = press;
+            GameCanvas.pointerDown = press;
+            GameCanvas.pointerReleasedNow = !press;
+            GameCanvas.pointerX = x;
+            GameCanvas.pointerY = y;
+            map.Update();
+        }
         WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written");
     }
 }

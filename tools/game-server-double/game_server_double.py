@@ -819,7 +819,28 @@ SCENARIO_ENV = {
     "login": login_env,
 }
 
+def scenario_payment(server):
+    # The top-up list with one request entry and one unmarked entry (left
+    # out): the client runs the selected entry on a tap (-76 with the text
+    # after the marker). Then a world map of one place in cells (4, 2): a tap
+    # on its pin asks for the place with the reply's choice and its code.
+    peer = handshake(server)
+    entries = (text("By text") + text("#request#sms-3") + text("") + text("c1") +
+               text("Other") + text("plain") + text("") + text("c2"))
+    peer.send_frame(-23, entries)
+    peer.expect_frame(-76, text("sms-3"))
+    tiles = bytes(8 * 6)
+    place = bytes([6]) + struct.pack(">h", 901) + text("Mill") + bytes([4, 2])
+    peer.send_frame(-92, bytes([2]) + struct.pack(">i", 0) + struct.pack(">i", len(tiles)) + bytes([8]) + tiles +
+                    bytes([1]) + place)
+    # The world map has the catalogue fetch its picture 839.
+    peer.expect_frame(-80, struct.pack(">h", 839))
+    peer.expect_frame(-93, bytes([2, 6]))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "payment": scenario_payment,
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,
     "dice_round": scenario_dice_round,
