@@ -42,6 +42,8 @@ echo "=== speed goals (ratio to the peer, one run each) ==="
 
 rows=$(csv Mono/bench_mono_invocation 'BM_InvocationOverRaw$')
 report "script message call / mono_runtime_invoke" "$(field "$rows" BM_InvocationOverRaw ratio)" "<= 0.5" le 0.5
+rows=$(csv Mono/bench_mono_invocation 'BM_CoroutineStepOverRaw$')
+report "coroutine step / mono_runtime_invoke" "$(field "$rows" BM_CoroutineStepOverRaw ratio)" "<= 0.5" le 0.5
 rows=$(csv Mono/bench_script_update 'BM_UpdatePassOverRaw$')
 report "Update pass per component / raw invoke" "$(field "$rows" BM_UpdatePassOverRaw ratio)" "<= 0.5" le 0.5
 

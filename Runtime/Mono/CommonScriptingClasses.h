@@ -1,6 +1,8 @@
 #pragma once
 // The managed classes and methods the engine itself needs, looked up once
 // after the assemblies load. Every entry is null until then.
+#include <unordered_map>
+
 #include "Runtime/Mono/ScriptingUtility.h"
 
 struct CommonScriptingClasses
@@ -115,6 +117,11 @@ struct CommonScriptingClasses
     ScriptingMethod directCallPrepare;
     ScriptingMethod directCallInvoke;
     void* directCallEntry = nullptr;
+    // The same for methods answering a bool (coroutine steps), with the code
+    // addresses found so far by method (null: not callable directly).
+    ScriptingMethod directCallBoolPrepare;
+    void* directCallBoolEntry = nullptr;
+    mutable std::unordered_map<MonoMethod*, void*> directBoolCalls;
     MonoClass* enumClass;
     MonoClass* floatSingleArray;
     MonoClass* gradient;

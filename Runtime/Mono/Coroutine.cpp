@@ -299,6 +299,7 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, con
     coroutine->m_CoroutineEnumeratorGCHandle = NewGCHandle(enumerator, true);
     coroutine->m_CoroutineMethod = method;
     coroutine->m_MoveNext = MakeScriptingMethod(moveNext);
+    PrepareDirectBoolCall(coroutine->m_MoveNext);
     coroutine->m_Current = MakeScriptingMethod(current);
     coroutine->m_Behaviour = &behaviour;
     behaviour.GetActiveCoroutines().PushBack(coroutine);

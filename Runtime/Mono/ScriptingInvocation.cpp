@@ -139,7 +139,7 @@ MonoObject* ScriptingInvocationNoArgs::InvokeWith(void** arguments, MonoObject**
 
 MonoObject* ScriptingInvocationNoArgs::Invoke(MonoObject** exceptionOut)
 {
-    if (method.directCall != nullptr && object != nullptr)
+    if (method.directCall != nullptr && !method.directAnswersBool && object != nullptr)
     {
         const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
         if (common != nullptr && common->directCallEntry != nullptr)
@@ -211,6 +211,31 @@ MonoObject* ScriptingInvocationNoArgs::InvokeChecked()
 
 bool ScriptingInvocationNoArgs::InvokeBool(MonoObject** exceptionOut)
 {
+    if (method.directAnswersBool && object != nullptr)
+    {
+        const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+        if (common != nullptr && common->directCallBoolEntry != nullptr)
+        {
+            // As Invoke's direct call; the answer comes back through `answer`.
+            typedef MonoObject* (*DirectCallBoolEntry)(MonoObject * self, void* entry, MonoBoolean* answer,
+                                                       MonoException** failure);
+            MonoException* failure = nullptr;
+            MonoBoolean answer = 0;
+            MonoObject* thrown = reinterpret_cast<DirectCallBoolEntry>(common->directCallBoolEntry)(
+                object, method.directCall, &answer, &failure);
+            if (failure != nullptr)
+                thrown = reinterpret_cast<MonoObject*>(failure);
+            *exceptionOut = thrown;
+            exception = thrown;
+            if (thrown != nullptr)
+            {
+                if (logException)
+                    LogScriptingException(thrown, logContextInstanceID);
+                return false;
+            }
+            return answer != 0;
+        }
+    }
     MonoObject* result = Invoke(exceptionOut);
     if (*exceptionOut != nullptr || result == nullptr)
         return false;

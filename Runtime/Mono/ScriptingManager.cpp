@@ -293,6 +293,18 @@ void ScriptingManager::FillCommonScriptingClasses()
     }
     if (c.directCallEntry == nullptr && c.directCallInvoke.method)
         c.directCallEntry = mono_method_get_unmanaged_thunk(c.directCallInvoke.method);
+    c.directCallBoolPrepare = OptionalMethod("ScriptDirectCalls", "PrepareBool");
+    c.directCallBoolEntry = nullptr;
+    c.directBoolCalls.clear();
+    if (ScriptingMethod handle = OptionalMethod("ScriptDirectCalls", "CallBoolHandle"))
+    {
+        MonoObject* exception = nullptr;
+        MonoObject* boxed = mono_runtime_invoke(handle.method, nullptr, nullptr, &exception);
+        MonoMethod* made =
+            exception == nullptr && boxed ? *static_cast<MonoMethod**>(mono_object_unbox(boxed)) : nullptr;
+        if (made != nullptr)
+            c.directCallBoolEntry = mono_method_get_unmanaged_thunk(made);
+    }
 
     c.enumClass = mono_get_enum_class();
     c.floatSingleArray = c.floatSingle ? mono_array_class_get(c.floatSingle, 1) : nullptr;

@@ -445,6 +445,31 @@ void PrepareDirectCall(ScriptingMethod& method)
         method.directCall = *static_cast<void**>(mono_object_unbox(entry));
 }
 
+void PrepareDirectBoolCall(ScriptingMethod& method)
+{
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    if (method.method == nullptr || !method.isInstance || method.directCall != nullptr || common == nullptr ||
+        common->directCallBoolPrepare.method == nullptr || common->directCallBoolEntry == nullptr)
+        return;
+    auto known = common->directBoolCalls.find(method.method);
+    if (known == common->directBoolCalls.end())
+    {
+        void* address = nullptr;
+        if (MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method.method, nullptr))
+        {
+            void* arguments[1] = {info};
+            MonoObject* exception = nullptr;
+            MonoObject* entry =
+                mono_runtime_invoke(common->directCallBoolPrepare.method, nullptr, arguments, &exception);
+            if (exception == nullptr && entry != nullptr)
+                address = *static_cast<void**>(mono_object_unbox(entry));
+        }
+        known = common->directBoolCalls.emplace(method.method, address).first;
+    }
+    method.directCall = known->second;
+    method.directAnswersBool = known->second != nullptr;
+}
+
 const char* GetMethodName(MonoMethod* method)
 {
     return mono_method_get_name(method);

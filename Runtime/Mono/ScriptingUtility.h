@@ -18,6 +18,8 @@ struct ScriptingMethod
     // The method's code address for a direct call (see PrepareDirectCall);
     // null when calls go through the runtime's invoke.
     void* directCall = nullptr;
+    // Set when directCall is a method answering a bool (PrepareDirectBoolCall).
+    bool directAnswersBool = false;
 
     bool IsNull() const { return method == nullptr; }
     explicit operator bool() const { return method != nullptr; }
@@ -128,6 +130,10 @@ ScriptingMethod MakeScriptingMethod(MonoMethod* method);
 // returns nothing) its direct call, made once per method; others are left
 // to the runtime's invoke.
 void PrepareDirectCall(ScriptingMethod& method);
+// The same for an instance method without parameters answering a bool (a
+// coroutine's MoveNext), called by ScriptingInvocationNoArgs::InvokeBool.
+// Addresses are kept per method until the scripts are reloaded.
+void PrepareDirectBoolCall(ScriptingMethod& method);
 inline bool IsInstanceScriptingMethod(const ScriptingMethod& m)
 {
     return m.isInstance;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -22,6 +23,10 @@ struct Fixture
     ScriptingGCHandle handle = 0;
     ScriptingMethod update;
     MonoScriptCache* cache = nullptr;
+    // A running coroutine's enumerator and its step, prepared as coroutines do.
+    MonoObject* steps = nullptr;
+    ScriptingGCHandle stepsHandle = 0;
+    ScriptingMethod moveNext;
 };
 Fixture g_Fixture;
 
@@ -36,7 +41,20 @@ bool SetUpRuntime()
     g_Fixture.update = g_Fixture.cache->GetMethod(kScriptMethodUpdate);
     g_Fixture.behaviour = NewManagedObject(klass);
     g_Fixture.handle = NewGCHandle(g_Fixture.behaviour);
-    return g_Fixture.update.method != nullptr;
+
+    const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
+    ScriptingMethod steps = FindMethodInClass(klass, "Steps");
+    if (common == nullptr || !steps)
+        return false;
+    MonoObject* exception = nullptr;
+    g_Fixture.steps = mono_runtime_invoke(steps.method, g_Fixture.behaviour, nullptr, &exception);
+    if (g_Fixture.steps == nullptr || exception != nullptr)
+        return false;
+    g_Fixture.stepsHandle = NewGCHandle(g_Fixture.steps);
+    g_Fixture.moveNext =
+        MakeScriptingMethod(mono_object_get_virtual_method(g_Fixture.steps, common->iEnumeratorMoveNext.method));
+    PrepareDirectBoolCall(g_Fixture.moveNext);
+    return g_Fixture.update.method != nullptr && g_Fixture.moveNext.method != nullptr;
 }
 
 inline void InvocationCall()
@@ -52,6 +70,22 @@ inline void RawCall()
 {
     MonoObject* exception = nullptr;
     benchmark::DoNotOptimize(mono_runtime_invoke(g_Fixture.update.method, g_Fixture.behaviour, nullptr, &exception));
+}
+
+inline void CoroutineStep()
+{
+    ScriptingInvocationNoArgs moveNext(g_Fixture.moveNext);
+    moveNext.object = g_Fixture.steps;
+    moveNext.logContextInstanceID = 1;
+    MonoObject* exception = nullptr;
+    benchmark::DoNotOptimize(moveNext.InvokeBool(&exception));
+}
+
+inline void RawStep()
+{
+    MonoObject* exception = nullptr;
+    MonoObject* more = mono_runtime_invoke(g_Fixture.moveNext.method, g_Fixture.steps, nullptr, &exception);
+    benchmark::DoNotOptimize(*static_cast<unsigned char*>(mono_object_unbox(more)));
 }
 
 void BM_RawRuntimeInvoke(benchmark::State& state)
@@ -91,6 +125,32 @@ void BM_InvocationOverRaw(benchmark::State& state)
     state.counters["invocation_ns"] = invocation * 1e9 / (double(state.iterations()) * kBatch);
 }
 BENCHMARK(BM_InvocationOverRaw);
+
+// A coroutine step (MoveNext as the coroutine runner calls it) against a raw
+// invoke of the same MoveNext; "ratio" is step / raw.
+void BM_CoroutineStepOverRaw(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int kBatch = 1000;
+    double raw = 0, step = 0;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            RawStep();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            CoroutineStep();
+        auto t2 = Clock::now();
+        raw += std::chrono::duration<double>(t1 - t0).count();
+        step += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = raw > 0 ? step / raw : 0;
+    state.counters["raw_ns"] = raw * 1e9 / (double(state.iterations()) * kBatch);
+    state.counters["step_ns"] = step * 1e9 / (double(state.iterations()) * kBatch);
+    state.counters["direct"] = g_Fixture.moveNext.directCall != nullptr ? 1 : 0;
+}
+BENCHMARK(BM_CoroutineStepOverRaw);
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +162,7 @@ int main(int argc, char** argv)
     }
     if (!RunBenchmarks(argc, argv))
         return 1;
+    FreeGCHandle(g_Fixture.stepsHandle);
     FreeGCHandle(g_Fixture.handle);
     ReleaseReference(g_Fixture.cache);
     CleanupMono();

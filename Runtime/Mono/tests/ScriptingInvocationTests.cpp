@@ -180,6 +180,47 @@ TEST(ScriptingInvocation, DirectCallsRunAndReportLikeInvoke)
     EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
 }
 
+// Coroutine steps (instance methods answering a bool) take the same kind of
+// call through InvokeBool: the answer comes back, a thrown exception is
+// reported as through the invoke, and other methods are left alone.
+TEST(ScriptingInvocation, DirectBoolCallsAnswerAndReportLikeInvoke)
+{
+    MonoObject* thrower = NewManagedObject(Thrower());
+    ASSERT_NE(thrower, nullptr);
+    ScriptingMethod next = FindMethodInClass(Thrower(), "NextStep");
+    PrepareDirectBoolCall(next);
+    ASSERT_NE(next.directCall, nullptr);
+    ScriptingInvocationNoArgs call(next);
+    call.object = thrower;
+    EXPECT_TRUE(call.InvokeBool());
+    EXPECT_FALSE(call.InvokeBool());
+    // Invoke on the same method still goes through the runtime and boxes the answer.
+    MonoObject* boxed = call.Invoke();
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(*static_cast<unsigned char*>(mono_object_unbox(boxed)), 0);
+
+    for (const char* name : {"ReturnTrue", "Instance", "Step"})
+    {
+        ScriptingMethod other = FindMethodInClass(Thrower(), name);
+        PrepareDirectBoolCall(other);
+        EXPECT_EQ(other.directCall, nullptr) << name;
+    }
+
+    ScriptingMethod throws = FindMethodInClass(Thrower(), "ThrowFromNextStep");
+    PrepareDirectBoolCall(throws);
+    ASSERT_NE(throws.directCall, nullptr);
+    EntryCapture capture;
+    ScriptingInvocationNoArgs invocation(throws);
+    invocation.object = thrower;
+    invocation.logContextInstanceID = 12;
+    MonoObject* exception = nullptr;
+    EXPECT_FALSE(invocation.InvokeBool(&exception));
+    EXPECT_NE(exception, nullptr);
+    EXPECT_EQ(invocation.exception, exception);
+    ExpectBoomReported(capture, "Thrower:ThrowFromNextStep()");
+    EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
+}
+
 TEST(ScriptingInvocation, StaticCallsByName)
 {
     EntryCapture capture;

@@ -40,6 +40,8 @@ public class Thrower
     public int calls;
     public void Step() { ++calls; }
     public void ThrowFromInstance() { throw new InvalidOperationException("boom"); }
+    public bool NextStep() { return ++calls < 2; }
+    public bool ThrowFromNextStep() { throw new InvalidOperationException("boom"); }
     public static int Add(int a, int b) { return a + b; }
     public static bool ReturnTrue() { return true; }
     public static bool ThrowBool() { throw new InvalidOperationException("no bool"); }
@@ -96,6 +98,8 @@ public class BenchBehaviour : MonoBehaviour
 {
     int count;
     void Update() { count++; }
+    // A coroutine that never ends, for timing its steps.
+    public IEnumerator Steps() { while (true) { count++; yield return null; } }
 }
 
 public class Ctors
