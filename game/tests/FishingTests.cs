@@ -1,7 +1,6 @@
 // The fishing line's chain over a seeded run against a kept golden dump, and
 // the fishing view's bite and key challenge.
 using System;
-using System.IO;
 using System.Linq;
 using System.Text;
 using NUnit.Framework;
@@ -58,11 +57,7 @@ public class FishingTests : GameFixture
         MapPoint end = line.points[line.segmentCount - 1];
         Assert.GreaterOrEqual(end.y, me.Y + 5, "the free end came down on the water");
         Assert.Greater(end.x, me.X, "and lies out in front of the angler");
-        string golden = Environment.GetEnvironmentVariable("KAVRA_FISHING_GOLDEN");
-        Assert.IsNotNull(golden, "KAVRA_FISHING_GOLDEN names the golden dump");
-        if (Environment.GetEnvironmentVariable("KAVRA_UPDATE_GOLDEN") == "1")
-            File.WriteAllText(golden, dump.ToString());
-        Assert.AreEqual(File.ReadAllText(golden), dump.ToString());
+        AssertGoldenText("KAVRA_FISHING_GOLDEN", dump.ToString());
     }
 
     [Test]

@@ -85,6 +85,17 @@ public abstract class GameFixture
         return g.journal;
     }
 
+    // A text against the kept golden file the variable names; with
+    // KAVRA_UPDATE_GOLDEN=1 the file is written first.
+    protected static void AssertGoldenText(string variable, string text)
+    {
+        string golden = Environment.GetEnvironmentVariable(variable);
+        Assert.IsNotNull(golden, variable + " names the golden dump");
+        if (Environment.GetEnvironmentVariable("KAVRA_UPDATE_GOLDEN") == "1")
+            System.IO.File.WriteAllText(golden, text);
+        Assert.AreEqual(System.IO.File.ReadAllText(golden), text);
+    }
+
     protected T AddScript<T>() where T : MonoBehaviour
     {
         var script = (T)TestObjects.AddScript(typeof(T));

@@ -55,16 +55,7 @@ public class HubScreenTests : GameFixture
             HubScreen.Plots.AddElement(new CommandList { number = 1 });
     }
 
-    void Paint(Action<Graphics2D> paint)
-    {
-        var probe = AddScript<GamePaintProbe>();
-        probe.action = e => {
-            if (e.type == EventType.Repaint)
-                paint(g);
-        };
-        TestHost.RunFrames(1);
-        probe.action = null;
-    }
+    void Paint(Action<Graphics2D> paint) { g.journal = DrawJournal(paint); }
 
     [TestCase(3, 1, 0)]
     [TestCase(3, 4, 3)]

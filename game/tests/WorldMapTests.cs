@@ -67,11 +67,7 @@ public class WorldMapTests : GameFixture
         dump.Append(Dump(3));
         world.EnterMap(10);
         dump.Append(Dump(10));
-        string golden = Environment.GetEnvironmentVariable("KAVRA_WORLD_MAPS_GOLDEN");
-        Assert.IsNotNull(golden, "KAVRA_WORLD_MAPS_GOLDEN names the golden dump");
-        if (Environment.GetEnvironmentVariable("KAVRA_UPDATE_GOLDEN") == "1")
-            File.WriteAllText(golden, dump.ToString());
-        Assert.AreEqual(File.ReadAllText(golden), dump.ToString());
+        AssertGoldenText("KAVRA_WORLD_MAPS_GOLDEN", dump.ToString());
     }
 
     [Test]
