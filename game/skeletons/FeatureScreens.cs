@@ -68,48 +68,6 @@ public static partial class GameMath
     public static void HubRecount() { CallJournal.Record("GameMath.HubRecount"); }
 }
 
-// The four-seat card game's screen. Arrays are journaled row by row.
-public class MeldTableScreen : ExtendedViewBase
-{
-    static MeldTableScreen singleton;
-    public static MeldTableScreen GetInstance() { return singleton ?? (singleton = new MeldTableScreen()); }
-
-    public static string Rows(int[][] rows)
-    {
-        return string.Join("/", System.Array.ConvertAll(rows, Row));
-    }
-
-    public static string Row(int[] row)
-    {
-        return string.Join(" ", System.Array.ConvertAll(row, v => v.ToString()));
-    }
-
-    public void OnCommand20(sbyte a, System.Collections.Generic.List<PlayingCard> cards, int b, int c)
-    {
-        CallJournal.Record("MeldTableScreen.OnCommand20", a, string.Join(" ", cards.ConvertAll(x => x.code.ToString()).ToArray()), b, c);
-    }
-    public void OnCommand21(int a, int b, sbyte c, sbyte d) { CallJournal.Record("MeldTableScreen.OnCommand21", a, b, c, d); }
-    public void OnCommand49(int a, int b) { CallJournal.Record("MeldTableScreen.OnCommand49", a, b); }
-    public void OnCommand51(int[] q, int[][] r, int[] p)
-    {
-        CallJournal.Record("MeldTableScreen.OnCommand51", Row(q), Rows(r), Row(p));
-    }
-    public void OnCommand62(sbyte kind, int a, int b, int[][] t, int[][] s, int c)
-    {
-        CallJournal.Record("MeldTableScreen.OnCommand62", kind, a, b, Rows(t), Rows(s), c);
-    }
-    public void OnCommand63(sbyte a) { CallJournal.Record("MeldTableScreen.OnCommand63", a); }
-    public void OnCommand64(bool b, sbyte c, int a, sbyte d) { CallJournal.Record("MeldTableScreen.OnCommand64", b, c, a, d); }
-    public void OnCommand65(bool b, int[] v, bool c, int[] u, int a)
-    {
-        CallJournal.Record("MeldTableScreen.OnCommand65", b, Row(v), c, Row(u), a);
-    }
-    public void OnCommand67(bool a, sbyte b) { CallJournal.Record("MeldTableScreen.OnCommand67", a, b); }
-    public void OnCommand68(sbyte a) { CallJournal.Record("MeldTableScreen.OnCommand68", a); }
-    public void OnCommand69(int a, int[] values) { CallJournal.Record("MeldTableScreen.OnCommand69", a, Row(values)); }
-    public void OnCommand70(int a) { CallJournal.Record("MeldTableScreen.OnCommand70", a); }
-}
-
 // The exchange screen of the market.
 public partial class RoomScreen
 {

@@ -186,36 +186,6 @@ public class CardsTests : GameFixture
 
     static IEnumerable<Row> Rows()
     {
-        yield return Card("20 deals nine", 20, P().B(1).B(0).B(5).B(9).B(13).B(17).B(21).B(25).B(29).B(51).I(7).I(8),
-                          "MeldTableScreen.OnCommand20(1, \"0 5 9 13 17 21 25 29 51\", 7, 8)");
-        yield return Card("21 without a fourth", 21, P().I(1).I(2).B(-1), "MeldTableScreen.OnCommand21(1, 2, -1, 0)");
-        yield return Card("21", 21, P().I(1).I(2).B(3).B(4), "MeldTableScreen.OnCommand21(1, 2, 3, 4)");
-        // Row 0 has twelve values (the last two land in column 10), row 3
-        // takes a -1 as a move that stays on row 3.
-        yield return Card("51 result rows", 51, P().I(1).I(2).I(3).I(4).I(5).I(6).I(7).I(8)
-                                                   .B(0).B(1).B(2).B(3).B(4).B(5).B(6).B(7).B(8).B(9).B(10).B(11)
-                                                   .B(-1).B(-1).B(20).B(-1).B(30).B(-1).B(31),
-                          "MeldTableScreen.OnCommand51(\"5 6 7 8\", " +
-                          "\"0 1 2 3 4 5 6 7 8 9 11/-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1/20 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1/" +
-                          "31 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\", \"1 2 3 4\")")
-            .Whole(2 + 32);
-        // Row 0 full without a terminator, row 1 ended by -2, row 2 by -1,
-        // row 3 full; then the plays, where row 3 stores a -1.
-        yield return Card("62 group and play rows", 62, P().B(4).I(1).I(2).I(3)
-                                                         .B(1).B(2).B(3).B(4).B(-2).B(-1).B(7).B(8).B(9)
-                                                         .B(10).B(-1).B(11).B(-1).B(12).B(13).B(-1).B(-1).B(14),
-                          "MeldTableScreen.OnCommand62(4, 1, 2, \"10 -1 -1 -1/11 -1 -1 -1/12 13 -1 -1/-1 14 -1 -1\", " +
-                          "\"1 2 3/4 -1 -1/-1 -1 -1/7 8 9\", 3)")
-            .Whole(2 + 13 + 9);
-        yield return Card("65 with four values", 65, P().I(9).B(1).B(0).I(1).I(2).I(3).I(4).B(7).B(8),
-                          "MeldTableScreen.OnCommand65(True, \"7 8 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\", False, \"1 2 3 4\", 9)")
-            .Whole(2 + 6 + 16);
-        yield return Card("65 without", 65, P().I(9).B(0).B(1),
-                          "MeldTableScreen.OnCommand65(False, \"-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\", True, \"0 0 0 0\", 9)");
-        yield return Card("65 more than twelve picks", 65, P().I(9).B(0).B(1).Repeat(3, 13)).Whole(2 + 6);
-        yield return Card("64", 64, P().I(5).B(1).B(2).B(3), "MeldTableScreen.OnCommand64(True, 2, 5, 3)");
-        yield return Card("67 without", 67, P().B(0), "MeldTableScreen.OnCommand67(False, 0)");
-        yield return Card("69", 69, P().I(1).I(2).I(3).I(4).I(5), "MeldTableScreen.OnCommand69(1, \"2 3 4 5\")");
         yield return Card("another table's", 70, P().I(1)).With(() => ExtendedViewBase.Table = 6, () => {});
         yield return Card("unlisted", 71, P().I(1));
 

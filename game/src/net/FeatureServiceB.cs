@@ -150,6 +150,17 @@ public static class FeatureServiceB
         });
     }
 
+    // The meld table's take: the five selected ids (-1 unused), then the
+    // meld kind (0 set, 1 run).
+    public static void RequestTake(int[] ids, sbyte kind)
+    {
+        TableRequest(64, w => {
+            for (int i = 0; i < 5; i++)
+                w.WriteByte(ids != null && i < ids.Length ? (sbyte)ids[i] : (sbyte)-1);
+            w.WriteByte(kind);
+        });
+    }
+
     public const string FourFailedText = "FeatureServiceB: the four-value request could not be built.";
 
     public static void RequestFour(sbyte a, sbyte b, sbyte c, sbyte d)

@@ -205,9 +205,11 @@ public class CardGameHandler : FeatureHandler
                 sbyte a = r.Byte();
                 sbyte[] codes = r.Blob(HandCards);
                 int b = r.Int(), c = r.Int();
+                foreach (sbyte code in codes)
+                    CheckCard(code);
                 GameCanvas.EndWaiting();
                 ExtendedViewBase.ClearPlayerMarks();
-                screen.OnCommand20(a, Cards(codes), b, c);
+                screen.OnDeal(a, codes, b, c);
                 break;
             }
             case 21:
@@ -215,38 +217,47 @@ public class CardGameHandler : FeatureHandler
                 int a = r.Int(), b = r.Int();
                 sbyte c = r.Byte();
                 sbyte d = c != -1 ? r.Byte() : (sbyte)0;
+                CheckCard(c);
+                CheckSlot(d, MeldTableScreen.DiscardSlots, "discard slot");
                 GameCanvas.EndWaiting();
-                screen.OnCommand21(a, b, c, d);
+                screen.OnDiscard(a, b, c, d);
                 break;
             }
             case 49:
             {
                 int a = r.Int();
-                screen.OnCommand49(a, r.Int());
+                screen.OnTurn(a, r.Int());
                 break;
             }
             case 51:
             {
-                int[] p = Ints(r, 4), q = Ints(r, 4);
+                Ints(r, 4);
+                int[] points = Ints(r, 4);
                 int[][] results = ResultRowsFrom(r);
+                CheckCards(results);
                 GameCanvas.EndWaiting();
-                screen.OnCommand51(q, results, p);
+                screen.OnResults(points, results);
                 break;
             }
             case 62:
             {
-                sbyte kind = r.Byte();
+                sbyte limit = r.Byte();
                 int a = r.Int(), b = r.Int(), c = r.Int();
                 int[][] groups = GroupRowsFrom(r);
                 int[][] plays = PlayRowsFrom(r);
-                screen.OnCommand62(kind, a, b, plays, groups, c);
+                CheckCards(groups);
+                CheckCards(plays);
+                screen.RestoreTable(limit, a, b, plays, groups, c);
                 break;
             }
             case 63:
             {
                 sbyte a = r.Byte();
+                CheckCard(a);
+                if (a == -1)
+                    throw new BadPayloadException("a drawn card without an id.");
                 GameCanvas.EndWaiting();
-                screen.OnCommand63(a);
+                screen.OnCardDrawn(a);
                 break;
             }
             case 64:
@@ -258,9 +269,11 @@ public class CardGameHandler : FeatureHandler
                 {
                     c = r.Byte();
                     d = r.Byte();
+                    CheckSlot(c, MeldTableScreen.SelectLimit + 1, "taken card count");
+                    CheckSlot(d, MeldTableScreen.DiscardSlots, "shift slot");
                 }
                 GameCanvas.EndWaiting();
-                screen.OnCommand64(b, c, a, d);
+                screen.OnTakeDiscard(b, c, a, d);
                 break;
             }
             case 65:
@@ -269,38 +282,64 @@ public class CardGameHandler : FeatureHandler
                 bool b = r.Bool(), c = r.Bool();
                 int[] u = b ? Ints(r, 4) : new int[4];
                 int[] v = PicksFrom(r);
+                CheckCards(new[] { v });
                 GameCanvas.EndWaiting();
-                screen.OnCommand65(b, v, c, u, a);
+                screen.OnMeldsLaidDown(b, v, c, u, a);
                 break;
             }
             case 67:
             {
                 bool a = r.Bool();
-                sbyte b = a ? r.Byte() : (sbyte)0;
+                sbyte b = a ? r.Byte() : (sbyte)-1;
+                CheckCard(b);
                 GameCanvas.EndWaiting();
-                screen.OnCommand67(a, b);
+                screen.OnCardAddedToMeld(a, b);
                 break;
             }
             case 68:
             {
                 sbyte a = r.Byte();
                 GameCanvas.EndWaiting();
-                screen.OnCommand68(a);
+                screen.OnAddToMeldResult(a);
                 break;
             }
             case 69:
             {
                 int a = r.Int();
-                screen.OnCommand69(a, Ints(r, 4));
+                Ints(r, 4);
+                screen.OnInstantWin(a);
                 break;
             }
-            case 70: screen.OnCommand70(r.Int()); break;
+            case 70:
+                r.Int();
+                screen.OnPlayerWins();
+                break;
             }
         }
         catch (Exception e)
         {
             RuntimeUtil.LogException(e);
         }
+    }
+
+    // A card id is 0 to 51, or -1 for none; anything else drops the reply.
+    static void CheckCard(int id)
+    {
+        if (id < -1 || id > MeldTableScreen.LastCardId)
+            throw new BadPayloadException("a card id out of range (" + id + ").");
+    }
+
+    static void CheckCards(int[][] rows)
+    {
+        foreach (int[] row in rows)
+            foreach (int id in row)
+                CheckCard(id);
+    }
+
+    static void CheckSlot(int value, int limit, string what)
+    {
+        if (value < 0 || value >= limit)
+            throw new BadPayloadException("a " + what + " out of range (" + value + ").");
     }
 
     // The rest as four rows of up to eleven values: -1 moves to the next row
