@@ -27,6 +27,7 @@ public class GameHallCheck : MonoBehaviour
         case "duel": ShowDuel(); break;
         case "dice": ShowDice(); break;
         case "shedding": ShowShedding(); break;
+        case "meld": ShowMeld(); break;
         case "options": ShowOptions(); break;
         case "picker": ShowPicker(); break;
         default: GameSelectScreen.GetInstance().Show(); break;
@@ -164,6 +165,55 @@ public class GameHallCheck : MonoBehaviour
         table.Reserved2 = 4;
         table.SetCursorSelected(true);
         table.LayoutHand(true);
+    }
+
+    // A meld round in the own discard phase: four seats, the own hand with
+    // two groups and a card raised, discards on every side, a taken card
+    // on the left, laid melds on top and the countdown.
+    static void ShowMeld()
+    {
+        GameClock.SetSource(() => 100000);
+        ExtendedViewBase.SeatCount = 4;
+        ExtendedViewBase.Room = 2;
+        ExtendedViewBase.Table = 7;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        foreach (int id in new[] { 40, 41, 42 })
+        {
+            var p = new PlayerCharacter { id = id };
+            p.SetName("p" + id);
+            ExtendedViewBase.Players.AddElement(p);
+        }
+        ExtendedViewBase.OwnSeat = 0;
+        MeldTableScreen table = MeldTableScreen.GetInstance();
+        table.Show();
+        table.OnDeal(30, new sbyte[] { 0, 4, 8, 13, 17, 21, 30, 40, 51 }, 42, 41);
+        table.OnDiscard(40, 42, 9, 0);
+        table.OnDiscard(41, 40, 33, 0);
+        table.OnDiscard(77, 41, 26, 0);
+        table.OnCardDrawn(45);
+        table.laidMelds[2] = new[] { 44, 45, 46, -1, 1, 5, 9, -1, -1, -1, -1, -1 };
+        table.takenRows[3][0] = new PlayingCard(12);
+        table.LayoutTakenRow(3);
+        foreach (PlayingCard c in table.hand)
+            c.flagB = false;
+        table.hand[7].flagA = true;
+        table.LayoutHand(true);
+        for (int s = 0; s < MeldTableScreen.Seats; s++)
+        {
+            foreach (PlayingCard c in table.discards[s])
+                if (c != null)
+                {
+                    c.x = c.targetX;
+                    c.y = c.targetY;
+                }
+            foreach (PlayingCard c in table.takenRows[s])
+                if (c != null)
+                {
+                    c.x = c.targetX;
+                    c.y = c.targetY;
+                }
+        }
     }
 
     // The options dialog slid in over the hall, with sound: music on,

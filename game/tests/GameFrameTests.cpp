@@ -119,10 +119,11 @@ struct HallRun
     int width, height;
 };
 
-const HallRun kHallRuns[] = {{"hall", "hall", 0, 0},    {"rooms", "rooms", 0, 0},       {"tables", "tables", 0, 0},
-                             {"table", "table", 0, 0},  {"duel480", "duel", 320, 480},  {"duel1136", "duel", 640, 1136},
-                             {"dice", "dice", 0, 0},    {"shedding", "shedding", 0, 0}, {"options", "options", 0, 0},
-                             {"picker", "picker", 0, 0}};
+const HallRun kHallRuns[] = {
+    {"hall", "hall", 0, 0},     {"rooms", "rooms", 0, 0},       {"tables", "tables", 0, 0},
+    {"table", "table", 0, 0},   {"duel480", "duel", 320, 480},  {"duel1136", "duel", 640, 1136},
+    {"dice", "dice", 0, 0},     {"shedding", "shedding", 0, 0}, {"options", "options", 0, 0},
+    {"picker", "picker", 0, 0}, {"meld", "meld", 0, 0}};
 
 class HallFrame : public ::testing::TestWithParam<HallRun>
 {

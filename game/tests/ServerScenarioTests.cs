@@ -931,6 +931,37 @@ public partial class ServerScenarioTests
         WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
     }
 
+    [Test]
+    public void Meld_round()
+    {
+        ConnectTheRoomFeature();
+        RoomHandler.GetInstance().gameHandler = CardGameHandler.GetInstance();
+        MeldTableScreen.ResetStatics();
+        ExtendedViewBase.Room = 10;
+        ExtendedViewBase.Table = 4;
+        ExtendedViewBase.SeatCount = 4;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+        MeldTableScreen table = MeldTableScreen.GetInstance();
+        table.Show();
+        WaitFor(() => ExtendedViewBase.GameRunning, "the deal");
+        Assert.AreEqual(4, table.hand[0].state, "0 4 8 are grouped");
+        table.DrawFromDeck();
+        WaitFor(() => table.middleCommand == ExtendedViewBase.TurnCommand, "the drawn card");
+        Assert.AreEqual(22, table.hand[9].code);
+        for (int i = 0; i < MeldTableScreen.HandSlots; i++)
+            table.hand[i].flagA = table.hand[i].code == 51;
+        table.OnTurnCommand();
+        WaitFor(() => table.roundOver && table.seatResults[1] == 0, "the lay-down and the results");
+        Assert.AreEqual(51, table.discards[0][0].code);
+        Assert.IsFalse(table.hand.Any(c => c.code == 51), "the discard left the hand");
+        CollectionAssert.AreEqual(new[] { 5, 9, 1, -1, 24, 28, 32, -1 }, table.laidMelds[1].Take(8).ToArray());
+        Assert.AreEqual(1, table.winnerSeat);
+        CollectionAssert.AreEqual(new[] { 0, 4, 8, -1 }, table.revealedHands[0].Take(4).ToArray());
+        WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+    }
+
     static void TickWhile(GemDuelScreen duel, Func<bool> condition)
     {
         for (int i = 0; i < 200 && condition(); i++)

@@ -814,6 +814,25 @@ def scenario_shedding_round(server):
     peer.expect_end()
 
 
+def scenario_meld_round(server):
+    # The deal (the client starts), its draw and the drawn card, its
+    # discard of the highest free card, the next player's lay-down that ends
+    # the round, and the results with the revealed hands.
+    peer = handshake(server)
+    room = bytes([HALL_ROOM, HALL_TABLE])
+    hand = bytes([0, 4, 8, 13, 17, 21, 30, 40, 51])
+    peer.send_frame(20, room + bytes([30]) + hand + struct.pack(">ii", OWN_ID, 40))
+    peer.expect_frame(63, room)
+    peer.send_frame(63, room + bytes([22]))
+    peer.expect_frame(21, room + bytes([51]))
+    peer.send_frame(21, room + struct.pack(">ii", 40, OWN_ID) + bytes([51, 0]))
+    melds = bytes([5, 9, 1, 0xFF, 24, 28, 32])
+    peer.send_frame(65, room + struct.pack(">i", 40) + bytes([1, 1]) + struct.pack(">iiii", 0, 0, 0, 0) + melds)
+    points = struct.pack(">iiii", 0, 0, 0, 0) + struct.pack(">iiii", 12, 0, -1, -1)
+    peer.send_frame(51, room + points + bytes([0, 4, 8, 0xFF, 2]))
+    peer.expect_end()
+
+
 # Scenarios that put more into the client's environment.
 SCENARIO_ENV = {
     "login": login_env,
@@ -843,6 +862,7 @@ SCENARIOS = {
     "payment": scenario_payment,
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,
+    "meld_round": scenario_meld_round,
     "dice_round": scenario_dice_round,
     "gem_duel": scenario_gem_duel,
     "wheel": scenario_wheel,
