@@ -33,6 +33,43 @@ public class ViewsCheckBackdrop : ViewBase
     }
 }
 
+// A cast line after 80 seeded frames, from the angler's rod to the water.
+public class ViewsCheckFishing : ViewBase
+{
+    readonly PlayerCharacter angler = new PlayerCharacter { id = 5 };
+    readonly FishingLine line;
+
+    public ViewsCheckFishing()
+    {
+        GameMath.BuildTables();
+        GameMath.Generator = new ScriptedRandom(2, 1, 3, 0);
+        MapCamera.X = 0;
+        angler.SetPosition(400, 300);
+        angler.Facing = Actor.FacingRight;
+        line = new FishingLine();
+        line.Attach(angler);
+        for (int f = 0; f < 80; f++)
+        {
+            GameCanvas.frameCounter = f;
+            line.Update();
+        }
+    }
+
+    public override void Tick() {}
+    public override void Update() {}
+    public override void Paint(Graphics2D g)
+    {
+        g.SetColor(0x87B8D0);
+        g.FillRect(0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
+        g.SetColor(0x3A7CA5);
+        g.FillRect(0, 300, GameCanvas.canvasWidth, GameCanvas.canvasHeight - 300);
+        g.SetColor(0x604020);
+        g.FillRect(390, 260, 20, 40);
+        g.DrawLine(405, 285, line.points[0].x, line.points[0].y);
+        line.Paint(g);
+    }
+}
+
 // A list entry: a coloured square with a darker frame.
 public class ViewsCheckEntry : Command
 {
@@ -81,6 +118,8 @@ public static class ViewsCheckScreens
         case "racebet":
         case "racepicker":
             return GameCanvas.currentScreen is RaceScreen;
+        case "fishing":
+            return GameCanvas.currentScreen is ViewsCheckFishing;
         case "picker":
             return GameCanvas.activeDialog is NumberPickerPopup;
         case "textinput":
@@ -113,6 +152,9 @@ public static class ViewsCheckScreens
         case "racebet":
         case "racepicker":
             ShowRaceBetting(which == "racepicker");
+            break;
+        case "fishing":
+            GameCanvas.currentScreen = new ViewsCheckFishing();
             break;
         case "wheel":
             WheelScreen wheel = WheelScreen.GetInstance();

@@ -137,6 +137,14 @@ public partial class WorldController
             figure.SetPosition(i % MapWidth * TileSize + 12, i / MapWidth * TileSize + 12);
             figure.State = Actor.StateSeated;
             figure.Kind = 11;
+            // Dressed like one of the race's outfit models, when there are any.
+            PlayerCharacter model = RaceScreen.SpectatorModel();
+            if (model != null)
+            {
+                foreach (object item in model.items)
+                    figure.AddToInnerList(((ItemEntry)item).id);
+                figure.SortInnerList();
+            }
             ObjectList.AddElement(figure);
         }
     }
