@@ -73,21 +73,10 @@ public partial class RoomScreen
 {
     // The count the counter item of the hub shows.
     public static int EntryValue;
-    public void SetPriceList(TextIntsRecord[] prices) { CallJournal.Record("RoomScreen.SetPriceList", (object)prices); }
-    public void OnNotice(short id, string text) { CallJournal.Record("RoomScreen.OnNotice", id, text); }
-    public void EnterArea(sbyte area, int value, short[] shorts, sbyte mode, System.Collections.ArrayList markers,
-                          System.Collections.ArrayList objects)
+    public void OnRoomState(sbyte kind, sbyte b, short a, System.Collections.ArrayList seats)
     {
-        CallJournal.Record("RoomScreen.EnterArea", area, value, shorts, mode, markers, objects);
-        enteredMarkers = markers;
+        CallJournal.Record("RoomScreen.OnRoomState", kind, b, a, seats);
     }
-    public System.Collections.ArrayList enteredMarkers;
-    public void AddMarker(MapDecoration marker) { CallJournal.Record("RoomScreen.AddMarker", marker.KindId, marker.x, marker.y); }
-    public void OnSeats(sbyte kind, sbyte b, short a, System.Collections.ArrayList seats)
-    {
-        CallJournal.Record("RoomScreen.OnSeats", kind, b, a, seats);
-    }
-    public void SetImageData(sbyte[] bytes, short id) { CallJournal.Record("RoomScreen.SetImageData", bytes, id); }
 }
 
 public partial class MapScreen

@@ -75,10 +75,6 @@ public partial class RoomScreen : JournaledScreen, TextReceiver
     {
         CallJournal.Record("RoomScreen.ShowOffer", first, second, money, flag);
     }
-    public void PlaceMarker(MapDecoration marker)
-    {
-        CallJournal.Record("RoomScreen.PlaceMarker", marker.KindId, marker.x, marker.y);
-    }
 }
 
 public class ActionMenuView : JournaledScreen

@@ -250,19 +250,19 @@ public class CardsTests : GameFixture
         MarketHandler market = MarketHandler.GetInstance();
         yield return On(market, "-65 scales its markers", -65,
                         P().B(4).I(100).S(2).B(7).B(8).B(1).S(1).S(9).B(2).B(3).B(5).B(0).B(0).B(0).B(0),
-                        "RoomScreen.EnterArea(4, 100, [2], 1, [1], [0])")
+                        "RoomScreen.LoadRoom(4, 100, 2, 1, 1, 0)")
             .With(() => {}, () => {
                 Assert.AreSame(WorldHandler.GetInstance(), MessageDispatcher.GetInstance().featureHandler);
-                var marker = (MapDecoration)RoomScreen.GetInstance().enteredMarkers[0];
+                var marker = (MapDecoration)RoomScreen.GetInstance().items.ElementAt(0);
                 Assert.AreEqual(new[] { 9, 48, 72, 48, 72, 5 },
                                 new[] { marker.KindId, marker.x, marker.y, marker.targetX, marker.targetY, marker.state });
             })
             .Whole(1 + 4 + 2 + 2 + 1 + 2 + 5);
-        yield return On(market, "-66 is raw", -66, P().S(9).B(2).B(3), "RoomScreen.AddMarker(9, 2, 3)");
-        yield return On(market, "-67 kind 0", -67, P().B(0).S(4).B(5), "RoomScreen.OnSeats(0, 5, 4, none)");
-        yield return On(market, "-67 seats", -67, P().B(1).S(2).I(7).B(1).I(8).B(2), "RoomScreen.OnSeats(1, 0, 0, [2])");
-        yield return On(market, "-43", -43, P().S(1).T("apple").I(3).I(4), "RoomScreen.SetPriceList([1])");
-        yield return On(market, "-73", -73, P().S(6).I(2).B(1).B(2), "RoomScreen.SetImageData([2], 6)");
+        yield return On(market, "-66 is raw", -66, P().S(9).B(2).B(3), "RoomScreen.OnItemRemoved(9, 2, 3)");
+        yield return On(market, "-67 kind 0", -67, P().B(0).S(4).B(5), "RoomScreen.OnRoomState(0, 5, 4, none)");
+        yield return On(market, "-67 seats", -67, P().B(1).S(2).I(7).B(1).I(8).B(2), "RoomScreen.OnRoomState(1, 0, 0, [2])");
+        yield return On(market, "-43", -43, P().S(1).T("apple").I(3).I(4), "RoomScreen.OnFloorOffers([1])");
+        yield return On(market, "-73", -73, P().S(6).I(2).B(1).B(2), "RoomScreen.OnTileSet([2], 6)");
 
         WorldHandler world = WorldHandler.GetInstance();
         yield return On(world, "51 a player comes", 51, P().I(5).T("amy").B(2).S(10).S(11).S(30).S(40).B(1).B(20).S(7).S(8),

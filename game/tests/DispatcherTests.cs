@@ -215,7 +215,7 @@ public class DispatcherTests : GameFixture
         r.name = "-77 four answers";
         r.check = () => Assert.AreEqual("", GameCanvas.popup.text, "four answers show nothing");
         yield return r;
-        yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.PlaceMarker(3, 48, 24)");
+        yield return R(-74, P().S(3).B(2).B(1), "RoomScreen.OnItemAdded(3, 48, 24)");
         yield return R(-70, P().I(5).B(30), "MapScreen.SetObjectCondition(5, 70)");
         // Another player's spin: the wheel looks the player up on the map
         // (none here), and shows nothing.

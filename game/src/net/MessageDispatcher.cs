@@ -408,7 +408,7 @@ public class MessageDispatcher : ConnectionListener
                 marker.y = marker.targetY = row * 24;
                 marker.marker = -1;
                 marker.visible = true;
-                RoomScreen.GetInstance().PlaceMarker(marker);
+                RoomScreen.GetInstance().OnItemAdded(marker);
             });
         }
         case -70:

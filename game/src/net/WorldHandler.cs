@@ -37,13 +37,13 @@ public class MarketHandler : FeatureHandler
                 var prices = new TextIntsRecord[n];
                 for (int i = 0; i < n; i++)
                     prices[i] = new TextIntsRecord { text = r.Text(), first = r.Int(), second = r.Int() };
-                screen.SetPriceList(prices);
+                screen.OnFloorOffers(prices);
                 break;
             }
             case -46:
             {
                 short id = r.Short();
-                screen.OnNotice(id, r.Text());
+                screen.OnFloorReply(id, r.Text());
                 break;
             }
             case -65: EnterArea(message, r, screen); break;
@@ -53,7 +53,7 @@ public class MarketHandler : FeatureHandler
                 marker.KindId = r.Short();
                 marker.x = r.Byte();
                 marker.y = r.Byte();
-                screen.AddMarker(marker);
+                screen.OnItemRemoved(marker);
                 break;
             }
             case -67:
@@ -63,7 +63,7 @@ public class MarketHandler : FeatureHandler
                 {
                     short a = r.Short();
                     sbyte b = r.Byte();
-                    screen.OnSeats(kind, b, a, null);
+                    screen.OnRoomState(kind, b, a, null);
                     break;
                 }
                 int n = r.Count(r.Short(), 5);
@@ -75,13 +75,13 @@ public class MarketHandler : FeatureHandler
                     player.SeatValue = r.Byte();
                     seats.Add(player);
                 }
-                screen.OnSeats(kind, 0, 0, seats);
+                screen.OnRoomState(kind, 0, 0, seats);
                 break;
             }
             case -73:
             {
                 short id = r.Short();
-                screen.SetImageData(r.Blob(r.Int()), id);
+                screen.OnTileSet(r.Blob(r.Int()), id);
                 break;
             }
             case -75:
@@ -116,8 +116,8 @@ public class MarketHandler : FeatureHandler
             markers.Add(marker);
         }
         ArrayList objects = MessageDispatcher.ReadMapObjects(message);
+        screen.LoadRoom(area, value, shorts, mode, markers, objects);
         WorldHandler.Install();
-        screen.EnterArea(area, value, shorts, mode, markers, objects);
     }
 }
 
