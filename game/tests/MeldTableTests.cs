@@ -244,6 +244,22 @@ public class MeldTableTests : HallFixture
     }
 
     [Test]
+    public void ARestoredTableRunsWithoutADeal()
+    {
+        Reply(62, P().B(2).I(Own).I(Right).I(Top).B(9).B(-1).B(10).B(11).B(-1).B(-1).B(12).B(-1).B(13).B(-1).B(14));
+        Assert.IsTrue(ExtendedViewBase.GameRunning);
+        Assert.IsNull(table.discards[0][0], "the own rows stay empty");
+        Assert.IsNull(table.takenRows[0][0]);
+        Assert.AreEqual(14, table.discards[1][0].code);
+        CollectionAssert.AreEqual(new[] { 10, 11 }, table.takenRows[1].Take(2).Select(c => (int)c.code).ToArray());
+        Assert.AreEqual(12, table.takenRows[3][0].code);
+        table.middleCommand = ExtendedViewBase.TurnCommand;
+        clock = 5000;
+        table.Tick();
+        Assert.AreEqual("nothing", LastSent(), "no card to discard");
+    }
+
+    [Test]
     public void ACardAddedToALaidMeldJoinsTheFirstItFits()
     {
         Deal(Own, 0, 1, 2, 33);

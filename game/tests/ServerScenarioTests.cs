@@ -835,14 +835,7 @@ public partial class ServerScenarioTests
         GameClock.SetSource(() => clock);
         try
         {
-            ConnectTheRoomFeature();
-            RoomHandler.GetInstance().gameHandler = BoardGameHandler.GetInstance();
-            ExtendedViewBase.Room = 10;
-            ExtendedViewBase.Table = 4;
-            ExtendedViewBase.SeatCount = 2;
-            ExtendedViewBase.Players = new ListWrapper();
-            ExtendedViewBase.Players.AddElement(GameSetup.player);
-            ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+            SitAtTheHallTable(BoardGameHandler.GetInstance(), 2);
             GemDuelScreen duel = GemDuelScreen.GetInstance();
             duel.Show();
             WaitFor(() => ExtendedViewBase.GameRunning, "the deal");
@@ -907,15 +900,8 @@ public partial class ServerScenarioTests
     [Test]
     public void Shedding_round()
     {
-        ConnectTheRoomFeature();
         GameMath.BuildTables();
-        RoomHandler.GetInstance().gameHandler = ThirteenCardHandler.GetInstance();
-        ExtendedViewBase.Room = 10;
-        ExtendedViewBase.Table = 4;
-        ExtendedViewBase.SeatCount = 4;
-        ExtendedViewBase.Players = new ListWrapper();
-        ExtendedViewBase.Players.AddElement(GameSetup.player);
-        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+        SitAtTheHallTable(ThirteenCardHandler.GetInstance(), 4);
         SheddingTableScreen table = SheddingTableScreen.GetInstance();
         table.Show();
         WaitFor(() => table.Hand.Size() == 13, "the deal");
@@ -934,15 +920,8 @@ public partial class ServerScenarioTests
     [Test]
     public void Meld_round()
     {
-        ConnectTheRoomFeature();
-        RoomHandler.GetInstance().gameHandler = CardGameHandler.GetInstance();
         MeldTableScreen.ResetStatics();
-        ExtendedViewBase.Room = 10;
-        ExtendedViewBase.Table = 4;
-        ExtendedViewBase.SeatCount = 4;
-        ExtendedViewBase.Players = new ListWrapper();
-        ExtendedViewBase.Players.AddElement(GameSetup.player);
-        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
+        SitAtTheHallTable(CardGameHandler.GetInstance(), 4);
         MeldTableScreen table = MeldTableScreen.GetInstance();
         table.Show();
         WaitFor(() => ExtendedViewBase.GameRunning, "the deal");
@@ -960,6 +939,20 @@ public partial class ServerScenarioTests
         Assert.AreEqual(1, table.winnerSeat);
         CollectionAssert.AreEqual(new[] { 0, 4, 8, -1 }, table.revealedHands[0].Take(4).ToArray());
         WaitFor(() => ServerConnection.sender.Count == 0, "the last request to be written");
+    }
+
+    // The room feature connected, the game's handler installed and the own
+    // player seated with player 40 at table 4 of room 10.
+    void SitAtTheHallTable(FeatureHandler handler, int seats)
+    {
+        ConnectTheRoomFeature();
+        RoomHandler.GetInstance().gameHandler = handler;
+        ExtendedViewBase.Room = 10;
+        ExtendedViewBase.Table = 4;
+        ExtendedViewBase.SeatCount = seats;
+        ExtendedViewBase.Players = new ListWrapper();
+        ExtendedViewBase.Players.AddElement(GameSetup.player);
+        ExtendedViewBase.Players.AddElement(new PlayerCharacter { id = 40 });
     }
 
     static void TickWhile(GemDuelScreen duel, Func<bool> condition)

@@ -63,7 +63,11 @@ public class MeldTableScreen : ExtendedViewBase
 
     public MeldTableScreen()
     {
+        // Empty cards, not nulls, until the deal: a restored table runs
+        // without one.
         hand = new PlayingCard[HandSlots];
+        for (int i = 0; i < HandSlots; i++)
+            hand[i] = Empty();
         takenCards = new PlayingCard[TakenSlots];
         discardSlot = new sbyte[Seats];
         seatResults = new int[Seats];
