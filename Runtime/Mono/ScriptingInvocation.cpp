@@ -166,6 +166,10 @@ MonoObject* ScriptingInvocationNoArgs::Invoke(MonoObject** exceptionOut)
 
 bool ScriptingInvocationNoArgs::Check()
 {
+    // A directly callable method was checked when it was prepared: an
+    // instance method without parameters.
+    if (method.method != nullptr && method.directCall != nullptr && object != nullptr)
+        return true;
     MonoMethodSignature* signature = nullptr;
     return CheckMethod(signature);
 }
@@ -273,6 +277,8 @@ MonoObject* ScriptingInvocation::Invoke(MonoObject** exceptionOut)
 
 bool ScriptingInvocation::Check()
 {
+    if (method.method != nullptr && method.directCall != nullptr && object != nullptr && arguments.GetCount() == 0)
+        return true;
     // The signature is read once for both checks.
     MonoMethodSignature* signature = nullptr;
     if (!CheckMethod(signature))
