@@ -492,8 +492,8 @@ public class HubScreenTests : GameFixture
                                            new NoteEntry { firstNumber = 113, flag = false, secondAmount = 5 },
                                            new NoteEntry { firstNumber = 114, flag = true, secondAmount = 9 } })
             CatalogueManagerB.noteEntries.AddElement(note);
-        Assert.AreEqual(new[] { 111, 114 }, hub.BuildSupplyShopEntries().ToArray().Cast<HubSupplyCommand>()
-                                               .Select(c => (int)c.kind.firstNumber).ToArray());
+        Assert.AreEqual(new[] { 111, 114 }, hub.BuildSupplyShopEntries().ToArray().Cast<ShopItemEntry>()
+                                               .Select(c => (int)c.item.firstNumber).ToArray());
     }
 
     [Test]
@@ -555,5 +555,23 @@ public class HubScreenTests : GameFixture
         CallJournal.Clear();
         new EntryQuantityEnteredCallback(4, 120).OnTextEntered("127");
         CollectionAssert.IsEmpty(CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray());
+    }
+
+    [Test]
+    public void OnlyTheSelectedRowWritesItsDetailLines()
+    {
+        HubScreen.ProduceStock = new ListWrapper();
+        HubScreen.ProduceStock.AddElement(new TextEntry(60, 3) { firstText = "Eggs" });
+        HubScreen.GoodsStock.AddElement(new TextEntry(61, 7) { firstText = "Gold" });
+        ListWrapper rows = hub.BuildStockEntries();
+        ListScreen.ClearDetailLines();
+        ListScreen.AddDetailLine("kept");
+        ListScreen.DetailDirty = true;
+        ListScreen.SelectedIndex = 1;
+        ((Command)rows.ElementAt(0)).Hook();
+        Assert.AreEqual(1, ListScreen.DetailLines.Size(), "the first row is not selected");
+        ((Command)rows.ElementAt(1)).Hook();
+        Assert.AreEqual(new[] { "Gold", "Owned: 7" },
+                        ListScreen.DetailLines.ToArray().Cast<MarqueeText>().Select(t => t.Text).ToArray());
     }
 }

@@ -15,8 +15,8 @@ public partial class HubScreen
     public void OpenShop()
     {
         var crops = new ListWrapper();
-        foreach (KeyedItem crop in CatalogueManagerB.keyedItems)
-            crops.AddElement(new HubCropCommand(BuyCaption, new AskRecordQuantityAction(crop.key), crop));
+        for (int i = 0; i < CatalogueManagerB.keyedItems.Length; i++)
+            crops.AddElement(new ShopRecordEntry(BuyCaption, CatalogueManagerB.keyedItems[i], i));
         for (int i = 0; i < CatalogueManagerB.figureDefs.Size(); i++)
         {
             var kind = (FigureDef)CatalogueManagerB.figureDefs.ElementAt(i);
@@ -35,9 +35,7 @@ public partial class HubScreen
         {
             var supply = (NoteEntry)CatalogueManagerB.noteEntries.ElementAt(i);
             if (supply.flag && (supply.secondAmount > 0 || supply.firstAmount > 0))
-                entries.AddElement(new HubSupplyCommand(BuyCaption,
-                                                        new AskEntryQuantityAction(HubCatalogue.Id(supply)),
-                                                        supply));
+                entries.AddElement(new ShopItemEntry(BuyCaption, supply, entries.Size()));
         }
         return entries;
     }
@@ -48,12 +46,13 @@ public partial class HubScreen
         for (int i = 0; ProduceStock != null && i < ProduceStock.Size(); i++)
         {
             var item = (TextEntry)ProduceStock.ElementAt(i);
-            entries.AddElement(new HubStockKindCommand(SellCaption, new HubSellAction(this, item.id), item));
+            entries.AddElement(new OwnedItemEntry(SellCaption, new HubSellAction(this, item.id), item, i, 0));
         }
         for (int i = 0; i < GoodsStock.Size(); i++)
         {
             var item = (TextEntry)GoodsStock.ElementAt(i);
-            entries.AddElement(new HubSupplyCommand(SellCaption, new HubSellAction(this, item.id), FindSupplyKind(item.id)));
+            entries.AddElement(new OwnedItemEntry(SellCaption, new HubSellAction(this, item.id), item, i,
+                                                  ProduceStock == null ? 0 : ProduceStock.Size()));
         }
         return entries;
     }
@@ -76,12 +75,10 @@ public partial class HubScreen
         }
         var stored = new ListWrapper();
         for (int i = 0; i < PlaceableStock.Size(); i++)
-            stored.AddElement(new HubStockKindCommand("", new HubNoAction(), (TextEntry)PlaceableStock.ElementAt(i)));
+            stored.AddElement(new OwnedItemEntry("", new HubNoAction(), (TextEntry)PlaceableStock.ElementAt(i), i, 0));
         for (int i = 0; i < SupplyStock.Size(); i++)
-        {
-            var item = (TextEntry)SupplyStock.ElementAt(i);
-            stored.AddElement(new HubSupplyCommand("", new HubNoAction(), FindSupplyKind(item.id)));
-        }
+            stored.AddElement(new OwnedItemEntry("", new HubNoAction(), (TextEntry)SupplyStock.ElementAt(i), i,
+                                                 PlaceableStock.Size()));
         ListScreen list = ListScreen.GetInstance();
         list.Show();
         list.Open(StorageTitles, new[] { BuildStockEntries(), stored }, null, null);
@@ -222,9 +219,3 @@ public class HubIconCommand : Command
     public override void DrawIcon(Graphics2D g, int x, int y) { CatalogueManagerB.DrawIcon(g, icon, x, y, 3); }
 }
 
-public class HubCropCommand : Command
-{
-    public readonly KeyedItem crop;
-    public HubCropCommand(string caption, ActionCallback action, KeyedItem crop) : base(caption, action) { this.crop = crop; }
-    public override void DrawIcon(Graphics2D g, int x, int y) { HubCatalogue.DrawCropFrame(g, crop, 7, x, y, 3); }
-}
