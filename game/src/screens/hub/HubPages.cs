@@ -149,7 +149,7 @@ public partial class HubScreen
         {
             var running = new ListWrapper();
             running.AddElement(null);
-            running.AddElement(new Command(MachineSeconds == 0 ? JobReady : JobRunning, 22, this));
+            running.AddElement(new CraftingProgressEntry(MachineSeconds == 0 ? JobReady : JobRunning, 22, this));
             list.Open(MachineTitles, new[] { jobs }, running, null);
             list.SetTabLeftCommand(new Command(JobReady, 23, this), 1);
             ListScreen.CurrentTab = 1;
