@@ -116,4 +116,146 @@ public class RoomTests : GameFixture
         Assert.AreSame(old, screen.tileSetImage, "a tile set that does not decode keeps the old one");
         Assert.AreEqual(10, RoomScreen.wallThreshold);
     }
+
+    // 2 x 3: a wall row, a floor row with one tile marked covered, and a
+    // row holding no tile (-1) in its first column.
+    void EditRoom()
+    {
+        screen.LoadRoom(0, 9, new short[] { 12, 13, 1, 2, -1, 1 }, 2, new ArrayList(), new ArrayList());
+        screen.floorOffers = new TextIntsRecord[14];
+        for (int i = 0; i < 14; i++)
+            screen.floorOffers[i] = new TextIntsRecord { first = 5, second = 5 };
+        screen.floorOffers[2] = new TextIntsRecord { first = -1, second = -1 };
+    }
+
+    [TestCase(1, 0, 1, 3, true, TestName = "floor over floor")]
+    [TestCase(1, 0, 0, 3, false, TestName = "a floor value never goes onto a wall")]
+    [TestCase(13, 0, 1, 12, false, TestName = "a wall value never goes onto floor")]
+    [TestCase(13, 1, 0, 11, true, TestName = "wall over wall")]
+    [TestCase(1, 1, 1, 2, false, TestName = "a tile whose offer is hidden")]
+    [TestCase(1, 0, 2, -1, false, TestName = "no tile: the floor never grows")]
+    [TestCase(1, 2, 0, 0, false, TestName = "off the map")]
+    [TestCase(40, 0, 1, 1, false, TestName = "a value past the offers")]
+    public void FloorPainting(int value, int tx, int ty, int expected, bool painted)
+    {
+        EditRoom();
+        screen.floorValue = value;
+        short before = ty < 3 && tx < 2 ? WorldController.GroundTiles[ty * 2 + tx] : (short)0;
+        Assert.AreEqual(painted, screen.PaintFloor(tx, ty));
+        if (tx < 2)
+            Assert.AreEqual(painted ? (short)value : before, WorldController.GroundTiles[ty * 2 + tx]);
+    }
+
+    [TestCase(1, 0, 24, RoomScreen.RefusedNone, TestName = "free floor")]
+    [TestCase(1, 0, 0, RoomScreen.RefusedFloor, TestName = "onto a wall")]
+    [TestCase(1, 48, 24, RoomScreen.RefusedFloor, TestName = "off the map")]
+    [TestCase(1, 24, 48, RoomScreen.RefusedFloor, TestName = "the footprint leaves the map")]
+    [TestCase(2, 0, 24, RoomScreen.RefusedNone, TestName = "a wall item below a wall")]
+    [TestCase(2, 0, 48, RoomScreen.RefusedWall, TestName = "a wall item below covered floor")]
+    [TestCase(3, 24, 24, RoomScreen.RefusedTaken, TestName = "the same item already there")]
+    public void WhereAnItemMayStand(int id, int x, int y, int refusal)
+    {
+        var plain = new MapArea { id = 1, firstNumber = 1, state = 1 };
+        plain.points.AddElement(new MapPoint { x = 0, y = 1 });
+        var wall = new MapArea { id = 2, firstNumber = 2, state = 2 };
+        var small = new MapArea { id = 3, firstNumber = 1, state = 1 };
+        RoomScreen.EntryOf = k => k == 1 ? plain : k == 2 ? wall : k == 3 ? small : null;
+        // 2 x 3 of floor under a wall row; an item 3 stands at (1, 1) and a
+        // type-1 item covers (0, 1) for the wall item test below it.
+        screen.LoadRoom(0, 9, new short[] { 12, 12, 1, 1, 1, 1 }, 2, new ArrayList { Item(3, 24, 24) }, new ArrayList());
+        if (y == 48)
+            WorldController.TileCodes[2] = RoomScreen.TypeOne;
+        Assert.AreEqual(refusal, screen.PlaceRefusal(RoomScreen.EntryOf(id), id, x, y));
+        screen.selectedIndex = 0;
+        Assert.AreEqual(id == 3 ? RoomScreen.RefusedNone : refusal,
+                        screen.PlaceRefusal(RoomScreen.EntryOf(id), id, x, y), "the selected item does not count");
+        screen.selectedIndex = -1;
+    }
+
+    [Test]
+    public void ADragFollowsThePointerInRoomPixels()
+    {
+        int scale = ViewRoot.Scale;
+        float zoom = ViewRoot.Zoom;
+        try
+        {
+            ViewRoot.Scale = 2;
+            ViewRoot.Zoom = 1f;
+            Assert.AreEqual(150, RoomScreen.DragTo(100, 300, 400));
+            Assert.AreEqual(50, RoomScreen.DragTo(100, 300, 200));
+        }
+        finally
+        {
+            ViewRoot.Scale = scale;
+            ViewRoot.Zoom = zoom;
+        }
+    }
+
+    [Test]
+    public void AConfirmedMoveSnapsAndTellsTheServerAndACancelGlidesBack()
+    {
+        screen.LoadRoom(0, 9, new short[] { 12, 12, 1, 1, 1, 1 }, 2, new ArrayList { Item(5, 0, 24) }, new ArrayList());
+        var item = (MapDecoration)screen.items.ElementAt(0);
+        screen.SelectForMove(0);
+        Assert.AreEqual(RoomScreen.FreeFloor, WorldController.TileCodes[2], "a selected item frees its tile");
+        item.x = item.targetX = 30;
+        item.y = item.targetY = 46;
+        int before = Wire.Sent().Length;
+        Assert.IsTrue(screen.ConfirmMove());
+        Assert.AreEqual(new[] { "-71:00050001010200" }, Wire.Sent().Skip(before).ToArray());
+        Assert.AreEqual(new[] { 24, 48 }, new[] { item.x, item.y });
+        Assert.AreEqual(RoomScreen.Covered, WorldController.TileCodes[5]);
+        Assert.AreEqual(-1, screen.selectedIndex);
+
+        screen.SelectForMove(0);
+        item.x = 5;
+        screen.CancelMove();
+        Assert.AreEqual(new[] { 24, 48 }, new[] { item.targetX, item.targetY }, "back to its tile");
+        Assert.AreEqual(RoomScreen.Covered, WorldController.TileCodes[5]);
+    }
+
+    [Test]
+    public void TheFixedItemIsNeverTakenBack()
+    {
+        int before = Wire.Sent().Length;
+        Assert.IsFalse(screen.TakeBack(Item(69, 24, 24)));
+        Assert.IsFalse(screen.TakeBack(null));
+        Assert.AreEqual(before, Wire.Sent().Length);
+        Assert.IsTrue(screen.TakeBack(new MapDecoration { KindId = 7, x = 24, y = 48, state = 2 }));
+        Assert.AreEqual("-66:0007010202", Wire.Sent().Last());
+    }
+
+    [Test]
+    public void FloorIsSentOnlyWhenChanged()
+    {
+        screen.LoadRoom(0, 9, new short[] { 12, 1 }, 2, new ArrayList(), new ArrayList());
+        screen.savedTiles = (short[])WorldController.GroundTiles.Clone();
+        int before = Wire.Sent().Length;
+        Assert.IsFalse(screen.SendFloor(0));
+        WorldController.GroundTiles[1] = 3;
+        Assert.IsTrue(screen.SendFloor(0));
+        Assert.AreEqual(new[] { "-46:000000020C030000" }, Wire.Sent().Skip(before).ToArray());
+    }
+
+    [Test]
+    public void TheRoomMenuAndTheCatalogueGroups()
+    {
+        screen.LoadRoom(1, 9, new short[] { 1 }, 1, new ArrayList(), new ArrayList());
+        Assert.AreEqual(new[] { 13 }, screen.MenuIds(4, 2), "a visitor");
+        Assert.AreEqual(new[] { 6, 7, 8, 9, 13 }, screen.MenuIds(9, 1), "the owner with others in the room");
+        Assert.AreEqual(new[] { 6, 7, 9, 13 }, screen.MenuIds(9, 0), "the owner alone");
+
+        var entries = new[] {
+            new MapArea { name = "Chairs - Red", state = 1 }, new MapArea { name = "Lamps - Tall", state = 2 },
+            new MapArea { name = "Chairs - Blue", state = 1 }, new MapArea { name = "Rare - Gold", state = 4 },
+            new MapArea { name = "Hidden - X", state = 0 }, null,
+        };
+        CollectionAssert.AreEqual(new[] { "Chairs", "Lamps" }, screen.CatalogueGroups(entries), "each group once");
+        screen.roomNumber = 4;
+        CollectionAssert.AreEqual(new[] { "Chairs", "Lamps", "Rare" }, screen.CatalogueGroups(entries),
+                                  "room 4 offers every kind");
+        Assert.IsNull(RoomScreen.RowOf(new[] { "a" }, 1));
+        Assert.IsNull(RoomScreen.RowOf(new[] { "a" }, -1));
+        Assert.AreEqual("a", RoomScreen.RowOf(new[] { "a" }, 0));
+    }
 }

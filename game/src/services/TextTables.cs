@@ -380,6 +380,13 @@ public class TextTables
     public static string createCaption { get { return texts[CreateCaption]; } }
     public static string creatingText { get { return texts[CreatingText]; } }
     public static string createRefusedText { get { return texts[CreateRefusedText]; } }
+    // The room's placement refusals: not on free floor, the same item
+    // already there, a wall item not on floor below a wall.
+    public static readonly string[] roomRefusals = { "There is no free floor for it here.",
+                                                     "One of these already stands here.",
+                                                     "This belongs on the floor below a wall." };
+    // Between a catalogue group and the item's name.
+    public const string groupSeparator = " - ";
     public static string creatorTitle { get { return texts[CreatorTitle]; } }
     public static string accountFormTitle { get { return texts[AccountFormTitle]; } }
     public static string accountNameMissingText { get { return texts[AccountNameMissingText]; } }

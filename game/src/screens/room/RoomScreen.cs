@@ -27,7 +27,8 @@ public partial class RoomScreen
     public int takenIndex = -1, takenEntryIndex = -1;
 
     // The catalogue entry of a placed item, by its id; null when the
-    // catalogue has none (the item then covers only its own tile).
+    // catalogue has none (the item then covers only its own tile; an entry
+    // covers its footprint's tiles only).
     public static Func<int, MapArea> EntryOf = id => CatalogueManagerA.FindInList((short)id);
 
     // The entry's type is its first number, its kind (0 not offered, 1, 2, 4)
@@ -162,7 +163,7 @@ public partial class RoomScreen
         if (WorldController.TileCodes == null)
             return;
         int tx = item.x / Tile, ty = item.y / Tile, index;
-        if (e == null || e.points.Size() == 0)
+        if (e == null)
         {
             if (TileAt(tx, ty, out index))
                 WorldController.TileCodes[index] = letter;
