@@ -440,5 +440,3 @@ public partial class HubScreen
         FeatureServiceC.Request74(OwnerId, (sbyte)creature.Id);
     }
 }
-
-

@@ -168,8 +168,6 @@ public class HubNoAction : ActionCallback
     public void Run() {}
 }
 
-
-
 public class HubCreatureBuyAction : ActionCallback
 {
     readonly HubScreen hub;
@@ -178,7 +176,6 @@ public class HubCreatureBuyAction : ActionCallback
     public void Run() { hub.ShowCreaturePriceChoice(kind); }
 }
 
-
 public class HubSellAction : ActionCallback
 {
     readonly HubScreen hub;
@@ -186,7 +183,6 @@ public class HubSellAction : ActionCallback
     public HubSellAction(HubScreen hub, short id) { this.hub = hub; this.id = id; }
     public void Run() { hub.ConfirmSellStock(id); }
 }
-
 
 // A pen's supply chosen: the pen's creatures use it next.
 public class HubPenSelectAction : ActionCallback
@@ -218,4 +214,3 @@ public class HubIconCommand : Command
     public HubIconCommand(string caption, sbyte id, short icon) : base(caption, id) { this.icon = icon; }
     public override void DrawIcon(Graphics2D g, int x, int y) { CatalogueManagerB.DrawIcon(g, icon, x, y, 3); }
 }
-
