@@ -157,6 +157,19 @@ ScriptingMethod OptionalMethod(const char* className, const char* methodName)
 {
     return FindMethodByNames(kEngineAssemblyFile, kEngineNamespaceName, className, methodName, 0);
 }
+
+// The native entry of a made direct-call method, whose handle the named
+// static method of ScriptDirectCalls hands out; null when it has none.
+void* MadeMethodEntry(const char* handleMethod)
+{
+    ScriptingMethod handle = OptionalMethod("ScriptDirectCalls", handleMethod);
+    if (!handle)
+        return nullptr;
+    MonoObject* exception = nullptr;
+    MonoObject* boxed = mono_runtime_invoke(handle.method, nullptr, nullptr, &exception);
+    MonoMethod* made = exception == nullptr && boxed ? *static_cast<MonoMethod**>(mono_object_unbox(boxed)) : nullptr;
+    return made != nullptr ? mono_method_get_unmanaged_thunk(made) : nullptr;
+}
 } // namespace
 
 void ScriptingManager::FillCommonScriptingClasses()
@@ -279,32 +292,14 @@ void ScriptingManager::FillCommonScriptingClasses()
     c.setProjectFolder = RequiredMethod("StackTraceUtility", "SetProjectFolder");
     c.directCallPrepare = OptionalMethod("ScriptDirectCalls", "Prepare");
     c.directCallInvoke = OptionalMethod("ScriptDirectCalls", "Call");
-    c.directCallEntry = nullptr;
     // The made method's own entry when the runtime hands out its handle,
     // else the managed call in front of it.
-    if (ScriptingMethod handle = OptionalMethod("ScriptDirectCalls", "CallHandle"))
-    {
-        MonoObject* exception = nullptr;
-        MonoObject* boxed = mono_runtime_invoke(handle.method, nullptr, nullptr, &exception);
-        MonoMethod* made =
-            exception == nullptr && boxed ? *static_cast<MonoMethod**>(mono_object_unbox(boxed)) : nullptr;
-        if (made != nullptr)
-            c.directCallEntry = mono_method_get_unmanaged_thunk(made);
-    }
+    c.directCallEntry = MadeMethodEntry("CallHandle");
     if (c.directCallEntry == nullptr && c.directCallInvoke.method)
         c.directCallEntry = mono_method_get_unmanaged_thunk(c.directCallInvoke.method);
     c.directCallBoolPrepare = OptionalMethod("ScriptDirectCalls", "PrepareBool");
-    c.directCallBoolEntry = nullptr;
+    c.directCallBoolEntry = MadeMethodEntry("CallBoolHandle");
     c.directBoolCalls.clear();
-    if (ScriptingMethod handle = OptionalMethod("ScriptDirectCalls", "CallBoolHandle"))
-    {
-        MonoObject* exception = nullptr;
-        MonoObject* boxed = mono_runtime_invoke(handle.method, nullptr, nullptr, &exception);
-        MonoMethod* made =
-            exception == nullptr && boxed ? *static_cast<MonoMethod**>(mono_object_unbox(boxed)) : nullptr;
-        if (made != nullptr)
-            c.directCallBoolEntry = mono_method_get_unmanaged_thunk(made);
-    }
 
     c.enumClass = mono_get_enum_class();
     c.floatSingleArray = c.floatSingle ? mono_array_class_get(c.floatSingle, 1) : nullptr;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -102,52 +103,42 @@ void BM_ScriptingInvocationMessage(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptingInvocationMessage);
 
-// Both paths timed in alternating batches; "ratio" is invocation / raw.
-void BM_InvocationOverRaw(benchmark::State& state)
+// The raw call and the engine's call timed in alternating batches; "ratio"
+// is engine / raw, with each one's time a call in `<name>_ns`.
+template<void (*Raw)(), void (*Engine)()>
+void AlternatingRatio(benchmark::State& state, const char* name)
 {
     using Clock = std::chrono::steady_clock;
     const int kBatch = 1000;
-    double raw = 0, invocation = 0;
+    double raw = 0, engine = 0;
     for (auto _ : state)
     {
         auto t0 = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            RawCall();
+            Raw();
         auto t1 = Clock::now();
         for (int i = 0; i < kBatch; ++i)
-            InvocationCall();
+            Engine();
         auto t2 = Clock::now();
         raw += std::chrono::duration<double>(t1 - t0).count();
-        invocation += std::chrono::duration<double>(t2 - t1).count();
+        engine += std::chrono::duration<double>(t2 - t1).count();
     }
-    state.counters["ratio"] = raw > 0 ? invocation / raw : 0;
+    state.counters["ratio"] = raw > 0 ? engine / raw : 0;
     state.counters["raw_ns"] = raw * 1e9 / (double(state.iterations()) * kBatch);
-    state.counters["invocation_ns"] = invocation * 1e9 / (double(state.iterations()) * kBatch);
+    state.counters[std::string(name) + "_ns"] = engine * 1e9 / (double(state.iterations()) * kBatch);
+}
+
+void BM_InvocationOverRaw(benchmark::State& state)
+{
+    AlternatingRatio<RawCall, InvocationCall>(state, "invocation");
 }
 BENCHMARK(BM_InvocationOverRaw);
 
 // A coroutine step (MoveNext as the coroutine runner calls it) against a raw
-// invoke of the same MoveNext; "ratio" is step / raw.
+// invoke of the same MoveNext.
 void BM_CoroutineStepOverRaw(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    const int kBatch = 1000;
-    double raw = 0, step = 0;
-    for (auto _ : state)
-    {
-        auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            RawStep();
-        auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            CoroutineStep();
-        auto t2 = Clock::now();
-        raw += std::chrono::duration<double>(t1 - t0).count();
-        step += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = raw > 0 ? step / raw : 0;
-    state.counters["raw_ns"] = raw * 1e9 / (double(state.iterations()) * kBatch);
-    state.counters["step_ns"] = step * 1e9 / (double(state.iterations()) * kBatch);
+    AlternatingRatio<RawStep, CoroutineStep>(state, "step");
     state.counters["direct"] = g_Fixture.moveNext.directCall != nullptr ? 1 : 0;
 }
 BENCHMARK(BM_CoroutineStepOverRaw);

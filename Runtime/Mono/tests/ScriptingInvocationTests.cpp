@@ -140,6 +140,30 @@ TEST(ScriptingInvocation, ExceptionsAreReportedOnceOrReturned)
     EXPECT_TRUE(yes.InvokeBool());
 }
 
+// Calls the throwing method `name` of Thrower through the direct call that
+// `prepare` gives it: the exception is reported as through the runtime's
+// invoke, and the made method stays out of the stack trace.
+void ExpectDirectCallReportsLikeInvoke(MonoObject* thrower, const char* name, void (*prepare)(ScriptingMethod&),
+                                       bool answersBool)
+{
+    ScriptingMethod throws = FindMethodInClass(Thrower(), name);
+    prepare(throws);
+    ASSERT_NE(throws.directCall, nullptr);
+    EntryCapture capture;
+    ScriptingInvocationNoArgs invocation(throws);
+    invocation.object = thrower;
+    invocation.logContextInstanceID = 12;
+    MonoObject* exception = nullptr;
+    if (answersBool)
+        EXPECT_FALSE(invocation.InvokeBool(&exception));
+    else
+        EXPECT_EQ(invocation.Invoke(&exception), nullptr);
+    EXPECT_NE(exception, nullptr);
+    EXPECT_EQ(invocation.exception, exception);
+    ExpectBoomReported(capture, (std::string("Thrower:") + name + "()").c_str());
+    EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
+}
+
 // Per-frame messages take their direct call: the call lands, and an
 // exception is reported exactly as through the runtime's invoke.
 TEST(ScriptingInvocation, DirectCallsRunAndReportLikeInvoke)
@@ -165,19 +189,7 @@ TEST(ScriptingInvocation, DirectCallsRunAndReportLikeInvoke)
         EXPECT_EQ(other.directCall, nullptr) << name;
     }
 
-    ScriptingMethod throws = FindMethodInClass(Thrower(), "ThrowFromInstance");
-    PrepareDirectCall(throws);
-    ASSERT_NE(throws.directCall, nullptr);
-    EntryCapture capture;
-    ScriptingInvocationNoArgs invocation(throws);
-    invocation.object = thrower;
-    invocation.logContextInstanceID = 12;
-    MonoObject* exception = nullptr;
-    EXPECT_EQ(invocation.Invoke(&exception), nullptr);
-    EXPECT_NE(exception, nullptr);
-    EXPECT_EQ(invocation.exception, exception);
-    ExpectBoomReported(capture, "Thrower:ThrowFromInstance()");
-    EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
+    ExpectDirectCallReportsLikeInvoke(thrower, "ThrowFromInstance", PrepareDirectCall, false);
 }
 
 // Coroutine steps (instance methods answering a bool) take the same kind of
@@ -206,19 +218,7 @@ TEST(ScriptingInvocation, DirectBoolCallsAnswerAndReportLikeInvoke)
         EXPECT_EQ(other.directCall, nullptr) << name;
     }
 
-    ScriptingMethod throws = FindMethodInClass(Thrower(), "ThrowFromNextStep");
-    PrepareDirectBoolCall(throws);
-    ASSERT_NE(throws.directCall, nullptr);
-    EntryCapture capture;
-    ScriptingInvocationNoArgs invocation(throws);
-    invocation.object = thrower;
-    invocation.logContextInstanceID = 12;
-    MonoObject* exception = nullptr;
-    EXPECT_FALSE(invocation.InvokeBool(&exception));
-    EXPECT_NE(exception, nullptr);
-    EXPECT_EQ(invocation.exception, exception);
-    ExpectBoomReported(capture, "Thrower:ThrowFromNextStep()");
-    EXPECT_EQ(capture.Entries()[0].stackTrace.find("DirectCall"), std::string::npos);
+    ExpectDirectCallReportsLikeInvoke(thrower, "ThrowFromNextStep", PrepareDirectBoolCall, true);
 }
 
 TEST(ScriptingInvocation, StaticCallsByName)
