@@ -190,6 +190,26 @@ public class RequestService
     public void RequestMinus64(short a, short b) { Request(-64, w => { w.WriteShort(a); w.WriteShort(b); }); }
     public void RequestMinus62(string a, string b) { Request(-62, w => { w.WriteUTF(a); w.WriteUTF(b); }); }
     public void RequestMinus61(int i) { Request(-61, w => w.WriteInt(i)); }
+    public void RequestMinus68(sbyte b, int id) { Request(-68, w => { w.WriteByte(b); w.WriteInt(id); }); }
+    public void Request58(int playerId, short entryId, sbyte option)
+    {
+        Request(58, w => {
+            w.WriteInt(playerId);
+            w.WriteShort(entryId);
+            w.WriteByte(option);
+        });
+    }
+    public void RequestMinus24(short entryId, sbyte option) { Request(-24, w => { w.WriteShort(entryId); w.WriteByte(option); }); }
+    public void RequestMinus19(int id, bool accept) { Request(-19, w => { w.WriteInt(id); w.WriteBoolean(accept); }); }
+    public void RequestMinus38(short id) { Request(-38, w => w.WriteShort(id)); }
+    public void RequestMinus78(int value, sbyte kind, short extra)
+    {
+        Request(-78, w => {
+            w.WriteInt(value);
+            w.WriteByte(kind);
+            w.WriteShort(extra);
+        });
+    }
 
     public void RequestMinus60(int id, sbyte kind, string text)
     {

@@ -1,0 +1,169 @@
+// What the map screen's menus, popups and lists run when the user chooses
+// an entry. Each action keeps the values it was made with and reads nothing
+// else until it runs; most send one request.
+
+// A map menu entry: its index goes to the server.
+public class MenuEntryAction : ActionCallback
+{
+    public readonly object entry;
+    public readonly int index;
+    public readonly bool flag;
+
+    public MenuEntryAction(object entry, int index, bool flag)
+    {
+        this.entry = entry;
+        this.index = index;
+        this.flag = flag;
+    }
+
+    public void Run() { RequestService.GetInstance().RequestMinus61(index); }
+}
+
+// An extra entry aimed at the selected player (-1 when none is selected).
+public class ExtraEntryAction : ActionCallback
+{
+    public readonly short value;
+
+    public ExtraEntryAction(short value) { this.value = value; }
+
+    public void Run()
+    {
+        Actor target = MapScreen.selectedPlayer;
+        RequestService.GetInstance().RequestMinus83(value, target == null ? -1 : target.Id);
+    }
+}
+
+// The icon list's entries: the same request as an extra entry.
+public class EntryTargetAction : ExtraEntryAction
+{
+    public EntryTargetAction(short value) : base(value) {}
+}
+
+// Accepts another player's follow-up offer.
+public class FollowUpAcceptAction : ActionCallback
+{
+    public readonly int playerId;
+
+    public FollowUpAcceptAction(int playerId) { this.playerId = playerId; }
+
+    public void Run()
+    {
+        RequestService.GetInstance().RequestMinus68(1, playerId);
+        GameCanvas.ShowWaitingDefault();
+    }
+}
+
+// Buys a catalogue entry for the selected player with payment option 1 or 2.
+public class TargetPurchaseAction : ActionCallback
+{
+    public readonly ObjectTemplate entry;
+    public readonly int option;
+
+    public TargetPurchaseAction(ObjectTemplate entry, int option)
+    {
+        this.entry = entry;
+        this.option = option;
+    }
+
+    public void Run()
+    {
+        Actor target = MapScreen.selectedPlayer;
+        if (target == null || entry == null)
+            return;
+        RequestService.GetInstance().Request58(target.Id, entry.id, (sbyte)option);
+    }
+}
+
+// Buys a catalogue entry for oneself with payment option 1 or 2.
+public class PurchaseAction : ActionCallback
+{
+    public readonly short entryId;
+    public readonly sbyte option;
+
+    public PurchaseAction(short entryId, sbyte option)
+    {
+        this.entryId = entryId;
+        this.option = option;
+    }
+
+    public void Run() { RequestService.GetInstance().RequestMinus24(entryId, option); }
+}
+
+// A priced list's entry: asks which payment option to use.
+public class PriceChoiceAction : ActionCallback
+{
+    public readonly short entryId;
+
+    public PriceChoiceAction(short entryId) { this.entryId = entryId; }
+
+    public void Run() { MapScreen.OfferPurchaseById(entryId); }
+}
+
+// Turns another player's request down.
+public class PlayerRequestDeclineAction : ActionCallback
+{
+    public readonly PlayerCharacter request;
+
+    public PlayerRequestDeclineAction(PlayerCharacter request) { this.request = request; }
+
+    public void Run() { RequestService.GetInstance().RequestMinus19(request.id, false); }
+}
+
+// Leaves an offer's group once confirmed.
+public class LeaveConfirmAction : ActionCallback
+{
+    public readonly short offerId;
+
+    public LeaveConfirmAction(short offerId) { this.offerId = offerId; }
+
+    public void Run()
+    {
+        RequestService.GetInstance().RequestMinus38(offerId);
+        GameCanvas.ShowWaitingDefault();
+    }
+}
+
+// A shop entry's confirmed choice.
+public class EntryChoiceConfirmAction : ActionCallback
+{
+    public readonly int value, kind, extra;
+
+    public EntryChoiceConfirmAction(int value, int kind, int extra)
+    {
+        this.value = value;
+        this.kind = kind;
+        this.extra = extra;
+    }
+
+    public void Run() { RequestService.GetInstance().RequestMinus78(value, (sbyte)kind, (short)extra); }
+}
+
+public partial class MapScreen
+{
+    // The two payment options of a catalogue entry, each buying it for oneself.
+    public static void OfferPurchase(ObjectTemplate entry)
+    {
+        if (!Priced(entry))
+            return;
+        GameCanvas.ShowCostChoice(entry.values[0], entry.values[1], new PurchaseAction(entry.id, 1),
+                                  new PurchaseAction(entry.id, 2), null);
+    }
+
+    // A placeholder still being fetched (id -1) has no prices yet.
+    static bool Priced(ObjectTemplate entry)
+    {
+        return entry != null && entry.id != -1 && entry.values != null && entry.values.Length >= 2;
+    }
+
+    public static void OfferPurchaseById(short id) { OfferPurchase(ObjectTemplate.Find(id)); }
+
+    // The same choice, buying for the selected player; nothing without one.
+    public static void OfferTargetPurchase(short id)
+    {
+        ObjectTemplate entry = ObjectTemplate.Find(id);
+        if (selectedPlayer == null || !Priced(entry))
+            return;
+        GameCanvas.ShowCostChoice(entry.values[0], entry.values[1], new TargetPurchaseAction(entry, 1),
+                                  new TargetPurchaseAction(entry, 2), null);
+    }
+}
