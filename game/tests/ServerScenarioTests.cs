@@ -690,6 +690,7 @@ public partial class ServerScenarioTests
             for (int i = 0; i < 6; i++)
                 Assert.AreEqual(new[] { 20, 80 + 12 * i }, new[] { RaceScreen.Runners[i].X, RaceScreen.Runners[i].Y });
             Assert.AreEqual("Ace", race.infoName);
+            Assert.AreEqual(20, race.spectators.Size(), "ten outfit models of each gender");
 
             // A tap on racer 3's slot shows it pressed for five ticks, then
             // asks for racer 13.

@@ -137,15 +137,6 @@ public partial class RaceScreen : ViewBase
         return set != null && index >= 0 && index < set.Length ? set[index] : null;
     }
 
-    public static RaceRunner RunnerById(int id)
-    {
-        if (Runners != null)
-            foreach (RaceRunner runner in Runners)
-                if (runner != null && runner.Id == id)
-                    return runner;
-        return null;
-    }
-
     void Follow(RaceRunner runner)
     {
         if (runner == null)
@@ -173,6 +164,8 @@ public partial class RaceScreen : ViewBase
                 WorldController.SortObjects(WorldController.ObjectList);
                 Show();
                 WorldController.LoadedSheetVariant = -1;
+                // New models on every entry, not ten more of each gender.
+                spectators.RemoveAllElements();
                 CreateSpectators(1);
                 CreateSpectators(2);
                 if (GameCanvas.world != null)

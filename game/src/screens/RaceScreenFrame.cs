@@ -112,17 +112,15 @@ public partial class RaceScreen
         frameCount += 1;
         if (!GuideBlocks())
             base.Update();
-        int s = Scale;
-        int bw = BetButtonWidth;
         if (GameCanvas.pointerPressedNow && Runners != null && !resuming && betting)
         {
             if (pickerOpen)
             {
-                if (GameCanvas.IsPointerInRect(pickerX + pickerWidth - 23 * s, pickerY - 18 * s, 40 * s, 40 * s))
+                if (Hit(CloseRect()))
                     Press(() => pickerClosePressed = CommitTicks);
                 else
-                    for (int j = 0; j < 9; j++)
-                        if (GameCanvas.IsPointerInRect(AmountX(j, bw) + pickerX, AmountY(j) + pickerY - s, 70 * s, 26 * s))
+                    for (int j = 0; j < betAmounts.Length; j++)
+                        if (Hit(AmountRect(j)))
                         {
                             int k = j;
                             Press(() => pressedAmount = k);
@@ -133,11 +131,10 @@ public partial class RaceScreen
             {
                 for (int i = 0; i < RunnerCount && GameCanvas.pointerPressedNow; i++)
                 {
-                    int top = panelY + listBoxY + 3 * s + 35 * s * i, k = i;
-                    if (GameCanvas.IsPointerInRect(panelX + listBoxX + 6 * s, top, 31 * s, 31 * s))
+                    int k = i;
+                    if (Hit(SlotRect(i)))
                         Press(() => pressedRacer = k);
-                    else if (GameCanvas.IsPointerInRect(panelX + listBoxX + listBoxWidth - 6 * s - bw, top, 70 * s,
-                                                        31 * s))
+                    else if (Hit(BetRect(i)))
                         Press(() => pressedBetButton = k);
                 }
             }
@@ -145,7 +142,7 @@ public partial class RaceScreen
         if (pressActive)
         {
             if (GameCanvas.pointerDown)
-                DropIfLeft(bw);
+                DropIfLeft();
             if (GameCanvas.pointerReleasedNow)
             {
                 if (frameCount - pressFrame > TapFrames)
@@ -168,34 +165,48 @@ public partial class RaceScreen
         pressFrame = frameCount;
     }
 
+    static bool Hit(int[] r) { return GameCanvas.IsPointerInRect(r[0], r[1], r[2], r[3]); }
+
     int AmountX(int j, int bw) { return 7 * Scale + j % 3 * (5 * Scale + bw); }
     int AmountY(int j) { return pickerHeight - 87 * Scale + j / 3 * 29 * Scale; }
 
-    // A finger still down drops its press once it leaves the press's rectangle.
-    void DropIfLeft(int bw)
+    // The touch rectangles (x, y, width, height) in canvas pixels.
+    int[] CloseRect() { return new[] { pickerX + pickerWidth - 23 * Scale, pickerY - 18 * Scale, 40 * Scale, 40 * Scale }; }
+    int[] AmountRect(int j)
     {
-        int s = Scale;
+        return new[] { pickerX + AmountX(j, BetButtonWidth), pickerY + AmountY(j) - Scale, 70 * Scale, 26 * Scale };
+    }
+    int[] SlotRect(int i)
+    {
+        return new[] { panelX + listBoxX + 6 * Scale, panelY + listBoxY + 3 * Scale + 35 * Scale * i, 31 * Scale, 31 * Scale };
+    }
+    int[] BetRect(int i)
+    {
+        return new[] { panelX + listBoxX + listBoxWidth - 6 * Scale - BetButtonWidth,
+                       panelY + listBoxY + 3 * Scale + 35 * Scale * i, 70 * Scale, 31 * Scale };
+    }
+
+    // A finger still down drops its press once it leaves the press's rectangle.
+    void DropIfLeft()
+    {
         if (pressedAmount != -1)
         {
-            if (!GameCanvas.IsPointerInRect(pickerX + AmountX(pressedAmount, bw), pickerY + AmountY(pressedAmount) - s,
-                                            70 * s, 26 * s))
+            if (!Hit(AmountRect(pressedAmount)))
                 pressedAmount = -1;
         }
         else if (pickerClosePressed != 0)
         {
-            if (!GameCanvas.IsPointerInRect(pickerX + pickerWidth - 23 * s, pickerY - 18 * s, 40 * s, 40 * s))
+            if (!Hit(CloseRect()))
                 pickerClosePressed = 0;
         }
         else if (pressedRacer != -1)
         {
-            if (!GameCanvas.IsPointerInRect(panelX + listBoxX + 6 * s, panelY + listBoxY + 3 * s + 35 * s * pressedRacer,
-                                            31 * s, 31 * s))
+            if (!Hit(SlotRect(pressedRacer)))
                 pressedRacer = -1;
         }
         else if (pressedBetButton != -1 && !pickerOpen)
         {
-            if (!GameCanvas.IsPointerInRect(panelX + listBoxX + listBoxWidth - 6 * s - bw,
-                                            panelY + listBoxY + 3 * s + 35 * s * pressedBetButton, 70 * s, 31 * s))
+            if (!Hit(BetRect(pressedBetButton)))
                 pressedBetButton = -1;
         }
     }
