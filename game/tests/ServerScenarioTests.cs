@@ -1049,3 +1049,45 @@ public partial class ServerScenarioTests
 public class WheelUnderScreen : JournaledScreen
 {
 }
+
+// The player's room over the wire: the tile set, the room with its doors
+// and an unplaced item, a refused floor change, a move and a take-back.
+public partial class ServerScenarioTests
+{
+    [Test]
+    public void Room_edit()
+    {
+        GameHost.MarkMainThread();
+        MessageDispatcher.ResetStatics();
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { id = 5 };
+        MessageDispatcher.GetInstance().featureHandler = MarketHandler.GetInstance();
+        RoomScreen screen = RoomScreen.GetInstance();
+        RoomScreen.EntryOf = id => null;
+        // The double's tile set is drawn for scale 1.
+        ViewRoot.Scale = 1;
+        connection.SetListener(MessageDispatcher.GetInstance());
+        connection.Connect(GameSetup.defaultHost, GameSetup.defaultPort);
+        WaitFor(() => screen.roomNumber == 1, "the room");
+        Assert.AreEqual(10, RoomScreen.wallThreshold);
+        Assert.AreEqual(new[] { 48, 3 * 24 - 30 }, new[] { screen.entrance.x, screen.entrance.y }, "between the doors");
+        var item = (MapDecoration)screen.items.ElementAt(0);
+        Assert.AreEqual(new[] { 0, 25 }, new[] { item.x, item.y }, "on the first free tile, a pixel lower below the wall");
+        screen.RequestFloorOffers();
+        WaitFor(() => screen.floorOffers != null, "the floor offers");
+
+        screen.BeginFloor(2);
+        Assert.IsTrue(screen.PaintFloor(1, 1));
+        Assert.IsFalse(screen.PaintFloor(1, 0), "a floor value never goes onto a wall");
+        Assert.IsTrue(screen.SendFloor(0));
+        WaitFor(() => screen.savedTiles == null, "the refusal");
+        Assert.AreEqual(1, WorldController.GroundTiles[5], "the refused change is put back");
+
+        screen.SelectForMove(0);
+        item.x += 24;
+        Assert.IsTrue(screen.ConfirmMove());
+        Assert.IsTrue(screen.TakeBack(item));
+        WaitFor(() => screen.items.Size() == 0, "the item taken back");
+        Assert.AreEqual(RoomScreen.FreeFloor, WorldController.TileCodes[5]);
+    }
+}

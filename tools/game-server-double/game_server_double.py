@@ -858,7 +858,37 @@ def scenario_payment(server):
     peer.expect_end()
 
 
+def scenario_room_edit(server):
+    # The player's room: a tile set of four 24-pixel frames (frame 3 the
+    # door) with wall threshold 10, then a 4 x 3 room: a wall row, a floor
+    # row and a bottom row with doors in columns 1 and 2, and one item
+    # without a position, which the client puts on the first free tile and
+    # reports (-71). The owner paints a floor tile and asks the price (-46);
+    # the double refuses (status 2) and the client puts the tiles back. The
+    # owner moves the item one tile right (-71), then takes it back (-66);
+    # the double's -66 removes it.
+    peer = handshake(server)
+    frames = png(24, 96, [40, 90, 160, 255])
+    peer.send_frame(-73, struct.pack(">h", 10) + struct.pack(">i", len(frames)) + frames)
+    tiles = bytes([12, 12, 12, 12, 1, 1, 1, 1, 1, 3, 3, 1])
+    item = struct.pack(">h", 9) + bytes([0, 0, 0])
+    peer.send_frame(-65, bytes([1]) + struct.pack(">i", 5) + struct.pack(">h", len(tiles)) + tiles + bytes([4]) +
+                    struct.pack(">h", 1) + item + bytes([0, 0, 0, 0]))
+    peer.expect_frame(-71, struct.pack(">h", 9) + bytes([0, 0, 0, 1, 0]))
+    peer.expect_frame(-43, b"")
+    offers = b"".join(text("floor %d" % i) + struct.pack(">ii", 5, 5) for i in range(12))
+    peer.send_frame(-43, struct.pack(">h", 12) + offers)
+    peer.expect_frame(-46, struct.pack(">hh", 0, 12) + bytes([12, 12, 12, 12, 1, 2, 1, 1, 1, 1, 1, 1]) +
+                      struct.pack(">h", 0))
+    peer.send_frame(-46, struct.pack(">h", 2) + text("too dear"))
+    peer.expect_frame(-71, struct.pack(">h", 9) + bytes([0, 1, 1, 1, 0]))
+    peer.expect_frame(-66, struct.pack(">h", 9) + bytes([1, 1, 0]))
+    peer.send_frame(-66, struct.pack(">h", 9) + bytes([1, 1]))
+    peer.expect_end()
+
+
 SCENARIOS = {
+    "room_edit": scenario_room_edit,
     "payment": scenario_payment,
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,

@@ -63,6 +63,28 @@ public partial class RoomScreen
         return TileUnder(x, y, out tx, out ty) && PaintFloor(tx, ty);
     }
 
+    // The floor offers: shown when held, else asked for through the room
+    // reply handler.
+    public void RequestFloorOffers()
+    {
+        if (floorOffers != null)
+            return;
+        MessageDispatcher.GetInstance().featureHandler = MarketHandler.GetInstance();
+        FeatureServiceA.RequestMinus43();
+        GameCanvas.ShowWaitingDefault();
+    }
+
+    // Starts floor painting with a chosen value: the room reply handler
+    // takes the replies and the tiles are kept for a refused change.
+    public void BeginFloor(int value)
+    {
+        MessageDispatcher.GetInstance().featureHandler = MarketHandler.GetInstance();
+        if (savedTiles == null && WorldController.GroundTiles != null)
+            savedTiles = (short[])WorldController.GroundTiles.Clone();
+        floorValue = value;
+        floorMode = true;
+    }
+
     // The position of a dragged item: the pointer's travel in room pixels.
     public static int DragTo(int from, int press, int pointer)
     {
