@@ -31,7 +31,12 @@ public partial class MapScreen
     public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
-    public void ReturnToWorld() { CallJournal.Record("MapScreen.ReturnToWorld"); }
+    // Back into the world's current map, until the map screen is built.
+    public void ReturnToWorld()
+    {
+        CallJournal.Record("MapScreen.ReturnToWorld");
+        FeatureServiceD.Request50((sbyte)WorldController.CurrentMapId, -1);
+    }
     public bool autoFlag;
 
     public void StepSequence() {}

@@ -11,6 +11,13 @@ public static class CallJournal
     // Stand-ins run every frame in the player: the journal keeps the newest
     // entries only, so a long run does not grow it without end.
     public const int MaxEntries = 10000;
+    // With this set in the environment, every call but the per-frame ones is
+    // also written to the log: what a run through the player did.
+    public const string EchoVariable = "KAVRA_GAME_JOURNAL";
+    public static bool echo = System.Environment.GetEnvironmentVariable(EchoVariable) != null;
+    static readonly HashSet<string> PerFrame = new HashSet<string> {
+        "Update", "Paint", "Tick", "Step", "StepA", "StepB", "PaintSecondary", "Layout", "SetHeight"
+    };
 
     // Appends "Class.Member(arg, arg, ...)"; arguments are written as
     // JournalText does.
@@ -25,12 +32,19 @@ public static class CallJournal
             line.Append(JournalText(arguments[i]));
         }
         line.Append(')');
+        if (echo && !PerFrame.Contains(Member(call)))
+            KavraEngine.Debug.Log("journal: " + line);
         lock (guard)
         {
             if (entries.Count >= MaxEntries)
                 entries.RemoveRange(0, entries.Count - MaxEntries + 1);
             entries.Add(line.ToString());
         }
+    }
+
+    static string Member(string call)
+    {
+        return call.Substring(call.LastIndexOf('.') + 1);
     }
 
     public static string[] Entries()

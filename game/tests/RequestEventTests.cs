@@ -275,7 +275,10 @@ public class RequestEventTests : GameFixture
         };
         s.sent = () => "-99:04";
         yield return s;
-        yield return S("9 back to the world", 9, typeof(WorldHandler), "MapScreen.ReturnToWorld()");
+        s = S("9 back to the world", 9, typeof(WorldHandler), "MapScreen.ReturnToWorld()", Waiting);
+        s.setup = () => WorldController.CurrentMapId = 4;
+        s.sent = () => "50:04FF00000000";
+        yield return s;
         s = S("9 from the tables", 9, typeof(WorldHandler), Waiting);
         s.stateBefore = 3;
         s.sent = () => "50:FFFF00000000";

@@ -781,6 +781,96 @@ def scenario_dice_round(server):
     peer.send_frame(65, room + bytes([1, 2, 5, 3]))
     peer.send_frame(51, room + struct.pack(">ii", 0, 120))
     peer.expect_end()
+# ---- the game end to end in the player: log-in, catalogue, world ----
+
+E2E_LOGIN, E2E_PASSWORD, E2E_PLAYER = "ann", "e2e-pw-7", 77
+# The client captures its screen 20 frames after each step; the double holds
+# still for longer than that.
+E2E_HOLD = 3.0
+CLIENT_ID = "kavra-game-client"
+
+
+def player_data():
+    """Reply -4: the player's data, in the order the client reads it."""
+    out = struct.pack(">i", E2E_PLAYER)
+    out += struct.pack(">bh", 1, 101)                          # one item
+    out += struct.pack(">bbbi", 0, 3, 40, 1500)                # rank, level, progress, counter 0
+    out += bytes([1, 2, 3, 4, 5]) + struct.pack(">ib", 20, 0)  # stats, counter 2, mode
+    out += struct.pack(">b", 1) + text("hat")                  # the item's count and name
+    out += struct.pack(">h", 0)                                # first display value
+    out += struct.pack(">bb?", 0, 0, False)                    # two notice lists, the auto flag
+    out += struct.pack(">bhh", 0, 3, 0)                        # style, level, second display value
+    out += struct.pack(">?b", False, 0)                        # bonus flag, extra entries
+    return out + struct.pack(">iib", 20, 5, 0) + text("Ann")
+
+
+def enter_map(map_id, entry, x, y):
+    """Reply 50 in the world: no players, no props, no points, no areas."""
+    return struct.pack(">bbhhbbbh", map_id, entry, x, y, 0, 0, 0, 0)
+
+
+def expect_login(peer):
+    """The hello, the device's hash, then the login with the test account."""
+    expect_hello(peer)
+    got, payload, _ = peer.read_frame()
+    if got != -52 or len(payload) != 4:
+        raise Mismatch("expected the device's hash -52 [int], got %d [%s]" % (got, hexbytes(payload)))
+    peer.expect_frame(-2, text(E2E_LOGIN) + text(E2E_PASSWORD) + text(CLIENT_ID))
+
+
+def scenario_login_catalogue_feature9(server):
+    peer = handshake(server)
+    expect_login(peer)
+    peer.send_frame(-4, player_data())
+    peer.expect_frame(-11, b"")
+    peer.expect_frame(-70, struct.pack(">i", E2E_PLAYER))
+    peer.send_frame(-11, catalogue_index([(1, 3)]))
+    peer.expect_frame(-14, struct.pack(">h", 1))
+    for command in CATALOGUE_REQUESTS:
+        peer.expect_frame(command, b"")
+    peer.send_frame(-14, image_entry(1, 3, GOOD_IMAGE))
+    for command in CATALOGUE_REQUESTS:
+        peer.send_frame(command, CATALOGUE_TABLES[command]())
+    peer.send_frame(-9, text("The catalogue is ready"))
+    # Still while the client captures its screen, then into the world: the
+    # client asks for its map and enters it.
+    time.sleep(E2E_HOLD)
+    peer.send_frame(-1, bytes([9]))
+    got, payload, _ = peer.read_frame()
+    if got != 50 or len(payload) != 6:
+        raise Mismatch("expected 50 [map, entry, x, y], got %d [%s]" % (got, hexbytes(payload)))
+    peer.send_frame(50, enter_map(3, 0, 240, 160))
+    peer.send_frame(-9, text("Welcome to the world"))
+    # The end: the server goes away in the middle of a frame.
+    time.sleep(E2E_HOLD)
+    plain = struct.pack(">bH", -9, 40) + text("cut")[:4]
+    peer.send_raw(peer._xor(plain, "out"), "a frame cut short")
+    peer.close()
+
+
+def drop_logged_in_after(server, millis):
+    # The player's connect and log-in, then the server closes the given
+    # time after the key request.
+    peer = server.accept()
+    peer.expect_key_request()
+    requested = time.monotonic()
+    peer.send_key(HELLO_KEY)
+    expect_login(peer)
+    peer.expect_silence(max(0.0, requested + millis / 1000.0 - time.monotonic()))
+    peer.close()
+
+
+def scenario_player_drop400(server):
+    drop_logged_in_after(server, 400)
+
+
+def scenario_player_drop600(server):
+    drop_logged_in_after(server, 600)
+
+
+# The scenarios in which the game logs in by itself, and how long the client
+# may run after the scenario: they run a fixed number of frames after the end.
+CLIENT_EXIT_WAIT = {"login_catalogue_feature9": 90.0, "player_drop400": 90.0, "player_drop600": 90.0}
 
 
 # ---- notices, the number picker and the departure ----
@@ -918,6 +1008,9 @@ SCENARIOS = {
     "hub_plant": scenario_hub_plant,
     "player_hub": scenario_player_hub,
     "lists": scenario_lists,
+    "login_catalogue_feature9": scenario_login_catalogue_feature9,
+    "player_drop400": scenario_player_drop400,
+    "player_drop600": scenario_player_drop600,
 }
 
 
@@ -969,6 +1062,17 @@ def main():
         env["KAVRA_GAME_SCENARIO"] = args.scenario
         if args.scenario in SCENARIO_ENV:
             env.update(SCENARIO_ENV[args.scenario](server))
+        # The game logs in by itself only in the scenarios that expect it:
+        # the test account's name, and its password in a file only this
+        # user can read.
+        password_file = None
+        if args.scenario in CLIENT_EXIT_WAIT:
+            password_file = os.path.join(os.environ.get("TMPDIR", "/tmp"), "kavra-double-%d.pw" % os.getpid())
+            descriptor = os.open(password_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            with os.fdopen(descriptor, "w") as out:
+                out.write(E2E_PASSWORD)
+            env["KAVRA_GAME_LOGIN"] = E2E_LOGIN
+            env["KAVRA_GAME_PASSWORD_FILE"] = password_file
         client = subprocess.Popen(command, env=env)
     status = 0
     try:
@@ -978,8 +1082,13 @@ def main():
         log("double: MISMATCH: %s" % error)
         status = 1
     if client is not None:
+        if password_file:
+            try:
+                os.unlink(password_file)
+            except OSError:
+                pass
         try:
-            code = client.wait(timeout=WAIT if status == 0 else 1)
+            code = client.wait(timeout=CLIENT_EXIT_WAIT.get(args.scenario, WAIT) if status == 0 else 1)
         except subprocess.TimeoutExpired:
             log("double: the client did not exit within %.0f s" % WAIT)
             client.kill()

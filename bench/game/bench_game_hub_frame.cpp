@@ -1,0 +1,83 @@
+// The game client's frame at the hub screen on llvmpipe (OpenGL ES 3.0,
+// headless): the whole player frame on the game's data folder (the host's
+// update, the canvas's step and its repaint) per iteration, in milliseconds
+// and as a share of the 16.7 ms budget of a 60 Hz display.
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <string>
+
+#include "Classes/EngineBinding.h"
+#include "Classes/KavraAppController.h"
+#include "Classes/ScriptModules.h"
+#include "Runtime/foundation/FileUtilities.h"
+#include "Runtime/foundation/InitCleanup.h"
+
+namespace
+{
+const double kBudgetMs = 1000.0 / 60.0;
+// Frames run before timing: the start image and the hub screen's first paint.
+const int kWarmUpFrames = 10;
+
+KavraAppController* StartPlayer()
+{
+    static KavraAppController* controller = [] {
+        RuntimeInitialize();
+        // The game's plugin entries, found by name as in the player.
+        RegisterScriptModules(false);
+        ShellConfig config;
+        config.headless = true;
+        config.virtualClock = true;
+        config.data = KAVRA_GAME_HUB_BENCH_DATA;
+        config.bundle = GetPathDirectory(KAVRA_GAME_HUB_BENCH_DATA).c_str();
+        config.appHome = std::string(KAVRA_GAME_HUB_BENCH_DATA) + "-home";
+        EngineEntry engine = MakePlayerEngineEntry();
+        SetEngineEntry(engine);
+        auto* made = new KavraAppController(std::move(config), engine);
+        if (!made->DidFinishLaunching() || !made->StartKavra())
+            return static_cast<KavraAppController*>(nullptr);
+        for (int i = 0; i < kWarmUpFrames; ++i)
+            made->RunPlayerLoop();
+        return made;
+    }();
+    return controller;
+}
+
+void BM_GameHubFrame(benchmark::State& state)
+{
+    KavraAppController* controller = StartPlayer();
+    if (!controller)
+    {
+        state.SkipWithError("the player did not start on the game's hub bench data");
+        return;
+    }
+    double totalMs = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        controller->RunPlayerLoop();
+        glFinish();
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double meanMs = state.iterations() ? totalMs / double(state.iterations()) : 0.0;
+    state.counters["frame_ms"] = meanMs;
+    state.counters["budget_share"] = meanMs / kBudgetMs;
+}
+BENCHMARK(BM_GameHubFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+// The player ends as the system would end it: the game closes its
+// connection and the engine shuts down before the process exits.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (KavraAppController* controller = StartPlayer())
+        controller->Terminate();
+    return 0;
+}
