@@ -141,4 +141,52 @@ public class WheelRaceTests : GameFixture
         Assert.IsNull(RaceScreen.Runners);
         Assert.IsNull(RaceScreen.GetInstance().leftCommand);
     }
+
+    static RaceRunner[] SixRunners(short ticks, short speed)
+    {
+        return Enumerable.Range(0, 6).Select(i => new RaceRunner {
+            Id = i + 1, Durations = new short[] { ticks, ticks }, Speeds = new short[] { speed, speed } }).ToArray();
+    }
+
+    [Test]
+    public void TheRaceScreenCyclesItsCameraAndKeepsItsClocksAtZero()
+    {
+        long now = 50000;
+        GameClock.SetSource(() => now);
+        try
+        {
+            RaceScreen.ResetStatics();
+            GameCanvas.world = null;
+            RaceScreen race = RaceScreen.GetInstance();
+            race.Show();
+            // Opened 2 s in: every racer still runs through its first segment.
+            race.Open(SixRunners(30, 2), 2, false, false);
+            Assert.IsTrue(RaceScreen.Runners.All(r => r.X == 20 + 60 && r.Segment == 1));
+            Assert.AreEqual(RaceScreen.Runners[2].Id, RaceScreen.FollowedId, "the camera starts on racer 2");
+            var followed = new int[6];
+            for (int k = 0; k < 6; k++)
+            {
+                race.OnListenerCommand(RaceScreen.NextRunnerId, 0);
+                followed[k] = RaceScreen.FollowedId;
+            }
+            CollectionAssert.AreEqual(new[] { 4, 5, 6, 1, 2, 3 }, followed, "six presses come back to racer 2's next");
+            // The clocks count once a second and stop at 0.
+            RaceScreen.SecondsLeft = 1;
+            race.clearClockStamp = now;
+            for (int k = 0; k < 4; k++)
+            {
+                now += 1000;
+                race.Tick();
+            }
+            Assert.AreEqual(new[] { 0, 0 }, new int[] { race.countdown, RaceScreen.SecondsLeft });
+            // A resumed race shows the start signal for 48 ticks.
+            race.Open(null, 10, true, false);
+            Assert.AreEqual(48, RaceScreen.StartSignal);
+            Assert.AreSame(race.nextRacerCommand, race.rightCommand);
+        }
+        finally
+        {
+            GameClock.SetSource(null);
+        }
+    }
 }
