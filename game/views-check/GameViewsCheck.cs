@@ -135,6 +135,10 @@ public static class ViewsCheckScreens
 
     public static void Show(string which)
     {
+        // The race track is a map: the same hour of the night on every run,
+        // without stars.
+        WorldController.LocalTime = () => new System.DateTime(2026, 12, 18, 1, 0, 0);
+        WorldController.StarChance = 0;
         var backdrop = new ViewsCheckBackdrop();
         GameCanvas.currentScreen = backdrop;
         switch (which)
