@@ -16,6 +16,10 @@ public class GameHubFrameCheck : MonoBehaviour
         shown = true;
         // Chance places the pen's decoration: the same place every run.
         GameMath.Generator = new ScriptedRandom(1);
+        // The map's look follows the hour: the same hour of the night on every
+        // run, without stars.
+        WorldController.LocalTime = () => new System.DateTime(2026, 12, 18, 1, 0, 0);
+        WorldController.StarChance = 0;
         GameCanvas.busyState = -1;
         GameSetup.player = new PlayerCharacter { Id = 77 };
         GameSetup.player.SetName("me");
