@@ -85,7 +85,6 @@ public partial class MapScreen
         CallJournal.Record("MapScreen.OnItemResult", item, value, flag, text, a, b, c);
     }
     public void OnItemBought(short id, int value) { CallJournal.Record("MapScreen.OnItemBought", id, value); }
-    public void SetSharedItems(ArrayList items) { CallJournal.Record("MapScreen.SetSharedItems", items); }
     public void RecenterOnPlayer() { CallJournal.Record("MapScreen.RecenterOnPlayer"); }
     public void ShowObjectSpeech(int id, string text) { CallJournal.Record("MapScreen.ShowObjectSpeech", id, text); }
     public void AddMapProp(sbyte kind, int c, short a, int b, short d, short e)

@@ -85,6 +85,8 @@ public partial class GameSetup
     public static GameSetup instance;
     // The local player: never none, replaced when the server sends the
     // player's data; and the account's own record.
+    // The last list of the local player's items the server sent (reply -47).
+    public static System.Collections.ArrayList sharedItems;
     public static PlayerCharacter player = new PlayerCharacter();
     public static PlayerRecord playerRecord = new PlayerRecord();
 

@@ -262,7 +262,9 @@ public class DispatcherTests : GameFixture
         r.setup = () => found = Known(5);
         r.check = () => Assert.AreEqual(6, ((ItemEntry)found.items.ElementAt(0)).id, "the item is put on");
         yield return r;
-        yield return R(-47, P().CS(1).S(1).B(2).T("a"), "MapScreen.SetSharedItems([1])");
+        r = R(-47, P().CS(1).S(1).B(2).T("a"));
+        r.check = () => Assert.AreEqual(1, ((ItemEntry)GameSetup.sharedItems[0]).id, "the list is the player's");
+        yield return r;
         r = R(-42, P().CB(1).S(1).T("a").T("b").T("c").T("d").T("e").CB(1).B(1).B(2).B(3).B(7));
         r.check = () => Assert.AreEqual(7, ((PlaceEntry)CatalogueManagerA.places.ElementAt(0)).level);
         yield return r;

@@ -42,6 +42,7 @@ public abstract class GameFixture
         ServerConnection.GetInstance().Close();
         GameSelectScreen.LandscapeMode = false;
         GameSetup.gameState = 0;
+        GameSetup.sharedItems = null;
         LoginView.hidesButtonB = false;
         LoginView.ResetStatics();
         StartImageScreen.ResetStatics();

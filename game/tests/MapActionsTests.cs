@@ -1,6 +1,7 @@
 // The map screen's menu and list actions on the real engine: the requests
 // they send with the values they were made with, and the purchase choices.
 using System;
+using System.Linq;
 using KavraTest;
 using NUnit.Framework;
 
@@ -102,5 +103,105 @@ public class MapActionsTests : GameFixture
         GameCanvas.popup = new PopupView();
         MapScreen.OfferPurchaseById(40);
         Assert.IsNull(GameCanvas.popup.leftCommand);
+    }
+
+    // Catalogue ids 3.. with the kinds given (the drawing layer).
+    static void Kinds(params int[] kinds)
+    {
+        var t = new ObjectTemplate[3 + kinds.Length];
+        for (int i = 0; i < 3; i++)
+            t[i] = CatalogueManagerA.templates[i];
+        for (int i = 0; i < kinds.Length; i++)
+            t[3 + i] = new FigureTemplate { id = (short)(3 + i), name = "k" + kinds[i], firstAttribute = (sbyte)kinds[i] };
+        CatalogueManagerA.templates = t;
+    }
+
+    static ItemEntry Item(int id, int wear = 0) { return new ItemEntry((short)id, (sbyte)wear, null); }
+
+    [Test]
+    public void ItemListReplyShowsBothListsWithActionsOnlyWhereAllowed()
+    {
+        Kinds(0, 10, 30, 40);  // ids 3, 4, 5, 6
+        GameSetup.player = Player(7);
+        GameSetup.player.items.AddElement(Item(3));
+        GameSetup.player.items.AddElement(Item(4));
+        GameSetup.player.items.AddElement(Item(5));
+        GameSetup.player.items.AddElement(Item(6));
+        MapScreen.GetInstance().SetSharedItems(new System.Collections.ArrayList { Item(4), Item(3) });
+        ListScreen list = ListScreen.Existing();
+        Assert.AreSame(list, GameCanvas.currentScreen);
+        Assert.AreEqual(2, list.TabEntries.Length);
+        var received = list.TabEntries[0];
+        var worn = list.TabEntries[1];
+        Assert.AreEqual(2, received.Size());
+        Assert.IsNotNull(((Command)received.ElementAt(0)).action, "round kinds are used from the received list");
+        Assert.AreEqual(2, worn.Size(), "kinds 30 and 40 are never in the worn list");
+        Assert.IsNotNull(((Command)worn.ElementAt(0)).action);
+        Assert.IsNull(((Command)worn.ElementAt(1)).action, "a round kind is not taken off");
+
+        // Another player's worn list is only looked at.
+        var other = MapScreen.BuildItemCommands(new[] { Item(3) }, 8, 0, "x", true);
+        Assert.IsNull(((Command)other.ElementAt(0)).action);
+
+        // The details of the selected row.
+        ListScreen.SelectedIndex = 1;
+        ListScreen.DetailDirty = true;
+        var row = new InventoryListItem(new ItemEntry(3, 25, "from Ana"), 1, 0);
+        row.Hook();
+        Assert.AreEqual(3, ListScreen.DetailLines.Size());
+        Assert.IsFalse(ListScreen.DetailDirty);
+    }
+
+    [Test]
+    public void ItemModeRequestsByStateOwnerAndMode()
+    {
+        Kinds(0, 10);  // ids 3, 4
+        GameSetup.player = Player(7);
+        var rows = new[] {
+            // state, owner, mode, item, expected
+            Tuple.Create(11, 7, 2, 3, "-89:0100050003"),
+            Tuple.Create(11, 7, 3, 3, "-89:0000050003"),
+            Tuple.Create(11, 7, 1, 3, "-48:000301"),
+            Tuple.Create(11, 8, 1, 3, (string)null),
+            Tuple.Create(11, 7, 0, 4, (string)null),
+            Tuple.Create(11, 7, 1, 4, "-48:000401"),
+            Tuple.Create(8, 8, 0, 4, "-48:000400"),
+        };
+        foreach (var r in rows)
+        {
+            GameSetup.gameState = r.Item1;
+            ServerConnection.sender.Clear();
+            new ItemModeConfirmAction(Item(r.Item4), r.Item3, r.Item2, 5).Run();
+            string what = string.Format("state {0} owner {1} mode {2} item {3}", r.Item1, r.Item2, r.Item3, r.Item4);
+            if (r.Item5 == null)
+                CollectionAssert.IsEmpty(Wire.Sent(), what);
+            else
+                CollectionAssert.AreEqual(new[] { r.Item5 }, Wire.Sent(), what);
+        }
+    }
+
+    [Test]
+    public void RemovingAnItemSkipsHiddenKindsAndRoundKindsOutsideMode1()
+    {
+        Kinds(30, 10, 0);  // ids 3, 4, 5
+        GameSetup.player = Player(7);
+        var items = new System.Collections.ArrayList { Item(3), Item(4), Item(5) };
+        GameSetup.sharedItems = items;
+
+        ListScreen.SelectedIndex = 2;  // past the two listed (kind 30 left out)
+        new RemoveItemAction(items, 1, null).Run();
+        Assert.IsNull(GameCanvas.popup.leftCommand, "a row past the list does nothing");
+
+        ListScreen.SelectedIndex = 0;  // id 4, a round kind
+        new RemoveItemAction(items, 0, null).Run();
+        Assert.IsNull(GameCanvas.popup.leftCommand, "round kinds only go back from the received list");
+
+        new RemoveItemAction(items, 1, null).Run();
+        ServerConnection.sender.Clear();
+        GameCanvas.popup.leftCommand.Execute();
+        CollectionAssert.AreEqual(new[] { "-36:000401" }, Wire.Sent());
+        CollectionAssert.AreEqual(new short[] { 3, 5 }, items.Cast<ItemEntry>().Select(i => i.id).ToArray(),
+                                  "the given-back item left the list");
+        Assert.AreSame(ListScreen.Existing(), GameCanvas.currentScreen, "the lists are shown again");
     }
 }
