@@ -70,6 +70,39 @@ public static class WorldMapCheckCases
             view.leftCommand = new Command("Menu", (sbyte)1);
             return true;
         }
+        case "room":
+        {
+            // A room of 8 x 6 tiles of a three-frame sheet (floor, other
+            // floor, wall; threshold 2) with a door, floor painting on with
+            // the second floor, and one selected item with its mark.
+            int cell = 24 * ViewRoot.Scale;
+            var texture = new Texture2D(cell, 4 * cell);
+            var colours = new[] { new Color(0.55f, 0.4f, 0.25f, 1f), new Color(0.7f, 0.55f, 0.35f, 1f),
+                                  new Color(0.35f, 0.35f, 0.45f, 1f), new Color(0.2f, 0.15f, 0.1f, 1f) };
+            for (int y = 0; y < 4 * cell; y++)
+                for (int x = 0; x < cell; x++)
+                    texture.SetPixel(x, y, colours[(4 * cell - 1 - y) / cell]);
+            texture.Apply();
+            RoomScreen room = RoomScreen.GetInstance();
+            room.tileSetImage = new GameImage { texture = texture, width = cell, height = 4 * cell };
+            RoomScreen.wallThreshold = 2;
+            RoomScreen.EntryOf = id => null;
+            var tiles = new short[8 * 6];
+            for (int i = 0; i < tiles.Length; i++)
+                tiles[i] = (short)(i < 16 ? 2 : (i % 8 + i / 8) % 3 == 0 ? 1 : 0);
+            tiles[8 * 5 + 3] = 3;
+            tiles[8 * 3] = -1;
+            var items = new System.Collections.ArrayList { new MapDecoration { KindId = 7, x = 96, y = 72, targetX = 96, targetY = 72 } };
+            room.LoadRoom(0, 1, tiles, 8, items, new System.Collections.ArrayList());
+            room.floorOffers = new TextIntsRecord[4];
+            for (int i = 0; i < 4; i++)
+                room.floorOffers[i] = new TextIntsRecord { first = 1, second = 1 };
+            MapCamera.X = MapCamera.Y = 0;
+            room.BeginFloor(1);
+            room.SelectForMove(0);
+            room.selectionShown = true;
+            return true;
+        }
         case "payment":
         {
             GameSetup.player.name = "Ann";
