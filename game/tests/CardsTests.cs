@@ -128,48 +128,21 @@ public class CardsTests : GameFixture
 
     // ---- messages ----
 
-    public class Row
+    static MessageRow Card(string name, int command, Wire payload, params string[] journal)
     {
-        public string name;
-        public FeatureHandler handler;
-        public int command;
-        public sbyte[] payload;
-        public string[] journal;
-        // A message cut at this length or longer is a whole message.
-        public int wholeFrom = int.MaxValue;
-        public Action setup = () => {};
-        public Action check = () => {};
-        public override string ToString() { return name; }
-
-        public Row With(Action setup, Action check)
-        {
-            this.setup = setup;
-            this.check = check;
-            return this;
-        }
-
-        public Row Whole(int length)
-        {
-            wholeFrom = length;
-            return this;
-        }
-    }
-
-    static Row Card(string name, int command, Wire payload, params string[] journal)
-    {
-        return new Row { name = name, handler = CardGameHandler.GetInstance(), command = command,
+        return new MessageRow { name = name, handler = CardGameHandler.GetInstance(), command = command,
                          payload = P().B(2).B(5).Raw(payload.bytes).Array(), journal = journal };
     }
 
-    static Row Thirteen(string name, int command, Wire payload, params string[] journal)
+    static MessageRow Thirteen(string name, int command, Wire payload, params string[] journal)
     {
-        return new Row { name = name, handler = ThirteenCardHandler.GetInstance(), command = command,
+        return new MessageRow { name = name, handler = ThirteenCardHandler.GetInstance(), command = command,
                          payload = P().B(2).B(5).Raw(payload.bytes).Array(), journal = journal };
     }
 
-    static Row On(FeatureHandler handler, string name, int command, Wire payload, params string[] journal)
+    static MessageRow On(FeatureHandler handler, string name, int command, Wire payload, params string[] journal)
     {
-        return new Row { name = name, handler = handler, command = command, payload = payload.Array(), journal = journal };
+        return new MessageRow { name = name, handler = handler, command = command, payload = payload.Array(), journal = journal };
     }
 
     static string RunnersSet()
@@ -184,7 +157,7 @@ public class CardsTests : GameFixture
         RaceScreen.Runners = Enumerable.Range(1, 6).Select(i => new RaceRunner { Id = i }).ToArray();
     }
 
-    static IEnumerable<Row> Rows()
+    static IEnumerable<MessageRow> Rows()
     {
         yield return Card("another table's", 70, P().I(1)).With(() => ExtendedViewBase.Table = 6, () => {});
         yield return Card("unlisted", 71, P().I(1));
@@ -300,11 +273,6 @@ public class CardsTests : GameFixture
         yield return Thirteen("53 without its cards", 53, P().I(4).B(1)).Whole(6);
     }
 
-    static List<string> Interesting()
-    {
-        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting")).ToList();
-    }
-
     static string State()
     {
         RaceScreen race = RaceScreen.GetInstance();
@@ -317,31 +285,16 @@ public class CardsTests : GameFixture
     }
 
     [Test]
-    public void EachMessageMakesItsCalls([ValueSource("Rows")] Row row)
+    public void EachMessageMakesItsCalls([ValueSource("Rows")] MessageRow row)
     {
-        row.setup();
-        CallJournal.Clear();
-        TestLog.Begin();
-        row.handler.Handle(new Message((sbyte)row.command, row.payload));
-        CollectionAssert.AreEqual(row.journal, Interesting(), string.Join("\n", CallJournal.Entries()));
-        row.check();
+        RunWhole(row);
     }
 
     // Cut short before it is whole, a message changes nothing and calls nothing.
     [Test]
-    public void ACutMessageChangesNothing([ValueSource("Rows")] Row row)
+    public void ACutMessageChangesNothing([ValueSource("Rows")] MessageRow row)
     {
-        TestLog.Begin();
-        for (int length = 0; length < row.payload.Length && length < row.wholeFrom; length++)
-        {
-            Prepare();
-            row.setup();
-            string before = State();
-            CallJournal.Clear();
-            row.handler.Handle(new Message((sbyte)row.command, row.payload.Take(length).ToArray()));
-            Assert.IsEmpty(Interesting(), row.name + " cut at " + length);
-            Assert.AreEqual(before, State(), row.name + " cut at " + length);
-        }
+        RunCut(row, Prepare, State);
     }
 
     // ---- requests and actions ----

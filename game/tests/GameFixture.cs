@@ -132,6 +132,42 @@ public abstract class GameFixture
         GameCanvas.pointerY = y;
     }
 
+    // The journal without the popup's waiting flag, which many steps set.
+    protected static List<string> JournalWithoutWaiting()
+    {
+        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting")).ToList();
+    }
+
+    // The whole message makes exactly the row's calls.
+    protected static void RunWhole(MessageRow row)
+    {
+        row.setup();
+        CallJournal.Clear();
+        TestLog.Begin();
+        row.handler.Handle(new Message((sbyte)row.command, row.payload));
+        CollectionAssert.AreEqual(row.journal, JournalWithoutWaiting(), string.Join("\n", CallJournal.Entries()));
+        row.check();
+    }
+
+    // Cut short where it is not whole, the message calls nothing and leaves
+    // the state text as it was; prepare starts each cut from the same state.
+    protected static void RunCut(MessageRow row, Action prepare, Func<string> state)
+    {
+        TestLog.Begin();
+        for (int length = 0; length < row.payload.Length; length++)
+        {
+            if (row.isWhole(length))
+                continue;
+            prepare();
+            row.setup();
+            string before = state();
+            CallJournal.Clear();
+            row.handler.Handle(new Message((sbyte)row.command, row.payload.Take(length).ToArray()));
+            Assert.IsEmpty(JournalWithoutWaiting(), row.name + " cut at " + length);
+            Assert.AreEqual(before, state(), row.name + " cut at " + length);
+        }
+    }
+
     // A canvas as the host makes it, on a design screen of the given size.
     protected GameCanvas MakeCanvas(int width, int height)
     {
@@ -303,5 +339,41 @@ public class Wire
             w.S(-i);
         w.S(1).S(20).T("run").S(21).S(22).S(2).S(1).S(2).S(3).S(4);
         return w.B(1).S(40).S(41).T("gold").I(100000).I(200000);
+    }
+}
+
+// One received message for a feature handler with the calls it makes.
+public class MessageRow
+{
+    public string name;
+    public FeatureHandler handler;
+    public int command;
+    public sbyte[] payload;
+    public string[] journal;
+    // The lengths at which a cut copy is itself a whole message.
+    public Func<int, bool> isWhole = length => false;
+    public Action setup = () => {};
+    public Action check = () => {};
+    public override string ToString() { return name; }
+
+    public MessageRow With(Action setup, Action check)
+    {
+        this.setup = setup;
+        this.check = check;
+        return this;
+    }
+
+    // Every cut from this length on is whole.
+    public MessageRow Whole(int length)
+    {
+        isWhole = l => l >= length;
+        return this;
+    }
+
+    // Only the cut this many bytes short of the message is whole.
+    public MessageRow WholeWithout(int tailBytes)
+    {
+        isWhole = l => l == payload.Length - tailBytes;
+        return this;
     }
 }

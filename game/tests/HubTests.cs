@@ -137,34 +137,15 @@ public class HubTests : GameFixture
 
     // ---- board and hub messages ----
 
-    public class Row
+    static MessageRow Board(string name, int command, Wire payload, params string[] journal)
     {
-        public string name;
-        public FeatureHandler handler;
-        public int command;
-        public sbyte[] payload;
-        public string[] journal;
-        public Action setup = () => {};
-        public Action check = () => {};
-        public override string ToString() { return name; }
-
-        public Row With(Action setup, Action check)
-        {
-            this.setup = setup;
-            this.check = check;
-            return this;
-        }
-    }
-
-    static Row Board(string name, int command, Wire payload, params string[] journal)
-    {
-        return new Row { name = name, handler = BoardGameHandler.GetInstance(), command = command,
+        return new MessageRow { name = name, handler = BoardGameHandler.GetInstance(), command = command,
                          payload = P().B(2).B(5).Raw(payload.bytes).Array(), journal = journal };
     }
 
-    static Row Hub(string name, int command, Wire payload, params string[] journal)
+    static MessageRow Hub(string name, int command, Wire payload, params string[] journal)
     {
-        return new Row { name = name, handler = HubHandler.GetInstance(), command = command,
+        return new MessageRow { name = name, handler = HubHandler.GetInstance(), command = command,
                          payload = payload.Array(), journal = journal };
     }
 
@@ -186,7 +167,7 @@ public class HubTests : GameFixture
     }
 
 
-    static IEnumerable<Row> Rows()
+    static IEnumerable<MessageRow> Rows()
     {
         Wire board = P().Repeat(1, 64);
         yield return Board("20", 20, P().B(3).I(1000).Raw(board.bytes).I(40).S(1).S(2).S(3).S(4).I(41).S(5).S(6).S(7).S(8),
@@ -227,7 +208,7 @@ public class HubTests : GameFixture
             .With(SeatTwo, () => Assert.AreEqual(0, Seated(0).BoardValue(3), "nothing is half applied"));
         yield return Board("71", 71, board);
         yield return Board("22 nothing", 22, P().B(1));
-        yield return new Row { name = "another table", handler = BoardGameHandler.GetInstance(), command = 49,
+        yield return new MessageRow { name = "another table", handler = BoardGameHandler.GetInstance(), command = 49,
                                payload = P().B(2).B(6).I(41).Array(), journal = new string[0] };
 
         const string Loading = "PopupView.ShowNone(\"Loading the hub\")";
@@ -339,7 +320,8 @@ public class HubTests : GameFixture
                                                                    HubScreen.currentRecord.thirdValue, HubScreen.currentRecord.fourthValue,
                                                                    HubScreen.currentRecord.duration });
                 Assert.AreEqual(2, HubScreen.layoutValue);
-            });
+            })
+            .WholeWithout(4);
         // Two commands (the second empty), a figure of a defined kind and one
         // of a kind the catalogue does not know, whose block is still read.
         yield return Hub("61 the local hub", 61,
@@ -351,18 +333,14 @@ public class HubTests : GameFixture
                 var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
                 Assert.AreEqual(new[] { 2, 4, 1 }, new int[] { figure.actorClass, figure.kindFlag, figure.flagB });
                 Assert.AreEqual(9, ((CommandList)HubScreen.Plots.ElementAt(1)).number);
-            });
+            })
+            .WholeWithout(4);
     }
 
     static void UsableEntry()
     {
         CatalogueManagerB.noteEntries.AddElement(new NoteEntry { firstNumber = 5 });
         HubScreen.firstEntries.AddElement(new TextEntry(5, 2));
-    }
-
-    static List<string> Interesting()
-    {
-        return CallJournal.Entries().Where(e => !e.StartsWith("PopupView.SetWaiting")).ToList();
     }
 
     // The observable state a message may change, as one text.
@@ -379,33 +357,16 @@ public class HubTests : GameFixture
     }
 
     [Test]
-    public void EachMessageMakesItsCalls([ValueSource("Rows")] Row row)
+    public void EachMessageMakesItsCalls([ValueSource("Rows")] MessageRow row)
     {
-        row.setup();
-        CallJournal.Clear();
-        row.handler.Handle(new Message((sbyte)row.command, row.payload));
-        CollectionAssert.AreEqual(row.journal, Interesting(), string.Join("\n", CallJournal.Entries()));
-        row.check();
+        RunWhole(row);
     }
 
     // Cut short anywhere, a message changes nothing and calls nothing.
     [Test]
-    public void ACutMessageChangesNothing([ValueSource("Rows")] Row row)
+    public void ACutMessageChangesNothing([ValueSource("Rows")] MessageRow row)
     {
-        TestLog.Begin();
-        for (int length = 0; length < row.payload.Length; length++)
-        {
-            // The last two shorts of the hub layout are optional.
-            if (row.command == 61 && length == row.payload.Length - 4 && row.handler is HubHandler)
-                continue;
-            Prepare();
-            row.setup();
-            string before = State();
-            CallJournal.Clear();
-            row.handler.Handle(new Message((sbyte)row.command, row.payload.Take(length).ToArray()));
-            Assert.IsEmpty(Interesting(), row.name + " cut at " + length);
-            Assert.AreEqual(before, State(), row.name + " cut at " + length);
-        }
+        RunCut(row, Prepare, State);
     }
 
     [Test]

@@ -700,18 +700,12 @@ public class CatalogueManagerA
 
     public static MapArea FindInList(short id)
     {
-        for (int i = 0; i < objectDefs.Size(); i++)
-            if (((MapArea)objectDefs.ElementAt(i)).id == id)
-                return (MapArea)objectDefs.ElementAt(i);
-        return null;
+        return objectDefs.First<MapArea>(e => e.id == id);
     }
 
     public static EffectDefinition FindEffect(int id)
     {
-        for (int i = 0; i < effects.Size(); i++)
-            if (((EffectDefinition)effects.ElementAt(i)).id == id)
-                return (EffectDefinition)effects.ElementAt(i);
-        return null;
+        return effects.First<EffectDefinition>(e => e.id == id);
     }
 
     public static bool IsRoundValue(int v)

@@ -533,18 +533,12 @@ public static class CatalogueManagerB
 
     public static FigureDef FindById(int id)
     {
-        for (int i = 0; i < figureDefs.Size(); i++)
-            if (((FigureDef)figureDefs.ElementAt(i)).id == id)
-                return (FigureDef)figureDefs.ElementAt(i);
-        return null;
+        return figureDefs.First<FigureDef>(e => e.id == id);
     }
 
     public static SeriesEntry FindInListById(short id)
     {
-        for (int i = 0; i < seriesEntries.Size(); i++)
-            if (((SeriesEntry)seriesEntries.ElementAt(i)).id == id)
-                return (SeriesEntry)seriesEntries.ElementAt(i);
-        return null;
+        return seriesEntries.First<SeriesEntry>(e => e.id == id);
     }
 
     // ---- on-demand images ----

@@ -88,10 +88,7 @@ public class TextEntry
 
     public static TextEntry FindById(ListWrapper list, int id)
     {
-        for (int i = 0; list != null && i < list.Size(); i++)
-            if (((TextEntry)list.ElementAt(i)).id == id)
-                return (TextEntry)list.ElementAt(i);
-        return null;
+        return list == null ? null : list.First<TextEntry>(e => e.id == id);
     }
 }
 

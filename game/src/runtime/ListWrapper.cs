@@ -40,6 +40,18 @@ public class ListWrapper : IEnumerable
         items.Clear();
     }
 
+    // The first element of type T that passes the test; null when none does.
+    public T First<T>(System.Func<T, bool> test) where T : class
+    {
+        foreach (object item in items)
+        {
+            var element = item as T;
+            if (element != null && test(element))
+                return element;
+        }
+        return null;
+    }
+
     // The elements as they are now, for a pass that may change the list.
     public object[] ToArray()
     {
