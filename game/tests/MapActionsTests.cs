@@ -73,6 +73,19 @@ public class MapActionsTests : GameFixture
     }
 
     [Test]
+    public void PlayerRequestPromptAcceptsOrDeclines()
+    {
+        PlayerListView.contacts = new ListWrapper();
+        new PlayerRequestPromptAction(Player(0x0102), "Be contacts with Ana?").Run();
+        Command accept = GameCanvas.popup.leftCommand, decline = GameCanvas.popup.rightCommand;
+        ServerConnection.sender.Clear();
+        decline.Execute();
+        accept.Execute();
+        CollectionAssert.AreEqual(new[] { "-19:0000010200", "-19:0000010201" }, Wire.Sent());
+        Assert.IsNull(PlayerListView.contacts, "the contacts are fetched again");
+    }
+
+    [Test]
     public void PriceChoicesOfferOnlyPositiveAmounts()
     {
         // One price: the confirm command buys with option 1.

@@ -99,6 +99,44 @@ public class PriceChoiceAction : ActionCallback
     public void Run() { MapScreen.OfferPurchaseById(entryId); }
 }
 
+// Asks whether to accept another player's request.
+public class PlayerRequestPromptAction : ActionCallback
+{
+    public readonly PlayerCharacter request;
+    public readonly string question;
+
+    public PlayerRequestPromptAction(PlayerCharacter request, string question)
+    {
+        this.request = request;
+        this.question = question;
+    }
+
+    public void Run()
+    {
+        GameCanvas.popup.ShowTwo(question, new Command(TextTables.offerAcceptCaption, new PlayerRequestAcceptAction(request)),
+                                 new Command(TextTables.offerDeclineCaption, new PlayerRequestDeclineAction(request)));
+    }
+}
+
+// Accepts another player's request; the contact list is fetched again when next opened.
+public class PlayerRequestAcceptAction : ActionCallback
+{
+    public const string AcceptedText = "You are now contacts with ";
+    public const string AcceptedClosing = ".";
+
+    public readonly PlayerCharacter request;
+
+    public PlayerRequestAcceptAction(PlayerCharacter request) { this.request = request; }
+
+    public void Run()
+    {
+        if (PlayerListView.contacts != null)
+            PlayerListView.InvalidateContacts();
+        RequestService.GetInstance().RequestMinus19(request.id, true);
+        GameCanvas.ShowMessage(AcceptedText + request.name + AcceptedClosing);
+    }
+}
+
 // Turns another player's request down.
 public class PlayerRequestDeclineAction : ActionCallback
 {
