@@ -57,6 +57,9 @@ public class GameHallCheck : MonoBehaviour
     // A duel in the other player's turn with the bars running.
     static void ShowDuel()
     {
+        // The duel board does not lay out at the large scale yet (it runs off
+        // the right edge): the check keeps the board at scale one.
+        ViewRoot.Scale = 1;
         foreach (short id in new short[] { GemDuelScreen.GemsId, GemDuelScreen.GemsSmallId, GemDuelScreen.GemLargeId })
             Seed(id, "gemstrip");
         foreach (short id in new short[] { GemDuelScreen.CursorId, GemDuelScreen.CursorSmallId, GemDuelScreen.CursorLargeId })

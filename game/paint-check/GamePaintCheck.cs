@@ -12,6 +12,8 @@ public class GamePaintCheck : MonoBehaviour
     {
         if (GameHost.canvas != null && !(GameCanvas.currentScreen is PaintCheckScreen))
         {
+            // The check places its figures in screen pixels at scale one.
+            ViewRoot.Scale = 1;
             GameCanvas.currentScreen = new PaintCheckScreen();
             Debug.Log("GamePaintCheck: the check screen is current on a " + GameCanvas.canvasWidth + " x " +
                       GameCanvas.canvasHeight + " canvas");

@@ -170,6 +170,7 @@ public partial class GameCanvas
         toastCountdown = -1;
         toastText = "";
         uiScale = 1;
+        ViewRoot.Scale = 1;
         stripOffset = 0;
         firstEntry = false;
         pinchDistance = pinchStartDistance = zoomFocusX = zoomFocusY = 0f;
@@ -227,6 +228,8 @@ public partial class GameCanvas
         bool large = c == 2;
         // The font mode (the scale) picks the folder of the named faces.
         uiScale = large ? 2 : 1;
+        // Every pixel measure of the views follows the same scale as the images.
+        ViewRoot.Scale = uiScale;
         fontLarge = new GameFontPrimary(0, GameFontPrimary.FaceSans, large ? 24 : 14, 0x2981C0, 0x2981C0);
         font1 = new GameFontPrimary(1);
         font2 = new GameFontPrimary(2);

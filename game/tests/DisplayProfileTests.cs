@@ -92,6 +92,8 @@ public class DisplayProfileTests : GameFixture
             MakeCanvas(size[0], size[1]);
             Assert.AreEqual(size[2] == 1 ? typeof(MapSceneB) : typeof(MapSceneA), GameCanvas.scene.GetType(),
                             size[0] + " x " + size[1]);
+            Assert.AreEqual(size[2], ViewRoot.Scale, "view scale at " + size[0] + " x " + size[1]);
+            Assert.AreEqual(size[2], GameCanvas.uiScale, "image scale at " + size[0] + " x " + size[1]);
         }
     }
 

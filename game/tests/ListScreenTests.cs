@@ -229,6 +229,9 @@ public class ListScreenTests : GameFixture
     public void EachPointerEventHasOneConsumerInACanvasFrame()
     {
         GameCanvas canvas = MakeCanvas(800, 600);
+        // The screens lay out at the large canvas's scale, made after it as in the game.
+        ListScreen.ResetStatics();
+        WidgetPanel.ResetStatics();
         GameCanvas.currentScreen = under;
         list = ListScreen.GetInstance();
         list.Show();

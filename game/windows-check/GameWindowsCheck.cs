@@ -50,8 +50,6 @@ public static class WindowsCheckCases
 
     public static bool Show(string which)
     {
-        // The views' scale follows the display's (the canvas leaves it at 1).
-        ViewRoot.Scale = GameCanvas.uiScale;
         // Chance in the map backdrop (clouds) the same on every run, at the
         // same hour of the night, without stars.
         GameMath.Generator = new ScriptedRandom(7, 3, 11, 5, 2, 13, 17, 19, 23, 29);

@@ -68,7 +68,6 @@ public class GameWorldCheck : MonoBehaviour
 
     static void Setup(WorldController world)
     {
-        ViewRoot.Scale = GameCanvas.uiScale;
         ViewRoot.Zoom = 1f;
         var values = new int[64];
         for (int i = 0; i < values.Length; i++)

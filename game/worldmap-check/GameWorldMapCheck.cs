@@ -34,7 +34,6 @@ public static class WorldMapCheckCases
 
     public static bool Show(string which)
     {
-        ViewRoot.Scale = GameCanvas.uiScale;
         switch (which)
         {
         case "worldmap":
