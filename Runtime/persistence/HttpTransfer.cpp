@@ -2,15 +2,19 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
 #include <curl/curl.h>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/foundation/Mutex.h"
 
 namespace
 {
 std::atomic<int> g_StallSeconds{30};
+Mutex g_AuthoritiesLock;
+EngineString g_Authorities;
 
 void InitializeCurlOnce()
 {
@@ -30,6 +34,8 @@ struct Transfer
     HttpTransferSink* sink = nullptr;
     int status = 0;
     EngineString statusText;
+    // The last redirect's target, for the error when it is refused.
+    EngineString location;
 };
 
 size_t WriteBody(char* bytes, size_t size, size_t count, void* user)
@@ -55,6 +61,13 @@ size_t WriteHeader(char* bytes, size_t size, size_t count, void* user)
         const size_t space = line.find(' ');
         transfer->statusText = space == std::string_view::npos ? EngineString() : EngineString(line.substr(space + 1));
     }
+    if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0)
+    {
+        std::string_view target = line.substr(9);
+        while (!target.empty() && (target.front() == ' ' || target.front() == '\t'))
+            target.remove_prefix(1);
+        transfer->location = EngineString(target);
+    }
     transfer->sink->OnHeaderLine(line);
     return size * count;
 }
@@ -66,6 +79,23 @@ int Progress(void* user, curl_off_t expected, curl_off_t received, curl_off_t to
     return transfer->sink->ShouldStop() ? 1 : 0;
 }
 } // namespace
+
+std::string_view RedirectProtocolsFor(std::string_view url)
+{
+    return url.substr(0, 8) == "https://" ? std::string_view("https") : std::string_view("http,https");
+}
+
+void SetHttpCertificateAuthorities(std::string_view pemFile)
+{
+    Mutex::AutoLock lock(g_AuthoritiesLock);
+    g_Authorities = EngineString(pemFile);
+}
+
+EngineString GetHttpCertificateAuthorities()
+{
+    Mutex::AutoLock lock(g_AuthoritiesLock);
+    return g_Authorities;
+}
 
 void SetHttpStallTimeout(int seconds)
 {
@@ -122,9 +152,14 @@ bool PerformHttpTransfer(const HttpRequest& request, HttpTransferSink& sink, Eng
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    // Neither the URL nor a redirect may leave http and https.
+    // Neither the URL nor a redirect may leave http and https, and a request
+    // that started on https never falls back to plain http.
+    const std::string_view redirects = RedirectProtocolsFor(request.url);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirects.data());
+    const EngineString authorities = GetHttpCertificateAuthorities();
+    if (!authorities.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -158,6 +193,14 @@ bool PerformHttpTransfer(const HttpRequest& request, HttpTransferSink& sink, Eng
     if (sink.ShouldStop())
     {
         error = "Download was cancelled.";
+        return false;
+    }
+    // The first URL was https, so an unsupported protocol can only be a
+    // redirect's target.
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && redirects == "https")
+    {
+        error = "The https download was redirected to a URL that is not https";
+        error += transfer.location.empty() ? EngineString(".") : " (" + transfer.location + ").";
         return false;
     }
     if (result != CURLE_OK)

@@ -40,6 +40,15 @@ bool PerformHttpTransfer(const HttpRequest& request, HttpTransferSink& sink, Eng
 // ends in a timeout error.
 void SetHttpStallTimeout(int seconds);
 
+// The protocols a request may be redirected to: a download that started on
+// https stays on https; one that started on http may go to either.
+std::string_view RedirectProtocolsFor(std::string_view url);
+
+// A PEM file of certificate authorities trusted instead of the system's
+// (empty: the system's). Peers are verified either way.
+void SetHttpCertificateAuthorities(std::string_view pemFile);
+EngineString GetHttpCertificateAuthorities();
+
 // Header names must be RFC 7230 tokens and values free of CR, LF and NUL,
 // so that no header can split the request.
 bool ValidateRequestHeaders(const std::map<EngineString, EngineString>& headers, EngineString* error = nullptr);

@@ -13,10 +13,15 @@ public:
     TestHttpServer& operator=(const TestHttpServer&) = delete;
     ~TestHttpServer() { Stop(); }
 
-    // False when the server did not report its port.
-    bool Start(const char* script)
+    // False when the server did not report its port. With a certificate and
+    // its key the server speaks https.
+    bool Start(const char* script, const std::string& certificate = {}, const std::string& key = {})
     {
-        m_Pipe = popen(("exec python3 -u '" + std::string(script) + "'").c_str(), "r");
+        std::string command = "exec python3 -u '" + std::string(script) + "'";
+        if (!certificate.empty())
+            command += " --tls '" + certificate + "' '" + key + "'";
+        m_Scheme = certificate.empty() ? "http" : "https";
+        m_Pipe = popen(command.c_str(), "r");
         char line[64] = {};
         return m_Pipe != nullptr && fgets(line, sizeof(line), m_Pipe) != nullptr &&
                sscanf(line, "%d %d", &m_Port, &m_Pid) == 2;
@@ -32,9 +37,10 @@ public:
         m_Pipe = nullptr;
     }
 
-    std::string URL(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string URL(const char* path) const { return m_Scheme + "://127.0.0.1:" + std::to_string(m_Port) + path; }
 
 private:
+    std::string m_Scheme = "http";
     FILE* m_Pipe = nullptr;
     int m_Port = 0;
     int m_Pid = 0;

@@ -8,12 +8,16 @@ Prints "<port> <pid>" on its first line, then serves until killed:
   GET /missing      404 Not Found
   GET /stall        headers and no body for a minute
   GET /slow         the answer after two seconds
+  GET /redirect?to=URL   302 to URL
+With "--tls CERT KEY" it speaks https with that certificate.
 """
 import http.server
 import os
 import socketserver
 import sys
+import ssl
 import time
+import urllib.parse
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -40,7 +44,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(200, text, "text/plain; charset=' \"ISO-8859-1\" '; format=flowed")
 
     def do_GET(self):
-        if self.path == "/echo":
+        if self.path.startswith("/redirect?"):
+            target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("to", [""])[0]
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif self.path == "/echo":
             self.echo()
         elif self.path == "/oddcharset":
             self.answer(200, "\u00e9".encode("utf-8"), "text/plain; charset=no-such-charset")
@@ -67,5 +77,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 server = Server(("127.0.0.1", 0), Handler)
+if len(sys.argv) == 4 and sys.argv[1] == "--tls":
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], os.getpid(), flush=True)
 server.serve_forever()

@@ -1,7 +1,9 @@
 // Downloads over http from a server the test starts on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Runtime/foundation/TimeUtilities.h"
 #include "Runtime/persistence/HttpTransfer.h"
@@ -108,6 +110,63 @@ TEST_F(HttpServerTest, AStalledServerTimesOutAndACancelEndsAtOnce)
     ASSERT_TRUE(slow->IsDone());
     EXPECT_STREQ("Download was cancelled.", slow->GetError());
     slow->Release();
+}
+
+// Redirects keep to the protocol the download started on, or go up to https.
+TEST(HttpRedirects, AnHttpsDownloadNeverFallsBackToHttp)
+{
+    EXPECT_EQ("https", RedirectProtocolsFor("https://example.org/a"));
+    EXPECT_EQ("http,https", RedirectProtocolsFor("http://example.org/a"));
+
+    // A self-signed certificate for 127.0.0.1, trusted for this test only.
+    char folder[] = "/tmp/kavra-tls-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string certificate = std::string(folder) + "/cert.pem", key = std::string(folder) + "/key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + certificate + "' > /dev/null 2>&1";
+    ASSERT_EQ(0, std::system(make.c_str()));
+    SetHttpCertificateAuthorities(certificate);
+    SetDownloadFeeder(nullptr);
+    TestHttpServer secure, plain;
+    ASSERT_TRUE(secure.Start(KAVRA_HTTP_TEST_SERVER, certificate, key));
+    ASSERT_TRUE(plain.Start(KAVRA_HTTP_TEST_SERVER));
+
+    struct Case
+    {
+        std::string from;
+        std::string to;
+        bool follows;
+    };
+    const Case cases[] = {
+        {secure.URL("/redirect?to="), secure.URL("/echo"), true},
+        {secure.URL("/redirect?to="), plain.URL("/echo"), false},
+        {plain.URL("/redirect?to="), plain.URL("/echo"), true},
+        {plain.URL("/redirect?to="), secure.URL("/echo"), true},
+    };
+    for (const Case& c : cases)
+    {
+        WWW* www = CreateWWW(c.from + c.to, nullptr, 0, {}, false, 0, 0);
+        ASSERT_NE(nullptr, www);
+        for (int i = 0; i < 1500 && !www->IsDone(); ++i)
+            SleepSeconds(0.01);
+        ASSERT_TRUE(www->IsDone()) << c.from << c.to;
+        if (c.follows)
+        {
+            EXPECT_EQ(nullptr, www->GetError()) << c.from << c.to << ": " << www->GetError();
+            EXPECT_EQ(0, std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()).find("GET /echo"));
+        }
+        else
+        {
+            ASSERT_NE(nullptr, www->GetError()) << c.from << c.to;
+            EXPECT_EQ("The https download was redirected to a URL that is not https (" + c.to + ").",
+                      std::string(www->GetError()));
+            EXPECT_EQ(0u, www->GetSize());
+        }
+        www->Release();
+    }
+    SetHttpCertificateAuthorities({});
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 TEST(HttpRequestHeaders, HeadersThatCouldSplitARequestAreRefused)
