@@ -11,6 +11,7 @@ public class GameNetCheck : MonoBehaviour
 {
     public const string ClosingText = "the double says goodbye";
     bool asked;
+    int toastFrames = -1;
 
     void Update()
     {
@@ -26,6 +27,15 @@ public class GameNetCheck : MonoBehaviour
         }
         // Headless frames are quick: leave the connection's threads time.
         Thread.Sleep(5);
+        // A session that ended shows its toast: logged once, and the player
+        // quits a few frames later, still drawing.
+        if (toastFrames < 0 && GameCanvas.toastCountdown > 0 && GameCanvas.toastText == TextTables.sessionEndedText)
+        {
+            Debug.Log("GameNetCheck: toast \"" + GameCanvas.toastText + "\"");
+            toastFrames = 20;
+        }
+        if (toastFrames > 0 && --toastFrames == 0)
+            Application.Quit();
         string[] shown = CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray();
         if (!shown.Any(e => e.Contains(ClosingText)))
             return;

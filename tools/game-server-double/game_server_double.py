@@ -18,10 +18,13 @@ XORed with K[index], each direction with its own index wrapping at k.
 
 import argparse
 import os
+import random
+import select
 import socket
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
@@ -363,6 +366,81 @@ def scenario_player(server):
     peer.send_frame(-9, text("hello from the double"))
     peer.send_frame(-9, text("the double says goodbye"))
     peer.expect_end()
+
+
+def drain(peer):
+    """Reads and drops whatever the client sends until it closes."""
+    def run():
+        try:
+            while True:
+                readable, _, _ = select.select([peer.sock], [], [], 0.2)
+                if readable and not peer.sock.recv(4096, socket.MSG_DONTWAIT):
+                    log("%s <- client closed its side" % peer.name)
+                    return
+        except (OSError, ValueError) as e:
+            log("%s    drain ended: %s" % (peer.name, e))
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    return thread
+
+
+def chaos_payloads(command):
+    """What the chaos scenario sends for one command: nothing, payloads cut
+    after one to three bytes, and a payload whose every 16-bit count reads
+    0x7FFF (and every 32-bit one 0x7FFF7FFF)."""
+    counts = b"\x7F\xFF" * 48
+    return [b"", counts[:1], counts[:2], bytes([1, 0x7F, 0xFF]), counts]
+
+
+def chaos_player_data():
+    """Reply -4 with the player's data whole, so that the catalogue's handler
+    is installed and the features can be switched to."""
+    out = struct.pack(">i", 77) + struct.pack(">bh", 1, 101) + struct.pack(">bbbi", 0, 3, 40, 1500)
+    out += bytes([1, 2, 3, 4, 5]) + struct.pack(">ib", 20, 0) + struct.pack(">b", 1) + text("hat")
+    out += struct.pack(">h", 0) + struct.pack(">bb?", 0, 0, False) + struct.pack(">bhh", 0, 3, 0)
+    out += struct.pack(">?b", False, 0)
+    return out + struct.pack(">iib", 20, 5, 0) + text("Ann")
+
+
+# The features whose handlers read their own messages: the hall's rooms and
+# tables, the world, the hub, the market and the runners.
+CHAOS_FEATURES = (3, 9, 10, 11, 12)
+
+
+def scenario_chaos(server):
+    # Every command the client could receive, each cut short, with counts of
+    # 0x7FFF, and in a shuffled order: first with no feature, then after the
+    # player's data, then in each feature; then a frame whose header promises
+    # more than arrives before the server goes away. The client drops what
+    # it cannot read, shows that the session ended and keeps running.
+    peer = handshake(server)
+    expect_hello(peer)
+    drain(peer)
+    shuffle = random.Random(94)
+
+    def round_of_chaos(label):
+        sends = [(command, payload) for command in range(-128, 128) if command != -27
+                 for payload in chaos_payloads(command)]
+        shuffle.shuffle(sends)
+        log("%s    chaos: %s, %d frames" % (peer.name, label, len(sends)))
+        for command, payload in sends:
+            peer.send_frame(command, payload)
+        time.sleep(0.3)
+
+    try:
+        round_of_chaos("no feature")
+        peer.send_frame(-4, chaos_player_data())
+        round_of_chaos("after the player's data")
+        for feature in CHAOS_FEATURES:
+            peer.send_frame(-4, chaos_player_data())
+            peer.send_frame(-1, struct.pack(">b", feature))
+            round_of_chaos("feature %d" % feature)
+        plain = struct.pack(">bH", -9, 200) + text("cut")
+        peer.send_raw(peer._xor(plain, "out"), "a frame cut short by the close")
+    except OSError as e:
+        log("%s    the client closed first: %s" % (peer.name, e))
+    time.sleep(0.2)
+    peer.close()
 
 
 # ---- the catalogue's first synchronisation ----
@@ -980,6 +1058,7 @@ def scenario_room_edit(server):
 SCENARIOS = {
     "room_edit": scenario_room_edit,
     "payment": scenario_payment,
+    "chaos": scenario_chaos,
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,
     "meld_round": scenario_meld_round,
