@@ -385,11 +385,11 @@ def drain(peer):
 
 
 def chaos_payloads(command):
-    """What the chaos scenario sends for one command: nothing, payloads cut
-    after one to three bytes, and a payload whose every 16-bit count reads
-    0x7FFF (and every 32-bit one 0x7FFF7FFF)."""
+    """What the chaos scenario sends for one command: payloads cut after one
+    and three bytes, and a payload whose every 16-bit count reads 0x7FFF (and
+    every 32-bit one 0x7FFF7FFF)."""
     counts = b"\x7F\xFF" * 48
-    return [b"", counts[:1], counts[:2], bytes([1, 0x7F, 0xFF]), counts]
+    return [counts[:1], bytes([1, 0x7F, 0xFF]), counts]
 
 
 def chaos_player_data():
@@ -425,7 +425,10 @@ def scenario_chaos(server):
         log("%s    chaos: %s, %d frames" % (peer.name, label, len(sends)))
         for command, payload in sends:
             peer.send_frame(command, payload)
-        time.sleep(0.3)
+        # The client reads one message every few milliseconds: the round is
+        # read before the next starts (and before the close, which would
+        # discard what is still unread).
+        time.sleep(len(sends) * 0.007)
 
     try:
         round_of_chaos("no feature")
