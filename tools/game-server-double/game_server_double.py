@@ -446,6 +446,45 @@ def scenario_chaos(server):
     peer.close()
 
 
+def play_reply(peer, command, payload):
+    """What the play scenario answers to one of the client's frames."""
+    if command == -2:
+        peer.send_frame(-4, chaos_player_data())
+    elif command == -11:
+        peer.send_frame(-11, catalogue_index([(1, 3)]))
+    elif command == -14 and len(payload) == 2:
+        image_id = struct.unpack(">h", payload)[0]
+        peer.send_frame(-14, image_entry(image_id, 3, GOOD_IMAGE))
+    elif command in CATALOGUE_TABLES:
+        peer.send_frame(command, CATALOGUE_TABLES[command]())
+        if command == CATALOGUE_REQUESTS[-1]:
+            # The catalogue is whole: into the world.
+            peer.send_frame(-9, text("Welcome to the double"))
+            peer.send_frame(-1, bytes([9]))
+    elif command == 50 and len(payload) == 6:
+        map_id, entry, x, y = struct.unpack(">bbhh", payload)
+        peer.send_frame(50, enter_map(map_id, entry, x, y))
+
+
+def enter_map(map_id, entry, x, y):
+    """Reply 50 in the world: no players, no props, no points, no areas."""
+    return struct.pack(">bbhhbbbh", map_id, entry, x, y, 0, 0, 0, 0)
+
+
+def scenario_play(server):
+    # Local play by hand: the login is taken as typed, the catalogue is
+    # served and the world entered; then the double answers map entries and
+    # waits until the player leaves.
+    peer = handshake(server)
+    while True:
+        try:
+            command, payload, _ = peer.read_frame(wait=3600)
+        except Mismatch as e:
+            log("%s    play ends: %s" % (peer.name, e))
+            return
+        play_reply(peer, command, payload)
+
+
 # ---- the catalogue's first synchronisation ----
 
 def png(width, height, rgba):
@@ -1007,6 +1046,7 @@ def scenario_meld_round(server):
 # Scenarios that put more into the client's environment.
 SCENARIO_ENV = {
     "login": login_env,
+    "play": login_env,
 }
 
 def scenario_payment(server):
@@ -1062,6 +1102,7 @@ SCENARIOS = {
     "room_edit": scenario_room_edit,
     "payment": scenario_payment,
     "chaos": scenario_chaos,
+    "play": scenario_play,
     "views": scenario_views,
     "shedding_round": scenario_shedding_round,
     "meld_round": scenario_meld_round,
