@@ -158,6 +158,9 @@ public static class ViewsCheckScreens
             ShowRaceBetting(which == "racepicker");
             break;
         case "fishing":
+            // The line's chain does not follow the large scale yet (it leaves
+            // the rod's tip): the check keeps the fishing view at scale one.
+            ViewRoot.Scale = 1;
             GameCanvas.currentScreen = new ViewsCheckFishing();
             break;
         case "wheel":

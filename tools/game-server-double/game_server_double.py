@@ -192,12 +192,12 @@ class Server:
         self.port = self.listener.getsockname()[1]
         self.count = 0
 
-    def accept(self):
-        self.listener.settimeout(WAIT)
+    def accept(self, wait=WAIT):
+        self.listener.settimeout(wait)
         try:
             sock, _ = self.listener.accept()
         except socket.timeout:
-            raise Mismatch("no client connected within %.0f s" % WAIT)
+            raise Mismatch("no client connected within %.0f s" % wait)
         self.count += 1
         peer = Peer(sock, "conn%d" % self.count)
         log("%s    accepted" % peer.name)
@@ -475,7 +475,10 @@ def scenario_play(server):
     # Local play by hand: the login is taken as typed, the catalogue is
     # served and the world entered; then the double answers map entries and
     # waits until the player leaves.
-    peer = handshake(server)
+    # A person logs in: the connection may come long after the start.
+    peer = server.accept(wait=3600)
+    peer.expect_key_request()
+    peer.send_key(HELLO_KEY)
     while True:
         try:
             command, payload, _ = peer.read_frame(wait=3600)
