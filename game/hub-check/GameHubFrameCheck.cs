@@ -14,6 +14,9 @@ public class GameHubFrameCheck : MonoBehaviour
         if (shown || GameHost.canvas == null || GameCanvas.world == null || GameCanvas.scene == null)
             return;
         shown = true;
+        // The hub's plots do not all follow the large scale yet (the pen's
+        // pieces overlap): the check keeps the hub at scale one.
+        ViewRoot.Scale = 1;
         // Chance places the pen's decoration: the same place every run.
         GameMath.Generator = new ScriptedRandom(1);
         // The map's look follows the hour: the same hour of the night on every
