@@ -20,6 +20,13 @@ public class GameE2ECheck : MonoBehaviour
     string pendingCapture;
     int captureCountdown;
 
+    // The start screen's backdrop map follows the hour: the same hour of the
+    // night on every run, set before the canvas enters that map.
+    void Awake()
+    {
+        WorldController.LocalTime = () => new DateTime(2026, 12, 18, 1, 0, 0);
+    }
+
     void Update()
     {
         if (GameHost.canvas == null)
