@@ -10,6 +10,7 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
+using System.Net;
 using System.Net.Sockets;
 using System.Threading;
 using KavraEngine;
@@ -199,10 +200,7 @@ public class ServerConnection : GameConnection
                 }
                 attempt.client = client;
             }
-            IAsyncResult opening = client.BeginConnect(attempt.host, attempt.port, null, null);
-            if (!opening.AsyncWaitHandle.WaitOne(connectTimeoutMillis))
-                throw new TimeoutException("The server did not answer within " + connectTimeoutMillis + " ms.");
-            client.EndConnect(opening);
+            ConnectWithin(client.Client, attempt.host, attempt.port, connectTimeoutMillis);
             client.NoDelay = true;
             client.SendTimeout = writeTimeoutMillis;
             // Until the key reply arrives a silent server ends the attempt.
@@ -232,6 +230,41 @@ public class ServerConnection : GameConnection
             if (target != null)
                 target.OnConnectFailed();
         }
+    }
+
+    // Connects by polling on this worker thread. The runtime's asynchronous
+    // connect registers the socket with its I/O thread pool, and that pool
+    // aborts the whole process when a socket closed mid-connect has its
+    // descriptor reused by the next attempt.
+    static void ConnectWithin(Socket socket, string host, int port, int timeoutMillis)
+    {
+        int deadline = TickCount() + timeoutMillis;
+        IPAddress address = null;
+        foreach (IPAddress candidate in Dns.GetHostAddresses(host))
+        {
+            if (candidate.AddressFamily == socket.AddressFamily)
+            {
+                address = candidate;
+                break;
+            }
+        }
+        if (address == null)
+            throw new SocketException((int)SocketError.HostNotFound);
+        socket.Blocking = false;
+        try
+        {
+            socket.Connect(new IPEndPoint(address, port));
+        }
+        catch (SocketException e) when (e.SocketErrorCode == SocketError.WouldBlock || e.SocketErrorCode == SocketError.InProgress)
+        {
+            int left = deadline - TickCount();
+            if (left <= 0 || !socket.Poll(left * 1000, SelectMode.SelectWrite))
+                throw new TimeoutException("The server did not answer within " + timeoutMillis + " ms.");
+            int error = (int)socket.GetSocketOption(SocketOptionLevel.Socket, SocketOptionName.Error);
+            if (error != 0)
+                throw new SocketException(error);
+        }
+        socket.Blocking = true;
     }
 
     static Thread StartLoop(string role, ConnectionAttempt attempt, ThreadStart body)
