@@ -73,10 +73,6 @@ public partial class RoomScreen
 {
     // The count the counter item of the hub shows.
     public static int EntryValue;
-    public void OnRoomState(sbyte kind, sbyte b, short a, System.Collections.ArrayList seats)
-    {
-        CallJournal.Record("RoomScreen.OnRoomState", kind, b, a, seats);
-    }
 }
 
 public partial class MapScreen

@@ -22,6 +22,8 @@ public partial class MapScreen
     // The game chosen in the hall, sent as its room request when the
     // server's reply arrives (-1: none).
     public static sbyte pendingGameChoice = -1;
+    // The owner whose room waits to be asked for (-1: none).
+    public static int pendingRoomOwner = -1;
     // The byte the icon picker sends with its choice.
     public static sbyte targetByte;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }

@@ -43,7 +43,7 @@ public class NoticeEntry
     }
 }
 
-public partial class RoomScreen : JournaledScreen, TextReceiver
+public partial class RoomScreen
 {
     // The player figure chosen on the map.
     public static Actor selectedPlayer;
@@ -52,29 +52,13 @@ public partial class RoomScreen : JournaledScreen, TextReceiver
     // The marker over the player's own race runner.
     public static GameImage OwnMarkerImage;
     public void ResetCommands() { CallJournal.Record("RoomScreen.ResetCommands"); }
-    public static RoomScreen current;
     // Where a seated player stands again when it leaves the seat.
     public static int standX, standY;
-    static RoomScreen singleton;
-    public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
-    public static RoomScreen Existing() { return singleton; }
     public static void ReportPosition(int x, int y, sbyte facing)
     {
         CallJournal.Record("RoomScreen.ReportPosition", x, y, facing);
     }
     public static void ReportState(sbyte state) { CallJournal.Record("RoomScreen.ReportState", state); }
-
-    public void ShowListing(sbyte kind, string title, string[] t1, short[] s2, short[] s1, string[] t2, string[] t3,
-                            int[] v, short[] s3)
-    {
-        CallJournal.Record("RoomScreen.ShowListing", kind, title, t1, s2, s1, t2, t3, v, s3);
-    }
-    public void OnMoveResult(bool ok, string text) { CallJournal.Record("RoomScreen.OnMoveResult", ok, text); }
-    public void AskAmount() { CallJournal.Record("RoomScreen.AskAmount"); }
-    public void ShowOffer(ArrayList first, ArrayList second, int money, sbyte flag)
-    {
-        CallJournal.Record("RoomScreen.ShowOffer", first, second, money, flag);
-    }
 }
 
 public class ActionMenuView : JournaledScreen

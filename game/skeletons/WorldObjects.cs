@@ -65,9 +65,3 @@ public partial class HubScreen
     public static void Enter() { CallJournal.Record("HubScreen.Enter"); }
 }
 
-public partial class RoomScreen
-{
-    public static void RequestEntry() { CallJournal.Record("RoomScreen.RequestEntry"); }
-    public static void ShowChoices(int kind) { CallJournal.Record("RoomScreen.ShowChoices", kind); }
-}
-

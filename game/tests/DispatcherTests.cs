@@ -87,10 +87,14 @@ public class DispatcherTests : GameFixture
     static IEnumerable<Row> Rows()
     {
         yield return R(-107, P().B(0).T("Top").CS(1).S(1).S(2).S(3).T("a").T("b").T("c"),
-                       "RoomScreen.ShowListing(0, \"Top\", [1], [1], [1], [1], [1], none, [1])");
+                       "RoomScreen.OnOfferList(0, \"Top\", 1)");
         var r = R(-107, P().B(1).T("T").CS(1).S(1).T("a").T("b").S(2).S(3).I(9).T("c"),
-                  "RoomScreen.ShowListing(1, \"T\", [1], [1], [1], [1], [1], [1], [1])");
+                  "RoomScreen.OnOfferList(1, \"T\", 1)");
         r.name = "-107 kind 1";
+        yield return r;
+        // Every kind but 0 carries prices.
+        r = R(-107, P().B(5).T("T").CS(1).S(1).T("a").T("b").S(2).S(3).I(9).T("c"), "RoomScreen.OnOfferList(5, \"T\", 1)");
+        r.name = "-107 kind 5";
         yield return r;
         yield return R(-105, P().CB(2).S(7).T("x").S(8).T("y"), "CommandMenuWindow.Open(2, 0, 30, 30)", "Test.Handle(-105)");
         PlayerCharacter found = null;
@@ -157,9 +161,9 @@ public class DispatcherTests : GameFixture
         };
         yield return r;
         yield return R(-90, P().B(0).T("q"), "PopupView.ShowTwo(\"q\", \"Yes\", none)");
-        yield return R(-89, P().B(1).T("m"), "RoomScreen.OnMoveResult(True, \"m\")");
-        yield return R(-88, P(), "RoomScreen.AskAmount()");
-        yield return R(-87, P().CS(1).S(1).B(2).T("a").I(50).B(1).CS(0), "RoomScreen.ShowOffer([1], [0], 50, 1)");
+        yield return R(-89, P().B(1).T("m"), "RoomScreen.OnItemListMove(True, \"m\")");
+        yield return R(-88, P(), "RoomScreen.OnKeyboardPrompt()");
+        yield return R(-87, P().CS(1).S(1).B(2).T("a").I(50).B(1).CS(0), "RoomScreen.OnItemLists(1, 0, 50, 1)");
         yield return R(-85, P().I(5).CB(1).B(1).S(2).S(3), "MapScreen.SetObjectEffects(5, [1])");
         r = R(-84, P().B(0).B(2).Raw(9, 9));
         r.name = "-84 id 2";

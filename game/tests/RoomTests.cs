@@ -78,7 +78,7 @@ public class RoomTests : GameFixture
     [Test]
     public void FootprintsOutsideTheMapAreSkipped()
     {
-        var entry = new MapArea { id = 5, firstNumber = 1 };
+        var entry = new MapArea { id = 5, secondNumber = 1 };
         entry.points.AddElement(new MapPoint { x = 0, y = 0 });
         entry.points.AddElement(new MapPoint { x = 1, y = 0 });
         RoomScreen.EntryOf = id => id == 5 ? entry : null;
@@ -155,10 +155,10 @@ public class RoomTests : GameFixture
     [TestCase(3, 24, 24, RoomScreen.RefusedTaken, TestName = "the same item already there")]
     public void WhereAnItemMayStand(int id, int x, int y, int refusal)
     {
-        var plain = new MapArea { id = 1, firstNumber = 1, state = 1 };
+        var plain = new MapArea { id = 1, secondNumber = 1, state = 1 };
         plain.points.AddElement(new MapPoint { x = 0, y = 1 });
-        var wall = new MapArea { id = 2, firstNumber = 2, state = 2 };
-        var small = new MapArea { id = 3, firstNumber = 1, state = 1 };
+        var wall = new MapArea { id = 2, secondNumber = 2, state = 2 };
+        var small = new MapArea { id = 3, secondNumber = 1, state = 1 };
         RoomScreen.EntryOf = k => k == 1 ? plain : k == 2 ? wall : k == 3 ? small : null;
         // 2 x 3 of floor under a wall row; an item 3 stands at (1, 1) and a
         // type-1 item covers (0, 1) for the wall item test below it.
@@ -166,10 +166,10 @@ public class RoomTests : GameFixture
         if (y == 48)
             WorldController.TileCodes[2] = RoomScreen.TypeOne;
         Assert.AreEqual(refusal, screen.PlaceRefusal(RoomScreen.EntryOf(id), id, x, y));
-        screen.selectedIndex = 0;
+        screen.selectedItemIndex = 0;
         Assert.AreEqual(id == 3 ? RoomScreen.RefusedNone : refusal,
                         screen.PlaceRefusal(RoomScreen.EntryOf(id), id, x, y), "the selected item does not count");
-        screen.selectedIndex = -1;
+        screen.selectedItemIndex = -1;
     }
 
     [Test]
@@ -205,7 +205,7 @@ public class RoomTests : GameFixture
         Assert.AreEqual(new[] { "-71:00050001010200" }, Wire.Sent().Skip(before).ToArray());
         Assert.AreEqual(new[] { 24, 48 }, new[] { item.x, item.y });
         Assert.AreEqual(RoomScreen.Covered, WorldController.TileCodes[5]);
-        Assert.AreEqual(-1, screen.selectedIndex);
+        Assert.AreEqual(-1, screen.selectedItemIndex);
 
         screen.SelectForMove(0);
         item.x = 5;

@@ -315,16 +315,16 @@ public class MessageDispatcher : ConnectionListener
         {
             bool ok = r.Bool();
             string text = r.Text();
-            return Stop(() => RoomScreen.GetInstance().OnMoveResult(ok, text));
+            return Stop(() => RoomScreen.GetInstance().OnItemListMove(ok, text));
         }
-        case -88: return Stop(() => RoomScreen.GetInstance().AskAmount());
+        case -88: return Stop(() => RoomScreen.GetInstance().OnKeyboardPrompt());
         case -87:
         {
             ArrayList first = ReadItemLines(r, r.Short());
             int money = r.Int();
             sbyte flag = r.Byte();
             ArrayList second = ReadItemLines(r, r.Short());
-            return Stop(() => RoomScreen.GetInstance().ShowOffer(first, second, money, flag));
+            return Stop(() => RoomScreen.GetInstance().OnItemLists(first, second, money, flag));
         }
         case -85:
         {
@@ -698,46 +698,39 @@ public class MessageDispatcher : ConnectionListener
     static Step ListingMessage(PayloadReader r)
     {
         sbyte kind = r.Byte();
-        string title = null;
-        string[] t1 = null, t2 = null, t3 = null;
-        short[] s1 = null, s2 = null, s3 = null;
-        int[] v = null;
-        if (kind == 0 || kind == 1)
+        // Kind 0 carries no prices; every other kind does.
+        string title = r.Text();
+        int n = r.Count(r.Short(), kind == 0 ? 12 : 16);
+        var t1 = new string[n];
+        var t2 = new string[n];
+        var t3 = new string[n];
+        var s1 = new short[n];
+        var s2 = new short[n];
+        var s3 = new short[n];
+        int[] v = kind == 0 ? null : new int[n];
+        for (int i = 0; i < n; i++)
         {
-            title = r.Text();
-            int n = r.Count(r.Short(), kind == 0 ? 12 : 16);
-            t1 = new string[n];
-            t2 = new string[n];
-            t3 = new string[n];
-            s1 = new short[n];
-            s2 = new short[n];
-            s3 = new short[n];
-            if (kind == 1)
-                v = new int[n];
-            for (int i = 0; i < n; i++)
+            if (kind == 0)
             {
-                if (kind == 0)
-                {
-                    s1[i] = r.Short();
-                    s2[i] = r.Short();
-                    s3[i] = r.Short();
-                    t1[i] = r.Text();
-                    t2[i] = r.Text();
-                    t3[i] = r.Text();
-                }
-                else
-                {
-                    s1[i] = r.Short();
-                    t1[i] = r.Text();
-                    t2[i] = r.Text();
-                    s2[i] = r.Short();
-                    s3[i] = r.Short();
-                    v[i] = r.Int();
-                    t3[i] = r.Text();
-                }
+                s1[i] = r.Short();
+                s2[i] = r.Short();
+                s3[i] = r.Short();
+                t1[i] = r.Text();
+                t2[i] = r.Text();
+                t3[i] = r.Text();
+            }
+            else
+            {
+                s1[i] = r.Short();
+                t1[i] = r.Text();
+                t2[i] = r.Text();
+                s2[i] = r.Short();
+                s3[i] = r.Short();
+                v[i] = r.Int();
+                t3[i] = r.Text();
             }
         }
-        return Stop(() => RoomScreen.GetInstance().ShowListing(kind, title, t1, s2, s1, t2, t3, v, s3));
+        return Stop(() => RoomScreen.GetInstance().OnOfferList(kind, title, t1, s2, s1, t2, t3, v, s3));
     }
 
     static Step IconChoices(PayloadReader r)

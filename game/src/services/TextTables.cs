@@ -387,6 +387,26 @@ public class TextTables
                                                      "This belongs on the floor below a wall." };
     // Between a catalogue group and the item's name.
     public const string groupSeparator = " - ";
+    // The room's captions, titles and messages.
+    public const string roomApplyFloorCaption = "Lay floor", roomFinishFloorCaption = "Finish",
+                        roomIdleCaption = "Wait", roomMenuCaption = "Room", roomFlipCaption = "Turn",
+                        roomShelfCaption = "Shelf", roomFurnishCaption = "Furnish", roomVisitCaption = "Visit",
+                        roomNoteCaption = "Note", roomLeaveCaption = "Leave", roomCatalogueCaption = "Catalogue",
+                        roomFloorsCaption = "Floors", roomMoveCaption = "Move items", roomOwnRoomCaption = "My room",
+                        roomPeopleCaption = "Who is here", roomClearCaption = "Clear the room",
+                        roomFormCaption = "Send a request", roomTakeUpCaption = "Take up",
+                        roomTakeBackCaption = "Take back", roomDoneCaption = "Done",
+                        roomFloorConfirmCaption = "Pay", roomFloorCancelCaption = "Undo",
+                        roomGoCaption = "Go there", roomOfferCaption = "Take", roomSendCaption = "Send",
+                        roomCloseCaption = "Close";
+    public const string roomNotePrompt = "Your note", roomTakeBackText = "Take this item back?",
+                        roomNoItemText = "Nothing stands here.", roomNobodyText = "Nobody is in this room.",
+                        roomClearText = "Put every item back on the shelf?", roomListPrompt = "Your text",
+                        roomShelfRowTitle = "Shelf", roomPricePrefix = "Price: ", roomPriceSuffix = ".",
+                        roomDurationOpening = " (", roomDurationClosing = ")", roomPriceSeparator = " / ",
+                        roomSecondCurrencyWord = " gems";
+    public static readonly string[] roomShelfTitles = { "Shelf", "Room" };
+    public static readonly string[] roomFormTitles = { "Request", "Fill in all three lines" };
     public static string creatorTitle { get { return texts[CreatorTitle]; } }
     public static string accountFormTitle { get { return texts[AccountFormTitle]; } }
     public static string accountNameMissingText { get { return texts[AccountNameMissingText]; } }

@@ -66,7 +66,7 @@ public partial class WorldController
             Waiting();
             return true;
         case 21:
-            RoomScreen.RequestEntry();
+            RoomScreen.GetInstance().RequestLeave();
             return true;
         case 23:
             Requests.RequestMinus1(9);
@@ -104,7 +104,7 @@ public partial class WorldController
         case 62: ReportPosition(); MapScreen.GetInstance().RequestShop(6); return true;
         case 63: MapScreen.GetInstance().RequestShop(7); return true;
         case 64: MapScreen.GetInstance().RequestShop(8); return true;
-        case 68: case 69: case 70: RoomScreen.ShowChoices(code - 67); return true;
+        case 68: case 69: case 70: RoomScreen.GetInstance().OnRoomEntryQuery(code - 67); return true;
         case 71:
             Waiting();
             Requests.RequestMinus92(-1);

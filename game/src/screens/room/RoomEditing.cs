@@ -12,7 +12,7 @@ public partial class RoomScreen
     public const int RefusedNone = 0, RefusedFloor = 1, RefusedTaken = 2, RefusedWall = 3;
 
     public int floorValue = -1;
-    public int selectedIndex = -1, selectX, selectY;
+    public int selectedItemIndex = -1, selectX, selectY;
     public bool selectionShown;
     public int anchorX, anchorY;
     public sbyte placeCurrency;
@@ -120,7 +120,7 @@ public partial class RoomScreen
         for (int i = 0; items != null && i < items.Size(); i++)
         {
             var other = (MapDecoration)items.ElementAt(i);
-            if (i != selectedIndex && other.KindId == id && other.x / Tile == tx && other.y / Tile == ty)
+            if (i != selectedItemIndex && other.KindId == id && other.x / Tile == tx && other.y / Tile == ty)
                 return RefusedTaken;
         }
         if (wallItem && (FlagAt(tx, ty) != FreeFloor || FlagAt(tx, ty - 1) != Covered))
@@ -137,12 +137,12 @@ public partial class RoomScreen
         return false;
     }
 
-    MapDecoration Selected
+    MapDecoration SelectedItem
     {
         get
         {
-            return items != null && selectedIndex >= 0 && selectedIndex < items.Size()
-                       ? (MapDecoration)items.ElementAt(selectedIndex)
+            return items != null && selectedItemIndex >= 0 && selectedItemIndex < items.Size()
+                       ? (MapDecoration)items.ElementAt(selectedItemIndex)
                        : null;
         }
     }
@@ -153,7 +153,7 @@ public partial class RoomScreen
         if (items == null || index < 0 || index >= items.Size())
             return;
         var item = (MapDecoration)items.ElementAt(index);
-        selectedIndex = index;
+        selectedItemIndex = index;
         selectX = item.x + Tile / 2;
         selectY = item.y + Tile / 2;
         FreeFootprint(item);
@@ -163,7 +163,7 @@ public partial class RoomScreen
     // server is told; false when the item may not stand there.
     public bool ConfirmMove()
     {
-        MapDecoration item = Selected;
+        MapDecoration item = SelectedItem;
         if (item == null || !CanPlaceAt(EntryOf(item.KindId), item.KindId, item.x, item.y))
             return false;
         int tx = (item.x + Tile / 2) / Tile, ty = (item.y + Tile / 2) / Tile;
@@ -177,14 +177,14 @@ public partial class RoomScreen
             WorldController.TileCodes[from] = FreeFloor;
         MarkFootprint(item);
         selectionShown = false;
-        selectedIndex = -1;
+        selectedItemIndex = -1;
         return true;
     }
 
     // Cancels the selected item's move: it glides back to its tile.
     public void CancelMove()
     {
-        MapDecoration item = Selected;
+        MapDecoration item = SelectedItem;
         if (item != null)
         {
             item.targetX = selectX / Tile * Tile;
@@ -196,7 +196,7 @@ public partial class RoomScreen
             item.x = x;
             item.y = y;
         }
-        selectedIndex = -1;
+        selectedItemIndex = -1;
         selectionShown = false;
     }
 

@@ -5,9 +5,11 @@ using System;
 using System.Collections;
 using KavraEngine;
 
-public partial class RoomScreen
+public partial class RoomScreen : ViewBase, TextReceiver
 {
     public const int Tile = 24;
+    public const string ButtonImageName = "roombuttons";
+    public const int ShowSound = 83;
     public const sbyte FreeFloor = 80, Covered = 88, DoorTile = 21, TypeOne = 79, TypeTwo = 67, FixedMark = 111,
                        MarkedMark = 112;
     public const string TileSetRecordName = "roomtiles";
@@ -25,15 +27,61 @@ public partial class RoomScreen
     public int ownerId;
     public short fixedItemId = 69, markedItemId = 68;
     public int takenIndex = -1, takenEntryIndex = -1;
+    public Command applyFloorCommand, finishFloorCommand, idleCommand, flipCommand, menuCommand;
+    public SpriteSheet buttonSheet;
+    public MapPoint moveOrigin;
+    public string catalogueGroup = "";
+    public ListWrapper secondList, firstList;
+    public int listArgA;
+    public sbyte listArgB;
+    // The player's world-map position before a room; the world keeps it here.
+    public int worldReturnX, worldReturnY;
+
+    public static RoomScreen current;
+    static RoomScreen singleton;
+
+    public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
+    public static RoomScreen Existing() { return singleton; }
+
+    RoomScreen()
+    {
+        applyFloorCommand = new Command(TextTables.roomApplyFloorCaption, (sbyte)0);
+        finishFloorCommand = new Command(TextTables.roomFinishFloorCaption, (sbyte)1);
+        idleCommand = new Command(TextTables.roomIdleCaption, (sbyte)2);
+        menuCommand = new Command(TextTables.roomMenuCaption, new RoomMenuAction(this));
+        int side = 25 * RoomScale;
+        GameImage buttons = null;
+        try
+        {
+            buttons = GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale == 2 ? 2 : 1) +
+                                                        ButtonImageName);
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+        }
+        if (buttons != null)
+            buttonSheet = new SpriteSheet(buttons, side, side);
+        flipCommand = new Command(TextTables.roomFlipCaption, (sbyte)16, this);
+    }
+
+    static int RoomScale { get { return Math.Max(1, ViewRoot.Scale); } }
+
+    // Catalogue entry fields of a room item, in the order the map catalogue
+    // carries them: image id, type, second price, draw offsets, first price
+    // (kept as milliseconds by the catalogue, so whole units here), kind.
+    public static short ImageIdOf(MapArea e) { return e == null ? (short)-1 : e.firstNumber; }
+    public static int FirstPriceOf(MapArea e) { return e == null || e.duration < 0 ? 0 : e.duration / 1000; }
+    public static int SecondPriceOf(MapArea e) { return e == null ? 0 : e.thirdNumber; }
 
     // The catalogue entry of a placed item, by its id; null when the
     // catalogue has none (the item then covers only its own tile; an entry
     // covers its footprint's tiles only).
     public static Func<int, MapArea> EntryOf = id => CatalogueManagerA.FindInList((short)id);
 
-    // The entry's type is its first number, its kind (0 not offered, 1, 2, 4)
-    // its state byte.
-    static int TypeOf(MapArea e) { return e == null ? 0 : e.firstNumber; }
+    // The entry's type is its second number, its kind (0 not offered, 1, 2,
+    // 4) its state byte.
+    static int TypeOf(MapArea e) { return e == null ? 0 : e.secondNumber; }
     static int KindOf(MapArea e) { return e == null ? 0 : e.state; }
 
     // Frames of the tile-set image: tiles stacked vertically.
@@ -41,7 +89,7 @@ public partial class RoomScreen
     {
         get
         {
-            int side = Tile * Math.Max(1, ViewRoot.Scale);
+            int side = Tile * RoomScale;
             return tileSetImage == null ? 0 : tileSetImage.height / side;
         }
     }
@@ -81,10 +129,30 @@ public partial class RoomScreen
             }
         }
         entrance = new MapPoint { x = firstDoor + doors * Tile / 2, y = height * Tile - 30 };
+        PendingDoor = -1;
+        PlayerCharacter player = GameSetup.player;
+        if (player != null)
+        {
+            player.SetPosition(entrance.x, entrance.y);
+            Actor shown = WorldController.FindObjectById(player.Id);
+            if (shown != null && shown != player)
+                shown.SetPosition(entrance.x, entrance.y);
+        }
+        MapCamera.CenterOnTarget(roomNumber + 70);
         if (tileSetImage != null)
         {
-            int side = Tile * Math.Max(1, ViewRoot.Scale);
+            int side = Tile * RoomScale;
             WorldController.GroundSheet = new SpriteSheet(tileSetImage, side, side);
+        }
+        for (int i = 0; visitors != null && i < visitors.Count; i++)
+        {
+            var visitor = visitors[i] as Actor;
+            if (visitor == null)
+                continue;
+            visitor.TargetX = visitor.X;
+            visitor.TargetY = visitor.Y;
+            if (player == null || visitor.Id != player.Id)
+                WorldController.AddObject(visitor);
         }
         PlaceUnplaced();
         for (int i = 0; i < items.Size(); i++)
@@ -94,11 +162,37 @@ public partial class RoomScreen
                 item.y++;
             MarkFootprint(item);
         }
-        MapCamera.CenterOnTarget(roomNumber + 70);
+        Show();
+        GameCanvas.EndWaiting();
+        float zoom = ViewRoot.Zoom <= 0 ? 1f : ViewRoot.Zoom;
+        int mapPixels = width * Tile * RoomScale;
+        if (GameCanvas.canvasWidth >= mapPixels * zoom)
+            MapCamera.X = MapCamera.TargetX = (GameCanvas.canvasWidth - mapPixels * zoom) * -0.5f;
+    }
+
+    // The world's door that waits to be entered (-1 none).
+    public static int PendingDoor = -1;
+
+    // The room becomes the current view; its menu is the left soft key.
+    public override void Show()
+    {
         GameCanvas.currentScreen = this;
         current = this;
-        GameCanvas.EndWaiting();
+        if (leftCommand == null && !editActive)
+            leftCommand = menuCommand;
+        if (SoundBank.table != null && SoundBank.table.ContainsKey(ShowSound))
+            SoundBank.PlayMusic(ShowSound);
     }
+
+    public void ResetCamera() { MapCamera.CenterOnTarget(roomNumber + 70); }
+
+    // Back goes to the map screen.
+    public void OnBack() { MapScreen.GetInstance().Show(); }
+
+    // The chat entry's text goes to the map screen's chat.
+    public override void OnTextEntered(string text) { MapScreen.GetInstance().SubmitChat(text); }
+
+    public override void KeyPressed(int key) { TextInputScreen.GetInstance().ApplyKeyboardText(key, this); }
 
     // Items that came without a position go to the first free floor tile;
     // with none free, to where the previous one went. The server is told
@@ -334,6 +428,96 @@ public partial class RoomScreen
         {
             RuntimeUtil.LogException(e);
         }
-        GameCanvas.EndWaiting();
+        if (MapScreen.pendingRoomOwner != -1)
+        {
+            FeatureServiceA.RequestMinus65(MapScreen.pendingRoomOwner);
+            MapScreen.pendingRoomOwner = -1;
+        }
+        else
+        {
+            GameCanvas.EndWaiting();
+        }
     }
+
+    // True when the tile set of this version is held or was read from the
+    // record; else the server is asked for it.
+    public bool EnsureTileSet(short version)
+    {
+        if (tileSetImage != null)
+            return true;
+        if (LoadTileSetRecord(version) && tileSetVersion == version)
+            return true;
+        tileSetVersion = version;
+        FeatureServiceA.RequestMinus73();
+        return false;
+    }
+
+    // Reads the stored tile set; false when there is none or it does not
+    // decode (the old set stays).
+    public bool LoadTileSetRecord(short version)
+    {
+        try
+        {
+            sbyte[] record = RecordStore.LoadRecord(TileSetRecordName);
+            short storedVersion, threshold;
+            sbyte[] image;
+            if (record == null || !DecodeTileSet(record, out storedVersion, out threshold, out image))
+                return false;
+            GameImage decoded = image.Length == 0 ? null : ImageOf(image);
+            if (decoded == null || decoded.height <= 0)
+                return false;
+            tileSetVersion = storedVersion;
+            wallThreshold = threshold;
+            tileSetImage = decoded;
+            return true;
+        }
+        catch (Exception e)
+        {
+            RuntimeUtil.LogException(e);
+            return false;
+        }
+    }
+
+    // Reply -67: flag 0 enters a room (the tile set first); else the room
+    // numbers of players, then the people of the room.
+    public void OnRoomState(sbyte flag, sbyte room, short version, ArrayList players)
+    {
+        CallJournal.Record("RoomScreen.OnRoomState", flag, room, version, players == null ? 0 : players.Count);
+        PlayerCharacter me = GameSetup.player;
+        if (flag != 0)
+        {
+            for (int i = 0; players != null && i < players.Count; i++)
+            {
+                var pair = (PlayerCharacter)players[i];
+                PlayerCharacter shown = WorldController.FindPlayerById(pair.id);
+                if (shown != null)
+                    shown.SeatValue = pair.SeatValue;
+                PlayerCharacter contact = PlayerListView.FindContact(pair.id);
+                if (contact != null)
+                    contact.SeatValue = pair.SeatValue;
+            }
+            GameCanvas.EndWaiting();
+            ShowRoomPeople();
+            return;
+        }
+        if (me != null)
+            me.SeatValue = room;
+        MapScreen.GetInstance().Show();
+        if (!EnsureTileSet(version))
+        {
+            deferredRoom = true;
+            return;
+        }
+        if (MapScreen.pendingRoomOwner == -1)
+        {
+            deferredRoom = true;
+            GameCanvas.EndWaiting();
+            return;
+        }
+        FeatureServiceA.RequestMinus65(MapScreen.pendingRoomOwner);
+        MapScreen.pendingRoomOwner = -1;
+    }
+
+    // Set when a room request must wait for the tile set or an owner.
+    public static bool deferredRoom;
 }
