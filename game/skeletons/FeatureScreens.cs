@@ -84,16 +84,7 @@ public partial class MapScreen
     }
     public void RemovePlayer(int id) { CallJournal.Record("MapScreen.RemovePlayer", id); }
     public void OnCommand57(int id, sbyte b) { CallJournal.Record("MapScreen.OnCommand57", id, b); }
-    public void OnCommand58(int a, int b, short c, string d, int e, sbyte f, int g, int h, int i)
-    {
-        CallJournal.Record("MapScreen.OnCommand58", a, b, c, d, e, f, g, h, i);
-    }
-    public void OnCommand59(int a, int b, short c, string d, short e)
-    {
-        CallJournal.Record("MapScreen.OnCommand59", a, b, c, d, e);
-    }
     public void OnCommand60(int[] values) { CallJournal.Record("MapScreen.OnCommand60", values); }
-    public void OnCommand93(int a, int b) { CallJournal.Record("MapScreen.OnCommand93", a, b); }
     public void OnCommandMinus68(sbyte a, int b) { CallJournal.Record("MapScreen.OnCommandMinus68", a, b); }
 }
 

@@ -11,7 +11,6 @@ public partial class MapScreen
     public static bool AltAmountMode;
     // While set the map camera follows its target even off the map screen.
     public static bool followFlag;
-    public static bool playerInfoRequested;
     // The region choice and the picked spot's kind kept by the region pick.
     public static sbyte regionChoice, regionSpotKind;
     // Requests, scenes and maps waiting for a feature switch (-1: none).
@@ -30,7 +29,6 @@ public partial class MapScreen
     public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
     public void OpenPasswordDialog() { CallJournal.Record("MapScreen.OpenPasswordDialog"); }
     public void LogOut() { CallJournal.Record("MapScreen.LogOut"); }
-    public void SubmitChat(string text) { CallJournal.Record("MapScreen.SubmitChat", text); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     // Back into the world's current map, until the map screen is built.
@@ -41,7 +39,6 @@ public partial class MapScreen
     }
     public bool autoFlag;
 
-    public void StepSequence() {}
 
 
     public void ResetSession() { CallJournal.Record("MapScreen.ResetSession"); }
@@ -60,19 +57,9 @@ public partial class MapScreen
     }
     public void ShowEntryList(ArrayList list) { CallJournal.Record("MapScreen.ShowEntryList", list); }
     public void SetObjectValue(int id, short value) { CallJournal.Record("MapScreen.SetObjectValue", id, value); }
-    public void ShowDialog(sbyte form, sbyte b, string title, short[] shorts, int id, string[] texts, string[] second)
-    {
-        CallJournal.Record("MapScreen.ShowDialog", form, b, title, shorts, id, texts, second);
-    }
     public void SetObjectCondition(int id, int condition)
     {
         CallJournal.Record("MapScreen.SetObjectCondition", id, condition);
-    }
-    public void ShowPlayerInfo(PlayerCharacter found, PlayerCharacter partner, string s1, short a, sbyte b, sbyte c,
-                               string s2, short d, string s3)
-    {
-        CallJournal.Record("MapScreen.ShowPlayerInfo", found.id, partner == null ? -1 : partner.id, s1, a, b, c, s2, d,
-                           s3);
     }
     public void AskPlayerRequest(PlayerCharacter record, string text)
     {
@@ -82,13 +69,8 @@ public partial class MapScreen
     {
         CallJournal.Record("MapScreen.ShowPlayerReply", record.id, record.name, accepted, text);
     }
-    public void OnItemResult(short item, int value, sbyte flag, string text, int a, int b, int c)
-    {
-        CallJournal.Record("MapScreen.OnItemResult", item, value, flag, text, a, b, c);
-    }
     public void OnItemBought(short id, int value) { CallJournal.Record("MapScreen.OnItemBought", id, value); }
     public void RecenterOnPlayer() { CallJournal.Record("MapScreen.RecenterOnPlayer"); }
-    public void ShowObjectSpeech(int id, string text) { CallJournal.Record("MapScreen.ShowObjectSpeech", id, text); }
     public void AddMapProp(sbyte kind, int c, short a, int b, short d, short e)
     {
         CallJournal.Record("MapScreen.AddMapProp", kind, c, a, b, d, e);
@@ -100,4 +82,37 @@ public partial class MapScreen
 public class LogOutAction : ActionCallback
 {
     public void Run() { CallJournal.Record("LogOutAction.Run"); }
+}
+
+// The list actions the map screen's commands own, until they are built.
+public class InteractionAction : ActionCallback
+{
+    public readonly int always;
+    public readonly short code;
+
+    public InteractionAction(int always, short code)
+    {
+        this.always = always;
+        this.code = code;
+    }
+
+    public void Run() { CallJournal.Record("InteractionAction.Run", always, code); }
+}
+
+public class EntryScreenAction : ActionCallback
+{
+    public readonly short entryId;
+
+    public EntryScreenAction(short entryId) { this.entryId = entryId; }
+
+    public void Run() { CallJournal.Record("EntryScreenAction.Run", entryId); }
+}
+
+public class LeavePromptAction : ActionCallback
+{
+    public readonly OfferRecord offer;
+
+    public LeavePromptAction(OfferRecord offer) { this.offer = offer; }
+
+    public void Run() { CallJournal.Record("LeavePromptAction.Run", offer.id); }
 }

@@ -50,10 +50,8 @@ public partial class MapScreen
 {
     public const string OffersTitle = "Offers";
     public void OpenWorldMap() { CallJournal.Record("MapScreen.OpenWorldMap"); }
-    public void ShowPricedList(PlayerCharacter player, int kind) { CallJournal.Record("MapScreen.ShowPricedList", player.Id, kind); }
     public void RequestShop(int kind) { CallJournal.Record("MapScreen.RequestShop", kind); }
     public void RequestList(int kind) { CallJournal.Record("MapScreen.RequestList", kind); }
-    public void ShowOffers(string title, int kind) { CallJournal.Record("MapScreen.ShowOffers", title, kind); }
     public void RequestReturn(int value) { CallJournal.Record("MapScreen.RequestReturn", value); }
 }
 

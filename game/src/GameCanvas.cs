@@ -157,6 +157,7 @@ public partial class GameCanvas
         tickerEntries = new List<TickerEntry>();
         overlayMode = viewShrunk = false;
         busyState = -1;
+        chatMarker = null;
         variant = 0;
         layoutMode = 0;
         fontLarge = font1 = font2 = font3 = fontHighlight = fontWarning = fontGold = fontTicker = fontC10 = null;

@@ -241,10 +241,10 @@ public class CardsTests : GameFixture
         WorldHandler world = WorldHandler.GetInstance();
         yield return On(world, "51 a player comes", 51, P().I(5).T("amy").B(2).S(10).S(11).S(30).S(40).B(1).B(20).S(7).S(8),
                         "MapScreen.AddPlayer(5, \"amy\", 2, 30, 40, 80)");
-        yield return On(world, "59 with a text", 59, P().I(1).I(2).S(-1).T("t"), "MapScreen.OnCommand59(1, 2, -1, \"t\", 0)");
-        yield return On(world, "59 with a short", 59, P().I(1).I(2).S(3).S(4), "MapScreen.OnCommand59(1, 2, 3, none, 4)");
-        yield return On(world, "58", 58, P().I(1).I(2).S(0).I(5).B(6).I(7).I(8).I(9),
-                        "MapScreen.OnCommand58(1, 2, 0, none, 5, 6, 7, 8, 9)");
+        yield return On(world, "59 with a text", 59, P().I(1).I(2).S(-1).T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
+        // Encounters of players not on the map change nothing.
+        yield return On(world, "59 with a short", 59, P().I(1).I(2).S(3).S(4));
+        yield return On(world, "58", 58, P().I(1).I(2).S(0).I(5).B(6).I(7).I(8).I(9));
         yield return On(world, "60", 60, P().B(2).B(4).B(-5), "MapScreen.OnCommand60([2])");
         yield return On(world, "92 is consumed", 92, P().B(1).S(4));
         yield return On(world, "91 for a figure without a line", 91, P().I(1).S(2).S(3).B(2).S(1).B(9).S(0));

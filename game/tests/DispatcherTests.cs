@@ -212,8 +212,13 @@ public class DispatcherTests : GameFixture
         r.name = "-80 refused bytes";
         r.check = () => Assert.IsNull(CatalogueManagerA.images.Get("17"));
         yield return r;
-        yield return R(-78, P().B(1).I(4).B(2).T("t").CS(1).S(5).T("x").T("y"),
-                       "MapScreen.ShowDialog(1, 2, \"t\", [1], 4, [1], [1])");
+        // A closed shop only builds the preview figure.
+        r = R(-78, P().B(1).I(4).B(2).T("t").CS(1).S(5).T("x").T("y"));
+        r.check = () => {
+            Assert.IsNotNull(MapScreen.previewCharacter);
+            Assert.AreNotSame(ListScreen.Existing(), GameCanvas.currentScreen);
+        };
+        yield return r;
         yield return R(-77, P().I(4).B(1).T("q").CB(2).T("a").T("b"), "PopupView.ShowTwo(\"q\", \"a\", \"b\")");
         r = R(-77, P().I(4).B(1).T("q").CB(4).T("a").T("b").T("c").T("d"));
         r.name = "-77 four answers";
@@ -261,7 +266,13 @@ public class DispatcherTests : GameFixture
         r.wholeAt = length => length >= 1;
         yield return r;
         yield return R(-50, P().T("x").B(1));
-        yield return R(-49, P().B(1).T("t").CS(2).S(1).S(2), "MapScreen.ShowDialog(0, 1, \"t\", [2], -1, none, none)");
+        r = R(-49, P().B(1).T("t").CS(2).S(1).S(2));
+        r.check = () => {
+            Assert.AreSame(ListScreen.Existing(), GameCanvas.currentScreen, "the shop's list");
+            var row = (EntryListItem)ListScreen.Existing().TabEntries[0].ElementAt(1);
+            Assert.AreEqual(new[] { 2, -1 }, new[] { (int)row.entryId, row.value });
+        };
+        yield return r;
         r = R(-48, P().I(5).S(6));
         r.setup = () => found = Known(5);
         r.check = () => Assert.AreEqual(6, ((ItemEntry)found.items.ElementAt(0)).id, "the item is put on");
@@ -298,22 +309,31 @@ public class DispatcherTests : GameFixture
         r = R(-25, P().B(0).T("offer"), "Test.Handle(-25)");
         r.check = () => Assert.IsInstanceOf<AccountOfferConfirmAction>(WorldMapView.pendingAction);
         yield return r;
-        yield return R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3),
-                       "MapScreen.OnItemResult(3, 4, 1, \"t\", 1, 2, 3)");
+        r = R(-24, P().S(3).I(4).B(1).T("t").I(1).I(2).I(3), "PopupView.ShowOne(\"t\", \"OK\")");
+        r.check = () => CollectionAssert.AreEqual(new[] { 1, 2, 3 }, new[] { GameSetup.player.Amounts[0],
+                                                                            GameSetup.player.Amounts[2],
+                                                                            GameSetup.player.ThirdAmount });
+        yield return r;
         r = R(-23, P().T("a").T("b").T("c").T("d"));
         r.check = () => Assert.AreSame(PaymentScreen.Existing(), GameCanvas.currentScreen);
         r.wholeAt = length => length == 0;
         yield return r;
         r = R(-22, P().I(5).B(3).B(4).Raw(1, 2, 3, 4, 5).I(9).T("p").CB(1).S(2).T("s1").S(1).B(2).B(3).T("s2").S(4)
                        .T("s3").S(8),
-              "MapScreen.ShowPlayerInfo(5, 9, \"s1\", 1, 2, 3, \"s2\", 4, \"s3\")");
+              new string[0]);
         r.setup = () => {
             found = Known(5);
-            MapScreen.playerInfoRequested = true;
+            MapScreen.cardRequestPending = true;
         };
         r.check = () => {
             Assert.AreEqual(3, found.level);
             Assert.AreEqual(8, GameSetup.player.level);
+            Assert.IsFalse(MapScreen.cardRequestPending);
+            var card = (PlayerCardItem)ListScreen.Existing().TabPages.ElementAt(0);
+            Assert.AreSame(found, card.player);
+            Assert.AreEqual(new[] { 9, 1, 2, 3 }, new[] { card.companion.Id, card.companionIcon, card.companionValueA,
+                                                          card.companionValueB });
+            Assert.AreEqual("s1", card.companionName);
         };
         r.wholeAt = length => length == 39;
         yield return r;
@@ -601,7 +621,7 @@ public class DispatcherTests : GameFixture
         int[] positions = PlayerCharacter.StatPositions;
         row.setup = () => {
             found = Known(5);
-            MapScreen.playerInfoRequested = true;
+            MapScreen.cardRequestPending = true;
             PlayerCharacter.StatPositions = new[] { 0, 1, 2, 3, 9 };
         };
         TestLog.Begin();
@@ -617,7 +637,7 @@ public class DispatcherTests : GameFixture
                                   CallJournal.Entries());
         Assert.AreEqual(0, found.level);
         Assert.IsNull(found.stats);
-        Assert.IsTrue(MapScreen.playerInfoRequested);
+        Assert.IsTrue(MapScreen.cardRequestPending);
         Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("PlaceStats")), string.Join("\n", TestLog.Messages()));
     }
 }

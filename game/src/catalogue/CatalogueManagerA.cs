@@ -8,7 +8,7 @@ using System;
 using System.Collections;
 using System.Globalization;
 
-public class CatalogueManagerA
+public partial class CatalogueManagerA
 {
     public static string imageEntriesRecord = "catalogue.images";
     public static string versionsRecord = "catalogue.versions";

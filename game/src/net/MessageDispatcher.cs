@@ -383,7 +383,7 @@ public class MessageDispatcher : ConnectionListener
                 if (second != null)
                     second[i] = r.Text();
             }
-            return Stop(() => MapScreen.GetInstance().ShowDialog(form, b, title, shorts, id, texts, second));
+            return Stop(() => MapScreen.GetInstance().ShowShop(form, b, title, shorts, id, texts));
         }
         case -77:
         {
@@ -493,7 +493,7 @@ public class MessageDispatcher : ConnectionListener
             string title = r.Text();
             int n = r.Count(r.Short(), 2);
             short[] shorts = n > 0 ? ReadShorts(r, n) : null;
-            return Stop(() => MapScreen.GetInstance().ShowDialog(0, b, title, shorts, -1, null, null));
+            return Stop(() => MapScreen.GetInstance().ShowShop(0, b, title, shorts, -1, null));
         }
         case -48:
         case -36:
@@ -577,7 +577,7 @@ public class MessageDispatcher : ConnectionListener
             }
             string text = r.Text();
             int a = r.Int(), b = r.Int(), c = r.Int();
-            return Stop(() => MapScreen.GetInstance().OnItemResult(item, value, flag, text, a, b, c));
+            return Stop(() => MapScreen.GetInstance().ApplyPurchaseResult(item, value, flag, text, a, b, c));
         }
         case -23:
         {
@@ -1139,10 +1139,10 @@ public class MessageDispatcher : ConnectionListener
             found.stats = placed;
             if (ownLevelRead)
                 GameSetup.player.level = ownLevel;
-            if (MapScreen.playerInfoRequested)
+            if (MapScreen.cardRequestPending)
             {
-                MapScreen.playerInfoRequested = false;
-                MapScreen.GetInstance().ShowPlayerInfo(found, partner, s1, a, b, c, s2, d, s3);
+                MapScreen.cardRequestPending = false;
+                MapScreen.GetInstance().ShowPlayerCard(found, partner, s1, a, b, c, s2, d);
             }
         });
     }
@@ -1525,7 +1525,7 @@ public class MessageDispatcher : ConnectionListener
         int id = r.Int();
         string text = r.Text();
         if (id != GameSetup.player.id)
-            MapScreen.GetInstance().ShowObjectSpeech(id, text);
+            MapScreen.GetInstance().ShowSpeech(id, text);
     }
 
     static ArrayList ReadItemLines(PayloadReader r, int count)

@@ -181,7 +181,7 @@ public class WorldHandler : FeatureHandler
                 int e = r.Int();
                 sbyte f = r.Byte();
                 int g = r.Int(), h = r.Int(), i = r.Int();
-                map.OnCommand58(a, b, c, d, e, f, g, h, i);
+                map.StartItemEncounter(a, b, c, d, e, f, g, h, i);
                 break;
             }
             case 59:
@@ -190,7 +190,7 @@ public class WorldHandler : FeatureHandler
                 short c = r.Short();
                 string d = c == -1 ? r.Text() : null;
                 short e = c == -1 ? (short)0 : r.Short();
-                map.OnCommand59(a, b, c, d, e);
+                map.StartSocialEncounter(a, b, c, d, e);
                 break;
             }
             case 60:
@@ -249,7 +249,7 @@ public class WorldHandler : FeatureHandler
             case 93:
             {
                 int a = r.Int();
-                map.OnCommand93(a, r.Int());
+                map.StartSequence(a, r.Int());
                 break;
             }
             case -68:

@@ -4,7 +4,7 @@
 // icons, six cells wide, two rows visible, scrolled by the canvas's grid
 // scroller) or one page that a command draws itself. The selected entry is
 // the middle soft key and writes its own description into the detail lines.
-public class ListScreen : ViewBase
+public partial class ListScreen : ViewBase
 {
     // The middle key's id: runs the selected entry.
     public const sbyte ActivateId = 1;
@@ -55,6 +55,7 @@ public class ListScreen : ViewBase
         CurrentTab = SelectedIndex = 0;
         DetailLines = new ListWrapper();
         PreviousView = null;
+        ActionButton = null;
         DetailDirty = CompactMode = PagedScroll = false;
         HeaderOffset = 0;
         CellImages = new GameImage[2];

@@ -58,6 +58,9 @@ public class SpeechBubble
             GrowStep = Width / 4;
     }
 
+    // A new line for a bubble still up: it shows the new text and lives anew.
+    public void AddText(int tag, string text) { Layout(tag, text ?? ""); }
+
     public void SetAnchor(int x, int y)
     {
         AnchorX = x;

@@ -71,7 +71,7 @@ public partial class MapScreen : ViewBase
         firstNotices = new ListWrapper();
         secondNotices = new ListWrapper();
         extraEntries = new ListWrapper();
-        AltAmountMode = playerInfoRequested = false;
+        AltAmountMode = false;
         pendingRequest = pendingMap = pendingMarketRequest = runnerReturnMap = -1;
         pendingScene = returnMap = -1;
         currentMap = -1;
@@ -88,6 +88,9 @@ public partial class MapScreen : ViewBase
         markerGraphics = null;
         returnValue = -1;
         participantA = participantB = 0;
+        shownShopTabs = null;
+        pricedListValue = 0;
+        sequenceTrace.Clear();
         firstEntry = false;
     }
 
