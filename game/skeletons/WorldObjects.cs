@@ -29,22 +29,6 @@ public class MapLabel : MapMarker
     }
 }
 
-public class MapOverlay
-{
-    public bool active;
-    public MapPoint anchor;
-
-    public void Start(int mode)
-    {
-        CallJournal.Record("MapOverlay.Start", mode);
-        active = true;
-    }
-
-    public void Update() {}
-    public void Draw(Graphics2D g) { CallJournal.Record("MapOverlay.Draw"); }
-}
-
-
 // What the tile actions call of screens not built yet: each records its call.
 public partial class MapScreen
 {

@@ -266,6 +266,7 @@ public partial class GameCanvas
     public static void LoadSharedImages()
     {
         SharedImages.Load(TextTables.ImageFolder(uiScale));
+        ArrivalSequence.LoadImage();
     }
 
     public void ResizeUnlessEditing(int width, int height)

@@ -481,6 +481,39 @@ public class DisplayProfileTests : GameFixture
         }
     }
 
+    // The first room button opens the room's first popup list at the button;
+    // a list without commands opens nothing.
+    [Test]
+    public void ARoomButtonOpensTheRoomsPopupList()
+    {
+        var scene = new MapSceneA();
+        Screen(1136, 640, 640);
+        GameCanvas.currentScreen = null;
+        TopBarConditions.ChatShown = () => true;
+        scene.LoadTopBarImages();
+        ListWrapper commands = RoomScreen.GetInstance().popupLists[RoomScreen.FirstPopupList];
+        commands.RemoveAllElements();
+        int y = GameCanvas.tickerHeight + 30;
+        for (int round = 0; round < 2; round++)
+        {
+            Pointer(true, true, 1100, y);
+            scene.UpdateTopBar();
+            Release(1100, y);
+            scene.UpdateTopBar();
+            if (round == 0)
+            {
+                Assert.IsNull(GameCanvas.secondaryView, "an empty list opens nothing");
+                commands.AddElement(new Command("Wave", (sbyte)0));
+                commands.AddElement(new Command("Sit", (sbyte)1));
+            }
+        }
+        var list = GameCanvas.secondaryView as CommandPopupList;
+        Assert.IsNotNull(list, "the popup list is open");
+        Assert.AreEqual(new[] { 2, 1136 - 40, GameCanvas.tickerHeight + 40 },
+                        new[] { list.rows.Length, list.startX, list.startY });
+        GameCanvas.secondaryView = null;
+    }
+
     // 1 once the chat log is the current screen.
     static int Shows() { return GameCanvas.currentScreen != null && GameCanvas.currentScreen == ChatLogView.Existing() ? 1 : 0; }
 

@@ -206,6 +206,40 @@ TEST_P(MapFrame, TheMapScreenDrawsTheGeneratedMap)
 
 INSTANTIATE_TEST_SUITE_P(game_map, MapFrame, ::testing::ValuesIn(kMapRuns),
                          [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
+
+// Map 1's first entry plays the vehicle scene at its exit; the frame shows it
+// 24 ticks in, the vehicle slowing down near the exit, the player inside.
+class ArrivalFrame : public ::testing::TestWithParam<MapRun>
+{
+protected:
+    const CapturedFrame& Frame()
+    {
+        const MapRun& run = GetParam();
+        std::string arguments;
+        if (run.width > 0)
+        {
+            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/arrival-" + run.name + ".cfg";
+            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
+            arguments = " --platform-config '" + config + "'";
+        }
+        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_WORLD_DATA, KAVRA_GAME_FRAME_WORK_DIR,
+                                  std::string("game-arrival-") + run.name, "ES3", nullptr,
+                                  "KAVRA_WORLD_CHECK_MAP=1 KAVRA_WORLD_CHECK_TICKS=24 ", arguments);
+    }
+};
+
+TEST_P(ArrivalFrame, TheVehicleIsDrawnAtTheExit)
+{
+    const CapturedFrame& frame = Frame();
+    EXPECT_NE(std::string::npos, frame.log.find("GameWorldCheck: map 1 plays the arrival from 156,132")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-arrival-" + GetParam().name +
+                                        "-golden.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(game_arrival, ArrivalFrame, ::testing::ValuesIn(kMapRuns),
+                         [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
 } // namespace
 #endif
 

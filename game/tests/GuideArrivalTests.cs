@@ -196,4 +196,73 @@ public class GuideArrivalTests : GameFixture
         Assert.IsTrue(GameSetup.player.Hidden);
         Assert.AreSame(GameCanvas.popup, GameCanvas.activeDialog, "the waiting popup");
     }
+
+    // A map of 6 x 4 tiles whose row 2 holds a two-tile exit (graphic 139)
+    // at columns 2 and 3, entered for the first time with a backdrop.
+    void EnterMapWithExit(int currentMap = -1)
+    {
+        var bytes = new sbyte[24];
+        for (int i = 0; i < bytes.Length; i++)
+            bytes[i] = 1;
+        bytes[2 * 6 + 2] = bytes[2 * 6 + 3] = unchecked((sbyte)139);
+        WorldController.MapHeight = 4;
+        WorldController.CurrentMapId = currentMap;
+        WorldController.NearLayerImage = new GameImage { width = 240, height = 50 };
+        GameSetup.player.State = Actor.StateIdle;
+        world.LoadMapData(new DataInput(bytes), 1, true);
+    }
+
+    static string[] Sent()
+    {
+        return ServerConnection.sender.Snapshot().Select(m => m.command + ":" +
+            string.Join("", m.GetPayload().Select(b => ((byte)b).ToString("X2")).ToArray())).ToArray();
+    }
+
+    // The world starts the scene from the map's exit and runs it in its own
+    // update; the exit's tile action starts the departure.
+    [Test]
+    public void TheWorldRunsTheSceneFromTheMapsExit()
+    {
+        EnterMapWithExit();
+        PlayerCharacter me = GameSetup.player;
+        Assert.IsTrue(ArrivalSequence.Active, "the first entry meets the exit");
+        Assert.AreEqual(new[] { 60, 36 }, new[] { ArrivalSequence.Anchor.x, ArrivalSequence.Anchor.y },
+                        "the first exit tile, half a tile above its row");
+        Assert.AreEqual(new[] { 72, 12 }, new[] { me.X, me.Y }, "placed at the exit, then lifted by a tile");
+        Assert.IsTrue(me.Hidden);
+
+        // The others see the player at the exit while the scene runs.
+        MapScreen.SendOwnPosition();
+        string[] report = Sent();
+        Assert.AreEqual(1, report.Length);
+        StringAssert.StartsWith("54:003C0024", report[0]);
+        ServerConnection.sender.Clear();
+
+        int ticks = 0;
+        while (ArrivalSequence.Direction == 1 && ticks < 100)
+        {
+            world.Update();
+            ticks++;
+        }
+        Assert.AreEqual(new[] { 34, 66 }, new[] { ticks, WorldController.Arrival.X }, "stopped at the anchor + 6");
+        Assert.IsFalse(me.Hidden);
+        for (int i = 0; i < 300 && ArrivalSequence.Active; i++)
+            world.Update();
+        Assert.IsFalse(ArrivalSequence.Active, "driven off the screen");
+        Assert.IsNull(GameCanvas.activeDialog, "an arrival ends without the waiting popup");
+
+        // A later entry (the map id is known now) does not start it again.
+        EnterMapWithExit(0);
+        Assert.IsFalse(ArrivalSequence.Active);
+
+        // Stepping onto the exit takes the player away.
+        Assert.IsTrue(world.ActivateTileAt(2 * 24 + 5, 2 * 24 + 5));
+        Assert.IsTrue(ArrivalSequence.Active);
+        Assert.AreEqual(ArrivalSequence.Departing, ArrivalSequence.Mode);
+        for (int i = 0; i < 300 && ArrivalSequence.Active; i++)
+            world.Update();
+        Assert.IsFalse(ArrivalSequence.Active);
+        CollectionAssert.AreEqual(new[] { "-1:08" }, Sent().Where(t => !t.StartsWith("54:")).ToArray());
+        Assert.AreSame(GameCanvas.popup, GameCanvas.activeDialog, "the waiting popup");
+    }
 }

@@ -128,6 +128,8 @@ public static class ViewsCheckScreens
             return GameCanvas.fullScreenView is FormOverlay;
         case "guide":
             return GameCanvas.overlayView is GuideOverlay && GuideOverlay.GuidedView == GameCanvas.currentScreen;
+        case "popuplist":
+            return GameCanvas.secondaryView is CommandPopupList;
         default:
             return true;
         }
@@ -188,6 +190,18 @@ public static class ViewsCheckScreens
             var guide = new GuideOverlay();
             GameCanvas.overlayView = guide;
             guide.StepScene57(backdrop);
+            break;
+        case "popuplist":
+            // The room's first list, opened where its top-bar button is.
+            RoomScreen room = RoomScreen.GetInstance();
+            ListWrapper rows = room.popupLists[RoomScreen.FirstPopupList];
+            rows.RemoveAllElements();
+            foreach (string caption in new[] { "Wave", "Sit down", "Dance", "Trade" })
+                rows.AddElement(new Command(caption, (sbyte)rows.Size()));
+            room.OpenPopupList(RoomScreen.FirstPopupList, GameCanvas.canvasWidth - 40, GameCanvas.tickerHeight + 40);
+            // The rows slide in from the button: the frame shows them in place.
+            for (int i = 0; i < 40; i++)
+                CommandPopupList.GetInstance().StepB();
             break;
         case "picker":
             NumberPickerPopup picker = NumberPickerPopup.GetInstance();

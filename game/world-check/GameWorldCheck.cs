@@ -3,7 +3,9 @@
 // clouds loaded by name) at the canvas's scale, with two figures beside the
 // local player, and the local player walks to a tapped point through the
 // map screen's frame work. The captured frames are compared with goldens;
-// the walk's result goes to the log.
+// the walk's result goes to the log. On a map with an exit (map 1) the
+// first entry plays the vehicle scene instead: the check logs where the
+// vehicle stops, then steps the player onto the exit and logs the departure.
 using System;
 using KavraEngine;
 
@@ -17,6 +19,11 @@ public class GameWorldCheck : MonoBehaviour
     int benchFrames;
     System.Diagnostics.Stopwatch benchClock = new System.Diagnostics.Stopwatch();
     long benchDraws, benchCulled;
+    // The vehicle scene: its moves while it approaches (one per tick), the
+    // stop logged, the departure started and logged.
+    static bool arrival;
+    int approachTicks, lastX = int.MinValue;
+    bool stopped, departing, departed;
 
     void Update()
     {
@@ -31,6 +38,11 @@ public class GameWorldCheck : MonoBehaviour
             return;
         }
         frames++;
+        if (arrival)
+        {
+            FollowArrival(world);
+            return;
+        }
         if (benchFrames > 0)
             Measure(world);
         if (frames == 20)
@@ -41,6 +53,45 @@ public class GameWorldCheck : MonoBehaviour
             walked = true;
             Debug.Log("GameWorldCheck: walked to " + GameSetup.player.X + "," + GameSetup.player.Y + " in " + frames +
                       " frames");
+        }
+    }
+
+    void FollowArrival(WorldController world)
+    {
+        if (lastX == int.MinValue)
+            lastX = ArrivalSequence.Anchor.x + ArrivalSequence.StartOffset;
+        if (!stopped && WorldController.Arrival.X != lastX)
+        {
+            approachTicks++;
+            lastX = WorldController.Arrival.X;
+        }
+        if (ArrivalSequence.Direction == -1 && !stopped)
+        {
+            stopped = true;
+            Debug.Log("GameWorldCheck: the vehicle stopped at the exit + " +
+                      (WorldController.Arrival.X - ArrivalSequence.Anchor.x) + " after " + approachTicks +
+                      " ticks; the player is hidden: " + GameSetup.player.Hidden + ", state " +
+                      GameSetup.player.State);
+        }
+        if (stopped && !departing && !ArrivalSequence.Active)
+        {
+            departing = true;
+            ServerConnection.sender.Clear();
+            world.ActivateTileAt(ArrivalSequence.Anchor.x, ArrivalSequence.Anchor.y + 24);
+            Debug.Log("GameWorldCheck: the departure starts: " + (ArrivalSequence.Active && ArrivalSequence.Mode == -1));
+        }
+        else if (departing && !departed && !ArrivalSequence.Active)
+        {
+            departed = true;
+            int leave = 0;
+            foreach (Message m in ServerConnection.sender.Snapshot())
+            {
+                sbyte[] payload = m.GetPayload();
+                if (m.command == -1 && payload.Length == 1 && payload[0] == 8)
+                    leave++;
+            }
+            Debug.Log("GameWorldCheck: the departure sent -1 [08] " + leave + " time(s) and ends waiting: " +
+                      (GameCanvas.activeDialog == GameCanvas.popup));
         }
     }
 
@@ -81,9 +132,11 @@ public class GameWorldCheck : MonoBehaviour
         if (!int.TryParse(Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_MAP") ?? "", out mapNumber))
             mapNumber = 3;
         world.EnterMap(mapNumber);
+        arrival = ArrivalSequence.Active;
         PlayerCharacter me = GameSetup.player;
         Dress(me);
-        me.SetPosition(StartX, StartY);
+        if (!arrival)
+            me.SetPosition(StartX, StartY);
         WorldController.AddObject(me);
         for (int i = 0; i < 2; i++)
         {
@@ -94,9 +147,22 @@ public class GameWorldCheck : MonoBehaviour
             WorldController.AddObject(other);
         }
         WorldController.SortObjects(WorldController.ObjectList);
+        MapScreen screen = MapScreen.GetInstance();
+        if (arrival)
+        {
+            // The captured frame shows the scene this many ticks in.
+            int ticks;
+            int.TryParse(Environment.GetEnvironmentVariable("KAVRA_WORLD_CHECK_TICKS") ?? "0", out ticks);
+            for (int i = 0; i < ticks; i++)
+                world.Update();
+            screen.Show();
+            Debug.Log("GameWorldCheck: map " + mapNumber + " plays the arrival from " + ArrivalSequence.Anchor.x + "," +
+                      ArrivalSequence.Anchor.y + "; the vehicle is at " + WorldController.Arrival.X + "," +
+                      WorldController.Arrival.Y + " after " + ticks + " ticks");
+            return;
+        }
         MapCamera.Target = me;
         MapCamera.CenterOnTarget(3);
-        MapScreen screen = MapScreen.GetInstance();
         screen.Show();
         screen.AddNotice("Welcome to the map");
         // Round the sign to the wall's foot in row 2, clear of the door

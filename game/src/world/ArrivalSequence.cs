@@ -31,11 +31,10 @@ public class ArrivalSequence
         Active = LeaveSent = false;
     }
 
+    // From the canvas's image loading, at the display class's scale.
     public static void LoadImage()
     {
-        if (VehicleImage == null)
-            VehicleImage = GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale) +
-                                                             VehicleImageName);
+        VehicleImage = GameImage.CreateFromBytesResource(TextTables.ImageFolder(GameCanvas.uiScale) + VehicleImageName);
     }
 
     static PlayerCharacter Player { get { return GameSetup.player; } }

@@ -241,9 +241,10 @@ public abstract partial class DisplayProfile
             break;
         case RoomButtonA:
         case RoomButtonB:
-            RoomScreen.GetInstance();
-            CallJournal.Record("RoomScreen.OpenList", button, w - p.roomFromRight,
-                               y + (button == RoomButtonA ? p.roomFirstY : p.roomSecondY));
+            RoomScreen.GetInstance().OpenPopupList(button == RoomButtonA ? RoomScreen.FirstPopupList
+                                                                         : RoomScreen.SecondPopupList,
+                                                   w - p.roomFromRight,
+                                                   y + (button == RoomButtonA ? p.roomFirstY : p.roomSecondY));
             break;
         case RotateButton:
             Rotate();

@@ -53,7 +53,8 @@ public partial class WorldController
     public static MapPoint DestinationPoint = new MapPoint();
     public static ListWrapper DecorationListA, DecorationListB, TimedDecorationList;
     public static int SpecialMode = -1;
-    public static MapOverlay Overlay = new MapOverlay();
+    // The vehicle scene at the exit of a map with a backdrop.
+    public static ArrivalSequence Arrival = new ArrivalSequence();
     public static int FarLayerOffset, NearLayerBase;
     public static bool TapPending;
     public static int DestinationFacing = -1;
@@ -100,7 +101,7 @@ public partial class WorldController
         DestinationPoint = new MapPoint();
         DecorationListA = DecorationListB = TimedDecorationList = null;
         SpecialMode = -1;
-        Overlay = new MapOverlay();
+        Arrival = new ArrivalSequence();
         FarLayerOffset = NearLayerBase = 0;
         TapPending = false;
         DestinationFacing = -1;
@@ -193,8 +194,8 @@ public partial class WorldController
         if (GameCanvas.frameCounter % 4 == 2 && !HubScreen.blockedA && !HubScreen.blockedB &&
             !(GameCanvas.currentScreen is RaceScreen))
             RefreshTarget();
-        if (Overlay.active)
-            Overlay.Update();
+        if (ArrivalSequence.Active)
+            Arrival.Update();
         UpdateEach(TimedDecorationList);
         UpdateEach(DecorationListA);
         UpdateEach(DecorationListB);

@@ -50,7 +50,7 @@ public partial class WorldController
         GroundSheet = sheet;
         int m = MapScreen.currentMap, n = m + 1;
         int T = TileSize;
-        Overlay.active = false;
+        ArrivalSequence.Active = false;
         ClearWorldLists();
         AddObject(GameSetup.player);
         var copy = (short[])GroundTiles.Clone();

@@ -248,8 +248,8 @@ public partial class WorldController
             MapEffects.Paint(g, 2);
             MapEffects.Paint(g, 3);
             DrawTargetMarker(g);
-            if (Overlay.active)
-                Overlay.Draw(g);
+            if (ArrivalSequence.Active)
+                Arrival.Paint(g);
         }
         catch (Exception e)
         {

@@ -65,7 +65,7 @@ public partial class WorldController
         GameCanvas.canvasEffects.Clear();
         PlayerCharacter me = GameSetup.player;
         me.placedFlag = 0;
-        Overlay.active = false;
+        ArrivalSequence.Active = false;
         MapCamera.LockHorizontal = false;
         me.State = Actor.StateIdle;
         ClearWorldLists();

@@ -8,6 +8,8 @@ public partial class WorldController
 {
     // Per-graphic counters of one pass: 0 on the first tile of a graphic.
     readonly int[] counters = new int[256];
+    // The map's exit was met on the first entry: the arrival starts.
+    bool arrivalAtExit;
 
     public void LoadMapData(DataInput data, int mapNumber, bool loadObjects)
     {
@@ -56,6 +58,14 @@ public partial class WorldController
             SpecialEntryCode = LastTileAction;
         MapCamera.CenterOnTarget(mapNumber);
         AllocatePathGrids();
+        // The vehicle scene starts once the player stands at the exit: the
+        // scene lifts the player into the vehicle and places the camera,
+        // which the placement above would undo.
+        if (arrivalAtExit)
+        {
+            arrivalAtExit = false;
+            Arrival.Start(ArrivalSequence.Arriving);
+        }
     }
 
     // A map file makes 1 to 255 rows of 1 to 255 tiles (bytes past the last
@@ -289,10 +299,10 @@ public partial class WorldController
         case 139:
             TileCodes[j] = -1;
             AddRunLabel(j, !first, 0);
-            if (CurrentMapId == -1 && m != 20 && NearLayerImage != null)
+            if (CurrentMapId == -1 && m != 20 && NearLayerImage != null && !arrivalAtExit)
             {
-                Overlay.anchor = new MapPoint(cx, cy);
-                Overlay.Start(1);
+                ArrivalSequence.Anchor = new MapPoint(cx, y - T / 2);
+                arrivalAtExit = true;
             }
             CopyNeighbourGround(j, GroundTiles);
             return true;

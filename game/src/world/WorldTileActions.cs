@@ -43,7 +43,7 @@ public partial class WorldController
             if (CurrentMapId == 25)
                 HubScreen.ReleaseImagesOnLeave();
             if (NearLayerImage != null)
-                Overlay.Start(-1);
+                Arrival.Start(ArrivalSequence.Departing);
             else
                 MapScreen.GetInstance().OpenWorldMap();
             return true;

@@ -175,7 +175,11 @@ public partial class MapScreen : ViewBase
     public static void SendOwnPosition()
     {
         PlayerCharacter me = GameSetup.player;
-        SendPosition(me.X, me.Y, me.Facing);
+        // In the vehicle scene the player stands at the exit for the others.
+        if (ArrivalSequence.Active)
+            SendPosition(ArrivalSequence.Anchor.x, ArrivalSequence.Anchor.y, me.Facing);
+        else
+            SendPosition(me.X, me.Y, me.Facing);
     }
 
     public static void SendPosition(int x, int y, sbyte facing)
