@@ -1,22 +1,23 @@
-// The hub drawn by the player for the captured frame test: once the canvas
+// The hub drawn by the player for the captured frame tests: once the canvas
 // stands, the folder's hub map is entered and widened for one pen column of
 // each class, fourteen plots in every state are laid on it (one selected
 // with both care needs), and the hub screen is made current; the canvas then
-// steps and paints it.
+// steps and paints it. KAVRA_HUB_CHECK names the case: "hub" (the map), "shop"
+// (the shop's first tab over it, a crop described) or "machine" (the
+// machine's jobs, one with three ingredients selected).
 using KavraEngine;
 
 public class GameHubFrameCheck : MonoBehaviour
 {
     bool shown;
+    string which;
 
     void Update()
     {
         if (shown || GameHost.canvas == null || GameCanvas.world == null || GameCanvas.scene == null)
             return;
         shown = true;
-        // The hub's plots do not all follow the large scale yet (the pen's
-        // pieces overlap): the check keeps the hub at scale one.
-        ViewRoot.Scale = 1;
+        which = System.Environment.GetEnvironmentVariable("KAVRA_HUB_CHECK") ?? "hub";
         // Chance places the pen's decoration: the same place every run.
         GameMath.Generator = new ScriptedRandom(1);
         // The map's look follows the hour: the same hour of the night on every
@@ -74,5 +75,52 @@ public class GameHubFrameCheck : MonoBehaviour
         hub.Show();
         Debug.Log("GameHubFrameCheck: the hub is current on a map " + WorldController.MapWidth + " x " +
                   WorldController.MapHeight + " with " + HubScreen.Plots.Size() + " plots");
+        if (which == "shop")
+            OpenShop(hub, crop);
+        else if (which == "machine")
+            OpenMachine(hub, crop);
+    }
+
+    // Two supplies and a creature kind beside the crop; the crop described.
+    static void Stock(KeyedItem crop)
+    {
+        crop.name = "Corn";
+        crop.pair[0] = 40;
+        crop.pair[1] = 2;
+        crop.thirdNumber = 12;
+        crop.itemByte = 3;
+        GameSetup.player.Amounts[0] = 1500;
+        CatalogueManagerB.noteEntries.AddElement(new NoteEntry { text = "Ore", firstNumber = 130, secondNumber = 3,
+                                                                 flag = true, firstAmount = 25 });
+        CatalogueManagerB.noteEntries.AddElement(new NoteEntry { text = "Feed", firstNumber = 131, secondNumber = 5,
+                                                                 flag = true, firstAmount = 8 });
+        var cow = new FigureDef { id = 52, firstText = "Cow", secondText = "Gives milk.", amount = 90, fourthNumber = 40 };
+        cow.values[0] = 500;
+        CatalogueManagerA.images.Put("40", new CachedImage(HubScreen.LoadImage("hubcrop")));
+        CatalogueManagerB.figureDefs.AddElement(cow);
+    }
+
+    static void OpenShop(HubScreen hub, KeyedItem crop)
+    {
+        Stock(crop);
+        hub.OpenShop();
+        Debug.Log("GameHubFrameCheck: the shop lists " + ListScreen.GetInstance().TabEntries[0].Size() + " rows");
+    }
+
+    static void OpenMachine(HubScreen hub, KeyedItem crop)
+    {
+        Stock(crop);
+        HubScreen.ProduceStock = new ListWrapper();
+        HubScreen.ProduceStock.AddElement(new TextEntry(7, 5));
+        HubScreen.GoodsStock.AddElement(new TextEntry(130, 1));
+        CatalogueManagerB.seriesEntries.AddElement(new SeriesEntry { text = "Bread", id = 1, firstNumber = 131,
+                                                                     secondNumber = 30,
+                                                                     firstSeries = new short[] { 7, 130, 131 },
+                                                                     secondSeries = new short[] { 3, 2, 1 } });
+        CatalogueManagerB.seriesEntries.AddElement(new SeriesEntry { text = "Tools", id = 2, firstNumber = 130,
+                                                                     secondNumber = 60, firstSeries = new short[] { 7 },
+                                                                     secondSeries = new short[] { 1 } });
+        hub.OpenMachine();
+        Debug.Log("GameHubFrameCheck: the machine lists " + CatalogueManagerB.seriesEntries.Size() + " jobs");
     }
 }

@@ -277,7 +277,9 @@ public partial class GameCanvas
 
     // ---- number and price texts
 
-    public static string FormatNumber(int n)
+    public static string FormatNumber(int n) { return FormatNumber((long)n); }
+
+    public static string FormatNumber(long n)
     {
         if (n < 1000)
             return n.ToString();

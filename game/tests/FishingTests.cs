@@ -119,4 +119,20 @@ public class FishingTests : GameFixture
         Assert.IsTrue(line.landed);
         Assert.AreEqual(3, view.keyCount);
     }
+
+    [Test]
+    public void ACatchRecordShowsAListedPlayerOrNothing()
+    {
+        var listed = new PlayerCharacter { Id = 9 };
+        PlayerListView.entries = new ListWrapper();
+        PlayerListView.entries.AddElement(listed);
+        FishingView.GetInstance().ShowCatchRecord(9, 3, 12, 480, -1);
+        Assert.IsInstanceOf<ListScreen>(GameCanvas.currentScreen, "a player of the list, not on the map");
+        var record = (CatchRecordEntry)ListScreen.GetInstance().TabPages.ElementAt(0);
+        Assert.AreSame(listed, record.actor);
+        Assert.AreEqual(new[] { 3, 12, 480, -1 }, new[] { record.count, record.total, record.score, record.itemId });
+        GameCanvas.currentScreen = null;
+        FishingView.GetInstance().ShowCatchRecord(10, 1, 1, 1, -1);
+        Assert.IsNull(GameCanvas.currentScreen, "nobody has that id");
+    }
 }

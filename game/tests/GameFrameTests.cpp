@@ -245,15 +245,36 @@ INSTANTIATE_TEST_SUITE_P(game_arrival, ArrivalFrame, ::testing::ValuesIn(kMapRun
 
 namespace
 {
-// The hub on its widened map with plots in every state, drawn by the player.
-TEST(HubFrame, TheHubIsDrawnAsChecked)
+// The hub on its widened map with plots in every state, its shop and its
+// machine's jobs over it, drawn by the player (KAVRA_HUB_CHECK names the case).
+struct HubRun
 {
-    const CapturedFrame& frame = CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HUB_FRAME_DATA,
-                                                    KAVRA_GAME_FRAME_WORK_DIR, "game-hub", "ES3", nullptr);
-    EXPECT_NE(std::string::npos, frame.log.find("GameHubFrameCheck: the hub is current on a map 22 x 8 with 14 plots"))
-        << frame.log;
+    const char* name;
+    const char* logged;
+};
+
+const HubRun kHubRuns[] = {{"hub", "GameHubFrameCheck: the hub is current on a map 22 x 8 with 14 plots"},
+                           {"shop", "GameHubFrameCheck: the shop lists 2 rows"},
+                           {"machine", "GameHubFrameCheck: the machine lists 2 jobs"}};
+
+class HubFrame : public ::testing::TestWithParam<HubRun>
+{
+};
+
+TEST_P(HubFrame, TheHubIsDrawnAsChecked)
+{
+    const HubRun& run = GetParam();
+    const std::string name =
+        std::string("game-hub") + (std::string(run.name) == "hub" ? "" : std::string("-") + run.name);
+    const CapturedFrame& frame =
+        CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HUB_FRAME_DATA, KAVRA_GAME_FRAME_WORK_DIR, name, "ES3",
+                           nullptr, std::string("KAVRA_HUB_CHECK=") + run.name + " ");
+    EXPECT_NE(std::string::npos, frame.log.find(run.logged)) << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
     EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
-    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-hub-golden.png");
+    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/" + name + "-golden.png");
 }
+
+INSTANTIATE_TEST_SUITE_P(game_hub, HubFrame, ::testing::ValuesIn(kHubRuns),
+                         [](const ::testing::TestParamInfo<HubRun>& info) { return std::string(info.param.name); });
 } // namespace

@@ -557,21 +557,115 @@ public class HubScreenTests : GameFixture
         CollectionAssert.IsEmpty(CallJournal.Entries().Where(e => e.StartsWith("PopupView.Show")).ToArray());
     }
 
+    static string[] Details()
+    {
+        return ListScreen.DetailLines.ToArray().Cast<MarqueeText>().Select(t => t.Text).ToArray();
+    }
+
+    // The row's lines once it is the selected one of its tab.
+    static string[] DetailsOf(Command row, int selected)
+    {
+        ListScreen.ClearDetailLines();
+        ListScreen.DetailDirty = true;
+        ListScreen.SelectedIndex = selected;
+        row.Hook();
+        return Details();
+    }
+
     [Test]
     public void OnlyTheSelectedRowWritesItsDetailLines()
     {
         HubScreen.ProduceStock = new ListWrapper();
-        HubScreen.ProduceStock.AddElement(new TextEntry(60, 3) { firstText = "Eggs" });
-        HubScreen.GoodsStock.AddElement(new TextEntry(61, 7) { firstText = "Gold" });
+        HubScreen.ProduceStock.AddElement(new TextEntry(6, 3) { firstText = "Corn" });
+        HubScreen.GoodsStock.AddElement(new TextEntry(130, 7) { firstText = "Gold" });
         ListWrapper rows = hub.BuildStockEntries();
         ListScreen.ClearDetailLines();
         ListScreen.AddDetailLine("kept");
         ListScreen.DetailDirty = true;
         ListScreen.SelectedIndex = 1;
         ((Command)rows.ElementAt(0)).Hook();
-        Assert.AreEqual(1, ListScreen.DetailLines.Size(), "the first row is not selected");
+        CollectionAssert.AreEqual(new[] { "kept" }, Details(), "the first row is not selected");
         ((Command)rows.ElementAt(1)).Hook();
-        Assert.AreEqual(new[] { "Gold", "Owned: 7" },
-                        ListScreen.DetailLines.ToArray().Cast<MarqueeText>().Select(t => t.Text).ToArray());
+        Assert.AreEqual("Gold", Details()[0], "the material follows the owned items in the tab");
+    }
+
+    [Test]
+    public void EachRowDescribesWhatItStandsFor()
+    {
+        string coins = TextTables.unitWordA;
+        GameSetup.player.Amounts[0] = 1500;
+        string money = "You have: 1,500" + coins;
+        var crop = new KeyedItem { name = "Corn", key = 6, firstNumber = 30, thirdNumber = 12, itemByte = 3 };
+        crop.pair[0] = 40;
+        CatalogueManagerB.keyedItems = new[] { crop };
+        var cow = new FigureDef { id = 52, firstText = "Cow", secondText = "Gives milk.", amount = 90 };
+        cow.values[0] = 500;
+        cow.values[1] = 2;
+        CatalogueManagerB.figureDefs.AddElement(cow);
+        var ore = new NoteEntry { text = "Ore", firstNumber = 130, firstAmount = 100000, secondAmount = 3 };
+        var seed = new NoteEntry { text = "Seed", firstNumber = 120, firstByte = 1 };
+        CatalogueManagerB.noteEntries.AddElement(ore);
+        CatalogueManagerB.noteEntries.AddElement(seed);
+        for (int i = 0; i < 3; i++)
+        {
+            var chicken = new FigureDef { id = (sbyte)(60 + i) };
+            chicken.secondByte = 1;
+            CatalogueManagerB.figureDefs.AddElement(chicken);
+            HubScreen.Creatures.AddElement(new AnimatedActor { KindId = (sbyte)(60 + i) });
+        }
+        var milk = new TextEntry(52, 4) { firstText = "Milk" };
+        milk.values[1] = 25;
+        var heap = new TextEntry(130, 100000);
+
+        Assert.AreEqual(new[] { "Corn (30 min)", "Price: 40" + coins, "Yield: 3", "Sells for: 12" },
+                        DetailsOf(new ShopRecordEntry("", crop, 0), 0));
+        Assert.AreEqual(new[] { "Cow (90 min)", "Price: 500" + coins + " + 2" + TextTables.unitWordB, "Gives milk." },
+                        DetailsOf(new ShopOfferEntry("", hub, cow, 0, 1), 1), "after the one crop");
+        Assert.AreEqual(new[] { "Cow", "Owned: 4", "Worth: 100" + coins, money },
+                        DetailsOf(new OwnedItemEntry("", hub, milk, 0), 0), "a product goes by its kind's name");
+        Assert.AreEqual(new[] { "Ore", "Worth: 300,000" + coins + " (special)", "Worth: 10,000,000,000" + coins,
+                                "Owned: 100000", money },
+                        DetailsOf(new OwnedMaterialEntry("", hub, ore, heap, 0, 0), 0),
+                        "both prices, the second first, worked out beyond 32 bits");
+        Assert.AreEqual(new[] { "Seed", "Owned: -1" },
+                        DetailsOf(new UsableItemEntry("", new TextEntry(120, 2), 0, 0), 0),
+                        "three pen-1 creatures take their share of two");
+    }
+
+    [Test]
+    public void ACraftReportsTheFirstMissingIngredientOnly()
+    {
+        var crop = new KeyedItem { name = "Corn", key = 6 };
+        CatalogueManagerB.keyedItems = new[] { crop };
+        CatalogueManagerB.noteEntries.AddElement(new NoteEntry { text = "Ore", firstNumber = 130 });
+        var recipe = new SeriesEntry { id = 9, firstSeries = new short[] { 6, 130 }, secondSeries = new short[] { 2, 1 } };
+        HubScreen.ProduceStock = new ListWrapper();
+        var corn = new TextEntry(6, 1);
+        HubScreen.ProduceStock.AddElement(corn);
+        CallJournal.Clear();
+        new CraftRecipeAction(recipe).Run();
+        StringAssert.Contains("You are missing: Corn", string.Join("|", CallJournal.Entries()));
+        StringAssert.DoesNotContain("Ore", string.Join("|", CallJournal.Entries()));
+        CollectionAssert.IsEmpty(Wire.Sent());
+        corn.values[0] = 2;
+        HubScreen.GoodsStock.AddElement(new TextEntry(130, 1));
+        new CraftRecipeAction(recipe).Run();
+        CollectionAssert.AreEqual(new[] { "91:0009" }, Wire.Sent());
+    }
+
+    [TestCase(1, 0)]
+    [TestCase(3, 2)]
+    public void TheSelectedRecipeShowsItsIngredientsWithSeparators(int n, int separators)
+    {
+        GameCanvas.font1 = new FixedFont();
+        GameCanvas.statusFont = new FixedFont();
+        var recipe = new SeriesEntry { id = 9, firstSeries = new short[n], secondSeries = new short[n] };
+        ListScreen.CellSize = 45;
+        ListScreen.SelectedIndex = 0;
+        List<string> drawn = DrawJournal(gr => new RecipeEntry(recipe, 0).DrawIcon(gr, 0, 0));
+        Assert.AreEqual(separators, drawn.Count(e => e.Contains("\"+\"")), string.Join("\n", drawn));
+        ListScreen.SelectedIndex = 1;
+        drawn = DrawJournal(gr => new RecipeEntry(recipe, 0).DrawIcon(gr, 0, 0));
+        Assert.AreEqual(0, drawn.Count(e => e.Contains("\"+\"")), "another row is selected");
     }
 }

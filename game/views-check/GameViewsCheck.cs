@@ -120,6 +120,8 @@ public static class ViewsCheckScreens
             return GameCanvas.currentScreen is RaceScreen;
         case "fishing":
             return GameCanvas.currentScreen is ViewsCheckFishing;
+        case "catch":
+            return GameCanvas.currentScreen is ListScreen;
         case "picker":
             return GameCanvas.activeDialog is NumberPickerPopup;
         case "textinput":
@@ -164,6 +166,9 @@ public static class ViewsCheckScreens
             // the rod's tip): the check keeps the fishing view at scale one.
             ViewRoot.Scale = 1;
             GameCanvas.currentScreen = new ViewsCheckFishing();
+            break;
+        case "catch":
+            ShowCatchRecord();
             break;
         case "wheel":
             WheelScreen wheel = WheelScreen.GetInstance();
@@ -247,6 +252,16 @@ public static class ViewsCheckScreens
             race.pickerOpen = true;
             race.pressedAmount = 4;
         }
+    }
+
+    // A listed player's catch record (the player is not on the map).
+    static void ShowCatchRecord()
+    {
+        var angler = new PlayerCharacter { Id = 5 };
+        angler.SetName("Ann");
+        PlayerListView.entries = new ListWrapper();
+        PlayerListView.entries.AddElement(angler);
+        FishingView.GetInstance().ShowCatchRecord(5, 3, 12, 480, -1);
     }
 
     static void ShowList()

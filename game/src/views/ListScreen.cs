@@ -88,6 +88,10 @@ public partial class ListScreen : ViewBase
         PanelX = GameCanvas.halfWidth - (6 * CellSize) / 2;
     }
 
+    // How far the cells are scrolled: across in the compact layout, else down.
+    public static int ScrollShiftX { get { return CompactMode ? (int)GridScroller.ScrollX : 0; } }
+    public static int ScrollShiftY { get { return CompactMode ? 0 : (int)GridScroller.ScrollY; } }
+
     static GridScroller Scroller { get { return GameCanvas.worldAgent ?? (GameCanvas.worldAgent = new GridScroller()); } }
 
     // The current tab's entries, or null for a page tab.
@@ -470,8 +474,7 @@ public partial class ListScreen : ViewBase
                 GameCanvas.fontLarge.DrawString(g, TabHeaderTexts[CurrentTab] ?? "", 0,
                                                 -FontHeight(GameCanvas.font3) - 10, 0);
             g.SetClip(0, 0, 6 * u, scroller.ViewHeight);
-            int sx = CompactMode ? (int)GridScroller.ScrollX : 0;
-            int sy = CompactMode ? 0 : (int)GridScroller.ScrollY;
+            int sx = ScrollShiftX, sy = ScrollShiftY;
             g.Translate(-sx, -sy);
             PaintCells(g, entries, u);
             g.Translate(sx, sy);

@@ -8,7 +8,8 @@ public class MapObject
     // Kinds the world looks for by value.
     public const sbyte KindPlayer = 0, KindMarker = 1, KindCompanion = 4, KindUntargetable = 6, KindLiftedMarker = 7;
 
-    public static int scale = ViewRoot.Scale;
+    // The display class now, not when the class was first used.
+    public static int scale { get { return ViewRoot.Scale; } }
 
     public int x;
     public int y;

@@ -128,7 +128,7 @@ public class FishingView : ViewBase
 
     public void OnActorCast(int actorId)
     {
-        PlayerCharacter actor = WorldController.FindPlayerById(actorId);
+        PlayerCharacter actor = WorldController.FindPlayerById(actorId) ?? ListedPlayerById(actorId);
         if (actor == null)
             return;
         FishingLine old = FindLine(actorId);
@@ -305,17 +305,31 @@ public class FishingView : ViewBase
         Lines.RemoveElement(l);
     }
 
+    // A figure of the player list's rows, for a record asked from the list.
+    static PlayerCharacter ListedPlayerById(int id)
+    {
+        ListWrapper rows = PlayerListView.entries;
+        for (int i = 0; rows != null && i < rows.Size(); i++)
+        {
+            var row = rows.ElementAt(i) as PlayerCharacter;
+            if (row != null && row.Id == id)
+                return row;
+        }
+        return null;
+    }
+
     public void ShowCatchRecord(int actorId, sbyte count, sbyte total, int score, short itemId)
     {
         GameCanvas.EndWaiting();
-        PlayerCharacter actor = WorldController.FindPlayerById(actorId);
+        PlayerCharacter actor = WorldController.FindPlayerById(actorId) ?? ListedPlayerById(actorId);
         if (actor == null)
             return;
-        var entries = new ListWrapper();
-        entries.AddElement(new CatchRecordEntry(actor, total, itemId, score, count));
+        // One record: a page of the list screen, drawn whole.
+        var page = new ListWrapper();
+        page.AddElement(new CatchRecordEntry(actor, total, itemId, score, count));
         ListScreen list = ListScreen.GetInstance();
         list.Show();
-        list.Open(new[] { RecordTitle }, new[] { entries }, null, null);
+        list.Open(new[] { RecordTitle }, new ListWrapper[] { null }, page, null);
     }
 
     public override void Paint(Graphics2D g)
@@ -349,5 +363,36 @@ public class CatchRecordEntry : Command
         this.itemId = itemId;
         this.score = score;
         this.count = count;
+    }
+
+    public const string TitlePrefix = "Angler: ", CountPrefix = "Caught ", CountSeparator = " of ", CountClose = " today",
+                        ScorePrefix = "Score: ", Footer = "Best catch:";
+
+    // The record centred on the screen under the figure, the best catch's
+    // picture last; the cell position is not used.
+    public override void DrawIcon(Graphics2D g, int x, int y)
+    {
+        int s = ViewRoot.Scale;
+        GridScroller grid = GameCanvas.worldAgent;
+        int cx = GameCanvas.canvasWidth / 2 - (grid == null ? 0 : grid.OriginX);
+        int top = 10 * s + 30 * (s - 1);
+        GameFont font = GameCanvas.fontLarge;
+        int h = font == null ? 0 : font.Height();
+        if (actor != null)
+            actor.PaintAt(g, cx, top, false);
+        if (font != null)
+        {
+            string name = actor == null ? "" : actor.Name ?? "";
+            font.DrawString(g, TitlePrefix + name, cx, top + h, 2);
+            font.DrawString(g, CountPrefix + count + CountSeparator + total + CountClose, cx, top + 2 * h, 2);
+            font.DrawString(g, ScorePrefix + score.ToString(System.Globalization.CultureInfo.InvariantCulture), cx,
+                            top + 3 * h, 2);
+            font.DrawString(g, Footer, cx, top + 4 * h, 2);
+        }
+        if (itemId == -1)
+            return;
+        CachedImage picture = CatalogueManagerA.GetImage(itemId);
+        if (picture != null && picture.image != null)
+            g.DrawImage(picture.image, cx, top + 6 * h, 3);
     }
 }

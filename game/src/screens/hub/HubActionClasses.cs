@@ -139,14 +139,6 @@ public class HubTapPlotAction : ActionCallback
     }
 }
 
-public class HubBeginPlacementAction : ActionCallback
-{
-    readonly HubScreen hub;
-    readonly int index;
-    public HubBeginPlacementAction(HubScreen hub, int index) { this.hub = hub; this.index = index; }
-    public void Run() { hub.BeginPlacement(index); }
-}
-
 // The care tour's offer for one creature: a fitting supply used on it.
 public class HubCareAction : ActionCallback
 {

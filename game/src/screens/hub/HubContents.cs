@@ -160,8 +160,8 @@ public partial class HubScreen
             int pen = HubCatalogue.PenClass(k);
             if (item.id == 55 && pen == 2)
                 item.firstText = HubTexts.SpecialProduce + k.Name;
-            else if (pen == 1 || pen == 2)
-                item.firstText = (pen == 1 ? HubTexts.ProducePrefix1 : HubTexts.ProducePrefix2) + HubTexts.ProduceSeparator + k.Name;
+            else
+                item.firstText = ProductName(k) ?? item.firstText;
             return;
         }
         KeyedItem crop = CatalogueManagerB.FindByKey(item.id);
@@ -169,6 +169,28 @@ public partial class HubScreen
             return;
         item.values[1] = HubCatalogue.Value(crop);
         item.firstText = crop.name;
+    }
+
+    // A creature's product named by its pen class's word; none for the
+    // other pen classes.
+    public static string ProductName(FigureDef kind)
+    {
+        int pen = HubCatalogue.PenClass(kind);
+        if (pen != 1 && pen != 2)
+            return null;
+        return (pen == 1 ? HubTexts.ProducePrefix1 : HubTexts.ProducePrefix2) + HubTexts.ProduceSeparator + kind.Name;
+    }
+
+    public static int CreaturesOfPenClass(int penClass)
+    {
+        int n = 0;
+        for (int i = 0; i < Creatures.Size(); i++)
+        {
+            FigureDef kind = KindOf((AnimatedActor)Creatures.ElementAt(i));
+            if (kind != null && HubCatalogue.PenClass(kind) == penClass)
+                n++;
+        }
+        return n;
     }
 
     public void AddToStock(TextEntry item, int a, int b, int c)

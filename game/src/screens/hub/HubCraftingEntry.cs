@@ -5,8 +5,7 @@ using System.Globalization;
 // side by side under the panel.
 public class CraftingProgressEntry : Command
 {
-    public const string TimeSeparator = ":";
-    public const string DoneText = "Ready";
+    public const string TimeSeparator = HubTexts.TimeSeparator, DoneText = HubTexts.Ready;
 
     public CraftingProgressEntry(string caption, sbyte id, ViewRoot listener) : base(caption, id, listener) {}
 
@@ -77,4 +76,142 @@ public class CraftingProgressEntry : Command
 
     // Half a button and a small gap from the centre.
     public static int ButtonOffset { get { return WidgetPanel.ButtonWidth / 2 + 4 * ViewRoot.Scale; } }
+}
+
+// A job of the production machine: the result's icon in its cell and,
+// while it is the selected row, what it takes under the list.
+public class RecipeEntry : Command
+{
+    public readonly SeriesEntry recipe;
+    public readonly int index;
+
+    public RecipeEntry(SeriesEntry recipe, int index) : base(recipe.text ?? "", new CraftRecipeAction(recipe))
+    {
+        this.recipe = recipe;
+        this.index = index;
+    }
+
+
+    // An ingredient's icon: a material, a creature's product or a crop.
+    public static void DrawIngredient(Graphics2D g, short id, int x, int y)
+    {
+        const int anchor = Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY;
+        if (id >= 100)
+            ItemIcon.Draw(HubScreen.FindSupplyKind(id), g, x, y, anchor);
+        else if (id >= 50)
+        {
+            FigureDef offer = CatalogueManagerB.FindById(id);
+            if (offer != null)
+                CatalogueManagerA.DrawIcon(g, offer.ListIcon, x, y, anchor);
+        }
+        else
+        {
+            KeyedItem crop = CatalogueManagerB.FindByKey(id);
+            if (crop != null)
+                HubCatalogue.DrawCropFrame(g, crop, 7, x, y, anchor);
+        }
+    }
+
+    public override void DrawIcon(Graphics2D g, int x, int y)
+    {
+        int s = ViewRoot.Scale, c = ListScreen.CellSize, w = ListScreen.PanelWidth;
+        ItemIcon.Draw(HubScreen.FindSupplyKind(recipe.firstNumber), g, x + c / 2, y + c / 2,
+                      Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY);
+        ListScreen list = ListScreen.Existing();
+        if (ListScreen.SelectedIndex != index || (list != null && list.Dragging))
+            return;
+        // The ingredients stand still under the cells, whatever the scroll.
+        int sx = ListScreen.ScrollShiftX, sy = ListScreen.ScrollShiftY;
+        g.Translate(sx, sy);
+        g.SetClip(0, 0, 6 * c, ListScreen.PanelHeight);
+        int n = CraftRecipeAction.IngredientCount(recipe), pad = s == 1 ? 15 : 0;
+        for (int i = 0; i < n; i++)
+        {
+            short id = recipe.firstSeries[i];
+            int needed = recipe.secondSeries[i];
+            int ix = w / 2 - (n * 50 * s) / 2 + i * 50 * s + (s - 1) * 25 + pad;
+            int iy = 2 * c + 10 * s + 4 * ViewRoot.FontHeightB + pad;
+            DrawIngredient(g, id, ix, iy);
+            GameFont font = CraftRecipeAction.OwnedCount(id) >= needed ? GameCanvas.font1 : GameCanvas.statusFont;
+            if (font != null)
+                font.DrawString(g, HubRowTexts.Number(needed), ix - 1, iy + 8 * s, 2);
+            if (i < n - 1 && GameCanvas.font1 != null)
+                GameCanvas.font1.DrawString(g, HubRowTexts.IngredientSeparator, ix + 25 * s, iy, 2);
+        }
+        g.SetClip(0, 0, 6 * c, ListScreen.VisibleRows * c);
+        g.Translate(-sx, -sy);
+    }
+
+    // Rebuilt on every call while selected: the counts owned change.
+    public override void Hook()
+    {
+        if (ListScreen.SelectedIndex != index)
+            return;
+        ListScreen.ClearDetailLines();
+        ListScreen.AddDetailLine(recipe.text ?? "");
+        ListScreen.AddDetailLine(HubRowTexts.RecipeWord + HubRowTexts.Number(recipe.secondNumber) + HubRowTexts.RecipeTail);
+        NoteEntry result = HubScreen.FindSupplyKind(recipe.firstNumber);
+        if (result != null && result.firstAmount > 0)
+            ListScreen.AddDetailLine(HubRowTexts.ResultLabel + GameCanvas.FormatNumber(result.firstAmount) + TextTables.unitWordA);
+        if (result != null && result.secondAmount > 0)
+            ListScreen.AddDetailLine(HubRowTexts.ResultLabel + GameCanvas.FormatNumber(result.secondAmount) + TextTables.unitWordA);
+        ListScreen.AddDetailLine(HubRowTexts.RecipeFooter);
+    }
+}
+
+// Starts a machine job once every ingredient is held in the number asked;
+// otherwise names the first one missing and sends nothing.
+public class CraftRecipeAction : ActionCallback
+{
+    public readonly SeriesEntry recipe;
+    public CraftRecipeAction(SeriesEntry recipe) { this.recipe = recipe; }
+
+    // The ids and the counts needed run side by side.
+    public static int IngredientCount(SeriesEntry recipe)
+    {
+        if (recipe.firstSeries == null || recipe.secondSeries == null)
+            return 0;
+        return System.Math.Min(recipe.firstSeries.Length, recipe.secondSeries.Length);
+    }
+
+    // Ids below 100 are harvests and products, the rest materials.
+    public static int OwnedCount(short id)
+    {
+        TextEntry held = id < 100 ? HubScreen.FindProduce(id) : HubScreen.FindGoods(id);
+        return held == null ? 0 : HubStock.Count(held);
+    }
+
+    public static string IngredientName(short id)
+    {
+        if (id < 50)
+        {
+            KeyedItem crop = CatalogueManagerB.FindByKey(id);
+            return crop == null ? "" : crop.name ?? "";
+        }
+        if (id < 100)
+        {
+            FigureDef offer = CatalogueManagerB.FindById(id);
+            return offer == null ? "" : HubScreen.ProductName(offer) ?? "";
+        }
+        NoteEntry material = HubScreen.FindSupplyKind(id);
+        return material == null ? "" : material.text ?? "";
+    }
+
+    public void Run()
+    {
+        int n = IngredientCount(recipe);
+        for (int i = 0; i < n; i++)
+        {
+            short id = recipe.firstSeries[i];
+            if (OwnedCount(id) < recipe.secondSeries[i])
+            {
+                GameCanvas.ShowMessage(HubRowTexts.MissingIngredient + IngredientName(id));
+                return;
+            }
+        }
+        FeatureServiceC.Request91(recipe.id);
+        ListScreen list = ListScreen.Existing();
+        if (list != null)
+            list.Refresh();
+    }
 }

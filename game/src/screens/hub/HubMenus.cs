@@ -235,8 +235,7 @@ public partial class HubScreen
     {
         var entries = new ListWrapper();
         for (int i = 0; i < PlaceableStock.Size(); i++)
-            entries.AddElement(new Command(CountedCaption((TextEntry)PlaceableStock.ElementAt(i)),
-                                           new HubBeginPlacementAction(this, i)));
+            entries.AddElement(new PlaceableObjectChoice((TextEntry)PlaceableStock.ElementAt(i), i));
         ShowPopupList(entries);
     }
 

@@ -17,11 +17,10 @@ public partial class HubScreen
         var crops = new ListWrapper();
         for (int i = 0; i < CatalogueManagerB.keyedItems.Length; i++)
             crops.AddElement(new ShopRecordEntry(BuyCaption, CatalogueManagerB.keyedItems[i], i));
+        int records = CatalogueManagerB.keyedItems.Length;
         for (int i = 0; i < CatalogueManagerB.figureDefs.Size(); i++)
-        {
-            var kind = (FigureDef)CatalogueManagerB.figureDefs.ElementAt(i);
-            crops.AddElement(new Command(BuyCaption, new HubCreatureBuyAction(this, kind)));
-        }
+            crops.AddElement(new ShopOfferEntry(BuyCaption, this, (FigureDef)CatalogueManagerB.figureDefs.ElementAt(i), i,
+                                                records));
         ListScreen list = ListScreen.GetInstance();
         list.Show();
         ListScreen.CompactMode = true;
@@ -43,16 +42,13 @@ public partial class HubScreen
     public ListWrapper BuildStockEntries()
     {
         var entries = new ListWrapper();
-        for (int i = 0; ProduceStock != null && i < ProduceStock.Size(); i++)
-        {
-            var item = (TextEntry)ProduceStock.ElementAt(i);
-            entries.AddElement(new OwnedItemEntry(SellCaption, new HubSellAction(this, item.id), item, i, 0));
-        }
+        int owned = ProduceStock == null ? 0 : ProduceStock.Size();
+        for (int i = 0; i < owned; i++)
+            entries.AddElement(new OwnedItemEntry(SellCaption, this, (TextEntry)ProduceStock.ElementAt(i), i));
         for (int i = 0; i < GoodsStock.Size(); i++)
         {
             var item = (TextEntry)GoodsStock.ElementAt(i);
-            entries.AddElement(new OwnedItemEntry(SellCaption, new HubSellAction(this, item.id), item, i,
-                                                  ProduceStock == null ? 0 : ProduceStock.Size()));
+            entries.AddElement(new OwnedMaterialEntry(SellCaption, this, FindSupplyKind(item.id), item, i, owned));
         }
         return entries;
     }
@@ -75,10 +71,9 @@ public partial class HubScreen
         }
         var stored = new ListWrapper();
         for (int i = 0; i < PlaceableStock.Size(); i++)
-            stored.AddElement(new OwnedItemEntry("", new HubNoAction(), (TextEntry)PlaceableStock.ElementAt(i), i, 0));
+            stored.AddElement(new PlaceableObjectEntry("", (TextEntry)PlaceableStock.ElementAt(i), i));
         for (int i = 0; i < SupplyStock.Size(); i++)
-            stored.AddElement(new OwnedItemEntry("", new HubNoAction(), (TextEntry)SupplyStock.ElementAt(i), i,
-                                                 PlaceableStock.Size()));
+            stored.AddElement(new UsableItemEntry("", (TextEntry)SupplyStock.ElementAt(i), i, PlaceableStock.Size()));
         ListScreen list = ListScreen.GetInstance();
         list.Show();
         list.Open(StorageTitles, new[] { BuildStockEntries(), stored }, null, null);
@@ -103,7 +98,7 @@ public partial class HubScreen
             if (supply == null || (HubCatalogue.Kind(supply) != kind && HubCatalogue.Kind(supply) != 101) ||
                 HubCatalogue.SubKind(supply) != subKind)
                 continue;
-            entries.AddElement(new HubSupplyCommand(CountedCaption(item), new HubPenSelectAction(kind, item.id), supply));
+            entries.AddElement(new UsableItemChoice(CountedCaption(item), supply, item, kind));
         }
         int cell = ViewBase.HeaderHeight + 10;
         CommandMenuWindow.GetInstance().Open(entries, GameCanvas.halfWidth, cell, cell);
@@ -126,11 +121,11 @@ public partial class HubScreen
             return;
         var entries = new ListWrapper();
         if (pet != null && pet.PendingFinds > 0)
-            entries.AddElement(new HubIconCommand(FindCaption + CountOpen + pet.PendingFinds.ToString(CultureInfo.InvariantCulture) +
+            entries.AddElement(new HubPetMenuCommand(FindCaption + CountOpen + pet.PendingFinds.ToString(CultureInfo.InvariantCulture) +
                                                       CountClose, 12, FindIcon));
         bool busy = pet != null && pet.Countdown > 0;
-        entries.AddElement(new HubIconCommand(busy ? PetBusy : PetIdle, 13, busy ? PetBusyIcon : PetIdleIcon));
-        entries.AddElement(new HubIconCommand(PetThird, 14, PetThirdIcon));
+        entries.AddElement(new HubPetMenuCommand(busy ? PetBusy : PetIdle, 13, busy ? PetBusyIcon : PetIdleIcon));
+        entries.AddElement(new HubPetMenuCommand(PetThird, 14, PetThirdIcon));
         ShowPopupList(entries);
     }
 
@@ -140,7 +135,7 @@ public partial class HubScreen
         for (int i = 0; i < CatalogueManagerB.seriesEntries.Size(); i++)
         {
             var job = (SeriesEntry)CatalogueManagerB.seriesEntries.ElementAt(i);
-            jobs.AddElement(new Command(job.text ?? "", new HubJobAction(job.id)));
+            jobs.AddElement(new RecipeEntry(job, i));
         }
         ListScreen list = ListScreen.GetInstance();
         list.Show();
@@ -161,56 +156,4 @@ public partial class HubScreen
     }
 
     public void OpenBoardView() { PlayerListView.GetInstance().Show(); }
-}
-
-public class HubNoAction : ActionCallback
-{
-    public void Run() {}
-}
-
-public class HubCreatureBuyAction : ActionCallback
-{
-    readonly HubScreen hub;
-    readonly FigureDef kind;
-    public HubCreatureBuyAction(HubScreen hub, FigureDef kind) { this.hub = hub; this.kind = kind; }
-    public void Run() { hub.ShowCreaturePriceChoice(kind); }
-}
-
-public class HubSellAction : ActionCallback
-{
-    readonly HubScreen hub;
-    readonly short id;
-    public HubSellAction(HubScreen hub, short id) { this.hub = hub; this.id = id; }
-    public void Run() { hub.ConfirmSellStock(id); }
-}
-
-// A pen's supply chosen: the pen's creatures use it next.
-public class HubPenSelectAction : ActionCallback
-{
-    readonly sbyte kind;
-    readonly short id;
-    public HubPenSelectAction(sbyte kind, short id) { this.kind = kind; this.id = id; }
-    public void Run()
-    {
-        if (kind == 2)
-            HubWanderer.SelectedPen = id;
-        else
-            HubPet.SelectedPen = id;
-    }
-}
-
-public class HubJobAction : ActionCallback
-{
-    readonly short id;
-    public HubJobAction(short id) { this.id = id; }
-    public void Run() { FeatureServiceC.Request91(id); }
-}
-
-// A menu entry that hands its id to the hub's secondary commands, with a
-// catalogue-B icon.
-public class HubIconCommand : Command
-{
-    public readonly short icon;
-    public HubIconCommand(string caption, sbyte id, short icon) : base(caption, id) { this.icon = icon; }
-    public override void DrawIcon(Graphics2D g, int x, int y) { CatalogueManagerB.DrawIcon(g, icon, x, y, 3); }
 }

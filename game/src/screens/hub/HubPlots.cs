@@ -179,18 +179,10 @@ public class HubDecoration : MapMarker
             font.DrawString(g, text, x * s - w / 2 + 10 * s, y * s - 60 * s - 10 * s - ViewRoot.FontHeightD / 2 + 2, 0);
     }
 
-    // Hours and minutes only where they count; the ready text at 0.
+    // The time left; the ready text at 0.
     public static string MachineText(int seconds)
     {
-        if (seconds == 0)
-            return HubTexts.Ready;
-        int h = seconds / 3600, m = (seconds - 3600 * h) / 60, sec = seconds - 3600 * h - 60 * m;
-        var text = new System.Text.StringBuilder();
-        if (h > 0)
-            text.Append(h.ToString(CultureInfo.InvariantCulture)).Append(HubTexts.TimeSeparator);
-        if (m > 0 || h > 0)
-            text.Append(m.ToString(CultureInfo.InvariantCulture)).Append(HubTexts.TimeSeparator);
-        return text.Append(sec.ToString(CultureInfo.InvariantCulture)).ToString();
+        return seconds == 0 ? HubTexts.Ready : CraftingProgressEntry.TimeText(seconds);
     }
 }
 

@@ -167,3 +167,78 @@ public class Request73Action : ActionCallback
     public Request73Action(sbyte value) { this.value = value; }
     public void Run() { FeatureServiceC.Request73(HubScreen.OwnerId, value); }
 }
+
+// A creature kind of the shop: its two prices offered.
+public class ChoosePriceAction : ActionCallback
+{
+    public readonly HubScreen hub;
+    public readonly FigureDef offer;
+    public ChoosePriceAction(HubScreen hub, FigureDef offer)
+    {
+        this.hub = hub;
+        this.offer = offer;
+    }
+    public void Run() { hub.ShowCreaturePriceChoice(offer); }
+}
+
+// Selling a held harvest or product, after a question.
+public class ConfirmOwnedItemAction : ActionCallback
+{
+    public readonly HubScreen hub;
+    public readonly TextEntry item;
+    public ConfirmOwnedItemAction(HubScreen hub, TextEntry item)
+    {
+        this.hub = hub;
+        this.item = item;
+    }
+    public void Run() { hub.ConfirmSellStock(item.id); }
+}
+
+// Selling a held material, after a question.
+public class ConfirmOwnedMaterialAction : ActionCallback
+{
+    public readonly HubScreen hub;
+    public readonly NoteEntry material;
+    public readonly TextEntry item;
+    public ConfirmOwnedMaterialAction(HubScreen hub, NoteEntry material, TextEntry item)
+    {
+        this.hub = hub;
+        this.material = material;
+        this.item = item;
+    }
+    public void Run() { hub.ConfirmSellStock(material != null ? HubCatalogue.Id(material) : item.id); }
+}
+
+// The storage rows only show what is held.
+public class EmptyEntryAction : ActionCallback
+{
+    public void Run() {}
+}
+
+// A crop picked for planting: the hub waits for the plots to put it on.
+public class PlaceStoredObjectAction : ActionCallback
+{
+    public readonly int index;
+    public PlaceStoredObjectAction(int index) { this.index = index; }
+    public void Run() { HubScreen.GetInstance().BeginPlacement(index); }
+}
+
+// A pen's supply chosen: the next creature of the pen that needs care is
+// called to it (kind 2: the wanderers, else the pet).
+public class SetPendingCreatureItemAction : ActionCallback
+{
+    public readonly TextEntry item;
+    public readonly sbyte kind;
+    public SetPendingCreatureItemAction(TextEntry item, sbyte kind)
+    {
+        this.item = item;
+        this.kind = kind;
+    }
+    public void Run()
+    {
+        if (kind == 2)
+            HubWanderer.SelectedPen = item.id;
+        else
+            HubPet.SelectedPen = item.id;
+    }
+}
