@@ -146,6 +146,7 @@ public partial class GameCanvas
         ListScreen.ResetStatics();
         NumberPickerPopup.ResetStatics();
         CommandPopupList.ResetStatics();
+        RoomScreen.ResetStatics();
         RichMessageOverlay.Clear();
         WheelScreen.ResetStatics();
         GuideOverlay.ResetStatics();

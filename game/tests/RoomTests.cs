@@ -258,4 +258,326 @@ public class RoomTests : GameFixture
         Assert.IsNull(RoomScreen.RowOf(new[] { "a" }, -1));
         Assert.AreEqual("a", RoomScreen.RowOf(new[] { "a" }, 0));
     }
+
+    // ---- the pointer
+
+    static void Press(int x, int y)
+    {
+        GameCanvas.pressX = GameCanvas.pointerX = x;
+        GameCanvas.pressY = GameCanvas.pointerY = y;
+        GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
+    }
+
+    static void MoveTo(int x, int y)
+    {
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+    }
+
+    static void Release()
+    {
+        GameCanvas.pointerDown = false;
+        GameCanvas.pointerReleasedNow = true;
+    }
+
+    [TestCase(0, true, false, TestName = "a tap paints")]
+    [TestCase(10, false, false, TestName = "exactly the slop neither paints nor scrolls")]
+    [TestCase(11, false, true, TestName = "a drag goes to the map")]
+    public void FloorModeTaps(int moved, bool painted, bool toTheMap)
+    {
+        EditRoom();
+        screen.floorValue = 3;
+        RoomScreen.floorMode = true;
+        Press(6, 30);
+        screen.FloorStep();
+        Assert.IsFalse(GameCanvas.pointerPressedNow, "floor mode takes the press");
+        MoveTo(6 + moved, 30);
+        screen.FloorStep();
+        Assert.AreEqual(toTheMap, GameCanvas.pointerPressedNow, "the press given back to the map");
+        Release();
+        screen.FloorStep();
+        Assert.AreEqual(painted ? 3 : 1, WorldController.GroundTiles[2]);
+    }
+
+    // 4 x 3: a wall row over floor, one item of a 24-pixel image at (24, 48).
+    MapDecoration MoveRoom()
+    {
+        var entry = new MapArea { id = 5, secondNumber = 1, state = 1 };
+        entry.points.AddElement(new MapPoint(0, 0));
+        RoomScreen.EntryOf = id => id == 5 ? entry : null;
+        RoomScreen.ItemImage = e => e == null ? null : new GameImage { width = 24, height = 24 };
+        screen.LoadRoom(0, 9, new short[] { 12, 12, 12, 12, 1, 1, 1, 1, 1, 1, 1, 1 }, 4,
+                        new ArrayList { Item(5, 24, 48) }, new ArrayList());
+        RoomScreen.moveMode = true;
+        return (MapDecoration)screen.items.ElementAt(0);
+    }
+
+    static void Tap(RoomScreen room, int x, int y)
+    {
+        Press(x, y);
+        room.MoveStep();
+        Release();
+        room.MoveStep();
+    }
+
+    [Test]
+    public void MovingAnItemWithThePointerAndItsButtons()
+    {
+        MapDecoration item = MoveRoom();
+        Tap(screen, 30, 54);
+        Assert.IsTrue(screen.selectionShown, "the first release shows the buttons");
+        Assert.AreEqual(RoomScreen.FreeFloor, WorldController.TileCodes[9], "a selected item frees its tile");
+
+        // Drag it one tile right: the buttons stay, nothing is sent yet.
+        Press(30, 54);
+        screen.MoveStep();
+        MoveTo(54, 54);
+        screen.MoveStep();
+        Release();
+        int before = Wire.Sent().Length;
+        screen.MoveStep();
+        Assert.AreEqual(new[] { 48, 48 }, new[] { item.x, item.y });
+        Assert.IsTrue(screen.selectionShown);
+        Assert.AreEqual(before, Wire.Sent().Length);
+
+        // Confirm: centred at (48 - 25, 48 - 25), in a square of 32 around it.
+        Tap(screen, 30, 10);
+        Assert.AreEqual(new[] { "-71:00050102020200" }, Wire.Sent().Skip(before).ToArray());
+        Assert.AreEqual(RoomScreen.TypeOne, WorldController.TileCodes[10]);
+        Assert.AreEqual(RoomScreen.FreeFloor, WorldController.TileCodes[9], "the from tile is free");
+        Assert.IsFalse(screen.selectionShown);
+        Assert.IsTrue(RoomScreen.editActive, "the edit goes on");
+
+        // Select again, drag, then cancel (right of the image): it glides back.
+        Tap(screen, 54, 54);
+        Press(54, 54);
+        screen.MoveStep();
+        MoveTo(78, 78);
+        screen.MoveStep();
+        Release();
+        screen.MoveStep();
+        Tap(screen, 72 + 24 + 25, 72 - 25);
+        Assert.AreEqual(new[] { 72, 72, 48, 48 }, new[] { item.x, item.y, item.targetX, item.targetY });
+        Assert.AreEqual(RoomScreen.TypeOne, WorldController.TileCodes[10]);
+        Assert.AreEqual(-1, screen.selectedItemIndex);
+
+        // Flip (above the middle): the variant turns, the move stays open.
+        item.x = item.targetX;
+        item.y = item.targetY;
+        Tap(screen, 54, 54);
+        screen.anchorX = 48;
+        screen.anchorY = 48;
+        before = Wire.Sent().Length;
+        Tap(screen, 48 + 12, 48 - 50);
+        Assert.AreEqual(new[] { "-71:00050202020202" }, Wire.Sent().Skip(before).ToArray());
+        Assert.AreEqual(2, item.state);
+        Assert.IsTrue(screen.selectionShown);
+    }
+
+    [Test]
+    public void AnItemWhoseImageIsNotLoadedCannotBeTaken()
+    {
+        MoveRoom();
+        RoomScreen.ItemImage = e => null;
+        Tap(screen, 30, 54);
+        Assert.AreEqual(-1, screen.selectedItemIndex);
+        Assert.IsFalse(screen.selectionShown);
+    }
+
+    [Test]
+    public void PlacingABoughtItem()
+    {
+        ViewRoot.Scale = 2;
+        var entry = new MapArea { id = 4, name = "Chairs - Red", secondNumber = 1, state = 1, duration = 5000 };
+        CatalogueManagerA.objectDefs = new ListWrapper();
+        CatalogueManagerA.objectDefs.AddElement(entry);
+        RoomScreen.EntryOf = id => id == 4 ? entry : null;
+        RoomScreen.ItemImage = e => e == null ? null : new GameImage { width = 48, height = 48 };
+        var floor = new short[5 * 4];
+        for (int i = 0; i < floor.Length; i++)
+            floor[i] = (short)(i < 5 ? 12 : 1);
+        screen.LoadRoom(0, 9, floor, 5, new ArrayList(), new ArrayList());
+        MapCamera.X = MapCamera.Y = 0;
+        screen.StartPlacement(0);
+        screen.placeX = 24;
+        screen.placeY = 48;
+        Assert.IsTrue(RoomScreen.placeMode);
+
+        // 100 screen pixels at scale 2 move it by 50.
+        Press(60, 110);
+        screen.PlacementStep();
+        MoveTo(160, 110);
+        screen.PlacementStep();
+        Release();
+        screen.PlacementStep();
+        Assert.AreEqual(new[] { 74, 48 }, new[] { screen.placeX, screen.placeY });
+
+        // Confirm: the price popup; paying sends the buy request.
+        Press(148 - 50, 96 - 50);
+        screen.PlacementStep();
+        Release();
+        screen.PlacementStep();
+        Assert.IsNotNull(GameCanvas.popup.middleCommand ?? GameCanvas.popup.leftCommand, "the price choice");
+        int before = Wire.Sent().Length;
+        GameCanvas.popup.leftCommand.Execute();
+        Assert.AreEqual(new[] { "-74:0004030201" }, Wire.Sent().Skip(before).ToArray());
+        Assert.IsFalse(RoomScreen.placeMode);
+        Assert.AreEqual(-1, screen.placeIndex);
+    }
+
+    [TestCase(-20f, -3000f, -24f + 500f / 15, 475f, TestName = "past the hard edge it bounces back at a sixth")]
+    [TestCase(50f, -300f, 50f - 285f / 15, -270.75f, TestName = "inside the soft edge it brakes")]
+    [TestCase(500f, 150f, 510f, 142.5f, TestName = "in the open it slows by a twentieth")]
+    public void TheCameraFling(float pos, float v, float endPos, float endV)
+    {
+        float target = 0;
+        // Edges of a map 2000 wide at scale 1: soft 76 and 1900, hard -24 and 2024.
+        RoomScreen.FlingAxis(ref pos, ref target, ref v, 76, -24, 1924, 2024);
+        Assert.AreEqual(endPos, pos, 0.01f);
+        Assert.AreEqual(pos, target);
+        Assert.AreEqual(Math.Abs(endV), Math.Abs(v), 0.01f);
+        Assert.AreEqual(Math.Sign(endV), Math.Sign(v));
+    }
+
+    static int[] Ids(ListWrapper commands)
+    {
+        var ids = new int[commands.Size()];
+        for (int i = 0; i < ids.Length; i++)
+            ids[i] = ((Command)commands.ElementAt(i)).id;
+        return ids;
+    }
+
+    [Test]
+    public void TheMenusShowTheirCommands()
+    {
+        GameSetup.player = new PlayerCharacter { id = 9 };
+        screen.LoadRoom(1, 9, new short[] { 1, 1 }, 2, new ArrayList(), new ArrayList());
+        var guest = new PlayerCharacter { id = 4, name = "Ann" };
+        WorldController.AddObject(guest);
+        screen.OpenMenu();
+        Assert.AreEqual(new[] { 6, 7, 8, 9, 13 }, Ids(CommandPopupList.GetInstance().commands), "the owner");
+        screen.ShowVisitMenu();
+        ListWrapper visit = CommandPopupList.GetInstance().commands;
+        Assert.AreEqual(1, visit.Size(), "neither the player nor items");
+        int before = Wire.Sent().Length;
+        ((Command)visit.ElementAt(0)).Execute();
+        Assert.AreEqual(new[] { "-69:00000004" }, Wire.Sent().Skip(before).ToArray());
+
+        GameSetup.player.id = 4;
+        screen.OpenMenu();
+        Assert.AreEqual(new[] { 13 }, Ids(CommandPopupList.GetInstance().commands), "a visitor");
+
+        screen.floorOffers = new[] { new TextIntsRecord { text = "oak", first = 1, second = 2 },
+                                     new TextIntsRecord { text = "gone", first = -1, second = -1 } };
+        screen.ShowFloorOffers();
+        Assert.AreEqual(1, CommandMenuWindow.GetInstance().entries.Size(), "a hidden offer is not offered");
+    }
+
+    [Test]
+    public void TheItemMenuActsOnTheAnchorTileAndKeepsTheFixedItem()
+    {
+        screen.LoadRoom(0, 9, new short[] { 1, 1 }, 2, new ArrayList { Item(69, 24, 0) }, new ArrayList());
+        screen.anchorX = 0;
+        screen.OnSecondaryCommandId(13);
+        Assert.AreEqual(TextTables.roomNoItemText, GameCanvas.popup.text);
+        screen.anchorX = 30;
+        screen.OnSecondaryCommandId(13);
+        int before = Wire.Sent().Length;
+        GameCanvas.popup.leftCommand.Execute();
+        Assert.AreEqual(before, Wire.Sent().Length, "the fixed item is never taken back");
+        Assert.AreEqual(1, screen.items.Size());
+    }
+
+    [Test]
+    public void ItemListsMoveTheSelectedRow()
+    {
+        GameSetup.player = new PlayerCharacter { id = 9 };
+        screen.OnItemLists(new ArrayList { new ItemEntry(1, 1, "a"), new ItemEntry(2, 1, "b") },
+                           new ArrayList { new ItemEntry(3, 1, "c") }, 5, 1);
+        Assert.AreSame(ListScreen.GetInstance(), GameCanvas.currentScreen);
+        ListScreen.CurrentTab = 0;
+        ListScreen.SelectedIndex = 1;
+        screen.OnItemListMove(true, "");
+        Assert.AreEqual(1, screen.firstList.Size());
+        Assert.AreEqual(2, ((ItemEntry)screen.secondList.ElementAt(1)).id, "the first tab's row went to the second");
+        Assert.AreEqual(0, ListScreen.CurrentTab);
+
+        screen.OnItemListMove(false, "no room");
+        Assert.AreEqual("no room", GameCanvas.popup.text);
+        ListScreen.SelectedIndex = 7;
+        screen.OnItemListMove(true, "");
+        Assert.AreEqual(new[] { 1, 2 }, new[] { screen.firstList.Size(), screen.secondList.Size() }, "a row out of range");
+    }
+
+    [Test]
+    public void OfferListsOfBothForms()
+    {
+        ListWrapper plain = screen.OnOfferList(0, "Deals", new[] { "one" }, new short[] { 1 }, new short[] { 2 },
+                                               new[] { "" }, new[] { "sure?" }, null, new short[] { 3 });
+        var row = (OfferListCommand)plain.ElementAt(0);
+        Assert.AreEqual(new object[] { -1, (short)2 }, new object[] { row.price, row.secondId });
+        CollectionAssert.AreEqual(new[] { "one" }, row.DetailLines());
+
+        ListWrapper priced = screen.OnOfferList(3, "Shop", new[] { "two" }, new short[] { 4 }, new short[] { 5 },
+                                                new[] { "more" }, new[] { "buy?" }, new[] { 1200 }, new short[] { 6 });
+        row = (OfferListCommand)priced.ElementAt(0);
+        CollectionAssert.AreEqual(new[] { "two", "more", TextTables.roomPricePrefix + "1,200" + TextTables.roomPriceSuffix },
+                                  row.DetailLines());
+        row.action.Run();
+        Assert.AreEqual("buy?", GameCanvas.popup.text);
+        int before = Wire.Sent().Length;
+        GameCanvas.popup.leftCommand.Execute();
+        Assert.AreEqual(new[] { "-107:030005" }, Wire.Sent().Skip(before).ToArray());
+    }
+
+    [Test]
+    public void TextsForTheServer()
+    {
+        int before = Wire.Sent().Length;
+        screen.OnKeyboardPrompt();
+        new ListTextAction().OnTextEntered("hi");
+        FormOverlay form = screen.OpenForm();
+        Assert.AreSame(form, GameCanvas.fullScreenView);
+        form.fields[0].SetText("a");
+        form.fields[1].SetText("b");
+        form.middleCommand.Execute();
+        Assert.IsNull(GameCanvas.fullScreenView, "the form closes once sent");
+        Assert.AreEqual(new[] { "-88:0000026869", "-88:01000161000162" }, Wire.Sent().Skip(before).ToArray());
+    }
+
+    [Test]
+    public void DoorsLeaveAndAskWhoIsThere()
+    {
+        GameSetup.player = new PlayerCharacter { id = 9, SeatValue = -1 };
+        WorldController.TravelSavedX = 300;
+        WorldController.TravelSavedY = 2;
+        int before = Wire.Sent().Length;
+        screen.RequestLeave();
+        Assert.AreEqual(new[] { "50:1500012C0002" }, Wire.Sent().Skip(before).ToArray());
+
+        screen.OnRoomEntryQuery(2);
+        Assert.AreEqual(new[] { 0, 1 }, Ids(CommandPopupList.GetInstance().commands));
+        GameSetup.player.SeatValue = 1;
+        before = Wire.Sent().Length;
+        screen.OnRoomEntryQuery(2);
+        Assert.AreEqual(new[] { "-18:" }, Wire.Sent().Skip(before).ToArray(), "the people list is fetched first");
+        Assert.AreEqual(2, PlayerListView.pendingContactAction);
+    }
+
+    [Test]
+    public void ARoomWaitsForItsTileSet()
+    {
+        screen.tileSetImage = null;
+        int before = Wire.Sent().Length;
+        screen.OnRoomState(0, 2, 7, null);
+        Assert.AreEqual(new[] { "-73:" }, Wire.Sent().Skip(before).ToArray());
+        Assert.IsTrue(RoomScreen.deferredRoom);
+
+        screen.tileSetImage = new GameImage { height = 96 };
+        MapScreen.pendingRoomOwner = 42;
+        before = Wire.Sent().Length;
+        screen.OnRoomState(0, 2, 7, null);
+        Assert.AreEqual(new[] { "-65:0000002A" }, Wire.Sent().Skip(before).ToArray());
+        Assert.AreEqual(-1, MapScreen.pendingRoomOwner);
+    }
 }

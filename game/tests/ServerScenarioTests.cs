@@ -1089,5 +1089,28 @@ public partial class ServerScenarioTests
         Assert.IsTrue(screen.TakeBack(item));
         WaitFor(() => screen.items.Size() == 0, "the item taken back");
         Assert.AreEqual(RoomScreen.FreeFloor, WorldController.TileCodes[5]);
+
+        screen.OnListenerCommand(6, 0);
+        WaitFor(() => screen.secondList != null && screen.secondList.Size() == 1, "the shelf row moved");
+        Assert.AreEqual(new[] { 5, 4 }, new[] { ((ItemEntry)screen.firstList.ElementAt(0)).id,
+                                                ((ItemEntry)screen.secondList.ElementAt(0)).id });
+        Assert.AreEqual(new object[] { 7, (sbyte)1 }, new object[] { screen.listArgA, screen.listArgB });
+
+        WaitFor(() => ListScreen.TabTitles != null && ListScreen.TabTitles[0] == "Shop", "the priced offers");
+        var offer = (OfferListCommand)ListScreen.GetInstance().TabEntries[0].ElementAt(0);
+        Assert.AreEqual(new object[] { 1200, "a vase", (short)4, (short)6, (short)8 },
+                        new object[] { offer.price, offer.firstText, offer.firstId, offer.secondId, offer.thirdId });
+        offer.action.Run();
+        GameCanvas.popup.leftCommand.Execute();
+
+        WaitFor(() => CallJournal.Entries().Contains("RoomScreen.OnKeyboardPrompt()"), "the text prompt");
+        new ListTextAction().OnTextEntered("hi");
+        FormOverlay form = screen.OpenForm();
+        form.fields[0].SetText("a");
+        form.fields[1].SetText("b");
+        form.middleCommand.Execute();
+        WorldController.TravelSavedX = WorldController.TravelSavedY = 0;
+        screen.RequestLeave();
+        WaitFor(() => ServerConnection.sender.Count == 0, "the requests sent");
     }
 }

@@ -32,6 +32,22 @@ public static class WorldMapCheckCases
         return new SpriteSheet(image, cell, cell);
     }
 
+    // An item's picture: a filled block with a darker edge, its left half lighter
+    // so that a mirrored one shows.
+    static GameImage ItemImage(int width, int height, Color colour)
+    {
+        var texture = new Texture2D(width, height);
+        var dark = new Color(colour.r * 0.5f, colour.g * 0.5f, colour.b * 0.5f, 1f);
+        var light = new Color(System.Math.Min(1f, colour.r + 0.2f), System.Math.Min(1f, colour.g + 0.2f),
+                              System.Math.Min(1f, colour.b + 0.2f), 1f);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                texture.SetPixel(x, y, x < 2 || y < 2 || x >= width - 2 || y >= height - 2 ? dark
+                                       : x < width / 2 ? light : colour);
+        texture.Apply();
+        return new GameImage { texture = texture, width = width, height = height };
+    }
+
     public static bool Show(string which)
     {
         switch (which)
@@ -98,6 +114,42 @@ public static class WorldMapCheckCases
                 room.floorOffers[i] = new TextIntsRecord { first = 1, second = 1 };
             MapCamera.X = MapCamera.Y = 0;
             room.BeginFloor(1);
+            room.SelectForMove(0);
+            room.selectionShown = true;
+            return true;
+        }
+        case "roomedit":
+        {
+            // The owner moves an item: two items of the room's catalogue
+            // (one drawn mirrored), the selected one with its three buttons,
+            // the tiles where it may stand and its blinking mark.
+            int cell = 24 * ViewRoot.Scale;
+            var texture = new Texture2D(cell, 2 * cell);
+            for (int y = 0; y < 2 * cell; y++)
+                for (int x = 0; x < cell; x++)
+                    texture.SetPixel(x, y, y < cell ? new Color(0.35f, 0.35f, 0.45f, 1f)
+                                                    : new Color(0.6f, 0.45f, 0.3f, 1f));
+            texture.Apply();
+            RoomScreen room = RoomScreen.GetInstance();
+            room.tileSetImage = new GameImage { texture = texture, width = cell, height = 2 * cell };
+            RoomScreen.wallThreshold = 1;
+            var chair = new MapArea { id = 7, name = "Chairs - Red", secondNumber = 1, state = 1 };
+            chair.points.AddElement(new MapPoint(0, 0));
+            var lamp = new MapArea { id = 8, name = "Lamps - Tall", secondNumber = 1, state = 1, yOffset = -24 };
+            lamp.points.AddElement(new MapPoint(0, 0));
+            RoomScreen.EntryOf = id => id == 7 ? chair : id == 8 ? lamp : null;
+            GameImage chairImage = ItemImage(cell, cell, new Color(0.8f, 0.2f, 0.2f, 1f));
+            GameImage lampImage = ItemImage(cell, 2 * cell, new Color(0.9f, 0.85f, 0.3f, 1f));
+            RoomScreen.ItemImage = e => e == chair ? chairImage : e == lamp ? lampImage : null;
+            var tiles = new short[8 * 6];
+            for (int i = 0; i < tiles.Length; i++)
+                tiles[i] = (short)(i < 8 ? 1 : 0);
+            var items = new System.Collections.ArrayList {
+                new MapDecoration { KindId = 7, x = 72, y = 72, targetX = 72, targetY = 72 },
+                new MapDecoration { KindId = 8, x = 144, y = 48, targetX = 144, targetY = 48, state = 2 } };
+            room.LoadRoom(0, 1, tiles, 8, items, new System.Collections.ArrayList());
+            MapCamera.X = MapCamera.Y = 0;
+            RoomScreen.moveMode = true;
             room.SelectForMove(0);
             room.selectionShown = true;
             return true;

@@ -1080,7 +1080,8 @@ def scenario_room_edit(server):
     # reports (-71). The owner paints a floor tile and asks the price (-46);
     # the double refuses (status 2) and the client puts the tiles back. The
     # owner moves the item one tile right (-71), then takes it back (-66);
-    # the double's -66 removes it.
+    # the double's -66 removes it. Then the item lists, the offer lists, a
+    # text and the form for the server, and the way out.
     peer = handshake(server)
     frames = png(24, 96, [40, 90, 160, 255])
     peer.send_frame(-73, struct.pack(">h", 10) + struct.pack(">i", len(frames)) + frames)
@@ -1098,6 +1099,26 @@ def scenario_room_edit(server):
     peer.expect_frame(-71, struct.pack(">h", 9) + bytes([0, 1, 1, 1, 0]))
     peer.expect_frame(-66, struct.pack(">h", 9) + bytes([1, 1, 0]))
     peer.send_frame(-66, struct.pack(">h", 9) + bytes([1, 1]))
+    # The owner's two item lists (two on the shelf, none in the room), then
+    # the first shelf row moves into the room.
+    peer.expect_frame(-87, b"")
+    row = lambda item_id, name: struct.pack(">h", item_id) + bytes([1]) + text(name)
+    peer.send_frame(-87, struct.pack(">h", 2) + row(4, "lamp") + row(5, "rug") + struct.pack(">i", 7) + bytes([1]) +
+                    struct.pack(">h", 0))
+    peer.send_frame(-89, bytes([1]) + text("moved"))
+    # Two offer lists: kind 0 without prices, kind 3 with them; the client
+    # takes the priced offer.
+    peer.send_frame(-107, bytes([0]) + text("Gifts") + struct.pack(">h", 1) + struct.pack(">hhh", 2, 1, 3) +
+                    text("a rose") + text("") + text("take it?"))
+    peer.send_frame(-107, bytes([3]) + text("Shop") + struct.pack(">h", 1) + struct.pack(">h", 6) + text("a vase") +
+                    text("blue") + struct.pack(">hhi", 4, 8, 1200) + text("buy it?"))
+    peer.expect_frame(-107, bytes([3]) + struct.pack(">h", 6))
+    # The server asks for a text; then the three-field form; then the
+    # player leaves by the room's door.
+    peer.send_frame(-88, b"")
+    peer.expect_frame(-88, bytes([0]) + text("hi"))
+    peer.expect_frame(-88, bytes([1]) + text("a") + text("b"))
+    peer.expect_frame(50, bytes([21, 0]) + struct.pack(">hh", 0, 0))
     peer.expect_end()
 
 

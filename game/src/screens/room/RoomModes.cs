@@ -16,13 +16,15 @@ public partial class RoomScreen
 
     // The loaded image of a catalogue entry, or null while it is not loaded
     // (its item can then be neither hit nor shown with buttons).
-    public static Func<MapArea, GameImage> ItemImage = e =>
+    public static Func<MapArea, GameImage> ItemImage = DefaultItemImage;
+
+    static GameImage DefaultItemImage(MapArea e)
     {
         if (e == null)
             return null;
         CachedImage cached = CatalogueManagerA.GetImage(ImageIdOf(e));
         return cached == null || cached.lastUse == -1 ? null : cached.image;
-    };
+    }
 
     // The catalogue the room's entries are numbered in.
     public static ListWrapper Catalogue { get { return CatalogueManagerA.objectDefs; } }

@@ -43,6 +43,17 @@ public partial class RoomScreen : ViewBase, TextReceiver
     public static RoomScreen GetInstance() { return singleton ?? (singleton = new RoomScreen()); }
     public static RoomScreen Existing() { return singleton; }
 
+    // A new game starts without a room: no screen, no modes, no tile set.
+    public static void ResetStatics()
+    {
+        singleton = current = null;
+        wallThreshold = 0;
+        editActive = moveMode = placeMode = floorMode = deferredRoom = false;
+        PendingDoor = -1;
+        EntryOf = id => CatalogueManagerA.FindInList((short)id);
+        ItemImage = DefaultItemImage;
+    }
+
     RoomScreen()
     {
         applyFloorCommand = new Command(TextTables.roomApplyFloorCaption, (sbyte)0);
