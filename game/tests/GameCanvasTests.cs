@@ -280,6 +280,18 @@ public class GameCanvasTests : GameFixture
         Assert.AreEqual(-1, GameCanvas.cancelCommand.id);
     }
 
+    // The server list is one of the screens a resize lays out again: its
+    // list is centred on the new size.
+    [Test]
+    public void AResizeCentresTheServerListAgain()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        ServerChoiceScreen.GetInstance().Show();
+        canvas.SetCanvasSize(640, 480);
+        Assert.AreEqual(new[] { (640 - ServerChoiceScreen.listWidth) / 2, (480 - ServerChoiceScreen.listHeight) / 2 },
+                        new[] { ServerChoiceScreen.listX, ServerChoiceScreen.listY });
+    }
+
     [Test]
     public void ALandscapeRequestCompletesOnTheNextStep()
     {

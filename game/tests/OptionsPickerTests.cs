@@ -104,6 +104,21 @@ public class OptionsPickerTests : HallFixture
         Assert.AreSame(PlayerListViewStandIn.Instance, GameCanvas.currentScreen);
     }
 
+    // Closing the popup as a screen (the shared panel's close button calls
+    // the current screen's Close) leaves it for the screen it covered.
+    [Test]
+    public void ClosingThePickerAsAScreenShowsTheCoveredScreen()
+    {
+        IconPickerPopup picker = IconPickerPopup.GetInstance();
+        picker.SetItems(new[] { 4, 7 });
+        picker.Open(PlayerListViewStandIn.Instance);
+        Assert.IsTrue(GameCanvas.worldAgent.Active);
+        ((ViewBase)picker).Close();
+        Assert.AreSame(PlayerListViewStandIn.Instance, GameCanvas.currentScreen);
+        Assert.IsFalse(GameCanvas.worldAgent.Active, "the grid is put away");
+        Assert.AreEqual("nothing", LastSent(), "no choice is sent");
+    }
+
     [Test]
     public void SeventeenItemsTakeFiveLines()
     {

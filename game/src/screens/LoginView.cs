@@ -42,7 +42,10 @@ public class LoginView : ViewBase
     public string serverName = "", serverPassword = "";
     public int checkBoxState, logoY, logoTargetY;
     public bool remember = true, registering;
-    public int panelX, panelY, panelWidth, panelHeight, checkBoxX, checkBoxY;
+    public int panelX, panelY, panelHeight, checkBoxX, checkBoxY;
+    // The login panel's own width; the buttons are placed by the shared
+    // side-panel width, ViewBase.panelWidth, as well.
+    public new int panelWidth;
     public new int rowHeight;
     public int listTop, layoutHeight;
     public sbyte selection = -1;

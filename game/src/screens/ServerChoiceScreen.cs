@@ -66,7 +66,7 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
 
     static int RowHeight { get { return System.Math.Max(1, ViewBase.rowHeight > 0 ? ViewBase.rowHeight : 30 * S); } }
 
-    public void Layout()
+    public override void Layout()
     {
         listX = (GameCanvas.canvasWidth - listWidth) / 2;
         listY = (GameCanvas.canvasHeight - listHeight) / 2;

@@ -58,8 +58,6 @@ public class GuideOverlay : ViewRoot
         TextWidth = (int)ScreenScale.designWidth - 2 * BoxMargin - 100 * ViewRoot.Scale;
     }
 
-    static int Scale { get { return ViewRoot.Scale; } }
-
     static int MapKind
     {
         get { return GameCanvas.world != null ? WorldController.CurrentMapId : -1; }

@@ -70,7 +70,8 @@ public class IconPickerPopup : ViewBase
         selectedIndex = index;
     }
 
-    void Close()
+    // Leaving the popup: back to the screen it was opened over.
+    public override void Close()
     {
         Grid.Deactivate();
         if (PreviousView != null)

@@ -138,7 +138,7 @@ public static class DicePieces
 
     public static void BuildBetMarkers(DiceTableScreen screen)
     {
-        int frame = FrameOfSeat(screen, screen.OwnSeat);
+        int frame = FrameOfSeat(screen, screen.OwnSeatNow);
         for (int i = 0; i < screen.Cells.Size(); i++)
         {
             BetCell cell = screen.CellAt(i);

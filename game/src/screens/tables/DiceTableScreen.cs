@@ -36,7 +36,8 @@ public class DiceTableScreen : ExtendedViewBase
 
     public static DiceTableScreen GetInstance() { return Instance ?? (Instance = new DiceTableScreen()); }
     public static DiceTableScreen Existing() { return Instance; }
-    public static void ResetStatics() { Instance = null; }
+    // The screen's own singleton; the table statics are the base's.
+    public static new void ResetStatics() { Instance = null; }
 
     public DiceTableScreen()
     {
@@ -61,7 +62,9 @@ public class DiceTableScreen : ExtendedViewBase
     static int MyId { get { return GameSetup.player.id; } }
     static long NowSeconds { get { return GameCanvas.CurrentTimeSeconds(); } }
 
-    public int OwnSeat { get { return IndexOfPlayer(MyId); } }
+    // The own player's seat as the list stands now (the base's OwnSeat is
+    // the seat found on entering the table).
+    public int OwnSeatNow { get { return IndexOfPlayer(MyId); } }
     public bool IsHost { get { return MyId == HostId; } }
 
     public static bool IsSeat(int seat) { return seat >= 0 && seat < MaxSeats; }
@@ -131,7 +134,7 @@ public class DiceTableScreen : ExtendedViewBase
     {
         if (!MovePhase)
         {
-            int own = OwnSeat;
+            int own = OwnSeatNow;
             if (own >= 0 && own < SeatSubmitted.Length && !SeatSubmitted[own])
             {
                 if (BetCount < MaxUnits)
@@ -205,7 +208,7 @@ public class DiceTableScreen : ExtendedViewBase
 
     void ConfirmOrUndo()
     {
-        int own = OwnSeat;
+        int own = OwnSeatNow;
         if (!MovePhase && own >= 0 && own < SeatSubmitted.Length && !SeatSubmitted[own])
         {
             Phase = 1;
@@ -336,7 +339,7 @@ public class DiceTableScreen : ExtendedViewBase
 
     public void OnTurnStart(int seat)
     {
-        int own = OwnSeat;
+        int own = OwnSeatNow;
         if (seat == own)
         {
             SeatSubmitted[own] = false;
@@ -469,7 +472,7 @@ public class DiceTableScreen : ExtendedViewBase
     public override void Update()
     {
         base.Update();
-        int own = OwnSeat;
+        int own = OwnSeatNow;
         if (own < 0 || own >= SeatSubmitted.Length || SeatSubmitted[own] || IsHost)
             return;
         if (InputLocked || !GameRunning || GameFlag || Cells.Size() == 0 || !GameCanvas.pointerPressedNow)

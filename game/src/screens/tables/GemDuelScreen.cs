@@ -48,7 +48,8 @@ public class GemDuelScreen : ExtendedViewBase
 
     public static GemDuelScreen GetInstance() { return instance ?? (instance = new GemDuelScreen()); }
     public static GemDuelScreen Existing() { return instance; }
-    public static void ResetStatics() { instance = null; }
+    // The screen's own singleton; the table statics are the base's.
+    public static new void ResetStatics() { instance = null; }
 
     public GemDuelScreen()
     {

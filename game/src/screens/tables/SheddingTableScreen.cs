@@ -31,7 +31,8 @@ public class SheddingTableScreen : ExtendedViewBase
 
     public static SheddingTableScreen GetInstance() { return Instance ?? (Instance = new SheddingTableScreen()); }
     public static SheddingTableScreen Existing() { return Instance; }
-    public static void ResetStatics() { Instance = null; }
+    // The screen's own singleton; the table statics are the base's.
+    public static new void ResetStatics() { Instance = null; }
 
     public SheddingTableScreen()
     {
