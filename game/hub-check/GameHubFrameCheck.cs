@@ -72,6 +72,7 @@ public class GameHubFrameCheck : MonoBehaviour
         HubScreen.OwnerNameTile = new MapPoint(8 * 24, 6 * 24);
         hub.ownerName = "me";
         hub.lastRefreshTime = GameCanvas.CurrentTimeMillis();
+        AddCreatures(picture);
         hub.Show();
         Debug.Log("GameHubFrameCheck: the hub is current on a map " + WorldController.MapWidth + " x " +
                   WorldController.MapHeight + " with " + HubScreen.Plots.Size() + " plots");
@@ -79,6 +80,32 @@ public class GameHubFrameCheck : MonoBehaviour
             OpenShop(hub, crop);
         else if (which == "machine")
             OpenMachine(hub, crop);
+    }
+
+    // A wanderer of the first pen and a visitor right of the pens, made by
+    // their kinds' pen classes as the hub's data makes them; the wanderer
+    // needs care and its gauge is half full.
+    static void AddCreatures(GameImage picture)
+    {
+        for (int pen = 1; pen <= 2; pen++)
+        {
+            var kind = new FigureDef { id = (sbyte)(59 + pen), firstText = "kind" + pen, firstByte = 1, amount = 30 };
+            kind.secondByte = (sbyte)pen;
+            kind.numbers = new short[] { 41, 41, 41 };
+            CatalogueManagerB.figureDefs.AddElement(kind);
+        }
+        CatalogueManagerA.images.Put("41", new CachedImage(picture));
+        for (int i = 0; i < 2; i++)
+        {
+            AnimatedActor creature = HubHandler.MakeCreature(i, (sbyte)(61 - i));
+            creature.CareGauge = 50 * i;
+            creature.NeedsCare = i == 1;
+            creature.StageSeconds = 300;
+            HubScreen.Creatures.AddElement(creature);
+            creature.PlaceInHub();
+            WorldController.AddObject(creature);
+        }
+        HubScreen.PrepareCreatures();
     }
 
     // Two supplies and a creature kind beside the crop; the crop described.

@@ -13,28 +13,6 @@ public partial class CommandList
     public long startTime;
 }
 
-// A creature of the hub as the network client makes it (one of four actor
-// classes, 1 to 4), with the wire's values, until the hub's creature
-// records are read into the creature kinds.
-public class HubFigure : AnimatedActor
-{
-    public int actorClass, index;
-    public sbyte kindFlag;
-    public int value;
-    public sbyte level, byteA, byteB;
-    public bool boolA;
-    public sbyte flagA, flagB;
-
-    public HubFigure(int actorClass, int index, int kind)
-    {
-        this.actorClass = actorClass;
-        this.index = index;
-        Id = index;
-        KindId = (sbyte)kind;
-        CareGauge = 100;
-    }
-}
-
 public partial class HubScreen
 {
     public static CommandList currentRecord;
@@ -57,8 +35,6 @@ public partial class HubScreen
         currentRecord = null;
         layoutValue = 0;
     }
-
-    public static HubFigure FindFigure(int id) { return FindCreature(id) as HubFigure; }
 }
 
 // The board game's screen.

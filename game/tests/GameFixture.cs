@@ -331,7 +331,8 @@ public class Wire
         w.S(1).B(4).T("cat").T("a cat").I(1000).S(2).S(3).S(4).S(5).S(6).S(7).B(2);
         for (int i = 0; i < 36; i++)
             w.B(i);
-        w.B(9).S(10).S(11).S(12);
+        // Pen class 2: the creature is a wanderer.
+        w.B(2).S(10).S(11).S(12);
         w.B(1).S(5).S(6).B(1).B(2).T("hay").S(7).S(8);
         w.B(2).S(1).S(2).T("skip").S(3).S(4).S(5).S(6).T("skip").S(7).S(8);
         w.B(1).S(300).T("Big Lamp").S(1).S(2).S(3).S(4).S(5).B(6);

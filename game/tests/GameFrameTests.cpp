@@ -254,7 +254,7 @@ struct HubRun
 };
 
 const HubRun kHubRuns[] = {{"hub", "GameHubFrameCheck: the hub is current on a map 22 x 8 with 14 plots"},
-                           {"shop", "GameHubFrameCheck: the shop lists 2 rows"},
+                           {"shop", "GameHubFrameCheck: the shop lists 4 rows"},
                            {"machine", "GameHubFrameCheck: the machine lists 2 jobs"}};
 
 class HubFrame : public ::testing::TestWithParam<HubRun>

@@ -144,7 +144,7 @@ public class HubScreenTests : GameFixture
             CatalogueManagerB.figureDefs.AddElement(kind);
         int id = 0;
         foreach (int kind in new[] { 50, 50, 51, 52, 53, 51 })
-            HubScreen.Creatures.AddElement(new HubFigure(1, id++, kind));
+            HubScreen.Creatures.AddElement(new AnimatedActor { Id = id++, KindId = (sbyte)kind });
         var spots = new ListWrapper();
         hub.BuildPens(1, new MapPoint(100, 50), 87, -8, spots);
         Assert.AreEqual(new[] { "100,50,50", "124,50,51" },
@@ -161,10 +161,10 @@ public class HubScreenTests : GameFixture
         int[][] cases = { new[] { 50, 599, 0 }, new[] { 50, 600, 1 }, new[] { 50, 5000, 2 }, new[] { 50, -1, 0 },
                           new[] { 52, 5000, 0 } };
         foreach (int[] c in cases)
-            HubScreen.Creatures.AddElement(new HubFigure(1, 0, c[0]) { StageSeconds = c[1], Stage = 9 });
+            HubScreen.Creatures.AddElement(new AnimatedActor { KindId = (sbyte)c[0], StageSeconds = c[1], Stage = 9 });
         HubScreen.PrepareCreatures();
         CollectionAssert.AreEqual(cases.Select(c => c[2]).ToArray(),
-                                  HubScreen.Creatures.ToArray().Cast<HubFigure>().Select(f => f.Stage).ToArray());
+                                  HubScreen.Creatures.ToArray().Cast<AnimatedActor>().Select(f => f.Stage).ToArray());
     }
 
     // A growing crop on plot 2 of the first block, the player beside it.
@@ -382,7 +382,7 @@ public class HubScreenTests : GameFixture
     {
         CatalogueManagerB.figureDefs.AddElement(Kind(50, penClass, 5));
         for (int i = 0; i < 2; i++)
-            HubScreen.Creatures.AddElement(new HubFigure(1, i + 1, 50) { ProductsWaiting = 3 });
+            HubScreen.Creatures.AddElement(new AnimatedActor { Id = i + 1, KindId = 50, ProductsWaiting = 3, CareGauge = 100 });
         var spots = new ListWrapper();
         spots.AddElement(new MapPoint(100, 50, 50));
         return spots;

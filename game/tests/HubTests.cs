@@ -257,14 +257,17 @@ public class HubTests : GameFixture
                 Assert.IsTrue(record.careFlagB);
                 Assert.AreEqual(new[] { 7, 3 }, new int[] { record.kindKey, record.tile }, "tending shows draw state 3");
             });
-        yield return Hub("79", 79, P().B(0).B(3).I(50).B(2).B(0).B(0).B(0).B(1).B(0),
+        yield return Hub("79", 79, P().B(0).B(3).I(50).B(40).B(2).B(0).B(1).B(1).B(0),
                          new string[0])
             .With(() => {
                 WorldController.CurrentMapId = 53;
-                HubScreen.Creatures.AddElement(new HubFigure(1, 0, 4));
+                HubScreen.Creatures.AddElement(new AnimatedActor { KindId = 4, CareGauge = 40 });
             }, () => {
-                var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
-                Assert.AreEqual(new[] { 3, 50, 1 }, new int[] { figure.kindFlag, figure.value, figure.flagA });
+                var creature = (AnimatedActor)HubScreen.Creatures.ElementAt(0);
+                Assert.AreEqual(new object[] { (sbyte)3, 50, 40, 2, true, true, false },
+                                new object[] { creature.KindId, creature.StageSeconds, creature.CareGauge,
+                                               creature.ProductsWaiting, creature.NeedsCare, creature.Indicators[0],
+                                               creature.Indicators[1] });
             });
         yield return Hub("80 question", 80, P().B(0).T("deal?").I(1).I(2).I(3),
                          "PopupView.ShowThree(\"deal?\", \"Yes\", \"No\", \"Cancel\")",
@@ -330,8 +333,11 @@ public class HubTests : GameFixture
                             .B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6).B(8).B(9).S(11).S(2),
                          new string[0])
             .With(() => CatalogueManagerB.ParseTables(Wire.TableRecord().Array()), () => {
-                var figure = (HubFigure)HubScreen.Creatures.ElementAt(0);
-                Assert.AreEqual(new[] { 2, 4, 1 }, new int[] { figure.actorClass, figure.kindFlag, figure.flagB });
+                var creature = (AnimatedActor)HubScreen.Creatures.ElementAt(0);
+                Assert.IsInstanceOf<HubWanderer>(creature, "made by its kind's pen class");
+                Assert.AreEqual(new object[] { (sbyte)4, 9, true },
+                                new object[] { creature.KindId, creature.StageSeconds, creature.Indicators[1] });
+                Assert.AreEqual(1, HubScreen.Creatures.Size(), "the unknown kind makes no creature");
                 Assert.AreEqual(9, ((CommandList)HubScreen.Plots.ElementAt(1)).number);
             })
             .WholeWithout(4);
@@ -542,5 +548,24 @@ public class HubTests : GameFixture
         Assert.Throws<IndexOutOfRangeException>(() => CatalogueManagerB.ParseTables(record.Take(record.Length - 3).ToArray()));
         Assert.AreEqual(0, CatalogueManagerB.keyedItems.Length);
         Assert.AreEqual(0, CatalogueManagerB.noteEntries.Size());
+    }
+
+    [TestCase(1, typeof(HubVisitor))]
+    [TestCase(2, typeof(HubWanderer))]
+    [TestCase(3, typeof(HubPet))]
+    [TestCase(4, typeof(HubSpecialFigure))]
+    [TestCase(0, null)]
+    [TestCase(5, null)]
+    public void ACreatureIsMadeByItsKindsPenClass(int penClass, Type made)
+    {
+        CatalogueManagerB.ResetStatics();
+        var kind = new FigureDef { id = 50, firstByte = 3 };
+        kind.secondByte = (sbyte)penClass;
+        CatalogueManagerB.figureDefs.AddElement(kind);
+        AnimatedActor creature = HubHandler.MakeCreature(7, 50);
+        Assert.AreEqual(made, creature == null ? null : creature.GetType());
+        if (creature != null)
+            Assert.AreEqual(new[] { 7, 50 }, new int[] { creature.Id, creature.KindId });
+        Assert.IsNull(HubHandler.MakeCreature(7, 51), "a kind the catalogue does not hold");
     }
 }

@@ -29,7 +29,7 @@ public partial class FigureDef
     public string firstText;
     public string secondText;
     public sbyte id;
-    // The actor kind (1 to 4) a hub figure of this definition is made as.
+    // The frame count of the creature kind's animation.
     public sbyte firstByte;
     public sbyte secondByte;
     public int amount;

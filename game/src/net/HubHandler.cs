@@ -262,11 +262,14 @@ public class HubHandler : FeatureHandler
         public bool flagA, flagB, flagC;
     }
 
+    // A creature's state on the wire: seconds in its stage, care gauge,
+    // products waiting, one byte not used here, whether it waits for a
+    // supply, and its two care needs.
     public struct FigureBlock
     {
-        public int value;
-        public sbyte level, byteA, byteB;
-        public bool boolA, flagA, flagB;
+        public int stageSeconds;
+        public sbyte careGauge, productsWaiting, unused;
+        public bool needsCare, firstNeed, secondNeed;
     }
 
     public static CommandBlock ReadCommand(PayloadReader r)
@@ -299,26 +302,25 @@ public class HubHandler : FeatureHandler
     public static FigureBlock ReadFigure(PayloadReader r)
     {
         var block = new FigureBlock();
-        block.value = r.Int();
-        block.level = r.Byte();
-        block.byteA = r.Byte();
-        block.byteB = r.Byte();
-        block.boolA = r.Bool();
-        block.flagA = r.Bool();
-        block.flagB = r.Bool();
+        block.stageSeconds = r.Int();
+        block.careGauge = r.Byte();
+        block.productsWaiting = r.Byte();
+        block.unused = r.Byte();
+        block.needsCare = r.Bool();
+        block.firstNeed = r.Bool();
+        block.secondNeed = r.Bool();
         return block;
     }
 
-    public static void ApplyFigure(HubFigure figure, FigureBlock block)
+    public static void ApplyFigure(AnimatedActor creature, FigureBlock block)
     {
-        figure.value = block.value;
-        HubScreen.ShowAmountChange(figure.level, block.level, null, figure);
-        figure.level = block.level;
-        figure.byteA = block.byteA;
-        figure.byteB = block.byteB;
-        figure.boolA = block.boolA;
-        figure.flagA = (sbyte)(block.flagA ? 1 : 0);
-        figure.flagB = (sbyte)(block.flagB ? 1 : 0);
+        creature.StageSeconds = block.stageSeconds;
+        HubScreen.ShowAmountChange(creature.CareGauge, block.careGauge, null, creature);
+        creature.CareGauge = block.careGauge;
+        creature.ProductsWaiting = block.productsWaiting;
+        creature.NeedsCare = block.needsCare;
+        creature.Indicators[0] = block.firstNeed;
+        creature.Indicators[1] = block.secondNeed;
     }
 
     static void CommandChanged(PayloadReader r)
@@ -341,11 +343,11 @@ public class HubHandler : FeatureHandler
             return;
         sbyte a = r.Byte(), b = r.Byte();
         FigureBlock block = ReadFigure(r);
-        HubFigure figure = HubScreen.FindFigure(a);
-        if (figure == null)
+        AnimatedActor creature = HubScreen.FindCreature(a);
+        if (creature == null)
             return;
-        figure.kindFlag = b;
-        ApplyFigure(figure, block);
+        creature.KindId = b;
+        ApplyFigure(creature, block);
         HubScreen.PrepareCreatures();
     }
 
@@ -416,16 +418,16 @@ public class HubHandler : FeatureHandler
             bool reuse = scene == 24 && n > 0 && HubScreen.Creatures.Size() == n;
             for (int i = 0; i < n; i++)
             {
-                HubFigure figure = null;
+                AnimatedActor creature = null;
                 if (reuse)
-                    figure = HubScreen.FindFigure(i);
+                    creature = HubScreen.FindCreature(i);
                 else if (kinds[i] != -1)
-                    figure = MakeFigure(i, kinds[i]);
-                if (kinds[i] == -1 || figure == null)
+                    creature = MakeCreature(i, kinds[i]);
+                if (kinds[i] == -1 || creature == null)
                     continue;
-                figure.kindFlag = kinds[i];
-                ApplyFigure(figure, figures[i]);
-                figureList.AddElement(figure);
+                creature.KindId = kinds[i];
+                ApplyFigure(creature, figures[i]);
+                figureList.AddElement(creature);
             }
         }
         var current = new CommandList { kindByte = 8 };
@@ -440,14 +442,19 @@ public class HubHandler : FeatureHandler
         Hub.Open(owner, commandList, figureList, h, g, pending, duration * 60);
     }
 
-    // The figure definition names the actor class (1 to 4); another class
-    // makes no figure.
-    static HubFigure MakeFigure(int index, sbyte kind)
+    // The creature kind's pen class picks the creature's class; a kind of
+    // another pen class makes no creature.
+    public static AnimatedActor MakeCreature(int index, sbyte kind)
     {
         FigureDef definition = CatalogueManagerB.FindById(kind);
-        if (definition == null || definition.firstByte < 1 || definition.firstByte > 4)
-            return null;
-        return new HubFigure(definition.firstByte, index, kind);
+        switch (definition == null ? 0 : HubCatalogue.PenClass(definition))
+        {
+        case 1: return new HubVisitor(index, kind, 0);
+        case 2: return new HubWanderer(index, kind);
+        case 3: return new HubPet(index, kind);
+        case 4: return new HubSpecialFigure(index, kind, 0);
+        default: return null;
+        }
     }
 
     // ---- offers, purchases and choices ----
