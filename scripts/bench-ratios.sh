@@ -59,6 +59,10 @@ report "DrawGUITexture quads / raw GL ES loop" \
   "$(div "$(field "$rows" BM_DrawGUITextureQuads items_per_second)" "$(field "$rows" BM_RawGLESQuads items_per_second)")" \
   ">= 0.8" ge 0.8
 
+rows=$(csv game/bench_graphics2d_frame 'BM_Graphics2DFrameOverRaw')
+report "Graphics2D frame / raw GL ES loop" "$(field "$rows" 'BM_Graphics2DFrameOverRaw/real_time' ratio)" \
+  ">= 0.8" ge 0.8
+
 rows=$(csv foundation/bench_jobs 'BM_(JobScheduler|Tbb)(Empty|Small)Jobs/4096')
 report "empty jobs (4096 per group) / oneTBB" \
   "$(div "$(field "$rows" BM_JobSchedulerEmptyJobs/4096/real_time items_per_second)" \

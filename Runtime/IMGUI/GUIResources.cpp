@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
+#include "Runtime/camera/GUITexture.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/graphics/Texture2D.h"
 #include "Runtime/persistence/ResourceManager.h"
@@ -23,6 +24,87 @@ int g_BlitMaterial = 0;
 int g_BlendMaterial = 0;
 int g_TextMaterial = 0;
 int g_ClipTexture = 0;
+// The blend material's twin without the clip texture, and its shader; the
+// shader the blend material was made with.
+int g_UnclippedMaterial = 0;
+int g_UnclippedShader = 0;
+int g_BlendShader = 0;
+bool g_UnclippedUnsupported = false;
+
+// The blend shader's colour and blending without the clip texture: where
+// the clip texture's alpha is 1 both draw the same pixels.
+const char* const kUnclippedBlendShader = R"(Shader "Hidden/Internal-GUITextureUnclipped" {
+    Properties {
+        _MainTex ("Texture", 2D) = "white" { }
+    }
+    SubShader {
+        Tags { "ForceSupported" = "True" }
+        Lighting Off
+        Blend SrcAlpha OneMinusSrcAlpha
+        Cull Off
+        ZWrite Off
+        ZTest Always
+        Pass {
+Program "vp" {
+SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+    gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+}
+#endif
+"
+}
+SubProgram "gles3 " {
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+void main() {
+    _glesFragData = texture(_MainTex, xlv_TEXCOORD0) * xlv_COLOR;
+}
+#endif
+"
+}
+}
+        }
+    }
+    Fallback Off
+}
+)";
 int g_BuiltinSkins[3] = {0, 0, 0};
 
 GUIContent g_TempContent;
@@ -128,9 +210,57 @@ Kavra::Material* GetGUIBlitMaterial()
     return GetGUIMaterial(g_BlitMaterial, "Internal-GUITextureBlit.shader");
 }
 
+namespace
+{
+Kavra::Material* GetGUIUnclippedMaterial()
+{
+    if (Kavra::Material* existing = Find<Kavra::Material>(g_UnclippedMaterial))
+        return existing;
+    if (g_UnclippedUnsupported)
+        return nullptr;
+    Shader* shader = Find<Shader>(g_UnclippedShader);
+    if (!shader)
+    {
+        shader = NewObjectFromCode<Shader>();
+        shader->SetHideFlags(kHideAndDontSave);
+        shader->SetScriptRaw(kUnclippedBlendShader);
+        shader->FinishLoad(kFinishLoadCreated);
+        g_UnclippedShader = shader->GetInstanceID();
+        if (!shader->IsSupported())
+        {
+            // The clipped material keeps drawing everything.
+            g_UnclippedUnsupported = true;
+            return nullptr;
+        }
+    }
+    Kavra::Material* material = Kavra::Material::CreateFromShader(shader, kHideAndDontSave);
+    g_UnclippedMaterial = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
+} // namespace
+
+Kavra::Material* GetGUIUnclippedTwin(Kavra::Material* material)
+{
+    if (material == nullptr || g_BlendMaterial == 0 || material->GetInstanceID() != g_BlendMaterial)
+        return nullptr;
+    const Shader* shader = material->GetShader();
+    if (shader == nullptr || shader->GetInstanceID() != g_BlendShader)
+        return nullptr;
+    return GetGUIUnclippedMaterial();
+}
+
 Kavra::Material* GetGUIBlendMaterial()
 {
-    return GetGUIMaterial(g_BlendMaterial, "Internal-GUITextureClip.shader");
+    const int before = g_BlendMaterial;
+    Kavra::Material* material = GetGUIMaterial(g_BlendMaterial, "Internal-GUITextureClip.shader");
+    if (material && g_BlendMaterial != before)
+    {
+        const Shader* shader = material->GetShader();
+        g_BlendShader = shader ? shader->GetInstanceID() : 0;
+        SetGUIUnclippedTwinFinder(&GetGUIUnclippedTwin);
+    }
+    return material;
 }
 
 Kavra::Material* GetGUITextMaterial()
@@ -229,6 +359,9 @@ void ResetGUIResourcesForTests(GUIResourceLookup lookup)
 {
     g_Lookup = lookup;
     g_DefaultFont = g_BlitMaterial = g_BlendMaterial = g_TextMaterial = g_ClipTexture = 0;
+    g_UnclippedMaterial = g_UnclippedShader = g_BlendShader = 0;
+    g_UnclippedUnsupported = false;
+    SetGUIUnclippedTwinFinder(nullptr);
     g_BuiltinSkins[0] = g_BuiltinSkins[1] = g_BuiltinSkins[2] = 0;
     ResetBuiltinDefaultFont();
 }

@@ -28,6 +28,11 @@ Kavra::Material* GetGUIBlitMaterial();
 Kavra::Material* GetGUIBlendMaterial();
 Kavra::Material* GetGUITextMaterial();
 
+// The blend material's twin that skips the clip texture, for quads wholly
+// inside the clip (DrawGUITexture picks it); null for any other material, when
+// the blend material's shader was changed, or when the device cannot run it.
+Kavra::Material* GetGUIUnclippedTwin(Kavra::Material* material);
+
 // The 16 x 16 alpha texture whose one-texel border is transparent, set as
 // the global "_GUIClipTexture"; made once per process.
 Texture2D* InitializeGUIClipTexture();

@@ -1,8 +1,10 @@
 #include "Runtime/camera/GUITexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/foundation/LogReport.h"
+#include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/graphics/Texture.h"
@@ -16,6 +18,7 @@
 namespace
 {
 GUITextureShaderFinderFn g_ShaderFinder = nullptr;
+GUIUnclippedTwinFn g_UnclippedTwin = nullptr;
 int g_GUITextureMaterial = 0;
 
 const int kHideAndDontSaveFlags = 13;
@@ -37,6 +40,60 @@ const uint32_t kGUIChannels =
 void SetGUITextureShaderFinder(GUITextureShaderFinderFn finder)
 {
     g_ShaderFinder = finder;
+}
+
+void SetGUIUnclippedTwinFinder(GUIUnclippedTwinFn finder)
+{
+    g_UnclippedTwin = finder;
+}
+
+namespace
+{
+// The covered pixel centres of the window span [a, b] along one axis, mapped
+// back to a GUI coordinate and on to the clip texture coordinate (s * gui +
+// t); both ends must read inner texels. The inner texels cover [1/16, 15/16)
+// under nearest sampling; the margin keeps the GPU's own rounding out of it.
+bool SpanInsideClip(double a, double b, double toWindowScale, double toWindowOffset, double s, double t)
+{
+    const double kInnerLow = 1.0 / 16.0, kInnerHigh = 15.0 / 16.0, kMargin = 1.0 / 32768.0;
+    const double low = std::min(a, b), high = std::max(a, b);
+    const double first = std::ceil(low - 0.5) + 0.5, last = std::floor(high - 0.5) + 0.5;
+    if (first > last)
+        return true; // no centre is covered
+    for (const double centre : {first, last})
+    {
+        const double gui = (centre - toWindowOffset) / toWindowScale;
+        const double coordinate = s * gui + t;
+        if (!(coordinate >= kInnerLow + kMargin && coordinate <= kInnerHigh - kMargin))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool GUIQuadInsideClipTexture(const GfxDevice& device, float x0, float y0, float x1, float y1)
+{
+    static const int clipIndex = GetBuiltinMatrixParamIndex("_GUIClipTextureMatrix");
+    if (clipIndex < 0)
+        return false;
+    Matrix4x4f modelView;
+    device.GetWorldViewMatrix(modelView);
+    const Matrix4x4f toClip = device.GetBuiltinParamValues().matrices[clipIndex] * modelView;
+    const Matrix4x4f toNdc = device.GetDeviceProjectionMatrix() * modelView;
+    int viewport[4];
+    device.GetViewport(viewport);
+    // Only axis-aligned, affine placements (z is 0 in GUI vertices).
+    const double w = toNdc.Get(3, 3);
+    if (toNdc.Get(3, 0) != 0.0f || toNdc.Get(3, 1) != 0.0f || w == 0.0 || toNdc.Get(0, 1) != 0.0f ||
+        toNdc.Get(1, 0) != 0.0f || toClip.Get(0, 1) != 0.0f || toClip.Get(1, 0) != 0.0f || toNdc.Get(0, 0) == 0.0f ||
+        toNdc.Get(1, 1) == 0.0f)
+        return false;
+    // window = (ndc * 0.5 + 0.5) * size + origin, ndc = (scale * gui + offset) / w.
+    const double halfWidth = 0.5 * viewport[2], halfHeight = 0.5 * viewport[3];
+    const double sx = toNdc.Get(0, 0) / w * halfWidth, ox = (toNdc.Get(0, 3) / w + 1.0) * halfWidth + viewport[0];
+    const double sy = toNdc.Get(1, 1) / w * halfHeight, oy = (toNdc.Get(1, 3) / w + 1.0) * halfHeight + viewport[1];
+    return SpanInsideClip(sx * x0 + ox, sx * x1 + ox, sx, ox, toClip.Get(0, 0), toClip.Get(0, 3)) &&
+           SpanInsideClip(sy * y0 + oy, sy * y1 + oy, sy, oy, toClip.Get(1, 1), toClip.Get(1, 3));
 }
 
 Kavra::Material* GetGUITextureMaterial()
@@ -167,6 +224,9 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, i
     }
     vbo->ReleaseChunk(vertexCount, indexCount);
 
+    if (g_UnclippedTwin && material != builtin)
+        if (Kavra::Material* twin = g_UnclippedTwin(material); twin && GUIQuadInsideClipTexture(device, x0, y0, x1, y1))
+            material = twin;
     material->MarkPropertiesChanged();
     ApplyGUITextureToSheet(material->GetWritableProperties(), *texture);
     const int passes = material->GetPassCount();

@@ -39,6 +39,21 @@ Kavra::Material* GetGUITextureMaterial();
 // Forgets the shared material (class clean-up and tests).
 void CleanupGUITextureMaterial();
 
+// A material that draws exactly like `material` where the GUI clip texture
+// is opaque, without sampling it, or null when there is none. Filled by the
+// GUI for its blend material; quads that lie wholly inside the clip then skip
+// the clip texture (a texture fetch per pixel on software rasterisers).
+typedef Kavra::Material* (*GUIUnclippedTwinFn)(Kavra::Material* material);
+void SetGUIUnclippedTwinFinder(GUIUnclippedTwinFn finder);
+
+class GfxDevice;
+// True when every pixel centre the quad [x0, x1] x [y0, y1] (GUI units, drawn
+// with the device's current matrices and viewport) covers reads an opaque
+// texel of the GUI clip texture through "_GUIClipTextureMatrix". False for
+// rotated or projective transforms and for centres within a small margin of
+// the clip texture's border.
+bool GUIQuadInsideClipTexture(const GfxDevice& device, float x0, float y0, float x1, float y1);
+
 // Sets "_MainTex" to the texture with its padded-texture scale: the part of
 // a padded upload the data covers, else the texture's UV scale.
 void ApplyGUITextureToSheet(Lumaform::RuntimePropertySheet& sheet, Texture& texture);
