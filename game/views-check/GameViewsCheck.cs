@@ -108,6 +108,8 @@ public static class ViewsCheckScreens
         switch (which)
         {
         case "list":
+        case "card":
+        case "shop":
             return GameCanvas.currentScreen is ListScreen;
         case "notice":
             return GameCanvas.fullScreenView is RichMessageOverlay;
@@ -149,6 +151,12 @@ public static class ViewsCheckScreens
         {
         case "list":
             ShowList();
+            break;
+        case "card":
+            ShowCard();
+            break;
+        case "shop":
+            ShowShop();
             break;
         case "notice":
             ShowNotice();
@@ -275,5 +283,33 @@ public static class ViewsCheckScreens
         second.AddElement(new ViewsCheckEntry(3));
         list.Open(new[] { "Seeds", "Tools", "Pets" }, new[] { first, second, second }, null, null);
         list.SelectItem(4, false);
+    }
+
+    // A player's card: stats, the figure with a companion, and bars of
+    // 0, 50 and 100 per cent on both sides.
+    static void ShowCard()
+    {
+        var player = new PlayerCharacter { id = 9 };
+        player.SetName("Bo");
+        player.Amounts = new[] { 1250, 0, 75, 8 };
+        player.ThirdAmount = 420;
+        player.Level = 12;
+        player.LevelProgress = 50;
+        player.stats = new sbyte[] { 100, 0, 50, 100, 0 };
+        var companion = new PlayerCharacter { id = 10 };
+        MapScreen.GetInstance().ShowPlayerCard(player, companion, "Rex", 1, 80, 20, "Visit", 4);
+    }
+
+    // The shop for another player: entries in the first and the other tab.
+    static void ShowShop()
+    {
+        var target = new PlayerCharacter { id = 9 };
+        MapScreen.selectedPlayer = target;
+        CatalogueManagerA.templates = new ObjectTemplate[] {
+            null, new SimpleTemplate { id = 1, name = "Red shirt", firstAttribute = 20, values = new[] { 30, 0 } },
+            new SimpleTemplate { id = 2, name = "Lantern", firstAttribute = 99, values = new[] { 0, 5 } } };
+        MapScreen.shopTabEntries = new ListWrapper();
+        MapScreen.shopTabEntries.AddElement(new ExtraEntry { text = "Wave", id = 31, a = 1, b = 40, c = 0 });
+        MapScreen.GetInstance().ShowShop(0, MapScreen.TargetShopCategory, "Gifts", new short[] { 1, 2 }, 3, null);
     }
 }

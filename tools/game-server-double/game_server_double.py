@@ -1122,7 +1122,43 @@ def scenario_room_edit(server):
     peer.expect_end()
 
 
+# ---- the map screen's replies: one part per client fixture, each on its own
+# connection, in the order of the fixtures' names ----
+
+def map_entry_shops_and_sequence(server):
+    # A question of four answers is not shown; the next one of two is, and
+    # the client answers it. A shop for another player of the kinds 5, 20,
+    # 52 and 99: the client buys the kind-5 entry for player 9 with the first
+    # price (58). Then the scene with the client as the first participant:
+    # the clothes it asks for, then its two requests 59 (101 after the host's
+    # last line, 102 at the end).
+    peer = handshake(server)
+    four = b"".join(text(t) for t in ("a", "b", "c", "d"))
+    peer.send_frame(-77, struct.pack(">ib", 7, 1) + text("q1") + bytes([4]) + four)
+    peer.send_frame(-77, struct.pack(">ib", 8, 2) + text("q2") + bytes([2]) + text("yes") + text("no"))
+    peer.expect_frame(-77, struct.pack(">ibb", 8, 2, 0))
+    items = b"".join(struct.pack(">h", i) + text("%d coins" % (10 * i)) for i in (1, 2, 3, 4))
+    peer.send_frame(-78, struct.pack(">bib", 0, 3, 26) + text("Gifts") + struct.pack(">h", 4) + items)
+    peer.expect_frame(58, struct.pack(">ihb", 9, 1, 1))
+    peer.send_frame(93, struct.pack(">ii", 5, 9))
+    # The participants' clothes of the scene come from the catalogue's cache.
+    for item in (2477, 2478, 2475, 2476):
+        peer.expect_frame(-97, struct.pack(">h", item))
+    peer.expect_frame(59, struct.pack(">ih", 9, 101))
+    peer.expect_frame(59, struct.pack(">ih", 9, 102))
+    peer.expect_end()
+
+
+MAP_ENTRY_PARTS = [map_entry_shops_and_sequence]
+
+
+def scenario_map_entry(server):
+    for part in MAP_ENTRY_PARTS:
+        part(server)
+
+
 SCENARIOS = {
+    "map_entry": scenario_map_entry,
     "room_edit": scenario_room_edit,
     "payment": scenario_payment,
     "chaos": scenario_chaos,

@@ -10,12 +10,13 @@ public partial class MapScreen
                                short companionIcon, sbyte companionValueA, sbyte companionValueB, string caption,
                                short value)
     {
+        // The card takes its size from the list screen's panel.
+        ListScreen list = ListScreen.GetInstance();
         var card = new PlayerCardItem("", new EmptyCardAction(), player, companion, companionName, companionValueA,
                                       companionValueB, companionIcon);
         var pages = new ListWrapper();
         pages.AddElement(card);
         pages.AddElement(null);
-        ListScreen list = ListScreen.GetInstance();
         if (GameCanvas.currentScreen != list)
             list.Show();
         // The card is a page of its own; the worn items a list.
@@ -38,11 +39,14 @@ public partial class ListScreen
     // The command whose place a card sets (null: none).
     public static Command ActionButton;
 
-    // The card area: the panel below its title row.
+    // The card area: the panel below its tab row; the card's own bar
+    // section leaves the room of its bottom frame.
     public static int CardX { get { return PanelX; } }
-    public static int CardY { get { return PanelY; } }
+    public static int CardY { get { return PanelY + TabHeight; } }
     public static int CardWidth { get { return PanelWidth; } }
-    public static int CardHeight { get { return PanelHeight; } }
+    public static int CardHeight { get { return PanelHeight - TabHeight / 2; } }
+    // The panel's tab row, also before the panel first opens.
+    static int TabHeight { get { return 40 * ViewRoot.Scale; } }
 }
 
 public partial class PlayerCharacter
@@ -154,6 +158,12 @@ public class PlayerCardItem : Command
     {
         int s = ViewRoot.Scale;
         float startX = g.translateX, startY = g.translateY;
+        // The list screen paints its pages from its grid's corner; the card
+        // stands in its own area, whose corner is (8, 40) × s above and left
+        // of the card's drawing origin.
+        GridScroller grid = GameCanvas.worldAgent;
+        if (grid != null)
+            g.Translate(ListScreen.CardX + 8 * s - grid.OriginX, ListScreen.CardY + 40 * s - grid.OriginY);
         g.Translate(-8 * s, -40 * s);
         g.SetClip(0, 0, width, height);
         PaintStats(g, s);
@@ -240,6 +250,8 @@ public class PlayerCardItem : Command
             Image(g, barImages[0], rx + 1, m - 2 * s, 3);
         }
     }
+
+    public string LeftLabel(int row) { return leftLabels[row]; }
 
     int Middle(int top, int row) { return top + rowHeight / 2 + row * rowHeight; }
 
