@@ -33,7 +33,9 @@ public class ViewsCheckBackdrop : ViewBase
     }
 }
 
-// A cast line after 80 seeded frames, from the angler's rod to the water.
+// A cast line after 80 seeded frames, from the angler's rod to the water,
+// at the display's scale: the angler, the water line and the rod's tip
+// follow the scale, the chain's own lengths do not.
 public class ViewsCheckFishing : ViewBase
 {
     readonly PlayerCharacter angler = new PlayerCharacter { id = 5 };
@@ -44,7 +46,7 @@ public class ViewsCheckFishing : ViewBase
         GameMath.BuildTables();
         GameMath.Generator = new ScriptedRandom(2, 1, 3, 0);
         MapCamera.X = 0;
-        angler.SetPosition(400, 300);
+        angler.SetPosition(200, 200);
         angler.Facing = Actor.FacingRight;
         line = new FishingLine();
         line.Attach(angler);
@@ -59,13 +61,16 @@ public class ViewsCheckFishing : ViewBase
     public override void Update() {}
     public override void Paint(Graphics2D g)
     {
+        int s = ViewRoot.Scale, x = angler.X * s, y = angler.Y * s;
         g.SetColor(0x87B8D0);
         g.FillRect(0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
         g.SetColor(0x3A7CA5);
-        g.FillRect(0, 300, GameCanvas.canvasWidth, GameCanvas.canvasHeight - 300);
+        g.FillRect(0, y, GameCanvas.canvasWidth, GameCanvas.canvasHeight - y);
         g.SetColor(0x604020);
-        g.FillRect(390, 260, 20, 40);
-        g.DrawLine(405, 285, line.points[0].x, line.points[0].y);
+        g.FillRect(x - 10 * s, y - 40 * s, 20 * s, 40 * s);
+        // The line is drawn lowered by the angler's y above scale one.
+        int tipY = line.drawn[0].y + (s > 1 ? angler.Y : 0);
+        g.DrawLine(x + 5 * s, y - 15 * s, line.drawn[0].x, tipY);
         line.Paint(g);
     }
 }
@@ -170,9 +175,6 @@ public static class ViewsCheckScreens
             ShowRaceBetting(which == "racepicker");
             break;
         case "fishing":
-            // The line's chain does not follow the large scale yet (it leaves
-            // the rod's tip): the check keeps the fishing view at scale one.
-            ViewRoot.Scale = 1;
             GameCanvas.currentScreen = new ViewsCheckFishing();
             break;
         case "catch":
