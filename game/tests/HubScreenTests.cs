@@ -668,4 +668,44 @@ public class HubScreenTests : GameFixture
         drawn = DrawJournal(gr => new RecipeEntry(recipe, 0).DrawIcon(gr, 0, 0));
         Assert.AreEqual(0, drawn.Count(e => e.Contains("\"+\"")), "another row is selected");
     }
+
+    // Supplies held: (id, kind, sub-kind, count).
+    static void Hold(params int[][] supplies)
+    {
+        foreach (int[] v in supplies)
+        {
+            CatalogueManagerB.noteEntries.AddElement(new NoteEntry { firstNumber = (short)v[0], firstByte = (sbyte)v[1],
+                                                                     secondByte = (sbyte)v[2] });
+            HubScreen.SupplyStock.AddElement(new TextEntry((short)v[0], v[3]));
+        }
+    }
+
+    [Test]
+    public void EachCareNeedUsesTheSupplyThatServesIt()
+    {
+        CatalogueManagerB.figureDefs.AddElement(Kind(50, 1, 5));
+        var creature = new AnimatedActor { Id = 3, KindId = 50, NeedsCare = true, CareGauge = 100 };
+        HubScreen.Creatures.AddElement(creature);
+        Hold(new[] { 121, 0, 0, 1 }, new[] { 120, 0, 0, 2 }, new[] { 130, 1, 5, 2 }, new[] { 131, 1, 5, 0 },
+             new[] { 132, 4, 5, 1 }, new[] { 133, 1, 5, 1 }, new[] { 140, 0, 6, 1 });
+        Func<ActionCallback, string[]> sent = action => {
+            ServerConnection.sender.Clear();
+            action.Run();
+            return Wire.Sent();
+        };
+        CollectionAssert.AreEqual(new[] { "65:0000004D030078" }, sent(HubTargetSupply.ForNeed(0, creature)), "supply 120");
+        CollectionAssert.AreEqual(new[] { "65:0000004D030079" }, sent(HubTargetSupply.ForNeed(1, creature)), "supply 121");
+        CollectionAssert.AreEqual(new[] { "65:0000004D030082", "65:0000004D030085" },
+                                  sent(HubTargetSupply.ForNeed(2, creature)),
+                                  "every food of its pen class with some left");
+        Assert.IsFalse(creature.NeedsCare);
+        CollectionAssert.AreEqual(new[] { "65:0000004D03008C" }, sent(HubTargetSupply.ForNeed(3, creature)), "the tonic");
+
+        HubScreen.SupplyStock.RemoveAllElements();
+        GameCanvas.popup = new PopupView();
+        CallJournal.Clear();
+        for (int need = 0; need < 4; need++)
+            CollectionAssert.IsEmpty(sent(HubTargetSupply.ForNeed(need, creature)));
+        Assert.AreEqual(4, CallJournal.Entries().Count(e => e.Contains(HubTexts.NoSupply)), "each says nothing serves");
+    }
 }

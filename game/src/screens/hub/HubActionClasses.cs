@@ -139,32 +139,114 @@ public class HubTapPlotAction : ActionCallback
     }
 }
 
-// The care tour's offer for one creature: a fitting supply used on it.
-public class HubCareAction : ActionCallback
+// The care tour's offers for a creature, one per need: the first supply of
+// the stock that serves it is used on the creature.
+public static class HubTargetSupply
 {
-    readonly AnimatedActor creature;
-    readonly int need;
-    public HubCareAction(AnimatedActor creature, int need) { this.creature = creature; this.need = need; }
-    public void Run()
+    public const short ItemFor120 = 120, ItemFor121 = 121;
+    public const int FoodSubKind = 5, TonicSubKind = 6;
+
+    // The first held supply whose kind passes the test, and that kind.
+    public static TextEntry First(System.Func<NoteEntry, bool> test, out NoteEntry kind)
     {
-        HubScreen hub = HubScreen.GetInstance();
         for (int i = 0; i < HubScreen.SupplyStock.Size(); i++)
         {
             var item = (TextEntry)HubScreen.SupplyStock.ElementAt(i);
-            NoteEntry kind = HubScreen.FindSupplyKind(item.id);
-            if (kind == null || HubCatalogue.SubKind(kind) != HubTexts.CareSubKinds[need])
-                continue;
-            if (need < 2)
-                hub.QueueTriple(HubCatalogue.Id(kind), creature.Id, item.id);
-            else if (need == 2)
-                HubScreen.RequestUseSupply(item.id, creature.Id);
-            else
-                FeatureServiceC.Request65(HubScreen.OwnerId, (sbyte)creature.Id, item.id);
-            if (need >= 2)
-                hub.OnSecondaryCommandId(10);
+            kind = HubScreen.FindSupplyKind(item.id);
+            if (kind != null && test(kind))
+                return item;
+        }
+        kind = null;
+        return null;
+    }
+
+    // The care action for need 0 (second mark), 1 (first mark), 2 (waits
+    // for a supply) or 3 (low gauge).
+    public static ActionCallback ForNeed(int need, AnimatedActor creature)
+    {
+        switch (need)
+        {
+        case 0: return new UseItem120Action(creature);
+        case 1: return new UseItem121Action(creature);
+        case 2: return new FeedTargetAction(creature);
+        default: return new UseKind6OnTargetAction(creature);
+        }
+    }
+
+    // Supply 120 or 121 queued for the creature.
+    public static void QueueItem(AnimatedActor target, short itemKind)
+    {
+        NoteEntry kind;
+        TextEntry item = First(k => HubCatalogue.Id(k) == itemKind, out kind);
+        if (item == null)
+        {
+            GameCanvas.ShowMessage(HubTexts.NoSupply);
             return;
         }
-        GameCanvas.ShowMessage(HubTexts.NoSupply);
+        HubScreen.GetInstance().QueueTriple(HubCatalogue.Id(kind), target.Id, item.id);
+    }
+}
+
+public class UseItem120Action : ActionCallback
+{
+    public readonly AnimatedActor target;
+    public UseItem120Action(AnimatedActor target) { this.target = target; }
+    public void Run() { HubTargetSupply.QueueItem(target, HubTargetSupply.ItemFor120); }
+}
+
+public class UseItem121Action : ActionCallback
+{
+    public readonly AnimatedActor target;
+    public UseItem121Action(AnimatedActor target) { this.target = target; }
+    public void Run() { HubTargetSupply.QueueItem(target, HubTargetSupply.ItemFor121); }
+}
+
+// Food for a creature of pen class 1 or 4: every held food of its class
+// (with some left) is used on it, then the tour goes on.
+public class FeedTargetAction : ActionCallback
+{
+    public readonly AnimatedActor target;
+    public FeedTargetAction(AnimatedActor target) { this.target = target; }
+    public void Run()
+    {
+        HubScreen hub = HubScreen.GetInstance();
+        FigureDef own = CatalogueManagerB.FindById(target.KindId);
+        int pen = own == null ? 0 : HubCatalogue.PenClass(own);
+        bool fed = false;
+        for (int i = 0; (pen == 1 || pen == 4) && i < HubScreen.SupplyStock.Size(); i++)
+        {
+            var item = (TextEntry)HubScreen.SupplyStock.ElementAt(i);
+            NoteEntry kind = HubScreen.FindSupplyKind(item.id);
+            if (kind == null || HubCatalogue.Kind(kind) != pen || HubCatalogue.SubKind(kind) != HubTargetSupply.FoodSubKind ||
+                HubStock.Count(item) <= 0)
+                continue;
+            target.NeedsCare = false;
+            HubScreen.RequestUseSupply(HubCatalogue.Id(kind), target.Id);
+            fed = true;
+        }
+        if (fed)
+            hub.OnSecondaryCommandId(10);
+        else
+            GameCanvas.ShowMessage(HubTexts.NoSupply);
+    }
+}
+
+// A tonic (supply of sub-kind 6) for a creature whose gauge is low.
+public class UseKind6OnTargetAction : ActionCallback
+{
+    public readonly AnimatedActor target;
+    public UseKind6OnTargetAction(AnimatedActor target) { this.target = target; }
+    public void Run()
+    {
+        NoteEntry kind;
+        TextEntry item = HubTargetSupply.First(k => HubCatalogue.SubKind(k) == HubTargetSupply.TonicSubKind, out kind);
+        if (item == null)
+        {
+            GameCanvas.ShowMessage(HubTexts.NoSupply);
+            return;
+        }
+        FeatureServiceC.Request65(HubScreen.OwnerId, (sbyte)target.Id, item.id);
+        HubScreen.GetInstance().OnSecondaryCommandId(10);
     }
 }
 

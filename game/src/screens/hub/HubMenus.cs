@@ -167,7 +167,7 @@ public partial class HubScreen
         int scale = need == 2 ? ViewRoot.Scale : GameHost.displayClass;
         MapCamera.ScrollTo(creature.X * scale, creature.Y * scale);
         MapCamera.FreeScroll = true;
-        middleCommand = new Command(HubTexts.CareCaptions[need], new HubCareAction(creature, need));
+        middleCommand = new Command(HubTexts.CareCaptions[need], HubTargetSupply.ForNeed(need, creature));
         leftCommand = CommandId29;
         rightCommand = CommandId28;
         return true;

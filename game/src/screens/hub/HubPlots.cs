@@ -202,8 +202,6 @@ public static class HubTexts
                         ProducePrefix1 = "Eggs", ProducePrefix2 = "Wool", ProduceSeparator = " of ", SoldFor = "Sold for ",
                         Currency = "coins", VisitNotice = "Someone visited your hub.", VisitorCollect = "Collected!";
     public static readonly string[] CareCaptions = { "Feed", "Water", "Care", "Cheer up" };
-    // The supply sub-kind each care need takes.
-    public static readonly int[] CareSubKinds = { 4, 6, 8, 9 };
     public static readonly string[] CreatureNeeds = { "I am hungry", "I am thirsty", "Look after me", "I feel weak" };
     public const string NeedSeparator = ", ";
 }
