@@ -36,6 +36,14 @@ for image in images:
         size = struct.unpack(">II", head[16:24])
         expect(head[:8] == b"\x89PNG\r\n\x1a\n" and size == (image["width"] * int(scale), image["height"] * int(scale)),
                path + ": a PNG of the manifest's size at scale " + scale)
+starts = manifest.get("startImages", [])
+expect("start/default" in [i["name"] for i in starts], "a default start image")
+for image in starts:
+    path = os.path.join(folder, "images", image["name"].replace("/", "-") + ".png")
+    with open(path, "rb") as f:
+        head = f.read(24)
+    expect(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (image["width"], image["height"]),
+           path + ": a PNG of the start image's size")
 sounds = manifest["sounds"]
 expect({s["id"] for s in sounds} == SOUND_IDS and len(sounds) == 48, "the 48 registered sound ids")
 for sound in sounds:

@@ -251,8 +251,8 @@ def main(argv):
     shared = files[SHARED]["objects"]
     container = []
     # One line per resource for the tests that load them by name:
-    # "font NAME", "image NAME WIDTH HEIGHT", "sound NAME SECONDS" or
-    # "table NAME BYTES".
+    # "font NAME", "image NAME WIDTH HEIGHT", "texture NAME WIDTH HEIGHT",
+    # "sound NAME SECONDS" or "table NAME BYTES".
     listing = []
     names = set()
     next_id = [FIRST_ASSET_ID]
@@ -303,6 +303,20 @@ def main(argv):
             listing.append("image %s %d %d" % (folder + name, width * factor, height * factor))
             add(folder + name, {"class": "TextAsset", "source": os.path.abspath(path),
                                 "fields": {"m_Name": name}})
+
+    # The start screen's images, textures stretched over the screen: one per
+    # screen size it asks for (either way round) and the default.
+    for i, image in enumerate(manifest.get("startImages", [])):
+        where = "start image %d" % i
+        name = checked(image, "name", str, where)
+        width, height = checked(image, "width", int, where), checked(image, "height", int, where)
+        if not 0 < width <= 2048 or not 0 < height <= 2048:
+            fail("%s: a start image is 1 to 2048 pixels wide and high." % where)
+        path = os.path.join(out, "images", name.replace("/", "-") + ".png")
+        placeholder_image(path, name, width, height, 0)
+        listing.append("texture %s %d %d" % (name, width, height))
+        add(name, {"class": "Texture2D", "source": os.path.abspath(path),
+                   "fields": {"m_Name": os.path.basename(name)}})
 
     for i, sound in enumerate(manifest.get("sounds", [])):
         where = "sound %d" % i

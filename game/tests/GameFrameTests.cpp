@@ -245,6 +245,45 @@ INSTANTIATE_TEST_SUITE_P(game_arrival, ArrivalFrame, ::testing::ValuesIn(kMapRun
 
 namespace
 {
+// The start screen on the game's own data folder, at the player's own size
+// and on a small screen: a start image of that size, not the white screen.
+struct StartRun
+{
+    const char* name;
+    int width, height;
+};
+
+const StartRun kStartRuns[] = {{"large", 0, 0}, {"small", 480, 320}};
+
+class StartFrame : public ::testing::TestWithParam<StartRun>
+{
+};
+
+TEST_P(StartFrame, TheStartImageOfTheScreenSizeIsDrawn)
+{
+    const StartRun& run = GetParam();
+    std::string arguments;
+    if (run.width > 0)
+    {
+        const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/start-" + run.name + ".cfg";
+        std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
+        arguments = " --platform-config '" + config + "'";
+    }
+    const CapturedFrame& frame =
+        CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_DATA_FOLDER, KAVRA_GAME_FRAME_WORK_DIR,
+                           std::string("game-start-") + run.name, "ES3", nullptr, "", arguments);
+    EXPECT_EQ(std::string::npos, frame.log.find("no start image")) << frame.log;
+    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+    ExpectFrameMatchesGolden(frame,
+                             std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-start-" + run.name + "-golden.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(game_start, StartFrame, ::testing::ValuesIn(kStartRuns),
+                         [](const ::testing::TestParamInfo<StartRun>& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace
+{
 // The hub on its widened map with plots in every state, its shop and its
 // machine's jobs over it, drawn by the player (KAVRA_HUB_CHECK names the case).
 struct HubRun

@@ -68,6 +68,7 @@
 #include "Runtime/meshes/lighting/RenderSettings.h"
 #include "Runtime/meshes/Renderer.h"
 #include "Runtime/graphics/Sprite.h"
+#include "Runtime/graphics/ImageCoding.h"
 #include "Runtime/meshes/LineRenderer.h"
 #include "Runtime/meshes/SkinnedMeshRenderer.h"
 #include "Runtime/meshes/SpriteRenderer.h"
@@ -219,6 +220,7 @@ struct PendingObject
     const json* fields;
     json ownFields = json();     // the fields as filled, when the builder changed them
     const json* image = nullptr; // a generated texture's description
+    std::string png;             // a texture's PNG file, decoded once its fields are read
 };
 
 // A script component whose description reader waits for its script fields.
@@ -744,16 +746,19 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             }
             object->ResetToDefaults();
             // A text asset's script may come from a file beside the description
-            // (shader sources are kept as files, not JSON strings).
+            // (shader sources are kept as files, not JSON strings); a
+            // texture's pixels from a PNG file.
+            std::string texturePNG;
             if (entry.contains("source"))
             {
                 std::string text;
                 const bool isFont = classID == Font::GetClassIDStatic();
                 const bool isClip = classID == AudioClip::GetClassIDStatic();
-                if (!(ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || isFont || isClip) ||
+                const bool isTexture = classID == Texture2D::GetClassIDStatic();
+                if (!(ClassDerivesFrom(classID, TextAsset::GetClassIDStatic()) || isFont || isClip || isTexture) ||
                     !entry["source"].is_string())
                 {
-                    fail(name + ": \"source\" needs a text asset, a font or an audio clip and a file path.");
+                    fail(name + ": \"source\" needs a text asset, a font, an audio clip or a texture and a file path.");
                 }
                 else if (!ReadSourceFile(fs::path(descriptionPath).parent_path() / entry["source"].get<std::string>(),
                                          text))
@@ -772,6 +777,12 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
                     EngineString error;
                     if (!ImportDynamicFont(*static_cast<Font*>(object), text.data(), text.size(), fontSize, &error))
                         fail(name + ": the font " + entry["source"].get<std::string>() + ": " + error.c_str());
+                }
+                else if (isTexture)
+                {
+                    if (text.empty())
+                        fail(name + ": the image " + entry["source"].get<std::string>() + " is empty.");
+                    texturePNG = std::move(text);
                 }
                 else if (isClip)
                 {
@@ -810,6 +821,7 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             pending.push_back({name, localID, object, entry.contains("fields") ? &entry["fields"] : &kNoFields});
             if (entry.contains("image"))
                 pending.back().image = &entry["image"];
+            pending.back().png = std::move(texturePNG);
         }
     }
 
@@ -874,6 +886,13 @@ bool BuildDataFolder(const std::string& descriptionPath, const std::string& outp
             std::string error;
             if (!BuildTextureFromDescription(*texture, *p.image, error))
                 fail(p.file + " #" + std::to_string(p.localID) + " Texture2D: " + error + ".");
+        }
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(p.object); texture && !p.png.empty())
+        {
+            uint8_t* unused = nullptr;
+            if (!LoadPNGIntoTexture(*texture, reinterpret_cast<const uint8_t*>(p.png.data()), p.png.size(), false,
+                                    &unused))
+                fail(p.file + " #" + std::to_string(p.localID) + " Texture2D: its source is not a PNG that decodes.");
         }
         if (meshCompression >= 0)
         {
