@@ -12,45 +12,12 @@ namespace MapEntryScenario
 // A question of four answers, the shop for another player and the
 // two-participant scene with the local player as the first participant.
 [TestFixture]
-public class ShopsAndSequence
+public class ShopsAndSequence : DoubleScenarioFixture
 {
-    const int WaitMillis = 10000;
     const int Self = 5, Partner = 9, Host = MapScreen.HostId;
 
-    ServerConnection connection;
-
-    [SetUp]
-    public void Begin()
-    {
-        if (Environment.GetEnvironmentVariable("KAVRA_GAME_SCENARIO") == null)
-            Assert.Ignore("Runs under the game server double.");
-        connection = ServerConnection.GetInstance();
-        connection.Close();
-        new TextTables();
-        ServerConnection.connectTimeoutMillis = 5000;
-        ServerConnection.keyReplyTimeoutMillis = 5000;
-    }
-
     [TearDown]
-    public void End()
-    {
-        if (connection != null)
-            connection.Close();
-        ServerConnection.connectTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
-        ServerConnection.keyReplyTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
-        GameMath.Generator = new GameRandom();
-    }
-
-    static void WaitFor(Func<bool> condition, string what)
-    {
-        var deadline = DateTime.UtcNow.AddMilliseconds(WaitMillis);
-        while (!condition())
-        {
-            Assert.Less(DateTime.UtcNow, deadline, "timed out waiting for " + what);
-            Thread.Sleep(5);
-            ServerConnection.DrainReceived();
-        }
-    }
+    public void ForgetTheScript() { GameMath.Generator = new GameRandom(); }
 
     void Written() { WaitFor(() => ServerConnection.sender.Count == 0, "the requests to be written"); }
 

@@ -9,12 +9,56 @@ using System.Threading;
 using KavraTest;
 using NUnit.Framework;
 
-[TestFixture]
-public partial class ServerScenarioTests
+// What every fixture played against the double starts from: the game's
+// connection with short time-outs and the first text set, and a wait that
+// drains the received messages as the host does once a frame.
+public abstract class DoubleScenarioFixture
 {
-    const int WaitMillis = 10000;
-    const int ShortTimeoutMillis = 5000;
+    protected const int WaitMillis = 10000;
+    protected const int ShortTimeoutMillis = 5000;
 
+    protected ServerConnection connection;
+
+    [SetUp]
+    public void Begin()
+    {
+        if (Environment.GetEnvironmentVariable("KAVRA_GAME_SCENARIO") == null)
+            Assert.Ignore("Runs under the game server double.");
+        connection = ServerConnection.GetInstance();
+        connection.Close();
+        // The first text set, as the canvas applies it at start-up.
+        new TextTables();
+        // Short time-outs: no scenario waits on the 30-second defaults.
+        ServerConnection.connectTimeoutMillis = ShortTimeoutMillis;
+        ServerConnection.keyReplyTimeoutMillis = ShortTimeoutMillis;
+    }
+
+    [TearDown]
+    public void End()
+    {
+        if (connection != null)
+            connection.Close();
+        ServerConnection.connectTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
+        ServerConnection.keyReplyTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
+    }
+
+    // Waits on the main thread, draining the received messages as the host
+    // does once a frame.
+    protected static void WaitFor(Func<bool> condition, string what)
+    {
+        var deadline = DateTime.UtcNow.AddMilliseconds(WaitMillis);
+        while (!condition())
+        {
+            Assert.Less(DateTime.UtcNow, deadline, "timed out waiting for " + what);
+            Thread.Sleep(5);
+            ServerConnection.DrainReceived();
+        }
+    }
+}
+
+[TestFixture]
+public partial class ServerScenarioTests : DoubleScenarioFixture
+{
     class Recorder : ConnectionListener
     {
         readonly List<string> events = new List<string>();
@@ -43,44 +87,6 @@ public partial class ServerScenarioTests
         public bool Heard(string name)
         {
             return Events.Contains(name);
-        }
-    }
-
-    ServerConnection connection;
-
-    [SetUp]
-    public void Begin()
-    {
-        if (Environment.GetEnvironmentVariable("KAVRA_GAME_SCENARIO") == null)
-            Assert.Ignore("Runs under the game server double.");
-        connection = ServerConnection.GetInstance();
-        connection.Close();
-        // The first text set, as the canvas applies it at start-up.
-        new TextTables();
-        // Short time-outs: no scenario waits on the 30-second defaults.
-        ServerConnection.connectTimeoutMillis = ShortTimeoutMillis;
-        ServerConnection.keyReplyTimeoutMillis = ShortTimeoutMillis;
-    }
-
-    [TearDown]
-    public void End()
-    {
-        if (connection != null)
-            connection.Close();
-        ServerConnection.connectTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
-        ServerConnection.keyReplyTimeoutMillis = ServerConnection.DefaultConnectTimeoutMillis;
-    }
-
-    // Waits on the main thread, draining the received messages as the host
-    // does once a frame.
-    static void WaitFor(Func<bool> condition, string what)
-    {
-        var deadline = DateTime.UtcNow.AddMilliseconds(WaitMillis);
-        while (!condition())
-        {
-            Assert.Less(DateTime.UtcNow, deadline, "timed out waiting for " + what);
-            Thread.Sleep(5);
-            ServerConnection.DrainReceived();
         }
     }
 

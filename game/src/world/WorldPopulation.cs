@@ -36,6 +36,9 @@ public partial class WorldController
             }
         if (GroundTiles != null && TileCodes != null && TileCodes.Length == GroundTiles.Length)
         {
+            // Only the arena has seats; a scene elsewhere seats nobody.
+            if (m != ArenaMap)
+                MapScreen.seatPoints = null;
             try
             {
                 if (m == ArenaMap)
