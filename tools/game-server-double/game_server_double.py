@@ -719,6 +719,24 @@ def scenario_player_hub(server):
     expect_hello(peer)
     # The player's check has not logged in: its own id is 0.
     hub_sync(peer, 0)
+    return peer
+
+
+def scenario_player_hub_buy(server):
+    # As player_hub; then 3 of the crop with key 7 bought at its first price
+    # from the shop: request 62 [key, quantity, price kind], answered with the
+    # item, its count and the player's new amounts.
+    peer = scenario_player_hub(server)
+    # The shop's icons ask for their images (82 and -80, left unanswered) first.
+    while True:
+        command, payload, _ = peer.read_frame()
+        if command not in (82, -80):
+            break
+    if (command, payload) != (62, struct.pack(">hbb", 7, 3, 1)):
+        raise Mismatch("%s: expected cmd 62 [00 07 03 01], got cmd %d [%s]" % (peer.name, command, hexbytes(payload)))
+    peer.send_frame(62, struct.pack(">hbibiii", 7, 3, 0, 0, 4000, 6, 7))
+
+
 # ---- the game hall: rooms, tables and a table ----
 
 HALL_ROOM = 10
@@ -1190,6 +1208,7 @@ SCENARIOS = {
     "hub_sync": scenario_hub_sync,
     "hub_plant": scenario_hub_plant,
     "player_hub": scenario_player_hub,
+    "player_hub_buy": scenario_player_hub_buy,
     "lists": scenario_lists,
     "login_catalogue_feature9": scenario_login_catalogue_feature9,
     "player_drop400": scenario_player_drop400,
