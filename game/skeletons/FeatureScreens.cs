@@ -53,14 +53,8 @@ public partial class RoomScreen
 
 public partial class MapScreen
 {
-    public void AddPlayer(PlayerCharacter record)
-    {
-        CallJournal.Record("MapScreen.AddPlayer", record.id, record.name, record.items.Size(), record.x, record.y,
-                           record.condition);
-    }
     public void RemovePlayer(int id) { CallJournal.Record("MapScreen.RemovePlayer", id); }
     public void OnCommand57(int id, sbyte b) { CallJournal.Record("MapScreen.OnCommand57", id, b); }
     public void OnCommand60(int[] values) { CallJournal.Record("MapScreen.OnCommand60", values); }
-    public void OnCommandMinus68(sbyte a, int b) { CallJournal.Record("MapScreen.OnCommandMinus68", a, b); }
 }
 

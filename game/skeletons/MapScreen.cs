@@ -26,9 +26,6 @@ public partial class MapScreen
     // The byte the icon picker sends with its choice.
     public static sbyte targetByte;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
-    public void ConfirmLogOut() { CallJournal.Record("MapScreen.ConfirmLogOut"); }
-    public void OpenPasswordDialog() { CallJournal.Record("MapScreen.OpenPasswordDialog"); }
-    public void LogOut() { CallJournal.Record("MapScreen.LogOut"); }
     public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     // Back into the world's current map, until the map screen is built.

@@ -61,12 +61,4 @@ public partial class RoomScreen
     public static void ReportState(sbyte state) { CallJournal.Record("RoomScreen.ReportState", state); }
 }
 
-public class ActionMenuView : JournaledScreen
-{
-    // Where the command strip opens (none: above the player).
-    public static MapPoint anchorPoint;
-    static ActionMenuView singleton;
-    public static ActionMenuView GetInstance() { return singleton ?? (singleton = new ActionMenuView()); }
-    public void Rebuild() { CallJournal.Record("ActionMenuView.Rebuild"); }
-}
 

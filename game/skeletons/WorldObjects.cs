@@ -33,10 +33,6 @@ public class MapLabel : MapMarker
 public partial class MapScreen
 {
     public const string OffersTitle = "Offers";
-    public void OpenWorldMap() { CallJournal.Record("MapScreen.OpenWorldMap"); }
-    public void RequestShop(int kind) { CallJournal.Record("MapScreen.RequestShop", kind); }
-    public void RequestList(int kind) { CallJournal.Record("MapScreen.RequestList", kind); }
-    public void RequestReturn(int value) { CallJournal.Record("MapScreen.RequestReturn", value); }
 }
 
 public partial class HubScreen

@@ -147,6 +147,7 @@ public partial class GameCanvas
         NumberPickerPopup.ResetStatics();
         CommandPopupList.ResetStatics();
         RoomScreen.ResetStatics();
+        ActionMenuView.ResetStatics();
         RichMessageOverlay.Clear();
         WheelScreen.ResetStatics();
         GuideOverlay.ResetStatics();

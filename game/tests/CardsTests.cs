@@ -239,8 +239,14 @@ public class CardsTests : GameFixture
         yield return On(market, "-73", -73, P().S(6).I(2).B(1).B(2), "RoomScreen.OnTileSet([2], 6)");
 
         WorldHandler world = WorldHandler.GetInstance();
-        yield return On(world, "51 a player comes", 51, P().I(5).T("amy").B(2).S(10).S(11).S(30).S(40).B(1).B(20).S(7).S(8),
-                        "MapScreen.AddPlayer(5, \"amy\", 2, 30, 40, 80)");
+        yield return On(world, "51 a player comes", 51, P().I(5).T("amy").B(2).S(10).S(11).S(30).S(40).B(1).B(20).S(7).S(8))
+            .With(() => {}, () => {
+                PlayerCharacter amy = WorldController.FindPlayerById(5);
+                Assert.IsNotNull(amy, "on the map");
+                Assert.AreEqual(new[] { 2, 80, 1 }, new[] { amy.items.Size(), amy.condition, (int)amy.placedFlag });
+                Assert.AreEqual(new[] { GameSetup.player.X, GameSetup.player.Y }, new[] { amy.X, amy.Y },
+                                "where the local player stands until it moves");
+            });
         yield return On(world, "59 with a text", 59, P().I(1).I(2).S(-1).T("t"), "PopupView.ShowOne(\"t\", \"OK\")");
         // Encounters of players not on the map change nothing.
         yield return On(world, "59 with a short", 59, P().I(1).I(2).S(3).S(4));

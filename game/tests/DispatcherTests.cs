@@ -106,9 +106,14 @@ public class DispatcherTests : GameFixture
         r.setup = () => found = Known(5);
         r.check = () => Assert.AreEqual(77, found.Amounts[3]);
         yield return r;
-        r = R(-101, P().B(1).S(3).T("n").S(4).B(2), "ActionMenuView.Rebuild()", "Test.Handle(-101)");
-        r.setup = () => GameCanvas.world.selectedObject = true;
+        r = R(-101, P().B(1).S(3).T("n").S(4).B(2), "Test.Handle(-101)");
+        r.setup = () => {
+            GameCanvas.world.selectedObject = true;
+            MapScreen.selectedPlayer = Known(6);
+        };
         r.check = () => {
+            Assert.AreSame(ActionMenuView.GetInstance(), GameCanvas.currentScreen, "the chosen player's actions");
+            Assert.AreEqual(8, ActionMenuView.GetInstance().items.Size());
             Assert.AreEqual(1, MapScreen.secondNotices.Size());
             Assert.AreEqual(2, ((NoticeEntry)MapScreen.secondNotices.ElementAt(0)).tag);
         };

@@ -177,7 +177,9 @@ public class GameWindowsTests : GameFixture
         Assert.IsNull(GameCanvas.activeDialog, "-1 closes");
         popup.ShowOne("x", new Command("Bye", -2));
         popup.HandleCommand(popup.middleCommand);
-        Assert.Contains("MapScreen.ConfirmLogOut()", CallJournal.Entries());
+        Assert.IsTrue(CallJournal.Entries().Any(e => e.StartsWith("PopupView.ShowTwo(\"" + TextTables.logOutQuestion +
+                                                                   "\", \"" + MapScreen.LogOutCaption + "\"")),
+                      "the log-out question");
         popup.OnCommandId(7);
         CollectionAssert.AreEqual(new[] { 7 }, screen.ids);
     }

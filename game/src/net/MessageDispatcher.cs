@@ -778,7 +778,7 @@ public class MessageDispatcher : ConnectionListener
             if (IsCurrent(ListScreen.Existing()))
                 GameCanvas.currentScreen.OnPanelClosed();
             if (GameCanvas.world != null && GameCanvas.world.HasSelectedObject())
-                ActionMenuView.GetInstance().Rebuild();
+                ActionMenuView.GetInstance().OpenTargetMenu();
         });
     }
 

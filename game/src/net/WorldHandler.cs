@@ -255,7 +255,7 @@ public class WorldHandler : FeatureHandler
             case -68:
             {
                 sbyte a = r.Byte();
-                map.OnCommandMinus68(a, r.Int());
+                map.OfferFollowUp(a, r.Int());
                 break;
             }
             case -69: GameCanvas.ShowMessageWithAction(TextTables.marketOpenText, new EnterMarketAction()); break;

@@ -13,6 +13,11 @@ public partial class PlayerCharacter
     public readonly short[] boardValues = new short[7];
     public sbyte boardByteA, boardByteB;
 
+    // The pose the player shows (a gesture), the pose drawn and frames since it changed.
+    public short Pose, ShownPose, PoseTimer;
+    // Set while the action menu is open about this player.
+    public bool menuHighlight;
+
     public short BoardValue(int number) { return boardValues[number - 1]; }
     public void SetBoardValue(int number, int value) { boardValues[number - 1] = (short)value; }
 }

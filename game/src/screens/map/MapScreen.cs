@@ -186,6 +186,9 @@ public partial class MapScreen : ViewBase
     {
         if (GameSetup.gameState == 8 || sequenceActive)
             return;
+        PlayerCharacter me = GameSetup.player;
+        me.TargetX = x;
+        me.TargetY = y;
         FeatureServiceD.Request54((short)x, (short)y, facing);
     }
 

@@ -205,3 +205,127 @@ public partial class MapScreen
                                   new TargetPurchaseAction(entry, 2), null);
     }
 }
+
+// A quick action of the map's quick menu: the local player does it unless
+// it is busy with another (action state 2).
+public class QuickAction : ActionCallback
+{
+    public const sbyte BusyState = 2;
+    public readonly sbyte code;
+
+    public QuickAction(sbyte code) { this.code = code; }
+
+    public void Run()
+    {
+        if (GameSetup.player.State != BusyState)
+            MapScreen.PerformAction(code);
+    }
+}
+
+// A gesture: the first one is always the plain pose 4.
+public class GestureAction : ActionCallback
+{
+    public const int FirstGesturePose = 4;
+    public readonly int index;
+    public readonly sbyte code;
+
+    public GestureAction(int index, sbyte code)
+    {
+        this.index = index;
+        this.code = code;
+    }
+
+    public void Run() { MapScreen.SetPose(index == 0 ? FirstGesturePose : code); }
+}
+
+// Sends an interaction code about the selected player (when it is not
+// always sent, only while the world waits for no target) and leaves the list.
+public class InteractionAction : ActionCallback
+{
+    public readonly int always;
+    public readonly short code;
+
+    public InteractionAction(int always, short code)
+    {
+        this.always = always;
+        this.code = code;
+    }
+
+    public void Run()
+    {
+        if (always != 0 || WorldController.PendingTarget == -1)
+            MapScreen.SendInteraction(code);
+        ListScreen list = ListScreen.Existing();
+        if (list != null && GameCanvas.currentScreen == list)
+            list.Close();
+    }
+}
+
+// The password dialog's command: a valid form sends the old and the new
+// password and closes the dialog.
+public class PasswordChangeAction : ActionCallback
+{
+    public readonly TextField[] fields;
+
+    public PasswordChangeAction(TextField[] fields) { this.fields = fields; }
+
+    public void Run()
+    {
+        if (!MapScreen.ValidatePasswordFields(fields))
+            return;
+        RequestService.GetInstance().RequestMinus62(fields[0].GetText(), fields[1].GetText());
+        GameCanvas.ShowWaitingDefault();
+        FormOverlay.GetInstance();
+        GameCanvas.fullScreenView = null;
+    }
+}
+
+// A quick action's row: its icon from the two-column action sheet.
+public class QuickActionListItem : Command
+{
+    public readonly int frame;
+
+    public QuickActionListItem(string caption, ActionCallback action, int frame) : base(caption, action)
+    {
+        this.frame = frame;
+    }
+
+    public override void DrawIcon(Graphics2D g, int x, int y)
+    {
+        SpriteSheet sheet = CommandMenuWindow.iconSheet;
+        if (sheet == null || sheet.rows <= 0)
+            return;
+        int perColumn = sheet.rows;
+        int column = frame >= perColumn ? 1 : 0;
+        sheet.DrawFrameColumn(column, frame % perColumn, x, y, 3, g);
+    }
+}
+
+// A gesture's row: the player figure with the gesture's entry over it.
+public class GestureListItem : Command
+{
+    public readonly sbyte entryId;
+
+    public GestureListItem(string caption, ActionCallback action, sbyte entryId) : base(caption, action)
+    {
+        this.entryId = entryId;
+    }
+
+    public override void DrawIcon(Graphics2D g, int x, int y)
+    {
+        int s = ViewRoot.Scale;
+        foreach (short id in new short[] { 0, entryId })
+        {
+            ObjectTemplate entry = ObjectTemplate.Find(id);
+            if (entry != null)
+                entry.DrawImage(g, x + 2, y + 21 + (s - 1) * 20, 0);
+        }
+    }
+}
+
+public partial class WorldController
+{
+    // A target the world still waits for (-1 none); while one is pending a
+    // list's interaction is sent only when it is always sent.
+    public static sbyte PendingTarget = -1;
+}

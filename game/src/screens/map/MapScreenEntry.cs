@@ -26,6 +26,7 @@ public partial class MapScreen
         }
         GameCanvas.pointerDown = false;
         GameCanvas.ClearPressedKeys();
+        LeaveTouchLayout();
         currentMap = map;
         currentZone = zone;
         selectedPlayer = null;
@@ -64,21 +65,10 @@ public partial class MapScreen
             WorldController.PendingTravelA = WorldController.PendingTravelB = -1;
             SendPosition(me.X, me.Y, me.Facing);
         }
-        if (actors != null)
-            foreach (object each in actors)
-            {
-                var player = each as PlayerCharacter;
-                if (player == null || player.Kind != MapObject.KindPlayer)
-                    continue;
-                player.TargetX = player.X;
-                player.TargetY = player.Y;
-                player.FinalFacing = player.Facing;
-                player.SortInnerList();
-                if (player.Id != me.Id)
-                    WorldController.AddObject(player);
-            }
+        PlaceActors(actors);
         me.Y += 1;
         SendOwnPosition();
+        SetPose(me.Pose);
         if (GameCanvas.layoutMode == 0)
             leftCommand = menuCommand;
         selectedPlayer = null;
@@ -94,5 +84,42 @@ public partial class MapScreen
         }
         if (GameCanvas.popup != null)
             GameCanvas.EndWaiting();
+    }
+
+    // The reply's players (the local player is listed already) and the
+    // map's fixed characters at their homes; other kinds are not shown.
+    static void PlaceActors(ArrayList actors)
+    {
+        if (actors == null)
+            return;
+        PlayerCharacter me = GameSetup.player;
+        foreach (object each in actors)
+        {
+            var prop = each as MapProp;
+            if (prop != null)
+            {
+                var character = new FixedCharacter(prop.look, prop.kind, prop.id);
+                character.Place(FixedCharacter.NoOwner, null, prop.x, prop.y);
+                WorldController.ObjectList.AddElement(character);
+                continue;
+            }
+            var fixedOne = each as FixedCharacter;
+            if (fixedOne != null)
+            {
+                fixedOne.homeX = fixedOne.X;
+                fixedOne.homeY = fixedOne.Y;
+                WorldController.ObjectList.AddElement(fixedOne);
+                continue;
+            }
+            var player = each as PlayerCharacter;
+            if (player == null || player.Kind != MapObject.KindPlayer)
+                continue;
+            player.TargetX = player.X;
+            player.TargetY = player.Y;
+            player.FinalFacing = player.Facing;
+            player.SortInnerList();
+            if (player.Id != me.Id)
+                WorldController.AddObject(player);
+        }
     }
 }

@@ -65,6 +65,12 @@ public partial class MapScreen
     public void SetSharedItems(ArrayList items)
     {
         GameSetup.sharedItems = items;
+        if (ActionMenuView.itemScreenPending)
+        {
+            ActionMenuView.itemScreenPending = false;
+            ActionMenuView.ShowItemScreen();
+            return;
+        }
         ShowItemLists();
     }
 

@@ -67,10 +67,4 @@ public partial class MapScreen
         string name = m >= 0 && m < WorldPlaceNames.Length ? WorldPlaceNames[m] : "";
         GameCanvas.ShowWaiting(TravelText + name + TravelSuffix);
     }
-
-    public override void OnListenerCommand(sbyte id, sbyte subId)
-    {
-        if (id == PlaceCommandId)
-            RequestWorldMapPlace();
-    }
 }
