@@ -82,20 +82,6 @@ public class LogOutAction : ActionCallback
 }
 
 // The list actions the map screen's commands own, until they are built.
-public class InteractionAction : ActionCallback
-{
-    public readonly int always;
-    public readonly short code;
-
-    public InteractionAction(int always, short code)
-    {
-        this.always = always;
-        this.code = code;
-    }
-
-    public void Run() { CallJournal.Record("InteractionAction.Run", always, code); }
-}
-
 public class EntryScreenAction : ActionCallback
 {
     public readonly short entryId;
@@ -103,13 +89,4 @@ public class EntryScreenAction : ActionCallback
     public EntryScreenAction(short entryId) { this.entryId = entryId; }
 
     public void Run() { CallJournal.Record("EntryScreenAction.Run", entryId); }
-}
-
-public class LeavePromptAction : ActionCallback
-{
-    public readonly OfferRecord offer;
-
-    public LeavePromptAction(OfferRecord offer) { this.offer = offer; }
-
-    public void Run() { CallJournal.Record("LeavePromptAction.Run", offer.id); }
 }

@@ -147,6 +147,16 @@ public class PlayerRequestDeclineAction : ActionCallback
     public void Run() { RequestService.GetInstance().RequestMinus19(request.id, false); }
 }
 
+// Asks whether to leave an offer's group.
+public class LeavePromptAction : ActionCallback
+{
+    public readonly OfferRecord offer;
+
+    public LeavePromptAction(OfferRecord offer) { this.offer = offer; }
+
+    public void Run() { MapScreen.GetInstance().ShowLeaveConfirm(offer.id); }
+}
+
 // Leaves an offer's group once confirmed.
 public class LeaveConfirmAction : ActionCallback
 {
