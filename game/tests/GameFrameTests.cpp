@@ -8,6 +8,20 @@
 
 namespace
 {
+// The player's arguments for a screen of width x height, through a platform
+// configuration named after the run; none for the player's own size (0).
+std::string ScreenSizeArguments(const std::string& run, int width, int height)
+{
+    if (width <= 0)
+        return "";
+    const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/" + run + ".cfg";
+    std::ofstream(config) << "screen_width = " << width << "\nscreen_height = " << height << "\n";
+    return " --platform-config '" + config + "'";
+}
+} // namespace
+
+namespace
+{
 // The ES 3.0 device, or ES 2.0 on a system version too old for ES 3.0.
 const char* const kSystemVersions[] = {nullptr, "6.1"};
 
@@ -80,13 +94,7 @@ protected:
     const CapturedFrame& Frame()
     {
         const ProfileRun& run = GetParam();
-        std::string arguments;
-        if (run.width > 0)
-        {
-            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/profile-" + run.name + ".cfg";
-            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
-            arguments = " --platform-config '" + config + "'";
-        }
+        const std::string arguments = ScreenSizeArguments("profile-" + std::string(run.name), run.width, run.height);
         return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_PROFILE_DATA, KAVRA_GAME_FRAME_WORK_DIR,
                                   std::string("game-profile-") + run.name, "ES3", nullptr, "", arguments);
     }
@@ -131,13 +139,7 @@ protected:
     const CapturedFrame& Frame()
     {
         const HallRun& run = GetParam();
-        std::string arguments;
-        if (run.width > 0)
-        {
-            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/hall-" + run.name + ".cfg";
-            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
-            arguments = " --platform-config '" + config + "'";
-        }
+        const std::string arguments = ScreenSizeArguments("hall-" + std::string(run.name), run.width, run.height);
         return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_HALL_DATA, KAVRA_GAME_FRAME_WORK_DIR,
                                   std::string("game-hall-") + run.name, "ES3", nullptr,
                                   std::string("KAVRA_HALL_CHECK=") + run.screen + " ", arguments);
@@ -177,68 +179,37 @@ const MapRun kMapRuns[] = {{"large", 2, 0, 0}, {"small", 1, 480, 320}};
 class MapFrame : public ::testing::TestWithParam<MapRun>
 {
 protected:
-    const CapturedFrame& Frame()
+    // One run of the world check per case ("map", "arrival") and screen,
+    // its frame checked against game-<case>-<run>-golden.png.
+    void ExpectDrawn(const std::string& kind, const std::string& environment, const std::string& logLine)
     {
         const MapRun& run = GetParam();
-        std::string arguments;
-        if (run.width > 0)
-        {
-            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/map-" + run.name + ".cfg";
-            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
-            arguments = " --platform-config '" + config + "'";
-        }
-        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_WORLD_DATA, KAVRA_GAME_FRAME_WORK_DIR,
-                                  std::string("game-map-") + run.name, "ES3", nullptr, "", arguments);
+        const std::string arguments = ScreenSizeArguments(kind + "-" + run.name, run.width, run.height);
+        const CapturedFrame& frame =
+            CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_WORLD_DATA, KAVRA_GAME_FRAME_WORK_DIR,
+                               "game-" + kind + "-" + run.name, "ES3", nullptr, environment, arguments);
+        EXPECT_NE(std::string::npos, frame.log.find(logLine)) << frame.log;
+        EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
+        EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
+        ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-" + kind + "-" + run.name +
+                                            "-golden.png");
     }
 };
 
 TEST_P(MapFrame, TheMapScreenDrawsTheGeneratedMap)
 {
-    const CapturedFrame& frame = Frame();
-    EXPECT_NE(std::string::npos,
-              frame.log.find("GameWorldCheck: map 3 is 16 x 8 tiles at scale " + std::to_string(GetParam().scale)))
-        << frame.log;
-    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
-    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
-    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-map-" + GetParam().name +
-                                        "-golden.png");
+    ExpectDrawn("map", "", "GameWorldCheck: map 3 is 16 x 8 tiles at scale " + std::to_string(GetParam().scale));
 }
-
-INSTANTIATE_TEST_SUITE_P(game_map, MapFrame, ::testing::ValuesIn(kMapRuns),
-                         [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
 
 // Map 1's first entry plays the vehicle scene at its exit; the frame shows it
 // 24 ticks in, the vehicle slowing down near the exit, the player inside.
-class ArrivalFrame : public ::testing::TestWithParam<MapRun>
+TEST_P(MapFrame, TheArrivalDrawsTheVehicleNearTheExit)
 {
-protected:
-    const CapturedFrame& Frame()
-    {
-        const MapRun& run = GetParam();
-        std::string arguments;
-        if (run.width > 0)
-        {
-            const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/arrival-" + run.name + ".cfg";
-            std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
-            arguments = " --platform-config '" + config + "'";
-        }
-        return CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_WORLD_DATA, KAVRA_GAME_FRAME_WORK_DIR,
-                                  std::string("game-arrival-") + run.name, "ES3", nullptr,
-                                  "KAVRA_WORLD_CHECK_MAP=1 KAVRA_WORLD_CHECK_TICKS=24 ", arguments);
-    }
-};
-
-TEST_P(ArrivalFrame, TheVehicleIsDrawnAtTheExit)
-{
-    const CapturedFrame& frame = Frame();
-    EXPECT_NE(std::string::npos, frame.log.find("GameWorldCheck: map 1 plays the arrival from 156,132")) << frame.log;
-    EXPECT_EQ(std::string::npos, frame.log.find("Exception")) << frame.log;
-    EXPECT_EQ(std::string::npos, frame.log.find("is missing")) << frame.log;
-    ExpectFrameMatchesGolden(frame, std::string(KAVRA_GAME_PROFILE_GOLDEN_DIR) + "/game-arrival-" + GetParam().name +
-                                        "-golden.png");
+    ExpectDrawn("arrival", "KAVRA_WORLD_CHECK_MAP=1 KAVRA_WORLD_CHECK_TICKS=24 ",
+                "GameWorldCheck: map 1 plays the arrival from 156,132");
 }
 
-INSTANTIATE_TEST_SUITE_P(game_arrival, ArrivalFrame, ::testing::ValuesIn(kMapRuns),
+INSTANTIATE_TEST_SUITE_P(game_map, MapFrame, ::testing::ValuesIn(kMapRuns),
                          [](const ::testing::TestParamInfo<MapRun>& info) { return std::string(info.param.name); });
 } // namespace
 #endif
@@ -262,13 +233,7 @@ class StartFrame : public ::testing::TestWithParam<StartRun>
 TEST_P(StartFrame, TheStartImageOfTheScreenSizeIsDrawn)
 {
     const StartRun& run = GetParam();
-    std::string arguments;
-    if (run.width > 0)
-    {
-        const std::string config = std::string(KAVRA_GAME_FRAME_WORK_DIR) + "/start-" + run.name + ".cfg";
-        std::ofstream(config) << "screen_width = " << run.width << "\nscreen_height = " << run.height << "\n";
-        arguments = " --platform-config '" + config + "'";
-    }
+    const std::string arguments = ScreenSizeArguments("start-" + std::string(run.name), run.width, run.height);
     const CapturedFrame& frame =
         CapturePlayerFrame(KAVRA_PLAYER_PATH, KAVRA_GAME_DATA_FOLDER, KAVRA_GAME_FRAME_WORK_DIR,
                            std::string("game-start-") + run.name, "ES3", nullptr, "", arguments);

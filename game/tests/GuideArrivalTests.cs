@@ -190,9 +190,7 @@ public class GuideArrivalTests : GameFixture
         for (int i = 0; i < 200 && ArrivalSequence.Active; i++)
             arrival.Update();
         Assert.IsFalse(ArrivalSequence.Active);
-        string[] sent = ServerConnection.sender.Snapshot().Select(m => m.command + ":" +
-                                                                       string.Join("", m.GetPayload().Select(b => ((byte)b).ToString("X2")).ToArray())).ToArray();
-        CollectionAssert.AreEqual(new[] { "-1:08" }, sent);
+        CollectionAssert.AreEqual(new[] { "-1:08" }, Sent());
         Assert.IsTrue(GameSetup.player.Hidden);
         Assert.AreSame(GameCanvas.popup, GameCanvas.activeDialog, "the waiting popup");
     }
