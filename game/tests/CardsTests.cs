@@ -235,7 +235,8 @@ public class CardsTests : GameFixture
         yield return On(market, "-67 kind 0", -67, P().B(0).S(4).B(5), "RoomScreen.OnRoomState(0, 5, 4, 0)");
         yield return On(market, "-67 seats", -67, P().B(1).S(2).I(7).B(1).I(8).B(2), "RoomScreen.OnRoomState(1, 0, 0, 2)",
                         "PopupView.ShowNone(\"Please wait\")");
-        yield return On(market, "-43", -43, P().S(1).T("apple").I(3).I(4), "RoomScreen.OnFloorOffers([1])");
+        yield return On(market, "-43", -43, P().S(1).T("apple").I(3).I(4), "RoomScreen.OnFloorOffers([1])",
+                        "CommandMenuWindow.Open(1, 0, 70, 70)");
         yield return On(market, "-73", -73, P().S(6).I(2).B(1).B(2), "RoomScreen.OnTileSet([2], 6)");
 
         WorldHandler world = WorldHandler.GetInstance();

@@ -1175,9 +1175,63 @@ def scenario_map_entry(server):
         part(server)
 
 
+ROOM_WIDTH, ROOM_HEIGHT = 8, 6
+
+
+def room_tile_set(side):
+    """Four frames stacked: two floors, a wall and the door frame."""
+    shades = [(150, 110, 70), (190, 150, 95), (90, 90, 120), (50, 40, 30)]
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    rows = b""
+    for y in range(4 * side):
+        r, g, b = shades[y // side]
+        edge = y % side == 0
+        rows += b"\x00" + b"".join(bytes([r // 2, g // 2, b // 2, 255]) if edge or x == 0 else bytes([r, g, b, 255])
+                                    for x in range(side))
+    header = struct.pack(">IIBBBBB", side, 4 * side, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+            chunk(b"IEND", b""))
+
+
+def scenario_player_room(server):
+    # The room in the player: after the hello the owner asks for the own
+    # room; a tile set for scale 2 (wall threshold 2) and an 8 x 6 room of
+    # the owner: a wall row, floor in two shades and two doors in the
+    # bottom row. The owner asks for the floor
+    # offers, paints one tile with a tap and asks its price (-46 flag 0);
+    # the double asks to confirm (status 0), the owner confirms (flag 1)
+    # and the double keeps it (status 1).
+    peer = handshake(server)
+    expect_hello(peer)
+    peer.expect_frame(-65, struct.pack(">i", 0))
+    frames = room_tile_set(48)
+    peer.send_frame(-73, struct.pack(">h", 2) + struct.pack(">i", len(frames)) + frames)
+    tiles = [2] * ROOM_WIDTH + [(x + y) % 2 for y in range(1, ROOM_HEIGHT) for x in range(ROOM_WIDTH)]
+    bottom = (ROOM_HEIGHT - 1) * ROOM_WIDTH
+    tiles[bottom + 3] = tiles[bottom + 4] = 3
+    peer.send_frame(-65, bytes([1]) + struct.pack(">i", 0) + struct.pack(">h", len(tiles)) + bytes(tiles) +
+                    bytes([ROOM_WIDTH]) + struct.pack(">h", 0) + bytes([0, 0, 0, 0]))
+    peer.expect_frame(-43, b"")
+    offers = b"".join(text("floor %d" % i) + struct.pack(">ii", 5, 60 * (i + 1)) for i in range(4))
+    peer.send_frame(-43, struct.pack(">h", 4) + offers)
+    # The doors carry the tile above them; the tap paints (2, 4) with 1.
+    for door in (3, 4):
+        tiles[bottom + door] = tiles[bottom + door - ROOM_WIDTH]
+    tiles[4 * ROOM_WIDTH + 2] = 1
+    body = struct.pack(">h", len(tiles)) + bytes(tiles) + struct.pack(">h", 0)
+    peer.expect_frame(-46, struct.pack(">h", 0) + body)
+    peer.send_frame(-46, struct.pack(">h", 0) + text("The new floor costs 5. Lay it?"))
+    peer.expect_frame(-46, struct.pack(">h", 1) + body)
+    peer.send_frame(-46, struct.pack(">h", 1) + text("The new floor is laid."))
+    peer.expect_end()
+
+
 SCENARIOS = {
     "map_entry": scenario_map_entry,
     "room_edit": scenario_room_edit,
+    "player_room": scenario_player_room,
     "payment": scenario_payment,
     "chaos": scenario_chaos,
     "play": scenario_play,

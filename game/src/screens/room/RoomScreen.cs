@@ -362,18 +362,28 @@ public partial class RoomScreen : ViewBase, TextReceiver
         CallJournal.Record("RoomScreen.OnFloorReply", status, text);
         GameCanvas.EndWaiting();
         if (status == 0)
+        {
+            GameCanvas.popup.ShowTwo(text, new Command(TextTables.roomFloorConfirmCaption, (sbyte)50),
+                                     new Command(TextTables.roomFloorCancelCaption, (sbyte)51));
             return;
+        }
+        GameCanvas.ShowMessage(text);
         if (status == 2 && savedTiles != null && WorldController.GroundTiles != null &&
             savedTiles.Length == WorldController.GroundTiles.Length)
             WorldController.GroundTiles = savedTiles;
         savedTiles = null;
         WorldHandler.Install();
+        PlayerCharacter me = GameSetup.player;
+        if (me != null && entrance != null)
+            me.SetPosition(entrance.x, entrance.y);
+        MapCamera.CenterOnTarget(roomNumber + 70);
     }
 
     public void OnFloorOffers(TextIntsRecord[] offers)
     {
         CallJournal.Record("RoomScreen.OnFloorOffers", (object)offers);
         floorOffers = offers;
+        ShowFloorOffers();
         GameCanvas.EndWaiting();
     }
 
