@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,13 +259,30 @@ struct CapturedLine
     int mode;
     int context;
 };
+// Lines arrive from every thread that logs (the game's connection threads
+// too), while the main thread reads and clears them: all under the lock.
+std::mutex g_CaptureMutex;
 std::vector<CapturedLine> g_Lines;
 std::string g_Console;
 bool g_Capturing = false;
 ScriptingGCHandle g_Listener = 0;
 
+std::vector<CapturedLine> CapturedLines()
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    return g_Lines;
+}
+
+void ClearCaptured()
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    g_Lines.clear();
+    g_Console.clear();
+}
+
 void CaptureLine(const LogEntry& entry, void*)
 {
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
     g_Lines.push_back({std::string(entry.message), entry.mode, entry.contextInstanceID});
 }
 
@@ -272,7 +290,10 @@ void CaptureLine(const LogEntry& entry, void*)
 void CaptureOutput(int level, std::string_view text)
 {
     if (level == 5)
+    {
+        std::lock_guard<std::mutex> lock(g_CaptureMutex);
         g_Console.append(text.data(), text.size());
+    }
     else
     {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -293,8 +314,7 @@ void CallListener(const LogEntry& entry, void*)
 
 void TestLog_Begin()
 {
-    g_Lines.clear();
-    g_Console.clear();
+    ClearCaptured();
     if (!g_Capturing)
     {
         AddLogListener(&CaptureLine, nullptr);
@@ -315,24 +335,33 @@ void TestLog_End()
 
 MonoString* TestLog_ConsoleText()
 {
-    return NewManagedString(g_Console.c_str());
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(g_CaptureMutex);
+        text = g_Console;
+    }
+    return NewManagedString(text.c_str());
 }
 
+// The arrays are filled from a copy taken once: a line logged meanwhile on
+// another thread must not write past the array's end.
 MonoArray* TestLog_Messages()
 {
-    MonoArray* array = NewManagedArray(mono_get_string_class(), sizeof(MonoObject*), int(g_Lines.size()));
-    for (size_t i = 0; i < g_Lines.size(); ++i)
+    const std::vector<CapturedLine> lines = CapturedLines();
+    MonoArray* array = NewManagedArray(mono_get_string_class(), sizeof(MonoObject*), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
         SetManagedArrayElementRef(array, int(i),
-                                  reinterpret_cast<MonoObject*>(NewManagedString(g_Lines[i].message.c_str())));
+                                  reinterpret_cast<MonoObject*>(NewManagedString(lines[i].message.c_str())));
     return array;
 }
 
 template<int CapturedLine::*Field>
 MonoArray* LineNumbers()
 {
-    MonoArray* array = NewManagedArray(mono_get_int32_class(), sizeof(int), int(g_Lines.size()));
-    for (size_t i = 0; i < g_Lines.size(); ++i)
-        *static_cast<int*>(ManagedArrayElementAddress(array, int(i), sizeof(int))) = g_Lines[i].*Field;
+    const std::vector<CapturedLine> lines = CapturedLines();
+    MonoArray* array = NewManagedArray(mono_get_int32_class(), sizeof(int), int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+        *static_cast<int*>(ManagedArrayElementAddress(array, int(i), sizeof(int))) = lines[i].*Field;
     return array;
 }
 
@@ -728,6 +757,5 @@ void ResetTestSupport()
 {
     TestLog_End();
     TestLog_SetListener(nullptr);
-    g_Lines.clear();
-    g_Console.clear();
+    ClearCaptured();
 }
