@@ -157,10 +157,7 @@ fuzz_all() {
 echo "=== build (RelWithDebInfo) ==="
 timed build "normal build" build_normal
 echo "=== tests ==="
-# A failed test runs up to twice more before the run fails: the embedded runtime's
-# collector still aborts now and then in the game's test hosts under heavy
-# parallel load (an open fault, see the README). Every failure stays in the log.
-timed test "normal tests" ctest --test-dir build --output-on-failure -j "$jobs" --no-tests=error --repeat until-pass:3
+timed test "normal tests" ctest --test-dir build --output-on-failure -j "$jobs" --no-tests=error
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -151,19 +151,44 @@ MonoObject** ManagedArrayElementSlot(MonoArray* array, int index)
     return reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, int(sizeof(MonoObject*)), uintptr_t(index)));
 }
 
+namespace
+{
+// A reference slot outside the array is another object's header: refuse it
+// rather than damage the heap.
+bool IsReferenceIndexInside(MonoArray* array, int index)
+{
+    const int length = ManagedArrayLength(array);
+    if (array != nullptr && index >= 0 && index < length)
+        return true;
+    ErrorString(FormatString("A reference at index %d is outside the managed array of length %d.", index, length));
+    return false;
+}
+} // namespace
+
 MonoObject* GetManagedArrayElementRef(MonoArray* array, int index)
 {
-    return *ManagedArrayElementSlot(array, index);
+    return IsReferenceIndexInside(array, index) ? *ManagedArrayElementSlot(array, index) : nullptr;
 }
 
 void SetManagedArrayElementRef(MonoArray* array, int index, MonoObject* object)
 {
+    if (!IsReferenceIndexInside(array, index))
+        return;
     // Through the write barrier: the collector must see the new reference.
     mono_gc_wbarrier_set_arrayref(array, ManagedArrayElementSlot(array, index), object);
 }
 
-MonoArray* NewManagedArray(MonoClass* elementClass, int /*elementSize*/, int count)
+MonoArray* NewManagedArray(MonoClass* elementClass, int elementSize, int count)
 {
+    // Callers copy count * elementSize bytes in: a native record larger than
+    // the managed element would write past the array.
+    if (elementClass != nullptr && elementSize > mono_class_array_element_size(elementClass))
+    {
+        ErrorString(FormatString("An array of %s cannot hold native elements of %d bytes (the managed element has %d).",
+                                 mono_class_get_name(elementClass), elementSize,
+                                 mono_class_array_element_size(elementClass)));
+        return nullptr;
+    }
     return mono_array_new(mono_domain_get(), elementClass, uintptr_t(count < 0 ? 0 : count));
 }
 

@@ -125,12 +125,21 @@ void EntryCapture::Listener(const LogEntry& entry, void* self)
     e.mode = entry.mode;
     e.contextInstanceID = entry.contextInstanceID;
     e.identifier = entry.identifier;
-    static_cast<EntryCapture*>(self)->m_Entries.push_back(e);
+    EntryCapture* capture = static_cast<EntryCapture*>(self);
+    std::lock_guard<std::mutex> lock(capture->m_Mutex);
+    capture->m_Entries.push_back(std::move(e));
+}
+
+std::vector<CapturedEntry> EntryCapture::Entries() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Entries;
 }
 
 std::vector<CapturedEntry> EntryCapture::WithMode(int mode) const
 {
     std::vector<CapturedEntry> out;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     for (const CapturedEntry& e : m_Entries)
     {
         if (e.mode == mode)
@@ -142,6 +151,7 @@ std::vector<CapturedEntry> EntryCapture::WithMode(int mode) const
 size_t EntryCapture::CountContaining(const std::string& text) const
 {
     size_t n = 0;
+    std::lock_guard<std::mutex> lock(m_Mutex);
     for (const CapturedEntry& e : m_Entries)
     {
         if (e.message.find(text) != std::string::npos)

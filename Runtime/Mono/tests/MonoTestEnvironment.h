@@ -2,6 +2,7 @@
 // One runtime per test process: the environment starts it once, loads the
 // test data folder's assemblies and keeps what the load reported.
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Mono/MonoManager.h"
@@ -24,13 +25,15 @@ class EntryCapture
 public:
     EntryCapture();
     ~EntryCapture();
-    const std::vector<CapturedEntry>& Entries() const { return m_Entries; }
+    // A copy: listeners run on whichever thread logs.
+    std::vector<CapturedEntry> Entries() const;
     std::vector<CapturedEntry> WithMode(int mode) const;
     size_t CountContaining(const std::string& text) const;
 
 private:
     static void Listener(const LogEntry& entry, void* self);
     LogCapture m_Quiet;
+    mutable std::mutex m_Mutex;
     std::vector<CapturedEntry> m_Entries;
 };
 

@@ -22,7 +22,7 @@ T Unbox(MonoObject* o)
 void ExpectBoomReported(const EntryCapture& capture, const char* frame)
 {
     ASSERT_EQ(capture.Entries().size(), 1u);
-    const CapturedEntry& e = capture.Entries()[0];
+    const CapturedEntry e = capture.Entries()[0];
     EXPECT_EQ(e.mode, 0x20104);
     EXPECT_EQ(e.contextInstanceID, 12);
     EXPECT_EQ(e.message, "InvalidOperationException: boom");
@@ -287,7 +287,7 @@ TEST(ScriptingExceptions, ExtraTextPrecedesTheMessage)
     EntryCapture capture;
     LogScriptingException(MakeException("boom"), 5, "Error in callback: ");
     ASSERT_EQ(capture.Entries().size(), 1u);
-    const CapturedEntry& e = capture.Entries()[0];
+    const CapturedEntry e = capture.Entries()[0];
     EXPECT_EQ(e.message, "Error in callback: boom");
     EXPECT_EQ(e.mode, 0x20104);
     EXPECT_EQ(e.contextInstanceID, 5);

@@ -121,6 +121,35 @@ TEST(ScriptingUtility, ArraysHandlesAndObjects)
     EXPECT_TRUE(IsCurrentThreadAttached());
 }
 
+// A slot past the end is the next object's header: the write is refused and
+// the neighbour stays whole through a collection.
+TEST(ScriptingUtility, ReferencesOutsideAnArrayAreRefused)
+{
+    EntryCapture capture;
+    MonoArray* strings = NewManagedArray(mono_get_string_class(), sizeof(void*), 2);
+    MonoString* neighbour = NewManagedString("neighbour");
+    ScriptingGCHandle keepArray = NewGCHandle(reinterpret_cast<MonoObject*>(strings), true);
+    ScriptingGCHandle keepNeighbour = NewGCHandle(reinterpret_cast<MonoObject*>(neighbour), true);
+    MonoObject* text = reinterpret_cast<MonoObject*>(NewManagedString("x"));
+    for (int index : {-1, 2, 3})
+        SetManagedArrayElementRef(strings, index, text);
+    SetManagedArrayElementRef(nullptr, 0, text);
+    EXPECT_EQ(GetManagedArrayElementRef(strings, 2), nullptr);
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_EQ(ScriptingStringToCpp(neighbour), "neighbour");
+    EXPECT_EQ(GetManagedArrayElementRef(strings, 0), nullptr);
+    EXPECT_EQ(GetManagedArrayElementRef(strings, 1), nullptr);
+    ASSERT_EQ(capture.Entries().size(), 5u);
+    EXPECT_EQ(capture.Entries()[1].message, "A reference at index 2 is outside the managed array of length 2.");
+
+    // Native records larger than the managed element would overflow too.
+    EXPECT_EQ(NewManagedArray(mono_get_int32_class(), 8, 4), nullptr);
+    EXPECT_EQ(capture.Entries().back().message,
+              "An array of Int32 cannot hold native elements of 8 bytes (the managed element has 4).");
+    FreeGCHandle(keepArray);
+    FreeGCHandle(keepNeighbour);
+}
+
 int ValueField(MonoObject* object)
 {
     int value = 0;

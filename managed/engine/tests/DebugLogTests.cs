@@ -112,6 +112,36 @@ public class DebugLogTests
         Assert.AreEqual(0, TestLog.Messages().Length, "not through the log reporter");
     }
 
+    // A game's connection threads log while a test reads the captured lines
+    // on the main thread: every line is kept and reading never writes past
+    // the arrays it makes (the collector checks the heap after each round).
+    [Test]
+    public void LinesLoggedOnAnotherThreadWhileTheyAreRead()
+    {
+        const int lines = 3000;
+        var writer = new System.Threading.Thread(() => {
+            for (int i = 0; i < lines; i++)
+                Debug.Log("line " + i);
+        });
+        writer.Start();
+        int seen = 0;
+        while (writer.IsAlive)
+        {
+            string[] messages = TestLog.Messages();
+            Assert.GreaterOrEqual(messages.Length, seen);
+            seen = messages.Length;
+            CollectionAssert.AllItemsAreNotNull(messages);
+            TestLog.Modes();
+            TestLog.Contexts();
+            GC.Collect(0);
+        }
+        writer.Join();
+        GC.Collect();
+        string[] all = TestLog.Messages();
+        Assert.AreEqual(lines, all.Length);
+        Assert.AreEqual("line " + (lines - 1), all[lines - 1]);
+    }
+
     [Test]
     public void NoDeveloperConsoleInThisPlayer()
     {
