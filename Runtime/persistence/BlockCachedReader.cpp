@@ -40,12 +40,18 @@ void BlockCachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_
         UnlockBlock();
     m_Cacher = &cacher;
     m_CacheSize = cacher.GetCacheSize();
+    m_FileSize = cacher.GetFileSize();
     m_WindowStart = position;
     m_WindowEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_Failed = false;
-    LockBlock(static_cast<int>(position / m_CacheSize));
+    const int block = BlockOf(position);
+    LockBlock(block);
     m_Current = m_Begin;
-    SetPosition(position);
+    // The window's start lies in the file: the position is set directly.
+    if (KAVRA_LIKELY(position <= m_FileSize && m_Begin != nullptr))
+        m_Current = m_Begin + (position - static_cast<size_t>(block) * m_CacheSize);
+    else
+        SetPosition(position);
 }
 
 size_t BlockCachedReader::End()
@@ -62,7 +68,7 @@ bool BlockCachedReader::CheckBounds(size_t position, size_t length)
     if (m_Failed)
         return false;
     const size_t end = length > SIZE_MAX - position ? SIZE_MAX : position + length;
-    const size_t fileSize = m_Cacher->GetFileSize();
+    const size_t fileSize = m_FileSize;
     if (KAVRA_LIKELY(end <= fileSize && end <= m_WindowEnd && position >= m_WindowStart))
         return true;
     const EngineString path = m_Cacher->GetPathName();
@@ -83,7 +89,7 @@ void BlockCachedReader::SetPosition(size_t position)
     CheckBounds(position, 0);
     if (m_Failed)
         return;
-    const int block = static_cast<int>(position / m_CacheSize);
+    const int block = BlockOf(position);
     if (block != m_Block)
     {
         if (m_Block != -1)
@@ -148,7 +154,7 @@ void BlockCachedReader::ReadBlocks(void* destination, size_t n)
     }
     // Whole blocks straight into the destination.
     const size_t p = position + done;
-    const size_t fileSize = m_Cacher->GetFileSize();
+    const size_t fileSize = m_FileSize;
     const size_t limit = std::min(fileSize, position + n);
     const size_t wholeBlocks = limit > p ? (limit - p) / m_CacheSize : 0;
     if (wholeBlocks >= 1)

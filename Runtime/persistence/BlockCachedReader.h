@@ -89,6 +89,14 @@ public:
 private:
     // Reports each violated bound once; false when the reader has failed.
     bool CheckBounds(size_t position, size_t length);
+    // The block holding a position: a 32-bit division where both fit (every
+    // read of an object starts with one; a 64-bit one costs several times more).
+    int BlockOf(size_t position) const
+    {
+        if (KAVRA_LIKELY((position >> 32) == 0 && (m_CacheSize >> 32) == 0))
+            return static_cast<int>(static_cast<UInt32>(position) / static_cast<UInt32>(m_CacheSize));
+        return static_cast<int>(position / m_CacheSize);
+    }
     void LockBlock(int block);
     void UnlockBlock();
 
@@ -98,6 +106,9 @@ private:
     CacheReaderBase* m_Cacher = nullptr;
     int m_Block = -1;
     size_t m_CacheSize = 0;
+    // The cacher's length when the window was set (a source's length does not
+    // change under one object's read).
+    size_t m_FileSize = 0;
     size_t m_WindowStart = 0;
     size_t m_WindowEnd = 0;
     bool m_Failed = false;

@@ -147,6 +147,16 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     ReadAt(position, destination, size);
 }
 
+void FileCacherRead::ReadThroughBlocks(void* destination, size_t position, size_t size)
+{
+    // Bytes past the length the file had when it was opened read as zero.
+    const size_t available = position < m_FileSize ? std::min<size_t>(size, m_FileSize - position) : 0;
+    if (available > 0 && !ReadAt(position, destination, available) && m_Fd >= 0)
+        ReportPersistenceError("Could not read from file " + m_Path + " (it is shorter than when it was opened).");
+    if (available < size)
+        std::memset(static_cast<UInt8*>(destination) + available, 0, size - available);
+}
+
 bool FileCacherRead::EvictBlock()
 {
     auto victim = m_Blocks.end();

@@ -27,7 +27,7 @@ public:
 
     // Copies [position, position + size) block by block through the lock
     // interface; bytes past the source's end read as zero.
-    void ReadThroughBlocks(void* destination, size_t position, size_t size);
+    virtual void ReadThroughBlocks(void* destination, size_t position, size_t size);
 };
 
 class CacheWriterBase
@@ -75,6 +75,9 @@ public:
     UInt32 GetCacheSize() const override { return m_BlockSize; }
     EngineString GetPathName() const override { return m_Path; }
     UInt32 GetFileSize() const override { return m_FileSize; }
+    // Straight from the file, past the block cache: large runs (the metadata)
+    // would otherwise cycle every block through it.
+    void ReadThroughBlocks(void* destination, size_t position, size_t size) override;
 
     bool IsOpen() const { return m_Fd >= 0; }
     size_t GetResidentBlockCount() const { return m_Blocks.size(); }

@@ -20,32 +20,59 @@ inline UInt32 ReadBigEndian32(const UInt8* p)
     return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
 }
 
+bool IsVersionStringAccepted(const EngineString& version)
+{
+    const size_t lineBreak = version.find('\n');
+    if (lineBreak != EngineString::npos && version.compare(lineBreak + 1, EngineString::npos, "1") == 0)
+        return true;
+    return !version.empty() && version == kSerializedFileEngineVersion;
+}
+
+struct EntryLess
+{
+    bool operator()(const ObjectEntry& e, SInt32 id) const { return e.pathID < id; }
+};
+
+} // namespace
+
 // Bounded reader of the metadata block: every field must lie inside it.
 // Integers are unaligned; swapped files have them in the other byte order.
-class MetadataCursor
+// The block is read from the cacher in pieces through one small window, so
+// a large object table is parsed while its bytes are still in the cache.
+class ObjectDataFile::MetadataCursor
 {
 public:
-    MetadataCursor(const UInt8* data, size_t size, bool swap) : m_Pos(data), m_End(data + size), m_Swap(swap) {}
+    MetadataCursor(CacheReaderBase& cacher, size_t position, size_t size, bool swap)
+        : m_Cacher(cacher), m_Window(kMemSerialization), m_Next(position), m_Unread(size), m_Swap(swap)
+    {
+        m_Window.resize_uninitialized(std::min(kWindowSize, size));
+        m_Pos = m_End = m_Window.data();
+    }
 
     template<class T>
     bool Read(T& value)
     {
-        if (static_cast<size_t>(m_End - m_Pos) < sizeof(T))
+        if (!Ensure(sizeof(T)))
         {
             m_Failed = true;
             value = T();
             return false;
         }
-        UInt8 bytes[sizeof(T)];
-        std::memcpy(bytes, m_Pos, sizeof(T));
-        if (m_Swap)
-            std::reverse(bytes, bytes + sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
-        m_Pos += sizeof(T);
+        value = ReadPrechecked<T>();
         return true;
     }
 
-    // Without the bounds check: for records whose room the caller checked.
+    // Makes `n` bytes (at most the window) readable at once; false when the
+    // metadata ends before them.
+    bool Ensure(size_t n)
+    {
+        if (KAVRA_LIKELY(static_cast<size_t>(m_End - m_Pos) >= n))
+            return true;
+        Refill();
+        return static_cast<size_t>(m_End - m_Pos) >= n;
+    }
+
+    // Without the bounds check: for fields the caller made readable with Ensure.
     template<class T>
     T ReadPrechecked()
     {
@@ -65,39 +92,58 @@ public:
     // Up to the first NUL or the end of the metadata.
     EngineString ReadString()
     {
-        if (m_Pos == m_End)
-            return EngineString();
-        const UInt8* nul = static_cast<const UInt8*>(std::memchr(m_Pos, 0, static_cast<size_t>(m_End - m_Pos)));
-        const UInt8* stop = nul ? nul : m_End;
-        EngineString s(reinterpret_cast<const char*>(m_Pos), static_cast<size_t>(stop - m_Pos));
-        m_Pos = nul ? nul + 1 : m_End;
-        return s;
+        EngineString s;
+        for (;;)
+        {
+            const size_t inWindow = static_cast<size_t>(m_End - m_Pos);
+            const UInt8* nul = inWindow ? static_cast<const UInt8*>(std::memchr(m_Pos, 0, inWindow)) : nullptr;
+            const UInt8* stop = nul ? nul : m_End;
+            s.append(reinterpret_cast<const char*>(m_Pos), static_cast<size_t>(stop - m_Pos));
+            if (nul)
+            {
+                m_Pos = nul + 1;
+                return s;
+            }
+            m_Pos = m_End;
+            if (m_Unread == 0)
+                return s;
+            Refill();
+        }
     }
 
-    size_t Left() const { return static_cast<size_t>(m_End - m_Pos); }
+    size_t Left() const { return static_cast<size_t>(m_End - m_Pos) + m_Unread; }
     bool Failed() const { return m_Failed; }
 
 private:
-    const UInt8* m_Pos;
-    const UInt8* m_End;
+    // Large enough for every record and field; strings longer than it are
+    // read piece by piece.
+    static constexpr size_t kWindowSize = 64 * 1024;
+
+    // Keeps the unread bytes and fills the rest of the window.
+    void Refill()
+    {
+        const size_t kept = static_cast<size_t>(m_End - m_Pos);
+        UInt8* window = m_Window.data();
+        if (kept && m_Pos != window)
+            std::memmove(window, m_Pos, kept);
+        const size_t take = std::min(m_Unread, m_Window.size() - kept);
+        if (take)
+            m_Cacher.ReadThroughBlocks(window + kept, m_Next, take);
+        m_Next += take;
+        m_Unread -= take;
+        m_Pos = window;
+        m_End = window + kept + take;
+    }
+
+    CacheReaderBase& m_Cacher;
+    DynamicArray<UInt8> m_Window;
+    const UInt8* m_Pos = nullptr;
+    const UInt8* m_End = nullptr;
+    size_t m_Next;
+    size_t m_Unread;
     bool m_Swap;
     bool m_Failed = false;
 };
-
-bool IsVersionStringAccepted(const EngineString& version)
-{
-    const size_t lineBreak = version.find('\n');
-    if (lineBreak != EngineString::npos && version.compare(lineBreak + 1, EngineString::npos, "1") == 0)
-        return true;
-    return !version.empty() && version == kSerializedFileEngineVersion;
-}
-
-struct EntryLess
-{
-    bool operator()(const ObjectEntry& e, SInt32 id) const { return e.pathID < id; }
-};
-
-} // namespace
 
 ObjectDataFile::ObjectDataFile()
 {
@@ -182,11 +228,9 @@ bool ObjectDataFile::ReadHeader()
         return false;
     m_SwapEndianess = byteOrder != 0;
 
-    DynamicArray<UInt8> metadata(kMemSerialization);
-    metadata.resize_uninitialized(static_cast<size_t>(metadataLength));
-    if (metadataLength)
-        m_Cacher->ReadThroughBlocks(metadata.data(), m_BaseOffset + metadataStart, static_cast<size_t>(metadataLength));
-    if (!ParseMetadata(metadata.data(), metadata.size(), version, dataOffset, objectsEnd))
+    MetadataCursor metadata(*m_Cacher, static_cast<size_t>(m_BaseOffset + metadataStart),
+                            static_cast<size_t>(metadataLength), m_SwapEndianess);
+    if (!ParseMetadata(metadata, version, dataOffset, objectsEnd))
     {
         ReportPersistenceError("Failed to read file '" + m_Cacher->GetPathName() + "' because it is corrupted.");
         m_Objects.clear();
@@ -196,10 +240,8 @@ bool ObjectDataFile::ReadHeader()
     return true;
 }
 
-bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd)
+bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd)
 {
-    MetadataCursor in(data, size, m_SwapEndianess);
-
     if (version >= 7)
         m_EngineVersion = in.ReadString();
     if (version >= 8)
@@ -236,11 +278,19 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
     const size_t recordSize = (longPathIDs ? 8 : 4) + 4 + 4 + 4 + 2 + 2;
     if (static_cast<size_t>(objectCount) > in.Left() / recordSize)
         return false;
+    // Filled record by record; a failure clears the whole table (ReadHeader).
     m_Objects.clear();
-    m_Objects.reserve(static_cast<size_t>(objectCount));
-    // The records' room was checked above: they are read without per-field checks.
+    m_Objects.resize_uninitialized(static_cast<size_t>(objectCount));
+    ObjectEntry* const entries = m_Objects.data();
+    // The records' room was checked above: each record is made readable at
+    // once and read without per-field checks. The table is searched by binary
+    // search: out-of-order IDs are corruption.
+    SInt64 previousPathID = -1;
+    bool outOfOrder = false;
     for (SInt32 i = 0; i < objectCount; ++i)
     {
+        if (!in.Ensure(recordSize))
+            return false;
         const SInt64 pathID = longPathIDs ? in.ReadPrechecked<SInt64>() : in.ReadPrechecked<SInt32>();
         // Instance IDs are worked out from path IDs in 32 bits: an ID outside
         // the range would wrap onto another object's.
@@ -251,6 +301,8 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
                                    std::to_string(kMaxSerializedPathID) + ").");
             return false;
         }
+        outOfOrder |= pathID <= previousPathID;
+        previousPathID = pathID;
         const SInt32 start = in.ReadPrechecked<SInt32>();
         const SInt32 byteSize = in.ReadPrechecked<SInt32>();
         const SInt32 typeID = in.ReadPrechecked<SInt32>();
@@ -259,19 +311,16 @@ bool ObjectDataFile::ParseMetadata(const UInt8* data, size_t size, UInt32 versio
         const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
         if (absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > static_cast<SInt64>(objectsEnd))
             return false;
-        ObjectEntry entry;
+        ObjectEntry& entry = entries[i];
         entry.pathID = static_cast<SInt32>(pathID);
         entry.byteStart = static_cast<UInt32>(absoluteStart);
         entry.byteSize = static_cast<UInt32>(byteSize);
         entry.typeID = typeID == 1012 ? 1011 : typeID;
         entry.classID = classID == 1012 ? 1011 : classID;
         entry.isDestroyed = destroyed;
-        m_Objects.push_back(entry);
     }
-    // The table is searched by binary search: out-of-order IDs are corruption.
-    for (size_t i = 1; i < m_Objects.size(); ++i)
-        if (m_Objects[i - 1].pathID >= m_Objects[i].pathID)
-            return false;
+    if (outOfOrder)
+        return false;
 
     if (typeTreeIndicator == 0 && !m_Objects.empty() && (m_Options & kBuiltinResourcesFile) == 0 &&
         !IsVersionStringAccepted(m_EngineVersion))

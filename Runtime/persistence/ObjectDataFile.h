@@ -97,7 +97,8 @@ public:
 private:
     bool Open(LabelledPtr<CacheReaderBase, kMemFile> cacher, UInt32 options, UInt32 baseOffset);
     bool ReadHeader();
-    bool ParseMetadata(const UInt8* data, size_t size, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
+    class MetadataCursor;
+    bool ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
 
     UInt32 m_BaseOffset = 0;
     DynamicArray<ObjectEntry> m_Objects;

@@ -302,6 +302,39 @@ TEST_F(ObjectDataFileTest, HeaderAndMetadataEdgeCases)
     }
 }
 
+// The metadata is parsed through a small window: records and names that
+// straddle its refills, in both byte orders and path ID widths.
+TEST_F(ObjectDataFileTest, LargeTablesAndLongNamesCrossTheMetadataWindow)
+{
+    const std::string longPath(70000, 'p');
+    for (const UInt8 byteOrder : {UInt8(0), UInt8(1)})
+        for (const bool wide : {false, true})
+        {
+            RawFile f;
+            f.byteOrder = byteOrder;
+            f.widePathIDs = wide;
+            for (SInt64 id = 1; id <= 9000; ++id)
+                f.records.push_back({id * 3, 0, 0, 4004});
+            f.externals = {longPath, "library/after"};
+            ObjectDataFile file;
+            ASSERT_TRUE(Open(f.Bytes(), file)) << int(byteOrder) << wide;
+            ASSERT_EQ(file.GetObjects().size(), 9000u);
+            for (size_t i = 0; i < 9000; ++i)
+                ASSERT_EQ(file.GetObjects()[i].pathID, SInt32((i + 1) * 3)) << i;
+            ASSERT_EQ(file.GetExternals().size(), 2u);
+            EXPECT_EQ(file.GetExternals()[0].path, longPath);
+            EXPECT_EQ(file.GetExternals()[1].path, "library/after");
+
+            // An ID out of order far past the first window still fails the file.
+            std::swap(f.records[7000], f.records[7001]);
+            LogCapture log;
+            ObjectDataFile broken;
+            EXPECT_FALSE(Open(f.Bytes(), broken));
+            EXPECT_TRUE(log.Contains("because it is corrupted"));
+            EXPECT_TRUE(broken.GetObjects().empty());
+        }
+}
+
 TEST_F(ObjectDataFileTest, TableQueriesAndDestroyedEntries)
 {
     RawFile f;
