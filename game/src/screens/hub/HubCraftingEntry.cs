@@ -92,26 +92,6 @@ public class RecipeEntry : Command
     }
 
 
-    // An ingredient's icon: a material, a creature's product or a crop.
-    public static void DrawIngredient(Graphics2D g, short id, int x, int y)
-    {
-        const int anchor = Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY;
-        if (id >= 100)
-            ItemIcon.Draw(HubScreen.FindSupplyKind(id), g, x, y, anchor);
-        else if (id >= 50)
-        {
-            FigureDef offer = CatalogueManagerB.FindById(id);
-            if (offer != null)
-                CatalogueManagerA.DrawIcon(g, offer.ListIcon, x, y, anchor);
-        }
-        else
-        {
-            KeyedItem crop = CatalogueManagerB.FindByKey(id);
-            if (crop != null)
-                HubCatalogue.DrawCropFrame(g, crop, 7, x, y, anchor);
-        }
-    }
-
     public override void DrawIcon(Graphics2D g, int x, int y)
     {
         int s = ViewRoot.Scale, c = ListScreen.CellSize, w = ListScreen.PanelWidth;
@@ -131,7 +111,7 @@ public class RecipeEntry : Command
             int needed = recipe.secondSeries[i];
             int ix = w / 2 - (n * 50 * s) / 2 + i * 50 * s + (s - 1) * 25 + pad;
             int iy = 2 * c + 10 * s + 4 * ViewRoot.FontHeightB + pad;
-            DrawIngredient(g, id, ix, iy);
+            ItemIcon.DrawHeld(g, id, ix, iy);
             GameFont font = CraftRecipeAction.OwnedCount(id) >= needed ? GameCanvas.font1 : GameCanvas.statusFont;
             if (font != null)
                 font.DrawString(g, HubRowTexts.Number(needed), ix - 1, iy + 8 * s, 2);

@@ -10,6 +10,27 @@ public static class ItemIcon
         if (item != null)
             CatalogueManagerB.DrawIcon(g, item.secondNumber, x, y, anchor);
     }
+
+    // Anything the hub holds, centred, by its id: a material (100 and more),
+    // a creature's product (50 to 99) or a crop.
+    public static void DrawHeld(Graphics2D g, short id, int x, int y)
+    {
+        const int anchor = Graphics2D.AnchorCenterX | Graphics2D.AnchorCenterY;
+        if (id >= 100)
+            Draw(HubScreen.FindSupplyKind(id), g, x, y, anchor);
+        else if (id >= 50)
+        {
+            FigureDef offer = CatalogueManagerB.FindById(id);
+            if (offer != null)
+                CatalogueManagerA.DrawIcon(g, offer.ListIcon, x, y, anchor);
+        }
+        else
+        {
+            KeyedItem crop = CatalogueManagerB.FindByKey(id);
+            if (crop != null)
+                HubCatalogue.DrawCropFrame(g, crop, 7, x, y, anchor);
+        }
+    }
 }
 
 public static class HubRowTexts
@@ -145,21 +166,7 @@ public class OwnedItemEntry : HubListEntry
     {
         this.item = item;
     }
-    protected override void DrawCentred(Graphics2D g, int x, int y)
-    {
-        if (item.id > 49)
-        {
-            FigureDef offer = CatalogueManagerB.FindById(item.id);
-            if (offer != null)
-                CatalogueManagerA.DrawIcon(g, offer.ListIcon, x, y, Anchor);
-        }
-        else
-        {
-            KeyedItem crop = CatalogueManagerB.FindByKey(item.id);
-            if (crop != null)
-                HubCatalogue.DrawCropFrame(g, crop, 7, x, y, Anchor);
-        }
-    }
+    protected override void DrawCentred(Graphics2D g, int x, int y) { ItemIcon.DrawHeld(g, item.id, x, y); }
     protected override string[] Details()
     {
         string name = item.firstText;
@@ -212,13 +219,7 @@ public class PlaceableObjectEntry : HubListEntry
     {
         this.item = item;
     }
-    internal static void DrawCrop(Graphics2D g, TextEntry item, int x, int y)
-    {
-        KeyedItem crop = CatalogueManagerB.FindByKey(item.id);
-        if (crop != null)
-            HubCatalogue.DrawCropFrame(g, crop, 7, x, y, Anchor);
-    }
-    protected override void DrawCentred(Graphics2D g, int x, int y) { DrawCrop(g, item, x, y); }
+    protected override void DrawCentred(Graphics2D g, int x, int y) { ItemIcon.DrawHeld(g, item.id, x, y); }
     protected override string[] Details() { return new[] { item.firstText ?? "", Quantity(HubStock.Count(item)) }; }
 }
 
@@ -258,7 +259,7 @@ public class PlaceableObjectChoice : Command
     {
         this.item = item;
     }
-    public override void DrawIcon(Graphics2D g, int x, int y) { PlaceableObjectEntry.DrawCrop(g, item, x, y); }
+    public override void DrawIcon(Graphics2D g, int x, int y) { ItemIcon.DrawHeld(g, item.id, x, y); }
 }
 
 // A supply of a pen's choice: its name and count; picking it makes it the
