@@ -83,8 +83,9 @@ public class GameHubFrameCheck : MonoBehaviour
     }
 
     // A wanderer of the first pen and a visitor right of the pens, made by
-    // their kinds' pen classes as the hub's data makes them; the wanderer
-    // needs care and its gauge is half full.
+    // their kinds' pen classes as the hub's data makes them (the wanderer
+    // needs care and its gauge is half full), and a collection spot in each
+    // pen.
     static void AddCreatures(GameImage picture)
     {
         for (int pen = 1; pen <= 2; pen++)
@@ -92,6 +93,8 @@ public class GameHubFrameCheck : MonoBehaviour
             var kind = new FigureDef { id = (sbyte)(59 + pen), firstText = "kind" + pen, firstByte = 1, amount = 30 };
             kind.secondByte = (sbyte)pen;
             kind.numbers = new short[] { 41, 41, 41 };
+            kind.thirdNumber = 41;
+            kind.fourthNumber = 41;
             CatalogueManagerB.figureDefs.AddElement(kind);
         }
         CatalogueManagerA.images.Put("41", new CachedImage(picture));
@@ -106,6 +109,12 @@ public class GameHubFrameCheck : MonoBehaviour
             WorldController.AddObject(creature);
         }
         HubScreen.PrepareCreatures();
+        // The pens' collection spots, one per kind of each class.
+        HubScreen hub = HubScreen.GetInstance();
+        HubScreen.PenSpots1 = new ListWrapper();
+        HubScreen.PenSpots2 = new ListWrapper();
+        hub.BuildPens(1, HubScreen.PenAnchor1, HubScreen.PenSpot1, HubScreen.PenMarker1, HubScreen.PenSpots1);
+        hub.BuildPens(2, HubScreen.PenAnchor2, HubScreen.PenSpot2, HubScreen.PenMarker2, HubScreen.PenSpots2);
     }
 
     // Two supplies and a creature kind beside the crop; the crop described.
