@@ -163,6 +163,23 @@ public class MapCardTests : GameFixture
     }
 
     [Test]
+    public void TheWornListLeavesOutKinds30And40AndAddsTheCompanion()
+    {
+        CatalogueManagerA.templates = new ObjectTemplate[] {
+            null, new FigureTemplate { id = 1, firstAttribute = 10 }, new FigureTemplate { id = 2, firstAttribute = 30 },
+            new FigureTemplate { id = 3, firstAttribute = 40 }, new FigureTemplate { id = 4, firstAttribute = -1 } };
+        PlayerCharacter bo = Player(9, "bo");
+        foreach (short id in new short[] { 1, 2, 3 })
+            bo.items.AddElement(new ItemEntry(id));
+        bo.SpecialItemId = 4;
+        bo.CompanionVigour = 70;
+        ListWrapper rows = MapScreen.WornItemCommands(bo, false, false);
+        CollectionAssert.AreEqual(new[] { "1:0", "4:30" },
+                                  rows.ToArray().Select(r => ((InventoryListItem)r).item.id + ":" + ((InventoryListItem)r).item.count));
+        Assert.AreEqual(1, MapScreen.WornItemCommands(bo, true, false).Size(), "no companion when left out");
+    }
+
+    [Test]
     public void ChatGoesPrivatePublicOrQuoted()
     {
         MapScreen map = MapScreen.GetInstance();

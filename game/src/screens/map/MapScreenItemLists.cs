@@ -42,7 +42,8 @@ public partial class MapScreen
         return rows;
     }
 
-    // The items a player wears, without kinds 30 and 40.
+    // The items a player wears, without kinds 30 and 40, then its companion
+    // (unless left out) worn as much as its mood is low.
     public static ListWrapper WornItemCommands(PlayerCharacter player, bool noCompanion, bool withActions)
     {
         var worn = new ArrayList();
@@ -53,6 +54,8 @@ public partial class MapScreen
             if (item != null && (entry == null || (entry.Layer != 30 && entry.Layer != 40)))
                 worn.Add(item);
         }
+        if (!noCompanion && player.SpecialItemId != -1)
+            worn.Add(new ItemEntry(player.SpecialItemId) { count = (sbyte)(100 - player.CompanionVigour) });
         return BuildItemCommands(worn, player.id, 0, UseItemCaption, withActions);
     }
 
