@@ -26,19 +26,6 @@ public class GameChatTests : GameFixture
         chat = ChatLogView.GetInstance();
     }
 
-    static void Press(int x, int y)
-    {
-        GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
-        GameCanvas.pressX = GameCanvas.pointerX = x;
-        GameCanvas.pressY = GameCanvas.pointerY = y;
-    }
-
-    static void Release()
-    {
-        GameCanvas.pointerDown = false;
-        GameCanvas.pointerReleasedNow = true;
-    }
-
     void Frame()
     {
         chat.HandleListTouch();

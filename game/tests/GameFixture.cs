@@ -55,6 +55,29 @@ public abstract class GameFixture
         CallJournal.Clear();
     }
 
+    // Touches through the canvas's pointer statics: a press, a move of the
+    // held pointer (the press already taken) and the release.
+    protected static void Press(int x, int y)
+    {
+        GameCanvas.pressX = GameCanvas.pointerX = x;
+        GameCanvas.pressY = GameCanvas.pointerY = y;
+        GameCanvas.pointerPressedNow = true;
+        GameCanvas.pointerDown = true;
+    }
+
+    protected static void MoveTo(int x, int y)
+    {
+        GameCanvas.pointerX = x;
+        GameCanvas.pointerY = y;
+        GameCanvas.pointerPressedNow = false;
+    }
+
+    protected static void Release()
+    {
+        GameCanvas.pointerDown = false;
+        GameCanvas.pointerReleasedNow = true;
+    }
+
     [TearDown]
     public void DestroyMade()
     {

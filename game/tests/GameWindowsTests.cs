@@ -26,23 +26,10 @@ public class GameWindowsTests : GameFixture
 {
     // ---- pointer and frames, as the canvas drives an open window
 
-    static void Press(int x, int y)
-    {
-        GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
-        GameCanvas.pressX = GameCanvas.pointerX = x;
-        GameCanvas.pressY = GameCanvas.pointerY = y;
-    }
-
     static void Move(int x, int y)
     {
         GameCanvas.pointerX = x;
         GameCanvas.pointerY = y;
-    }
-
-    static void Release()
-    {
-        GameCanvas.pointerDown = false;
-        GameCanvas.pointerReleasedNow = true;
     }
 
     static void Frame(WindowBase w)

@@ -38,7 +38,7 @@ public class GridScrollerTests : GameFixture
         GameCanvas.pointerPressedNow = GameCanvas.pointerReleasedNow = false;
     }
 
-    void Press(int x, int y) { Frame(true, true, false, x, y); }
+    void PressFrame(int x, int y) { Frame(true, true, false, x, y); }
     void Move(int x, int y) { Frame(false, true, false, x, y); }
     void Lift(int x, int y) { Frame(false, false, true, x, y); }
     void Idle(int frames)
@@ -62,7 +62,7 @@ public class GridScrollerTests : GameFixture
     [Test]
     public void ADragAtAnEdgeMovesAtHalfSpeed()
     {
-        Press(100, 100);
+        PressFrame(100, 100);
         Assert.IsFalse(GameCanvas.pointerPressedNow, "the press is consumed");
         Move(100, 80);
         Assert.AreEqual(10f, GridScroller.ScrollY, "from the top edge: half of 20");
@@ -98,7 +98,7 @@ public class GridScrollerTests : GameFixture
             // Moving up by step each frame from y 150; a drag from the top
             // edge keeps the target at or below 0 only when not inside.
             int y = 150;
-            Press(100, y);
+            PressFrame(100, y);
             for (int i = 0; i < 4; i++)
             {
                 y -= c.inside ? c.step : -c.step;
@@ -170,7 +170,7 @@ public class GridScrollerTests : GameFixture
     [Test]
     public void AShortTapIsReportedFiveFramesLaterALongerOneAtOnce()
     {
-        Press(60, 50);
+        PressFrame(60, 50);
         Move(61, 51);
         Lift(61, 51);
         CollectionAssert.AreEqual(new[] { "pick 5", "pick 5", "drag False" }, view.reports);
@@ -182,7 +182,7 @@ public class GridScrollerTests : GameFixture
 
         // Held 6 frames: the tap goes at once, and the view is told it drags.
         view.reports.Clear();
-        Press(160, 90);
+        PressFrame(160, 90);
         for (int i = 0; i < 5; i++)
             Move(160, 90);
         Lift(160, 90);
@@ -192,7 +192,7 @@ public class GridScrollerTests : GameFixture
 
         // Moved 10 pixels: a drag, no tap.
         view.reports.Clear();
-        Press(100, 100);
+        PressFrame(100, 100);
         Move(100, 90);
         Lift(100, 90);
         Assert.Contains("drag True", view.reports);
@@ -202,7 +202,7 @@ public class GridScrollerTests : GameFixture
     [Test]
     public void PicksStayInTheGridAndWaitForNoPopup()
     {
-        Press(199, 159);
+        PressFrame(199, 159);
         CollectionAssert.AreEqual(new[] { "pick 15" }, view.reports);
         Move(199, 1000);
         Assert.AreEqual(39, scroller.Selected, "limited to the last cell");
@@ -229,7 +229,7 @@ public class GridScrollerTests : GameFixture
             // 3 pages of 300 pixels.
             scroller.Setup(0, 0, 100, 40, 900, 40, 300, 40, 9);
             scroller.PageSnap = true;
-            Press(250, 20);
+            PressFrame(250, 20);
             Move(c.to, 20);
             Lift(c.to, 20);
             Idle(40);
@@ -240,7 +240,7 @@ public class GridScrollerTests : GameFixture
         scroller.Setup(0, 0, 100, 40, 900, 40, 300, 40, 9);
         scroller.PageSnap = true;
         GridScroller.ScrollX = GridScroller.TargetScrollX = 300f;
-        Press(50, 20);
+        PressFrame(50, 20);
         Move(130, 20);
         Lift(130, 20);
         Idle(40);

@@ -35,27 +35,6 @@ public abstract class HallFixture : GameFixture
         return sent.Length == 0 ? "nothing" : Bytes(sent[sent.Length - 1]);
     }
 
-    protected static void Press(int x, int y)
-    {
-        GameCanvas.pressX = GameCanvas.pointerX = x;
-        GameCanvas.pressY = GameCanvas.pointerY = y;
-        GameCanvas.pointerPressedNow = true;
-        GameCanvas.pointerDown = true;
-    }
-
-    protected static void MoveTo(int x, int y)
-    {
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
-        GameCanvas.pointerPressedNow = false;
-    }
-
-    protected static void Release()
-    {
-        GameCanvas.pointerDown = false;
-        GameCanvas.pointerReleasedNow = true;
-    }
-
     protected static void EndFrame()
     {
         GameCanvas.pointerPressedNow = false;

@@ -261,25 +261,6 @@ public class RoomTests : GameFixture
 
     // ---- the pointer
 
-    static void Press(int x, int y)
-    {
-        GameCanvas.pressX = GameCanvas.pointerX = x;
-        GameCanvas.pressY = GameCanvas.pointerY = y;
-        GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
-    }
-
-    static void MoveTo(int x, int y)
-    {
-        GameCanvas.pointerX = x;
-        GameCanvas.pointerY = y;
-    }
-
-    static void Release()
-    {
-        GameCanvas.pointerDown = false;
-        GameCanvas.pointerReleasedNow = true;
-    }
-
     [TestCase(0, true, false, TestName = "a tap paints")]
     [TestCase(10, false, false, TestName = "exactly the slop neither paints nor scrolls")]
     [TestCase(11, false, true, TestName = "a drag goes to the map")]
