@@ -75,12 +75,6 @@ public partial class MapScreen
     public void UpdateMapProp(int id, int value) { CallJournal.Record("MapScreen.UpdateMapProp", id, value); }
 }
 
-// Leaves the game for the start screen (the network client's action).
-public class LogOutAction : ActionCallback
-{
-    public void Run() { CallJournal.Record("LogOutAction.Run"); }
-}
-
 // The list actions the map screen's commands own, until they are built.
 public class EntryScreenAction : ActionCallback
 {

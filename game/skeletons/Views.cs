@@ -87,13 +87,6 @@ public partial class HubScreen
     public static MapPoint PetPosition() { return null; }
 }
 
-// The first screen of the guide and the value the guide hands it per step.
-public class FirstGuideScreen : JournaledScreen
-{
-    public static FirstGuideScreen Instance;
-    public static int GuideValue;
-}
-
 public class LayoutScreenC : JournaledScreen
 {
     static LayoutScreenC singleton;

@@ -1,5 +1,5 @@
-// Stand-ins for the map's sprite markers, labels and overlay until they are
-// built: they carry what the world places and looks up.
+// Stand-in for the map's sprite markers until their pictures are built: it
+// carries what the world places and looks up.
 public class MapSpriteMarker : MapMarker
 {
     public MapSpriteMarker(int graphic, int x, int y, int valueA, int valueB) : base(graphic, x, y, valueA, valueB) {}
@@ -13,19 +13,6 @@ public class MapSpriteMarker : MapMarker
         g.FillRect(x * s - s, y * s - 10 * s, 2 * s, 10 * s);
         g.SetColor(0x800000 | ((graphic * 97) & 0x7FFF) << 1);
         g.FillRect(x * s - 4 * s, y * s - 14 * s, 8 * s, 6 * s);
-    }
-}
-
-public class MapLabel : MapMarker
-{
-    public string text;
-
-    public MapLabel(string text, int x, int y) : base(x, y) { this.text = text; }
-
-    public override void Paint(Graphics2D g)
-    {
-        if (GameCanvas.font1 != null)
-            GameCanvas.font1.DrawString(g, text, x * ViewRoot.Scale, y * ViewRoot.Scale, 2);
     }
 }
 

@@ -119,6 +119,11 @@ public partial class GameCanvas
         MapCamera.ResetStatics();
         TextField.ResetStatics();
         ExtendedViewBase.ResetStatics();
+        // The table screens' own singletons: their reset hides the shared one.
+        DiceTableScreen.ResetStatics();
+        GemDuelScreen.ResetStatics();
+        SheddingTableScreen.ResetStatics();
+        MeldTableScreen.ResetStatics();
         GameSelectScreen.ResetStatics();
         RoomListScreen.ResetStatics();
         TableListScreen.ResetStatics();

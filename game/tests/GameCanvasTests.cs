@@ -26,6 +26,20 @@ public class GameCanvasTests : GameFixture
     }
 
     [Test]
+    public void ANewRunForgetsEveryTableScreen()
+    {
+        DiceTableScreen.GetInstance();
+        GemDuelScreen.GetInstance();
+        SheddingTableScreen.GetInstance();
+        MeldTableScreen.GetInstance();
+        GameCanvas.ResetStatics();
+        Assert.IsNull(DiceTableScreen.Existing());
+        Assert.IsNull(GemDuelScreen.Existing());
+        Assert.IsNull(SheddingTableScreen.Existing());
+        Assert.IsNull(MeldTableScreen.Existing());
+    }
+
+    [Test]
     public void AZoomOf1Point3SnapsUpToExactly1Point5()
     {
         List<float> seen = SnapFrom(1.3f, 100);

@@ -143,7 +143,7 @@ public class GameWindowsTests : GameFixture
         Assert.Contains("PopupView.ShowTwo(\"" + TextTables.logOutQuestion + "\", \"" + TextTables.confirmCaption + "\", \"" +
                         TextTables.cancelCaption + "\")", CallJournal.Entries());
         popup.HandleCommand(popup.leftCommand);
-        Assert.Contains("LogOutAction.Run()", CallJournal.Entries());
+        Assert.AreSame(LoginView.Existing(), GameCanvas.currentScreen, "the confirmed log-out shows the log-in");
     }
 
     static int DrawnTextY(PopupView p)

@@ -234,6 +234,25 @@ public class RequestEventTests : GameFixture
         Assert.IsEmpty(GameCanvas.deferredActions, "already on the entry screen");
     }
 
+    [Test]
+    public void LogOutEndsTheSessionUnlessTheAccountScreenIsCurrent()
+    {
+        GameSetup.player.Id = 77;
+        GameCanvas.currentScreen = MapScreen.GetInstance();
+        MapCamera.Y = MapCamera.TargetY = 40;
+        new LogOutAction().Run();
+        Assert.AreSame(LoginView.Existing(), GameCanvas.currentScreen);
+        Assert.AreNotEqual(77, GameSetup.player.Id, "the session's player is dropped");
+
+        CharacterCreateScreen.GetInstance().Show();
+        GameSetup.player.Id = 78;
+        MapCamera.Y = 40;
+        new LogOutAction().Run();
+        Assert.AreSame(CharacterCreateScreen.Existing(), GameCanvas.currentScreen);
+        Assert.AreEqual(78, GameSetup.player.Id);
+        Assert.AreEqual(40f, MapCamera.Y);
+    }
+
     // ---- feature switch
 
     public class Switch

@@ -159,6 +159,41 @@ public class WorldMapViewTests : GameFixture
         Assert.AreEqual("Password", ((Command)window.entries.ElementAt(1)).caption);
     }
 
+    [Test]
+    public void ANewPlayersFirstVisitStartsTheGuideThatPicksThePlace()
+    {
+        // Not connected, or not a first entry: no guide.
+        GameCanvas.firstEntry = true;
+        WorldMapView view = LocalMap(Layout(3, 5, 7), null);
+        Assert.IsNull(GameCanvas.overlayView, "no guide without a connection");
+        ConnectToSilentServer();
+        GameCanvas.firstEntry = false;
+        view.Open();
+        Assert.IsNull(GameCanvas.overlayView, "no guide after the first entry");
+
+        GameCanvas.firstEntry = true;
+        view.selectedPlace = 0;
+        view.Open();
+        var guide = GameCanvas.overlayView as GuideOverlay;
+        Assert.IsNotNull(guide);
+        Assert.AreSame(view, GuideOverlay.GuidedView);
+        Assert.IsTrue(GuideOverlay.Active);
+        Assert.AreEqual(GuideOverlay.ScreenGuideValues[0], view.selectedPlace);
+        Assert.AreEqual(1, GuideOverlay.ScreenGuideStep);
+        // While the guide blocks, the menu stays shut.
+        ListWindow.GetInstance().entries = null;
+        view.OnHudButton();
+        Assert.IsNull(ListWindow.GetInstance().entries);
+
+        // Each later visit in the guide moves it on; past its last message it
+        // closes.
+        for (int k = 1; k < GuideTexts.ScreenGuide.Length; k++)
+            view.Open();
+        Assert.AreEqual(GuideOverlay.ScreenGuideValues[4], view.selectedPlace);
+        view.Open();
+        Assert.IsNull(GameCanvas.overlayView);
+    }
+
     // ---- payment
 
     static ArrayList Entries()

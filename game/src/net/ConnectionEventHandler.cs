@@ -341,11 +341,31 @@ public class BackToStartAction : ActionCallback
 {
     public void Run()
     {
-        CharacterCreateScreen account = CharacterCreateScreen.Existing();
-        if (account != null && GameCanvas.currentScreen == account)
+        if (AccountScreenCurrent())
             return;
         MapCamera.Y = MapCamera.TargetY = ConnectionEventHandler.ResetScroll;
         MapScreen.GetInstance().ResetSession();
+        LoginView.GetInstance().Show();
+    }
+
+    // The account screen finishes its own exchange: nothing leaves it.
+    public static bool AccountScreenCurrent()
+    {
+        CharacterCreateScreen account = CharacterCreateScreen.Existing();
+        return account != null && GameCanvas.currentScreen == account;
+    }
+}
+
+// Confirmed log-out (a popup waiting too long asks for it): the session ends
+// and the log-in screen shows.
+public class LogOutAction : ActionCallback
+{
+    public void Run()
+    {
+        if (BackToStartAction.AccountScreenCurrent())
+            return;
+        MapCamera.Y = MapCamera.TargetY = ConnectionEventHandler.ResetScroll;
+        MapScreen.GetInstance().LogOut();
         LoginView.GetInstance().Show();
     }
 }

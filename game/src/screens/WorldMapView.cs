@@ -230,6 +230,14 @@ public class WorldMapView : ViewBase
     {
         GameCanvas.currentScreen = this;
         GameCanvas.EndWaiting();
+        // A new player's first visit: the guide starts here and picks the place
+        // it talks about.
+        if (ServerConnection.connected && GameCanvas.firstEntry)
+        {
+            var guide = new GuideOverlay();
+            GameCanvas.overlayView = guide;
+            guide.StepScreenGuide();
+        }
         if (GameCanvas.busyState == 0)
             GameCanvas.busyState = 1;
         OnZoomChanged();

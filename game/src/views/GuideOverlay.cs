@@ -114,7 +114,7 @@ public class GuideOverlay : ViewRoot
             GameCanvas.overlayView = null;
             return;
         }
-        if (FirstGuideScreen.Instance != null && GameCanvas.currentScreen == FirstGuideScreen.Instance &&
+        if (WorldMapView.Existing() != null && GameCanvas.currentScreen == WorldMapView.Existing() &&
             ScreenGuideStep == GuideTexts.ScreenGuide.Length)
         {
             StepScreenGuide();
@@ -219,9 +219,10 @@ public class GuideOverlay : ViewRoot
             return;
         }
         Active = true;
-        if (k < 5 && k < ScreenGuideValues.Length)
-            FirstGuideScreen.GuideValue = ScreenGuideValues[k];
-        Show(FirstGuideScreen.Instance, GuideTexts.ScreenGuide, k);
+        WorldMapView first = WorldMapView.Existing();
+        if (k < 5 && k < ScreenGuideValues.Length && first != null)
+            first.selectedPlace = ScreenGuideValues[k];
+        Show(first, GuideTexts.ScreenGuide, k);
         ScreenGuideStep += 1;
     }
 

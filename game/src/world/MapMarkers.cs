@@ -289,3 +289,24 @@ public class PetSite : MapMarker
         GameCanvas.font2.DrawString(g, text, (X + 3) * s, sy - h + (labelFont == null ? 0 : labelFont.Height()) / 2 + 2 * s, 2);
     }
 }
+
+// A place name on the map: the name centred over a small pointer that stands
+// under it (the world map's label pointer, once that view has loaded it).
+public class MapLabel : MapMarker
+{
+    public string text;
+
+    public MapLabel(string text, int x, int y) : base(x, y) { this.text = text; }
+
+    public override void Paint(Graphics2D g)
+    {
+        int sx = x * Scale, sy = y * Scale;
+        GameFont font = GameCanvas.font1;
+        if (font != null)
+            font.DrawString(g, text, sx, sy, 2); // centred over the spot
+        SpriteSheet pointer = WorldMapView.labelPointerSheet;
+        if (pointer != null)
+            pointer.DrawFrame(0, sx, sy + (font != null ? font.Height() : 0), 0,
+                              Graphics2D.AnchorCenterX | Graphics2D.AnchorTop, g);
+    }
+}

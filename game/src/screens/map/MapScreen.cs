@@ -91,7 +91,6 @@ public partial class MapScreen : ViewBase
         shownShopTabs = null;
         pricedListValue = 0;
         sequenceTrace.Clear();
-        firstEntry = false;
     }
 
     public MapScreen()

@@ -7,9 +7,6 @@ public partial class MapScreen
 {
     public const sbyte RetryCommandId = 52;
     public const string MapFailedText = "The map could not be loaded.";
-    // Set for the first map entry of a run.
-    public static bool firstEntry;
-
     // map is a map id; zone -1 means the server has no map for the player.
     public void EnterMap(sbyte map, sbyte zone, short x, short y, ArrayList actors, ArrayList catalogueList,
                          ArrayList placementList)
@@ -35,7 +32,7 @@ public partial class MapScreen
         me.InteractionKind = 0;
         WorldController world = GameCanvas.world;
         int current = WorldController.CurrentMapId;
-        bool reload = WorldController.GroundSheet == null || firstEntry || map != current ||
+        bool reload = WorldController.GroundSheet == null || GameCanvas.firstEntry || map != current ||
                       (WorldController.SpecialMode == -1 && current >= 14 && current <= 16);
         if (reload)
         {
@@ -73,7 +70,7 @@ public partial class MapScreen
             leftCommand = menuCommand;
         selectedPlayer = null;
         GameCanvas.fullScreenView = null;
-        if (firstEntry)
+        if (GameCanvas.firstEntry)
             leftCommand = middleCommand = null;
         else
         {

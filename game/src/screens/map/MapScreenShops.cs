@@ -222,7 +222,7 @@ public partial class MapScreen
         list.Open(titles, tabs, null, null);
         pricedListValue = value;
         GameCanvas.EndWaiting();
-        if (WorldController.CurrentMapId == 57 && firstEntry)
+        if (WorldController.CurrentMapId == 57 && GameCanvas.firstEntry)
         {
             var guide = new GuideOverlay();
             GameCanvas.overlayView = guide;

@@ -32,7 +32,7 @@ public partial class MapScreen
         view.selectedPlace = 3;
         view.Open();
         GameCanvas.EndWaiting();
-        if (WorldMapView.pendingAction != null && !WorldMapView.pendingActionRun)
+        if (WorldMapView.pendingAction != null && !WorldMapView.pendingActionRun && !GameCanvas.firstEntry)
         {
             WorldMapView.pendingAction.Run();
             WorldMapView.pendingActionRun = true;
