@@ -28,14 +28,7 @@ public class MapCardTests : GameFixture
         MapScreen.selectedPlayer = null;
     }
 
-    static PlayerCharacter Player(int id, string name)
-    {
-        var p = new PlayerCharacter();
-        p.Id = id;
-        p.SetName(name);
-        WorldController.ObjectList.AddElement(p);
-        return p;
-    }
+    static PlayerCharacter Player(int id, string name) { return MapPlayers.Place(id, name); }
 
     static ObjectTemplate Item(short id, sbyte kind, sbyte category, int price)
     {

@@ -167,37 +167,38 @@ public partial class MapScreen
         return linked == null ? 0 : linked.Gender;
     }
 
+    // A priced shop by kind: its tab titles, the record kind of each tab
+    // (null: one tab takes every kind) and the two categories it sells.
+    static void PricedShop(int kind, out string[] titles, out int[] kinds, out int[] categories)
+    {
+        if (kind == 1 || kind == 6)
+        {
+            titles = PricedTitlesA;
+            kinds = new[] { 10, 20 };
+            categories = new[] { 1, 6 };
+        }
+        else if (kind == 2 || kind == 7)
+        {
+            titles = PricedTitlesB;
+            kinds = new[] { 40, 50 };
+            categories = new[] { 2, 7 };
+        }
+        else
+        {
+            titles = new[] { PricedTitleC };
+            kinds = null;
+            categories = new[] { 3, 8 };
+        }
+    }
+
     // The shop tiles' priced list, by the shop kind the tile asked for.
     public void ShowPricedList(PlayerCharacter player, int value)
     {
         BuildPreview(player);
         RuntimeUtil.Log("MapScreen: priced list of kind " + pendingShopKind);
         string[] titles;
-        int[] kinds;
-        int categoryA, categoryB;
-        switch (pendingShopKind)
-        {
-        case 1:
-        case 6:
-            titles = PricedTitlesA;
-            kinds = new[] { 10, 20 };
-            categoryA = 1;
-            categoryB = 6;
-            break;
-        case 2:
-        case 7:
-            titles = PricedTitlesB;
-            kinds = new[] { 40, 50 };
-            categoryA = 2;
-            categoryB = 7;
-            break;
-        default:
-            titles = new[] { PricedTitleC };
-            kinds = null;
-            categoryA = 3;
-            categoryB = 8;
-            break;
-        }
+        int[] kinds, categories;
+        PricedShop(pendingShopKind, out titles, out kinds, out categories);
         var tabs = new ListWrapper[titles.Length];
         for (int t = 0; t < tabs.Length; t++)
             tabs[t] = new ListWrapper();
@@ -209,7 +210,7 @@ public partial class MapScreen
             int gender = GenderFor(record);
             if (gender != 0 && gender != player.Gender)
                 continue;
-            if (record.Category != categoryA && record.Category != categoryB)
+            if (System.Array.IndexOf(categories, (int)record.Category) < 0)
                 continue;
             int tab = kinds == null ? 0 : System.Array.IndexOf(kinds, (int)record.Layer);
             if (tab < 0)
