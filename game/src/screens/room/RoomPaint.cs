@@ -66,6 +66,9 @@ public partial class RoomScreen
         }
         for (int i = 0; items != null && i < items.Size(); i++)
             PaintItem(g, (MapDecoration)items.ElementAt(i));
+        // The player and the visitors stand over the items.
+        if (GameCanvas.world != null)
+            GameCanvas.world.DrawObjects(g);
         int rx = 0, ry = 0;
         if (item != null)
         {
