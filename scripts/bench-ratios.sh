@@ -7,19 +7,24 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 
-# csv <program> <filter> [extra flags]: the program's rows as CSV.
+# Each pair runs REPETITIONS times (default 5) and every figure is the
+# median of its runs: one run on a loaded machine can be far off.
+repetitions="${REPETITIONS:-5}"
+
+# csv <program> <filter> [extra flags]: the program's median rows as CSV.
 csv() {
   local program="$build/bench/$1"
   shift
   if [ ! -x "$program" ]; then
     return 1
   fi
-  "$program" --benchmark_format=csv --benchmark_filter="$@" 2>/dev/null | grep -E '^(name|")'
+  "$program" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_filter="$@" 2>/dev/null | grep -E '^(name|")'
 }
 
-# field <csv> <row name> <column>: one value by row and column name.
+# field <csv> <row name> <column>: one median value by row and column name.
 field() {
-  awk -F, -v row="\"$2\"" -v col="$3" '
+  awk -F, -v row="\"$2_median\"" -v col="$3" '
     NR == 1 { for (i = 1; i <= NF; ++i) { h = $i; gsub(/"/, "", h); index_of[h] = i } next }
     $1 == row && (col in index_of) { print $(index_of[col]); exit }' <<<"$1"
 }
@@ -38,7 +43,7 @@ report() {
 
 div() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print ""; else print a / b }'; }
 
-echo "=== speed goals (ratio to the peer, one run each) ==="
+echo "=== speed goals (ratio to the peer, median of $repetitions runs each) ==="
 
 rows=$(csv Mono/bench_mono_invocation 'BM_InvocationOverRaw$')
 report "script message call / mono_runtime_invoke" "$(field "$rows" BM_InvocationOverRaw ratio)" "<= 0.5" le 0.5
