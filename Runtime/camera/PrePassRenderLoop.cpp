@@ -10,6 +10,8 @@
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/ImageFilters.h"
 #include "Runtime/camera/RenderLoop.h"
+#include "Runtime/camera/ScreenShadowBlur.h"
+#include "Runtime/camera/ShadowMapRendering.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
@@ -62,7 +64,13 @@ enum StencilOp
 Kavra::Material* SharedMaterial(int& id, const char* shaderName)
 {
     if (Object* o = id ? FindObjectByInstanceID(id) : nullptr)
-        return static_cast<Kavra::Material*>(o);
+    {
+        // Made again once its shader has been unloaded.
+        Kavra::Material* kept = static_cast<Kavra::Material*>(o);
+        if (kept->GetShaderPPtr().Dereference())
+            return kept;
+        DestroySingleObject(kept);
+    }
     Shader* shader = FindShaderByNameForRendering(shaderName);
     Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSaveFlags) : nullptr;
     id = material ? material->GetInstanceID() : 0;
@@ -483,9 +491,126 @@ struct LightingState
     int lightmapsMode;
     bool hdr;
     bool linear;
+    const MinMaxAABB& receiverBounds;
+    int qualityShadows;
+    const DeviceMatrixState& saved;
 };
 
-void RenderLight(LightingState& s, const ActiveLight& active)
+Kavra::Material* CollectShadowsMaterial()
+{
+    static int id = 0;
+    return SharedMaterial(id, "Hidden/Internal-PrePassCollectShadows");
+}
+
+// The main directional light's shadows gathered into a screen-space texture:
+// each pixel's world position, rebuilt from the depth texture and the ray to
+// the far plane, tested against the shadow map. The map goes back to the pool.
+RenderTexture* CollectScreenShadows(LightingState& s, RenderTexture* shadowMap, int shadowType)
+{
+    GfxDevice& device = GetGfxDevice();
+    Kavra::Material* collect = CollectShadowsMaterial();
+    TemporaryRenderTexturePool& pool = GetTemporaryRenderTexturePool();
+    RenderTexture* screen = collect ? GetPointTemporary(-1, -1, 0, 0, 0) : nullptr;
+    if (!screen)
+    {
+        pool.Release(shadowMap);
+        return nullptr;
+    }
+    SetShadowKeywords(kLightDirectional, shadowType, false, false);
+    RenderTexture::SetActive(screen, 0, -1);
+    const float clear[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    device.Clear(kClearColor, clear, 1.0f, 0);
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+    SetMaterialTexture(*collect, FastPropertyName("_ShadowMapTexture"), shadowMap);
+    collect->SetPass(0);
+    const float far = s.camera->GetProjectionFar();
+    // The camera transform's own space: the view matrix without its z flip.
+    Matrix4x4f flip;
+    flip.SetScale(1.0f, 1.0f, -1.0f);
+    const Matrix4x4f view = flip * s.loop->worldToCamera;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    device.ImmediateBegin(kPrimitiveQuads);
+    for (const auto& c : corners)
+    {
+        const Vector3f ray = view.MultiplyPoint3(s.camera->ViewportToWorldPoint(Vector3f(c[0], c[1], far)));
+        device.ImmediateTexCoord(0, c[0], c[1], 0.0f);
+        device.ImmediateNormal(ray.x, ray.y, ray.z);
+        device.ImmediateVertex(c[0], c[1], 0.1f);
+    }
+    device.ImmediateEnd();
+    pool.Release(shadowMap);
+    SetShadowKeywords(kLightDirectional, shadowType, true, true);
+    return screen;
+}
+
+// The light's shadows for its passes: the keywords, "_ShadowMapTexture" of
+// the lighting material and the receivers' values. Null (no-shadow keywords)
+// when the light gets none this frame.
+RenderTexture* RenderLightShadows(LightingState& s, const ActiveLight& active)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Light& light = *active.light;
+    const int type = light.GetType();
+    if (!active.hasShadows || light.GetShadows() == kShadowNone || s.receiverBounds.IsEmpty() ||
+        s.qualityShadows == 0 || !s.loop->shadowCullData)
+    {
+        ClearShadowKeywords();
+        return nullptr;
+    }
+    // A quality level that allows hard shadows only makes every shadow hard.
+    const int shadowType = s.qualityShadows == 1 ? kShadowHard : light.GetShadows();
+    SetShadowKeywords(type, shadowType, false, true);
+    device.SetViewMatrix(s.loop->worldToCamera);
+    device.SetStencilState(device.CreateStencilState(GfxStencilState()), 0);
+
+    LightShadowSetup setup(*s.loop->shadowCullData);
+    Matrix4x4f matrices[4];
+    RenderTexture* shadows = RenderLightShadowMap(setup, active, s.receiverBounds, matrices);
+    if (shadows)
+    {
+        SetBuiltinVectorByName(device, "_LightShadowData", 1.0f - light.GetShadowStrength(), 0.0f, 0.0f, 0.0f);
+        if (type == kLightSpot || type == kLightDirectional)
+            SetBuiltinMatrixByName(device, "_World2Shadow", matrices[0]);
+        if (type == kLightDirectional)
+        {
+            SetCascadeShaderParams(matrices, setup.splitDistances, setup.splitSpheres);
+            shadows = CollectScreenShadows(s, shadows, shadowType);
+            if (shadows && shadowType == kShadowSoft && AreSoftShadowsEnabled())
+                
+                shadows = BlurScreenShadows(shadows, s.camera->GetProjectionFar(), light.GetShadowSettings().m_Softness,
+                                            light.GetShadowSettings().m_SoftnessFade);
+        }
+    }
+    if (shadows)
+    {
+        const float w = (float)shadows->GetWidth(), h = (float)shadows->GetHeight();
+        SetBuiltinVectorByName(device, "_ShadowOffsets0", -0.5f / w, -0.5f / h, 0, 0);
+        SetBuiltinVectorByName(device, "_ShadowOffsets1", 0.5f / w, -0.5f / h, 0, 0);
+        SetBuiltinVectorByName(device, "_ShadowOffsets2", -0.5f / w, 0.5f / h, 0, 0);
+        SetBuiltinVectorByName(device, "_ShadowOffsets3", 0.5f / w, 0.5f / h, 0, 0);
+        SetMaterialTexture(*s.material, FastPropertyName("_ShadowMapTexture"), shadows);
+        if (type == kLightPoint)
+        {
+            const Vector3f& p = light.GetWorldPosition();
+            SetBuiltinVectorByName(device, "_LightPositionRange", p.x, p.y, p.z,
+                                   light.GetRange() != 0.0f ? 1.0f / light.GetRange() : 0.0f);
+        }
+    }
+    else
+        ClearShadowKeywords();
+    // Back to the light buffer for the light's passes.
+    RenderSurfaceHandle color = s.lightBuffer->GetColorSurfaceHandle();
+    RenderTexture::SetRenderTargets(1, &color,
+                                    s.target ? s.target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface(),
+                                    s.lightBuffer, 0, -1, 0);
+    device.SetProjectionMatrix(s.saved.projection);
+    device.SetViewMatrix(s.saved.view);
+    SetClippingPlaneShaderProps(device);
+    device.SetNormalizationBackface(0, false);
+    return shadows;
+}
+
+RenderTexture* RenderLight(LightingState& s, const ActiveLight& active, bool main)
 {
     GfxDevice& device = GetGfxDevice();
     const Light& light = *active.light;
@@ -500,7 +625,7 @@ void RenderLight(LightingState& s, const ActiveLight& active)
     {
         s.lightBuffer = GetPointTemporary(-1, -1, 0, s.hdr ? device.GetDefaultHDRRTFormat() : 0, 0);
         if (!s.lightBuffer)
-            return;
+            return nullptr;
         RenderSurfaceHandle color = s.lightBuffer->GetColorSurfaceHandle();
         RenderTexture::SetRenderTargets(
             1, &color, s.target ? s.target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface(), s.lightBuffer,
@@ -563,8 +688,7 @@ void RenderLight(LightingState& s, const ActiveLight& active)
     if (Texture* attenuation = light.GetAttenuationTexture())
         SetMaterialTexture(*s.material, FastPropertyName("_LightTextureB0"), attenuation);
 
-    // Shadow maps are not rendered by this loop yet: lights draw unshadowed.
-    ClearShadowKeywords();
+    RenderTexture* shadowTexture = RenderLightShadows(s, active);
 
     const LightPassPlan plan = PlanLightPasses(type, active.lightmappingMode, s.lightmapsMode, active.crossesNear,
                                                active.crossesFar, light.GetCullingMask(), s.table);
@@ -614,12 +738,21 @@ void RenderLight(LightingState& s, const ActiveLight& active)
         device.SetDepthState(device.CreateDepthState(depth));
         RenderLightGeometry(*s.camera, active, position, lightToWorld, asQuad);
     });
+    if (shadowTexture && !main)
+    {
+        GetTemporaryRenderTexturePool().Release(shadowTexture);
+        shadowTexture = nullptr;
+    }
+    return shadowTexture;
 }
 
 void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* target, TextureID depthTextureID,
                     RenderTexture* normals, RenderTexture*& lightBuffer, const float fade[4],
-                    const LayerStencilBits& table, MinMaxAABB& receiverBounds)
+                    const LayerStencilBits& table, MinMaxAABB& receiverBounds, RenderTexture*& mainShadows)
 {
+    mainShadows = nullptr;
+    QualitySettings* quality = GetQualitySettingsOrNull();
+    const int qualityShadows = quality ? quality->GetCurrentLevel().shadows : 0;
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *ctx.camera;
     receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
@@ -646,20 +779,35 @@ void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* ta
     const bool hdr = camera.CalculateUsingHDR();
     if (material)
     {
-        LightingState state{
-            ctx.loop, &camera, target,          lightBuffer, material,
-            fade,     table,   LightmapsMode(), hdr,         GetActiveColorSpace() == kLinearColorSpace};
+        LightingState state{ctx.loop,
+                            &camera,
+                            target,
+                            lightBuffer,
+                            material,
+                            fade,
+                            table,
+                            LightmapsMode(),
+                            hdr,
+                            GetActiveColorSpace() == kLinearColorSpace,
+                            receiverBounds,
+                            qualityShadows,
+                            saved};
         const size_t count = lights.lights.size();
         for (size_t i = 0; i < count; ++i)
         {
             const ActiveLight& active = lights.lights[i];
             if (!active.light || (i == 0 && lights.hasMainLight) || !active.visible)
                 continue;
-            RenderLight(state, active);
+            RenderLight(state, active, false);
         }
-        // The main light goes last; it lights whatever is visible.
+        // The main light goes last; it lights whatever is visible, and its
+        // screen-space shadows serve the objects the forward loop draws.
         if (lights.hasMainLight && count > 0 && lights.lights[0].light)
-            RenderLight(state, lights.lights[0]);
+            if (RenderTexture* shadows = RenderLight(state, lights.lights[0], true))
+            {
+                ctx.loop->AddTempBuffer(shadows);
+                mainShadows = shadows;
+            }
     }
     ClearShadowKeywords();
     SetBuiltinVectorByName(device, "kavra_LightmapFade", fade[0], fade[1], LightmapsMode() == 1 ? fade[2] : 1.0f,
@@ -783,9 +931,10 @@ void RenderDepthNormals(PrePassContext& ctx, RenderTexture* target)
     RenderTexture::SetActive(target, 0, -1);
 }
 
-void DeferredHook(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects)
+void DeferredHook(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects,
+                  RenderTexture*& mainShadows)
 {
-    RenderPrePass(loop, opaque, forwardObjects);
+    RenderPrePass(loop, opaque, forwardObjects, mainShadows);
 }
 } // namespace
 
@@ -958,18 +1107,29 @@ void CleanupPrePassResources()
     }
 }
 
-void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects)
+void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects,
+                   RenderTexture*& mainShadows)
 {
+    mainShadows = nullptr;
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *loop.camera;
     PrePassContext ctx{&loop, &camera, &opaque, BatchRenderer()};
     if (!opaque.empty())
         std::sort(opaque.begin(), opaque.end(), &PrePassObjectSorter);
 
-    // Shadow fade: no shadows are rendered here, so the fade is constant.
-    const float fade[4] = {0.0f, std::numeric_limits<float>::infinity(), 0.0f, 1.0f};
+    // Shadow fade at full strength: lightmaps take over where shadows fade.
+    ShadowFadeCamera fadeCamera;
+    fadeCamera.farClip = camera.GetFar();
+    fadeCamera.fieldOfView = camera.GetFov();
+    fadeCamera.position = loop.cameraPosition;
+    if (loop.shadowCullData)
+        fadeCamera.viewDir = loop.shadowCullData->viewDir;
+    Vector4f fadeValues, fadeCenter;
+    CalculateShadowFade(fadeCamera, GetShadowDistance(), 1.0f, UsesStableShadowProjection(), fadeValues, fadeCenter);
+    const float fade[4] = {fadeValues.x, fadeValues.y, fadeValues.z, fadeValues.w};
     SetBuiltinVectorByName(device, "kavra_LightmapFade", fade[0], fade[1], fade[2], fade[3]);
-    SetBuiltinVectorByName(device, "kavra_ShadowFadeCenterAndType", 0, 0, 0, 0);
+    SetBuiltinVectorByName(device, "kavra_ShadowFadeCenterAndType", fadeCenter.x, fadeCenter.y, fadeCenter.z,
+                           fadeCenter.w);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     RenderSettings* settings = GetRenderSettingsPtr();
     const ColorRGBAf ambient =
@@ -1010,11 +1170,12 @@ void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList&
     RenderTexture* lightBuffer = nullptr;
     if (CullResults* results = loop.cullResults)
         RenderLighting(ctx, results->activeLights, target, depthTextureID, normals, lightBuffer, fade, table,
-                       receiverBounds);
+                       receiverBounds, mainShadows);
     else
     {
         ActiveLights none;
-        RenderLighting(ctx, none, target, depthTextureID, normals, lightBuffer, fade, table, receiverBounds);
+        RenderLighting(ctx, none, target, depthTextureID, normals, lightBuffer, fade, table, receiverBounds,
+                       mainShadows);
     }
     Lumaform::g_PassStencilEnabled = true;
     if (camera.GetClearStencilAfterLightingPass())

@@ -97,7 +97,10 @@ enum
 void CleanupPrePassResources();
 
 // The deferred loop on a camera's opaque objects. Objects whose shader has
-// no deferred subshader are copied into forwardObjects.
-void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects);
+// no deferred subshader are copied into forwardObjects; mainShadows receives
+// the main directional light's screen-space shadows (null without them),
+// recorded with the loop's temporary buffers.
+void RenderPrePass(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardObjects,
+                   RenderTexture*& mainShadows);
 // Installs RenderPrePass as the render loops' deferred path.
 void RegisterPrePassRenderLoop();

@@ -278,9 +278,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, boo
     if (renderingPath == kRenderPathPrePass && g_DeferredHook)
     {
         RenderObjectList leftovers(kMemDynamicArray);
-        g_DeferredHook(loop, loop.opaqueObjects, leftovers);
+        RenderTexture* mainShadows = nullptr;
+        g_DeferredHook(loop, loop.opaqueObjects, leftovers, mainShadows);
         if (!leftovers.empty())
-            DoForwardShaderRenderLoop(loop, leftovers, true, true, nullptr, lights, linear, false);
+            DoForwardShaderRenderLoop(loop, leftovers, true, true, mainShadows, lights, linear, false);
     }
     else if (renderingPath == kRenderPathForward || renderingPath == kRenderPathPrePass)
         DoForwardShaderRenderLoop(loop, loop.opaqueObjects, true, false, nullptr, lights, linear, true);

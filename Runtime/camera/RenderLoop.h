@@ -91,7 +91,10 @@ void BuildRenderObjectLists(RenderLoop& loop, CullResults& results);
 typedef void (*RenderLoopImageFiltersHook)(RenderLoop& loop, RenderTexture* target, bool afterOpaqueOnly);
 void SetRenderLoopImageFiltersHook(RenderLoopImageFiltersHook hook);
 void RenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaqueOnly);
-typedef void (*DeferredRenderLoopHook)(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardLeftovers);
+// mainShadows receives the main light's screen-space shadow texture (or
+// null), released with the loop's temporary buffers.
+typedef void (*DeferredRenderLoopHook)(RenderLoop& loop, RenderObjectList& opaque, RenderObjectList& forwardLeftovers,
+                                       RenderTexture*& mainShadows);
 void SetDeferredRenderLoopHook(DeferredRenderLoopHook hook);
 
 // Replacement-shader drawing of visible nodes or of a render-object list.

@@ -22,14 +22,21 @@ const float kShadowBlurKernel[8][2] = {
     {0.954100013f, -0.130283996f},  {-0.455428004f, 0.317178011f},
 };
 
-// Made on first use and kept for the life of the process; null when the
-// shader is not there.
-Kavra::Material* GetBlurMaterial(const char* shaderName)
+// Made on first use and kept; held by instance ID, and made again once its
+// shader has been unloaded. Null when the shader is not there.
+Kavra::Material* GetBlurMaterial(int& id, const char* shaderName)
 {
+    if (Object* o = id ? FindObjectByInstanceID(id) : nullptr)
+    {
+        Kavra::Material* kept = static_cast<Kavra::Material*>(o);
+        if (kept->GetShaderPPtr().Dereference())
+            return kept;
+        DestroySingleObject(kept);
+    }
     Shader* shader = FindShaderByNameForRendering(shaderName);
-    if (!shader)
-        return nullptr;
-    return Kavra::Material::CreateFromShader(shader, 13);
+    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, 13) : nullptr;
+    id = material ? material->GetInstanceID() : 0;
+    return material;
 }
 } // namespace
 
@@ -37,19 +44,10 @@ RenderTexture* BlurScreenShadows(RenderTexture* source, float farClip, float sof
 {
     if (!source)
         return nullptr;
-    static Kavra::Material* plain = nullptr;
-    static Kavra::Material* rotated = nullptr;
-    static bool plainLooked = false, rotatedLooked = false, reported = false;
-    if (!plainLooked)
-    {
-        plain = GetBlurMaterial("Hidden/Shadow-ScreenBlur");
-        plainLooked = true;
-    }
-    if (!rotatedLooked)
-    {
-        rotated = GetBlurMaterial("Hidden/Shadow-ScreenBlurRotated");
-        rotatedLooked = true;
-    }
+    static int plainID = 0, rotatedID = 0;
+    static bool reported = false;
+    Kavra::Material* plain = GetBlurMaterial(plainID, "Hidden/Shadow-ScreenBlur");
+    Kavra::Material* rotated = GetBlurMaterial(rotatedID, "Hidden/Shadow-ScreenBlurRotated");
     if (!plain)
     {
         // Shadows stay hard rather than the frame losing them.

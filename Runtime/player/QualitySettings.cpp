@@ -280,7 +280,9 @@ QualitySettings* GetQualitySettingsOrNull()
 
 float GetShadowDistance()
 {
-    return GetQualitySettings().GetCurrentLevel().shadowDistance;
+    // No quality settings (a bare scene): no shadows, so no distance.
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    return quality ? quality->GetCurrentLevel().shadowDistance : 0.0f;
 }
 
 void ReapplyScreenResolution()

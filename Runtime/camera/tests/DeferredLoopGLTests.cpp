@@ -19,13 +19,16 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/QualitySettings.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 #include "Runtime/shaders/tests/MaterialsTestSupport.h"
+#include "tests/support/PNGFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -228,4 +231,202 @@ TEST_P(DeferredLoopGL, ForwardCameraWithDepthModeThreePublishesBothTextures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeferredLoopGL, ::testing::Values(2, 3), DeviceName);
+
+// Deferred lights with shadows: a block hovering over a floor, both drawn
+// by a shader whose final pass shows the decoded light as grey and whose
+// caster pass writes depth.
+std::string ShadowedDeferredShader()
+{
+    return "Shader \"Test/DeferredShadowed\" {\n SubShader {\n" +
+           Pass("PrePassBase", "highp vec3 xlv_N;\nuniform highp mat4 _Object2World;\n",
+                "xlv_N = (_Object2World * vec4(_glesNormal, 0.0)).xyz;", "",
+                "gl_FragColor = vec4(normalize(xlv_N) * 0.5 + 0.5, 1.0);") +
+           Pass("PrePassFinal", "highp vec4 xlv_P;\n", "xlv_P = gl_Position;", "uniform sampler2D _LightBuffer;\n",
+                "highp vec3 light = -log2(texture2D(_LightBuffer, xlv_P.xy / xlv_P.w * 0.5 + 0.5).rgb);\n"
+                "    gl_FragColor = vec4(vec3(min(light.r, 1.0)), 1.0);") +
+           Pass("ShadowCaster", "highp vec3 xlv_N;\nuniform highp vec4 kavra_LightShadowBias;\n",
+                "xlv_N = _glesNormal;\n    gl_Position.z += kavra_LightShadowBias.x * gl_Position.w;", "",
+                "gl_FragColor = vec4(0.0);") +
+           " }\n}\n";
+}
+
+Quaternionf TiltAboutX(float degrees)
+{
+    return AxisAngleToQuaternion(Vector3f(1, 0, 0), degrees * 3.14159265f / 180.0f);
+}
+
+class DeferredShadowsGL : public DeferredLoopGL
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(DeferredLoopGL::SetUp());
+        for (const char* name : {"Internal-PrePassCollectShadows.shader", "Shadow-ScreenBlur.shader",
+                                 "Shadow-ScreenBlurRotated.shader", "Camera-DepthTexture.shader"})
+            ASSERT_TRUE(MakeShader(ReadBuiltinShader(name))->IsSupported()) << name;
+        RegisterObjectClass<QualitySettings>();
+        InitAllClassRecords();
+        m_Quality = static_cast<QualitySettings*>(CreateObjectByClassID(QualitySettings::kClassID));
+        m_Quality->ResetToDefaults();
+        SetManagerAtIndex(kQualitySettings, m_Quality);
+        QualitySetting& level = Level();
+        level.shadows = 2;
+        level.shadowDistance = 40.0f;
+        level.shadowProjection = 0;
+        level.pixelLightCount = 2;
+    }
+    // The scene's objects go between renders; the quality settings stay.
+    void TearDown() override
+    {
+        SetManagerAtIndex(kQualitySettings, nullptr);
+        DestroySingleObject(m_Quality);
+        DeferredLoopGL::TearDown();
+    }
+    QualitySetting& Level() { return m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()]; }
+    void NewSquare(const char* name, float halfSize, const Vector3f& position, Kavra::Material* material)
+    {
+        Kavra::GameObject* go =
+            CreateGameObjectWithHideFlags(name, true, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_Owned.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(position);
+        go->QueryComponent<Transform>()->SetRotation(TiltAboutX(-90));
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(NewSquareMesh(halfSize));
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material, 0);
+    }
+    // The camera above and in front of the floor, looking down at it; the
+    // light shines down and towards the camera, so the block's shadow lies
+    // on the floor in front of it.
+    std::vector<uint8_t> RenderScene(int lightType, int shadowType)
+    {
+        Camera* camera = NewCamera();
+        Transform* t = camera->QueryComponent<Transform>();
+        t->SetPosition(Vector3f(0, 5, -5));
+        t->SetRotation(TiltAboutX(45));
+        camera->SetFov(60.0f);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        Kavra::Material* material = MakeMaterial(MakeShader(ShadowedDeferredShader()));
+        NewSquare("floor", 3.0f, Vector3f(0, 0, 0), material);
+        NewSquare("block", 0.6f, Vector3f(0, 1.5f, 0), material);
+        Kavra::GameObject* go = CreateGameObjectWithHideFlags("light", true, 0, "Transform", "Light", nullptr);
+        m_Owned.push_back(go->GetInstanceID());
+        go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 1.5f));
+        go->QueryComponent<Transform>()->SetRotation(TiltAboutX(lightType == kLightSpot ? 100 : 110));
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(lightType);
+        light->SetRange(20.0f);
+        light->SetSpotAngle(90.0f);
+        light->SetColor(ColorRGBAf(1, 1, 1, 1));
+        light->SetIntensity(lightType == kLightSpot ? 4.0f : 0.5f);
+        light->SetShadows(shadowType);
+        light->SetRenderMode(kLightRenderModeImportant);
+        Renderer::ProcessPendingSceneUpdates();
+        return RenderFrame();
+    }
+    QualitySettings* m_Quality = nullptr;
+};
+
+struct ShadowPixels
+{
+    int lit = 0;      // bright floor
+    int shadowed = 0; // dark floor inside the shadow
+    int between = 0;  // neither: the blurred edge
+};
+
+ShadowPixels CountShadowPixels(const std::vector<uint8_t>& pixels)
+{
+    ShadowPixels counts;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        const uint8_t* p = &pixels[i];
+        if (p[2] == 255 && p[0] == 0)
+            continue; // background
+        if (p[0] > 150)
+            ++counts.lit;
+        else if (p[0] < 40)
+            ++counts.shadowed;
+        else
+            ++counts.between;
+    }
+    return counts;
+}
+
+TEST_P(DeferredShadowsGL, MainDirectionalLightShadowsTheFloorAndSoftShadowsAreBlurred)
+{
+    const std::vector<uint8_t> hard = RenderScene(kLightDirectional, kShadowHard);
+    const ShadowPixels h = CountShadowPixels(hard);
+    EXPECT_GT(h.lit, 500);
+    EXPECT_GT(h.shadowed, 40) << "the block's shadow on the floor";
+    // The shadow falls towards the camera: below the block on screen.
+    int lowest = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (Pixel(hard, x, y)[0] < 40 && Pixel(hard, x, y)[2] != 255)
+                lowest = kSize - 1 - y > lowest ? kSize - 1 - y : lowest;
+    EXPECT_GT(lowest, kSize / 2);
+    EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+    DestroyOwned();
+
+    // Soft shadows: the screen-space shadows are blurred, so the edge turns
+    // into a band of greys.
+    const ShadowPixels soft = CountShadowPixels(RenderScene(kLightDirectional, kShadowSoft));
+    EXPECT_GT(soft.between, h.between + 20);
+    EXPECT_GT(soft.shadowed + soft.between, 40);
+    EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+    DestroyOwned();
+
+    // A quality level with hard shadows only draws the soft light hard.
+    Level().shadows = 1;
+    const ShadowPixels capped = CountShadowPixels(RenderScene(kLightDirectional, kShadowSoft));
+    EXPECT_GT(capped.shadowed, 40);
+    EXPECT_LT(capped.between, soft.between / 4) << "not blurred";
+    DestroyOwned();
+
+    // Shadows off in the quality level: the floor under the block stays lit.
+    Level().shadows = 0;
+    EXPECT_EQ(CountShadowPixels(RenderScene(kLightDirectional, kShadowHard)).shadowed, 0);
+}
+
+TEST_P(DeferredShadowsGL, SpotLightShadowsTheFloor)
+{
+    const std::vector<uint8_t> unshadowed = RenderScene(kLightSpot, kShadowNone);
+    DestroyOwned();
+    const std::vector<uint8_t> shadowed = RenderScene(kLightSpot, kShadowHard);
+    const ShadowPixels with = CountShadowPixels(shadowed), without = CountShadowPixels(unshadowed);
+    EXPECT_GT(with.shadowed, without.shadowed + 40);
+    EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+}
+
+// The soft directional shadow as a picture. After an intended change, look
+// at deferred_shadows-*.png in the build's camera folder and copy it over
+// tests/data/deferred_shadows-golden.png.
+TEST_P(DeferredShadowsGL, SoftShadowFrameMatchesTheGoldenFrame)
+{
+    const std::vector<uint8_t> pixels = RenderScene(kLightDirectional, kShadowSoft);
+    const std::string written =
+        std::string(KAVRA_CAMERA_GL_WORK_DIR) + "/deferred_shadows-GLES" + std::to_string(GetParam()) + ".png";
+    WritePNGBottomUp(written, pixels, kSize, kSize);
+    std::vector<uint8_t> golden;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ReadPNG(KAVRA_DEFERRED_SHADOWS_GOLDEN, golden, width, height)) << "compare " << written;
+    ASSERT_EQ(width, kSize);
+    ASSERT_EQ(height, kSize);
+    int differing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const uint8_t* mine = Pixel(pixels, x, y);
+            const uint8_t* theirs = &golden[((size_t)(kSize - 1 - y) * kSize + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(mine[c] - theirs[c]) > 24)
+                {
+                    ++differing;
+                    break;
+                }
+        }
+    EXPECT_LE(differing, kSize * kSize / 50) << "see " << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeferredShadowsGL, ::testing::Values(3), DeviceName);
 } // namespace
