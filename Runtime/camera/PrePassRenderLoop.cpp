@@ -51,6 +51,7 @@ const int kNoLightmap = 254;
 
 int g_LightingMaterial = 0;
 int g_CombineMaterial = 0;
+int g_CollectShadowsMaterial = 0;
 int g_LightVolumeMeshes[3] = {0, 0, 0};
 
 enum StencilOp
@@ -498,8 +499,7 @@ struct LightingState
 
 Kavra::Material* CollectShadowsMaterial()
 {
-    static int id = 0;
-    return SharedMaterial(id, "Hidden/Internal-PrePassCollectShadows");
+    return SharedMaterial(g_CollectShadowsMaterial, "Hidden/Internal-PrePassCollectShadows");
 }
 
 // The main directional light's shadows gathered into a screen-space texture:
@@ -576,7 +576,7 @@ RenderTexture* RenderLightShadows(LightingState& s, const ActiveLight& active)
             SetCascadeShaderParams(matrices, setup.splitDistances, setup.splitSpheres);
             shadows = CollectScreenShadows(s, shadows, shadowType);
             if (shadows && shadowType == kShadowSoft && AreSoftShadowsEnabled())
-                
+
                 shadows = BlurScreenShadows(shadows, s.camera->GetProjectionFar(), light.GetShadowSettings().m_Softness,
                                             light.GetShadowSettings().m_SoftnessFade);
         }
@@ -1097,8 +1097,8 @@ Mesh* GetLightVolumeMesh(int kind)
 
 void CleanupPrePassResources()
 {
-    for (int* id : {&g_LightingMaterial, &g_CombineMaterial, &g_LightVolumeMeshes[0], &g_LightVolumeMeshes[1],
-                    &g_LightVolumeMeshes[2]})
+    for (int* id : {&g_LightingMaterial, &g_CombineMaterial, &g_CollectShadowsMaterial, &g_LightVolumeMeshes[0],
+                    &g_LightVolumeMeshes[1], &g_LightVolumeMeshes[2]})
     {
         if (Object* o = *id ? FindObjectByInstanceID(*id) : nullptr)
             if (o->GetHideFlags() == kHideAndDontSaveFlags && !o->IsPersistent())
