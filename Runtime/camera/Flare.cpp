@@ -16,6 +16,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/ModuleInterfaces.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/shaders/FastPropertyName.h"
 #include "Runtime/shaders/Material.h"
@@ -260,6 +261,35 @@ const std::vector<float>* FlareManager::GetFades(const Camera* camera) const
     return it == m_CameraFades.end() ? nullptr : &it->second;
 }
 
+namespace
+{
+// Something between the camera and the light, through the physics ray cast;
+// without one (no physics in the player) nothing hides a flare.
+bool IsFlareOccluded(const FlareRecord& r, const Vector3f& cameraPosition)
+{
+    const IRaycast* raycast = GetIRaycast();
+    if (!raycast)
+        return false;
+    Vector3f direction;
+    float distance;
+    if (r.directional)
+    {
+        direction = -r.position;
+        distance = 10000.0f;
+    }
+    else
+    {
+        direction = r.position - cameraPosition;
+        distance = Magnitude(direction);
+        if (distance <= 0.0f)
+            return false;
+        direction /= distance;
+    }
+    RaycastHit hit;
+    return raycast->Raycast(cameraPosition, direction, distance, (int)~r.ignoreLayers, hit);
+}
+} // namespace
+
 void FlareManager::UpdateFades(Camera& camera, float deltaTime)
 {
     auto it = m_CameraFades.find(&camera);
@@ -278,9 +308,7 @@ void FlareManager::UpdateFades(Camera& camera, float deltaTime)
         bool onScreen = v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1;
         if (!r.directional)
             onScreen = onScreen && v.z < far;
-        // Occlusion needs the physics ray cast, which this player does not
-        // have: every light on screen counts as unoccluded.
-        const float target = onScreen ? 1.0f : 0.0f;
+        const float target = onScreen && !IsFlareOccluded(r, cameraPosition) ? 1.0f : 0.0f;
         float fade = fades[i];
         if (target > fade)
             fade = std::min(fade + step, 1.0f);

@@ -11,6 +11,7 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/player/ModuleInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,63 @@ TEST_F(LegacyGUITest, FlaresFadeInAndOutByVisibility)
     EXPECT_EQ((*manager.GetFades(camera))[size_t(visible)], 0.0f);
     manager.RemoveCamera(camera);
     EXPECT_EQ(manager.GetFades(camera), nullptr);
+}
+
+// Hides whatever lies beyond a wall at z = 5 on the layers it is cast with.
+class WallRaycast : public IRaycast
+{
+public:
+    void BatchIntersect(const std::vector<RaycastSegment>&, std::vector<std::vector<int>>&, int) const override {}
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
+                 RaycastHit& hit) const override
+    {
+        lastMask = layerMask;
+        lastDistance = distance;
+        if ((layerMask & wallLayers) == 0 || direction.z <= 0.0f || origin.z + direction.z * distance < 5.0f)
+            return false;
+        hit.distance = (5.0f - origin.z) / direction.z;
+        return true;
+    }
+    int wallLayers = 1;
+    mutable int lastMask = 0;
+    mutable float lastDistance = 0;
+};
+
+TEST_F(LegacyGUITest, FlaresBehindAColliderFadeOut)
+{
+    Kavra::GameObject* go = NewObject("cam", "Camera");
+    go->GetTransform().SetPosition(Vector3f(0, 0, 0));
+    go->GetTransform().SetRotation(Quaternionf::identity());
+    Camera* camera = go->QueryComponent<Camera>();
+    WallRaycast wall;
+    SetIRaycast(&wall);
+    FlareManager manager;
+    manager.AddCamera(camera);
+    const int point = manager.AddFlare();
+    const int sun = manager.AddFlare();
+    // Layer 0 hides (ignore layers 2); the sun shines along -z, so its ray
+    // goes to +z through the wall.
+    manager.UpdateFlare(point, nullptr, Vector3f(0, 0, 10), false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 2);
+    manager.UpdateFlare(sun, nullptr, Vector3f(0, 0, -1), true, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 2);
+    manager.UpdateFades(*camera, 1.0f / 60);
+    EXPECT_EQ((*manager.GetFades(camera))[size_t(sun)], 0.0f);
+    EXPECT_EQ(wall.lastMask, ~2);
+    EXPECT_EQ(wall.lastDistance, 10000.0f);
+    EXPECT_EQ((*manager.GetFades(camera))[size_t(point)], 0.0f);
+
+    // In front of the wall: seen, and the ray stops at the light.
+    manager.UpdateFlare(point, nullptr, Vector3f(0, 0, 4), false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 2);
+    manager.UpdateFlare(sun, nullptr, Vector3f(0, 0, -1), true, 1, ColorRGBAf(1, 1, 1, 1), 3, 2, 1);
+    manager.UpdateFades(*camera, 1.0f / 60);
+    EXPECT_NEAR((*manager.GetFades(camera))[size_t(point)], 0.05f, 1e-6f);
+    // The wall's layer ignored: the sun shows through it.
+    EXPECT_NEAR((*manager.GetFades(camera))[size_t(sun)], 0.05f, 1e-6f);
+
+    // Hidden again: out at half the speed.
+    manager.UpdateFlare(point, nullptr, Vector3f(0, 0, 10), false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 2);
+    manager.UpdateFades(*camera, 1.0f / 60);
+    EXPECT_NEAR((*manager.GetFades(camera))[size_t(point)], 0.025f, 1e-6f);
+    SetIRaycast(nullptr);
 }
 
 TEST_F(LegacyGUITest, FlareImageRectangles)
