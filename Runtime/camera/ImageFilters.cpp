@@ -197,6 +197,22 @@ Shader* FindShaderByNameForRendering(const char* name)
     return mapper ? mapper->FindShader(name) : nullptr;
 }
 
+Kavra::Material* GetInternalShaderMaterial(int& id, const char* shaderName)
+{
+    if (Object* o = id ? FindObjectByInstanceID(id) : nullptr)
+    {
+        Kavra::Material* kept = static_cast<Kavra::Material*>(o);
+        if (kept->GetShaderPPtr().Dereference())
+            return kept;
+        DestroySingleObject(kept);
+    }
+    Shader* shader = FindShaderByNameForRendering(shaderName);
+    const int kHideAndDontSave = 13;
+    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSave) : nullptr;
+    id = material ? material->GetInstanceID() : 0;
+    return material;
+}
+
 ImageFilters::~ImageFilters()
 {
     ReleaseTargets();

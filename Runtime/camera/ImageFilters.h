@@ -89,3 +89,7 @@ void SetMaterialTexture(Kavra::Material& material, const FastPropertyName& name,
 // A shader found by its declared name through the game's shader lookup;
 // null when the lookup or the shader is missing.
 Shader* FindShaderByNameForRendering(const char* name);
+// An internal material of a built-in shader, made on first use (hidden, not
+// saved) and kept by instance ID in id; made again once its shader has been
+// unloaded. Null while the shader is not there.
+Kavra::Material* GetInternalShaderMaterial(int& id, const char* shaderName);

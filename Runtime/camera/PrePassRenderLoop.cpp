@@ -62,22 +62,6 @@ enum StencilOp
     kStencilInvert = 5,
 };
 
-Kavra::Material* SharedMaterial(int& id, const char* shaderName)
-{
-    if (Object* o = id ? FindObjectByInstanceID(id) : nullptr)
-    {
-        // Made again once its shader has been unloaded.
-        Kavra::Material* kept = static_cast<Kavra::Material*>(o);
-        if (kept->GetShaderPPtr().Dereference())
-            return kept;
-        DestroySingleObject(kept);
-    }
-    Shader* shader = FindShaderByNameForRendering(shaderName);
-    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSaveFlags) : nullptr;
-    id = material ? material->GetInstanceID() : 0;
-    return material;
-}
-
 float SRGBToLinear(float c)
 {
     if (c <= 0.04045f)
@@ -499,7 +483,7 @@ struct LightingState
 
 Kavra::Material* CollectShadowsMaterial()
 {
-    return SharedMaterial(g_CollectShadowsMaterial, "Hidden/Internal-PrePassCollectShadows");
+    return GetInternalShaderMaterial(g_CollectShadowsMaterial, "Hidden/Internal-PrePassCollectShadows");
 }
 
 // The main directional light's shadows gathered into a screen-space texture:
@@ -757,7 +741,7 @@ void RenderLighting(PrePassContext& ctx, ActiveLights& lights, RenderTexture* ta
     Camera& camera = *ctx.camera;
     receiverBounds.m_Min -= Vector3f(0.01f, 0.01f, 0.01f);
     receiverBounds.m_Max += Vector3f(0.01f, 0.01f, 0.01f);
-    Kavra::Material* material = SharedMaterial(g_LightingMaterial, "Hidden/Internal-PrePassLighting");
+    Kavra::Material* material = GetInternalShaderMaterial(g_LightingMaterial, "Hidden/Internal-PrePassLighting");
 
     const FastPropertyName kCameraDepth("_CameraDepthTexture"), kCameraNormals("_CameraNormalsTexture");
     Lumaform::RuntimePropertySheet* globals = Lumaform::GetGlobalProperties();
@@ -915,7 +899,7 @@ void RenderForwardObjectsDepth(PrePassContext& ctx, RenderTexture* target, Rende
 
 void RenderDepthNormals(PrePassContext& ctx, RenderTexture* target)
 {
-    Kavra::Material* combine = SharedMaterial(g_CombineMaterial, "Hidden/Internal-CombineDepthNormals");
+    Kavra::Material* combine = GetInternalShaderMaterial(g_CombineMaterial, "Hidden/Internal-CombineDepthNormals");
     if (combine)
     {
         if (RenderTexture* dn = GetPointTemporary(-1, -1, 0, 0, 0))

@@ -22,22 +22,6 @@ const float kShadowBlurKernel[8][2] = {
     {0.954100013f, -0.130283996f},  {-0.455428004f, 0.317178011f},
 };
 
-// Made on first use and kept; held by instance ID, and made again once its
-// shader has been unloaded. Null when the shader is not there.
-Kavra::Material* GetBlurMaterial(int& id, const char* shaderName)
-{
-    if (Object* o = id ? FindObjectByInstanceID(id) : nullptr)
-    {
-        Kavra::Material* kept = static_cast<Kavra::Material*>(o);
-        if (kept->GetShaderPPtr().Dereference())
-            return kept;
-        DestroySingleObject(kept);
-    }
-    Shader* shader = FindShaderByNameForRendering(shaderName);
-    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, 13) : nullptr;
-    id = material ? material->GetInstanceID() : 0;
-    return material;
-}
 } // namespace
 
 RenderTexture* BlurScreenShadows(RenderTexture* source, float farClip, float softness, float softnessFade)
@@ -46,8 +30,8 @@ RenderTexture* BlurScreenShadows(RenderTexture* source, float farClip, float sof
         return nullptr;
     static int plainID = 0, rotatedID = 0;
     static bool reported = false;
-    Kavra::Material* plain = GetBlurMaterial(plainID, "Hidden/Shadow-ScreenBlur");
-    Kavra::Material* rotated = GetBlurMaterial(rotatedID, "Hidden/Shadow-ScreenBlurRotated");
+    Kavra::Material* plain = GetInternalShaderMaterial(plainID, "Hidden/Shadow-ScreenBlur");
+    Kavra::Material* rotated = GetInternalShaderMaterial(rotatedID, "Hidden/Shadow-ScreenBlurRotated");
     if (!plain)
     {
         // Shadows stay hard rather than the frame losing them.

@@ -7,6 +7,7 @@
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceCaps.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/PNGFiles.h"
 #include "Runtime/graphics/tests/TextureTestSupport.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,6 +83,32 @@ protected:
     static const uint8_t* Pixel(const std::vector<uint8_t>& pixels, int x, int y)
     {
         return &pixels[(size_t)(y * kSize + x) * 4];
+    }
+    // Writes a kSize x kSize capture to written and counts its pixels whose
+    // first channels differ from the golden PNG's by more than tolerance.
+    static void CompareWithGolden(const std::vector<uint8_t>& pixels, const std::string& written, const char* golden,
+                                  int channels, int tolerance, int& differing)
+    {
+        differing = kSize * kSize;
+        WritePNGBottomUp(written, pixels, kSize, kSize);
+        std::vector<uint8_t> expected;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadPNG(golden, expected, width, height)) << "compare " << written << " with " << golden;
+        ASSERT_EQ(width, kSize);
+        ASSERT_EQ(height, kSize);
+        differing = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t* mine = Pixel(pixels, x, y);
+                const uint8_t* theirs = &expected[((size_t)(kSize - 1 - y) * kSize + x) * 4];
+                for (int c = 0; c < channels; ++c)
+                    if (std::abs(mine[c] - theirs[c]) > tolerance)
+                    {
+                        ++differing;
+                        break;
+                    }
+            }
     }
 };
 

@@ -406,25 +406,8 @@ TEST_P(DeferredShadowsGL, SoftShadowFrameMatchesTheGoldenFrame)
     const std::vector<uint8_t> pixels = RenderScene(kLightDirectional, kShadowSoft);
     const std::string written =
         std::string(KAVRA_CAMERA_GL_WORK_DIR) + "/deferred_shadows-GLES" + std::to_string(GetParam()) + ".png";
-    WritePNGBottomUp(written, pixels, kSize, kSize);
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPNG(KAVRA_DEFERRED_SHADOWS_GOLDEN, golden, width, height)) << "compare " << written;
-    ASSERT_EQ(width, kSize);
-    ASSERT_EQ(height, kSize);
     int differing = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const uint8_t* mine = Pixel(pixels, x, y);
-            const uint8_t* theirs = &golden[((size_t)(kSize - 1 - y) * kSize + x) * 4];
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(mine[c] - theirs[c]) > 24)
-                {
-                    ++differing;
-                    break;
-                }
-        }
+    ASSERT_NO_FATAL_FAILURE(CompareWithGolden(pixels, written, KAVRA_DEFERRED_SHADOWS_GOLDEN, 3, 24, differing));
     EXPECT_LE(differing, kSize * kSize / 50) << "see " << written;
 }
 

@@ -249,22 +249,8 @@ TEST_P(ShadowMapGL, ShadowSmokeSpotDepthMatchesTheGoldenDepth)
     EXPECT_LT(Pixel(pixels, kSize * 5 / 8, kSize / 2)[0], 250) << "the block, nearer the light";
 
     const std::string written = std::string(KAVRA_CAMERA_GL_WORK_DIR) + "/shadow_smoke-depth.png";
-    WritePNGBottomUp(written, pixels, kSize, kSize);
-    std::vector<uint8_t> golden;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPNG(KAVRA_SHADOW_SMOKE_GOLDEN, golden, width, height))
-        << "compare " << written << " with the golden depth image";
-    ASSERT_EQ(width, kSize);
-    ASSERT_EQ(height, kSize);
     int differing = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const uint8_t* mine = Pixel(pixels, x, y);
-            const uint8_t* theirs = &golden[((size_t)(kSize - 1 - y) * kSize + x) * 4];
-            if (std::abs(mine[0] - theirs[0]) > 8)
-                ++differing;
-        }
+    ASSERT_NO_FATAL_FAILURE(CompareWithGolden(pixels, written, KAVRA_SHADOW_SMOKE_GOLDEN, 1, 8, differing));
     EXPECT_LE(differing, kSize / 4) << "see " << written;
 }
 
