@@ -35,6 +35,8 @@ TEST(DefaultDataShaders, ScriptMapperFindsTheBuiltinShaders)
         {"Hidden/Internal-GUITextureClip", "Internal-GUITextureClip.shader"},
         {"Hidden/Internal-GUITextureClipText", "Internal-GUITextureClipText.shader"},
         {"Hidden/Internal-GUITextureBlit", "Internal-GUITextureBlit.shader"},
+        {"Hidden/Shadow-ScreenBlurRotated", "Shadow-ScreenBlurRotated.shader"},
+        {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader"},
     };
     LogCapture quiet;
     for (const auto& c : cases)
