@@ -481,6 +481,39 @@ public class DisplayProfileTests : GameFixture
         }
     }
 
+    // With the canvas's own tests: the back button stands where the view has
+    // a menu and opens it (the world map's list here); the log-in shows no
+    // chat-log button, and a dialog hides the back button.
+    [Test]
+    public void TheBackButtonOpensTheCurrentViewsMenu()
+    {
+        var scene = new MapSceneA();
+        Screen(1136, 640, 640);
+        scene.LoadTopBarImages();
+        GameCanvas.currentScreen = LoginView.GetInstance();
+        Assert.IsTrue(TopBarConditions.BackShown());
+        Assert.IsFalse(TopBarConditions.MenuShown());
+        Assert.IsFalse(TopBarConditions.ChatShown());
+
+        WorldMapView view = WorldMapView.GetInstance();
+        GameCanvas.currentScreen = view;
+        Assert.IsTrue(TopBarConditions.BackShown());
+        Assert.IsFalse(TopBarConditions.ChatShown());
+        ListWindow window = ListWindow.GetInstance();
+        window.entries = new ListWrapper();
+        int y = GameCanvas.tickerHeight + 30;
+        Pointer(true, true, 40, y);
+        scene.UpdateTopBar();
+        Release(40, y);
+        scene.UpdateTopBar();
+        Assert.Greater(window.entries.Size(), 0, "the world map's menu is listed");
+        Assert.AreSame(view, ((Command)window.entries.ElementAt(0)).listener);
+
+        GameCanvas.activeDialog = new PopupView();
+        Assert.IsFalse(TopBarConditions.BackShown());
+        GameCanvas.activeDialog = null;
+    }
+
     // The first room button opens the room's first popup list at the button;
     // a list without commands opens nothing.
     [Test]

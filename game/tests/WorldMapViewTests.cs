@@ -78,17 +78,18 @@ public class WorldMapViewTests : GameFixture
     {
         WorldMapView view = LocalMap(Layout(50 * 13 + 25), null);
         WorldMapView.scrollX = WorldMapView.targetX = WorldMapView.scrollY = WorldMapView.targetY = 100;
-        SetPointer(true, true, false, 10, 10);
+        // Right of the top bar's buttons, which take their own presses.
+        SetPointer(true, true, false, 200, 10);
         view.Update();
-        SetPointer(false, true, false, 40, 30);
+        SetPointer(false, true, false, 230, 30);
         view.Update();
         Assert.AreEqual(new[] { 70f, 80f }, new[] { WorldMapView.scrollX, WorldMapView.scrollY });
         // Far past the top-left and the bottom-right corners.
-        SetPointer(false, true, false, 300, 180);
+        SetPointer(false, true, false, 310, 200);
         view.Update();
         Assert.AreEqual(new[] { 0f, 0f }, new[] { WorldMapView.scrollX, WorldMapView.scrollY });
         Assert.IsTrue(view.selectionHidden, "a drag of 20 both ways hides the selection");
-        SetPointer(false, false, true, 300, 180);
+        SetPointer(false, false, true, 310, 200);
         view.Update();
         WorldMapView.scrollX = WorldMapView.targetX = WorldMapView.scrollY = WorldMapView.targetY = 300;
         SetPointer(true, true, false, 310, 170);

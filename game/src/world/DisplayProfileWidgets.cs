@@ -230,14 +230,14 @@ public abstract partial class DisplayProfile
         case BackButton:
             if (LogsBackButton())
                 RuntimeUtil.Log("Top bar: the view's menu");
-            CallJournal.Record("TopBar.OpenViewMenu",
-                               GameCanvas.currentScreen == null ? null : GameCanvas.currentScreen.GetType().Name);
+            if (GameCanvas.currentScreen != null)
+                GameCanvas.currentScreen.OnHudButton();
             break;
         case MenuButton:
             ChatLogView.GetInstance().Show();
             break;
         case ChatButton:
-            CallJournal.Record("TextInputScreen.Open");
+            TextInputScreen.GetInstance().Open();
             break;
         case RoomButtonA:
         case RoomButtonB:
@@ -266,7 +266,7 @@ public abstract partial class DisplayProfile
         }
         else
         {
-            CallJournal.Record("TextInputScreen.Open");
+            TextInputScreen.GetInstance().Open();
             KavraEngine.Screen.orientation = KavraEngine.ScreenOrientation.Portrait;
             GameCanvas.orientationRequest = 1;
         }

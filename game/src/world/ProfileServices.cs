@@ -2,13 +2,17 @@
 // tests over the current view, the docked input and settings switches, the
 // extended views' anchor tables and the widget panel the profile draws for.
 // Screens that are not built yet set these; until then each holds a safe
-// default (no top-bar buttons, no switches, an empty panel).
+// default (no switches, an empty panel).
 using System;
 
 public static class TopBarConditions
 {
-    // The canvas's three tests over the current view.
-    public static Func<bool> BackShown = () => false, MenuShown = () => false, ChatShown = () => false;
+    // The canvas's three tests over the current view. The back button opens
+    // the view's own menu, so it stands where a view has one (the log-in, the
+    // server list, the world map, the map, the race); the menu button opens
+    // the chat log, never before a session.
+    public static Func<bool> BackShown = GameCanvas.HudButtonBVisible, MenuShown = GameCanvas.HudButtonAVisible,
+                             ChatShown = GameCanvas.HudButtonCVisible;
     // The blocking popup list is open; the menu screen has a notice.
     public static Func<bool> BlockingListOpen = () => false;
     public static bool MenuNotice;
@@ -88,7 +92,9 @@ public abstract partial class DisplayProfile
     // canvases in one process).
     public static void ResetServices()
     {
-        TopBarConditions.BackShown = TopBarConditions.MenuShown = TopBarConditions.ChatShown = () => false;
+        TopBarConditions.BackShown = GameCanvas.HudButtonBVisible;
+        TopBarConditions.MenuShown = GameCanvas.HudButtonAVisible;
+        TopBarConditions.ChatShown = GameCanvas.HudButtonCVisible;
         TopBarConditions.BlockingListOpen = () => false;
         TopBarConditions.MenuNotice = false;
         DockedInputScreen.Shown = TutorialFlag.On = false;
