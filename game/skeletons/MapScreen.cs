@@ -52,7 +52,6 @@ public partial class MapScreen
     {
         CallJournal.Record("MapScreen.SetObjectEffects", id, statuses);
     }
-    public void ShowEntryList(ArrayList list) { CallJournal.Record("MapScreen.ShowEntryList", list); }
     public void SetObjectValue(int id, short value) { CallJournal.Record("MapScreen.SetObjectValue", id, value); }
     public void SetObjectCondition(int id, int condition)
     {

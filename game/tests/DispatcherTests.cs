@@ -202,7 +202,14 @@ public class DispatcherTests : GameFixture
         r.name = "-84 definition stepping past its frames";
         r.check = () => Assert.IsNull(CatalogueManagerA.FindEffect(7));
         yield return r;
-        yield return R(-83, P().CB(1).S(1).T("e").S(2), "MapScreen.ShowEntryList([1])");
+        // The entries open as the action menu's fan: the id is the icon, the value goes back.
+        r = R(-83, P().CB(1).S(1).T("e").S(2));
+        r.check = () => {
+            var item = (IconListItem)ActionMenuView.GetInstance().items.ElementAt(0);
+            Assert.AreEqual(new[] { 1, 2 }, new[] { item.iconId, ((EntryTargetAction)item.action).value });
+            Assert.AreEqual("e", item.caption);
+        };
+        yield return r;
         yield return R(-82, P().I(5).S(3), "MapScreen.SetObjectValue(5, 3)");
         r = R(-81, P().T("a-b-c").Raw(1, 2));
         r.check = () => Assert.IsNotNull(PlayerListView.listCache.Get("a-b-c"));

@@ -350,7 +350,7 @@ public class MessageDispatcher : ConnectionListener
                 string text = r.Text();
                 list.Add(new NoticeEntry(id, text, r.Short()));
             }
-            return Stop(() => MapScreen.GetInstance().ShowEntryList(list));
+            return Stop(() => MapScreen.GetInstance().ShowIconList(list));
         }
         case -82:
         {

@@ -580,3 +580,36 @@ public class EntryChoiceAction : ActionCallback
             GameCanvas.ShowConfirm(question, new EntryChoiceConfirmAction(value, kind, extra));
     }
 }
+
+public partial class MapScreen
+{
+    // Reply -83: the entries the server offers for the selected player, as
+    // the action menu's fan.
+    public void ShowIconList(System.Collections.IList entries)
+    {
+        if (entries == null || entries.Count == 0)
+            return;
+        var rows = new ListWrapper();
+        foreach (object o in entries)
+        {
+            var entry = o as NoticeEntry;
+            if (entry != null)
+                rows.AddElement(new IconListItem(entry.text, new EntryTargetAction(entry.value), entry.id));
+        }
+        ActionMenuView.GetInstance().OpenFan(rows);
+    }
+}
+
+// An entry of the fan: the catalogue icon of its id, centred where the fan
+// places it.
+public class IconListItem : Command
+{
+    public readonly int iconId;
+
+    public IconListItem(string caption, ActionCallback action, int iconId) : base(caption, action)
+    {
+        this.iconId = iconId;
+    }
+
+    public override void DrawIcon(Graphics2D g, int x, int y) { CatalogueManagerA.DrawIcon(g, (short)iconId, x, y, 3); }
+}
