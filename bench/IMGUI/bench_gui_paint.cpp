@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RawGLESProgram.h"
 #include "Classes/EngineBinding.h"
 #include "Classes/KavraAppController.h"
 #include "Runtime/foundation/FileUtilities.h"
@@ -63,14 +64,6 @@ void BM_GuiPaintFrame(benchmark::State& state)
 }
 BENCHMARK(BM_GuiPaintFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-GLuint Compile(GLenum type, const char* text)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 struct Vertex
 {
     float x, y;
@@ -104,19 +97,14 @@ void BM_RawGLESOneBuffer(benchmark::State& state)
         state.SkipWithError("the player did not start on the bench data");
         return;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program,
-                   Compile(GL_VERTEX_SHADER, "attribute vec2 p; attribute vec4 c; attribute vec2 t;\n"
-                                             "uniform vec2 scale; varying lowp vec4 vc; varying highp vec2 vt;\n"
-                                             "void main() { gl_Position = vec4(p * scale + vec2(-1.0, 1.0), 0.0, 1.0);"
-                                             " vc = c; vt = t; }\n"));
-    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, "uniform sampler2D tex; varying lowp vec4 vc;\n"
-                                                        "varying highp vec2 vt;\n"
-                                                        "void main() { gl_FragColor = texture2D(tex, vt) * vc; }\n"));
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "c");
-    glBindAttribLocation(program, 2, "t");
-    glLinkProgram(program);
+    const GLuint program =
+        LinkRawGLESQuadProgram("attribute vec2 p; attribute vec4 c; attribute vec2 t;\n"
+                               "uniform vec2 scale; varying lowp vec4 vc; varying highp vec2 vt;\n"
+                               "void main() { gl_Position = vec4(p * scale + vec2(-1.0, 1.0), 0.0, 1.0);"
+                               " vc = c; vt = t; }\n",
+                               "uniform sampler2D tex; varying lowp vec4 vc;\n"
+                               "varying highp vec2 vt;\n"
+                               "void main() { gl_FragColor = texture2D(tex, vt) * vc; }\n");
 
     GLuint target = 0, framebuffer = 0, texture = 0, buffer = 0;
     glGenTextures(1, &target);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/RawGLESProgram.h"
 #include "Runtime/camera/GUITexture.h"
 #include "Runtime/camera/GraphicsHelper.h"
 #include "Runtime/camera/tests/CameraTestSupport.h"
@@ -106,14 +107,6 @@ void BM_DrawGUITextureQuads(benchmark::State& state)
 }
 BENCHMARK(BM_DrawGUITextureQuads)->Unit(benchmark::kMicrosecond);
 
-GLuint Compile(GLenum type, const char* text)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // Baseline: one program (texture x colour x 2, blended), client-memory
 // vertices, one draw per quad, as the GUI path draws them.
 void BM_RawGLESQuads(benchmark::State& state)
@@ -123,18 +116,12 @@ void BM_RawGLESQuads(benchmark::State& state)
         state.SkipWithError("no OpenGL ES 2.0 device");
         return;
     }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, Compile(GL_VERTEX_SHADER, "attribute vec4 p; attribute vec4 c; attribute vec2 t;\n"
-                                                      "uniform mat4 mvp; varying lowp vec4 vc; varying highp vec2 vt;\n"
-                                                      "void main() { gl_Position = mvp * p; vc = c; vt = t; }\n"));
-    glAttachShader(program,
-                   Compile(GL_FRAGMENT_SHADER, "uniform sampler2D tex; varying lowp vec4 vc;\n"
-                                               "varying highp vec2 vt;\n"
-                                               "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n"));
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "c");
-    glBindAttribLocation(program, 2, "t");
-    glLinkProgram(program);
+    const GLuint program = LinkRawGLESQuadProgram("attribute vec4 p; attribute vec4 c; attribute vec2 t;\n"
+                                                  "uniform mat4 mvp; varying lowp vec4 vc; varying highp vec2 vt;\n"
+                                                  "void main() { gl_Position = mvp * p; vc = c; vt = t; }\n",
+                                                  "uniform sampler2D tex; varying lowp vec4 vc;\n"
+                                                  "varying highp vec2 vt;\n"
+                                                  "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n");
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f projection;
     MakePixelOrthoMatrix(Rectf(0, kScreen, kScreen, -kScreen), projection);

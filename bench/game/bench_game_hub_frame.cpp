@@ -9,11 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "Classes/EngineBinding.h"
-#include "Classes/KavraAppController.h"
-#include "Classes/ScriptModules.h"
-#include "Runtime/foundation/FileUtilities.h"
-#include "Runtime/foundation/InitCleanup.h"
+#include "bench/game/GameBenchPlayer.h"
 
 namespace
 {
@@ -23,26 +19,7 @@ const int kWarmUpFrames = 10;
 
 KavraAppController* StartPlayer()
 {
-    static KavraAppController* controller = [] {
-        RuntimeInitialize();
-        // The game's plugin entries, found by name as in the player.
-        RegisterScriptModules(false);
-        ShellConfig config;
-        config.headless = true;
-        config.virtualClock = true;
-        config.data = KAVRA_GAME_HUB_BENCH_DATA;
-        config.bundle = GetPathDirectory(KAVRA_GAME_HUB_BENCH_DATA).c_str();
-        config.appHome = std::string(KAVRA_GAME_HUB_BENCH_DATA) + "-home";
-        EngineEntry engine = MakePlayerEngineEntry();
-        SetEngineEntry(engine);
-        auto* made = new KavraAppController(std::move(config), engine);
-        if (!made->DidFinishLaunching() || !made->StartKavra())
-            return static_cast<KavraAppController*>(nullptr);
-        for (int i = 0; i < kWarmUpFrames; ++i)
-            made->RunPlayerLoop();
-        return made;
-    }();
-    return controller;
+    return StartGameBenchPlayer(KAVRA_GAME_HUB_BENCH_DATA, kWarmUpFrames);
 }
 
 void BM_GameHubFrame(benchmark::State& state)
@@ -68,16 +45,7 @@ void BM_GameHubFrame(benchmark::State& state)
 BENCHMARK(BM_GameHubFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-// The player ends as the system would end it: the game closes its
-// connection and the engine shuts down before the process exits.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (KavraAppController* controller = StartPlayer())
-        controller->Terminate();
-    return 0;
+    return RunGameBenchmarks(argc, argv, KAVRA_GAME_HUB_BENCH_DATA, kWarmUpFrames);
 }

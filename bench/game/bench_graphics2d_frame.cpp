@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/EngineBinding.h"
-#include "Classes/KavraAppController.h"
-#include "Classes/ScriptModules.h"
-#include "Runtime/foundation/FileUtilities.h"
-#include "Runtime/foundation/InitCleanup.h"
+#include "bench/game/GameBenchPlayer.h"
+#include "bench/RawGLESProgram.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 
 namespace
@@ -32,25 +29,7 @@ const int kWarmUpFrames = 10;
 
 KavraAppController* StartPlayer()
 {
-    static KavraAppController* controller = [] {
-        RuntimeInitialize();
-        RegisterScriptModules(false);
-        ShellConfig config;
-        config.headless = true;
-        config.virtualClock = true;
-        config.data = KAVRA_GAME_GRAPHICS2D_BENCH_DATA;
-        config.bundle = GetPathDirectory(KAVRA_GAME_GRAPHICS2D_BENCH_DATA).c_str();
-        config.appHome = std::string(KAVRA_GAME_GRAPHICS2D_BENCH_DATA) + "-home";
-        EngineEntry engine = MakePlayerEngineEntry();
-        SetEngineEntry(engine);
-        auto* made = new KavraAppController(std::move(config), engine);
-        if (!made->DidFinishLaunching() || !made->StartKavra())
-            return static_cast<KavraAppController*>(nullptr);
-        for (int i = 0; i < kWarmUpFrames; ++i)
-            made->RunPlayerLoop();
-        return made;
-    }();
-    return controller;
+    return StartGameBenchPlayer(KAVRA_GAME_GRAPHICS2D_BENCH_DATA, kWarmUpFrames);
 }
 
 void BM_Graphics2DFrame(benchmark::State& state)
@@ -69,14 +48,6 @@ void BM_Graphics2DFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_Graphics2DFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-GLuint Compile(GLenum type, const char* text)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
 
 GLuint MakeTexture(int width, int height, uint8_t shade)
 {
@@ -124,20 +95,13 @@ public:
         glGetIntegerv(GL_VIEWPORT, viewport);
         m_Width = viewport[2] > 0 ? viewport[2] : 1136;
         m_Height = viewport[3] > 0 ? viewport[3] : 640;
-        m_Program = glCreateProgram();
-        glAttachShader(m_Program,
-                       Compile(GL_VERTEX_SHADER, "attribute vec2 p; attribute vec4 c; attribute vec2 t;\n"
-                                                 "uniform vec2 scale; varying lowp vec4 vc; varying highp vec2 vt;\n"
-                                                 "void main() { gl_Position = vec4(p * scale + vec2(-1.0, 1.0), 0.0, "
-                                                 "1.0); vc = c; vt = t; }\n"));
-        glAttachShader(m_Program,
-                       Compile(GL_FRAGMENT_SHADER, "uniform sampler2D tex; varying lowp vec4 vc;\n"
-                                                   "varying highp vec2 vt;\n"
-                                                   "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n"));
-        glBindAttribLocation(m_Program, 0, "p");
-        glBindAttribLocation(m_Program, 1, "c");
-        glBindAttribLocation(m_Program, 2, "t");
-        glLinkProgram(m_Program);
+        m_Program = LinkRawGLESQuadProgram("attribute vec2 p; attribute vec4 c; attribute vec2 t;\n"
+                                           "uniform vec2 scale; varying lowp vec4 vc; varying highp vec2 vt;\n"
+                                           "void main() { gl_Position = vec4(p * scale + vec2(-1.0, 1.0), 0.0, "
+                                           "1.0); vc = c; vt = t; }\n",
+                                           "uniform sampler2D tex; varying lowp vec4 vc;\n"
+                                           "varying highp vec2 vt;\n"
+                                           "void main() { gl_FragColor = texture2D(tex, vt) * vc * 2.0; }\n");
         glGenTextures(1, &m_Target);
         glBindTexture(GL_TEXTURE_2D, m_Target);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_Width, m_Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -276,15 +240,7 @@ void BM_Graphics2DFrameOverRaw(benchmark::State& state)
 BENCHMARK(BM_Graphics2DFrameOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-// The player ends as the system would end it, before the process exits.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (KavraAppController* controller = StartPlayer())
-        controller->Terminate();
-    return 0;
+    return RunGameBenchmarks(argc, argv, KAVRA_GAME_GRAPHICS2D_BENCH_DATA, kWarmUpFrames);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Runtime/IMGUI/tests/GUIShaderLookup.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -89,16 +90,7 @@ std::string ReadBuiltinShader(const char* name)
     return text.str();
 }
 
-// By resource file name: a shader's own name is the one its source declares.
-std::vector<std::pair<std::string, Shader*>>* g_Shaders = nullptr;
-
-Object* FindGUIShader(const char* name, int)
-{
-    for (const auto& [file, shader] : *g_Shaders)
-        if (file == name)
-            return shader;
-    return nullptr;
-}
+using gui_test::FindGUIShader;
 
 class GUIStyleDrawing : public materials_test::MaterialsFixture
 {
@@ -113,7 +105,7 @@ protected:
         {
             m_Shaders.emplace_back(name, MakeShader(ReadBuiltinShader(name), false));
         }
-        g_Shaders = &m_Shaders;
+        gui_test::g_GUIShaders = &m_Shaders;
         ResetGUIResourcesForTests(&FindGUIShader);
         CreateGUIManager();
         GUIState& state = GetGUIState();

@@ -2,6 +2,7 @@
 // material's twin must draw exactly the pixels the clip shader draws, and
 // only quads whose every covered pixel centre reads an inner clip texel may
 // take it.
+#include "Runtime/IMGUI/tests/GUIShaderLookup.h"
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/camera/tests/GUIDrawingGLFixture.h"
@@ -10,15 +11,7 @@ namespace
 {
 using namespace camera_gl_test;
 
-std::vector<std::pair<std::string, Shader*>>* g_Shaders = nullptr;
-
-Object* FindGUIShader(const char* name, int)
-{
-    for (const auto& [file, shader] : *g_Shaders)
-        if (file == name)
-            return shader;
-    return nullptr;
-}
+using gui_test::FindGUIShader;
 
 class GUIUnclippedGL : public GUIDrawingGL
 {
@@ -28,13 +21,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GUIDrawingGL::SetUp());
         m_Shaders.emplace_back("Internal-GUITextureClip.shader",
                                MakeShader(ReadBuiltinShader("Internal-GUITextureClip.shader"), false));
-        g_Shaders = &m_Shaders;
+        gui_test::g_GUIShaders = &m_Shaders;
         ResetGUIResourcesForTests(&FindGUIShader);
     }
     void TearDown() override
     {
         ResetGUIResourcesForTests();
-        g_Shaders = nullptr;
+        gui_test::g_GUIShaders = nullptr;
         GUIDrawingGL::TearDown();
     }
     void Clear()
