@@ -230,7 +230,9 @@ public class CardsTests : GameFixture
                 Assert.AreEqual(new[] { 9, 48, 72, 48, 72, 5 },
                                 new[] { marker.KindId, marker.x, marker.y, marker.targetX, marker.targetY, marker.state });
             })
-            .Whole(1 + 4 + 2 + 2 + 1 + 2 + 5);
+            // The map objects must be whole too: no players, no props; the
+            // point list is read only when more bytes remain.
+            .Whole(1 + 4 + 2 + 2 + 1 + 2 + 5 + 2);
         yield return On(market, "-66 is raw", -66, P().S(9).B(2).B(3), "RoomScreen.OnItemRemoved(9, 2, 3)");
         yield return On(market, "-67 kind 0", -67, P().B(0).S(4).B(5), "RoomScreen.OnRoomState(0, 5, 4, 0)");
         yield return On(market, "-67 seats", -67, P().B(1).S(2).I(7).B(1).I(8).B(2), "RoomScreen.OnRoomState(1, 0, 0, 2)",

@@ -1471,21 +1471,17 @@ public class MessageDispatcher : ConnectionListener
     }
 
     // The reading operations the feature handlers use on their own messages.
-    // A list that does not fit its message is logged and read as empty or none.
-    public static ArrayList ReadMapObjects(Message message)
+    // The map objects are read whole (a list that does not fit throws
+    // BadPayloadException, so the handler drops the message); the world's
+    // point list they carry is set only when the handler runs applyPoints.
+    public static ArrayList ReadMapObjects(PayloadReader r, out Action applyPoints)
     {
-        try
-        {
-            MapObjects objects = ReadMapObjectsFrom(new PayloadReader(message.reader));
-            objects.ApplyPoints();
-            return objects.list;
-        }
-        catch (BadPayloadException e)
-        {
-            LogDropped(message.command, e.Message);
-            return new ArrayList();
-        }
+        MapObjects objects = ReadMapObjectsFrom(r);
+        applyPoints = objects.ApplyPoints;
+        return objects.list;
     }
+
+    // Areas and markers: a list that does not fit its message is logged and read as none.
 
     public static ArrayList ReadAreas(Message message)
     {

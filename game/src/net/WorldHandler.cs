@@ -46,7 +46,7 @@ public class MarketHandler : FeatureHandler
                 screen.OnFloorReply(id, r.Text());
                 break;
             }
-            case -65: EnterArea(message, r, screen); break;
+            case -65: EnterArea(r, screen); break;
             case -66:
             {
                 var marker = new MapDecoration();
@@ -95,7 +95,7 @@ public class MarketHandler : FeatureHandler
         }
     }
 
-    static void EnterArea(Message message, PayloadReader r, RoomScreen screen)
+    static void EnterArea(PayloadReader r, RoomScreen screen)
     {
         sbyte area = r.Byte();
         int value = r.Int();
@@ -115,7 +115,11 @@ public class MarketHandler : FeatureHandler
             marker.state = r.Byte();
             markers.Add(marker);
         }
-        ArrayList objects = MessageDispatcher.ReadMapObjects(message);
+        Action applyPoints;
+        ArrayList objects = MessageDispatcher.ReadMapObjects(r, out applyPoints);
+        // Checked whole before anything of it applies.
+        RoomScreen.CheckLayout(shorts, mode);
+        applyPoints();
         screen.LoadRoom(area, value, shorts, mode, markers, objects);
         WorldHandler.Install();
     }

@@ -105,13 +105,19 @@ public partial class RoomScreen : ViewBase, TextReceiver
         }
     }
 
-    // The room reply. Throws (and changes nothing) when the layout does not
-    // fit: width at least 1 and a whole number of rows.
-    public void LoadRoom(sbyte room, int owner, short[] tiles, int width, ArrayList newItems, ArrayList visitors)
+    // Throws when the room's tiles are no layout: width at least 1 and a
+    // whole number of rows.
+    public static void CheckLayout(short[] tiles, int width)
     {
         if (tiles == null || width < 1 || tiles.Length == 0 || tiles.Length % width != 0 || tiles.Length / width > short.MaxValue)
             throw new BadPayloadException("a room of " + (tiles == null ? 0 : tiles.Length) + " tiles is not " +
                                           width + " tiles wide.");
+    }
+
+    // The room reply. Throws (and changes nothing) when the layout does not fit.
+    public void LoadRoom(sbyte room, int owner, short[] tiles, int width, ArrayList newItems, ArrayList visitors)
+    {
+        CheckLayout(tiles, width);
         CallJournal.Record("RoomScreen.LoadRoom", room, owner, tiles.Length, width, newItems.Count,
                            visitors == null ? 0 : visitors.Count);
         roomNumber = room;
