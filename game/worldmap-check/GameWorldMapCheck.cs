@@ -48,41 +48,61 @@ public static class WorldMapCheckCases
         return new GameImage { texture = texture, width = width, height = height };
     }
 
+    static void ShowWorldMap()
+    {
+        int cell = 16 * ViewRoot.Scale;
+        const int columns = 30, rows = 24;
+        var layout = new sbyte[columns * rows];
+        for (int i = 0; i < layout.Length; i++)
+        {
+            int c = i % columns, r = i / columns;
+            layout[i] = (sbyte)(c > 20 ? 2 : (c + r) % 7 == 0 ? 4 : (c * 3 + r) % 5 == 0 ? 3 : c > 17 ? 1 : 0);
+        }
+        layout[5] = -1;
+        var places = new ListWrapper();
+        string[] names = { "Harbour", "Market", "Mill", "Tower" };
+        int[][] cells = { new[] { 6, 8 }, new[] { 12, 12 }, new[] { 9, 18 }, new[] { 16, 6 } };
+        for (int i = 0; i < names.Length; i++)
+        {
+            var place = new WorldMapPlace(names[i], cells[i][0], cells[i][1], (sbyte)i, (short)(900 + i));
+            place.counter = i * 4;
+            places.AddElement(place);
+        }
+        // Scripted chance: the clouds stand where they stood when checked.
+        GameMath.Generator = new ScriptedRandom(3, 7, 1, 5, 2, 8, 4, 6, 0, 9);
+        WorldMapView view = WorldMapView.GetInstance();
+        WorldMapView.localMap = false;
+        view.Init(Tiles(cell), layout, places, columns, cell, new Command("Go", (sbyte)3));
+        view.selectedPlace = 1;
+        view.Open();
+        view.selectionHidden = false;
+        WorldMapView.scrollX = WorldMapView.targetX;
+        WorldMapView.scrollY = WorldMapView.targetY;
+        view.leftCommand = new Command("Menu", (sbyte)1);
+    }
+
     public static bool Show(string which)
     {
         switch (which)
         {
         case "worldmap":
+            ShowWorldMap();
+            return true;
+        case "menu":
         {
-            int cell = 16 * ViewRoot.Scale;
-            const int columns = 30, rows = 24;
-            var layout = new sbyte[columns * rows];
-            for (int i = 0; i < layout.Length; i++)
-            {
-                int c = i % columns, r = i / columns;
-                layout[i] = (sbyte)(c > 20 ? 2 : (c + r) % 7 == 0 ? 4 : (c * 3 + r) % 5 == 0 ? 3 : c > 17 ? 1 : 0);
-            }
-            layout[5] = -1;
-            var places = new ListWrapper();
-            string[] names = { "Harbour", "Market", "Mill", "Tower" };
-            int[][] cells = { new[] { 6, 8 }, new[] { 12, 12 }, new[] { 9, 18 }, new[] { 16, 6 } };
-            for (int i = 0; i < names.Length; i++)
-            {
-                var place = new WorldMapPlace(names[i], cells[i][0], cells[i][1], (sbyte)i, (short)(900 + i));
-                place.counter = i * 4;
-                places.AddElement(place);
-            }
-            // Scripted chance: the clouds stand where they stood when checked.
-            GameMath.Generator = new ScriptedRandom(3, 7, 1, 5, 2, 8, 4, 6, 0, 9);
-            WorldMapView view = WorldMapView.GetInstance();
-            WorldMapView.localMap = false;
-            view.Init(Tiles(cell), layout, places, columns, cell, new Command("Go", (sbyte)3));
-            view.selectedPlace = 1;
-            view.Open();
-            view.selectionHidden = false;
-            WorldMapView.scrollX = WorldMapView.targetX;
-            WorldMapView.scrollY = WorldMapView.targetY;
-            view.leftCommand = new Command("Menu", (sbyte)1);
+            // A tap on the top bar's back button opens the world map's menu.
+            ShowWorldMap();
+            int x = 40, y = GameCanvas.tickerHeight + 30;
+            GameCanvas.pointerX = GameCanvas.pressX = x;
+            GameCanvas.pointerY = GameCanvas.pressY = y;
+            GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
+            GameCanvas.scene.UpdateTopBar();
+            GameCanvas.pointerPressedNow = GameCanvas.pointerDown = false;
+            GameCanvas.pointerReleasedNow = true;
+            GameCanvas.scene.UpdateTopBar();
+            GameCanvas.pointerReleasedNow = false;
+            Debug.Log("GameWorldMapCheck: the back button listed " + ListWindow.GetInstance().entries.Size() +
+                      " menu entries");
             return true;
         }
         case "room":
