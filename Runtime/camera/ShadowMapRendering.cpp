@@ -595,6 +595,9 @@ RenderTexture* RenderLightShadowMap(LightShadowSetup& setup, const ActiveLight& 
         const float range = light.GetRange();
         SetBuiltinVectorByName(device, "_LightPositionRange", lightPosition.x, lightPosition.y, lightPosition.z,
                                range != 0.0f ? 1.0f / range : 0.0f);
+        // The face views mirror the scene (a cube map's faces are seen from
+        // inside), so the casters' front faces wind the other way.
+        device.SetUserBackfaceMode(true);
         for (int face = 0; face < 6; ++face)
         {
             RenderTexture::SetActive(map, 0, face, 12);
@@ -621,6 +624,7 @@ RenderTexture* RenderLightShadowMap(LightShadowSetup& setup, const ActiveLight& 
                 caster.splitMask = IntersectAABBPlaneBoundsMasked(*caster.bounds, planes, 0xF) ? 1u : 0u;
             DrawShadowCasters(0, casters, items, setup);
         }
+        device.SetUserBackfaceMode(false);
     }
     else if (type == kLightSpot)
     {

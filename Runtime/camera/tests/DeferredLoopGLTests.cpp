@@ -232,11 +232,49 @@ TEST_P(DeferredLoopGL, ForwardCameraWithDepthModeThreePublishesBothTextures)
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeferredLoopGL, ::testing::Values(2, 3), DeviceName);
 
+// A point light's caster: the distance to the light over its range, packed
+// into four 8-bit channels of the cube map.
+const char* const kCubeCasterProgram = R"(SubProgram "gles3 " {
+Keywords { "SHADOWS_CUBE" }
+"!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+out highp vec3 xlv_W;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_W = (_Object2World * _glesVertex).xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+in highp vec3 xlv_W;
+out lowp vec4 _glesFragData;
+void main() {
+    highp float d = min(length(xlv_W - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);
+    highp vec4 enc = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
+    _glesFragData = enc - enc.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+#endif
+"
+}
+)";
+
 // Deferred lights with shadows: a block hovering over a floor, both drawn
 // by a shader whose final pass shows the decoded light as grey and whose
 // caster pass writes depth.
 std::string ShadowedDeferredShader()
 {
+    // The caster pass gets the cube-map variant too; it culls back faces, as
+    // casters do by default.
+    std::string caster = Pass("ShadowCaster", "highp vec3 xlv_N;\nuniform highp vec4 kavra_LightShadowBias;\n",
+                              "xlv_N = _glesNormal;\n    gl_Position.z += kavra_LightShadowBias.x * gl_Position.w;", "",
+                              "gl_FragColor = vec4(0.0);");
+    const std::string head = "Pass {\n Tags { \"LightMode\" = \"ShadowCaster\" }\nProgram \"vp\" {\n";
+    caster.replace(0, head.size(),
+                   "Pass {\n Tags { \"LightMode\" = \"ShadowCaster\" }\nProgram \"vp\" {\n" +
+                       std::string(kCubeCasterProgram));
     return "Shader \"Test/DeferredShadowed\" {\n SubShader {\n" +
            Pass("PrePassBase", "highp vec3 xlv_N;\nuniform highp mat4 _Object2World;\n",
                 "xlv_N = (_Object2World * vec4(_glesNormal, 0.0)).xyz;", "",
@@ -244,10 +282,7 @@ std::string ShadowedDeferredShader()
            Pass("PrePassFinal", "highp vec4 xlv_P;\n", "xlv_P = gl_Position;", "uniform sampler2D _LightBuffer;\n",
                 "highp vec3 light = -log2(texture2D(_LightBuffer, xlv_P.xy / xlv_P.w * 0.5 + 0.5).rgb);\n"
                 "    gl_FragColor = vec4(vec3(min(light.r, 1.0)), 1.0);") +
-           Pass("ShadowCaster", "highp vec3 xlv_N;\nuniform highp vec4 kavra_LightShadowBias;\n",
-                "xlv_N = _glesNormal;\n    gl_Position.z += kavra_LightShadowBias.x * gl_Position.w;", "",
-                "gl_FragColor = vec4(0.0);") +
-           " }\n}\n";
+           caster + " }\n}\n";
 }
 
 Quaternionf TiltAboutX(float degrees)
@@ -312,13 +347,13 @@ protected:
         Kavra::GameObject* go = CreateGameObjectWithHideFlags("light", true, 0, "Transform", "Light", nullptr);
         m_Owned.push_back(go->GetInstanceID());
         go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 5, 1.5f));
-        go->QueryComponent<Transform>()->SetRotation(TiltAboutX(lightType == kLightSpot ? 100 : 110));
+        go->QueryComponent<Transform>()->SetRotation(TiltAboutX(lightType == kLightDirectional ? 110 : 100));
         Light* light = go->QueryComponent<Light>();
         light->SetType(lightType);
         light->SetRange(20.0f);
         light->SetSpotAngle(90.0f);
         light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetIntensity(lightType == kLightSpot ? 4.0f : 0.5f);
+        light->SetIntensity(lightType == kLightDirectional ? 0.5f : 4.0f);
         light->SetShadows(shadowType);
         light->SetRenderMode(kLightRenderModeImportant);
         Renderer::ProcessPendingSceneUpdates();
@@ -388,14 +423,18 @@ TEST_P(DeferredShadowsGL, MainDirectionalLightShadowsTheFloorAndSoftShadowsAreBl
     EXPECT_EQ(CountShadowPixels(RenderScene(kLightDirectional, kShadowHard)).shadowed, 0);
 }
 
-TEST_P(DeferredShadowsGL, SpotLightShadowsTheFloor)
+TEST_P(DeferredShadowsGL, SpotAndPointLightsShadowTheFloor)
 {
-    const std::vector<uint8_t> unshadowed = RenderScene(kLightSpot, kShadowNone);
-    DestroyOwned();
-    const std::vector<uint8_t> shadowed = RenderScene(kLightSpot, kShadowHard);
-    const ShadowPixels with = CountShadowPixels(shadowed), without = CountShadowPixels(unshadowed);
-    EXPECT_GT(with.shadowed, without.shadowed + 40);
-    EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u);
+    for (int type : {kLightSpot, kLightPoint})
+    {
+        const ShadowPixels without = CountShadowPixels(RenderScene(type, kShadowNone));
+        DestroyOwned();
+        const ShadowPixels with = CountShadowPixels(RenderScene(type, kShadowHard));
+        DestroyOwned();
+        EXPECT_GT(with.lit, 300) << type;
+        EXPECT_GT(with.shadowed, without.shadowed + 40) << type;
+        EXPECT_EQ(GetTemporaryRenderTexturePool().GetTakenCount(), 0u) << type;
+    }
 }
 
 // The soft directional shadow as a picture. After an intended change, look
