@@ -329,6 +329,33 @@ public class Graphics2D
         DrawPart(image, 0f, 0f, width, height, 0, x, y, 0);
     }
 
+    // The whole image stretched into a rectangle, cut by the clip.
+    public void DrawImageScaled(GameImage image, float x, float y, float width, float height, int anchor)
+    {
+        if (image == null || width <= 0f || height <= 0f)
+            return;
+        if (journal != null)
+            Note("DrawImageScaled", ImageName(image), x, y, width, height, anchor);
+        DrawCalls++;
+        if (translated)
+        {
+            x += translateX;
+            y += translateY;
+        }
+        Anchor(anchor, width, height, ref x, ref y);
+        var dest = new Rect(x, y, width, height);
+        if (clipSet)
+        {
+            dest = IntersectRects(dest, EffectiveClip());
+            if (dest.width <= 0f || dest.height <= 0f)
+                return;
+        }
+        // Texture rows count from the bottom.
+        float u0 = (dest.x - x) / width, u1 = (dest.x + dest.width - x) / width;
+        float v0 = (dest.y - y) / height, v1 = (dest.y + dest.height - y) / height;
+        Graphics.DrawTexture(dest, image.texture, new Rect(u0, 1f - v1, u1 - u0, v1 - v0), 0, 0, 0, 0);
+    }
+
     // A part of an image; transform 2 mirrors it horizontally, every other
     // code draws it as it is.
     public void DrawRegion(GameImage image, float sourceX, float sourceY, int width, int height, int transform,

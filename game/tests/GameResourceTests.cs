@@ -41,9 +41,9 @@ public class GameResourceTests
         // 17 shared images, 117 of the display profiles, 12 of the list
         // screen, popups, wheel and arrival, 2 of the weather, 30 of the
         // hall, 26 of the hub, 16 of the world map, payment, stat icons
-        // and touch entry, the room's buttons, 5 of the player card and 3 of
-        // the action menu, at each of two scales.
-        Assert.AreEqual(458, images.Length);
+        // and touch entry, the room's buttons, 5 of the player card, 3 of
+        // the action menu and 3 of the condition bar, at each of two scales.
+        Assert.AreEqual(464, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

@@ -172,6 +172,36 @@ public class MapCardTests : GameFixture
         Assert.AreEqual(1, MapScreen.WornItemCommands(bo, true, false).Size(), "no companion when left out");
     }
 
+    static GameImage Image(string name, int width, int height)
+    {
+        return new GameImage { name = name, width = width, height = height };
+    }
+
+    [Test]
+    public void TheConditionBarShowsCapsOnlyWhenTheyFit()
+    {
+        CatalogueManagerA.templates = new ObjectTemplate[] { null, new FigureTemplate { id = 1, firstAttribute = 10 } };
+        ListScreen.GetInstance();
+        ListScreen.SetWear(Image("track", 33, 4), Image("middle", 4, 4), new SpriteSheet(Image("caps", 3, 8), 3, 4));
+        int by = ListScreen.CellSize - 10;
+        foreach (var row in new[] {
+                     // Worn out: the track alone.
+                     Tuple.Create(100, new string[0]),
+                     // 6 pixels: both caps and a middle of nothing.
+                     Tuple.Create(81, new[] { "DrawRegion(\"caps\", 0, 0, 3, 4, 0, 6, " + by + ", 0)",
+                                              "DrawRegion(\"caps\", 0, 4, 3, 4, 0, 9, " + by + ", 0)" }),
+                     Tuple.Create(0, new[] { "DrawRegion(\"caps\", 0, 0, 3, 4, 0, 6, " + by + ", 0)",
+                                             "DrawRegion(\"caps\", 0, 4, 3, 4, 0, 36, " + by + ", 0)",
+                                             "DrawImageScaled(\"middle\", 9, " + by + ", 27, 4, 0)" }) })
+        {
+            var g = new Graphics2D { journal = new System.Collections.Generic.List<string>() };
+            new InventoryListItem(new ItemEntry(1) { count = (sbyte)row.Item1 }, 0, 1).DrawIcon(g, 0, 0);
+            var bar = g.journal.Where(l => l.Contains("track") || l.Contains("caps") || l.Contains("middle")).ToArray();
+            CollectionAssert.AreEqual(new[] { "DrawImage(\"track\", 6, " + by + ", 0)" }.Concat(row.Item2), bar,
+                                      "wear " + row.Item1);
+        }
+    }
+
     [Test]
     public void ChatGoesPrivatePublicOrQuoted()
     {

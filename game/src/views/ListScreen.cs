@@ -56,6 +56,7 @@ public partial class ListScreen : ViewBase
         DetailLines = new ListWrapper();
         PreviousView = null;
         ActionButton = null;
+        ResetWear();
         DetailDirty = CompactMode = PagedScroll = false;
         HeaderOffset = 0;
         CellImages = new GameImage[2];

@@ -36,6 +36,51 @@ public partial class MapScreen
 
 public partial class ListScreen
 {
+    public const string WearTrackName = "weartrack", WearFillName = "wearfill", WearCapsName = "wearcaps";
+
+    // The condition bar's track and middle, and its two end caps (a sheet of
+    // two frames, one above the other), loaded on first use.
+    static GameImage[] wearImages;
+    static SpriteSheet wearCaps;
+
+    public static GameImage WearImage(int i)
+    {
+        LoadWear();
+        return wearImages[i];
+    }
+
+    public static SpriteSheet WearCaps
+    {
+        get
+        {
+            LoadWear();
+            return wearCaps;
+        }
+    }
+
+    static void LoadWear()
+    {
+        if (wearImages != null)
+            return;
+        string prefix = TextTables.ImageFolder(GameCanvas.uiScale);
+        wearImages = new[] { PlayerCardItem.Load(prefix + WearTrackName), PlayerCardItem.Load(prefix + WearFillName) };
+        GameImage caps = PlayerCardItem.Load(prefix + WearCapsName);
+        wearCaps = caps == null ? null : new SpriteSheet(caps, caps.width, caps.height / 2);
+    }
+
+    public static void ResetWear()
+    {
+        wearImages = null;
+        wearCaps = null;
+    }
+
+    // The bar's images set directly (a data folder without them draws none).
+    public static void SetWear(GameImage track, GameImage middle, SpriteSheet caps)
+    {
+        wearImages = new[] { track, middle };
+        wearCaps = caps;
+    }
+
     // The command whose place a card sets (null: none).
     public static Command ActionButton;
 
@@ -117,7 +162,7 @@ public class PlayerCardItem : Command
             barImages[i] = Load(prefix + BarName + i);
     }
 
-    static GameImage Load(string name)
+    public static GameImage Load(string name)
     {
         try
         {

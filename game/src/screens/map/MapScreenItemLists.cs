@@ -120,6 +120,29 @@ public class InventoryListItem : Command
             return;
         int half = ListScreen.CellSize / 2;
         entry.DrawIconAt(g, x + half, y + half, 3);
+        DrawWear(g, x, y);
+    }
+
+    // The condition bar under the picture: the track, and over it the two
+    // caps with the stretched middle as long as the condition left; a bar
+    // shorter than both caps shows the track alone.
+    void DrawWear(Graphics2D g, int x, int y)
+    {
+        GameImage track = ListScreen.WearImage(0), middle = ListScreen.WearImage(1);
+        SpriteSheet caps = ListScreen.WearCaps;
+        if (track == null)
+            return;
+        int s = ViewRoot.Scale;
+        int c = caps == null ? 0 : caps.frameWidth;
+        int fill = track.width * (100 - item.count) / 100;
+        int bx = x + 6 * s, by = y + ListScreen.CellSize - 10 * s;
+        g.DrawImage(track, bx, by, 0);
+        if (caps == null || fill < 2 * c)
+            return;
+        caps.DrawFrameUnchecked(0, bx, by, 0, g);
+        caps.DrawFrameUnchecked(1, bx + fill - c, by, 0, g);
+        if (middle != null)
+            g.DrawImageScaled(middle, bx + c, by, fill - 2 * c, middle.height, 0);
     }
 
     public override void Hook()
