@@ -344,6 +344,20 @@ public class HostileMessageTests : GameFixture
         }
     }
 
+    // A creature's care gauge comes from the server as any byte: its bar
+    // fills none of its frame below 0 and all of it above 100.
+    [TestCase(-128, 0)]
+    [TestCase(0, 0)]
+    [TestCase(50, 10)]
+    [TestCase(127, 20)]
+    public void ACreaturesCareBarStaysInsideItsFrame(int gauge, int fill)
+    {
+        var creature = new AnimatedActor { CareGauge = gauge };
+        List<string> journal = DrawJournal(g => creature.PaintStatus(g, 0, 100, 100));
+        string[] rects = journal.Where(e => e.StartsWith("FillRect")).ToArray();
+        CollectionAssert.AreEqual(new[] { "FillRect(89, 82, 22, 4)", "FillRect(90, 83, " + fill + ", 2)" }, rects);
+    }
+
     [TestCaseSource("HostileRows")]
     public void AHostileMessageIsHandledSafely(Hostile row)
     {

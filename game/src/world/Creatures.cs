@@ -217,9 +217,9 @@ public class AnimatedActor : Actor
         g.SetColor(0x000001);
         g.FillRect(x - ((w + 22) * s) / 2, y - (o + 18) * s - l, (w + 22) * s, 4 * s);
         g.SetColor(0x00FF00);
-        g.FillRect(x - ((w + 21) * s) / 2, y - (o + 17) * s - l, ((CareGauge * (w + 20)) / 100) * s, 2 * s);
+        g.FillRect(x - ((w + 21) * s) / 2, y - (o + 17) * s - l, GameMath.PercentOf(w + 20, CareGauge) * s, 2 * s);
         FigureDef kind = CatalogueManagerB.FindById(KindId);
-        if (kind == null || StageSeconds > kind.StageMinutes * 60 || GameCanvas.font2 == null)
+        if (kind == null || StageSeconds < 0 || StageSeconds > kind.StageMinutes * 60 || GameCanvas.font2 == null)
             return;
         int r = kind.StageMinutes * 60 - StageSeconds;
         GameCanvas.font2.DrawString(g, string.Format(CountdownFormat, r / 60, r - (r / 60) * 60), x,

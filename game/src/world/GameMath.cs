@@ -24,6 +24,13 @@ public static partial class GameMath
         return table;
     }
 
+    // The part of a bar's length a percentage fills: below 0 none, above 100
+    // the whole bar, so a value from the server never draws past its bar.
+    public static int PercentOf(int length, int percent)
+    {
+        return length * Math.Max(0, Math.Min(100, percent)) / 100;
+    }
+
     // The canvas start-up builds them once, before any screen or actor.
     public static void BuildTables()
     {

@@ -276,7 +276,7 @@ public partial class HubScreen
                 continue;
             int period = HubCatalogue.StageMinutes(k) * 60 / 3;
             if (period > 0)
-                c.Stage = Math.Min(2, c.StageSeconds / period);
+                c.Stage = Math.Max(0, Math.Min(2, c.StageSeconds / period));
             if (c.StageSeconds == -1 || HubCatalogue.PenClass(k) == 3)
                 c.Stage = 0;
         }

@@ -73,7 +73,7 @@ public partial class CommandList : MapMarker
         g.SetColor(0x000001);
         g.FillRect((cx - 4) * s, (cy - 38) * s, 31 * s, 4 * s);
         g.SetColor(0x00FF00);
-        g.FillRect((cx - 3) * s, (cy - 37) * s, growthPercent * 30 / 100 * s, 3 * s);
+        g.FillRect((cx - 3) * s, (cy - 37) * s, GameMath.PercentOf(30, growthPercent) * s, 3 * s);
         g.SetColor(0x26582A);
         g.DrawRect((cx - 4) * s, (cy - 38) * s, 31 * s, 4 * s);
         long left = System.Math.Max(0L, grow * 3600L - elapsedTicks);

@@ -300,12 +300,8 @@ public class PlayerCardItem : Command
 
     int Middle(int top, int row) { return top + rowHeight / 2 + row * rowHeight; }
 
-    // The part of the fill a percentage shows: a negative value shows none,
-    // one above 100 the whole bar (the server's values are not trusted).
-    public static int FillWidth(int fullWidth, int percent)
-    {
-        return fullWidth * System.Math.Max(0, System.Math.Min(100, percent)) / 100;
-    }
+    // The part of the fill a percentage shows.
+    public static int FillWidth(int fullWidth, int percent) { return GameMath.PercentOf(fullWidth, percent); }
 
     // Places the list screen's action button under the portrait.
     public override void Hook()
