@@ -174,6 +174,35 @@ public static class WorldMapCheckCases
             room.selectionShown = true;
             return true;
         }
+        case "roomgrid":
+        case "roommenu":
+        {
+            // The owner's room menu, or the catalogue grid of one group with
+            // each entry's icon, name and prices.
+            RoomScreen room = RoomScreen.GetInstance();
+            RoomScreen.wallThreshold = 1;
+            GameSetup.player.id = 1;
+            var tiles = new short[8 * 6];
+            for (int i = 0; i < tiles.Length; i++)
+                tiles[i] = (short)(i < 8 ? 1 : 0);
+            room.LoadRoom(0, 1, tiles, 8, new System.Collections.ArrayList(), new System.Collections.ArrayList());
+            MapCamera.X = MapCamera.Y = 0;
+            if (which == "roommenu")
+            {
+                room.OpenMenu();
+                return true;
+            }
+            CatalogueManagerA.objectDefs = new ListWrapper();
+            string[] names = { "Chairs - Red", "Chairs - Blue", "Lamps - Tall", "Chairs - Gold" };
+            int[] first = { 120, 0, 40, 5000 };
+            int[] second = { 0, 3, 0, 12 };
+            for (int i = 0; i < names.Length; i++)
+                CatalogueManagerA.objectDefs.AddElement(new MapArea {
+                    id = (short)(20 + i), name = names[i], secondNumber = 1, state = 1,
+                    duration = first[i] * 1000, thirdNumber = (short)second[i] });
+            room.ShowCatalogueGrid("Chairs");
+            return true;
+        }
         case "payment":
         {
             GameSetup.player.name = "Ann";

@@ -715,14 +715,16 @@ public class CatalogueOfferCommand : Command
         this.cellHeight = cellHeight;
     }
 
+    // The grid hands the cell's centre; the layout runs from its top: the
+    // icon standing on the price, the name under it, all above the middle.
     public override void DrawIcon(Graphics2D g, int x, int y)
     {
-        int h = cellHeight / 2, f1 = ViewRoot.FontHeightA, f2 = ViewRoot.FontHeightB;
-        CatalogueManagerA.DrawIcon(g, RoomScreen.ImageIdOf(entry), x, y + h - f1 - f2 - 5, 33);
+        int h = cellHeight / 2, top = y - h, f1 = ViewRoot.FontHeightA, f2 = ViewRoot.FontHeightB;
+        CatalogueManagerA.DrawIcon(g, RoomScreen.ImageIdOf(entry), x, top + h - f1 - f2 - 5, 33);
         if (GameCanvas.font1 != null)
-            GameCanvas.font1.DrawString(g, name, x, y + h - f1, 2);
+            GameCanvas.font1.DrawString(g, name, x, top + h - f1, 2);
         if (GameCanvas.font2 != null)
-            GameCanvas.font2.DrawString(g, price, x, y + h - f1 - f2, 2);
+            GameCanvas.font2.DrawString(g, price, x, top + h - f1 - f2, 2);
     }
 }
 
