@@ -294,6 +294,22 @@ public class HostileMessageTests : GameFixture
                                        .B(1).S(id).T("c").S(id).B(-128).B(127).T("cap").S(id).T("t").S(id)),
                                  () => AssertRowsDraw()).With(() => MapScreen.cardRequestPending = true);
         }
+        // Map entries of any map number and entry, players anywhere.
+        foreach (int map in new[] { -128, -1, 0, 126, 127 })
+            foreach (int entry in new[] { -128, -2, 0, 127 })
+                yield return Applied(H("50 map " + map + " entry " + entry, d, 50,
+                                       P().B(map).B(entry).S(-32768).S(32767).B(1).I(9).T(Long(300)).B(1).S(-1)
+                                           .S(32767).S(-32768).B(-128).B(-128).B(-128).S(-32768).B(1).B(-1).S(-1)
+                                           .I(-1).S(-32768).S(32767).B(1).S(-1).S(-1).S(-1).B(-1).S(0)),
+                                     () => Assert.AreEqual(map, MapScreen.currentMap, "the map is entered"));
+        yield return Applied(H("122 a travel to any map", d, 122, P().B(-1).B(-128).B(127).S(-32768).S(32767)), () => {});
+        yield return Applied(H("51 a player far away", world, 51,
+                               P().I(9).T(Long(500)).B(2).S(-32768).S(32767).S(-32768).S(32767).B(-128).B(-128)
+                                   .S(-1).S(-1)),
+                             () => Assert.IsNotNull(WorldController.FindPlayerById(9)));
+        yield return Applied(H("-105 icons out of range", d, -105, P().B(3).S(-32768).T("a").S(-1).T("").S(32767)
+                                                                       .T(Long(2000))),
+                             () => {});
         yield return Applied(H("-68 an unknown answer", world, -68, P().B(-7).I(Other)), () => {});
         yield return Applied(H("93 a scene of strangers", world, 93, P().I(-1).I(int.MinValue)), () => {});
         yield return Applied(H("57 for nobody", world, 57, P().I(int.MinValue).B(-128)), () => {});
@@ -331,6 +347,9 @@ public class HostileMessageTests : GameFixture
                 if (command == null)
                     continue;
                 command.DrawIcon(g, 10, 10);
+                // Each row describes itself while it is the selected one.
+                ListScreen.SelectedIndex = i;
+                ListScreen.DetailDirty = true;
                 command.Hook();
             }
         for (int i = 0; list.TabPages != null && i < list.TabPages.Size(); i++)
