@@ -377,6 +377,24 @@ public class HostileMessageTests : GameFixture
         CollectionAssert.AreEqual(new[] { "FillRect(89, 82, 22, 4)", "FillRect(90, 83, " + fill + ", 2)" }, rects);
     }
 
+    // An item's wear is any byte: below 0 it fills the track, never more.
+    [Test]
+    public void AnItemsConditionBarStaysOnItsTrack()
+    {
+        CatalogueManagerA.templates = new ObjectTemplate[] { null, new FigureTemplate { id = 1, firstAttribute = 10 } };
+        ListScreen.GetInstance();
+        ListScreen.SetWear(new GameImage { name = "track", width = 33, height = 4 },
+                           new GameImage { name = "middle", width = 4, height = 4 },
+                           new SpriteSheet(new GameImage { name = "caps", width = 3, height = 8 }, 3, 4));
+        Func<int, string[]> bar = count => {
+            var g = new Graphics2D { journal = new List<string>() };
+            new InventoryListItem(new ItemEntry(1) { count = (sbyte)count }, 0, 1).DrawIcon(g, 0, 0);
+            return g.journal.Where(l => l.Contains("caps") || l.Contains("middle")).ToArray();
+        };
+        CollectionAssert.AreEqual(bar(0), bar(-128), "worn less than new is new");
+        CollectionAssert.IsEmpty(bar(127), "worn beyond out is the track alone");
+    }
+
     [TestCaseSource("HostileRows")]
     public void AHostileMessageIsHandledSafely(Hostile row)
     {

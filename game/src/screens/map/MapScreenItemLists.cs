@@ -134,7 +134,8 @@ public class InventoryListItem : Command
             return;
         int s = ViewRoot.Scale;
         int c = caps == null ? 0 : caps.frameWidth;
-        int fill = track.width * (100 - item.count) / 100;
+        // The count is the server's wear: the bar never runs past its track.
+        int fill = GameMath.PercentOf(track.width, 100 - item.count);
         int bx = x + 6 * s, by = y + ListScreen.CellSize - 10 * s;
         g.DrawImage(track, bx, by, 0);
         if (caps == null || fill < 2 * c)
