@@ -197,7 +197,8 @@ class GuiPaintSnapshot : public ::testing::TestWithParam<Device>
 
 // The game's paint path through the managed GUI class: a tinted texture
 // contained in a group with a label, fitted textures, a clipping group and
-// a scaled, turned group.
+// a scaled, turned group; overlapping screen textures, a box and a label
+// cover one another in the order they are drawn.
 TEST_P(GuiPaintSnapshot, FrameMatchesTheGoldenFrame)
 {
     const PlayerRun run = RunPlayer(GetParam(), "gui-paint", 3, "", KAVRA_GUI_PAINT_DATA);

@@ -1,5 +1,6 @@
 // One screen painted the way the game paints: tint and GUI matrix, clip
-// groups, textures fitted into rectangles and labels on the built-in skin.
+// groups, textures fitted into rectangles and labels on the built-in skin,
+// screen textures and GUI fills overlapping in the order they are drawn.
 using System;
 using KavraEngine;
 
@@ -63,6 +64,13 @@ public class GuiPaint : MonoBehaviour
         Graphics.DrawTexture(new Rect(50, 320, 100, 50), m_Wide);
         Graphics.DrawTexture(new Rect(180, 320, 300, 120), m_Wide, new Rect(0, 0, 1, 1), 12, 12, 12, 12,
                              new Color(0.5f, 1f, 0.5f, 1f));
+
+        // Overlapping draws of both kinds land in the order they are made:
+        // a box over a texture, a texture over that box, a label over it.
+        Graphics.DrawTexture(new Rect(560, 470, 160, 80), m_Wide);
+        GUI.Box(new Rect(640, 500, 160, 80), "Over");
+        Graphics.DrawTexture(new Rect(760, 540, 120, 60), m_Wide);
+        GUI.Label(new Rect(790, 555, 120, 30), "On top", m_Caption);
 
         // Scaled twice about (700, 300), and turned 20 degrees.
         Matrix4x4 saved = GUI.matrix;

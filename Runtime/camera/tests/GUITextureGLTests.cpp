@@ -148,6 +148,38 @@ TEST_P(GUITextureGL, Alpha8LabelTakesTheVertexColour)
     EXPECT_EQ(empty[2], 255);
 }
 
+// Screen textures and GUI fills share one frame in the order they are drawn:
+// whichever comes second covers the other where they overlap.
+TEST_P(GUITextureGL, ScreenTexturesAndFillsKeepTheirDrawOrder)
+{
+    Kavra::Material* fill = MakeBuiltinMaterial("Internal-GUITextureClip.shader");
+    fill->GetWritableProperties().SetTexture(FastPropertyName("_GUIClipTexture"), MakeWhiteTexture());
+    Matrix4x4f everywhere;
+    everywhere.SetIdentity();
+    everywhere.Get(0, 0) = everywhere.Get(1, 1) = 0;
+    everywhere.Get(0, 3) = everywhere.Get(1, 3) = 0.5f;
+    SetBuiltinMatrixByName(GetGfxDevice(), "_GUIClipTextureMatrix", everywhere);
+    Texture2D* white = MakeWhiteTexture();
+    auto drawTexture = [&] { DrawGUITexture(Rectf(8, 8, 32, 32), white, ColorRGBA32(128, 0, 0, 128)); };
+    auto drawFill = [&] { DrawGUITexture(Rectf(24, 24, 32, 32), white, ColorRGBA32(0, 255, 0, 255), fill); };
+    const float blue[4] = {0, 0, 1, 1};
+    for (const bool textureFirst : {true, false})
+    {
+        GetGfxDevice().Clear(kClearColor | kClearDepth, blue, 1.0f, 0);
+        if (textureFirst)
+            drawTexture(), drawFill();
+        else
+            drawFill(), drawTexture();
+        const std::vector<uint8_t> pixels = Capture();
+        // The overlap is GUI (24..40, 24..40); read-back rows count from the bottom.
+        const uint8_t* overlap = Pixel(pixels, 32, kSize - 32);
+        EXPECT_EQ(overlap[0], textureFirst ? 0 : 255) << "texture first: " << textureFirst;
+        EXPECT_EQ(overlap[1], textureFirst ? 255 : 0) << "texture first: " << textureFirst;
+        EXPECT_EQ(Pixel(pixels, 12, kSize - 12)[0], 255) << "texture alone, texture first: " << textureFirst;
+        EXPECT_EQ(Pixel(pixels, 52, kSize - 52)[1], 255) << "fill alone, texture first: " << textureFirst;
+    }
+}
+
 TEST_P(GUITextureGL, WarmupDrawsEachLoadedShaderOnce)
 {
     MakeShader(ReadBuiltinShader("Internal-GUITextureClip.shader"), false);
