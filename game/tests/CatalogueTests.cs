@@ -345,6 +345,27 @@ public class CatalogueTests : GameFixture
         Assert.IsFalse(CatalogueManagerA.IsRoundValue(35) || CatalogueManagerA.IsRoundValue(60));
     }
 
+    // An id the table does not hold is a missing record and a log line; what
+    // reads through a missing base falls back instead of throwing.
+    [Test]
+    public void AnIdOutsideTheTableIsAMissingRecord()
+    {
+        var variant = new VariantTemplate { id = 2, kind = 7, name = "own" };
+        CatalogueManagerA.templates = new ObjectTemplate[] { null, new SimpleTemplate { id = 1 }, variant };
+        foreach (short id in new short[] { -1, -32768, 3, 1999 })
+        {
+            TestLog.Begin();
+            Assert.IsNull(CatalogueManagerA.GetEntry(id), id.ToString());
+            Assert.IsTrue(TestLog.Messages().Any(l => l.Contains("no catalogue record " + id + " ")), id.ToString());
+        }
+        Assert.AreEqual(1, CatalogueManagerA.GetEntry(1).id);
+        Assert.AreEqual("own", CatalogueManagerA.NameOf(variant));
+        Assert.AreEqual(0, CatalogueManagerA.FigureAttributeOf(variant));
+        CatalogueManagerA.templates = null;
+        Assert.IsNull(CatalogueManagerA.GetEntry(0), "nothing loaded yet");
+        CollectionAssert.IsEmpty(Sent(), "no request for an id below the remote range");
+    }
+
     [Test]
     public void TheAccountRecordHoldsNoPassword()
     {

@@ -274,9 +274,11 @@ public class GameLoginTests : GameFixture
 [TestFixture]
 public class GameCreatorTests : GameFixture
 {
+    // The part is the kind byte and the gender a figure's own byte, as the
+    // shops read them; the category byte (1 here) must not count.
     static ObjectTemplate Item(short id, sbyte part, sbyte gender)
     {
-        return new SimpleTemplate { id = id, group = part, firstAttribute = gender, name = "i" + id };
+        return new FigureTemplate { id = id, firstAttribute = part, group = 1, figureAttribute = gender, name = "i" + id };
     }
 
     [SetUp]
@@ -286,6 +288,8 @@ public class GameCreatorTests : GameFixture
         CatalogueManagerA.templates = new[] {
             Item(0, 0, 0), Item(1, 10, 1), Item(2, 10, 1), Item(3, 20, 0), Item(4, 0, 0), Item(5, 50, 1),
             Item(6, 50, 1), Item(7, 50, 2), Item(8, 20, 2), Item(9, 99, 1),
+            // A part-20 variant of figure 8: women's only, by its base.
+            new VariantTemplate { id = 10, kind = 8, firstAttribute = 20, group = 1 },
         };
         GameSetup.player = new PlayerCharacter();
         ServerConnection.sender.Clear();
@@ -319,6 +323,7 @@ public class GameCreatorTests : GameFixture
         screen.Press(1);
         Assert.AreEqual(2, GameSetup.player.Gender);
         Assert.AreEqual(0, screen.styleIndex);
+        CollectionAssert.AreEqual(new short[] { 3, 8, 10 }, screen.partList20.ToArray().Select(t => ((ObjectTemplate)t).id));
         Assert.AreEqual(new short[] { 0, 2, 3, 4, 7 }, Worn(), "re-dressed at style 0; no part 10 for gender 2 keeps its item; the fixed entries stay");
 
         screen.OnCommandId(0);
@@ -329,6 +334,31 @@ public class GameCreatorTests : GameFixture
         Assert.IsTrue(GameCanvas.firstEntry);
         screen.OnCheckResult(false);
         Assert.Contains("PopupView.ShowOne(\"" + TextTables.createRefusedText + "\", \"OK\")", CallJournal.Entries());
+    }
+
+    static short[] Ids(ListWrapper list)
+    {
+        return list.ToArray().Select(o => o is PricedListItem ? ((PricedListItem)o).entry.id : ((ObjectTemplate)o).id).ToArray();
+    }
+
+    // One record, both screens: what the creator offers a woman for parts 10
+    // and 20 is what the priced list of those kinds sells her.
+    [Test]
+    public void TheCreatorOffersWhatThePricedListSellsByTheSameBytes()
+    {
+        CharacterCreateScreen screen = CharacterCreateScreen.GetInstance();
+        screen.gender = 2;
+        screen.RebuildLists();
+        foreach (ObjectTemplate t in CatalogueManagerA.templates)
+            t.values[0] = 5;
+        MapScreen.ResetStatics();
+        ListScreen.ResetStatics();
+        MapScreen.pendingShopKind = 1;
+        MapScreen.GetInstance().ShowPricedList(GameSetup.player, 0);
+        ListWrapper[] tabs = ListScreen.Existing().TabEntries;
+        CollectionAssert.AreEqual(Ids(screen.partList10), Ids(tabs[0]));
+        CollectionAssert.AreEqual(new short[] { 3, 8, 10 }, Ids(tabs[1]));
+        CollectionAssert.AreEqual(Ids(screen.partList20), Ids(tabs[1]));
     }
 
     [Test]

@@ -663,11 +663,17 @@ public partial class CatalogueManagerA
 
     // ---- lookups ----
 
+    // Ids below the remote range index the loaded table; an id the table does
+    // not hold (negative, past its end, or no table yet) is a missing record.
     public static ObjectTemplate GetEntry(short id)
     {
-        if (id < RemoteTemplateStart)
+        if (id >= RemoteTemplateStart)
+            return GetRemoteTemplate(id);
+        if (templates != null && id >= 0 && id < templates.Length)
             return templates[id];
-        return GetRemoteTemplate(id);
+        RuntimeUtil.Log("CatalogueManagerA: no catalogue record " + id + " in a table of " +
+                        (templates == null ? 0 : templates.Length) + ".");
+        return null;
     }
 
     public static ObjectTemplate GetRemoteTemplate(short id)
@@ -715,13 +721,16 @@ public partial class CatalogueManagerA
 
     public static string NameOf(ObjectTemplate template)
     {
-        return template.kind >= 0 ? GetEntry(template.kind).name : template.name;
+        if (template.kind < 0)
+            return template.name;
+        ObjectTemplate source = GetEntry(template.kind);
+        return source != null ? source.name : template.name;
     }
 
     public static sbyte FigureAttributeOf(ObjectTemplate template)
     {
         ObjectTemplate source = template.kind >= 0 ? GetEntry(template.kind) : template;
-        return ((FigureTemplate)source).figureAttribute;
+        return source == null ? (sbyte)0 : ((FigureTemplate)source).figureAttribute;
     }
 
     // ---- on-demand images ----

@@ -27,9 +27,10 @@ public class CharacterCreateScreen : ViewBase
     static PlayerCharacter Player { get { return GameSetup.player; } }
 
     // What the creator reads of a catalogue item: its body part, its gender
-    // (0 both) and whether it is never offered.
-    public static sbyte PartOf(ObjectTemplate t) { return t == null ? (sbyte)0 : t.group; }
-    public static sbyte GenderOf(ObjectTemplate t) { return t == null ? (sbyte)0 : t.firstAttribute; }
+    // (0 both) and whether it is never offered. Part and gender are the bytes
+    // the shops read as kind and gender.
+    public static sbyte PartOf(ObjectTemplate t) { return t == null ? (sbyte)0 : t.Layer; }
+    public static sbyte GenderOf(ObjectTemplate t) { return t == null ? (sbyte)0 : t.Gender; }
     public static bool Excluded(ObjectTemplate t)
     {
         var figure = t as FigureTemplate;

@@ -157,16 +157,6 @@ public partial class MapScreen
         list.Open(new[] { title ?? "" }, new[] { rows }, null, null);
     }
 
-    // The gender of a record for the priced list: a figure's own, a
-    // variant's base's.
-    static int GenderFor(ObjectTemplate record)
-    {
-        if (record.kind == ObjectTemplate.FigureKind)
-            return record.Gender;
-        ObjectTemplate linked = record.kind >= 0 ? ObjectTemplate.Find(record.kind) : null;
-        return linked == null ? 0 : linked.Gender;
-    }
-
     // A priced shop by kind: its tab titles, the record kind of each tab
     // (null: one tab takes every kind) and the two categories it sells.
     static void PricedShop(int kind, out string[] titles, out int[] kinds, out int[] categories)
@@ -207,7 +197,7 @@ public partial class MapScreen
         {
             if (record == null || record.kind <= -2 || (record.values[0] < 1 && record.values[1] < 1))
                 continue;
-            int gender = GenderFor(record);
+            int gender = record.Gender;
             if (gender != 0 && gender != player.Gender)
                 continue;
             if (System.Array.IndexOf(categories, (int)record.Category) < 0)
@@ -346,19 +336,26 @@ public partial class MapScreen
     }
 }
 
-// What the shops read of a catalogue record beyond its picture.
+// What the shops and the character creator read of a catalogue record beyond
+// its picture. The kind (body part) is `Layer`: the byte the outfit is
+// sorted and replaced by, so a part chosen anywhere is the layer worn.
 public partial class ObjectTemplate
 {
     // The shop category the record is sold in.
     public sbyte Category { get { return group; } }
 
-    // Who may wear it: 0 everybody; only figures carry their own.
-    public virtual sbyte Gender { get { return 0; } }
-}
-
-public partial class FigureTemplate
-{
-    public override sbyte Gender { get { return figureAttribute; } }
+    // Who may wear it: 0 everybody. Only figures carry the byte, and variants
+    // do not get it copied, so a variant reads its base figure's.
+    public sbyte Gender
+    {
+        get
+        {
+            ObjectTemplate[] table = CatalogueManagerA.templates;
+            ObjectTemplate source = kind < 0 ? this : table != null && kind < table.Length ? table[kind] : null;
+            var figure = source as FigureTemplate;
+            return figure == null ? (sbyte)0 : figure.figureAttribute;
+        }
+    }
 }
 
 // An offer the player can join: its prices, name, id, icon and group.
