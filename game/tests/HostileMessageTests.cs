@@ -164,6 +164,14 @@ public class HostileMessageTests : GameFixture
             .With(() => {}, () => Assert.AreEqual("bought", GameCanvas.popup.text));
         yield return D("-38 an item bought", -38, P().S(3).I(10).I(1).I(2).I(3), "PlayerCharacter.RefreshAmounts(1, 2, 3)",
                        "MapScreen.OnItemBought(3, 10)");
+        yield return D("-49 a shop", -49, P().B(1).T("t").S(2).S(1).S(2))
+            .With(() => {}, () => Assert.AreSame(ListScreen.Existing(), GameCanvas.currentScreen));
+        yield return D("-78 a shop with prices", -78, P().B(0).I(4).B(2).T("t").S(1).S(5).T("x"))
+            .With(() => {}, () => Assert.AreSame(ListScreen.Existing(), GameCanvas.currentScreen));
+        yield return D("-105 icon choices", -105, P().B(2).S(7).T("x").S(8).T("y"), "CommandMenuWindow.Open(2, 0, 30, 30)");
+        yield return D("50 a map entered", 50,
+                       P().B(3).B(0).S(10).S(20).B(1).I(9).T("p").B(0).S(1).S(2).B(0).B(1).B(0).S(5).B(0).B(0).S(0))
+            .With(() => {}, () => Assert.IsNotNull(WorldController.FindPlayerById(9), "the listed player is there"));
         yield return D("-77 a question", -77, P().I(4).B(1).T("q").B(2).T("a").T("b"),
                        "PopupView.ShowTwo(\"q\", \"a\", \"b\")");
         yield return D("-22 a card", -22,
