@@ -45,6 +45,8 @@ public class HostileMessageTests : GameFixture
         GameSetup.player = new PlayerCharacter { id = Local };
         GameSetup.player.items = new ListWrapper();
         GameSetup.sharedItems = null;
+        HubScreen.ResetHub();
+        CatalogueManagerB.ResetStatics();
         other = new PlayerCharacter { id = Other };
         other.items = new ListWrapper();
         WorldController.ObjectList.AddElement(GameSetup.player);
@@ -92,7 +94,23 @@ public class HostileMessageTests : GameFixture
                "|" + (GameSetup.sharedItems == null ? -1 : GameSetup.sharedItems.Count) + "|" +
                (MapScreen.previewCharacter == null) + "|" + MapScreen.sequenceTrace.Count + "|" +
                MessageDispatcher.GetInstance().featureHandler + "|" + Wire.Sent().Length + "|" +
-               (KeyboardInput.receiver == null);
+               (KeyboardInput.receiver == null) + "|" + Hub();
+    }
+
+    static string Hub()
+    {
+        var parts = new List<string>();
+        for (int i = 0; i < HubScreen.Plots.Size(); i++)
+        {
+            var plot = (CommandList)HubScreen.Plots.ElementAt(i);
+            parts.Add(plot.kindKey + ":" + plot.elapsed + ":" + plot.growthPercent);
+        }
+        for (int i = 0; i < HubScreen.Creatures.Size(); i++)
+        {
+            var c = (AnimatedActor)HubScreen.Creatures.ElementAt(i);
+            parts.Add(c.KindId + ":" + c.StageSeconds + ":" + c.CareGauge + ":" + c.Stage);
+        }
+        return string.Join(",", parts) + (HubScreen.currentRecord == null ? "" : "/" + HubScreen.currentRecord.duration);
     }
 
     static IEnumerable<MessageRow> Rows()
@@ -302,6 +320,28 @@ public class HostileMessageTests : GameFixture
                                        .B(1).S(id).T("c").S(id).B(-128).B(127).T("cap").S(id).T("t").S(id)),
                                  () => AssertRowsDraw()).With(() => MapScreen.cardRequestPending = true);
         }
+        // The hub: plots and creatures out of range, times and gauges of any value.
+        HubHandler hub = HubHandler.GetInstance();
+        Action inHub = () => {
+            WorldController.CurrentMapId = 24;
+            HubScreen.Plots.AddElement(new CommandList());
+            HubScreen.Creatures.AddElement(new AnimatedActor { KindId = 4, CareGauge = 40 });
+        };
+        foreach (int index in new[] { -128, -1, 1, 127 })
+            yield return H("78 plot " + index, hub, 78, P().B(index).B(7).S(3).B(1).B(0).B(1).B(0).B(1)).With(inHub);
+        yield return H("61 plots beyond the message", hub, 61, P().I(Local).B(127).B(7).S(2).B(1).B(0).B(0).B(0).B(0));
+        yield return H("61 creatures beyond the message", hub, 61, P().I(Local).B(0).B(127).B(4).I(9).B(3));
+        yield return Applied(H("79 a creature of any time and gauge", hub, 79,
+                               P().B(0).B(4).I(int.MinValue).B(-128).B(-128).B(0).B(1).B(1).B(1)),
+                             () => {
+                                 var creature = (AnimatedActor)HubScreen.Creatures.ElementAt(0);
+                                 HubScreen.PrepareCreatures();
+                                 Assert.GreaterOrEqual(creature.Stage, 0);
+                             }).With(inHub);
+        yield return Applied(H("78 a plot of any time and growth", hub, 78,
+                               P().B(0).B(7).S(-32768).B(-128).B(127).B(1).B(1).B(1)),
+                             () => {}).With(inHub);
+
         // Map entries of any map number and entry, players anywhere.
         foreach (int map in new[] { -128, -1, 0, 126, 127 })
             foreach (int entry in new[] { -128, -2, 0, 127 })
