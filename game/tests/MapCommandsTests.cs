@@ -179,6 +179,15 @@ public class MapCommandsTests : GameFixture
         Assert.AreEqual(new[] { 0, 6, 0 }, new[] { (int)atSpot.State, beside.State, unowned.State });
     }
 
+    [Test]
+    public void OnlyTheArenaHasSeatPoints()
+    {
+        MapScreen.seatPoints = new ListWrapper();
+        MapScreen.seatPoints.AddElement(new MapPoint());
+        new WorldController().EnterMap(4);
+        Assert.IsNull(MapScreen.seatPoints, "off the arena");
+    }
+
     // ---- the action menu
 
     void Press(ActionMenuView menu, int x, int y, int heldFrames)

@@ -1167,7 +1167,51 @@ def map_entry_shops_and_sequence(server):
     peer.expect_end()
 
 
-MAP_ENTRY_PARTS = [map_entry_shops_and_sequence]
+MAP_SELF, MAP_OTHER, MAP_CHARACTER = 5, 6, 40
+COMPANION_ITEM, UNKNOWN_ITEM = 3, 999
+
+
+def map_reply(map_id, players, characters):
+    """Reply 50: the players (id, name, x, y), then the map's characters
+    (type, look, id, x, y); no points, no areas."""
+    body = struct.pack(">bbhhb", map_id, 0, 0, 0, len(players))
+    for player_id, name, x, y in players:
+        body += struct.pack(">i", player_id) + text(name) + bytes([0]) + struct.pack(">hhb", x, y, 0)
+    body += bytes([2] * len(players)) + bytes([0] * len(players)) + b"".join(struct.pack(">h", 0) for _ in players)
+    body += bytes([len(characters)])
+    for kind, look, character_id, x, y in characters:
+        body += struct.pack(">bhihh", kind, look, character_id, x, y)
+    return body + bytes([0]) + struct.pack(">h", 0)
+
+
+def map_entry_actor_rows(server):
+    # Map 3 (loaded anew): the local player is listed once and first, then
+    # the other player and the map's character. The same map asked for
+    # again is refreshed in place; map 14 is loaded anew each time. A -48
+    # of a companion item calls the companion (-70 follows) and the same
+    # item sends it away; an item the catalogue does not know is a plain
+    # item and ends the waiting.
+    peer = handshake(server)
+    players = [(MAP_OTHER, "Ann", 60, 70), (MAP_SELF, "Me", 100, 80)]
+    characters = [(3, 2, MAP_CHARACTER, 90, 60)]
+    peer.send_frame(50, map_reply(3, players, characters))
+    peer.expect_frame(54, struct.pack(">hhb", 0, 1, 2))
+    peer.expect_frame(50, bytes([3, 0xFF, 0, 0, 0, 0]))
+    peer.send_frame(50, map_reply(3, [(MAP_OTHER, "Ann", 61, 70), (MAP_SELF, "Me", 100, 80)], characters))
+    peer.expect_frame(54, struct.pack(">hhb", 0, 2, 2))
+    for y in (3, 4):
+        peer.expect_frame(50, bytes([14, 0xFF, 0, 0, 0, 0]))
+        peer.send_frame(50, map_reply(14, [(MAP_OTHER, "Ann", 60 + y, 70)], []))
+        peer.expect_frame(54, struct.pack(">hhb", 0, y, 2))
+    peer.send_frame(-48, struct.pack(">ih", MAP_SELF, COMPANION_ITEM))
+    peer.expect_frame(-70, struct.pack(">i", MAP_SELF))
+    peer.send_frame(-48, struct.pack(">ih", MAP_SELF, COMPANION_ITEM))
+    peer.expect_frame(54, struct.pack(">hhb", 0, 4, 2))
+    peer.send_frame(-48, struct.pack(">ih", MAP_SELF, UNKNOWN_ITEM))
+    peer.expect_end()
+
+
+MAP_ENTRY_PARTS = [map_entry_actor_rows, map_entry_shops_and_sequence]
 
 
 def scenario_map_entry(server):
@@ -1228,7 +1272,32 @@ def scenario_player_room(server):
     peer.expect_end()
 
 
+# ---- the map screen's tile actions
+
+def scenario_tile_actions(server):
+    # One frame per tile action: the portal at code -3 (index 122), travel
+    # code 5 (the position, then 50 with the saved travel position), code 89
+    # on map 108, the seat at code 112 (the position on the tile, then state
+    # 14) and nothing for it when seated; the position report silent in
+    # game state 8 and during the two-participant scene, then heard once;
+    # a password change with two empty fields sends nothing.
+    peer = handshake(server)
+    peer.expect_frame(-95, struct.pack(">i", 122))
+    peer.expect_frame(54, struct.pack(">hhb", 0x0102, 0x0304, 2))
+    peer.expect_frame(50, bytes([5, 0xFF]) + struct.pack(">hh", 7, 8))
+    peer.expect_frame(-61, struct.pack(">i", 1))
+    seat = struct.pack(">hhb", 38, 29, 2)
+    peer.expect_frame(54, seat)
+    peer.expect_frame(57, bytes([14]))
+    peer.expect_frame(54, seat)
+    peer.expect_end()
+
+
+
+
+
 SCENARIOS = {
+    "tile_actions": scenario_tile_actions,
     "map_entry": scenario_map_entry,
     "room_edit": scenario_room_edit,
     "player_room": scenario_player_room,

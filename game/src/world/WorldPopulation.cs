@@ -14,6 +14,9 @@ public partial class WorldController
     public void LoadMapData(DataInput data, int mapNumber, bool loadObjects)
     {
         int m = mapNumber - 1;
+        // Only the arena has seats; a later map never offers the arena's.
+        if (loadObjects)
+            MapScreen.seatPoints = null;
         if (data != null)
         {
             int width;
