@@ -40,10 +40,6 @@ public partial class MapScreen
 
     public void ResetSession() { CallJournal.Record("MapScreen.ResetSession"); }
 
-    public void EnterArea(sbyte area, ArrayList players, ArrayList areas, ArrayList markers)
-    {
-        CallJournal.Record("MapScreen.EnterArea", area, players, areas, markers);
-    }
     public void AddEffectUse(EffectUse use)
     {
         CallJournal.Record("MapScreen.AddEffectUse", use.id, use.style, use.shape, use.target, use.x, use.y);
@@ -56,10 +52,6 @@ public partial class MapScreen
     public void SetObjectCondition(int id, int condition)
     {
         CallJournal.Record("MapScreen.SetObjectCondition", id, condition);
-    }
-    public void AskPlayerRequest(PlayerCharacter record, string text)
-    {
-        CallJournal.Record("MapScreen.AskPlayerRequest", record.id, record.name, text);
     }
     public void ShowPlayerReply(PlayerCharacter record, bool accepted, string text)
     {

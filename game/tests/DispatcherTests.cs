@@ -123,10 +123,20 @@ public class DispatcherTests : GameFixture
         r.setup = () => MapScreen.secondNotices.AddElement(new NoticeEntry(3, "n", 0));
         r.check = () => Assert.AreEqual(0, MapScreen.secondNotices.Size());
         yield return r;
-        yield return R(-99,
-                       P().B(4).CB(1).I(9).T("p").CB(1).S(11).S(1).S(2).B(0).B(10).S(5).CB(1).T("t").S(1)
-                           .CB(1).B(1).S(2).B(3).S(4).S(5).CB(1).B(1).B(2).CB(1).B(1).B(1).B(2).B(3),
-                       "MapScreen.EnterArea(4, [1], [1], [1])", "Test.Handle(-99)");
+        r = R(-99,
+              P().B(4).CB(1).I(9).T("p").CB(1).S(11).S(1).S(2).B(0).B(10).S(5).CB(1).T("t").S(1)
+                  .CB(1).B(1).S(2).B(3).S(4).S(5).CB(1).B(1).B(2).CB(1).B(1).B(1).B(2).B(3),
+              "Test.Handle(-99)");
+        r.check = () => {
+            Assert.AreEqual(MapScreen.IndexedMapCodes[4] - 1, WorldController.CurrentMapId, "the map of index 4");
+            Assert.IsNotNull(WorldController.FindPlayerById(9), "its player placed");
+        };
+        yield return r;
+        r = R(-99, P().B(7).CB(0).S(0), "Test.Handle(-99)");
+        r.name = "-99 unknown index";
+        r.setup = () => WorldController.CurrentMapId = 3;
+        r.check = () => Assert.AreEqual(3, WorldController.CurrentMapId, "an index outside the table changes nothing");
+        yield return r;
         r = R(-98, P().S(17).CS(3).Raw(1, 2, 3));
         r.name = "-98 refused bytes";
         r.check = () => Assert.IsNull(CatalogueManagerA.imagesMain.Get("17"));
@@ -354,7 +364,13 @@ public class DispatcherTests : GameFixture
         r.position = 4;
         r.wholeAt = length => length >= 4;
         yield return r;
-        yield return R(-21, P().I(4).T("n").T("m"), "MapScreen.AskPlayerRequest(4, \"n\", \"m\")");
+        r = R(-21, P().I(4).T("n").T("m"));
+        r.check = () => {
+            ChatThread thread = ChatLogView.GetInstance().entries.ToArray().Cast<ChatThread>().FirstOrDefault(t => t.PeerId == 4);
+            Assert.IsNotNull(thread, "a line from the player in the chat log");
+            Assert.IsInstanceOf<PlayerRequestPromptAction>(thread.Action);
+        };
+        yield return r;
         yield return R(-19, P().I(4).T("n").B(1).T("m"), "MapScreen.ShowPlayerReply(4, \"n\", True, \"m\")");
         r = R(-12, P().T("n").T("pw").Raw(9), "Test.Handle(-12)");
         r.check = () => Assert.AreEqual("n", LoginView.GetInstance().serverName);

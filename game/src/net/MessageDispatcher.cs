@@ -595,7 +595,7 @@ public class MessageDispatcher : ConnectionListener
             int id = r.Int();
             string name = r.Text();
             string text = r.Text();
-            return Stop(() => MapScreen.GetInstance().AskPlayerRequest(PlayerRecord(id, name), text));
+            return Stop(() => MapScreen.GetInstance().AddChatInvitation(PlayerRecord(id, name), text));
         }
         case -19:
         {

@@ -119,4 +119,33 @@ public partial class MapScreen
                 WorldController.AddObject(player);
         }
     }
+
+    // The maps a server area reply names by index.
+    public static readonly int[] IndexedMapCodes = { 101, 102, 103, 104, 105, 106, 107 };
+    public const string BadAreaLine = "MapScreen: the server named area ";
+    public const string BadAreaSuffix = ", which the game does not have; the map stays.";
+
+    // The server's area reply: the map of the code at index (the code itself
+    // is the map number); an index outside the table changes nothing.
+    public void EnterArea(sbyte index, ArrayList actors, ArrayList catalogueList, ArrayList placementList)
+    {
+        if (index < 0 || index >= IndexedMapCodes.Length)
+        {
+            RuntimeUtil.Log(BadAreaLine + index + BadAreaSuffix);
+            GameCanvas.EndWaiting();
+            return;
+        }
+        int code = IndexedMapCodes[index];
+        WorldController.MapCatalogueList = Wrap(catalogueList);
+        WorldController.MapPlacementList = Wrap(placementList);
+        if (GameCanvas.world != null)
+            GameCanvas.world.EnterMap(code, 1);
+        if (catalogueList != null)
+            WorldController.RebuildCatalogueMarkers();
+        PlaceActors(actors);
+        PlayerCharacter me = GameSetup.player;
+        me.Y += 1;
+        SendOwnPosition();
+        SetPose(me.Pose);
+    }
 }

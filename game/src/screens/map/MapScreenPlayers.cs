@@ -49,6 +49,18 @@ public partial class MapScreen
 
     public void ShowServerMessage(string text) { GameCanvas.ShowMessage(text); }
 
+    public const string InvitationLine = "MapScreen: a request from ";
+    public const string InvitationNote = "wants to be your contact";
+
+    // Another player's request: a line in the chat log whose action asks
+    // the user to accept or decline.
+    public void AddChatInvitation(PlayerCharacter player, string text)
+    {
+        RuntimeUtil.Log(InvitationLine + player.Name);
+        ChatLogView.GetInstance().AddPrivateMessage(player.Id, player.Name, InvitationNote, 0,
+                                                    new PlayerRequestPromptAction(player, text));
+    }
+
     // A fixed character of the map: with owner -2 it stands at (x, y); with
     // an owner on the map it starts beside the owner; otherwise it stands at
     // (x, y) unowned. It always comes home to (x, y).
