@@ -38,6 +38,17 @@ public class WindowsCheckScreen : ViewBase
     }
 }
 
+// A map-coloured scene for the screens that show the map behind them.
+public class SceneCheckScreen : WindowsCheckScreen
+{
+    public override void PaintScene(Graphics2D g)
+    {
+        GameCanvas.ResetClipToView(g);
+        g.SetColor(0x306050);
+        g.FillRect(0, 0, GameCanvas.canvasWidth, GameCanvas.canvasHeight);
+    }
+}
+
 public static class WindowsCheckCases
 {
     static ListWrapper Captions(params string[] captions)
@@ -127,6 +138,26 @@ public static class WindowsCheckCases
         case "create":
             CharacterCreateScreen.GetInstance().Show();
             return true;
+        case "actionmenu":
+        {
+            // The chosen player's actions fanned out around the local
+            // player, the third button pressed.
+            int s = ViewRoot.Scale;
+            new SceneCheckScreen().Show();
+            GameSetup.player.SetName("Ann");
+            GameSetup.player.SetPosition(GameCanvas.canvasWidth / (2 * s), GameCanvas.canvasHeight / (2 * s) + 20);
+            MapCamera.X = MapCamera.Y = 0f;
+            var other = new PlayerCharacter { Id = 7 };
+            other.SetName("Bo");
+            MapScreen.selectedPlayer = other;
+            ActionMenuView menu = ActionMenuView.GetInstance();
+            menu.OpenTargetMenu();
+            for (int i = 0; i < 8; i++)
+                menu.Tick();
+            menu.chosenIndex = 2;
+            menu.moved = false;
+            return true;
+        }
         }
         return false;
     }
