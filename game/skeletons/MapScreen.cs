@@ -59,11 +59,6 @@ public partial class MapScreen
     }
     public void OnItemBought(short id, int value) { CallJournal.Record("MapScreen.OnItemBought", id, value); }
     public void RecenterOnPlayer() { CallJournal.Record("MapScreen.RecenterOnPlayer"); }
-    public void AddMapProp(sbyte kind, int c, short a, int b, short d, short e)
-    {
-        CallJournal.Record("MapScreen.AddMapProp", kind, c, a, b, d, e);
-    }
-    public void UpdateMapProp(int id, int value) { CallJournal.Record("MapScreen.UpdateMapProp", id, value); }
 }
 
 // The list actions the map screen's commands own, until they are built.

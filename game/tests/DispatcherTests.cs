@@ -430,9 +430,20 @@ public class DispatcherTests : GameFixture
         r.position = 0;
         r.wholeAt = length => true;
         yield return r;
-        yield return R(89, P().B(0).B(1).S(2).I(3).I(4).S(5).S(6), "MapScreen.AddMapProp(1, 4, 2, 3, 5, 6)");
-        r = R(89, P().B(1).I(7).I(8), "MapScreen.UpdateMapProp(7, 8)");
+        // A character of the map (type 1, owner 4 not on the map, value 2, tag 3 at (5, 6)), then its state.
+        r = R(89, P().B(0).B(1).S(2).I(3).I(4).S(5).S(6));
+        r.check = () => {
+            FixedCharacter character = MapScreen.FindFixedCharacter(3);
+            Assert.IsNotNull(character);
+            Assert.AreEqual(new[] { 1, 2, 4, 5, 6, FixedCharacter.Unowned },
+                            new[] { character.type, character.value, character.ownerId, character.X, character.Y,
+                                    character.placement });
+        };
+        yield return r;
+        r = R(89, P().B(1).I(7).I(8));
         r.name = "89 update";
+        r.setup = () => MapScreen.GetInstance().AddFixedCharacter(1, FixedCharacter.NoOwner, 0, 7, 0, 0);
+        r.check = () => Assert.AreEqual(8, MapScreen.FindFixedCharacter(7).State);
         yield return r;
         // A pending travel: its values kept, the return request and the travel request sent.
         r = R(122, P().B(0).B(3).B(4).S(5).S(6), "PopupView.ShowNone(\"Please wait\")",

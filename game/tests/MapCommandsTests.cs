@@ -69,6 +69,10 @@ public class MapCommandsTests : GameFixture
         Assert.AreEqual(new[] { "Dance" }, extra.ToArray().Select(o => ((Command)o).caption).ToArray());
         ((Command)extra.ElementAt(0)).Execute();
         CollectionAssert.AreEqual(new[] { "-83:0007FFFFFFFF" }, Wire.Sent());
+        map.OnHudButton();
+        var window = GameCanvas.secondaryView as ImageListWindow;
+        Assert.IsNotNull(window, "the map menu opens");
+        Assert.AreEqual(6, window.entries.Size());
     }
 
     [Test]

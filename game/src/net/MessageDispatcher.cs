@@ -659,11 +659,11 @@ public class MessageDispatcher : ConnectionListener
                 short a = r.Short();
                 int b = r.Int(), c = r.Int();
                 short d = r.Short(), e = r.Short();
-                return Stop(() => MapScreen.GetInstance().AddMapProp(kind, c, a, b, d, e));
+                return Stop(() => MapScreen.GetInstance().AddFixedCharacter(kind, c, a, b, d, e));
             }
             int propId = r.Int();
             int value = r.Int();
-            return Stop(() => MapScreen.GetInstance().UpdateMapProp(propId, value));
+            return Stop(() => MapScreen.GetInstance().SetFixedCharacterState(propId, value));
         }
         case 122:
         {

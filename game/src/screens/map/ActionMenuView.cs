@@ -237,6 +237,19 @@ public class ActionMenuView : ViewBase
         return ringPoints != null && i < ringPoints.Size() ? ringPoints.ElementAt(i) as MapPoint : null;
     }
 
+    // A ring button stands on its player's marker while the marker flies in.
+    void RingButtonAt(int i, out int x, out int y)
+    {
+        MapPoint marker = RingMarker(i);
+        if (marker == null)
+        {
+            RingPlace(i, out x, out y);
+            return;
+        }
+        x = marker.x;
+        y = marker.y;
+    }
+
     public int RingHitAt(int px, int py)
     {
         int half = 12 * S;
@@ -244,13 +257,7 @@ public class ActionMenuView : ViewBase
         for (int i = 0; i < items.Size(); i++)
         {
             int x, y;
-            RingPlace(i, out x, out y);
-            MapPoint marker = RingMarker(i);
-            if (marker != null)
-            {
-                x = marker.x;
-                y = marker.y;
-            }
+            RingButtonAt(i, out x, out y);
             if (System.Math.Abs(px - x * z) <= half * z && System.Math.Abs(py - y * z) <= half * z)
                 return i;
         }
@@ -525,13 +532,7 @@ public class ActionMenuView : ViewBase
         for (int i = 0; i < items.Size(); i++)
         {
             int x, y;
-            RingPlace(i, out x, out y);
-            MapPoint marker = RingMarker(i);
-            if (marker != null)
-            {
-                x = marker.x;
-                y = marker.y;
-            }
+            RingButtonAt(i, out x, out y);
             var command = (Command)items.ElementAt(i);
             command.DrawIcon(g, x, y);
             if (font != null)

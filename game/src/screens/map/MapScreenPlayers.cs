@@ -91,13 +91,6 @@ public partial class MapScreen
         if (character != null)
             character.State = (sbyte)state;
     }
-
-    public void AddTimedDecoration(EffectUse decoration)
-    {
-        if (WorldController.TimedDecorationList == null)
-            WorldController.TimedDecorationList = new ListWrapper();
-        WorldController.TimedDecorationList.AddElement(decoration);
-    }
 }
 
 // A character that belongs to the map (kind 5): a shop keeper, a guard, a
