@@ -26,6 +26,20 @@ public class DiceTableTests : HallFixture
         dice.OnGameStart(10);
     }
 
+    // A game over at another table leaves its flags up: the first dice
+    // table made after it still opens, its players seated when it is shown.
+    [Test]
+    public void TheFirstDiceTableAfterAnotherGameOpens()
+    {
+        DiceTableScreen.ResetStatics();
+        DiceTableScreen.DiceSeatPoints = new MapPoint[DiceTableScreen.DiceSeatPoints.Length];
+        ExtendedViewBase.GameOver = true;
+        DiceTableScreen made = DiceTableScreen.GetInstance();
+        made.Show();
+        var host = (PlayerCharacter)ExtendedViewBase.Players.ElementAt(0);
+        Assert.AreEqual(DiceTableScreen.DiceSeatPoints[ExtendedViewBase.SeatSide[0]].x, host.X);
+    }
+
     [Test]
     public void TheSeventhUnitOfATurnIsNotAdded()
     {

@@ -91,9 +91,11 @@ public class DiceTableScreen : ExtendedViewBase
 
     public BetCell CellAt(int i) { return (BetCell)Cells.ElementAt(i); }
 
+    // The seat points first: the base's layout seats the players on them
+    // while a game runs (or a game over at another table left its flags
+    // up), even from the base constructor.
     public override void LayoutTable()
     {
-        base.LayoutTable();
         int s = S, w = GameCanvas.canvasWidth, hw = GameCanvas.halfWidth, hh = GameCanvas.halfViewHeight;
         int full = (int)ScreenScale.designHeight > 0 ? (int)ScreenScale.designHeight : GameCanvas.canvasHeight;
         DiceSeatPoints = new[] {
@@ -101,6 +103,7 @@ public class DiceTableScreen : ExtendedViewBase
             new MapPoint(hw, full - GameCanvas.bottomInputHeight - 10, 32 | 1), new MapPoint(w - 14 * s, hh + 60, 8 | 2),
             new MapPoint(w - 14 * s, 30 * s + 50, 8 | 2),
         };
+        base.LayoutTable();
     }
 
     public override void PlaceSeatedPlayers()
