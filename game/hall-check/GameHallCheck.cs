@@ -15,6 +15,15 @@ public class GameHallCheck : MonoBehaviour
             return;
         shown = true;
         string which = System.Environment.GetEnvironmentVariable("KAVRA_HALL_CHECK") ?? "hall";
+        ShowCase(which);
+        Debug.Log("GameHallCheck: " + which + " is current on a " + GameCanvas.canvasWidth + " x " +
+                  GameCanvas.canvasHeight + " canvas");
+    }
+
+    // The named screen filled with fixed data and made current (the tour
+    // shows them too).
+    public static void ShowCase(string which)
+    {
         GameCanvas.busyState = -1;
         GameSetup.player = new PlayerCharacter { id = 77 };
         GameSetup.player.SetName("me");
@@ -34,8 +43,6 @@ public class GameHallCheck : MonoBehaviour
         }
         GameSelectScreen.LandscapeMode = true;
         GameSelectScreen.LoadArt();
-        Debug.Log("GameHallCheck: " + which + " is current on a " + GameCanvas.canvasWidth + " x " +
-                  GameCanvas.canvasHeight + " canvas");
     }
 
     static void Block(Graphics2D g, int colour, int x, int y, int size)

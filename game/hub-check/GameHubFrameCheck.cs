@@ -10,14 +10,19 @@ using KavraEngine;
 public class GameHubFrameCheck : MonoBehaviour
 {
     bool shown;
-    string which;
 
     void Update()
     {
         if (shown || GameHost.canvas == null || GameCanvas.world == null || GameCanvas.scene == null)
             return;
         shown = true;
-        which = System.Environment.GetEnvironmentVariable("KAVRA_HUB_CHECK") ?? "hub";
+        Show(System.Environment.GetEnvironmentVariable("KAVRA_HUB_CHECK") ?? "hub");
+    }
+
+    // The hub with its plots made current, and the named case over it (the
+    // tour shows them too).
+    public static void Show(string which)
+    {
         // Chance places the pen's decoration: the same place every run.
         GameMath.Generator = new ScriptedRandom(1);
         // The map's look follows the hour: the same hour of the night on every

@@ -117,7 +117,7 @@ public class GameWorldCheck : MonoBehaviour
                       benchCulled / benchFrames + " culled per frame");
     }
 
-    static void Setup(WorldController world)
+    public static void Setup(WorldController world)
     {
         ViewRoot.Zoom = 1f;
         var values = new int[64];

@@ -446,8 +446,8 @@ def scenario_chaos(server):
     peer.close()
 
 
-def play_reply(peer, command, payload):
-    """What the play scenario answers to one of the client's frames."""
+def play_reply(peer, command, payload, welcome=True):
+    """What the play and tour scenarios answer to one of the client's frames."""
     if command == -2:
         peer.send_frame(-4, chaos_player_data())
     elif command == -11:
@@ -459,16 +459,26 @@ def play_reply(peer, command, payload):
         peer.send_frame(command, CATALOGUE_TABLES[command]())
         if command == CATALOGUE_REQUESTS[-1]:
             # The catalogue is whole: into the world.
-            peer.send_frame(-9, text("Welcome to the double"))
+            if welcome:
+                peer.send_frame(-9, text("Welcome to the double"))
             peer.send_frame(-1, bytes([9]))
     elif command == 50 and len(payload) == 6:
-        map_id, entry, x, y = struct.unpack(">bbhh", payload)
-        peer.send_frame(50, enter_map(map_id, entry, x, y))
+        # The double has one world map: whichever map is asked for, the
+        # client enters that one at entry 0 on an open tile (an entry of -1
+        # in the reply would be a refusal, with its text after it).
+        peer.send_frame(50, enter_map(PLAY_MAP, 0, *PLAY_ENTRY_POINT))
 
 
 def enter_map(map_id, entry, x, y):
     """Reply 50 in the world: no players, no props, no points, no areas."""
     return struct.pack(">bbhhbbbh", map_id, entry, x, y, 0, 0, 0, 0)
+
+
+# The world map the double sends the client to (the reply's map number is
+# one below the map file's, "maps/map3" of the game's data), and an open tile
+# on it (column 8, row 4 of 24-pixel tiles).
+PLAY_MAP = 2
+PLAY_ENTRY_POINT = (8 * 24 + 12, 4 * 24 + 12)
 
 
 def scenario_play(server):
@@ -1011,7 +1021,27 @@ def scenario_player_drop600(server):
 
 # The scenarios in which the game logs in by itself, and how long the client
 # may run after the scenario: they run a fixed number of frames after the end.
-CLIENT_EXIT_WAIT = {"login_catalogue_feature9": 90.0, "player_drop400": 90.0, "player_drop600": 90.0}
+CLIENT_EXIT_WAIT = {"login_catalogue_feature9": 90.0, "player_drop400": 90.0, "player_drop600": 90.0,
+                    "tour": 180.0}
+
+
+def scenario_tour(server):
+    # The tour of every screen: the test account logs in, gets its player,
+    # the catalogue and the world; then the client walks its screens and the
+    # double answers what it asks (catalogue entries, map entries) until it
+    # leaves. The client's frames set the pace: nothing comes unasked.
+    peer = handshake(server)
+    expect_login(peer)
+    peer.send_frame(-4, player_data())
+    while True:
+        try:
+            command, payload, _ = peer.read_frame(wait=120)
+        except Mismatch as e:
+            if "the client closed after ," in str(e):
+                log("%s <- client left" % peer.name)
+                return
+            raise
+        play_reply(peer, command, payload, welcome=False)
 
 
 # ---- notices, the number picker and the departure ----
@@ -1299,6 +1329,7 @@ def scenario_tile_actions(server):
 SCENARIOS = {
     "tile_actions": scenario_tile_actions,
     "map_entry": scenario_map_entry,
+    "tour": scenario_tour,
     "room_edit": scenario_room_edit,
     "player_room": scenario_player_room,
     "payment": scenario_payment,

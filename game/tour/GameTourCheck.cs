@@ -1,0 +1,315 @@
+// The tour: the game in the player against the server double, one stop per
+// screen. The way in is the game's own (the start image, the login view, the
+// login sent with the double's test account, the player's data, the
+// catalogue and the world entered on the map); the screens after the map are
+// opened with the check folders' fixed data while the session stays up, and
+// the tour ends by leaving the server. At each stop the frame is saved
+// (KAVRA_GAME_CAPTURE names the frames: <prefix>-<stop>.png in the documents
+// folder) once the screen has settled. A screen added to the game is one
+// line in Stops.
+using System;
+using System.IO;
+using KavraEngine;
+
+public class GameTourCheck : MonoBehaviour
+{
+    // Frames a screen runs before its capture, and after it before the next.
+    public const int SettleFrames = 20;
+    // Real seconds a stop may wait for its screen (the double's answers
+    // included).
+    public const int StopTimeoutSeconds = 30;
+
+    // A stop: its name, what opens it (once), and when it stands.
+    public sealed class Stop
+    {
+        public readonly string name;
+        public readonly Action open;
+        public readonly Func<bool> reached;
+        // How the frame-time benchmark opens it without a server (null: it
+        // is not measured).
+        public readonly Action offline;
+        // Reached once the server has answered: the game's clock stands
+        // while it waits.
+        public bool fromServer;
+        public Action after;
+
+        public Stop(string name, Action open, Func<bool> reached, Action offline)
+        {
+            this.name = name;
+            this.open = open;
+            this.reached = reached;
+            this.offline = offline;
+        }
+    }
+
+    // A screen the game reaches by itself; offline opens it without a server.
+    static Stop Reached(string name, Func<bool> reached, Action offline)
+    {
+        return new Stop(name, null, reached, offline);
+    }
+    // A screen opened with fixed data, over nothing that the stop before left.
+    static Stop Opened(string name, Action open)
+    {
+        Action clearThenOpen = () => {
+            ClearOverlays();
+            open();
+        };
+        return new Stop(name, clearThenOpen, () => true, clearThenOpen);
+    }
+
+    static Stop FromServer(string name, Func<bool> reached, Action offline)
+    {
+        Stop stop = Reached(name, reached, offline);
+        stop.fromServer = true;
+        return stop;
+    }
+
+    static Stop Then(Stop stop, Action after)
+    {
+        stop.after = after;
+        return stop;
+    }
+
+    public static readonly Stop[] Stops = {
+        Reached("start", () => GameCanvas.currentScreen is StartImageScreen, () => StartImageScreen.GetInstance().Show()),
+        Reached("login", () => LoginView.Existing() != null && GameCanvas.currentScreen == LoginView.Existing(),
+                () => StartImageScreen.GetInstance().ProceedToLogin()),
+        Opened("form", () => WindowsCheckCases.Show("form")),
+        Then(Opened("create", () => WindowsCheckCases.Show("create")), LogIn),
+        FromServer("map", () => MapScreen.Existing() != null && GameCanvas.currentScreen == MapScreen.Existing() &&
+                             GameCanvas.activeDialog == null,
+                () => GameWorldCheck.Setup(GameCanvas.world)),
+        Opened("chat", () => WindowsCheckCases.Show("chat")),
+        Opened("players", () => WindowsCheckCases.Show("players")),
+        Opened("windows", () => WindowsCheckCases.Show("windows")),
+        Opened("popup", () => WindowsCheckCases.Show("popup")),
+        Opened("notice", () => ViewsCheckScreens.Show("notice")),
+        Opened("list", () => ViewsCheckScreens.Show("list")),
+        Opened("worldmap", () => WorldMapCheckCases.Show("worldmap")),
+        Opened("hub", GameHubFrameCheck.Show),
+        Opened("wheel", () => ViewsCheckScreens.Show("wheel")),
+        Opened("racebet", () => ViewsCheckScreens.Show("racebet")),
+        Opened("racepicker", () => ViewsCheckScreens.Show("racepicker")),
+        Opened("raceresult", () => ViewsCheckScreens.Show("race")),
+        Opened("fishing", () => ViewsCheckScreens.Show("fishing")),
+        Opened("hall", () => GameHallCheck.ShowCase("hall")),
+        Opened("rooms", () => GameHallCheck.ShowCase("rooms")),
+        Opened("tables", () => GameHallCheck.ShowCase("tables")),
+        Opened("table", () => GameHallCheck.ShowCase("table")),
+        Opened("duel", () => GameHallCheck.ShowCase("duel")),
+        Opened("dice", () => GameHallCheck.ShowCase("dice")),
+        Opened("meld", () => GameHallCheck.ShowCase("meld")),
+        Opened("shedding", () => GameHallCheck.ShowCase("shedding")),
+        Opened("room", () => WorldMapCheckCases.Show("room")),
+        Opened("textinput", () => ViewsCheckScreens.Show("textinput")),
+        Opened("picker", () => ViewsCheckScreens.Show("picker")),
+        Opened("guide", () => ViewsCheckScreens.Show("guide")),
+        Opened("options", () => GameHallCheck.ShowCase("options")),
+        Opened("payment", () => WorldMapCheckCases.Show("payment")),
+        new Stop("logout", LeaveServer, () => GameCanvas.toastCountdown > 0, null),
+    };
+
+    int stop, frames, scale;
+    // The hall's screens turn the landscape layout on; the others open as
+    // the game started.
+    static bool landscape;
+    readonly System.Diagnostics.Stopwatch waiting = new System.Diagnostics.Stopwatch();
+    bool opened, captured;
+    string capturePrefix;
+
+    // The maps' look follows the hour and chance: the same night hour on
+    // every run, without stars.
+    void Awake()
+    {
+        WorldController.LocalTime = () => new DateTime(2026, 12, 18, 1, 0, 0);
+        WorldController.StarChance = 0;
+        GameMath.Generator = new ScriptedRandom(7, 3, 11, 5, 2, 13, 17, 19, 23, 29);
+        GameClock.SetSource(TourMillis);
+        capturePrefix = Environment.GetEnvironmentVariable("KAVRA_GAME_CAPTURE");
+    }
+
+    void Update()
+    {
+        if (GameHost.canvas == null || stop >= Stops.Length)
+            return;
+        if (scale == 0)
+        {
+            scale = ViewRoot.Scale;
+            landscape = GameSelectScreen.LandscapeMode;
+        }
+        string benchList = Environment.GetEnvironmentVariable("KAVRA_TOUR_BENCH");
+        if (!string.IsNullOrEmpty(benchList))
+        {
+            StepBench(benchList);
+            return;
+        }
+        Stop current = Stops[stop];
+        if (!opened)
+        {
+            opened = true;
+            frames = 0;
+            waiting.Reset();
+            waiting.Start();
+            if (current.fromServer)
+                HoldClock();
+            if (current.open != null)
+            {
+                try
+                {
+                    current.open();
+                }
+                catch (Exception e)
+                {
+                    Debug.LogError("GameTourCheck: opening " + current.name + " failed: " + e);
+                }
+            }
+        }
+        frames++;
+        if (!captured)
+        {
+            if (!current.reached())
+            {
+                if (waiting.Elapsed.TotalSeconds > StopTimeoutSeconds)
+                {
+                    Debug.LogError("GameTourCheck: " + current.name + " was not reached; the screen is " +
+                                   Describe(GameCanvas.currentScreen) + ", the dialog " +
+                                   Describe(GameCanvas.activeDialog));
+                    Application.Quit();
+                    stop = Stops.Length;
+                }
+                return;
+            }
+            captured = true;
+            frames = 0;
+            if (current.fromServer)
+                ReleaseClock();
+            Debug.Log("GameTourCheck: " + current.name + " is current");
+            return;
+        }
+        if (frames == SettleFrames)
+            Capture(current.name);
+        if (frames < 2 * SettleFrames)
+            return;
+        if (current.after != null)
+            current.after();
+        ViewRoot.Scale = scale;
+        opened = captured = false;
+        if (++stop == Stops.Length)
+        {
+            Debug.Log("GameTourCheck: the tour is over");
+            Application.Quit();
+        }
+    }
+
+    // The frame-time benchmark's run: the stops it can open are written to
+    // the file KAVRA_TOUR_BENCH names, then the stop KAVRA_TOUR_SCREEN names
+    // is opened whenever that variable changes.
+    string benchShown;
+
+    void StepBench(string listFile)
+    {
+        if (GameCanvas.world == null || GameCanvas.scene == null)
+            return;
+        if (benchShown == null)
+        {
+            var names = new System.Text.StringBuilder();
+            foreach (Stop s in Stops)
+                if (s.offline != null)
+                    names.Append(s.name).Append('\n');
+            File.WriteAllText(listFile, names.ToString());
+            benchShown = "";
+        }
+        string wanted = Environment.GetEnvironmentVariable("KAVRA_TOUR_SCREEN") ?? "";
+        if (wanted == benchShown)
+            return;
+        benchShown = wanted;
+        Stop chosen = Array.Find(Stops, s => s.name == wanted && s.offline != null);
+        if (chosen == null)
+            return;
+        ClearOverlays();
+        ViewRoot.Scale = scale;
+        chosen.offline();
+        Debug.Log("GameTourCheck: bench " + wanted + " is open");
+    }
+
+    static string Describe(object view)
+    {
+        return view == null ? "none" : view.GetType().Name;
+    }
+
+    // The game's clock is the player's (virtual) clock, except while a stop
+    // waits for the server: that wait takes a different number of frames in
+    // each run, so the clock and the frame count stand through it and every
+    // later screen is drawn at the same game time in every run.
+    static long clockOffset, heldAt = -1;
+    int heldFrame;
+
+    static long PlayerMillis() { return (long)(Time.realtimeSinceStartup * 1000.0); }
+
+    static long TourMillis() { return heldAt >= 0 ? heldAt : PlayerMillis() + clockOffset; }
+
+    void HoldClock()
+    {
+        heldAt = TourMillis();
+        heldFrame = GameCanvas.frameCounter;
+    }
+
+    void ReleaseClock()
+    {
+        clockOffset = heldAt - PlayerMillis();
+        heldAt = -1;
+        GameCanvas.frameCounter = heldFrame;
+    }
+
+    // What a stop left open over its screen goes before the next opens.
+    static void ClearOverlays()
+    {
+        GameCanvas.fullScreenView = null;
+        GameCanvas.overlayView = null;
+        GameCanvas.overlayMode = false;
+        GameCanvas.activeDialog = null;
+        GameCanvas.secondaryView = null;
+        TextInputScreen.ResetStatics();
+        GameSelectScreen.LandscapeMode = landscape;
+    }
+
+    // The way out: the client leaves the server, and the game shows that
+    // the session ended.
+    static void LeaveServer()
+    {
+        ClearOverlays();
+        Debug.Log("GameTourCheck: leaving the server");
+        GameCanvas.ResetConnection();
+        ConnectionEventHandler.ReturnToStart();
+    }
+
+    void Capture(string name)
+    {
+        if (string.IsNullOrEmpty(capturePrefix))
+            return;
+        Debug.Log("GameTourCheck: capture " + name);
+        Application.CaptureScreenshot(capturePrefix + "-" + name + ".png");
+    }
+
+    // The double's test account (the name from KAVRA_GAME_LOGIN, the
+    // password from the file KAVRA_GAME_PASSWORD_FILE names) typed into the
+    // login view and sent as its login command sends it.
+    static void LogIn()
+    {
+        ClearOverlays();
+        LoginView login = LoginView.GetInstance();
+        login.Show();
+        string name = Environment.GetEnvironmentVariable("KAVRA_GAME_LOGIN");
+        string passwordFile = Environment.GetEnvironmentVariable("KAVRA_GAME_PASSWORD_FILE");
+        if (string.IsNullOrEmpty(name) || string.IsNullOrEmpty(passwordFile))
+        {
+            Debug.LogError("GameTourCheck: no test account in the environment");
+            return;
+        }
+        Debug.Log("GameTourCheck: logging in as " + name);
+        login.nameField.SetText(name);
+        login.SetPasswordText(File.ReadAllText(passwordFile).TrimEnd('\r', '\n'));
+        GameSetup.useDefaultServer = true;
+        login.SendLogin();
+    }
+}
