@@ -113,7 +113,8 @@ public class GameTourCheck : MonoBehaviour
         Opened("guide", () => ViewsCheckScreens.Show("guide")),
         Opened("options", () => GameHallCheck.ShowCase("options")),
         Opened("payment", () => WorldMapCheckCases.Show("payment")),
-        new Stop("logout", LeaveServer, () => GameCanvas.toastCountdown > 0, null),
+        Then(Opened("logout", AskToLogOut), LogOut),
+        Reached("loggedout", () => !ServerConnection.connected, null),
     };
 
     int stop, frames, scale;
@@ -280,14 +281,20 @@ public class GameTourCheck : MonoBehaviour
         GameSelectScreen.LandscapeMode = landscape;
     }
 
-    // The way out: the client leaves the server, and the game shows that
-    // the session ended.
-    static void LeaveServer()
+    // The way out, as the map screen's menu takes it: its log-out question,
+    // then its log-out command.
+    static void AskToLogOut()
     {
-        ClearOverlays();
-        Debug.Log("GameTourCheck: leaving the server");
-        GameCanvas.ResetConnection();
-        ConnectionEventHandler.ReturnToStart();
+        MapScreen map = MapScreen.GetInstance();
+        map.Show();
+        map.ConfirmLogOut();
+    }
+
+    static void LogOut()
+    {
+        Debug.Log("GameTourCheck: logging out");
+        GameCanvas.activeDialog = null;
+        MapScreen.GetInstance().OnListenerCommand(MapScreen.LogOutCommandId, 0);
     }
 
     void Capture(string name)
