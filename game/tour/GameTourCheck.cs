@@ -131,7 +131,7 @@ public class GameTourCheck : MonoBehaviour
     {
         WorldController.LocalTime = () => new DateTime(2026, 12, 18, 1, 0, 0);
         WorldController.StarChance = 0;
-        GameMath.Generator = new ScriptedRandom(7, 3, 11, 5, 2, 13, 17, 19, 23, 29);
+        GameMath.Generator = new ScriptedRandom(Chance);
         GameClock.SetSource(TourMillis);
         capturePrefix = Environment.GetEnvironmentVariable("KAVRA_GAME_CAPTURE");
     }
@@ -250,6 +250,7 @@ public class GameTourCheck : MonoBehaviour
     // each run, so the clock and the frame count stand through it and every
     // later screen is drawn at the same game time in every run.
     static long clockOffset, heldAt = -1;
+    static readonly int[] Chance = { 7, 3, 11, 5, 2, 13, 17, 19, 23, 29 };
     int heldFrame;
 
     static long PlayerMillis() { return (long)(Time.realtimeSinceStartup * 1000.0); }
@@ -267,6 +268,11 @@ public class GameTourCheck : MonoBehaviour
         clockOffset = heldAt - PlayerMillis();
         heldAt = -1;
         GameCanvas.frameCounter = heldFrame;
+        // The clouds drifted through the wait, and chance was drawn from as
+        // often as it took: both start again.
+        GameMath.Generator = new ScriptedRandom(Chance);
+        if (GameCanvas.world != null)
+            GameCanvas.world.SpawnClouds();
     }
 
     // What a stop left open over its screen goes before the next opens.
