@@ -39,7 +39,12 @@ constexpr size_t MinimalSerializedSize()
 class BinaryObjectReader
 {
 public:
-    explicit BinaryObjectReader(UInt32 flags) : m_Flags(flags) {}
+    explicit BinaryObjectReader(UInt32 flags) : m_Flags(flags), m_Cache(m_OwnCache) {}
+    // Reads through a cursor that outlives this reader (one kept across the
+    // objects of a file).
+    BinaryObjectReader(UInt32 flags, BlockCachedReader& cache) : m_Flags(flags), m_Cache(cache) {}
+    BinaryObjectReader(const BinaryObjectReader&) = delete;
+    BinaryObjectReader& operator=(const BinaryObjectReader&) = delete;
 
     BlockCachedReader& GetCachedReader() { return m_Cache; }
     void SetReferenceResolver(FileReferenceResolver* resolver) { m_Resolver = resolver; }
@@ -218,6 +223,7 @@ private:
 
     UInt32 m_Flags;
     UInt32 m_UserData = 0;
-    BlockCachedReader m_Cache;
+    BlockCachedReader m_OwnCache;
+    BlockCachedReader& m_Cache;
     FileReferenceResolver* m_Resolver = nullptr;
 };

@@ -14,6 +14,13 @@ void BlockCachedReader::LockBlock(int block)
 {
     m_Cacher->LockCacheBlock(block, &m_Begin, &m_End);
     m_Block = block;
+    m_BlockEnd = m_End;
+    ClipBlockToWindow();
+}
+
+void BlockCachedReader::ClipBlockToWindow()
+{
+    m_End = m_BlockEnd;
     if (m_Begin == nullptr)
     {
         m_End = nullptr;
@@ -21,8 +28,8 @@ void BlockCachedReader::LockBlock(int block)
     }
     // Keep the fast paths inside the window: reads past its end go through
     // the checked slow path in every block, not only the first.
-    const size_t blockStart = static_cast<size_t>(block) * m_CacheSize;
-    const size_t valid = static_cast<size_t>(m_End - m_Begin);
+    const size_t blockStart = static_cast<size_t>(m_Block) * m_CacheSize;
+    const size_t valid = static_cast<size_t>(m_BlockEnd - m_Begin);
     const size_t allowed = m_WindowEnd > blockStart ? m_WindowEnd - blockStart : 0;
     if (allowed < valid)
         m_End = m_Begin + allowed;
@@ -36,16 +43,34 @@ void BlockCachedReader::UnlockBlock()
 
 void BlockCachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_t size)
 {
-    if (m_Block != -1)
+    // A block kept from the last object of the same cacher stays locked, and
+    // the cacher's sizes with it (a cacher's length is fixed while it is read).
+    const bool kept = m_Block != -1 && m_Cacher == &cacher;
+    if (m_Block != -1 && !kept)
         UnlockBlock();
-    m_Cacher = &cacher;
-    m_CacheSize = cacher.GetCacheSize();
-    m_FileSize = cacher.GetFileSize();
+    if (!kept)
+    {
+        m_Cacher = &cacher;
+        m_CacheSize = cacher.GetCacheSize();
+        m_FileSize = cacher.GetFileSize();
+    }
     m_WindowStart = position;
     m_WindowEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
     m_Failed = false;
-    const int block = BlockOf(position);
-    LockBlock(block);
+    m_ActiveResourceImage = nullptr;
+    // The next object mostly starts in the kept block: no division then.
+    const size_t keptStart = static_cast<size_t>(m_Block) * m_CacheSize;
+    const int block = kept && position - keptStart < m_CacheSize ? m_Block : BlockOf(position);
+    if (block == m_Block)
+    {
+        ClipBlockToWindow();
+    }
+    else
+    {
+        if (m_Block != -1)
+            UnlockBlock();
+        LockBlock(block);
+    }
     m_Current = m_Begin;
     // The window's start lies in the file: the position is set directly.
     if (KAVRA_LIKELY(position <= m_FileSize && m_Begin != nullptr))
@@ -58,7 +83,7 @@ size_t BlockCachedReader::End()
 {
     const size_t position = GetPosition();
     CheckBounds(position, 0);
-    if (m_Block != -1)
+    if (m_Block != -1 && !m_KeepBlock)
         UnlockBlock();
     return position;
 }

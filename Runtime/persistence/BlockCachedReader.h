@@ -17,8 +17,19 @@ public:
     BlockCachedReader& operator=(const BlockCachedReader&) = delete;
 
     void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
-    // Unlocks the block and returns the absolute position.
+    // Unlocks the block (unless kept) and returns the absolute position.
     size_t End();
+    // A reader reused for one object after another keeps its block locked
+    // between them, so the next object in the same block needs no new lock.
+    // The cacher must then hand out the same bytes for a block while it is
+    // locked (the file and memory cachers do) and outlive the lock.
+    void SetKeepBlock(bool keep) { m_KeepBlock = keep; }
+    // Unlocks a kept block.
+    void ReleaseBlock()
+    {
+        if (m_Block != -1)
+            UnlockBlock();
+    }
 
     void SetResourceImages(const ResourceImageSet& set) { m_ResourceImages = set; }
     void SetActiveResourceImage(int kind)
@@ -99,12 +110,17 @@ private:
     }
     void LockBlock(int block);
     void UnlockBlock();
+    // Ends the fast paths at the window's end inside the locked block.
+    void ClipBlockToWindow();
 
     UInt8* m_Current = nullptr;
     UInt8* m_Begin = nullptr;
     UInt8* m_End = nullptr;
+    // End of the locked block's valid bytes, before the window clips m_End.
+    UInt8* m_BlockEnd = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
     int m_Block = -1;
+    bool m_KeepBlock = false;
     size_t m_CacheSize = 0;
     // The cacher's length when the window was set (a source's length does not
     // change under one object's read).

@@ -147,6 +147,7 @@ private:
 
 ObjectDataFile::ObjectDataFile()
 {
+    m_ObjectCursor.SetKeepBlock(true);
 }
 
 ObjectDataFile::~ObjectDataFile() = default;
@@ -173,6 +174,7 @@ bool ObjectDataFile::InitFromMemory(UInt8** blocks, UInt32 length, UInt32 baseOf
 
 bool ObjectDataFile::Open(LabelledPtr<CacheReaderBase, kMemFile> cacher, UInt32 options, UInt32 baseOffset)
 {
+    m_ObjectCursor.ReleaseBlock();
     m_Cacher = std::move(cacher);
     m_BaseOffset = baseOffset;
     m_Options = options | kSerializedFileReadFlag;
@@ -471,7 +473,9 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
         UInt32 flags = m_Options | kReadWriteFromSerializedFile;
         if (creationMode == kCreateObjectFromNonMainThread)
             flags |= kThreadedSerialization;
-        BinaryObjectReader reader(flags);
+        const bool nested = m_ObjectCursorBusy;
+        m_ObjectCursorBusy = true;
+        BinaryObjectReader reader = nested ? BinaryObjectReader(flags) : BinaryObjectReader(flags, m_ObjectCursor);
         reader.SetReferenceResolver(m_Resolver);
         BlockCachedReader& cache = reader.GetCachedReader();
         const size_t start = static_cast<size_t>(m_BaseOffset) + entry->byteStart;
@@ -479,6 +483,7 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
         cache.SetResourceImages(m_ResourceImages);
         object->BinaryReadTransfer(reader);
         const size_t consumed = cache.End() - start;
+        m_ObjectCursorBusy = nested;
         if (consumed != entry->byteSize)
         {
             if (entry->classID == kClassMonoBehaviour)

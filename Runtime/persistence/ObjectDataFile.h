@@ -6,6 +6,7 @@
 #include "Runtime/foundation/Memory.h"
 #include "Runtime/foundation/StringUtils.h"
 #include "Runtime/foundation/Types.h"
+#include "Runtime/persistence/BlockCachedReader.h"
 #include "Runtime/persistence/BlockCachers.h"
 
 class Object;
@@ -111,6 +112,11 @@ private:
     EngineString m_EngineVersion;
     FileReferenceResolver* m_Resolver = nullptr;
     mutable size_t m_LastFound = SIZE_MAX;
+    // The cursor objects are read through, keeping its block locked from one
+    // object to the next; declared after m_Cacher so it unlocks first. Busy
+    // while an object is read (a nested read uses a cursor of its own).
+    BlockCachedReader m_ObjectCursor;
+    bool m_ObjectCursorBusy = false;
     // Objects of classes that cannot be made are reported once per file.
     mutable bool m_ReportedSkippedClasses = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/persistence/ObjectDataFile.h"
@@ -519,6 +520,80 @@ TEST_F(ObjectDataFileTest, ThousandObjectsAcrossThreeFilesRoundTrip)
     }
     for (Object* o : loaded)
         DestroySingleObject(o);
+    for (Object* o : sources)
+        DestroySingleObject(o);
+}
+
+// One cursor serves every object of a file and keeps its block locked from
+// one object to the next: any read order, any block size and a reopened
+// file must read the same fields, and a file cut short under the reader
+// reads zeros with an error instead of stale or foreign bytes.
+TEST_F(ObjectDataFileTest, ObjectsReadInAnyOrderThroughTheKeptBlock)
+{
+    const int kCount = 60;
+    DynamicArray<TestAllKinds*> sources;
+    WriterReferenceTable refs;
+    DynamicArray<SerializedObjectToWrite> objects;
+    for (int i = 0; i < kCount; ++i)
+    {
+        sources.push_back(MakeTestObject<TestAllKinds>());
+        sources.back()->FillSample(i * 13);
+        refs.Assign(sources.back()->GetInstanceID(), "kept", i + 1);
+        objects.push_back({i + 1, sources.back()});
+    }
+    const std::string path = m_Folder.Join("kept");
+    ASSERT_TRUE(WriteSerializedFile(path, "kept", objects, refs));
+    const std::string other = m_Folder.Join("other");
+    ASSERT_TRUE(WriteSerializedFile(other, "kept", {{1, sources[kCount - 1]}}, refs));
+
+    TestAllKinds* target = MakeTestObject<TestAllKinds>();
+    Object* into = target;
+    ReaderReferenceTable readRefs;
+    readRefs.BeginFile("kept", {});
+    DynamicArray<int> orders[3];
+    for (int i = 0; i < kCount; ++i)
+    {
+        orders[0].push_back(i);
+        orders[1].push_back(kCount - 1 - i);
+        orders[2].push_back((i * 7) % kCount);
+    }
+    LogCapture log;
+    for (const UInt32 blockSize : {64u, 256u, 7168u})
+    {
+        ObjectDataFile file;
+        ASSERT_TRUE(file.InitFromFile(path, ResourceImageSet(), blockSize, 2, 0));
+        file.SetReferenceResolver(&readRefs);
+        for (const DynamicArray<int>& order : orders)
+            for (const int i : order)
+            {
+                target->FillSample(1);
+                file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, into);
+                EXPECT_TRUE(target->SameFields(*sources[i])) << "block size " << blockSize << ", object " << i;
+            }
+        // The same reader over another file: nothing of the last block stays.
+        ASSERT_TRUE(file.InitFromFile(other, ResourceImageSet(), blockSize, 2, 0));
+        file.SetReferenceResolver(&readRefs);
+        target->FillSample(1);
+        file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, into);
+        EXPECT_TRUE(target->SameFields(*sources[kCount - 1])) << "block size " << blockSize;
+    }
+    EXPECT_EQ(log.Count(), 0u);
+
+    // Cut the file after it is open: the later objects read as zeros, each
+    // with the file's error, and nothing crashes.
+    {
+        ObjectDataFile file;
+        ASSERT_TRUE(file.InitFromFile(path, ResourceImageSet(), 64, 2, 0));
+        file.SetReferenceResolver(&readRefs);
+        file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, into);
+        EXPECT_TRUE(target->SameFields(*sources[0]));
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(file.GetObjects()[kCount / 2].byteStart)), 0);
+        for (int i = 1; i < kCount; ++i)
+            file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, into);
+        EXPECT_TRUE(log.Contains("shorter than when it was opened"));
+        EXPECT_FALSE(target->SameFields(*sources[kCount - 1]));
+    }
+    DestroySingleObject(target);
     for (Object* o : sources)
         DestroySingleObject(o);
 }
