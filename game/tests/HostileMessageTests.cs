@@ -425,6 +425,32 @@ public class HostileMessageTests : GameFixture
         CollectionAssert.AreEqual(new[] { "FillRect(89, 82, 22, 4)", "FillRect(90, 83, " + fill + ", 2)" }, rects);
     }
 
+    // Every row's message with a few of its bytes replaced, from a fixed
+    // seed: extreme values and random ones in counts, ids and lengths alike.
+    // None may fault or throw past its handler.
+    [Test]
+    public void MutatedMessagesNeverFault()
+    {
+        var random = new Random(20261218);
+        byte[] extremes = { 0x00, 0x01, 0x7F, 0x80, 0xFF };
+        foreach (MessageRow row in Rows())
+            for (int k = 0; k < 40 && row.payload.Length > 0; k++)
+            {
+                sbyte[] bytes = (sbyte[])row.payload.Clone();
+                for (int f = 1 + random.Next(3); f > 0; f--)
+                {
+                    int at = random.Next(bytes.Length);
+                    bytes[at] = (sbyte)(random.Next(2) == 0 ? extremes[random.Next(extremes.Length)] : random.Next(256));
+                }
+                Prepare();
+                row.setup();
+                TestLog.Begin();
+                Assert.DoesNotThrow(() => row.handler.Handle(new Message((sbyte)row.command, bytes)));
+                AssertNoFault(row.name + " as " + Wire.Hex(bytes));
+                TestLog.End();
+            }
+    }
+
     // An item's wear is any byte: below 0 it fills the track, never more.
     [Test]
     public void AnItemsConditionBarStaysOnItsTrack()
