@@ -169,6 +169,7 @@ public abstract class GameFixture
         TestLog.Begin();
         row.handler.Handle(new Message((sbyte)row.command, row.payload));
         CollectionAssert.AreEqual(row.journal, JournalWithoutWaiting(), string.Join("\n", CallJournal.Entries()));
+        AssertNoFault(row.name);
         row.check();
     }
 
@@ -189,6 +190,20 @@ public abstract class GameFixture
             Assert.IsEmpty(JournalWithoutWaiting(), row.name + " cut at " + length);
             Assert.AreEqual(before, state(), row.name + " cut at " + length);
         }
+        AssertNoFault(row.name + " cut");
+    }
+
+    // Texts of the runtime's own faults in the log: an index, a cast, a null,
+    // a division or an allocation that a message's values drove past the
+    // checks of its reader.
+    static readonly string[] FaultTexts = { "Index was out", "Index was outside", "Object reference not set",
+                                            "Specified cast", "Cannot cast", "divide by zero", "overflow",
+                                            "out of the range", "Out of memory", "exceeded", "not present in the" };
+
+    protected static void AssertNoFault(string what)
+    {
+        string[] faults = TestLog.Messages().Where(m => FaultTexts.Any(f => m.Contains(f))).ToArray();
+        CollectionAssert.IsEmpty(faults, what);
     }
 
     // A canvas as the host makes it, on a design screen of the given size.
