@@ -194,19 +194,17 @@ public class MapCommandsTests : GameFixture
 
     // ---- the action menu
 
-    void Press(ActionMenuView menu, int x, int y, int heldFrames)
+    // A press held for the given frames, then its release, each a frame of the menu.
+    static void Tap(ActionMenuView menu, int x, int y, int heldFrames)
     {
-        GameCanvas.pressX = GameCanvas.pointerX = x;
-        GameCanvas.pressY = GameCanvas.pointerY = y;
-        GameCanvas.pointerPressedNow = GameCanvas.pointerDown = true;
+        Press(x, y);
         menu.Update();
         for (int i = 1; i < heldFrames; i++)
         {
-            GameCanvas.pointerDown = true;
+            MoveTo(x, y);
             menu.Update();
         }
-        GameCanvas.pointerDown = false;
-        GameCanvas.pointerReleasedNow = true;
+        Release();
         menu.Update();
     }
 
@@ -229,7 +227,7 @@ public class MapCommandsTests : GameFixture
         Assert.IsTrue(GameSetup.player.State == 0 && ((PlayerCharacter)MapScreen.selectedPlayer).menuHighlight);
         int x, y;
         menu.FanPlace(0, out x, out y);
-        Press(menu, x, y, 3);
+        Tap(menu, x, y, 3);
         for (int i = 0; i < 4; i++)
             menu.Tick();
         CollectionAssert.IsEmpty(Wire.Sent(), "not before the fifth tick");
@@ -241,7 +239,7 @@ public class MapCommandsTests : GameFixture
         ServerConnection.sender.Clear();
         menu = OpenForAnn();
         menu.FanPlace(4, out x, out y);
-        Press(menu, x, y, 6);
+        Tap(menu, x, y, 6);
         CollectionAssert.AreEqual(new[] { "59:0000000C0065" }, Wire.Sent(), "a hold runs on release");
     }
 
@@ -249,7 +247,7 @@ public class MapCommandsTests : GameFixture
     public void APressOutsideClosesAndTheFanStaysOnScreen()
     {
         ActionMenuView menu = OpenForAnn();
-        Press(menu, 5, 5, 2);
+        Tap(menu, 5, 5, 2);
         Assert.AreSame(map, GameCanvas.currentScreen);
         CollectionAssert.IsEmpty(Wire.Sent());
 
@@ -301,7 +299,7 @@ public class MapCommandsTests : GameFixture
         menu.RingPlace(1, out x, out y);
         Assert.Less(x, 200, "left of the centre");
         Assert.AreEqual(new[] { x, y }, new[] { second.x, second.y }, "at its place on the ring");
-        Press(menu, second.x, second.y, 2);
+        Tap(menu, second.x, second.y, 2);
         CollectionAssert.AreEqual(new[] { "-61:00000002" }, Wire.Sent());
         Assert.AreSame(map, GameCanvas.currentScreen);
         Assert.IsFalse(a.menuHighlight || b.menuHighlight);
