@@ -448,7 +448,8 @@ def scenario_chaos(server):
 
 def play_reply(peer, command, payload, welcome=True):
     """What the play and tour scenarios answer to one of the client's frames."""
-    if command == -2:
+    if command in (-2, -12):
+        # A login, or quick play: either way the player's data.
         peer.send_frame(-4, chaos_player_data())
     elif command == -11:
         peer.send_frame(-11, catalogue_index([(1, 3)]))

@@ -29,9 +29,13 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
     public static ServerChoiceScreen GetInstance() { return instance ?? (instance = new ServerChoiceScreen()); }
     public static ServerChoiceScreen Existing() { return instance; }
 
+    // Whether the list the setting names has been asked for in this run.
+    static bool settingListFetched;
+
     public static void ResetStatics()
     {
         instance = null;
+        settingListFetched = false;
         chosenGroup = chosenServer = selectedRow = 0;
         scroll.Reset();
     }
@@ -81,6 +85,13 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
         Layout();
         addressIndex = 0;
         scroll.Target = scroll.Clamp(0);
+        // A list named by the setting (a local server) replaces the built-in
+        // table: it is fetched the first time the screen opens.
+        if (!settingListFetched && !string.IsNullOrEmpty(Environment.GetEnvironmentVariable(GameSetup.ServerListVariable)))
+        {
+            settingListFetched = true;
+            DownloadList();
+        }
     }
 
     public override void OnPanelClosed()
