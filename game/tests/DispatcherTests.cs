@@ -563,6 +563,7 @@ public class DispatcherTests : GameFixture
         Assert.AreEqual(row.position < 0 ? row.payload.Length : row.position, message.reader.position);
         Assert.IsFalse(TestLog.Messages().Any(m => m.Contains("dropped command")),
                        string.Join("\n", TestLog.Messages()));
+        AssertNoFault(row.name);
         if (row.check != null)
             row.check();
     }
@@ -577,6 +578,7 @@ public class DispatcherTests : GameFixture
             TestLog.Begin();
             Run(row, row.payload.bytes.Take(length).ToArray());
             AssertDropped(row, "cut at " + length);
+            AssertNoFault(row.name + " cut at " + length);
             TestLog.End();
         }
     }
@@ -602,6 +604,27 @@ public class DispatcherTests : GameFixture
             TestLog.Begin();
             Run(row, bytes);
             AssertDropped(row, "count at " + count.Key + " raised");
+            AssertNoFault(row.name + " with the count at " + count.Key + " raised");
+            TestLog.End();
+        }
+    }
+
+    // The row's message with a few of its bytes replaced, from a fixed seed:
+    // dropped or applied, it never faults.
+    [TestCaseSource("Rows")]
+    public void MutatedBytesNeverFault(Row row)
+    {
+        var random = new Random(row.command * 7919 + row.payload.Length);
+        byte[] extremes = { 0x00, 0x01, 0x7F, 0x80, 0xFF };
+        for (int k = 0; k < 20 && row.payload.Length > 0; k++)
+        {
+            byte[] bytes = row.payload.bytes.ToArray();
+            for (int f = 1 + random.Next(3); f > 0; f--)
+                bytes[random.Next(bytes.Length)] =
+                    random.Next(2) == 0 ? extremes[random.Next(extremes.Length)] : (byte)random.Next(256);
+            TestLog.Begin();
+            Assert.DoesNotThrow(() => Run(row, bytes));
+            AssertNoFault(row.name + " as " + BitConverter.ToString(bytes));
             TestLog.End();
         }
     }
