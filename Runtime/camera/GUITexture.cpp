@@ -96,31 +96,11 @@ bool GUIQuadInsideClipTexture(const GfxDevice& device, float x0, float y0, float
            SpanInsideClip(sy * y0 + oy, sy * y1 + oy, sy, oy, toClip.Get(1, 1), toClip.Get(1, 3));
 }
 
-namespace
-{
-// The material of g_GUITextureMaterial while it is registered: every draw
-// asks for it, and a lookup takes the object lock. Cleared by the
-// destruction hook, so it never outlives the object.
-Kavra::Material* g_GUITextureMaterialObject = nullptr;
-
-void ForgetDestroyedGUITextureMaterial(int instanceID)
-{
-    if (instanceID != 0 && instanceID == g_GUITextureMaterial)
-        g_GUITextureMaterialObject = nullptr;
-}
-} // namespace
-
 Kavra::Material* GetGUITextureMaterial()
 {
-    if (g_GUITextureMaterialObject)
-        return g_GUITextureMaterialObject;
     Object* existing = g_GUITextureMaterial ? FindObjectByInstanceID(g_GUITextureMaterial) : nullptr;
     if (existing)
-    {
-        AddObjectDestroyedHook(&ForgetDestroyedGUITextureMaterial);
-        g_GUITextureMaterialObject = static_cast<Kavra::Material*>(existing);
-        return g_GUITextureMaterialObject;
-    }
+        return static_cast<Kavra::Material*>(existing);
     Shader* shader = g_ShaderFinder ? g_ShaderFinder() : nullptr;
     if (!shader)
         return nullptr;
@@ -131,7 +111,6 @@ Kavra::Material* GetGUITextureMaterial()
 
 void CleanupGUITextureMaterial()
 {
-    g_GUITextureMaterialObject = nullptr;
     if (Object* o = g_GUITextureMaterial ? FindObjectByInstanceID(g_GUITextureMaterial) : nullptr)
         DestroySingleObject(o);
     g_GUITextureMaterial = 0;
@@ -139,9 +118,8 @@ void CleanupGUITextureMaterial()
 
 void ApplyGUITextureToSheet(Lumaform::RuntimePropertySheet& sheet, Texture& texture)
 {
-    // Interned again only after the shader runtime rebuilt its name table.
-    static thread_local CachedPropertyName s_MainTex("_MainTex");
-    const FastPropertyName kMainTex = s_MainTex.Get();
+    // Not cached: the name table is rebuilt when the shader runtime restarts.
+    const FastPropertyName kMainTex("_MainTex");
     sheet.SetTexture(kMainTex, &texture);
     const Lumaform::RuntimePropertySheet::TextureProperty* entry = sheet.FindTextureProperty(kMainTex);
     if (!entry || !entry->scaleOffsetValue)

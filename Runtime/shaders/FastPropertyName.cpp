@@ -2,7 +2,6 @@
 
 #include "Runtime/gfxdevice/ShaderPropertyHooks.h"
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,7 +21,6 @@ std::mutex& NameMutex()
 typedef std::map<std::string, int, std::less<>> NameMap;
 NameMap* g_Names = nullptr;
 int g_NextPlainId = 0;
-std::atomic<unsigned> g_Generation{0};
 
 uint32_t Crc32(const char* s)
 {
@@ -133,10 +131,4 @@ void CleanupPropertyNames()
     delete g_Names;
     g_Names = nullptr;
     CleanupBuiltinShaderParamNames();
-    g_Generation.fetch_add(1, std::memory_order_release);
-}
-
-unsigned GetPropertyNamesGeneration()
-{
-    return g_Generation.load(std::memory_order_acquire);
 }

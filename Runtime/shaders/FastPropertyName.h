@@ -62,31 +62,5 @@ uint32_t ComputePropertyNameHash(const char* name);
 int FindPropertyIdByNameHash(uint32_t hash);
 // Frees the name table; the plain-id counter keeps counting.
 void CleanupPropertyNames();
-// Changes at every CleanupPropertyNames: an id interned under an older
-// generation may name something else now.
-unsigned GetPropertyNamesGeneration();
-
-// A name interned once and again only after the table was rebuilt, for
-// lookups on hot paths of one thread (the render thread).
-class CachedPropertyName
-{
-public:
-    explicit CachedPropertyName(const char* name) : m_Name(name) {}
-    FastPropertyName Get()
-    {
-        const unsigned generation = GetPropertyNamesGeneration();
-        if (m_Generation != generation || !m_Id.IsValid())
-        {
-            m_Id.Init(m_Name);
-            m_Generation = generation;
-        }
-        return m_Id;
-    }
-
-private:
-    const char* m_Name;
-    FastPropertyName m_Id;
-    unsigned m_Generation = 0;
-};
 // Lets the graphics device intern names through this table.
 void InstallPropertyNameHook();

@@ -80,26 +80,6 @@ TEST_P(GUITextureGL, Colour128ReproducesTheTexture)
     EXPECT_EQ(Pixel(pixels, 40, 10)[2], 255);
 }
 
-// The built-in material is kept between draws; once destroyed behind the
-// keeper's back, the next draw makes and uses a new one.
-TEST_P(GUITextureGL, BuiltinMaterialIsMadeAgainOnceDestroyed)
-{
-    Kavra::Material* first = GetGUITextureMaterial();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(GetGUITextureMaterial(), first);
-    EXPECT_EQ(GetGUITextureMaterial(), first);
-    const int firstID = first->GetInstanceID();
-    DestroySingleObject(first);
-    Kavra::Material* second = GetGUITextureMaterial();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second->GetInstanceID(), firstID);
-    EXPECT_EQ(FindObjectByInstanceID(second->GetInstanceID()), second);
-    DrawGUITexture(Rectf(0, 0, 32, 32), MakePatternTexture(), ColorRGBA32(128, 128, 128, 128));
-    const std::vector<uint8_t> pixels = Capture();
-    EXPECT_EQ(Pixel(pixels, 3 * 8 + 4, kSize - 32 + 4)[0], 120);
-    EXPECT_EQ(GetGUITextureMaterial(), second);
-}
-
 TEST_P(GUITextureGL, NullTextureIsReported)
 {
     LogCapture log;

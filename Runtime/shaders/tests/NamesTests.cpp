@@ -84,15 +84,11 @@ TEST(FastPropertyName, CleanupGivesNewPlainIdsAndSameBuiltinIds)
     FastPropertyName x, t;
     int before = x.Init("cleanup_X");
     int time = t.Init("_Time");
-    CachedPropertyName cached("cleanup_X");
-    EXPECT_EQ(cached.Get().index, before);
     CleanupPropertyNames();
     EXPECT_EQ(FindPropertyIdByNameHash(ComputePropertyNameHash("cleanup_X")), -1);
     EXPECT_STREQ(MakeFastPropertyName(before).GetName(), "<noninit>");
     FastPropertyName x2, t2;
     EXPECT_GT(x2.Init("cleanup_X"), before);
-    // A kept id follows the rebuilt table.
-    EXPECT_EQ(cached.Get().index, x2.index);
     EXPECT_EQ(t2.Init("_Time"), time);
 }
 
