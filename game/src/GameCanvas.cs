@@ -758,7 +758,8 @@ public partial class GameCanvas
             PaintTicker(g);
         if (busyState != -1)
             PaintTransition(g);
-        if (toastCountdown > 0)
+        // A toast without text (its table not loaded yet) would be bare plates.
+        if (toastCountdown > 0 && !string.IsNullOrEmpty(toastText))
             PaintToast(g);
         ResetClipToScreen(g);
     }

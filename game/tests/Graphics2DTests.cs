@@ -353,6 +353,34 @@ public class Graphics2DTests : GameFixture
         Assert.AreEqual("PlayerListViewStandIn.Paint()", CallJournal.Entries().First());
     }
 
+    // The session-ended toast reads a text table that is empty until the
+    // texts are loaded: no text, no plates.
+    [Test]
+    public void AToastWithoutTextIsNotPainted()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        GameCanvas.currentScreen = PlayerListViewStandIn.Instance;
+        SpriteSheet kept = WorldMapView.bannerSheet;
+        WorldMapView.bannerSheet = new SpriteSheet(new GameImage { name = "plate", width = 85, height = 35 }, 85, 35);
+        try
+        {
+            foreach (string text in new[] { "saved", "", null })
+            {
+                GameCanvas.ShowToast(text);
+                var g = new Graphics2D();
+                g.journal = new List<string>();
+                Draws(unused => canvas.Paint(g));
+                int plates = g.journal.Count(e => e.StartsWith("DrawRegion(\"plate\""));
+                Assert.AreEqual(text == "saved" ? 2 : 0, plates, "plates for \"" + text + "\"");
+                Assert.AreEqual(text == "saved", g.journal.Any(e => e.Contains("\"saved\"")));
+            }
+        }
+        finally
+        {
+            WorldMapView.bannerSheet = kept;
+        }
+    }
+
     [Test]
     public void ThePaintFrontEndNeedsAGuiPassAndSkipsMissingTextures()
     {

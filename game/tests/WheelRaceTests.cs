@@ -189,4 +189,48 @@ public class WheelRaceTests : GameFixture
             GameClock.SetSource(null);
         }
     }
+
+    // Spectators are dressed from the catalogue table by the bytes every
+    // screen reads: body part = Layer, gender = Gender (a variant's is its
+    // base's), sold = a category above 0; only the catalogue's own figures.
+    [Test]
+    public void SpectatorsWearOnlyFiguresOfTheirGenderOnePerPart()
+    {
+        var table = new ObjectTemplate[2101];
+        System.Action<int, int, int, int> figure = (id, part, category, gender) =>
+            table[id] = new FigureTemplate { id = (short)id, firstAttribute = (sbyte)part, group = (sbyte)category,
+                                             figureAttribute = (sbyte)gender };
+        figure(1, 10, 1, 2);
+        figure(2, 20, 1, 0);
+        figure(3, 30, 2, 2);
+        figure(4, 40, 3, 0);
+        figure(5, 50, 4, 2);
+        figure(6, 10, 1, 1);    // the other gender
+        figure(7, 20, 0, 2);    // not sold
+        figure(8, 25, 1, 2);    // not a body part
+        figure(9, 60, 1, 2);
+        figure(10, 0, 1, 2);
+        figure(2100, 30, 1, 2); // a remote id
+        table[11] = new VariantTemplate { id = 11, kind = 1, firstAttribute = 10, group = 1 };
+        table[12] = new SimpleTemplate { id = 12, firstAttribute = 20, group = 1 };
+        CatalogueManagerA.templates = table;
+
+        RaceScreen race = RaceScreen.GetInstance();
+        race.spectators.RemoveAllElements();
+        race.CreateSpectators(2);
+        race.CreateSpectators(1);
+        Assert.AreEqual(20, race.spectators.Size());
+        for (int n = 0; n < 20; n++)
+        {
+            var model = (PlayerCharacter)race.spectators.ElementAt(n);
+            var worn = model.items.Cast<ItemEntry>().Select(e => (int)e.id).OrderBy(id => id).ToArray();
+            CollectionAssert.AreEqual(n < 10 ? new[] { 1, 2, 3, 4, 5 } : new[] { 2, 4, 6 }, worn, "model " + n);
+            Assert.AreEqual(n < 10 ? 2 : 1, model.Gender);
+        }
+
+        // No table yet: models without clothes, no failure.
+        CatalogueManagerA.templates = null;
+        race.CreateSpectators(1);
+        Assert.AreEqual(0, ((PlayerCharacter)race.spectators.ElementAt(20)).items.Size());
+    }
 }

@@ -35,8 +35,6 @@ public partial class CatalogueManagerA
     public static ListWrapper textEntries;
     public static ListWrapper objectDefs = new ListWrapper();
     public static ListWrapper placements = new ListWrapper();
-    // WearableRecord entries.
-    public static ListWrapper wearables = new ListWrapper();
     // The two on-demand image caches: GetImage's and GetImageMain's.
     public static KeyedTable images = new KeyedTable(), imagesMain = new KeyedTable();
     public static ListWrapper effects = new ListWrapper();

@@ -145,14 +145,3 @@ public class CachedImage
         height = (short)image.height;
     }
 }
-
-// A wearable item of the catalogue: what the race's spectators are dressed
-// from. Part is 10, 20, 30, 40 or 50 (the body part); gender 0 fits both.
-public class WearableRecord
-{
-    public short parentId = -1;
-    public short itemId;
-    public sbyte stock;
-    public sbyte gender;
-    public sbyte part;
-}

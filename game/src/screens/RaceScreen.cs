@@ -280,20 +280,19 @@ public partial class RaceScreen : ViewBase
     }
 
     // Ten outfit models of one gender (1 or 2); the seated figures of the
-    // race map wear copies of them.
+    // race map wear copies of them. Candidates are the catalogue's own
+    // figures (no variants, no remote ids) that are sold in some category,
+    // fit the gender and are worn on one of the five body parts 10..50.
     public void CreateSpectators(int gender)
     {
         var parts = new ListWrapper[5];
         for (int p = 0; p < parts.Length; p++)
             parts[p] = new ListWrapper();
-        foreach (WearableRecord record in CatalogueManagerA.wearables)
+        foreach (ObjectTemplate record in CatalogueManagerA.templates ?? new ObjectTemplate[0])
         {
-            if (record.parentId != -1 || record.itemId >= 2000 || record.stock <= 0 ||
-                (record.gender != gender && record.gender != 0))
+            if (!IsSpectatorWear(record, gender))
                 continue;
-            int p = record.part / 10 - 1;
-            if (record.part % 10 == 0 && p >= 0 && p < parts.Length)
-                parts[p].AddElement(record);
+            parts[record.Layer / 10 - 1].AddElement(record);
         }
         for (int n = 0; n < 10; n++)
         {
@@ -305,12 +304,22 @@ public partial class RaceScreen : ViewBase
                 // part is skipped rather than picked from.
                 if (list.Size() == 0)
                     continue;
-                var record = (WearableRecord)list.ElementAt(GameMath.Random(list.Size()));
-                model.AddToInnerList(record.itemId);
+                var record = (ObjectTemplate)list.ElementAt(GameMath.Random(list.Size()));
+                model.AddToInnerList(record.id);
             }
             model.SortInnerList();
             spectators.AddElement(model);
         }
+    }
+
+    public static bool IsSpectatorWear(ObjectTemplate record, int gender)
+    {
+        if (record == null || record.kind != ObjectTemplate.FigureKind ||
+            record.id >= CatalogueManagerA.RemoteTemplateStart || record.Category <= 0)
+            return false;
+        sbyte g = record.Gender;
+        int part = record.Layer;
+        return (g == gender || g == 0) && part % 10 == 0 && part >= 10 && part <= 50;
     }
 
     // A random model's outfit for a seated figure, or nothing when there is none.
