@@ -19,11 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/EngineBinding.h"
-#include "Classes/KavraAppController.h"
-#include "Classes/ScriptModules.h"
-#include "Runtime/foundation/FileUtilities.h"
-#include "Runtime/foundation/InitCleanup.h"
+#include "bench/game/GameBenchPlayer.h"
 
 namespace
 {
@@ -40,25 +36,12 @@ const std::string& StopListPath()
 KavraAppController* StartPlayer()
 {
     static KavraAppController* controller = [] {
-        RuntimeInitialize();
-        // The game's plugin entries, found by name as in the player.
-        RegisterScriptModules(false);
         setenv("KAVRA_TOUR_BENCH", StopListPath().c_str(), 1);
         setenv("KAVRA_TOUR_SCREEN", "", 1);
         std::remove(StopListPath().c_str());
-        ShellConfig config;
-        config.headless = true;
-        config.virtualClock = true;
-        config.data = KAVRA_GAME_TOUR_DATA;
-        config.bundle = GetPathDirectory(KAVRA_GAME_TOUR_DATA).c_str();
-        config.appHome = std::string(KAVRA_GAME_TOUR_DATA) + "-bench-home";
-        EngineEntry engine = MakePlayerEngineEntry();
-        SetEngineEntry(engine);
-        auto* made = new KavraAppController(std::move(config), engine);
-        if (!made->DidFinishLaunching() || !made->StartKavra())
-            return static_cast<KavraAppController*>(nullptr);
+        KavraAppController* made = StartGameBenchPlayer(KAVRA_GAME_TOUR_DATA, 0);
         // Until the tour's check has written its stops.
-        for (int i = 0; i < 600 && !std::ifstream(StopListPath()); ++i)
+        for (int i = 0; made && i < 600 && !std::ifstream(StopListPath()); ++i)
             made->RunPlayerLoop();
         return made;
     }();
@@ -132,21 +115,12 @@ bool RegisterScreens()
 }
 } // namespace
 
-// The player ends as the system would end it: the engine shuts down before
-// the process exits.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     if (!RegisterScreens())
     {
         fprintf(stderr, "bench_game_tour_frames: the tour's check named no screens (%s)\n", StopListPath().c_str());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (KavraAppController* controller = StartPlayer())
-        controller->Terminate();
-    return 0;
+    return RunGameBenchmarks(argc, argv, KAVRA_GAME_TOUR_DATA, 0);
 }
