@@ -468,7 +468,8 @@ public class HostileMessageTests : GameFixture
         if (row.keepsState)
         {
             Assert.AreEqual(before, State(), row.name + " changed the game");
-            Assert.IsTrue(TestLog.Messages().Length > 0, row.name + " was dropped without a log line");
+            Assert.IsTrue(TestLog.Messages().Any(m => m.Contains("dropped")),
+                          row.name + " was dropped without its line:\n" + string.Join("\n", TestLog.Messages()));
         }
         row.check();
     }

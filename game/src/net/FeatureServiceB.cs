@@ -248,11 +248,11 @@ public class BoardGameHandler : FeatureHandler
         }
         catch (BadPayloadException e)
         {
-            RuntimeUtil.Log("BoardGameHandler: command " + message.command + " dropped: " + e.Message);
+            RuntimeUtil.LogDroppedMessage("BoardGameHandler", message.command, e.Message);
         }
-        catch (Exception)
+        catch (Exception e)
         {
-            // A payload that does not fit is dropped.
+            RuntimeUtil.LogException(e);
         }
     }
 

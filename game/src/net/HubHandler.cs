@@ -158,6 +158,10 @@ public class HubHandler : FeatureHandler
             case 92: Collected(); break;
             }
         }
+        catch (BadPayloadException e)
+        {
+            RuntimeUtil.LogDroppedMessage("HubHandler", message.command, e.Message);
+        }
         catch (Exception e)
         {
             RuntimeUtil.LogException(e);

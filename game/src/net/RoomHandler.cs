@@ -439,7 +439,7 @@ public class TableGameHandler : FeatureHandler
         }
         catch (BadPayloadException e)
         {
-            RuntimeUtil.Log("TableGameHandler: command " + message.command + " dropped: " + e.Message);
+            RuntimeUtil.LogDroppedMessage("TableGameHandler", message.command, e.Message);
         }
         catch (Exception e)
         {

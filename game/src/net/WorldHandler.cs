@@ -89,6 +89,10 @@ public class MarketHandler : FeatureHandler
                 break;
             }
         }
+        catch (BadPayloadException e)
+        {
+            RuntimeUtil.LogDroppedMessage("MarketHandler", message.command, e.Message);
+        }
         catch (Exception e)
         {
             RuntimeUtil.LogException(e);
@@ -264,6 +268,10 @@ public class WorldHandler : FeatureHandler
             }
             case -69: GameCanvas.ShowMessageWithAction(TextTables.marketOpenText, new EnterMarketAction()); break;
             }
+        }
+        catch (BadPayloadException e)
+        {
+            RuntimeUtil.LogDroppedMessage("WorldHandler", message.command, e.Message);
         }
         catch (Exception e)
         {

@@ -14,6 +14,14 @@ public static class RuntimeUtil
                               FrameSeparator + text);
     }
 
+    // A received message its handler could not read: one line with its
+    // command and why; nothing of it was applied.
+    public static void LogDroppedMessage(string handler, sbyte command, string reason)
+    {
+        Log(handler + ": command " + command.ToString(System.Globalization.CultureInfo.InvariantCulture) +
+            " dropped: " + reason);
+    }
+
     // The exception's message and stack trace as one error line.
     public static void LogException(Exception exception)
     {
