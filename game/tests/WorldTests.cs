@@ -794,5 +794,17 @@ public class WorldTests : GameFixture
         screen.EnterMap(14, 0, 0, 0, actors, null, null);
         Assert.AreEqual(0, WorldController.StarList.Size(), "map 14 is loaded anew");
     }
-}
 
+    // The reply's position places the local player (reported one pixel
+    // lower); a reply without a position (zone -2) leaves it where it is.
+    [TestCase(0, 200, 109)]
+    [TestCase(-2, 30, 41)]
+    public void MapEntryPlacesTheLocalPlayer(int zone, int x, int y)
+    {
+        GameCanvas.popup = new PopupView();
+        GameSetup.player = new PlayerCharacter { Id = 1 };
+        GameSetup.player.SetPosition(30, 40);
+        MapScreen.GetInstance().EnterMap(4, (sbyte)zone, 200, 108, new System.Collections.ArrayList(), null, null);
+        Assert.AreEqual(new[] { x, y }, new[] { GameSetup.player.X, GameSetup.player.Y });
+    }
+}

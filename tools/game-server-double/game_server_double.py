@@ -1202,10 +1202,10 @@ MAP_SELF, MAP_OTHER, MAP_CHARACTER = 5, 6, 40
 COMPANION_ITEM, UNKNOWN_ITEM = 3, 999
 
 
-def map_reply(map_id, players, characters):
-    """Reply 50: the players (id, name, x, y), then the map's characters
-    (type, look, id, x, y); no points, no areas."""
-    body = struct.pack(">bbhhb", map_id, 0, 0, 0, len(players))
+def map_reply(map_id, players, characters, at=(0, 0)):
+    """Reply 50 at the position at: the players (id, name, x, y), then the
+    map's characters (type, look, id, x, y); no points, no areas."""
+    body = struct.pack(">bbhhb", map_id, 0, at[0], at[1], len(players))
     for player_id, name, x, y in players:
         body += struct.pack(">i", player_id) + text(name) + bytes([0]) + struct.pack(">hhb", x, y, 0)
     body += bytes([2] * len(players)) + bytes([0] * len(players)) + b"".join(struct.pack(">h", 0) for _ in players)
@@ -1221,23 +1221,25 @@ def map_entry_actor_rows(server):
     # again is refreshed in place; map 14 is loaded anew each time. A -48
     # of a companion item calls the companion (-70 follows) and the same
     # item sends it away; an item the catalogue does not know is a plain
-    # item and ends the waiting.
+    # item and ends the waiting. Each reply places the local player at its
+    # position; the client reports it one pixel lower.
     peer = handshake(server)
     players = [(MAP_OTHER, "Ann", 60, 70), (MAP_SELF, "Me", 100, 80)]
     characters = [(3, 2, MAP_CHARACTER, 90, 60)]
-    peer.send_frame(50, map_reply(3, players, characters))
-    peer.expect_frame(54, struct.pack(">hhb", 0, 1, 2))
+    peer.send_frame(50, map_reply(3, players, characters, at=(120, 96)))
+    peer.expect_frame(54, struct.pack(">hhb", 120, 97, 2))
     peer.expect_frame(50, bytes([3, 0xFF, 0, 0, 0, 0]))
-    peer.send_frame(50, map_reply(3, [(MAP_OTHER, "Ann", 61, 70), (MAP_SELF, "Me", 100, 80)], characters))
-    peer.expect_frame(54, struct.pack(">hhb", 0, 2, 2))
+    peer.send_frame(50, map_reply(3, [(MAP_OTHER, "Ann", 61, 70), (MAP_SELF, "Me", 100, 80)], characters,
+                                  at=(130, 90)))
+    peer.expect_frame(54, struct.pack(">hhb", 130, 91, 2))
     for y in (3, 4):
         peer.expect_frame(50, bytes([14, 0xFF, 0, 0, 0, 0]))
-        peer.send_frame(50, map_reply(14, [(MAP_OTHER, "Ann", 60 + y, 70)], []))
-        peer.expect_frame(54, struct.pack(">hhb", 0, y, 2))
+        peer.send_frame(50, map_reply(14, [(MAP_OTHER, "Ann", 60 + y, 70)], [], at=(40, 50 + y)))
+        peer.expect_frame(54, struct.pack(">hhb", 40, 51 + y, 2))
     peer.send_frame(-48, struct.pack(">ih", MAP_SELF, COMPANION_ITEM))
     peer.expect_frame(-70, struct.pack(">i", MAP_SELF))
     peer.send_frame(-48, struct.pack(">ih", MAP_SELF, COMPANION_ITEM))
-    peer.expect_frame(54, struct.pack(">hhb", 0, 4, 2))
+    peer.expect_frame(54, struct.pack(">hhb", 40, 55, 2))
     peer.send_frame(-48, struct.pack(">ih", MAP_SELF, UNKNOWN_ITEM))
     peer.expect_end()
 

@@ -1191,7 +1191,7 @@ public class MessageDispatcher : ConnectionListener
         }
         var objects = new MapObjects();
         short x = 0, y = 0;
-        if (entry != -2)
+        if (entry != MapScreen.NoPositionZone)
         {
             x = r.Short();
             y = r.Short();

@@ -6,6 +6,7 @@ using System.Collections;
 public partial class MapScreen
 {
     public const sbyte RetryCommandId = 52;
+    public const sbyte NoPositionZone = -2;
     public const string MapFailedText = "The map could not be loaded.";
     // map is a map id; zone -1 means the server has no map for the player.
     public void EnterMap(sbyte map, sbyte zone, short x, short y, ArrayList actors, ArrayList catalogueList,
@@ -30,6 +31,11 @@ public partial class MapScreen
         WorldController.CurrentTarget = null;
         PlayerCharacter me = GameSetup.player;
         me.InteractionKind = 0;
+        // The reply's position is where the server puts the player (zone -2
+        // carries none); a map exit's arrival and the one-shot travel
+        // positions below still take precedence.
+        if (zone != NoPositionZone)
+            me.SetPosition(x, y);
         WorldController world = GameCanvas.world;
         int current = WorldController.CurrentMapId;
         bool reload = WorldController.GroundSheet == null || GameCanvas.firstEntry || map != current ||
