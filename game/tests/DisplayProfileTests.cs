@@ -18,7 +18,7 @@ public class DisplayProfileTests : GameFixture
     {
         g = new Graphics2D { journal = new List<string>() };
         // Fonts of fixed metrics: 12 pixels high, 10 per character.
-        GameCanvas.fontLarge = GameCanvas.font2 = new FixedFont();
+        GameCanvas.fontLarge = GameCanvas.font2 = GameCanvas.font3 = new FixedFont();
     }
 
     // Draws into this test's journal inside the next repaint pass.
@@ -190,9 +190,10 @@ public class DisplayProfileTests : GameFixture
             "DrawRegion(\"images2/fieldicons\", 0, 52, 26, 26, 0, 380, 78, 3)",
             "SetClip(103, 51, 292, 52)", "SetColor(0x000000)",
         }, journal.Take(12).ToArray(), string.Join("\n", journal));
-        Assert.Contains("DrawText(\"Name\", 114, 74, 0)", journal, "the hint at padding + x + 6");
+        // The hint at padding + x + 6, its line centred 4 above the middle, in the black font.
+        Assert.Contains("DrawText(\"Name\", 114, " + (74 - GameCanvas.font3.Height() / 2) + ", 0)", journal);
         // The caret at padding + x - the measure's width + 5, from y + 12, h - 24 high.
-        Assert.Contains("FillRect(" + (108 - GameCanvas.font2.StringWidth("|") + 5) + ", 62, 1, 32)", journal);
+        Assert.Contains("FillRect(" + (108 - GameCanvas.font3.StringWidth("|") + 5) + ", 62, 1, 32)", journal);
     }
 
     [Test]

@@ -114,11 +114,13 @@ public class TextInputTests : GameFixture
         form.action = done;
         GameCanvas.fullScreenView = form;
         Assert.AreEqual((800 - 190) / 2, form.x);
-        Assert.AreEqual(2 * 30 + 3 * 20 + 6, form.height);
+        // Fields are as tall as the display profile's field frame.
+        int h = fields[0].Height;
+        Assert.AreEqual(2 * h + 3 * 20 + 6, form.height);
         // The widest label line is "years" (50): every field is 190 - 30 - 50 wide.
         Assert.AreEqual(new[] { 110, 110 }, new[] { fields[0].Width, fields[1].Width });
         Assert.AreEqual(form.y + 3 + 20, fields[0].Top);
-        Assert.AreEqual(fields[0].Top + 30 + 20, fields[1].Top);
+        Assert.AreEqual(fields[0].Top + h + 20, fields[1].Top);
         Assert.IsTrue(fields[0].HasFocus());
 
         // Keys go to the focused field only.

@@ -125,6 +125,8 @@ public abstract partial class DisplayProfile : SceneContract
     {
         originX = Values.originX;
         originY = Values.originY;
+        // A field is as tall as its frame images, so the frame closes around the body.
+        TextField.SceneFieldHeight = Values.fieldFrameHeight;
     }
 
     // ---- images
@@ -429,12 +431,16 @@ public abstract partial class DisplayProfile : SceneContract
             im.iconSheet.DrawFrame(iconFrame, FieldIconX(x, w), y + h / 2, 0, 3, g);
         FieldClip(g, x, y, w, h);
         g.SetColor(PanelTextColour);
-        GameFont font = GameCanvas.font2;
+        // The game's fonts carry their own colour: the field's text takes the
+        // black one, since the bubble font's white vanishes on the white body.
+        GameFont font = GameCanvas.font3 ?? GameCanvas.font2;
         int textX = f.padding + f.leftOffset + x;
+        // h / 2 is the line's middle: the font draws from its top.
+        int middle = y + h / 2 - FontHeight(font) / 2;
         if (empty)
-            DrawText(font, g, f.hint, textX + HintInset(), y + h / 2 - HintLift(), 0);
+            DrawText(font, g, f.hint, textX + HintInset(), middle - HintLift(), 0);
         else
-            DrawText(font, g, f.text, textX + TextInset(), y + h / 2 - (f.keyboardDiffers ? 4 : 0), 0);
+            DrawText(font, g, f.text, textX + TextInset(), middle - (f.keyboardDiffers ? 4 : 0), 0);
         if (!f.focused || f.readOnly)
             return;
         if (f.blinkCounter < 1 && (f.frameCounter / 5) % 2 == 1)

@@ -127,6 +127,15 @@ public class TextField
         Caret += 1;
         RebuildMasks();
         UpdateScroll();
+        KeepKeyboardInStep();
+    }
+
+    // A key typed into the focused field goes to the open keyboard too, else
+    // the next frame's sync would put the keyboard's older text back.
+    void KeepKeyboardInStep()
+    {
+        if (OnDevice && Focus == this && OpenKeyboard != null)
+            OpenKeyboard.text = Text;
     }
 
     public void Backspace()
@@ -137,8 +146,7 @@ public class TextField
         Caret -= 1;
         UpdateScroll();
         RebuildMasks();
-        if (OpenKeyboard != null)
-            OpenKeyboard.text = "";
+        KeepKeyboardInStep();
     }
 
     static long NowTenths() { return GameCanvas.CurrentTimeMillis() / 100; }
@@ -165,6 +173,7 @@ public class TextField
         chars[ToneIndex] = ToneTable[ToneBase + ToneStep];
         Text = new string(chars);
         RebuildMasks();
+        KeepKeyboardInStep();
     }
 
     // A null text is ignored.
