@@ -220,6 +220,8 @@ public partial class GameCanvas
             scene.ComputeLayout();
             WorldMapView.GetInstance();
             scene.LoadTexts(0);
+            // Every screen draws soft keys, so their images load with the canvas.
+            scene.LoadTopBarImages();
         }
     }
 

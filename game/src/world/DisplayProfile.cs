@@ -236,7 +236,7 @@ public abstract partial class DisplayProfile : SceneContract
             view -= 5 * ViewRoot.SoftKeyBarOffset;
             GameCanvas.viewHeight = view;
         }
-        ViewBase.ButtonWidth = v.softKeyWidth;
+        ViewBase.ButtonWidth = ViewBase.panelWidth = v.softKeyWidth;
         int y = v.anchorsAboveBottom > 0 ? GameCanvas.canvasHeight - v.anchorsAboveBottom
                                          : view - ViewRoot.SoftKeyBarOffset - 5;
         GameCanvas.scratchPoints = new[] {
