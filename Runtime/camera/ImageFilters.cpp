@@ -207,8 +207,7 @@ Kavra::Material* GetInternalShaderMaterial(int& id, const char* shaderName)
         DestroySingleObject(kept);
     }
     Shader* shader = FindShaderByNameForRendering(shaderName);
-    const int kHideAndDontSave = 13;
-    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSave) : nullptr;
+    Kavra::Material* material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSaveFlags) : nullptr;
     id = material ? material->GetInstanceID() : 0;
     return material;
 }
@@ -479,16 +478,9 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Kavra::Mate
 
 void ImageFilters::BlitCopy(Texture* source, RenderTexture* destination)
 {
-    Object* existing = g_CopyMaterial ? FindObjectByInstanceID(g_CopyMaterial) : nullptr;
-    Kavra::Material* material = existing ? static_cast<Kavra::Material*>(existing) : nullptr;
+    Kavra::Material* material = GetInternalShaderMaterial(g_CopyMaterial, "Hidden/BlitCopy");
     if (!material)
-    {
-        Shader* shader = FindShaderByNameForRendering("Hidden/BlitCopy");
-        material = shader ? Kavra::Material::CreateFromShader(shader, kHideAndDontSaveFlags) : nullptr;
-        g_CopyMaterial = material ? material->GetInstanceID() : 0;
-        if (!material)
-            return;
-    }
+        return;
     Blit(source, destination, material, -1, true);
 }
 
