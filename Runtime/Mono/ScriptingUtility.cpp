@@ -454,20 +454,29 @@ ScriptingMethod MakeScriptingMethod(MonoMethod* method)
     return result;
 }
 
+namespace
+{
+// The code address the managed `prepare` method hands out for `method`, or
+// null when it cannot be called directly.
+void* AskDirectCallAddress(const ScriptingMethod& prepare, MonoMethod* method)
+{
+    MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method, nullptr);
+    if (info == nullptr)
+        return nullptr;
+    void* arguments[1] = {info};
+    MonoObject* exception = nullptr;
+    MonoObject* entry = mono_runtime_invoke(prepare.method, nullptr, arguments, &exception);
+    return exception == nullptr && entry != nullptr ? *static_cast<void**>(mono_object_unbox(entry)) : nullptr;
+}
+} // namespace
+
 void PrepareDirectCall(ScriptingMethod& method)
 {
     const CommonScriptingClasses* common = GetCommonScriptingClassesOrNull();
     if (method.method == nullptr || !method.isInstance || method.directCall != nullptr || common == nullptr ||
         common->directCallPrepare.method == nullptr || common->directCallEntry == nullptr)
         return;
-    MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method.method, nullptr);
-    if (info == nullptr)
-        return;
-    void* arguments[1] = {info};
-    MonoObject* exception = nullptr;
-    MonoObject* entry = mono_runtime_invoke(common->directCallPrepare.method, nullptr, arguments, &exception);
-    if (exception == nullptr && entry != nullptr)
-        method.directCall = *static_cast<void**>(mono_object_unbox(entry));
+    method.directCall = AskDirectCallAddress(common->directCallPrepare, method.method);
 }
 
 void PrepareDirectBoolCall(ScriptingMethod& method)
@@ -478,19 +487,9 @@ void PrepareDirectBoolCall(ScriptingMethod& method)
         return;
     auto known = common->directBoolCalls.find(method.method);
     if (known == common->directBoolCalls.end())
-    {
-        void* address = nullptr;
-        if (MonoReflectionMethod* info = mono_method_get_object(mono_domain_get(), method.method, nullptr))
-        {
-            void* arguments[1] = {info};
-            MonoObject* exception = nullptr;
-            MonoObject* entry =
-                mono_runtime_invoke(common->directCallBoolPrepare.method, nullptr, arguments, &exception);
-            if (exception == nullptr && entry != nullptr)
-                address = *static_cast<void**>(mono_object_unbox(entry));
-        }
-        known = common->directBoolCalls.emplace(method.method, address).first;
-    }
+        known = common->directBoolCalls
+                    .emplace(method.method, AskDirectCallAddress(common->directCallBoolPrepare, method.method))
+                    .first;
     method.directCall = known->second;
     method.directAnswersBool = known->second != nullptr;
 }
