@@ -560,18 +560,13 @@ RenderTexture* RenderLightShadows(LightingState& s, const ActiveLight& active)
             SetCascadeShaderParams(matrices, setup.splitDistances, setup.splitSpheres);
             shadows = CollectScreenShadows(s, shadows, shadowType);
             if (shadows && shadowType == kShadowSoft && AreSoftShadowsEnabled())
-
                 shadows = BlurScreenShadows(shadows, s.camera->GetProjectionFar(), light.GetShadowSettings().m_Softness,
                                             light.GetShadowSettings().m_SoftnessFade);
         }
     }
     if (shadows)
     {
-        const float w = (float)shadows->GetWidth(), h = (float)shadows->GetHeight();
-        SetBuiltinVectorByName(device, "_ShadowOffsets0", -0.5f / w, -0.5f / h, 0, 0);
-        SetBuiltinVectorByName(device, "_ShadowOffsets1", 0.5f / w, -0.5f / h, 0, 0);
-        SetBuiltinVectorByName(device, "_ShadowOffsets2", -0.5f / w, 0.5f / h, 0, 0);
-        SetBuiltinVectorByName(device, "_ShadowOffsets3", 0.5f / w, 0.5f / h, 0, 0);
+        SetShadowOffsetParams(*shadows);
         SetMaterialTexture(*s.material, FastPropertyName("_ShadowMapTexture"), shadows);
         if (type == kLightPoint)
         {

@@ -753,7 +753,13 @@ void SetupShadowMapParams(const ShadowFadeCamera& camera, const Light& light, Re
     if (dualLightmaps)
         fade.z = fade.w = 0.0f;
     SetBuiltinVectorByName(device, "kavra_ShadowFadeCenterAndType", fade.x, fade.y, fade.z, fade.w);
-    const float w = (float)shadowMap.GetWidth(), h = (float)shadowMap.GetHeight();
+    SetShadowOffsetParams(shadowMap);
+}
+
+void SetShadowOffsetParams(const RenderTexture& shadows)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float w = (float)shadows.GetWidth(), h = (float)shadows.GetHeight();
     SetBuiltinVectorByName(device, "_ShadowOffsets0", -0.5f / w, -0.5f / h, 0, 0);
     SetBuiltinVectorByName(device, "_ShadowOffsets1", 0.5f / w, -0.5f / h, 0, 0);
     SetBuiltinVectorByName(device, "_ShadowOffsets2", -0.5f / w, 0.5f / h, 0, 0);

@@ -127,6 +127,10 @@ RenderTexture* RenderLightShadowMap(LightShadowSetup& setup, const ActiveLight& 
 void SetCascadeShaderParams(const Matrix4x4f matrices[4], const float splitDistances[5],
                             const Vector4f splitSpheres[4]);
 
+// "_ShadowOffsets0" to "_ShadowOffsets3": half a texel of the shadow texture
+// to each corner, for the receivers' four-tap filter.
+void SetShadowOffsetParams(const RenderTexture& shadows);
+
 // What receivers of a shadow map read: "_World2Shadow", "_ShadowMapTexture",
 // the point light's position and range, the fade values and the offsets of
 // the map's texels.
