@@ -226,13 +226,16 @@ def scenario_hello(server):
     peer.expect_end()
 
 
-def drop_after(server, millis):
+def drop_after(server, millis, logged_in=False):
     # Timed from the key request, which the client writes right after it
-    # counts itself connected.
+    # counts itself connected; with logged_in the player's log-in comes
+    # first, inside the same time.
     peer = server.accept()
     peer.expect_key_request()
     requested = time.monotonic()
     peer.send_key(HELLO_KEY)
+    if logged_in:
+        expect_login(peer)
     peer.expect_silence(max(0.0, requested + millis / 1000.0 - time.monotonic()))
     peer.close()
 
@@ -1000,24 +1003,12 @@ def scenario_login_catalogue_feature9(server):
     peer.close()
 
 
-def drop_logged_in_after(server, millis):
-    # The player's connect and log-in, then the server closes the given
-    # time after the key request.
-    peer = server.accept()
-    peer.expect_key_request()
-    requested = time.monotonic()
-    peer.send_key(HELLO_KEY)
-    expect_login(peer)
-    peer.expect_silence(max(0.0, requested + millis / 1000.0 - time.monotonic()))
-    peer.close()
-
-
 def scenario_player_drop400(server):
-    drop_logged_in_after(server, 400)
+    drop_after(server, 400, logged_in=True)
 
 
 def scenario_player_drop600(server):
-    drop_logged_in_after(server, 600)
+    drop_after(server, 600, logged_in=True)
 
 
 # The scenarios in which the game logs in by itself, and how long the client
