@@ -7,7 +7,8 @@ using KavraEngine;
 
 public partial class MapScreen
 {
-    static ListWrapper Wrap(ArrayList list)
+    // An array list's items in a list wrapper (null stays null).
+    internal static ListWrapper Wrap(ArrayList list)
     {
         if (list == null)
             return null;

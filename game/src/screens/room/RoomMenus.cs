@@ -505,19 +505,11 @@ public partial class RoomScreen
     public void OnItemLists(ArrayList first, ArrayList second, int value, sbyte flag)
     {
         CallJournal.Record("RoomScreen.OnItemLists", first.Count, second.Count, value, flag);
-        firstList = ToList(first);
-        secondList = ToList(second);
+        firstList = MapScreen.Wrap(first);
+        secondList = MapScreen.Wrap(second);
         listArgA = value;
         listArgB = flag;
         ShowItemLists();
-    }
-
-    static ListWrapper ToList(ArrayList items)
-    {
-        var list = new ListWrapper();
-        foreach (object o in items)
-            list.AddElement(o);
-        return list;
     }
 
     static ArrayList ToArray(ListWrapper list)
