@@ -96,7 +96,7 @@ public class MeldTableScreen : ExtendedViewBase
 
     static int S { get { return ViewRoot.Scale; } }
     static int MyId { get { return GameSetup.player != null ? GameSetup.player.id : -1; } }
-    static long NowSeconds { get { return GameCanvas.CurrentTimeMillis() / 1000; } }
+    static long NowSeconds { get { return GameCanvas.CurrentTimeSeconds(); } }
 
     public int turnPlayer { get { return Reserved1; } set { Reserved1 = value; } }
     public int cursor { get { return Reserved2; } set { Reserved2 = value; } }
