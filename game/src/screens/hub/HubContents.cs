@@ -216,11 +216,7 @@ public partial class HubScreen
         }
         else
             return;
-        TextEntry held = TextEntry.FindById(list, item.id);
-        if (held != null)
-            held.values[0] += HubStock.Count(item);
-        else
-            list.AddElement(item);
+        Grow(list, item.id, HubStock.Count(item), () => item);
     }
 
     static void Grow(ListWrapper list, short id, int amount, Func<TextEntry> make)
