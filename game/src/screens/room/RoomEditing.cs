@@ -45,9 +45,8 @@ public partial class RoomScreen
     // The tile under a screen point, or false when it lies off the map.
     public static bool TileUnder(int px, int py, out int tx, out int ty)
     {
-        float zoom = ViewRoot.Zoom <= 0 ? 1f : ViewRoot.Zoom;
-        int s = Math.Max(1, ViewRoot.Scale);
-        int mx = (int)(px / zoom + MapCamera.X) / s, my = (int)(py / zoom + MapCamera.Y) / s;
+        float zoom = ViewZoom;
+        int mx = (int)(px / zoom + MapCamera.X) / RoomScale, my = (int)(py / zoom + MapCamera.Y) / RoomScale;
         tx = mx / Tile;
         ty = my / Tile;
         int ignored;
@@ -88,8 +87,7 @@ public partial class RoomScreen
     // The position of a dragged item: the pointer's travel in room pixels.
     public static int DragTo(int from, int press, int pointer)
     {
-        float zoom = ViewRoot.Zoom <= 0 ? 1f : ViewRoot.Zoom;
-        return (int)(from - (press - pointer) / (Math.Max(1, ViewRoot.Scale) * zoom));
+        return (int)(from - (press - pointer) / (RoomScale * ViewZoom));
     }
 
     static sbyte FlagAt(int tx, int ty)

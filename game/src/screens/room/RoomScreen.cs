@@ -181,7 +181,7 @@ public partial class RoomScreen : ViewBase, TextReceiver
         }
         Show();
         GameCanvas.EndWaiting();
-        float zoom = ViewRoot.Zoom <= 0 ? 1f : ViewRoot.Zoom;
+        float zoom = ViewZoom;
         int mapPixels = width * Tile * RoomScale;
         if (GameCanvas.canvasWidth >= mapPixels * zoom)
             MapCamera.X = MapCamera.TargetX = (GameCanvas.canvasWidth - mapPixels * zoom) * -0.5f;
