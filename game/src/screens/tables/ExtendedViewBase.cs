@@ -160,7 +160,8 @@ public abstract class ExtendedViewBase : TouchBarView
         return side >= 0 && side < SeatPoints.Length && SeatPoints[side] != null ? SeatPoints[side] : new MapPoint();
     }
 
-    static int SideOf(int seat) { return seat >= 0 && seat < SeatSide.Length ? SeatSide[seat] : SideBottom; }
+    // A seat's side of the table; the bottom for a seat out of range.
+    public static int SideOf(int seat) { return seat >= 0 && seat < SeatSide.Length ? SeatSide[seat] : SideBottom; }
 
     public virtual void PlaceSeatedPlayers()
     {

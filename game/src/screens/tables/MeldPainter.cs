@@ -31,12 +31,6 @@ public static class MeldPainter
         return p != null && p.id != -1;
     }
 
-    static int SideOf(int seat)
-    {
-        return seat >= 0 && seat < ExtendedViewBase.SeatSide.Length ? ExtendedViewBase.SeatSide[seat]
-                                                                      : ExtendedViewBase.SideBottom;
-    }
-
     static void Full(Graphics2D g, PlayingCard card) { SheddingPainter.DrawCard(g, card, ExtendedViewBase.CardWidth); }
 
     public static void PaintTableCards(MeldTableScreen screen, Graphics2D g)
@@ -44,15 +38,16 @@ public static class MeldPainter
         PaintSides(screen, g, ExtendedViewBase.SideLeft);
         PaintDiscards(screen, g);
         for (int seat = 0; seat < MeldTableScreen.Seats; seat++)
-            if (Seated(seat) && (SideOf(seat) == ExtendedViewBase.SideLeft || SideOf(seat) == ExtendedViewBase.SideRight))
+            if (Seated(seat) && (ExtendedViewBase.SideOf(seat) == ExtendedViewBase.SideLeft ||
+                                 ExtendedViewBase.SideOf(seat) == ExtendedViewBase.SideRight))
                 PaintRevealed(screen, g, seat);
         for (int seat = 0; seat < MeldTableScreen.Seats; seat++)
-            if (Seated(seat) && SideOf(seat) == ExtendedViewBase.SideTop)
+            if (Seated(seat) && ExtendedViewBase.SideOf(seat) == ExtendedViewBase.SideTop)
                 PaintRevealed(screen, g, seat);
         PaintSides(screen, g, ExtendedViewBase.SideTop);
         PaintSides(screen, g, ExtendedViewBase.SideRight);
         for (int seat = 0; seat < MeldTableScreen.Seats; seat++)
-            if (Seated(seat) && SideOf(seat) == ExtendedViewBase.SideBottom)
+            if (Seated(seat) && ExtendedViewBase.SideOf(seat) == ExtendedViewBase.SideBottom)
                 PaintMelds(screen, g, seat);
         PaintHand(screen, g);
     }
@@ -62,7 +57,7 @@ public static class MeldPainter
     {
         for (int seat = 0; seat < MeldTableScreen.Seats; seat++)
         {
-            if (!Seated(seat) || SideOf(seat) != side)
+            if (!Seated(seat) || ExtendedViewBase.SideOf(seat) != side)
                 continue;
             foreach (PlayingCard card in screen.takenRows[seat])
             {
@@ -87,7 +82,7 @@ public static class MeldPainter
     static void PaintMelds(MeldTableScreen screen, Graphics2D g, int seat)
     {
         int[] list = screen.laidMelds[seat];
-        int n = ListLength(list), side = SideOf(seat);
+        int n = ListLength(list), side = ExtendedViewBase.SideOf(seat);
         if (n == 0)
             return;
         int d = screen.MeldStep(side, n);
@@ -126,7 +121,7 @@ public static class MeldPainter
             n++;
         if (n == 0)
             return;
-        int side = SideOf(seat);
+        int side = ExtendedViewBase.SideOf(seat);
         int d = MeldTableScreen.revealSpacing;
         if (side != ExtendedViewBase.SideTop && d <= 12 && GameCanvas.canvasWidth > 200)
             d = 20;
@@ -203,7 +198,7 @@ public static class MeldPainter
                 continue;
             if (!LabelShown(turn, screen.roundOver, GameCanvas.frameCounter))
                 continue;
-            MapPoint at = MeldTableScreen.labelAnchors[SideOf(seat)];
+            MapPoint at = MeldTableScreen.labelAnchors[ExtendedViewBase.SideOf(seat)];
             small.DrawString(g, MeldTableScreen.Balance(p), at.x, at.y, at.z);
         }
     }
@@ -226,9 +221,9 @@ public static class MeldPainter
         GameImage marker = ExtendedViewBase.SharedImage;
         if (seat < 0 || seat >= MeldTableScreen.Seats || marker == null)
             return;
-        MapPoint p = MeldTableScreen.labelAnchors[SideOf(seat)];
+        MapPoint p = MeldTableScreen.labelAnchors[ExtendedViewBase.SideOf(seat)];
         int s = S, bar = ViewRoot.SoftKeyBarOffset;
-        switch (SideOf(seat))
+        switch (ExtendedViewBase.SideOf(seat))
         {
         case ExtendedViewBase.SideTop: g.DrawImage(marker, p.x, p.y + s * 13 + bar, 3); break;
         case ExtendedViewBase.SideLeft: g.DrawImage(marker, p.x, p.y + bar, 0); break;

@@ -206,8 +206,6 @@ public class MeldTableScreen : ExtendedViewBase
         }
     }
 
-    static int SideOfSeat(int seat) { return seat >= 0 && seat < SeatSide.Length ? SeatSide[seat] : SideBottom; }
-
     static int Count(PlayingCard[] row)
     {
         int n = 0;
@@ -217,13 +215,13 @@ public class MeldTableScreen : ExtendedViewBase
         return n;
     }
 
-    public void LayoutDiscardRow(int seat) { LayoutRow(discards[seat], discardAnchors, SideOfSeat(seat)); }
+    public void LayoutDiscardRow(int seat) { LayoutRow(discards[seat], discardAnchors, SideOf(seat)); }
 
     // A taken row uses the top formula on the top side and the vertical one
     // everywhere else.
     public void LayoutTakenRow(int seat)
     {
-        int side = SideOfSeat(seat);
+        int side = SideOf(seat);
         LayoutRow(takenRows[seat], rowAnchors, side == SideTop ? SideTop : SideLeft, side);
     }
 
@@ -706,7 +704,7 @@ public class MeldTableScreen : ExtendedViewBase
         previousPlayer = discarder;
         discardSlot[s] = (sbyte)slot;
         var card = new PlayingCard((sbyte)cardId);
-        int side = SideOfSeat(s), w = GameCanvas.canvasWidth;
+        int side = SideOf(s), w = GameCanvas.canvasWidth;
         MapPoint a = discardAnchors[side];
         switch (side)
         {
@@ -1005,7 +1003,7 @@ public class MeldTableScreen : ExtendedViewBase
         StartTurnTimer();
         for (int s = 0; s < Seats; s++)
         {
-            int side = SideOfSeat(s);
+            int side = SideOf(s);
             for (int k = 0; k < DiscardSlots; k++)
                 if (discardIds[s][k] != -1)
                     discards[s][k] = Placed(discardIds[s][k], RowPlace(discardAnchors[side], side, DiscardSlots, k, meldSpacing));
