@@ -103,14 +103,13 @@ public partial class PlayerCharacter
 
 public class PlayerCardItem : Command
 {
-    public const string StatIconName = "staticon", CompanionFrameName = "cardframe", PortraitName = "cardportrait",
-                        BarName = "cardbar";
+    public const string CompanionFrameName = "cardframe", PortraitName = "cardportrait", BarName = "cardbar";
     public const string RankPrefix = "#", ValueOpen = " (", ValueClose = "%)";
     // The left labels of the three bar rows, then the right ones.
     public static readonly string[] CardLabels = { "Level ", "Style", "Charm", "Friends", "Wins", "Fame" };
     public const int SeparatorDark = 0x00718C, SeparatorLight = 0xBAFFF8;
 
-    public GameImage[] statIcons = new GameImage[5];
+    public GameImage[] statIcons;
     public GameImage[] barImages = new GameImage[3];
     public GameImage companionFrame, portraitFrame;
     public PlayerCharacter player;
@@ -154,8 +153,7 @@ public class PlayerCardItem : Command
     void LoadImages()
     {
         string prefix = TextTables.ImageFolder(GameCanvas.uiScale);
-        for (int i = 0; i < statIcons.Length; i++)
-            statIcons[i] = Load(prefix + StatIconName + i);
+        statIcons = StatIcons.GetInstance().icons;
         companionFrame = Load(prefix + CompanionFrameName);
         portraitFrame = Load(prefix + PortraitName);
         for (int i = 0; i < barImages.Length; i++)
