@@ -375,13 +375,13 @@ public class MessageDispatcher : ConnectionListener
                 return Stop(null);
             var shorts = new short[n];
             var texts = new string[n];
-            string[] second = form == 1 ? new string[n] : null;
             for (int i = 0; i < n; i++)
             {
                 shorts[i] = r.Short();
                 texts[i] = r.Text();
-                if (second != null)
-                    second[i] = r.Text();
+                // Form 1 rows carry a second text the shop does not show.
+                if (form == 1)
+                    r.Text();
             }
             return Stop(() => MapScreen.GetInstance().ShowShop(form, b, title, shorts, id, texts));
         }
