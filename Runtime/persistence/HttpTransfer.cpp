@@ -82,7 +82,11 @@ int Progress(void* user, curl_off_t expected, curl_off_t received, curl_off_t to
 
 std::string_view RedirectProtocolsFor(std::string_view url)
 {
-    return url.substr(0, 8) == "https://" ? std::string_view("https") : std::string_view("http,https");
+    // Schemes are case-insensitive ("HTTPS://" is https to curl): only a URL
+    // that plainly starts on http may be redirected to http.
+    constexpr std::string_view kHttp = "http://";
+    const bool plainHttp = url.size() >= kHttp.size() && strncasecmp(url.data(), kHttp.data(), kHttp.size()) == 0;
+    return plainHttp ? std::string_view("http,https") : std::string_view("https");
 }
 
 void SetHttpCertificateAuthorities(std::string_view pemFile)

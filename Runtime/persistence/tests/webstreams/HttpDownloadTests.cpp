@@ -117,6 +117,10 @@ TEST(HttpRedirects, AnHttpsDownloadNeverFallsBackToHttp)
 {
     EXPECT_EQ("https", RedirectProtocolsFor("https://example.org/a"));
     EXPECT_EQ("http,https", RedirectProtocolsFor("http://example.org/a"));
+    EXPECT_EQ("https", RedirectProtocolsFor("HTTPS://example.org/a"));
+    EXPECT_EQ("https", RedirectProtocolsFor("hTtPs://example.org/a"));
+    EXPECT_EQ("http,https", RedirectProtocolsFor("HTTP://example.org/a"));
+    EXPECT_EQ("https", RedirectProtocolsFor(""));
 
     // A self-signed certificate for 127.0.0.1, trusted for this test only.
     char folder[] = "/tmp/kavra-tls-XXXXXX";
