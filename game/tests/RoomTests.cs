@@ -406,6 +406,34 @@ public class RoomTests : GameFixture
         Assert.AreEqual(-1, screen.placeIndex);
     }
 
+    // A room opened after the race map (small tiles, the camera on a racer)
+    // is laid out with its own tiles around the player: on both screens the
+    // whole room lies in the view, centred across and at the view's bottom.
+    [TestCase(480, 320, 295, 1)]
+    [TestCase(1136, 640, 575, 2)]
+    public void ARoomOpenedAfterTheRaceMapLiesInTheView(int width, int height, int view, int scale)
+    {
+        ViewRoot.Scale = scale;
+        screen.tileSetImage = new GameImage { height = 4 * 24 * scale };
+        GameCanvas.canvasWidth = width;
+        GameCanvas.halfWidth = width / 2;
+        GameCanvas.canvasHeight = height;
+        GameCanvas.viewHeight = view;
+        GameCanvas.world = new WorldController();
+        GameSetup.player = new PlayerCharacter { id = 5 };
+        WorldController.TileSize = 12;
+        MapCamera.Target = new PlayerCharacter { id = 900, X = 3000, Y = 900 };
+        var tiles = new short[8 * 6];
+        tiles[8 * 5 + 3] = 3;
+        screen.LoadRoom(0, 9, tiles, 8, new ArrayList(), new ArrayList());
+        for (int frame = 0; frame < 30; frame++)
+            MapCamera.Update();
+        int side = 24 * scale;
+        Assert.AreEqual(-(width - 8 * side) / 2, (int)MapCamera.X, "centred across");
+        Assert.AreEqual(6 * side - view, (int)MapCamera.Y, "the room's bottom row ends at the view's bottom");
+        Assert.AreSame(GameSetup.player, MapCamera.Target, "the camera follows the player");
+    }
+
     [TestCase(-20f, -3000f, -24f + 500f / 15, 475f, TestName = "past the hard edge it bounces back at a sixth")]
     [TestCase(50f, -300f, 50f - 285f / 15, -270.75f, TestName = "inside the soft edge it brakes")]
     [TestCase(500f, 150f, 510f, 142.5f, TestName = "in the open it slows by a twentieth")]

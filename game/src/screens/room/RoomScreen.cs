@@ -126,6 +126,10 @@ public partial class RoomScreen : ViewBase, TextReceiver
         foreach (object o in newItems)
             items.AddElement(o);
         int height = tiles.Length / width;
+        // The room is a map of its own tiles: the tile size and the camera's
+        // target a map before left (the race map's small tiles, a racer)
+        // would place it off the view.
+        WorldController.TileSize = Tile;
         WorldController.MapWidth = (short)width;
         WorldController.MapHeight = (short)height;
         WorldController.GroundTiles = tiles;
@@ -155,6 +159,8 @@ public partial class RoomScreen : ViewBase, TextReceiver
             if (shown != null && shown != player)
                 shown.SetPosition(entrance.x, entrance.y);
         }
+        if (player != null)
+            MapCamera.Target = player;
         MapCamera.CenterOnTarget(roomNumber + 70);
         if (tileSetImage != null)
         {
