@@ -30,6 +30,12 @@ public class GameHubFrameCheck : MonoBehaviour
         WorldController.LocalTime = () => new System.DateTime(2026, 12, 18, 1, 0, 0);
         WorldController.StarChance = 0;
         GameCanvas.busyState = -1;
+        // Nothing of a hub shown before (the tour's, from the server) stays.
+        HubScreen.Plots = new ListWrapper();
+        HubScreen.Creatures = new ListWrapper();
+        CatalogueManagerB.figureDefs = new ListWrapper();
+        CatalogueManagerB.noteEntries = new ListWrapper();
+        CatalogueManagerB.seriesEntries = new ListWrapper();
         GameSetup.player = new PlayerCharacter { Id = 77 };
         GameSetup.player.SetName("me");
         WorldController world = GameCanvas.world;

@@ -251,7 +251,9 @@ public class HubTests : GameFixture
             .With(() => {
                 WorldController.CurrentMapId = 24;
                 HubScreen.Plots.AddElement(new CommandList());
+                GameCanvas.overlayEntries.Clear();
             }, () => {
+                Assert.AreEqual(2, GameCanvas.overlayEntries.Count, "a plot's update floats its two changes");
                 var record = (CommandList)HubScreen.Plots.ElementAt(0);
                 Assert.AreEqual(-180L, record.elapsedTicks);
                 Assert.IsTrue(record.careFlagB);
@@ -332,7 +334,11 @@ public class HubTests : GameFixture
                             .B(2).B(4).I(9).B(3).B(0).B(0).B(0).B(0).B(1).B(6).I(9).B(3).B(0).B(0).B(0).B(0).B(1)
                             .B(3).B(4).S(1).S(2).S(3).S(4).S(0).S(5).S(6).B(8).B(9).S(11).S(2),
                          new string[0])
-            .With(() => CatalogueManagerB.ParseTables(Wire.TableRecord().Array()), () => {
+            .With(() => {
+                CatalogueManagerB.ParseTables(Wire.TableRecord().Array());
+                GameCanvas.overlayEntries.Clear();
+            }, () => {
+                Assert.AreEqual(0, GameCanvas.overlayEntries.Count, "plots read with their hub float no changes");
                 var creature = (AnimatedActor)HubScreen.Creatures.ElementAt(0);
                 Assert.IsInstanceOf<HubWanderer>(creature, "made by its kind's pen class");
                 Assert.AreEqual(new object[] { (sbyte)4, 9, true },

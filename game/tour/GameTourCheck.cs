@@ -11,7 +11,7 @@ using System;
 using System.IO;
 using KavraEngine;
 
-public class GameTourCheck : MonoBehaviour
+public partial class GameTourCheck : MonoBehaviour
 {
     // Frames a screen runs before its capture, and after it before the next.
     public const int SettleFrames = 20;
@@ -89,7 +89,12 @@ public class GameTourCheck : MonoBehaviour
         Opened("notice", () => ViewsCheckScreens.Show("notice")),
         Opened("list", () => ViewsCheckScreens.Show("list")),
         Opened("worldmap", () => WorldMapCheckCases.Show("worldmap")),
-        Opened("hub", () => GameHubFrameCheck.Show("hub")),
+        HubVisit(),
+        HubHome(),
+        HubPlanted(),
+        HubTended(),
+        HubCollected(),
+        HubLeft(),
         Opened("hubshop", () => GameHubFrameCheck.Show("shop")),
         Opened("machine", () => GameHubFrameCheck.Show("machine")),
         Opened("wheel", () => ViewsCheckScreens.Show("wheel")),

@@ -1025,6 +1025,7 @@ def scenario_tour(server):
     peer = handshake(server)
     expect_login(peer)
     peer.send_frame(-4, player_data())
+    hub = TourHub()
     while True:
         try:
             command, payload, _ = peer.read_frame(wait=120)
@@ -1033,7 +1034,168 @@ def scenario_tour(server):
                 log("%s <- client left" % peer.name)
                 return
             raise
+        if hub.reply(peer, command, payload):
+            continue
         play_reply(peer, command, payload, welcome=False)
+
+
+# ---- the tour's hub: the feature, its catalogue, two hubs and their plots ----
+
+TOUR_NEIGHBOUR, TOUR_NEIGHBOUR_NAME = 78, "Bo"
+# The crop of the tour's hub: key 7, ten minutes to grow, five more until it
+# spoils, 40 gold; its eight stage frames are hub images 1 to 8.
+TOUR_CROP, TOUR_CROP_FRAMES = 7, tuple(range(1, 9))
+# A plot on the wire: kind (-1 empty), then for a crop its seconds since
+# planting, growth percent, mark and its three flags (needs tending, the two
+# care needs). The local player's hub: an empty plot to plant, one that
+# needs tending, growing ones, a ripe one and a spoiled one.
+TOUR_OWN_PLOTS = [(-1,), (TOUR_CROP, 150, 60, 0, True, False, False), (TOUR_CROP, 250, 70, 0, False, False, False),
+                  (TOUR_CROP, 370, 80, 0, False, True, False), (-1,), (TOUR_CROP, 700, 100, 0, False, False, False),
+                  (TOUR_CROP, 1000, 90, 0, False, False, False)]
+TOUR_NEIGHBOUR_PLOTS = [(TOUR_CROP, 130 + 60 * i, 50 + 4 * i, 0, i % 4 == 0, False, False) for i in range(10)]
+# What tending and a harvest give back.
+TOUR_TENDED_GROWTH, TOUR_HARVEST = 95, 4
+# Where the yard's neighbour stands (column 10, row 4 of the world map).
+TOUR_NEIGHBOUR_AT = (10 * 24 + 12, 4 * 24 + 12)
+SMALL_DISPLAY_PIXELS = 307200
+ART_MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "game")
+# The client's command (its display decides the size of the art it draws).
+CLIENT_COMMAND = []
+
+
+def client_image_scale():
+    """The game's art scale for the client's display: 2 above 640 x 480
+    pixels, as the game picks it, from the client's --platform-config."""
+    for i, arg in enumerate(CLIENT_COMMAND[:-1]):
+        if arg == "--platform-config":
+            try:
+                with open(CLIENT_COMMAND[i + 1]) as config:
+                    sizes = dict((key.strip(), value.strip()) for key, value in
+                                 (line.split("=", 1) for line in config if "=" in line))
+                width, height = int(sizes["screen_width"]), int(sizes["screen_height"])
+                return 2 if width * height > SMALL_DISPLAY_PIXELS else 1
+            except (OSError, KeyError, ValueError):
+                return 1
+    return 1
+
+
+def placeholder_art(name, scale):
+    """The game's placeholder image of that name at that scale, drawn as its
+    data folder's build draws it from the art manifest."""
+    import json
+    import runpy
+    import tempfile
+    drawing = runpy.run_path(os.path.join(ART_MANIFEST, "generate.py"))
+    with open(os.path.join(ART_MANIFEST, "manifest.json")) as f:
+        manifest = json.load(f)
+    entry = next(e for e in manifest["hubImages"] if e["name"] == name)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, name + ".png")
+        drawing["placeholder_image"](path, name, entry["width"] * scale, entry["height"] * scale,
+                                     entry.get("frame", 0) * scale)
+        with open(path, "rb") as f:
+            return f.read()
+
+
+def tour_hub_tables():
+    """Reply 56: the crop, no texts, creatures, supplies, second items or jobs."""
+    crop = struct.pack(">hb", 1, TOUR_CROP) + text("Corn") + struct.pack(">bb5h", 1, 2, 10, 5, 40, 12, 0)
+    crop += struct.pack(">8h", *TOUR_CROP_FRAMES)
+    return crop + struct.pack(">h", 0) + struct.pack(">h", 2) + struct.pack(">hbbbhb", 0, 0, 0, 0, 0, 0)
+
+
+def tour_hub_data():
+    """Reply 60: three seeds of the crop, 5000 gold, nothing else held."""
+    out = struct.pack(">bbh", 1, TOUR_CROP, 3) + struct.pack(">b", 0) + struct.pack(">ibb", 5000, 6, 7)
+    out += struct.pack(">bb", 0, 0) + struct.pack(">bi?hb", 0, 0, False, 6, 7)
+    return out + struct.pack(">bb", 0, 0)
+
+
+def tour_plot(plot):
+    if plot[0] == -1:
+        return struct.pack(">b", -1)
+    return struct.pack(">bhbb???", *plot)
+
+
+def tour_hub_layout(owner, plots):
+    """Reply 61: the owner's plots (all of the second class), no creatures,
+    no extra pens, no machine job."""
+    out = struct.pack(">ib", owner, len(plots)) + b"".join(tour_plot(p) for p in plots)
+    out += struct.pack(">bbb", 0, 0, 0) + struct.pack(">7h", 1, 2, 3, 4, 0, 5, 0)
+    return out + bytes([2] * len(plots)) + struct.pack(">hh", 0, 0)
+
+
+class TourHub:
+    """The hub of the tour: the world map's hub place switches to the hub
+    feature (10); the hub's catalogue and data are served, its map request
+    puts the player in the yard (the world map, with the neighbour in it),
+    and each hub asked for is sent. Planting, tending and a harvest are
+    answered as a server would; leaving (-1 [8]) goes back to the world."""
+
+    def __init__(self):
+        self.active = False
+        self.plots = {OWN_ID: list(TOUR_OWN_PLOTS), TOUR_NEIGHBOUR: list(TOUR_NEIGHBOUR_PLOTS)}
+        self.art = None
+
+    def reply(self, peer, command, payload):
+        """True when the frame was the hub's and has been answered."""
+        if command == -1 and len(payload) == 1:
+            if payload[0] == 10:
+                self.active = True
+                peer.send_frame(-1, bytes([10]))
+                return True
+            if self.active and payload[0] == 8:
+                self.active = False
+                peer.send_frame(-1, bytes([9]))
+                return True
+            return False
+        if not self.active:
+            return False
+        if command == 51 and not payload:
+            peer.send_frame(51, struct.pack(">bii", 0, HUB_FRAMES_VERSION, HUB_TABLES_VERSION))
+        elif command == 55 and not payload:
+            peer.send_frame(55, struct.pack(">h", 0))
+        elif command == 56 and not payload:
+            peer.send_frame(56, tour_hub_tables())
+        elif command == 60 and not payload:
+            peer.send_frame(60, tour_hub_data())
+        elif command == 50 and len(payload) == 6:
+            peer.send_frame(50, map_reply(PLAY_MAP, [(TOUR_NEIGHBOUR, TOUR_NEIGHBOUR_NAME) + TOUR_NEIGHBOUR_AT], [],
+                                          at=PLAY_ENTRY_POINT))
+        elif command == 61 and len(payload) == 4:
+            owner = struct.unpack(">i", payload)[0]
+            peer.send_frame(61, tour_hub_layout(owner, self.plots.get(owner, [])))
+        elif command == 82 and len(payload) == 2:
+            image_id = struct.unpack(">h", payload)[0]
+            if self.art is None:
+                self.art = placeholder_art("hubcrop", client_image_scale())
+            peer.send_frame(82, struct.pack(">hH", image_id, len(self.art)) + self.art)
+        elif command == 64 and len(payload) == 6:
+            owner, index, kind = struct.unpack(">ibb", payload)
+            self.set_plot(owner, index, (kind, 0, 100, 0, False, False, False))
+            peer.send_frame(64, payload)
+        elif command == 65 and len(payload) == 7:
+            # Tending (item 100): the plot's new state.
+            owner, index, item = struct.unpack(">ibh", payload)
+            plot = self.plot(owner, index)
+            if item == 100 and plot and plot[0] != -1:
+                tended = (plot[0], plot[1], TOUR_TENDED_GROWTH, plot[3], False, plot[5], plot[6])
+                self.set_plot(owner, index, tended)
+                peer.send_frame(78, struct.pack(">b", index) + tour_plot(tended))
+        elif command == 66 and len(payload) == 5:
+            owner, index = struct.unpack(">ib", payload)
+            peer.send_frame(66, struct.pack(">bh", index, TOUR_HARVEST))
+        else:
+            return False
+        return True
+
+    def plot(self, owner, index):
+        plots = self.plots.get(owner, [])
+        return plots[index] if 0 <= index < len(plots) else None
+
+    def set_plot(self, owner, index, plot):
+        if self.plot(owner, index) is not None:
+            self.plots[owner][index] = plot
 
 
 # ---- notices, the number picker and the departure ----
@@ -1401,6 +1563,7 @@ def main():
     if not args.scenario:
         parser.error("--scenario is required")
     command = args.client[1:] if args.client and args.client[0] == "--" else args.client
+    CLIENT_COMMAND[:] = command or []
 
     server = Server()
     log("double: scenario %s on 127.0.0.1:%d" % (args.scenario, server.port))

@@ -294,6 +294,13 @@ public class HubHandler : FeatureHandler
     {
         HubScreen.ShowAmountChange(record.elapsed, block.amount, record, null);
         HubScreen.ShowAmountChange(record.growthPercent, block.level, record, null);
+        StoreCommand(record, block);
+    }
+
+    // A plot read with its whole hub is new: it has no earlier value to
+    // differ from and no place on the map yet, so nothing floats up.
+    public static void StoreCommand(CommandList record, CommandBlock block)
+    {
         record.elapsed = block.amount;
         record.elapsedTicks = block.amount * 60L;
         record.growthPercent = block.level;
@@ -318,8 +325,14 @@ public class HubHandler : FeatureHandler
 
     public static void ApplyFigure(AnimatedActor creature, FigureBlock block)
     {
-        creature.StageSeconds = block.stageSeconds;
         HubScreen.ShowAmountChange(creature.CareGauge, block.careGauge, null, creature);
+        StoreFigure(creature, block);
+    }
+
+    // A creature made from its hub's message is new, as a new plot is.
+    public static void StoreFigure(AnimatedActor creature, FigureBlock block)
+    {
+        creature.StageSeconds = block.stageSeconds;
         creature.CareGauge = block.careGauge;
         creature.ProductsWaiting = block.productsWaiting;
         creature.NeedsCare = block.needsCare;
@@ -404,7 +417,7 @@ public class HubHandler : FeatureHandler
             var record = new CommandList();
             record.kindKey = ids[i];
             if (ids[i] != -1)
-                ApplyCommand(record, commands[i]);
+                StoreCommand(record, commands[i]);
             record.number = lastBytes[i];
             commandList.AddElement(record);
         }
@@ -430,7 +443,10 @@ public class HubHandler : FeatureHandler
                 if (kinds[i] == -1 || creature == null)
                     continue;
                 creature.KindId = kinds[i];
-                ApplyFigure(creature, figures[i]);
+                if (reuse)
+                    ApplyFigure(creature, figures[i]);
+                else
+                    StoreFigure(creature, figures[i]);
                 figureList.AddElement(creature);
             }
         }

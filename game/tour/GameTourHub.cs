@@ -1,0 +1,212 @@
+// The tour's hub, played through the server double: the world map's hub
+// place switches to the hub feature (its catalogue, data and map come from
+// the double), the neighbour standing in the yard is visited as the contact
+// list's visit command asks for a hub, then the own hub is asked for, an
+// empty plot is cleared and planted from the hub's menu, a plot is tended and
+// a ripe one harvested with the hub's work command, and the hub's menu leaves
+// for the world. Each step waits for the double's answer.
+using System;
+using KavraEngine;
+
+public partial class GameTourCheck
+{
+    // The double's neighbour in the yard, and the plots of the own hub the
+    // steps work (its empty, needs-tending and ripe plots).
+    public const int NeighbourId = 78;
+    const int PlantPlot = 0, TendPlot = 1, RipePlot = 5;
+    const short CropKey = 7;
+    const int HubPlace = 7;
+    // Polls a step's condition must hold in a row: a reply still on its way
+    // lands before the stop stands.
+    const int QuietPolls = 5;
+
+    // A stop played in steps: each step acts once, then waits until its
+    // condition has held QuietPolls times in a row.
+    sealed class Steps
+    {
+        readonly Action[] acts;
+        readonly Func<bool>[] untils;
+        int at, held;
+
+        public Steps(Action[] acts, Func<bool>[] untils)
+        {
+            this.acts = acts;
+            this.untils = untils;
+        }
+
+        public void Start()
+        {
+            at = held = 0;
+            acts[0]();
+        }
+
+        public bool Advance()
+        {
+            if (at >= acts.Length)
+                return true;
+            held = untils[at]() ? held + 1 : 0;
+            if (held < QuietPolls)
+                return false;
+            held = 0;
+            if (++at < acts.Length)
+                acts[at]();
+            return at >= acts.Length;
+        }
+    }
+
+    static Stop Played(string name, Action offline, params object[] pairs)
+    {
+        var acts = new Action[pairs.Length / 2];
+        var untils = new Func<bool>[pairs.Length / 2];
+        for (int i = 0; i < acts.Length; i++)
+        {
+            acts[i] = (Action)pairs[2 * i];
+            untils[i] = (Func<bool>)pairs[2 * i + 1];
+        }
+        var steps = new Steps(acts, untils);
+        Action open = () => {
+            ClearOverlays();
+            steps.Start();
+        };
+        var stop = new Stop(name, open, steps.Advance, offline);
+        stop.fromServer = true;
+        return stop;
+    }
+
+    // The hub's stops, in the tour's order.
+    static Stop HubVisit()
+    {
+        return Played("hub-visit", null, (Action)TravelToHub, (Func<bool>)InTheYard, (Action)VisitNeighbour,
+                      (Func<bool>)(() => HubShown(NeighbourId)));
+    }
+
+    static Stop HubHome()
+    {
+        return Played("hub", () => GameHubFrameCheck.Show("hub"), (Action)AskForOwnHub,
+                      (Func<bool>)(() => HubShown(GameSetup.player.Id)));
+    }
+
+    // An empty plot is cleared by the work command, then the crop is
+    // chosen from the hub's planting menu.
+    static Stop HubPlanted()
+    {
+        return Played("hub-planted", null, (Action)(() => WorkPlot(PlantPlot)),
+                      (Func<bool>)(() => Idle() && OwnPlot(PlantPlot).tile == ClearedTile(OwnPlot(PlantPlot))),
+                      (Action)(() => WorkPlot(PlantPlot)), (Func<bool>)MenuOpen, (Action)TapFirstMenuEntry,
+                      (Func<bool>)(() => Idle() && OwnPlot(PlantPlot).kindKey == CropKey));
+    }
+
+    static Stop HubTended()
+    {
+        return Played("hub-tended", null, (Action)(() => WorkPlot(TendPlot)),
+                      (Func<bool>)(() => Idle() && !OwnPlot(TendPlot).drawFlag && OwnPlot(TendPlot).growthPercent > 60));
+    }
+
+    static Stop HubCollected()
+    {
+        return Played("hub-collected", null, (Action)(() => WorkPlot(RipePlot)),
+                      (Func<bool>)(() => Idle() && OwnPlot(RipePlot).stage == 6 && HubScreen.ProduceStock != null &&
+                                         HubScreen.ProduceStock.Size() > 0));
+    }
+
+    static Stop HubLeft() { return Played("hub-left", null, (Action)LeaveHub, (Func<bool>)BackInTheWorld); }
+
+    // Nothing waits: no popup, nothing unsent, no hub action running.
+    static bool Quiet()
+    {
+        return GameCanvas.activeDialog == null && ServerConnection.sender.Count == 0;
+    }
+
+    static bool Idle() { return Quiet() && HubScreen.ActionMode == -1 && HubImagesIn(); }
+
+    // Every hub image asked of the server has come (a pending one is an
+    // entry without its image).
+    static bool HubImagesIn()
+    {
+        foreach (object each in CatalogueManagerB.imageCache.table.Values)
+        {
+            var entry = each as CachedImage;
+            if (entry != null && entry.image == null)
+                return false;
+        }
+        return true;
+    }
+
+    // The world map's hub place, as its travel command asks for it.
+    static void TravelToHub()
+    {
+        WorldMapView.GetInstance().selectedPlace = HubPlace;
+        MapScreen.GetInstance().RequestWorldMapPlace();
+    }
+
+    // The hub feature is up, its catalogue whole, and the yard (the map the
+    // hub's map request was answered with) shows the neighbour.
+    static bool InTheYard()
+    {
+        return MessageDispatcher.GetInstance().featureHandler is HubHandler && CatalogueManagerB.pendingValue == 0 &&
+               GameCanvas.currentScreen == MapScreen.Existing() && WorldController.FindPlayerById(NeighbourId) != null &&
+               Quiet();
+    }
+
+    // The contact list's visit command: the neighbour's hub, laid out.
+    static void VisitNeighbour()
+    {
+        GameCanvas.ShowWaitingDefault();
+        HubScreen.GetInstance().RequestHub(NeighbourId, true);
+    }
+
+    // Back home: the own hub asked for as the world's hub door asks.
+    static void AskForOwnHub() { HubScreen.GetInstance().RequestHub(GameSetup.player.Id, true); }
+
+    static bool HubShown(int owner)
+    {
+        return GameCanvas.currentScreen == HubScreen.Existing() && HubScreen.OwnerId == owner &&
+               HubScreen.Plots.Size() > 0 && Idle();
+    }
+
+    static CommandList OwnPlot(int index) { return HubScreen.PlotAt(index) ?? new CommandList(); }
+
+    static int ClearedTile(CommandList plot)
+    {
+        HubScreen hub = HubScreen.GetInstance();
+        return plot.number == 2 ? (int)hub.tileCodesKind2[1] : hub.tileCodesKind1[1];
+    }
+
+    // The player stands left of the plot facing it, as a tap on the plot
+    // walks it there, and runs the hub's work command.
+    static void WorkPlot(int index)
+    {
+        CommandList plot = OwnPlot(index);
+        PlayerCharacter me = GameSetup.player;
+        int cell = WorldController.TileSize;
+        me.X = me.TargetX = (plot.cellX - 1) * cell + cell / 2;
+        me.Y = me.TargetY = plot.cellY * cell + cell / 2;
+        me.Facing = me.FinalFacing = Actor.FacingRight;
+        HubScreen.TapTile = new MapPoint(plot.cellX, plot.cellY);
+        HubScreen.GetInstance().OnCommandId(0);
+    }
+
+    static bool MenuOpen()
+    {
+        CommandMenuWindow menu = CommandMenuWindow.GetInstance();
+        return menu.expanded && menu.entries.Size() > 0 && Quiet();
+    }
+
+    // A tap on the middle of the menu's first button.
+    static void TapFirstMenuEntry()
+    {
+        CommandMenuWindow menu = CommandMenuWindow.GetInstance();
+        GameCanvas.pointerX = menu.stripX + ViewRoot.Margin + 1 + menu.buttonWidth / 2;
+        GameCanvas.pointerY = menu.stripY + menu.buttonHeight / 2;
+        menu.TapAt();
+    }
+
+    // The hub menu's exit.
+    static void LeaveHub() { HubScreen.GetInstance().OnListenerCommand(0, 0); }
+
+    static bool BackInTheWorld()
+    {
+        return MessageDispatcher.GetInstance().featureHandler is WorldHandler &&
+               GameCanvas.currentScreen == MapScreen.Existing() && Quiet();
+    }
+}
