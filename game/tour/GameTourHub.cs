@@ -66,6 +66,10 @@ public partial class GameTourCheck
         var steps = new Steps(acts, untils);
         Action open = () => {
             ClearOverlays();
+            // The hub is laid out while the stop waits, after as many frames
+            // as the double's answers take: chance gives one value
+            // throughout, so the layout's draws are the same in every run.
+            GameMath.Generator = new ScriptedRandom(Chance[0]);
             steps.Start();
         };
         var stop = new Stop(name, open, steps.Advance, offline);
