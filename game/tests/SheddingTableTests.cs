@@ -136,4 +136,33 @@ public class SheddingTableTests : HallFixture
         Assert.AreEqual(0, table.TrickCards.Size());
         Assert.AreEqual(0, table.RevealedCards.Size());
     }
+
+    // A full hand, two cards raised, on the small and the large screen: every
+    // card lies inside the screen with a margin at both sides.
+    // (The view bar heights are those the two display profiles give.)
+    [TestCase(480, 320, 1, 50)]
+    [TestCase(1136, 640, 2, 80)]
+    public void AFullHandFitsTheScreen(int width, int height, int scale, int bar)
+    {
+        ViewRoot.Scale = scale;
+        ViewBase.HeaderHeight = bar;
+        GameCanvas.canvasWidth = width;
+        GameCanvas.halfWidth = width / 2;
+        GameCanvas.canvasHeight = height;
+        SheddingTableScreen.ResetStatics();
+        table = SheddingTableScreen.GetInstance();
+        table.Show();
+        table.StartGame(Own, 30, Hand(2, 6, 9, 13, 14, 22, 27, 31, 35, 40, 44, 47, 50));
+        Select(13, 14);
+        table.LayoutHand(true);
+        int w = SheddingTableScreen.HandCardWidth, h = SheddingTableScreen.HandCardHeight;
+        foreach (PlayingCard card in table.Hand.ToArray().Cast<PlayingCard>())
+        {
+            string at = "card " + card.code + " at " + card.x + "," + card.y;
+            Assert.GreaterOrEqual(card.x - w / 2, SheddingTableScreen.HandMargin, at);
+            Assert.LessOrEqual(card.x + w / 2, width - SheddingTableScreen.HandMargin, at);
+            Assert.GreaterOrEqual(card.y - h / 2, 0, at);
+            Assert.LessOrEqual(card.y + h / 2, height, at);
+        }
+    }
 }

@@ -67,8 +67,9 @@ public static class SheddingPainter
         {
             string name = TextTables.TitleAt(TextTables.Role(TextTables.CombinationNames).Split('|'),
                                              screen.SelectionType);
-            GameCanvas.fontC10.DrawString(g, name, GameCanvas.halfWidth,
-                                          screen.HandY - SheddingTableScreen.HandCardHeight / 2 - 20 * S, 2);
+            // Above the own countdown box, which sits on the hand's top edge.
+            int fh = GameCanvas.fontC10.Height();
+            GameCanvas.fontC10.DrawString(g, name, GameCanvas.halfWidth, CountdownTop(screen, fh) - fh - 2 * S, 2);
         }
     }
 
@@ -92,6 +93,12 @@ public static class SheddingPainter
         }
     }
 
+    // The own turn's countdown box stands on the hand's top edge.
+    static int CountdownTop(SheddingTableScreen screen, int fontHeight)
+    {
+        return screen.HandY - SheddingTableScreen.HandCardHeight / 2 - fontHeight - 4;
+    }
+
     static void PaintSeatInfo(SheddingTableScreen screen, Graphics2D g)
     {
         GameFont small = GameCanvas.fontC10;
@@ -110,15 +117,24 @@ public static class SheddingPainter
             if (GameCanvas.canvasWidth > 160)
             {
                 int dx = side == ExtendedViewBase.SideLeft ? -10 : side == ExtendedViewBase.SideRight ? 10 : 0;
-                int dy = side == ExtendedViewBase.SideBottom ? -60 : 0;
                 string balance = GameCanvas.FormatNumber(p.GetShownAmount()) + " " +
                                  TextTables.Role(MapScreen.AltAmountMode ? TextTables.UnitWordB : TextTables.UnitWordA);
-                small.DrawString(g, balance, at.x + dx, at.y + 5 + dy, at.z);
+                if (side == ExtendedViewBase.SideBottom)
+                {
+                    // The own seat lies under the hand: its balance goes over
+                    // the hand's left end, clear of a raised card.
+                    int left = screen.HandLeft - SheddingTableScreen.HandCardWidth / 2;
+                    int top = screen.HandY - SheddingTableScreen.HandCardHeight / 2 - s * SheddingTableScreen.RaisedBy;
+                    small.DrawString(g, balance, left, top - fh - 2, 0);
+                }
+                else
+                {
+                    small.DrawString(g, balance, at.x + dx, at.y + 5, at.z);
+                }
             }
             if (p.id != screen.Reserved1 || screen.middleCommand == ExtendedViewBase.GameCommand3)
                 continue;
-            int y = side == ExtendedViewBase.SideBottom
-                ? screen.HandY - SheddingTableScreen.HandCardHeight / 2 - fh - 4 : at.y + ViewRoot.SoftKeyBarOffset;
+            int y = side == ExtendedViewBase.SideBottom ? CountdownTop(screen, fh) : at.y + ViewRoot.SoftKeyBarOffset;
             int x = at.x - s * 10;
             g.SetColor(0xFFFCAD);
             g.FillRect(x, y, s * 22, fh + 2);

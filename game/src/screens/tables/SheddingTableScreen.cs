@@ -11,6 +11,8 @@ public class SheddingTableScreen : ExtendedViewBase
 {
     public const sbyte PassId = 7, PassConfirmId = 0;
     public const int HandSize = 13, RaisedBy = 15;
+    // The gap kept between the hand and the screen's sides.
+    public static int HandMargin { get { return 4 * ViewRoot.Scale; } }
 
     public static SheddingTableScreen Instance;
     public static int HandCardWidth = 72, HandCardHeight = 97;
@@ -102,6 +104,11 @@ public class SheddingTableScreen : ExtendedViewBase
             CardSpacing = (w - HandCardWidth / 2) / n;
             if (CardSpacing > 2 * (HandCardWidth / 3))
                 CardSpacing = 2 * (HandCardWidth / 3);
+            // That step lays a full hand edge to edge on a small screen: it
+            // is narrowed so that the last card ends inside the margin.
+            int fits = n > 1 ? (w - 2 * HandMargin - HandCardWidth) / (n - 1) : CardSpacing;
+            if (CardSpacing > fits)
+                CardSpacing = System.Math.Max(fits, 1);
             HandLeft = ((w - (CardSpacing * n + HandCardWidth - CardSpacing)) >> 1) + HandCardWidth / 2;
             if (HandLeft < HandCardWidth / 2)
                 HandLeft = HandCardWidth / 2;
