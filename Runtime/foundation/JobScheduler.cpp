@@ -1,6 +1,8 @@
 #include "Runtime/foundation/JobScheduler.h"
 
+#include <linux/membarrier.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +55,8 @@ int JobScheduler::GetDefaultWorkerCount()
 }
 
 JobScheduler::JobScheduler(int workerCount)
-    : m_SleepingWorkers(0), m_WakePending(false), m_Quit(false), m_FreeGroupCount(kMaxGroups), m_GroupWaiters(0),
+    : m_SleepingWorkers(0), m_WakePending(false), m_Quit(false), m_AsymmetricFence(false), m_FreeGroupCount(kMaxGroups),
+      m_GroupWaiters(0),
       m_WorkerCount(workerCount < 0 ? GetDefaultWorkerCount() : std::min(workerCount, static_cast<int>(kMaxWorkers))),
       m_Workers(nullptr)
 {
@@ -63,16 +66,19 @@ JobScheduler::JobScheduler(int workerCount)
     for (int i = 0; i < kMaxGroups; ++i)
     {
         Group* group = new (&m_Groups[i]) Group();
-        for (auto& chunk : group->chunks)
-            chunk.store(nullptr, std::memory_order_relaxed);
-        group->claim.store(0, std::memory_order_relaxed);
-        group->reserved.store(0, std::memory_order_relaxed);
-        group->submitted.store(0, std::memory_order_relaxed);
+        for (Lane& lane : group->lanes)
+        {
+            for (auto& chunk : lane.chunks)
+                chunk.store(nullptr, std::memory_order_relaxed);
+            lane.claim.store(0, std::memory_order_relaxed);
+            lane.reserved.store(0, std::memory_order_relaxed);
+        }
         group->finished.store(0, std::memory_order_relaxed);
         group->waiters.store(0, std::memory_order_relaxed);
         group->generation.store(1, std::memory_order_relaxed);
         group->inUse.store(false, std::memory_order_relaxed);
         group->useCount = 0;
+        group->owner = ThreadID();
         // Lowest index on top, so ids read naturally in a debugger.
         m_FreeGroups[i] = kMaxGroups - 1 - i;
     }
@@ -81,6 +87,9 @@ JobScheduler::JobScheduler(int workerCount)
 
     if (m_WorkerCount > 0)
     {
+        const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        m_AsymmetricFence = commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+                            syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
         m_Workers = static_cast<Thread*>(
             MallocWithLabel(sizeof(Thread) * m_WorkerCount,
                             alignof(Thread) > kDefaultMemoryAlignment ? alignof(Thread) : kDefaultMemoryAlignment,
@@ -92,6 +101,16 @@ JobScheduler::JobScheduler(int workerCount)
             worker->Start(WorkerMain, this);
         }
     }
+}
+
+JobScheduler::Slot* JobScheduler::AllocateChunk()
+{
+    Slot* chunk =
+        static_cast<Slot*>(MallocWithLabel(sizeof(Slot) * kJobsPerChunk, 64, kMemManager, 0, __FILE__, __LINE__));
+    // Use count 0 is never a group's: the slots start out not ready.
+    for (int i = 0; i < kJobsPerChunk; ++i)
+        new (&chunk[i]) Slot{{nullptr, nullptr, nullptr}, {0}};
+    return chunk;
 }
 
 JobScheduler::~JobScheduler()
@@ -114,8 +133,9 @@ JobScheduler::~JobScheduler()
         RunClaimed(claimed);
     for (int i = 0; i < kMaxGroups; ++i)
     {
-        for (auto& chunk : m_Groups[i].chunks)
-            FreeWithLabel(chunk.load(), kMemManager);
+        for (Lane& lane : m_Groups[i].lanes)
+            for (auto& chunk : lane.chunks)
+                FreeWithLabel(chunk.load(), kMemManager);
         m_Groups[i].~Group();
     }
     FreeWithLabel(m_Groups, kMemManager);
@@ -135,67 +155,130 @@ void JobScheduler::RunJob(const Job& job)
         *job.result = value;
 }
 
-bool JobScheduler::TryClaim(Group& group, Claimed& claimed, int& remaining)
+const JobScheduler::Slot* JobScheduler::ReadySlot(const Lane& lane, uint32_t index, uint32_t use)
 {
-    // Sequentially consistent loads: a worker that cleared the group's
-    // pending bit must see every job submitted before the bit was last seen set.
-    uint64_t claim = group.claim.load(std::memory_order_seq_cst);
+    if (index >= static_cast<uint32_t>(kMaxJobsPerGroup))
+        return nullptr;
+    const Slot* chunk = lane.chunks[index / kJobsPerChunk].load(std::memory_order_acquire);
+    if (chunk == nullptr)
+        return nullptr;
+    const Slot& slot = chunk[index % kJobsPerChunk];
+    return slot.use.load(std::memory_order_seq_cst) == use ? &slot : nullptr;
+}
+
+bool JobScheduler::HasReadySlot(const Group& group)
+{
+    for (const Lane& lane : group.lanes)
+    {
+        const uint64_t claim = lane.claim.load(std::memory_order_seq_cst);
+        if (ReadySlot(lane, static_cast<uint32_t>(claim), static_cast<uint32_t>(claim >> 32)) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool JobScheduler::GroupDone(const Group& group)
+{
+    int handedOut = 0;
+    for (const Lane& lane : group.lanes)
+        handedOut += std::min(lane.reserved.load(std::memory_order_seq_cst), kMaxJobsPerGroup);
+    return group.finished.load(std::memory_order_seq_cst) >= handedOut;
+}
+
+bool JobScheduler::TryClaimLane(Group& group, Lane& lane, Claimed& claimed, int& remaining)
+{
+    uint64_t claim = lane.claim.load(std::memory_order_seq_cst);
     for (;;)
     {
+        const uint32_t use = static_cast<uint32_t>(claim >> 32);
         const uint32_t index = static_cast<uint32_t>(claim);
-        const int submitted = group.submitted.load(std::memory_order_seq_cst);
-        const int available = submitted - static_cast<int>(index);
-        if (available <= 0)
+        // Shared-lane slots fill out of order when several threads submit,
+        // and claims never pass one that is not filled yet.
+        int ready = 0;
+        while (ready < 2 * kMaxClaimBatch && ReadySlot(lane, index + static_cast<uint32_t>(ready), use) != nullptr)
+            ++ready;
+        if (ready == 0)
             return false;
-        const int take = std::clamp(available / 2, 1, static_cast<int>(kMaxClaimBatch));
+        const int take = std::clamp(ready / 2, 1, static_cast<int>(kMaxClaimBatch));
         // A successful exchange proves the group was not reused since
-        // `claim` was read, so `submitted` belongs to the same use.
-        if (group.claim.compare_exchange_weak(claim, claim + static_cast<uint64_t>(take), std::memory_order_seq_cst))
+        // `claim` was read, so the slots seen ready are this use's and stay
+        // put until their jobs finish.
+        if (lane.claim.compare_exchange_weak(claim, claim + static_cast<uint64_t>(take), std::memory_order_seq_cst))
         {
             for (int i = 0; i < take; ++i)
             {
                 const uint32_t slot = index + static_cast<uint32_t>(i);
-                const Job* chunk = group.chunks[slot / kJobsPerChunk].load(std::memory_order_acquire);
-                claimed.jobs[i] = chunk[slot % kJobsPerChunk];
+                const Slot* chunk = lane.chunks[slot / kJobsPerChunk].load(std::memory_order_acquire);
+                claimed.jobs[i] = chunk[slot % kJobsPerChunk].job;
             }
             claimed.count = take;
             claimed.group = &group;
-            remaining = available - take;
+            remaining = ready - take;
             return true;
         }
     }
 }
 
+bool JobScheduler::TryClaim(Group& group, Claimed& claimed, int& remaining)
+{
+    return TryClaimLane(group, group.lanes[kOwnerLane], claimed, remaining) ||
+           TryClaimLane(group, group.lanes[kSharedLane], claimed, remaining);
+}
+
+void JobScheduler::FenceSubmitters() const
+{
+    if (m_AsymmetricFence)
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+}
+
 bool JobScheduler::TryClaimAny(Claimed& claimed, bool clearExhausted)
 {
+    uint64_t seen[kMaxGroups / 64];
     for (int word = 0; word < kMaxGroups / 64; ++word)
     {
-        uint64_t mask = m_PendingMask[word].load(std::memory_order_seq_cst);
+        uint64_t mask = seen[word] = m_PendingMask[word].load(std::memory_order_seq_cst);
         while (mask != 0)
         {
             const int bit = __builtin_ctzll(mask);
             mask &= mask - 1;
-            Group& candidate = m_Groups[word * 64 + bit];
             int remaining = 0;
-            if (TryClaim(candidate, claimed, remaining))
+            if (TryClaim(m_Groups[word * 64 + bit], claimed, remaining))
             {
                 if (remaining > 0 && m_SleepingWorkers.load(std::memory_order_seq_cst) > 0)
                     WakeWorker();
                 return true;
             }
-            if (!clearExhausted)
-                continue;
-            // Drop the bit, then look again in case a submitter set it just
-            // before we cleared it.
-            m_PendingMask[word].fetch_and(~(uint64_t(1) << bit), std::memory_order_seq_cst);
-            if (TryClaim(candidate, claimed, remaining))
-            {
-                m_PendingMask[word].fetch_or(uint64_t(1) << bit, std::memory_order_seq_cst);
-                return true;
-            }
         }
     }
-    return false;
+    if (!clearExhausted)
+        return false;
+
+    // Every group seen pending had nothing ready: drop their bits. A
+    // submitter that found its bit still set did not set it again, and its
+    // slot store may not have reached us yet; after the fence it has, so
+    // look once more and put back the bits of groups that have work.
+    bool cleared = false;
+    for (int word = 0; word < kMaxGroups / 64; ++word)
+        if (seen[word] != 0)
+        {
+            m_PendingMask[word].fetch_and(~seen[word], std::memory_order_seq_cst);
+            cleared = true;
+        }
+    if (!cleared)
+        return false;
+    FenceSubmitters();
+    bool restored = false;
+    for (int word = 0; word < kMaxGroups / 64; ++word)
+        for (uint64_t mask = seen[word]; mask != 0; mask &= mask - 1)
+        {
+            const int bit = __builtin_ctzll(mask);
+            if (HasReadySlot(m_Groups[word * 64 + bit]))
+            {
+                m_PendingMask[word].fetch_or(uint64_t(1) << bit, std::memory_order_seq_cst);
+                restored = true;
+            }
+        }
+    return restored && TryClaimAny(claimed, false);
 }
 
 bool JobScheduler::AnyGroupHasWork() const
@@ -211,9 +294,9 @@ void JobScheduler::RunClaimed(const Claimed& claimed)
     for (int i = 0; i < claimed.count; ++i)
         RunJob(claimed.jobs[i]);
     Group& group = *claimed.group;
-    const int finished = group.finished.fetch_add(claimed.count, std::memory_order_seq_cst) + claimed.count;
-    if (finished == group.submitted.load(std::memory_order_seq_cst) &&
-        group.waiters.load(std::memory_order_seq_cst) > 0)
+    group.finished.fetch_add(claimed.count, std::memory_order_seq_cst);
+    // Waiters first: the reservation counter is the submitter's line.
+    if (group.waiters.load(std::memory_order_seq_cst) > 0 && GroupDone(group))
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_GroupFinished.notify_all();
@@ -303,11 +386,14 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
     }
     Group& group = m_Groups[index];
     ++group.useCount;
-    group.reserved.store(0, std::memory_order_relaxed);
-    group.submitted.store(0, std::memory_order_relaxed);
+    group.owner = CurrentThreadID();
     group.finished.store(0, std::memory_order_relaxed);
-    // Last: a worker's exchange on a stale claim word now fails.
-    group.claim.store(ClaimWord(group.useCount, 0), std::memory_order_seq_cst);
+    for (Lane& lane : group.lanes)
+    {
+        lane.reserved.store(0, std::memory_order_relaxed);
+        // Last: a worker's exchange on a stale claim word now fails.
+        lane.claim.store(ClaimWord(group.useCount, 0), std::memory_order_seq_cst);
+    }
     group.inUse.store(true, std::memory_order_release);
 
     // Allocate the chunks the caller expects now rather than while submitting.
@@ -315,11 +401,8 @@ JobGroupID JobScheduler::BeginGroup(int maxJobs)
     {
         const int chunks = std::min(std::max(maxJobs, 0) / kJobsPerChunk + 1, static_cast<int>(kMaxChunksPerGroup));
         for (int c = 0; c < chunks; ++c)
-            if (group.chunks[c].load(std::memory_order_relaxed) == nullptr)
-                group.chunks[c].store(
-                    static_cast<Job*>(MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager,
-                                                      0, __FILE__, __LINE__)),
-                    std::memory_order_release);
+            if (group.lanes[kOwnerLane].chunks[c].load(std::memory_order_relaxed) == nullptr)
+                group.lanes[kOwnerLane].chunks[c].store(AllocateChunk(), std::memory_order_release);
     }
     return group.generation.load(std::memory_order_relaxed) << kGroupIndexBits | index;
 }
@@ -337,33 +420,43 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
         return;
     }
 
-    const int slot = group->reserved.fetch_add(1, std::memory_order_relaxed);
-    const int chunkIndex = slot / kJobsPerChunk;
-    if (chunkIndex >= kMaxChunksPerGroup)
+    // Only the group's owner writes its lane's count, so a plain
+    // read and write reserve the slot. Past the capacity the count keeps
+    // growing (GroupDone caps it), so it never steps back under a waiter.
+    const bool owner = EqualThreadID(group->owner, CurrentThreadID());
+    Lane& lane = group->lanes[owner ? kOwnerLane : kSharedLane];
+    int slot;
+    if (owner)
     {
-        group->reserved.fetch_sub(1, std::memory_order_relaxed);
+        slot = lane.reserved.load(std::memory_order_relaxed);
+        lane.reserved.store(slot + 1, std::memory_order_relaxed);
+    }
+    else
+        slot = lane.reserved.fetch_add(1, std::memory_order_relaxed);
+    if (slot >= kMaxJobsPerGroup)
+    {
         RunJob(job);
         return;
     }
-    Job* chunk = group->chunks[chunkIndex].load(std::memory_order_acquire);
+    const int chunkIndex = slot / kJobsPerChunk;
+    Slot* chunk = lane.chunks[chunkIndex].load(std::memory_order_acquire);
     if (chunk == nullptr)
     {
-        Job* fresh = static_cast<Job*>(
-            MallocWithLabel(sizeof(Job) * kJobsPerChunk, kDefaultMemoryAlignment, kMemManager, 0, __FILE__, __LINE__));
-        if (group->chunks[chunkIndex].compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
+        Slot* fresh = AllocateChunk();
+        if (lane.chunks[chunkIndex].compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
             chunk = fresh;
         else
             FreeWithLabel(fresh, kMemManager); // another submitter won; use its chunk
     }
-    chunk[slot % kJobsPerChunk] = job;
-
-    // Slots become visible in order, so claims never pass an unfilled one.
-    int expected = slot;
-    while (!group->submitted.compare_exchange_weak(expected, slot + 1, std::memory_order_seq_cst))
-    {
-        expected = slot;
-        CpuRelax();
-    }
+    Slot& filled = chunk[slot % kJobsPerChunk];
+    filled.job = job;
+    // The pending-bit check below reads after this store. A worker that
+    // clears the bit meanwhile fences every submitter (FenceSubmitters)
+    // before it looks at the slots again, so a plain store is enough there.
+    if (m_AsymmetricFence)
+        filled.use.store(group->useCount, std::memory_order_release);
+    else
+        filled.use.store(group->useCount, std::memory_order_seq_cst);
 
     const int index = static_cast<int>(group - m_Groups);
     const uint64_t bit = uint64_t(1) << (index % 64);
@@ -375,7 +468,7 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
     // wake one more: the system call per job was the cost of a burst.
     if (m_SleepingWorkers.load(std::memory_order_seq_cst) > 0 && !m_WakePending.load(std::memory_order_relaxed))
     {
-        const uint32_t claimed = static_cast<uint32_t>(group->claim.load(std::memory_order_seq_cst));
+        const uint32_t claimed = static_cast<uint32_t>(lane.claim.load(std::memory_order_seq_cst));
         if (claimed >= static_cast<uint32_t>(slot) || (slot % kSubmitsPerWake) == 0)
             WakeWorker();
     }
@@ -392,11 +485,16 @@ void JobScheduler::WaitForGroup(JobGroupID id)
     while (TryClaim(*group, claimed, remaining))
         RunClaimed(claimed);
 
-    auto done = [group] {
-        return group->finished.load(std::memory_order_seq_cst) >= group->submitted.load(std::memory_order_seq_cst);
-    };
+    auto done = [group] { return GroupDone(*group); };
+    // Another thread may still be filling a slot of this group: keep taking
+    // what turns ready while spinning.
     for (int spin = 0; spin < kWaiterSpins && !done(); ++spin)
-        CpuRelax();
+    {
+        if (TryClaim(*group, claimed, remaining))
+            RunClaimed(claimed);
+        else
+            CpuRelax();
+    }
     if (!done())
     {
         std::unique_lock<std::mutex> lock(m_Mutex);

@@ -6,15 +6,17 @@
 //
 // Jobs are claimed without a lock: each group keeps its jobs in fixed chunks
 // and a claim counter tagged with the group's use count, so a worker holding
-// a stale view of a reused group can never claim from it.
+// a stale view of a reused group can never claim from it. Each slot carries
+// the use count it was filled under, so a filled slot is visible on its own.
+// The thread that began a group fills its own lane of slots with plain
+// stores (no locked instruction per job); other threads share a second lane.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "Runtime/foundation/Memory.h"
-
-class Thread;
+#include "Runtime/foundation/Thread.h"
 
 typedef int JobGroupID;
 constexpr JobGroupID kInvalidJobGroupID = -1;
@@ -52,24 +54,39 @@ public:
     static int GetDefaultWorkerCount();
 
 private:
+    static constexpr int kMaxJobsPerGroup = kJobsPerChunk * kMaxChunksPerGroup;
+
     struct Job
     {
         JobFunction function;
         void* userData;
         int* result;
     };
-    // The claim word (workers), the submit counters (submitters) and the
-    // finish counter (both) sit on lines of their own, so a claim does not
-    // take the line a submitter is about to write.
+    // Two slots to a cache line. `use` is written last: the slot is ready
+    // to claim once it equals the group's current use count.
+    struct alignas(32) Slot
+    {
+        Job job;
+        std::atomic<uint32_t> use;
+    };
+    // The claim word (workers), the reservation counter (submitters) and
+    // the finish counter (workers and the waiter) sit on lines of their own,
+    // so neither side takes a line the other is about to write.
+    struct alignas(64) Lane
+    {
+        std::atomic<Slot*> chunks[kMaxChunksPerGroup];
+        alignas(64) std::atomic<uint64_t> claim; // use count << 32 | next job to claim
+        alignas(64) std::atomic<int> reserved;   // slots handed out (may pass the capacity)
+    };
+    static constexpr int kOwnerLane = 0;  // the thread that began the group
+    static constexpr int kSharedLane = 1; // every other thread, through a locked add
     struct Group
     {
         std::atomic<int> generation; // part of the group id
         std::atomic<bool> inUse;
         uint32_t useCount;
-        std::atomic<Job*> chunks[kMaxChunksPerGroup];
-        alignas(64) std::atomic<uint64_t> claim; // use count << 32 | next job to claim
-        alignas(64) std::atomic<int> reserved;   // slots handed to submitters
-        std::atomic<int> submitted;              // slots filled and visible
+        ThreadID owner;
+        Lane lanes[2];
         alignas(64) std::atomic<int> finished;
         std::atomic<int> waiters;
     };
@@ -77,7 +94,6 @@ private:
     static void* WorkerMain(void* self);
     void WorkerLoop();
     Group* LookupGroup(JobGroupID id);
-    // Claims the next job of the group; false when none is left to start.
     // Jobs claimed in one go; a worker takes a few at a time when many wait,
     // which keeps the claim counter from bouncing between cores per job.
     static constexpr int kMaxClaimBatch = 8;
@@ -88,8 +104,19 @@ private:
         Group* group = nullptr;
     };
 
-    // Claims the next jobs of the group; false when none is left to start.
+    // Claims the next ready jobs of the group; false when none is ready.
+    // `remaining` tells how many more were seen ready.
     bool TryClaim(Group& group, Claimed& claimed, int& remaining);
+    static bool TryClaimLane(Group& group, Lane& lane, Claimed& claimed, int& remaining);
+    // The slot at index when it was filled under `use`, else null.
+    static const Slot* ReadySlot(const Lane& lane, uint32_t index, uint32_t use);
+    static bool HasReadySlot(const Group& group);
+    // Makes every submitter's earlier slot stores visible to this thread
+    // (the slow side of the pending-bit handshake; see SubmitJob).
+    void FenceSubmitters() const;
+    // Every job handed a slot has finished.
+    static bool GroupDone(const Group& group);
+    static Slot* AllocateChunk();
     bool TryClaimAny(Claimed& claimed, bool clearExhausted);
     void RunClaimed(const Claimed& claimed);
     void WakeWorker();
@@ -104,6 +131,10 @@ private:
     // worker wakes the next one when it finds more work than it takes.
     std::atomic<bool> m_WakePending;
     std::atomic<bool> m_Quit;
+    // membarrier works here: submitters publish a slot with a plain store and
+    // workers that drop a pending bit fence them all. Without it, each
+    // publishing store is sequentially consistent.
+    bool m_AsymmetricFence;
 
     std::mutex m_Mutex; // free list and sleeping
     std::condition_variable m_WorkAvailable;
