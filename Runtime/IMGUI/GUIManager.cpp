@@ -3,6 +3,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/UserAuthorization.h"
+#include "Runtime/camera/GUITexture.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/player/InputManager.h"
 #include "Runtime/player/TimeManager.h"
@@ -177,6 +178,9 @@ void GUIManager::Repaint()
         input->SetTextFieldInput(false);
     EventRecord event = m_LastInputEvent;
     event.type = kEventRepaint;
+    // The pass's runs of like quads are drawn as one; the last run goes out
+    // when the pass ends.
+    GUIQuadBatchScope batch;
     SendEvent(event, 0);
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/LogReport.h"
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
@@ -13,6 +15,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/RuntimePropertySheet.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/shaders/ShaderKeywords.h"
 #include "Runtime/shaders/TextureEnvironment.h"
 
 namespace
@@ -168,6 +171,171 @@ void WriteNineSlice(const float xs[4], const float ys[4], const float us[4], con
         }
 }
 
+namespace
+{
+// The quad (4 vertices, 6 indices) or nine-slice (16, 54) of one draw, its
+// indices counted from `first`.
+void WriteGUIQuad(float x0, float y0, float x1, float y1, const Rectf& s, int left, int right, int top, int bottom,
+                  float w, float h, ColorRGBA32 color, GUIVertex* v, uint16_t* idx, uint16_t first)
+{
+    const float sxMax = s.x + s.width, syMax = s.y + s.height;
+    if (left == 0 && right == 0 && top == 0 && bottom == 0)
+    {
+        v[0] = {x0, y1, 0, color, s.x, s.y};
+        v[1] = {x1, y1, 0, color, sxMax, s.y};
+        v[2] = {x0, y0, 0, color, s.x, syMax};
+        v[3] = {x1, y0, 0, color, sxMax, syMax};
+        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
+        for (int i = 0; i < 6; ++i)
+            idx[i] = (uint16_t)(first + quad[i]);
+        return;
+    }
+    const float xs[4] = {x0, x0 + left, x1 - right, x1};
+    const float us[4] = {s.x, s.x + left / w, sxMax - right / w, sxMax};
+    const float ys[4] = {y1, y1 - bottom, y0 + top, y0};
+    const float vs[4] = {s.y, s.y + bottom / h, syMax - top / h, syMax};
+    WriteNineSlice(xs, ys, us, vs, color, v, idx);
+    if (first != 0)
+        for (int i = 0; i < 54; ++i)
+            idx[i] = (uint16_t)(idx[i] + first);
+}
+
+struct GUIMatrices
+{
+    Matrix4x4f world, projection;
+    Matrix4x4f builtins[kShaderMatCount];
+};
+
+// A run of quads drawn with one material pass and texture: held back while
+// the quads after it can join, sent as one draw (see GUIQuadBatchScope).
+struct GUIQuadRun
+{
+    // What every quad of the run shares.
+    Kavra::Material* material = nullptr;
+    Texture* texture = nullptr;
+    TextureID textureID = 0;
+    float uvScaleX = 0, uvScaleY = 0;
+    int masterTextureLimit = 0;
+    uint64_t keywords = 0;
+    // The matrices the run draws with: the device's may move on while the
+    // run is held (see SetPendingDraw).
+    GUIMatrices matrices;
+    ChannelBindings channels;
+    DynamicArray<GUIVertex> vertices{kMemGfxDevice};
+    DynamicArray<uint16_t> indices{kMemGfxDevice};
+    bool held = false;
+};
+
+int g_BatchDepth = 0;
+
+GUIQuadRun& HeldGUIQuadRun()
+{
+    static GUIQuadRun run;
+    return run;
+}
+
+// The vertices of one draw must stay within 16-bit indices.
+const size_t kMaxRunVertices = 65536;
+
+bool SameBytes(const Matrix4x4f* a, const Matrix4x4f* b, size_t count)
+{
+    return std::memcmp(a, b, sizeof(Matrix4x4f) * count) == 0;
+}
+
+bool MatricesAreCurrent(const GUIMatrices& m, const GfxDevice& device)
+{
+    return SameBytes(&m.world, &device.GetWorldMatrix(), 1) &&
+           SameBytes(&m.projection, &device.GetProjectionMatrix(), 1) &&
+           SameBytes(m.builtins, device.GetBuiltinParamValues().matrices, kShaderMatCount);
+}
+
+void RecordMatrices(GUIMatrices& m, const GfxDevice& device)
+{
+    m.world = device.GetWorldMatrix();
+    m.projection = device.GetProjectionMatrix();
+    std::memcpy(m.builtins, device.GetBuiltinParamValues().matrices, sizeof(m.builtins));
+}
+
+// Sets the device's matrices, in the order the GUI sets them (the view
+// resets the world).
+void ApplyMatrices(GfxDevice& device, const GUIMatrices& m)
+{
+    device.SetProjectionMatrix(m.projection);
+    device.SetViewMatrix(m.builtins[kShaderMatView]);
+    device.SetWorldMatrix(m.world.GetPtr());
+    for (int i = 0; i < kShaderMatCount; ++i)
+        device.SetBuiltinMatrixParam(i, m.builtins[i]);
+}
+
+void SendGUIQuadRun()
+{
+    GUIQuadRun& run = HeldGUIQuadRun();
+    if (!run.held)
+        return;
+    run.held = false;
+    const int vertexCount = (int)run.vertices.size(), indexCount = (int)run.indices.size();
+    GfxDevice* device = CurrentGfxDevice();
+    DynamicVBO* vbo = device ? device->GetDynamicVBO() : nullptr;
+    // The run draws with its own matrices; the device gets its own back.
+    GUIMatrices current;
+    const bool moved = device && !MatricesAreCurrent(run.matrices, *device);
+    if (moved)
+    {
+        RecordMatrices(current, *device);
+        ApplyMatrices(*device, run.matrices);
+    }
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    if (vbo && vbo->GetChunk(kGUIChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexData, &indexData))
+    {
+        if (vbo->GetChunkStride() == sizeof(GUIVertex))
+        {
+            std::memcpy(vertexData, run.vertices.data(), sizeof(GUIVertex) * (size_t)vertexCount);
+            std::memcpy(indexData, run.indices.data(), sizeof(uint16_t) * (size_t)indexCount);
+            vbo->ReleaseChunk(vertexCount, indexCount);
+            vbo->DrawChunk(run.channels);
+        }
+        else
+            vbo->ReleaseChunk(0, 0);
+    }
+    if (moved)
+        ApplyMatrices(*device, current);
+    run.vertices.clear();
+    run.indices.clear();
+}
+
+// True when the quad can join the held run: the same material, unchanged
+// since its pass was set, the same texture and placement, the same keywords
+// and the same matrices. Everything else a draw reads (viewport, scissor,
+// targets, global values) sends the run when it changes, through the device.
+bool JoinsRun(const GUIQuadRun& run, const GfxDevice& device, Kavra::Material* material, Texture* texture,
+              int vertexCount)
+{
+    return run.held && g_PendingDraw == &SendGUIQuadRun && run.material == material && !material->IsPassCacheStale() &&
+           run.texture == texture && run.textureID == texture->GetTextureID() &&
+           run.uvScaleX == texture->GetUVScaleX() && run.uvScaleY == texture->GetUVScaleY() &&
+           run.masterTextureLimit == Texture::GetMasterTextureLimit() && run.keywords == g_ShaderKeywords.GetMask() &&
+           run.vertices.size() + (size_t)vertexCount <= kMaxRunVertices && MatricesAreCurrent(run.matrices, device);
+}
+} // namespace
+
+GUIQuadBatchScope::GUIQuadBatchScope()
+{
+    ++g_BatchDepth;
+}
+
+GUIQuadBatchScope::~GUIQuadBatchScope()
+{
+    if (--g_BatchDepth == 0)
+        FlushGUIQuads();
+}
+
+void FlushGUIQuads()
+{
+    if (g_PendingDraw == &SendGUIQuadRun)
+        FlushPendingDraw();
+}
+
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, int left, int right, int top, int bottom,
                     ColorRGBA32 color, Kavra::Material* material)
 {
@@ -189,12 +357,57 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, i
     const float x0 = RoundCoord(screenRect.x), x1 = RoundCoord(screenRect.x + screenRect.width);
     const float y0 = RoundCoord(screenRect.y), y1 = RoundCoord(screenRect.y + screenRect.height);
     const float w = (float)texture->GetDataWidth(), h = (float)texture->GetDataHeight();
-    const float sxMax = s.x + s.width, syMax = s.y + s.height;
     const bool sliced = left != 0 || right != 0 || top != 0 || bottom != 0;
+    const int vertexCount = sliced ? 16 : 4, indexCount = sliced ? 54 : 6;
+
+    if (g_UnclippedTwin && material != builtin)
+        if (Kavra::Material* twin = g_UnclippedTwin(material); twin && GUIQuadInsideClipTexture(device, x0, y0, x1, y1))
+            material = twin;
+
+    GUIQuadRun& run = HeldGUIQuadRun();
+    if (g_BatchDepth > 0)
+    {
+        if (JoinsRun(run, device, material, texture, vertexCount))
+        {
+            const size_t firstVertex = run.vertices.size(), firstIndex = run.indices.size();
+            run.vertices.resize_uninitialized(firstVertex + (size_t)vertexCount);
+            run.indices.resize_uninitialized(firstIndex + (size_t)indexCount);
+            WriteGUIQuad(x0, y0, x1, y1, s, left, right, top, bottom, w, h, color, &run.vertices[firstVertex],
+                         &run.indices[firstIndex], (uint16_t)firstVertex);
+            return;
+        }
+        // Whatever is held goes out before this quad sets its own state.
+        FlushPendingDraw();
+    }
+
+    material->MarkPropertiesChanged();
+    ApplyGUITextureToSheet(material->GetWritableProperties(), *texture);
+    const int passes = material->GetPassCount();
+    if (g_BatchDepth > 0 && passes == 1)
+    {
+        const ChannelBindings* channels = material->SetPass(0, 0);
+        if (!channels)
+            return;
+        run.material = material;
+        run.texture = texture;
+        run.textureID = texture->GetTextureID();
+        run.uvScaleX = texture->GetUVScaleX();
+        run.uvScaleY = texture->GetUVScaleY();
+        run.masterTextureLimit = Texture::GetMasterTextureLimit();
+        run.keywords = g_ShaderKeywords.GetMask();
+        RecordMatrices(run.matrices, device);
+        run.channels = *channels;
+        run.vertices.resize_uninitialized((size_t)vertexCount);
+        run.indices.resize_uninitialized((size_t)indexCount);
+        WriteGUIQuad(x0, y0, x1, y1, s, left, right, top, bottom, w, h, color, run.vertices.data(), run.indices.data(),
+                     0);
+        run.held = true;
+        SetPendingDraw(&SendGUIQuadRun);
+        return;
+    }
 
     void* vertexData = nullptr;
     void* indexData = nullptr;
-    const int vertexCount = sliced ? 16 : 4, indexCount = sliced ? 54 : 6;
     if (!vbo->GetChunk(kGUIChannels, vertexCount, indexCount, kDrawIndexedTriangles, &vertexData, &indexData))
         return;
     if (vbo->GetChunkStride() != sizeof(GUIVertex))
@@ -202,34 +415,9 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& s, i
         vbo->ReleaseChunk(0, 0);
         return;
     }
-    GUIVertex* v = static_cast<GUIVertex*>(vertexData);
-    uint16_t* idx = static_cast<uint16_t*>(indexData);
-    if (!sliced)
-    {
-        v[0] = {x0, y1, 0, color, s.x, s.y};
-        v[1] = {x1, y1, 0, color, sxMax, s.y};
-        v[2] = {x0, y0, 0, color, s.x, syMax};
-        v[3] = {x1, y0, 0, color, sxMax, syMax};
-        const uint16_t quad[6] = {0, 2, 1, 1, 2, 3};
-        for (int i = 0; i < 6; ++i)
-            idx[i] = quad[i];
-    }
-    else
-    {
-        const float xs[4] = {x0, x0 + left, x1 - right, x1};
-        const float us[4] = {s.x, s.x + left / w, sxMax - right / w, sxMax};
-        const float ys[4] = {y1, y1 - bottom, y0 + top, y0};
-        const float vs[4] = {s.y, s.y + bottom / h, syMax - top / h, syMax};
-        WriteNineSlice(xs, ys, us, vs, color, v, idx);
-    }
+    WriteGUIQuad(x0, y0, x1, y1, s, left, right, top, bottom, w, h, color, static_cast<GUIVertex*>(vertexData),
+                 static_cast<uint16_t*>(indexData), 0);
     vbo->ReleaseChunk(vertexCount, indexCount);
-
-    if (g_UnclippedTwin && material != builtin)
-        if (Kavra::Material* twin = g_UnclippedTwin(material); twin && GUIQuadInsideClipTexture(device, x0, y0, x1, y1))
-            material = twin;
-    material->MarkPropertiesChanged();
-    ApplyGUITextureToSheet(material->GetWritableProperties(), *texture);
-    const int passes = material->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)
         if (const ChannelBindings* channels = material->SetPass(pass, 0))
             vbo->DrawChunk(*channels);

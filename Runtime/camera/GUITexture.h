@@ -58,6 +58,23 @@ bool GUIQuadInsideClipTexture(const GfxDevice& device, float x0, float y0, float
 // a padded upload the data covers, else the texture's UV scale.
 void ApplyGUITextureToSheet(Lumaform::RuntimePropertySheet& sheet, Texture& texture);
 
+// While a scope is open (the GUI's repaint pass opens one), consecutive
+// DrawGUITexture quads that share the material pass, texture and state are
+// held back and drawn as one: the run goes out when a quad differs, when
+// anything else reaches the device (a state change, another draw, an upload,
+// a read of the frame) and when the outermost scope ends, so the pixels and
+// their order are those of one draw per quad. Scopes nest; main thread only.
+class GUIQuadBatchScope
+{
+public:
+    GUIQuadBatchScope();
+    ~GUIQuadBatchScope();
+    GUIQuadBatchScope(const GUIQuadBatchScope&) = delete;
+    GUIQuadBatchScope& operator=(const GUIQuadBatchScope&) = delete;
+};
+// Draws the held run of quads now (nothing when none is held).
+void FlushGUIQuads();
+
 // Draws the texture's source area into the screen rectangle (y downwards),
 // as one quad, or as a nine-slice when any border is set. Colour 128 means
 // untinted with the built-in material.

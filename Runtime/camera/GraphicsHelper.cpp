@@ -157,7 +157,7 @@ void SetBuiltinMatrixByName(GfxDevice& device, const char* name, const Matrix4x4
 {
     const int index = GetBuiltinMatrixParamIndex(name);
     if (index >= 0)
-        device.GetBuiltinParamValues().matrices[index] = m;
+        device.SetBuiltinMatrixParam(index, m);
 }
 
 void SetClippingPlaneShaderProps(GfxDevice& device)

@@ -58,6 +58,7 @@ GfxDevice::~GfxDevice() = default;
 
 void GfxDevice::SetInvertProjectionMatrix(bool enable)
 {
+    FlushPendingDraw();
     if (enable == m_InvertProjectionMatrix)
         return;
     m_InvertProjectionMatrix = enable;
@@ -92,6 +93,7 @@ void GfxDevice::SetWorldMatrixAndType(const float matrix[16], int type)
 
 void GfxDevice::SetInverseScale(float invScale)
 {
+    FlushPendingDraw();
     float* s = m_BuiltinParamValues.instanceScale;
     s[0] = s[1] = s[2] = 0.0f;
     s[3] = invScale;
@@ -100,12 +102,14 @@ void GfxDevice::SetInverseScale(float invScale)
 void GfxDevice::SetMaterialProperties(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
                                       size_t valueCount)
 {
+    FlushPendingDraw();
     m_MaterialProperties.assign(entries, entries + (entries ? entryCount : 0));
     m_MaterialValues.assign(values, values + (values ? valueCount : 0));
 }
 
 void GfxDevice::IssuePluginEvent(int eventId)
 {
+    FlushPendingDraw();
     if (PluginRenderEventHook hook = g_PluginRenderEventHook.load())
         if (IsGfxDevice())
             hook(eventId);
@@ -131,6 +135,7 @@ Matrix4x4f CalculateGPUProjectionMatrix(const GfxDevice& device, const Matrix4x4
 
 GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
 {
+    FlushPendingDraw();
     return CreateGpuProgramForRenderer(source, output, m_Renderer);
 }
 
@@ -248,6 +253,8 @@ void GfxThreadableDevice::SetShadersMainThread()
     ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
+PendingDrawFn g_PendingDraw = nullptr;
+
 GfxDevice& GetGfxDevice()
 {
     return *g_CurrentDevice;
@@ -307,6 +314,7 @@ int GetGfxThreadingMode()
 
 void DestroyGfxDevice()
 {
+    FlushPendingDraw();
     GfxDevice* device = g_CurrentDevice;
     g_CurrentDevice = nullptr;
     KAVRA_DELETE(device, kMemGfxDevice);
@@ -457,6 +465,7 @@ int AppendIndices(uint16_t* dst, int written, const uint16_t* src, int count, in
 
 void GfxDevice::BeginStaticBatching(const ChannelBindings& bindings, int topology)
 {
+    FlushPendingDraw();
     if (!g_StaticBatch.indices)
         g_StaticBatch.indices =
             (uint16_t*)MallocWithLabel(GetMaxStaticBatchIndices() * 2, 32, kMemBatchedGeometry, 0, __FILE__, __LINE__);
@@ -502,6 +511,7 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transfor
 void GfxDevice::BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
                                      int maxIndices, int topology)
 {
+    FlushPendingDraw();
     DynamicBatch& b = g_DynamicBatch;
     b.open = false;
     b.startTicks = GetTicks();

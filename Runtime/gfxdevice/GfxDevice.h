@@ -57,6 +57,29 @@ struct MaterialPropertyEntry
     int32_t valueIndex;
 };
 
+// A draw held back so that the geometry after it can join it (the GUI's runs
+// of quads, GUITexture.h). Its owner registers a function that sends it; the
+// devices call FlushPendingDraw before any state change, draw, upload or read
+// that could see the difference, so the held draw reaches the GPU in its
+// place in the order and with the state it was set up with. The transform
+// and built-in matrices are the exception: setting them sends nothing, and
+// the held draw keeps a copy of its own and draws with it (the GUI sets its
+// clip matrices and back around every group). Main thread only.
+typedef void (*PendingDrawFn)();
+extern PendingDrawFn g_PendingDraw;
+inline void SetPendingDraw(PendingDrawFn send)
+{
+    g_PendingDraw = send;
+}
+inline void FlushPendingDraw()
+{
+    if (PendingDrawFn send = g_PendingDraw)
+    {
+        g_PendingDraw = nullptr;
+        send();
+    }
+}
+
 class RenderSurfaceBase;
 class GPUSkinningInfo;
 class RenderTexture;
@@ -102,7 +125,11 @@ public:
 
     // State.
     virtual void InvalidateState() = 0;
-    virtual void BeginPluginEvent() { InvalidateState(); }
+    virtual void BeginPluginEvent()
+    {
+        FlushPendingDraw();
+        InvalidateState();
+    }
     virtual void EndPluginEvent() { InvalidateState(); }
     virtual void SetMaxQueuedFrames(int frames) { m_MaxQueuedFrames = frames; }
     virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
@@ -159,9 +186,17 @@ public:
     const DynamicArray<MaterialPropertyEntry>& GetPendingMaterialProperties() const { return m_MaterialProperties; }
     const DynamicArray<float>& GetPendingMaterialValues() const { return m_MaterialValues; }
     virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
-    virtual void DestroyGpuProgram(GpuProgram* program) { delete program; }
+    virtual void DestroyGpuProgram(GpuProgram* program)
+    {
+        FlushPendingDraw();
+        delete program;
+    }
     // Runs a shader sub-program's destructor and frees it; null is ignored.
-    virtual void DestroySubProgram(DeviceSubProgram* subProgram) { delete subProgram; }
+    virtual void DestroySubProgram(DeviceSubProgram* subProgram)
+    {
+        FlushPendingDraw();
+        delete subProgram;
+    }
     virtual void CreateConstantBuffer(int nameId, int size)
     {
         (void)nameId;
@@ -498,7 +533,14 @@ public:
     }
 
     // Shared state.
-    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
+    // Writable: a held-back draw goes out first, with the values it was set up with.
+    BuiltinShaderParamValues& GetBuiltinParamValues()
+    {
+        FlushPendingDraw();
+        return m_BuiltinParamValues;
+    }
+    // Sets one built-in matrix; a held-back draw keeps its own copy.
+    void SetBuiltinMatrixParam(int index, const Matrix4x4f& m) { m_BuiltinParamValues.matrices[index] = m; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     const GfxFogParams& GetFogParams() const { return m_FogParams; }
     int GetRenderer() const { return m_Renderer; }

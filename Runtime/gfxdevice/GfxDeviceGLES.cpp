@@ -130,6 +130,7 @@ void GfxDeviceGLES::ApplyFrontFace()
 
 void GfxDeviceGLES::InvalidateState()
 {
+    FlushPendingDraw();
     m_FogParams.mode = kFogUnknown;
     for (float& c : m_FogParams.color)
         c = -1.0f;
@@ -207,6 +208,7 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    FlushPendingDraw();
     m_RenderTargets->EnsureBackBufferFormat();
     m_RenderTargets->BindCurrentTarget();
     GLbitfield bits = 0;
@@ -248,6 +250,7 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
 
 void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 {
+    FlushPendingDraw();
     if (m_UserBackface == enable)
         return;
     m_UserBackface = enable;
@@ -256,6 +259,7 @@ void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
 
 void GfxDeviceGLES::SetNormalizationBackface(int mode, bool backface)
 {
+    FlushPendingDraw();
     m_Normalization = mode;
     if (m_NormalizationBackface == backface)
         return;
@@ -313,6 +317,7 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
 
 void GfxDeviceGLES::SetAlphaTest(int func, float ref)
 {
+    FlushPendingDraw();
     if (gGraphicsCaps.hasAlphaTestQCOM && (func != m_AlphaFunc || ref != m_AlphaRef) && gGLES->alphaFuncQCOM)
     {
         if (func != kFuncDisabled)
@@ -329,6 +334,7 @@ void GfxDeviceGLES::SetAlphaTest(int func, float ref)
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
+    FlushPendingDraw();
     if (state == m_CurrBlendState && alphaRef == m_AlphaRef)
         return;
     m_CurrBlendState = state;
@@ -398,6 +404,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
+    FlushPendingDraw();
     if (state == m_CurrDepthState)
         return;
     const DeviceDepthState* previous = m_CurrDepthState;
@@ -423,6 +430,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
+    FlushPendingDraw();
     if (state == m_CurrStencilState && stencilRef == m_StencilRef)
         return;
     m_CurrStencilState = state;
@@ -451,6 +459,7 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 {
+    FlushPendingDraw();
     if (!state)
     {
         m_CurrRasterState = nullptr;
@@ -520,6 +529,7 @@ void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& out) const
 
 void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
 {
+    FlushPendingDraw();
     m_FF.lighting = on;
     m_FF.separateSpecular = separateSpecular;
     m_FF.colorMaterial = colorMaterial;
@@ -528,6 +538,7 @@ void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMater
 void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                 const float emissive[4], float shininess)
 {
+    FlushPendingDraw();
     for (int i = 0; i < 3; ++i)
     {
         m_MatAmbient[i] = ambient[i];
@@ -541,12 +552,14 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
 
 void GfxDeviceGLES::SetColor(const float color[4])
 {
+    FlushPendingDraw();
     std::memcpy(m_DefaultColor, color, sizeof(m_DefaultColor));
     ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
 void GfxDeviceGLES::DisableLights(int startLight)
 {
+    FlushPendingDraw();
     const int n = std::max(0, std::min(startLight, std::min((int)gGraphicsCaps.maxLights, 4)));
     m_FF.lightCount = n;
     for (int i = n; i < 4; ++i)
@@ -558,6 +571,7 @@ void GfxDeviceGLES::DisableLights(int startLight)
 
 void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
 {
+    FlushPendingDraw();
     if (light < 0 || light > 3)
         return;
     m_FF.lightTypes[light] = data.type;
@@ -566,17 +580,20 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
 
 void GfxDeviceGLES::SetAmbient(const float ambient[4])
 {
+    FlushPendingDraw();
     std::memcpy(m_LightModelAmbient, ambient, sizeof(m_LightModelAmbient));
     m_BuiltinParamValues.SetVector(kShaderVecLightModelAmbient, ambient);
 }
 
 void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
 {
+    FlushPendingDraw();
     m_FogParams = fog;
 }
 
 void GfxDeviceGLES::DisableFog()
 {
+    FlushPendingDraw();
     if (m_FogParams.mode != kFogDisabled)
     {
         m_FogParams.mode = kFogDisabled;
@@ -589,6 +606,10 @@ void GfxDeviceGLES::DisableFog()
 
 void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
 {
+    // The GUI sets the same viewport around every group.
+    const int viewport[4] = {x, y, width, height};
+    if (std::memcmp(viewport, m_Viewport, sizeof(m_Viewport)) != 0)
+        FlushPendingDraw();
     m_Viewport[0] = x;
     m_Viewport[1] = y;
     m_Viewport[2] = width;
@@ -603,6 +624,9 @@ void GfxDeviceGLES::GetViewport(int out[4]) const
 
 void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
 {
+    const int scissor[4] = {x, y, width, height};
+    if (m_ScissorEnabled != 1 || std::memcmp(scissor, m_Scissor, sizeof(m_Scissor)) != 0)
+        FlushPendingDraw();
     if (m_ScissorEnabled != 1)
     {
         glEnable(GL_SCISSOR_TEST);
@@ -619,6 +643,7 @@ void GfxDeviceGLES::DisableScissor()
 {
     if (m_ScissorEnabled != 0)
     {
+        FlushPendingDraw();
         glDisable(GL_SCISSOR_TEST);
         m_ScissorEnabled = 0;
     }
@@ -640,6 +665,7 @@ void GfxDeviceGLES::ApplyViewportAndScissor()
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* vertexProgram, const ProgramParameters* params,
                                          const uint8_t* values, size_t size)
 {
+    FlushPendingDraw();
     if (vertexProgram && vertexProgram->GetType() == kGpuProgramGLSLES && params)
     {
         m_ActiveProgram = static_cast<GlslGpuProgramGLES*>(vertexProgram);
@@ -658,6 +684,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* vertexProgram, const Progra
 
 VBO* GfxDeviceGLES::CreateVBO()
 {
+    FlushPendingDraw();
     GLES2VBO* vbo = KAVRA_NEW(GLES2VBO, kMemGfxDevice)();
     m_VBOList.PushBack(vbo->m_ListNode);
     return vbo;
@@ -665,6 +692,7 @@ VBO* GfxDeviceGLES::CreateVBO()
 
 void GfxDeviceGLES::DeleteVBO(VBO* vbo)
 {
+    FlushPendingDraw();
     if (!vbo)
         return;
     vbo->m_ListNode.RemoveFromList();
@@ -683,17 +711,20 @@ DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
                                                             int dimension, int format, uint32_t flags)
 {
+    FlushPendingDraw();
     return m_RenderTargets->CreateColorSurface(texture, 0, width, height, dimension, flags, format, samples);
 }
 
 RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int,
                                                             int depthFormat, uint32_t flags)
 {
+    FlushPendingDraw();
     return m_RenderTargets->CreateDepthSurface(texture, 0, width, height, flags, depthFormat, samples);
 }
 
 void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
+    FlushPendingDraw();
     if (!surface)
         return;
     if (!surface->backBuffer)
@@ -705,6 +736,7 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
 void GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
                                      int face)
 {
+    FlushPendingDraw();
     RenderSurfaceGLES20* c[4] = {nullptr, nullptr, nullptr, nullptr};
     count = std::clamp(count, 0, 4);
     for (int i = 0; i < count; ++i)
@@ -715,12 +747,14 @@ void GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
+    FlushPendingDraw();
     m_RenderTargets->ResolveColorSurface(static_cast<RenderSurfaceGLES20*>(source),
                                          static_cast<RenderSurfaceGLES20*>(destination));
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface)
 {
+    FlushPendingDraw();
     if (surface)
         m_RenderTargets->DiscardContents(static_cast<RenderSurfaceGLES20*>(surface));
 }
@@ -738,6 +772,7 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
 bool GfxDeviceGLES::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
                                   int bottom, int width, int height, int destX, int destY)
 {
+    FlushPendingDraw();
     return m_RenderTargets->ReadbackImage(pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width,
                                           height, destX, destY);
 }
@@ -745,6 +780,7 @@ bool GfxDeviceGLES::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeig
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                           int height)
 {
+    FlushPendingDraw();
     m_RenderTargets->GrabIntoRenderTexture(static_cast<RenderSurfaceGLES20*>(color), x, y, width, height);
 }
 
@@ -772,12 +808,14 @@ void GfxDeviceGLES::RecordBackBufferDepthFormat()
 
 void GfxDeviceGLES::BeginFrame()
 {
+    FlushPendingDraw();
     m_InsideFrame = true;
     m_RenderTargets->FrameStart(true);
 }
 
 void GfxDeviceGLES::EndFrame()
 {
+    FlushPendingDraw();
     m_RenderTargets->FrameEnd();
     if (gGraphicsCaps.useAdrenoGLES2Path)
         m_FinishedThisFrame = false;
@@ -786,6 +824,7 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentBackBuffer()
 {
+    FlushPendingDraw();
     m_Context.Present();
 }
 
@@ -807,6 +846,7 @@ bool GfxDeviceGLES::HandleInvalidState()
 
 void GfxDeviceGLES::RecreateResources()
 {
+    FlushPendingDraw();
     for (ListElement* e = m_VBOList.Begin(); e != m_VBOList.End(); e = e->next)
         VBOFromListNode(e)->MarkBuffersLost();
     if (m_DynamicVBO)
@@ -818,16 +858,19 @@ void GfxDeviceGLES::RecreateResources()
 
 void GfxDeviceGLES::FinishRendering()
 {
+    FlushPendingDraw();
     glFinish();
 }
 
 void GfxDeviceGLES::AcquireContext()
 {
+    FlushPendingDraw();
     m_Context.Acquire();
 }
 
 void GfxDeviceGLES::ReleaseContext()
 {
+    FlushPendingDraw();
     m_Context.Release();
 }
 

@@ -89,7 +89,11 @@ public:
     ~GfxDeviceGLES() override;
 
     void InvalidateState() override;
-    void BeginPluginEvent() override { m_RenderTargets->BindCurrentTarget(); }
+    void BeginPluginEvent() override
+    {
+        FlushPendingDraw();
+        m_RenderTargets->BindCurrentTarget();
+    }
     void EndPluginEvent() override { InvalidateState(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool) override {}
@@ -334,7 +338,7 @@ public:
     // Render targets through framebuffer blits and the framebuffer cache
     // (GfxDeviceGLES30.cpp).
     void InvalidateState() override;
-    void BeginPluginEvent() override {}
+    void BeginPluginEvent() override { FlushPendingDraw(); }
     void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  int dimension, int format, uint32_t flags) override;

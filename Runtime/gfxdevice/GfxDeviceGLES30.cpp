@@ -52,6 +52,7 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
 
 void GfxDeviceGLES30::CreateConstantBuffer(int nameId, int size)
 {
+    FlushPendingDraw();
     m_ConstantBuffers->Create(nameId, size);
 }
 
@@ -105,6 +106,7 @@ void GfxDeviceGLES30::MakeBackBufferCurrent()
 
 void GfxDeviceGLES30::InvalidateState()
 {
+    FlushPendingDraw();
     GfxDeviceGLES::InvalidateState();
     ReleaseImmediateQuadIndices();
     // Outside GL code may have bound anything: the back buffer becomes current
@@ -116,6 +118,7 @@ void GfxDeviceGLES30::InvalidateState()
 
 void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
+    FlushPendingDraw();
     if (m_CurrentFramebuffer)
     {
         bool hasColor = false;
@@ -131,6 +134,7 @@ void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float dep
 RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                               int, int dimension, int format, uint32_t flags)
 {
+    FlushPendingDraw();
     RenderSurfaceGLES30* surface = nullptr;
     if (flags & 0x40)
         surface = KAVRA_NEW(DummyRenderSurfaceGLES30, kMemGfxDevice)(width, height);
@@ -165,6 +169,7 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture,
 RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t flags)
 {
+    FlushPendingDraw();
     RenderSurfaceGLES30* surface = nullptr;
     const bool shadow = (flags & kSurfaceCreateShadowmap) != 0;
     if (depthFormat == 0 || (flags & 0x40))
@@ -199,6 +204,7 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture,
 
 void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
 {
+    FlushPendingDraw();
     if (!handle)
         return;
     RenderSurfaceGLES30* surface = static_cast<RenderSurfaceGLES30*>(handle);
@@ -217,6 +223,7 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
 
 void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int face)
 {
+    FlushPendingDraw();
     count = std::clamp(count, 0, 4);
     FramebufferCacheGLES30& cache = GetFramebufferCache();
     bool changed = false;
@@ -253,6 +260,7 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
 
 void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
+    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     ResolveColorSurfaceGLES30(state, static_cast<RenderSurfaceGLES30*>(source),
                               static_cast<RenderSurfaceGLES30*>(destination));
@@ -260,6 +268,7 @@ void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurf
 
 void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
+    FlushPendingDraw();
     if (!depth)
         return;
     FramebufferCacheGLES30& cache = GetFramebufferCache();
@@ -280,6 +289,7 @@ void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderS
 
 void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& handle)
 {
+    FlushPendingDraw();
     if (!handle)
         return;
     RenderSurfaceGLES30* surface = static_cast<RenderSurfaceGLES30*>(handle);
@@ -316,6 +326,7 @@ RenderSurfaceHandle GfxDeviceGLES30::GetActiveRenderDepthSurface()
 
 bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     return CaptureScreenshotGLES30(state, x, y, width, height, rgba32);
 }
@@ -323,6 +334,7 @@ bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uin
 bool GfxDeviceGLES30::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format,
                                     int left, int bottom, int width, int height, int destX, int destY)
 {
+    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     return ReadbackImageGLES30(state, pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width, height,
                                destX, destY);
@@ -331,6 +343,7 @@ bool GfxDeviceGLES30::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHe
 void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
                                             int height)
 {
+    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     GrabIntoRenderTextureGLES30(*this, state, static_cast<RenderSurfaceGLES30*>(color), x, y, width, height);
 }
@@ -359,6 +372,7 @@ int GfxDeviceGLES30::GetCurrentTargetHeight() const
 
 void GfxDeviceGLES30::BeginFrame()
 {
+    FlushPendingDraw();
     m_InsideFrame = true;
     if (!gGraphicsCaps.clearTargetsBeforeUse)
         return;
@@ -376,6 +390,7 @@ void GfxDeviceGLES30::BeginFrame()
 
 void GfxDeviceGLES30::EndFrame()
 {
+    FlushPendingDraw();
     if (!m_CurrentFramebuffer)
     {
         GetFramebufferCache();
@@ -388,6 +403,7 @@ void GfxDeviceGLES30::EndFrame()
 
 void GfxDeviceGLES30::RecreateResources()
 {
+    FlushPendingDraw();
     // Back to the pool first, so the pool forgets its lost name with the rest.
     ReleaseImmediateQuadIndices();
     BufferManagerGLES30::Get().InvalidateAll();
@@ -410,6 +426,7 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
                                       int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
                                       int colorSpace)
 {
+    FlushPendingDraw();
     UploadTexture2DGLES30(*this, texture, dimension, data, dataSize, width, height, format, mipCount, skipMipLevels,
                           colorSpace);
 }
@@ -417,18 +434,21 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
 void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                              int y, int width, int height, int format, int)
 {
+    FlushPendingDraw();
     UploadTextureSubData2DGLES30(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
 }
 
 void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
                                         int size, int format, int mipCount, uint32_t, int colorSpace)
 {
+    FlushPendingDraw();
     UploadTextureCubeGLES30(*this, texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                       int depth, int format, int mipCount, uint32_t)
 {
+    FlushPendingDraw();
     UploadTexture3DGLES30(*this, texture, data, dataSize, width, height, depth, format, mipCount);
 }
 
@@ -443,6 +463,7 @@ DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
 
 VBO* GfxDeviceGLES30::CreateVBO()
 {
+    FlushPendingDraw();
     GLES3VBO* vbo = KAVRA_NEW(GLES3VBO, kMemGfxDevice)();
     m_VBOList.PushBack(vbo->m_ListNode);
     return vbo;
@@ -465,6 +486,7 @@ void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
 
 void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 {
+    FlushPendingDraw();
     if (!info)
         return;
     info->SkinMesh(lastThisFrame);
@@ -479,6 +501,7 @@ void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
 
 void GfxDeviceGLES30::SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
 {
+    FlushPendingDraw();
     if (info)
         info->SetDestVBO(dynamic_cast<GLES3VBO*>(vbo));
 }

@@ -39,6 +39,7 @@ void GfxDeviceGLES30::ReleaseImmediateQuadIndices()
 
 void GfxDeviceGLES30::ImmediateEnd()
 {
+    FlushPendingDraw();
     const int n = (int)GetImmediateVertexCount();
     if (n == 0)
         return;

@@ -220,6 +220,7 @@ FixedFunctionCachesGLES& GfxDeviceGLES::GetFixedFunctionCaches()
 
 void GfxDeviceGLES::PrepareDrawState()
 {
+    FlushPendingDraw();
     // The ES 3.0 device shares this render-target layer, so it binds here too.
     m_RenderTargets->BindCurrentTarget();
     Matrix4x4f worldView;
@@ -447,6 +448,7 @@ void GfxDeviceGLES::ApplyMaterialProperties()
 
 void GfxDeviceGLES::ImmediateBegin(int mode)
 {
+    FlushPendingDraw();
     m_ImmediateMode = mode;
     m_Immediate.clear();
 }
@@ -511,6 +513,7 @@ void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceGLES::ImmediateEnd()
 {
+    FlushPendingDraw();
     const int n = (int)GetImmediateVertexCount();
     if (n == 0)
         return;

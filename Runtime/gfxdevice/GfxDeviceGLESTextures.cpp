@@ -137,6 +137,7 @@ void GfxDeviceGLES::ActivateTextureUnit(int unit)
 
 void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
 {
+    FlushPendingDraw();
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return;
     const GLuint name = texture ? (GLuint)GetNativeTexturePointer(texture) : 0;
@@ -175,6 +176,7 @@ void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimens
 
 void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
+    FlushPendingDraw();
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return;
     TextureUnitStateGLES& u = m_Textures[unit];
@@ -195,6 +197,7 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
 void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombiners& combiners,
                                                   const TextureBindingRecord* textures, const float* colors)
 {
+    FlushPendingDraw();
     const int limit = std::min(gGraphicsCaps.maxTextureImageUnits, 8);
     const int count = std::clamp(combiners.stageCount, 0, limit);
     m_TextureUnitCount = count;
@@ -221,6 +224,7 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombiners& combin
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    FlushPendingDraw();
     GLuint name = (GLuint)GetNativeTexturePointer(texture);
     if (!name)
         return;
@@ -241,6 +245,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                                      bool hasMipMaps, int)
 {
+    FlushPendingDraw();
     GetOrCreateGLTextureName(*this, texture);
     SetTexture(kShaderFragment, 0, 0, texture, dimension, -1.0f);
     const GLenum target = TargetOfDimension(dimension);
@@ -267,6 +272,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
                                     int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
                                     int colorSpace)
 {
+    FlushPendingDraw();
     if (IsES2(*this))
     {
         if (dimension != 2)
@@ -307,6 +313,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
                                            int y, int width, int height, int format, int colorSpace)
 {
+    FlushPendingDraw();
     if (IsES2(*this))
     {
         FinishBeforeReupload(texture);
@@ -333,6 +340,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                       int format, int mipCount, uint32_t, int colorSpace)
 {
+    FlushPendingDraw();
     if (IsES2(*this))
     {
         FinishBeforeReupload(texture);
@@ -363,6 +371,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
 void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                     int depth, int format, int mipCount, uint32_t)
 {
+    FlushPendingDraw();
     if (!gGraphicsCaps.has3DTexture || IsES2(*this))
     {
         ErrorString("3D textures are not supported by OpenGLES!");
@@ -396,6 +405,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int 
 
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
+    FlushPendingDraw();
     if (!rgba32 || width <= 0 || height <= 0)
         return false;
     m_RenderTargets->BindCurrentTarget();

@@ -209,6 +209,7 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
 void GLES3VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int,
                     int vertexCount)
 {
+    FlushPendingDraw();
     if (indexCount <= 0 || !m_IndexBuffer)
         return;
     const size_t first = firstIndexByte / 2;
@@ -237,6 +238,7 @@ void GLES3VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int 
 void GLES3VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
                                  int, int, int vertexCount)
 {
+    FlushPendingDraw();
     if (!indices || indexCount <= 0)
         return;
     DataBufferGLES30* b = BorrowIndexBuffer(indices, indexCount);
@@ -418,6 +420,7 @@ void DynamicGLES3VBO::ReleaseBuffers()
 bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode,
                                void** outVertices, void** outIndices)
 {
+    FlushPendingDraw();
     ReleaseBuffers();
     m_Vertices.clear();
     m_Indices.clear();

@@ -45,6 +45,9 @@ namespace Lumaform
 {
 RuntimePropertySheet* GetGlobalProperties()
 {
+    // Whoever reaches the global values may change them: a held-back draw
+    // goes out first with the values it was set up with.
+    FlushPendingDraw();
     return g_GlobalProperties;
 }
 

@@ -1,5 +1,6 @@
 // GUI texture quads per frame on the OpenGL ES 2.0 device (llvmpipe): every
-// quad through DrawGUITexture with the built-in GUI texture material, against
+// quad through DrawGUITexture with the built-in GUI texture material, inside
+// a GUI quad batch as in the GUI's repaint pass, against
 // a raw GL ES loop drawing the same quads with one program. The ratio of the
 // two items-per-second figures is the cost of the engine's path.
 #include <benchmark/benchmark.h>
@@ -94,11 +95,15 @@ void BM_DrawGUITextureQuads(benchmark::State& state)
     SetGUIMatrices(device);
     for (auto _ : state)
     {
-        for (int i = 0; i < kQuads; ++i)
         {
-            const float x = (float)(i % (kScreen / kQuadSize) * kQuadSize);
-            const float y = (float)(i / (kScreen / kQuadSize) * kQuadSize);
-            DrawGUITexture(Rectf(x, y, kQuadSize, kQuadSize), g_Texture, ColorRGBA32(128, 128, 128, 128));
+            // As in the GUI's repaint pass, where every DrawGUITexture runs.
+            GUIQuadBatchScope pass;
+            for (int i = 0; i < kQuads; ++i)
+            {
+                const float x = (float)(i % (kScreen / kQuadSize) * kQuadSize);
+                const float y = (float)(i / (kScreen / kQuadSize) * kQuadSize);
+                DrawGUITexture(Rectf(x, y, kQuadSize, kQuadSize), g_Texture, ColorRGBA32(128, 128, 128, 128));
+            }
         }
         glFinish();
     }
