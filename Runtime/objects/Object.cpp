@@ -126,14 +126,6 @@ size_t Object::RuntimeMemorySize() const
     return record ? static_cast<size_t>(record->objectSize) : sizeof(Object);
 }
 
-void Object::SetPersistent(bool persistent)
-{
-    if (persistent)
-        m_Flags |= kPersistentBit;
-    else
-        m_Flags &= ~kPersistentBit;
-}
-
 void Object::SetAnimatedTransformMark(bool on)
 {
     if (on)
@@ -230,7 +222,10 @@ void RegisterObjectTransferFunctions(int classID, const ObjectTransferFunctions&
         return;
     Transfers().functions[classID] = functions;
     Transfers().registered[classID] = true;
+    transfer_detail::g_ObjectTransferGeneration.fetch_add(1, std::memory_order_relaxed);
 }
+
+std::atomic<UInt32> transfer_detail::g_ObjectTransferGeneration{0};
 
 const ObjectTransferFunctions* FindObjectTransferFunctions(int classID)
 {
@@ -318,6 +313,8 @@ void RegisterClassRecord(int classID, int baseClassID, const char* name, int obj
     }
     registry.idsByName[record->name] = classID;
     registry.records[classID] = std::move(record);
+    // A class of its own may now stand between a class and its transfer's.
+    transfer_detail::g_ObjectTransferGeneration.fetch_add(1, std::memory_order_relaxed);
     if (registry.matrixValid)
         InitAllClassRecords();
 }

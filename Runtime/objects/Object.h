@@ -170,7 +170,10 @@ public:
     MemoryLabel GetMemoryLabel() const { return static_cast<MemoryLabel>(m_Flags & kLabelMask); }
     int GetHideFlags() const { return static_cast<int>((m_Flags >> kHideFlagsShift) & 0xF); }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
-    void SetPersistent(bool persistent);
+    void SetPersistent(bool persistent)
+    {
+        m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~kPersistentBit);
+    }
     bool IsAnimatedTransformMarked() const { return (m_Flags & kAnimatedMarkBit) != 0; }
     // Its will-destroy step has begun: the destruction is under way.
     bool IsDestroyBegun() const { return (m_Flags & kDestroyBegunBit) != 0; }

@@ -28,6 +28,7 @@
 //   bool IsRemapPPtrTransfer() const; bool IsTypeTreeBuilder() const;
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -374,6 +375,16 @@ struct ObjectTransferFunctions
 void RegisterObjectTransferFunctions(int classID, const ObjectTransferFunctions& functions);
 // The functions of the class or its nearest registered base; null when none.
 const ObjectTransferFunctions* FindObjectTransferFunctions(int classID);
+// Changes whenever transfer functions or a class are registered: a lookup a
+// caller keeps stays right while this is unchanged.
+namespace transfer_detail
+{
+extern std::atomic<UInt32> g_ObjectTransferGeneration;
+}
+inline UInt32 GetObjectTransferGeneration()
+{
+    return transfer_detail::g_ObjectTransferGeneration.load(std::memory_order_relaxed);
+}
 
 // The type-tree root of an object: node "Base" typed with the object's own
 // class name, which may be a subclass without a transfer of its own.

@@ -39,10 +39,15 @@ constexpr size_t MinimalSerializedSize()
 class BinaryObjectReader
 {
 public:
-    explicit BinaryObjectReader(UInt32 flags) : m_Flags(flags), m_Cache(m_OwnCache) {}
+    explicit BinaryObjectReader(UInt32 flags) : m_Flags(flags), m_OwnCache(), m_OwnsCache(true), m_Cache(m_OwnCache) {}
     // Reads through a cursor that outlives this reader (one kept across the
-    // objects of a file).
-    BinaryObjectReader(UInt32 flags, BlockCachedReader& cache) : m_Flags(flags), m_Cache(cache) {}
+    // objects of a file); no cursor of its own is made.
+    BinaryObjectReader(UInt32 flags, BlockCachedReader& cache) : m_Flags(flags), m_OwnsCache(false), m_Cache(cache) {}
+    ~BinaryObjectReader()
+    {
+        if (m_OwnsCache)
+            m_OwnCache.~BlockCachedReader();
+    }
     BinaryObjectReader(const BinaryObjectReader&) = delete;
     BinaryObjectReader& operator=(const BinaryObjectReader&) = delete;
 
@@ -223,7 +228,13 @@ private:
 
     UInt32 m_Flags;
     UInt32 m_UserData = 0;
-    BlockCachedReader m_OwnCache;
+    // Made only by the constructor that owns it: a reader over a kept cursor
+    // (one per object read) neither builds nor clears it.
+    union
+    {
+        BlockCachedReader m_OwnCache;
+    };
+    bool m_OwnsCache;
     BlockCachedReader& m_Cache;
     FileReferenceResolver* m_Resolver = nullptr;
 };

@@ -18,30 +18,13 @@ void BlockCachedReader::LockBlock(int block)
     ClipBlockToWindow();
 }
 
-void BlockCachedReader::ClipBlockToWindow()
-{
-    m_End = m_BlockEnd;
-    if (m_Begin == nullptr)
-    {
-        m_End = nullptr;
-        return;
-    }
-    // Keep the fast paths inside the window: reads past its end go through
-    // the checked slow path in every block, not only the first.
-    const size_t blockStart = static_cast<size_t>(m_Block) * m_CacheSize;
-    const size_t valid = static_cast<size_t>(m_BlockEnd - m_Begin);
-    const size_t allowed = m_WindowEnd > blockStart ? m_WindowEnd - blockStart : 0;
-    if (allowed < valid)
-        m_End = m_Begin + allowed;
-}
-
 void BlockCachedReader::UnlockBlock()
 {
     m_Cacher->UnlockCacheBlock(m_Block);
     m_Block = -1;
 }
 
-void BlockCachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_t size)
+void BlockCachedReader::InitReadInNewBlock(CacheReaderBase& cacher, size_t position, size_t size)
 {
     // A block kept from the last object of the same cacher stays locked, and
     // the cacher's sizes with it (a cacher's length is fixed while it is read).
@@ -54,11 +37,7 @@ void BlockCachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_
         m_CacheSize = cacher.GetCacheSize();
         m_FileSize = cacher.GetFileSize();
     }
-    m_WindowStart = position;
-    m_WindowEnd = size > SIZE_MAX - position ? SIZE_MAX : position + size;
-    m_Failed = false;
-    m_ActiveResourceImage = nullptr;
-    // The next object mostly starts in the kept block: no division then.
+    SetWindow(position, size > SIZE_MAX - position ? SIZE_MAX : position + size);
     const size_t keptStart = static_cast<size_t>(m_Block) * m_CacheSize;
     const int block = kept && position - keptStart < m_CacheSize ? m_Block : BlockOf(position);
     if (block == m_Block)
@@ -77,15 +56,6 @@ void BlockCachedReader::InitRead(CacheReaderBase& cacher, size_t position, size_
         m_Current = m_Begin + (position - static_cast<size_t>(block) * m_CacheSize);
     else
         SetPosition(position);
-}
-
-size_t BlockCachedReader::End()
-{
-    const size_t position = GetPosition();
-    CheckBounds(position, 0);
-    if (m_Block != -1 && !m_KeepBlock)
-        UnlockBlock();
-    return position;
 }
 
 bool BlockCachedReader::CheckBounds(size_t position, size_t length)
@@ -154,14 +124,8 @@ void BlockCachedReader::Read(void* destination, size_t n)
     }
 }
 
-void BlockCachedReader::ReadBlocks(void* destination, size_t n)
+void BlockCachedReader::ReadBlocksAcross(void* destination, size_t n)
 {
-    if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= n))
-    {
-        std::memcpy(destination, m_Current, n);
-        m_Current += n;
-        return;
-    }
     UInt8* out = static_cast<UInt8*>(destination);
     const size_t position = GetPosition();
     if (!CheckBounds(position, n))

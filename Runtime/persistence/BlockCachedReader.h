@@ -16,9 +16,31 @@ public:
     BlockCachedReader(const BlockCachedReader&) = delete;
     BlockCachedReader& operator=(const BlockCachedReader&) = delete;
 
-    void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
+    void InitRead(CacheReaderBase& cacher, size_t position, size_t size)
+    {
+        // The next object of a file mostly starts in the block kept from the
+        // last one: only the window changes.
+        const size_t offset = position - static_cast<size_t>(m_Block) * m_CacheSize;
+        if (KAVRA_LIKELY(m_Cacher == &cacher && m_Block != -1 && offset < m_CacheSize && position <= m_FileSize &&
+                         m_Begin != nullptr && size <= SIZE_MAX - position))
+        {
+            SetWindow(position, position + size);
+            ClipBlockToWindow();
+            m_Current = m_Begin + offset;
+            return;
+        }
+        InitReadInNewBlock(cacher, position, size);
+    }
     // Unlocks the block (unless kept) and returns the absolute position.
-    size_t End();
+    size_t End()
+    {
+        const size_t position = GetPosition();
+        if (!IsInWindow(position))
+            CheckBounds(position, 0);
+        if (m_Block != -1 && !m_KeepBlock)
+            UnlockBlock();
+        return position;
+    }
     // A reader reused for one object after another keeps its block locked
     // between them, so the next object in the same block needs no new lock.
     // The cacher must then hand out the same bytes for a block while it is
@@ -65,7 +87,16 @@ public:
     // n bytes, n at most one block.
     void Read(void* destination, size_t n);
     // Any number of bytes; whole blocks bypass the block cache.
-    void ReadBlocks(void* destination, size_t n);
+    void ReadBlocks(void* destination, size_t n)
+    {
+        if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= n))
+        {
+            std::memcpy(destination, m_Current, n);
+            m_Current += n;
+            return;
+        }
+        ReadBlocksAcross(destination, n);
+    }
 
     template<class T>
     inline void ReadValue(T& data)
@@ -98,6 +129,19 @@ public:
     void GetResourceImageReference(UInt32 first, UInt32 second, ResourceImageReference& out) const;
 
 private:
+    void ReadBlocksAcross(void* destination, size_t n);
+    void InitReadInNewBlock(CacheReaderBase& cacher, size_t position, size_t size);
+    void SetWindow(size_t start, size_t end)
+    {
+        m_WindowStart = start;
+        m_WindowEnd = end;
+        m_Failed = false;
+        m_ActiveResourceImage = nullptr;
+    }
+    bool IsInWindow(size_t position) const
+    {
+        return position <= m_FileSize && position <= m_WindowEnd && position >= m_WindowStart;
+    }
     // Reports each violated bound once; false when the reader has failed.
     bool CheckBounds(size_t position, size_t length);
     // The block holding a position: a 32-bit division where both fit (every
@@ -111,7 +155,22 @@ private:
     void LockBlock(int block);
     void UnlockBlock();
     // Ends the fast paths at the window's end inside the locked block.
-    void ClipBlockToWindow();
+    void ClipBlockToWindow()
+    {
+        m_End = m_BlockEnd;
+        if (m_Begin == nullptr)
+        {
+            m_End = nullptr;
+            return;
+        }
+        // Keep the fast paths inside the window: reads past its end go through
+        // the checked slow path in every block, not only the first.
+        const size_t blockStart = static_cast<size_t>(m_Block) * m_CacheSize;
+        const size_t valid = static_cast<size_t>(m_BlockEnd - m_Begin);
+        const size_t allowed = m_WindowEnd > blockStart ? m_WindowEnd - blockStart : 0;
+        if (allowed < valid)
+            m_End = m_Begin + allowed;
+    }
 
     UInt8* m_Current = nullptr;
     UInt8* m_Begin = nullptr;

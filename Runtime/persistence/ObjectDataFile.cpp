@@ -33,6 +33,80 @@ struct EntryLess
     bool operator()(const ObjectEntry& e, SInt32 id) const { return e.pathID < id; }
 };
 
+// What a run of object records is decoded against, and what it leaves.
+struct RecordRun
+{
+    ObjectEntry* out;
+    UInt32 dataOffset;
+    UInt64 objectsEnd;
+    SInt64 previousPathID;
+    bool outOfOrder;
+    // A path ID outside the range (reported by the caller); 0 for another fault.
+    SInt64 badPathID;
+};
+typedef size_t (*RecordDecoder)(const UInt8* in, size_t count, RecordRun& run);
+
+template<class T, bool Swap>
+inline T LoadRecordField(const UInt8*& in)
+{
+    T value;
+    std::memcpy(&value, in, sizeof(T));
+    in += sizeof(T);
+    if constexpr (Swap)
+    {
+        UInt8 bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        std::reverse(bytes, bytes + sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+    }
+    return value;
+}
+
+// Decodes `count` records whose bytes are all at `in`; the number decoded
+// before the first bad one.
+template<bool Swap, bool LongPathIDs>
+size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
+{
+    // Locals, not the run's fields: stores to the table cannot then alias them.
+    SInt64 previousPathID = run.previousPathID;
+    bool outOfOrder = run.outOfOrder;
+    ObjectEntry* const out = run.out;
+    size_t i = 0;
+    for (; i < count; ++i)
+    {
+        const SInt64 pathID =
+            LongPathIDs ? LoadRecordField<SInt64, Swap>(in) : SInt64(LoadRecordField<SInt32, Swap>(in));
+        // Instance IDs are worked out from path IDs in 32 bits: an ID outside
+        // the range would wrap onto another object's.
+        if (KAVRA_UNLIKELY(pathID < 0 || pathID > kMaxSerializedPathID))
+        {
+            run.badPathID = pathID;
+            break;
+        }
+        outOfOrder |= pathID <= previousPathID;
+        previousPathID = pathID;
+        const SInt32 start = LoadRecordField<SInt32, Swap>(in);
+        const SInt32 byteSize = LoadRecordField<SInt32, Swap>(in);
+        const SInt32 typeID = LoadRecordField<SInt32, Swap>(in);
+        const SInt16 classID = LoadRecordField<SInt16, Swap>(in);
+        const UInt16 destroyed = LoadRecordField<UInt16, Swap>(in);
+        const SInt64 absoluteStart = static_cast<SInt64>(start) + run.dataOffset;
+        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 ||
+                           absoluteStart + byteSize > static_cast<SInt64>(run.objectsEnd)))
+            break;
+        ObjectEntry& entry = out[i];
+        entry.pathID = static_cast<SInt32>(pathID);
+        entry.byteStart = static_cast<UInt32>(absoluteStart);
+        entry.byteSize = static_cast<UInt32>(byteSize);
+        entry.typeID = typeID == 1012 ? 1011 : typeID;
+        entry.classID = classID == 1012 ? 1011 : classID;
+        entry.isDestroyed = destroyed;
+    }
+    run.previousPathID = previousPathID;
+    run.outOfOrder = outOfOrder;
+    return i;
+}
+
 } // namespace
 
 // Bounded reader of the metadata block: every field must lie inside it.
@@ -112,6 +186,10 @@ public:
     }
 
     size_t Left() const { return static_cast<size_t>(m_End - m_Pos) + m_Unread; }
+    // The bytes readable at once, for callers that decode in place.
+    size_t Buffered() const { return static_cast<size_t>(m_End - m_Pos); }
+    const UInt8* Peek() const { return m_Pos; }
+    void Advance(size_t n) { m_Pos += n; }
     bool Failed() const { return m_Failed; }
 
 private:
@@ -284,42 +362,34 @@ bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 da
     m_Objects.clear();
     m_Objects.resize_uninitialized(static_cast<size_t>(objectCount));
     ObjectEntry* const entries = m_Objects.data();
-    // The records' room was checked above: each record is made readable at
-    // once and read without per-field checks. The table is searched by binary
-    // search: out-of-order IDs are corruption.
+    // The records' room was checked above: the whole records in the window
+    // are decoded in place without per-field checks. The table is searched by
+    // binary search: out-of-order IDs are corruption.
     SInt64 previousPathID = -1;
     bool outOfOrder = false;
-    for (SInt32 i = 0; i < objectCount; ++i)
+    const RecordDecoder decode =
+        m_SwapEndianess ? (longPathIDs ? &DecodeObjectRecords<true, true> : &DecodeObjectRecords<true, false>)
+                        : (longPathIDs ? &DecodeObjectRecords<false, true> : &DecodeObjectRecords<false, false>);
+    for (size_t done = 0; done < static_cast<size_t>(objectCount);)
     {
         if (!in.Ensure(recordSize))
             return false;
-        const SInt64 pathID = longPathIDs ? in.ReadPrechecked<SInt64>() : in.ReadPrechecked<SInt32>();
-        // Instance IDs are worked out from path IDs in 32 bits: an ID outside
-        // the range would wrap onto another object's.
-        if (pathID < 0 || pathID > kMaxSerializedPathID)
+        // Every whole record in the window at once.
+        const size_t count = std::min(in.Buffered() / recordSize, static_cast<size_t>(objectCount) - done);
+        RecordRun run{entries + done, dataOffset, objectsEnd, previousPathID, outOfOrder, 0};
+        const size_t decoded = decode(in.Peek(), count, run);
+        previousPathID = run.previousPathID;
+        outOfOrder = run.outOfOrder;
+        if (decoded != count)
         {
-            ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
-                                   std::to_string(pathID) + ", outside the path IDs a file may use (0 to " +
-                                   std::to_string(kMaxSerializedPathID) + ").");
+            if (run.badPathID != 0)
+                ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
+                                       std::to_string(run.badPathID) + ", outside the path IDs a file may use (0 to " +
+                                       std::to_string(kMaxSerializedPathID) + ").");
             return false;
         }
-        outOfOrder |= pathID <= previousPathID;
-        previousPathID = pathID;
-        const SInt32 start = in.ReadPrechecked<SInt32>();
-        const SInt32 byteSize = in.ReadPrechecked<SInt32>();
-        const SInt32 typeID = in.ReadPrechecked<SInt32>();
-        const SInt16 classID = in.ReadPrechecked<SInt16>();
-        const UInt16 destroyed = in.ReadPrechecked<UInt16>();
-        const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
-        if (absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > static_cast<SInt64>(objectsEnd))
-            return false;
-        ObjectEntry& entry = entries[i];
-        entry.pathID = static_cast<SInt32>(pathID);
-        entry.byteStart = static_cast<UInt32>(absoluteStart);
-        entry.byteSize = static_cast<UInt32>(byteSize);
-        entry.typeID = typeID == 1012 ? 1011 : typeID;
-        entry.classID = classID == 1012 ? 1011 : classID;
-        entry.isDestroyed = destroyed;
+        in.Advance(count * recordSize);
+        done += count;
     }
     if (outOfOrder)
         return false;
@@ -362,15 +432,8 @@ bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 da
     return !in.Failed();
 }
 
-const ObjectEntry* ObjectDataFile::FindEntry(SInt32 pathID) const
+const ObjectEntry* ObjectDataFile::SearchEntry(SInt32 pathID) const
 {
-    // Files are mostly read in table order: try the entry after the last hit.
-    const size_t next = m_LastFound + 1;
-    if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
-    {
-        m_LastFound = next;
-        return &m_Objects[next];
-    }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID, EntryLess());
     if (it == m_Objects.end() || it->pathID != pathID)
         return nullptr;
@@ -453,6 +516,31 @@ Object* ObjectDataFile::CreateObjectToRead(SInt32 pathID, SInt32 instanceID, int
     return object;
 }
 
+size_t ObjectDataFile::TransferObject(const ObjectEntry& entry, Object& object, BinaryObjectReader& reader)
+{
+    reader.SetReferenceResolver(m_Resolver);
+    BlockCachedReader& cache = reader.GetCachedReader();
+    const size_t start = static_cast<size_t>(m_BaseOffset) + entry.byteStart;
+    cache.InitRead(*m_Cacher, start, entry.byteSize);
+    cache.SetResourceImages(m_ResourceImages);
+    // Objects of a file come in runs of one class: its read function is
+    // looked up again only when the class or the registrations change.
+    const int classID = object.GetClassID();
+    const UInt32 generation = GetObjectTransferGeneration();
+    if (classID != m_ReadClassID || generation != m_ReadGeneration)
+    {
+        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(classID);
+        m_ReadFunction = functions ? functions->read : nullptr;
+        m_ReadClassID = classID;
+        m_ReadGeneration = generation;
+    }
+    if (m_ReadFunction)
+        m_ReadFunction(object, reader);
+    else
+        object.BinaryReadTransfer(reader); // reports the missing transfer
+    return cache.End() - start;
+}
+
 void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
                                 Object*& object)
 {
@@ -475,14 +563,18 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
             flags |= kThreadedSerialization;
         const bool nested = m_ObjectCursorBusy;
         m_ObjectCursorBusy = true;
-        BinaryObjectReader reader = nested ? BinaryObjectReader(flags) : BinaryObjectReader(flags, m_ObjectCursor);
-        reader.SetReferenceResolver(m_Resolver);
-        BlockCachedReader& cache = reader.GetCachedReader();
-        const size_t start = static_cast<size_t>(m_BaseOffset) + entry->byteStart;
-        cache.InitRead(*m_Cacher, start, entry->byteSize);
-        cache.SetResourceImages(m_ResourceImages);
-        object->BinaryReadTransfer(reader);
-        const size_t consumed = cache.End() - start;
+        size_t consumed;
+        if (KAVRA_LIKELY(!nested))
+        {
+            BinaryObjectReader reader(flags, m_ObjectCursor);
+            consumed = TransferObject(*entry, *object, reader);
+        }
+        else
+        {
+            // A read nested in another object's transfer: a cursor of its own.
+            BinaryObjectReader reader(flags);
+            consumed = TransferObject(*entry, *object, reader);
+        }
         m_ObjectCursorBusy = nested;
         if (consumed != entry->byteSize)
         {

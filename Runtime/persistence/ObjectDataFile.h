@@ -10,6 +10,7 @@
 #include "Runtime/persistence/BlockCachers.h"
 
 class Object;
+class BinaryObjectReader;
 class FileReferenceResolver;
 
 // The format version this player reads and the builder writes.
@@ -78,7 +79,17 @@ public:
 
     const DynamicArray<ObjectEntry>& GetObjects() const { return m_Objects; }
     const DynamicArray<ExternalFileRecord>& GetExternals() const { return m_Externals; }
-    const ObjectEntry* FindEntry(SInt32 pathID) const;
+    const ObjectEntry* FindEntry(SInt32 pathID) const
+    {
+        // Files are mostly read in table order: try the entry after the last hit.
+        const size_t next = m_LastFound + 1;
+        if (KAVRA_LIKELY(next < m_Objects.size() && m_Objects[next].pathID == pathID))
+        {
+            m_LastFound = next;
+            return &m_Objects[next];
+        }
+        return SearchEntry(pathID);
+    }
     CacheReaderBase* GetCacher() const { return m_Cacher.get(); }
     EngineString GetPathName() const;
     UInt32 GetBaseOffset() const { return m_BaseOffset; }
@@ -98,8 +109,11 @@ public:
 private:
     bool Open(LabelledPtr<CacheReaderBase, kMemFile> cacher, UInt32 options, UInt32 baseOffset);
     bool ReadHeader();
+    const ObjectEntry* SearchEntry(SInt32 pathID) const;
     class MetadataCursor;
     bool ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
+    // Reads one object's fields; the bytes consumed.
+    size_t TransferObject(const ObjectEntry& entry, Object& object, BinaryObjectReader& reader);
 
     UInt32 m_BaseOffset = 0;
     DynamicArray<ObjectEntry> m_Objects;
@@ -117,6 +131,10 @@ private:
     // while an object is read (a nested read uses a cursor of its own).
     BlockCachedReader m_ObjectCursor;
     bool m_ObjectCursorBusy = false;
+    // The read function of the class read last (see ReadObject).
+    int m_ReadClassID = -1;
+    UInt32 m_ReadGeneration = 0;
+    void (*m_ReadFunction)(Object&, BinaryObjectReader&) = nullptr;
     // Objects of classes that cannot be made are reported once per file.
     mutable bool m_ReportedSkippedClasses = false;
 };

@@ -598,6 +598,112 @@ TEST_F(ObjectDataFileTest, ObjectsReadInAnyOrderThroughTheKeptBlock)
         DestroySingleObject(o);
 }
 
+namespace
+{
+// What the read function put in place of the int list's own does: reads
+// the file's first object into a second target from inside the transfer.
+struct NestedReadProbe
+{
+    ObjectDataFile* file = nullptr;
+    Object* nestedTarget = nullptr;
+    const ObjectTransferFunctions* original = nullptr;
+    int calls = 0;
+};
+NestedReadProbe g_NestedReadProbe;
+
+void ReadIntListWithNestedRead(Object& object, BinaryObjectReader& reader)
+{
+    NestedReadProbe& probe = g_NestedReadProbe;
+    ++probe.calls;
+    probe.file->ReadObject(1, 0, kCreateObjectDefault, true, nullptr, probe.nestedTarget);
+    probe.original->read(object, reader);
+}
+} // namespace
+
+// The read function is kept from one object to the next: objects of two
+// classes in turn, a function registered between two reads of one file and a
+// read nested in another object's transfer must each read their own fields.
+TEST_F(ObjectDataFileTest, ReadFunctionsFollowTheClassAndItsRegistration)
+{
+    DynamicArray<TestAllKinds*> kinds;
+    DynamicArray<TestIntList*> lists;
+    WriterReferenceTable refs;
+    DynamicArray<SerializedObjectToWrite> objects;
+    for (int i = 0; i < 6; ++i)
+    {
+        Object* object;
+        if (i % 2 == 0)
+        {
+            kinds.push_back(MakeTestObject<TestAllKinds>());
+            kinds.back()->FillSample(i + 5);
+            object = kinds.back();
+        }
+        else
+        {
+            lists.push_back(MakeTestObject<TestIntList>());
+            lists.back()->m_Values = {i, i * 10, i * 100};
+            object = lists.back();
+        }
+        refs.Assign(object->GetInstanceID(), "mixed", i + 1);
+        objects.push_back({i + 1, object});
+    }
+    const std::string path = m_Folder.Join("mixed");
+    ASSERT_TRUE(WriteSerializedFile(path, "mixed", objects, refs));
+
+    LogCapture log;
+    ObjectDataFile file;
+    ASSERT_TRUE(file.InitFromFile(path, ResourceImageSet(), 7168, 2, 0));
+    ReaderReferenceTable readRefs;
+    readRefs.BeginFile("mixed", {});
+    file.SetReferenceResolver(&readRefs);
+    TestAllKinds* kind = MakeTestObject<TestAllKinds>();
+    TestIntList* list = MakeTestObject<TestIntList>();
+    Object* kindTarget = kind;
+    Object* listTarget = list;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (i % 2 == 0)
+        {
+            file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, kindTarget);
+            EXPECT_TRUE(kind->SameFields(*kinds[i / 2])) << i;
+        }
+        else
+        {
+            file.ReadObject(i + 1, 0, kCreateObjectDefault, true, nullptr, listTarget);
+            EXPECT_EQ(list->m_Values, lists[i / 2]->m_Values) << i;
+        }
+    }
+
+    // Another read function for the int list, registered between two reads:
+    // it is used at once and reads the first object nested in its transfer.
+    const ObjectTransferFunctions original = *FindObjectTransferFunctions(TestIntList::GetClassIDStatic());
+    ObjectTransferFunctions replaced = original;
+    replaced.read = &ReadIntListWithNestedRead;
+    TestAllKinds* nested = MakeTestObject<TestAllKinds>();
+    g_NestedReadProbe = {&file, nested, &original, 0};
+    RegisterObjectTransferFunctions(TestIntList::GetClassIDStatic(), replaced);
+    list->m_Values.clear();
+    file.ReadObject(4, 0, kCreateObjectDefault, true, nullptr, listTarget);
+    RegisterObjectTransferFunctions(TestIntList::GetClassIDStatic(), original);
+    EXPECT_EQ(g_NestedReadProbe.calls, 1);
+    EXPECT_TRUE(nested->SameFields(*kinds[0]));
+    EXPECT_EQ(list->m_Values, lists[1]->m_Values);
+
+    // The outer cursor is where it was: the next object of the run reads
+    // right, through the function registered back.
+    file.ReadObject(6, 0, kCreateObjectDefault, true, nullptr, listTarget);
+    EXPECT_EQ(g_NestedReadProbe.calls, 1);
+    EXPECT_EQ(list->m_Values, lists[2]->m_Values);
+    EXPECT_EQ(log.Count(), 0u);
+
+    for (Object* o : {static_cast<Object*>(kind), static_cast<Object*>(list), static_cast<Object*>(nested)})
+        DestroySingleObject(o);
+    for (Object* o : kinds)
+        DestroySingleObject(o);
+    for (Object* o : lists)
+        DestroySingleObject(o);
+}
+
 TEST_F(ObjectDataFileTest, OpensOverMemoryBlocks)
 {
     TestAllKinds* source = MakeTestObject<TestAllKinds>();
