@@ -129,6 +129,18 @@ public class DisplayProfileTests : GameFixture
         "FillRect(10, 60, 200, 120)",
     };
 
+    // A box laid out for a thin frame (its contents 4 pixels a scale inside
+    // it): the large skin's 40-pixel edges go outside, so the fill is the
+    // box less that inset, and the close button keeps the box's corner.
+    [Test]
+    public void AWindowAroundABoxKeepsTheBoxOnTheFill()
+    {
+        ViewRoot.Scale = 2;
+        Paint(g => new MapSceneA().DrawWindowAround(g, 100, 100, 200, 160, 1));
+        CollectionAssert.Contains(g.journal, "FillRect(108, 108, 184, 144)", string.Join("\n", g.journal));
+        Assert.AreEqual("DrawImage(\"images2/closea1\", 297, 100, 3)", g.journal[g.journal.Count - 1]);
+    }
+
     [Test]
     public void WindowsFramedAndFlat()
     {

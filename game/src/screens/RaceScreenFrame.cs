@@ -288,7 +288,7 @@ public partial class RaceScreen
         int bw = BetButtonWidth;
         GameFont main = GameCanvas.fontLarge;
         if (GameCanvas.scene != null)
-            GameCanvas.scene.DrawWindow(g, panelX, panelY, panelWidth, panelHeight, -1, false);
+            GameCanvas.scene.DrawWindowAround(g, panelX, panelY, panelWidth, panelHeight, -1);
         g.Translate(panelX, panelY);
         if (main != null)
             main.DrawString(g, TitleCaption, panelWidth / 2, 6 * s, 2);
@@ -329,7 +329,7 @@ public partial class RaceScreen
         GameFont main = GameCanvas.fontLarge;
         GameCanvas.ResetClipToView(g);
         if (GameCanvas.scene != null)
-            GameCanvas.scene.DrawWindow(g, pickerX, pickerY, pickerWidth, pickerHeight, pickerClosePressed / 3, false);
+            GameCanvas.scene.DrawWindowAround(g, pickerX, pickerY, pickerWidth, pickerHeight, pickerClosePressed / 3);
         g.Translate(pickerX, pickerY);
         if (main != null)
             main.DrawString(g, PickerTitle, pickerWidth / 2, 10 * s, 2);

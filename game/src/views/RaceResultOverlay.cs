@@ -41,7 +41,7 @@ public class RaceResultOverlay : OverlayScreen
         int s = ViewRoot.Scale, h = ViewRoot.FontHeightC;
         int x0 = (GameCanvas.canvasWidth - width) / 2, y0 = (GameCanvas.viewHeight - height) / 2;
         if (GameCanvas.scene != null)
-            GameCanvas.scene.DrawWindow(g, x0, y0, width, height, -1, false);
+            GameCanvas.scene.DrawWindowAround(g, x0, y0, width, height, -1);
         g.Translate(x0, y0);
         GameFont fontC = GameCanvas.fontLarge, fontB = GameCanvas.font1;
         if (fontC != null)

@@ -52,6 +52,14 @@ public abstract class SceneContract
     public abstract int HitWidgetPanel();
     public abstract void LoadPanelSheet();
     public abstract void DrawWindow(Graphics2D g, int x, int y, int width, int height, int closeFrame, bool flat);
+    // A framed window around a box whose contents are laid out for a thin
+    // frame: the skin's edges go outside the box, so the contents stay on
+    // the window's fill. The close button stays at the box's corner, where
+    // its touch area is.
+    public virtual void DrawWindowAround(Graphics2D g, int x, int y, int width, int height, int closeFrame)
+    {
+        DrawWindow(g, x, y, width, height, closeFrame, false);
+    }
     public abstract void DrawButton(Graphics2D g, int x, int y, int style, string caption);
     public abstract void ReleaseFigureImages();
     public abstract void DrawStatusLine(Graphics2D g, int x, int y);

@@ -347,6 +347,19 @@ public abstract partial class DisplayProfile : SceneContract
             DrawFramedClose(g, At(im.closePairA, closeFrame), x, y, w);
     }
 
+    // What a box laid out for a thin frame keeps free inside its edge.
+    public const int ThinFrameMargin = 4;
+
+    public override void DrawWindowAround(Graphics2D g, int x, int y, int w, int h, int closeFrame)
+    {
+        SpriteSheet corners = Images.windowCornerSheet;
+        int edge = corners == null ? 0 : Math.Max(corners.frameWidth, corners.frameHeight);
+        int m = Math.Max(0, edge - ThinFrameMargin * ViewRoot.Scale);
+        DrawWindow(g, x - m, y - m, w + 2 * m, h + 2 * m, -1, false);
+        if (closeFrame != -1)
+            DrawFramedClose(g, At(Images.closePairA, closeFrame), x, y, w);
+    }
+
     protected virtual void DrawFramedClose(Graphics2D g, GameImage close, int x, int y, int w)
     {
         g.DrawImage(close, x + w - 3, y, 3);
