@@ -211,8 +211,34 @@ public static class MeldPainter
         GameFont font = GameCanvas.fontLarge;
         if (remaining <= 0 || font == null || MeldTableScreen.Existing() == null)
             return;
-        font.DrawString(g, remaining.ToString(CultureInfo.InvariantCulture), GameCanvas.halfWidth,
-                        MeldTableScreen.Existing().CountdownY(), 2);
+        int y = MeldTableScreen.Existing().CountdownY();
+        string text = remaining.ToString(CultureInfo.InvariantCulture);
+        MapPoint top = MeldTableScreen.labelAnchors[ExtendedViewBase.SideTop];
+        MapPoint bottom = MeldTableScreen.labelAnchors[ExtendedViewBase.SideBottom];
+        int fh = GameCanvas.fontC10 != null ? GameCanvas.fontC10.Height() : 0;
+        if (top != null && bottom != null && (y < top.y + fh || y + font.Height() > bottom.y))
+        {
+            // On a short screen the middle holds no room between the top and
+            // the bottom seat's balances: the count stands beside them.
+            font.DrawString(g, text, GameCanvas.halfWidth + WidestMiddleLabel() / 2 + 6 * S, y, 0);
+            return;
+        }
+        font.DrawString(g, text, GameCanvas.halfWidth, y, 2);
+    }
+
+    // The widest balance label of the top and the bottom seat.
+    static int WidestMiddleLabel()
+    {
+        int widest = 0;
+        for (int seat = 0; seat < MeldTableScreen.Seats && GameCanvas.fontC10 != null; seat++)
+        {
+            int side = ExtendedViewBase.SideOf(seat);
+            if (!Seated(seat) || (side != ExtendedViewBase.SideTop && side != ExtendedViewBase.SideBottom))
+                continue;
+            var p = (PlayerCharacter)ExtendedViewBase.Players.ElementAt(seat);
+            widest = System.Math.Max(widest, GameCanvas.fontC10.StringWidth(MeldTableScreen.Balance(p)));
+        }
+        return widest;
     }
 
     static void PaintShiftMarker(MeldTableScreen screen, Graphics2D g)

@@ -50,6 +50,10 @@ public static class SheddingPainter
         string text = Ranks[card.code / 4 % Ranks.Length].ToString() + Suits[card.code % 4];
         g.SetColor(card.red != 0 ? 0xC01010 : 0x101010);
         GameCanvas.fontC10.DrawString(g, text, left + 3, top + 2, 0);
+        // A whole face carries its index in the opposite corner too, so a
+        // card half off the screen's top still reads.
+        if (width >= cw)
+            GameCanvas.fontC10.DrawString(g, text, left + cw - 3, top + ch - GameCanvas.fontC10.Height() - 2, 1);
     }
 
     static void PaintHand(SheddingTableScreen screen, Graphics2D g)
