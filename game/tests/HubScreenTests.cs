@@ -377,6 +377,31 @@ public class HubScreenTests : GameFixture
         Assert.AreEqual(HubScreen.VisitMapKind, WorldController.CurrentMapId);
     }
 
+    // The hub's contact list offers a visit; the visited contact is not on
+    // the hub's map, and its hub opens under its name with the waiting over.
+    [Test]
+    public void AContactIsVisitedFromTheHub()
+    {
+        BlankMap();
+        PlayerListView.InvalidateContacts();
+        hub.OnListenerCommand(16, -1);
+        CollectionAssert.AreEqual(new[] { "-18:" }, Wire.Sent(), "the contact list is asked for");
+        PlayerListView list = PlayerListView.GetInstance();
+        Assert.AreEqual(1, list.extraCommand.id, "its rows offer the visit");
+        var contact = new ListedPlayer { id = 12 };
+        contact.SetName("Bo");
+        PlayerListView.contacts = new ListWrapper();
+        PlayerListView.contacts.AddElement(contact);
+        list.focus = 0;
+        list.extraCommand.Execute();
+        Assert.IsNotNull(GameCanvas.activeDialog, "the visit waits for the hub");
+        hub.Open(12, new ListWrapper(), new ListWrapper(), 0, 0, 0, 0);
+        Assert.AreEqual("Bo", hub.ownerName);
+        Assert.AreEqual(12, HubScreen.OwnerId);
+        Assert.IsNull(GameCanvas.activeDialog, "the waiting ends with the hub shown");
+        PlayerListView.InvalidateContacts();
+    }
+
     // Two class-1 creatures with products waiting at one spot.
     ListWrapper CreaturesAtASpot(int penClass)
     {

@@ -1,10 +1,10 @@
 // The tour's hub, played through the server double: the world map's hub
 // place switches to the hub feature (its catalogue, data and map come from
-// the double), the neighbour standing in the yard is visited as the contact
-// list's visit command asks for a hub, then the own hub is asked for, an
+// the double) and the own hub is asked for as the world's hub door asks; an
 // empty plot is cleared and planted from the hub's menu, a plot is tended and
-// a ripe one harvested with the hub's work command, and the hub's menu leaves
-// for the world. Each step waits for the double's answer.
+// a ripe one harvested with the hub's work command; the neighbour's hub is
+// visited from the hub's contact list, and the hub's menu leaves for the
+// world. Each step waits for the double's answer.
 using System;
 using KavraEngine;
 
@@ -77,17 +77,19 @@ public partial class GameTourCheck
         return stop;
     }
 
-    // The hub's stops, in the tour's order.
-    static Stop HubVisit()
-    {
-        return Played("hub-visit", null, (Action)TravelToHub, (Func<bool>)InTheYard, (Action)VisitNeighbour,
-                      (Func<bool>)(() => HubShown(NeighbourId)));
-    }
-
+    // The hub's stops, in the tour's order. The way in: the world map's hub
+    // place, then the own hub asked for from the yard as its hub door asks.
     static Stop HubHome()
     {
-        return Played("hub", () => GameHubFrameCheck.Show("hub"), (Action)AskForOwnHub,
-                      (Func<bool>)(() => HubShown(GameSetup.player.Id)));
+        return Played("hub", () => GameHubFrameCheck.Show("hub"), (Action)TravelToHub, (Func<bool>)InTheYard,
+                      (Action)AskForOwnHub, (Func<bool>)(() => HubShown(GameSetup.player.Id)));
+    }
+
+    // The hub's contact list, then its visit command on the neighbour's row.
+    static Stop HubVisit()
+    {
+        return Played("hub-visit", null, (Action)OpenContacts, (Func<bool>)ContactsShown, (Action)VisitNeighbour,
+                      (Func<bool>)(() => HubShown(NeighbourId)));
     }
 
     // An empty plot is cleared by the work command, then the crop is
@@ -144,23 +146,32 @@ public partial class GameTourCheck
     }
 
     // The hub feature is up, its catalogue whole, and the yard (the map the
-    // hub's map request was answered with) shows the neighbour.
+    // hub's map request was answered with) is shown.
     static bool InTheYard()
     {
         return MessageDispatcher.GetInstance().featureHandler is HubHandler && CatalogueManagerB.pendingValue == 0 &&
-               GameCanvas.currentScreen == MapScreen.Existing() && WorldController.FindPlayerById(NeighbourId) != null &&
-               Quiet();
+               GameCanvas.currentScreen == MapScreen.Existing() && Quiet();
     }
 
-    // The contact list's visit command: the neighbour's hub, laid out.
-    static void VisitNeighbour()
+    // The world's hub door: the own hub, laid out.
+    static void AskForOwnHub()
     {
         GameCanvas.ShowWaitingDefault();
-        HubScreen.GetInstance().RequestHub(NeighbourId, true);
+        HubScreen.GetInstance().RequestHub(GameSetup.player.Id, true);
     }
 
-    // Back home: the own hub asked for as the world's hub door asks.
-    static void AskForOwnHub() { HubScreen.GetInstance().RequestHub(GameSetup.player.Id, true); }
+    // The hub menu's board: the contact list.
+    static void OpenContacts() { HubScreen.GetInstance().OnListenerCommand(16, 0); }
+
+    static bool ContactsShown()
+    {
+        PlayerListView list = PlayerListView.GetInstance();
+        return GameCanvas.currentScreen == list && PlayerListView.FindContact(NeighbourId) != null &&
+               list.leftCommand != null && Quiet();
+    }
+
+    // The list's soft key on its first row (the neighbour): the visit.
+    static void VisitNeighbour() { PlayerListView.GetInstance().leftCommand.Execute(); }
 
     static bool HubShown(int owner)
     {

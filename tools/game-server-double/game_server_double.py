@@ -1055,8 +1055,6 @@ TOUR_OWN_PLOTS = [(-1,), (TOUR_CROP, 150, 60, 0, True, False, False), (TOUR_CROP
 TOUR_NEIGHBOUR_PLOTS = [(TOUR_CROP, 130 + 60 * i, 50 + 4 * i, 0, i % 4 == 0, False, False) for i in range(10)]
 # What tending and a harvest give back.
 TOUR_TENDED_GROWTH, TOUR_HARVEST = 95, 4
-# Where the yard's neighbour stands (column 10, row 4 of the world map).
-TOUR_NEIGHBOUR_AT = (10 * 24 + 12, 4 * 24 + 12)
 SMALL_DISPLAY_PIXELS = 307200
 ART_MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "game")
 # The client's command (its display decides the size of the art it draws).
@@ -1111,6 +1109,14 @@ def tour_hub_data():
     return out + struct.pack(">bb", 0, 0)
 
 
+def tour_contacts():
+    """The contact list: the neighbour, and one option (the visit is the
+    list's own command when it is opened from the hub)."""
+    body = text("Friends") + struct.pack(">ibbh", 1, 1, 0, 1)
+    body += struct.pack(">bihhh", 0, TOUR_NEIGHBOUR, -1, -1, -1) + text(TOUR_NEIGHBOUR_NAME) + text("in the hub")
+    return body + struct.pack(">b", 1) + struct.pack(">b", 1) + text("Chat")
+
+
 def tour_plot(plot):
     if plot[0] == -1:
         return struct.pack(">b", -1)
@@ -1128,9 +1134,9 @@ def tour_hub_layout(owner, plots):
 class TourHub:
     """The hub of the tour: the world map's hub place switches to the hub
     feature (10); the hub's catalogue and data are served, its map request
-    puts the player in the yard (the world map, with the neighbour in it),
-    and each hub asked for is sent. Planting, tending and a harvest are
-    answered as a server would; leaving (-1 [8]) goes back to the world."""
+    puts the player in the yard (the world map), each hub asked for is sent
+    and the contact list holds the neighbour. Planting, tending and a harvest
+    are answered as a server would; leaving (-1 [8]) goes back to the world."""
 
     def __init__(self):
         self.active = False
@@ -1160,8 +1166,9 @@ class TourHub:
         elif command == 60 and not payload:
             peer.send_frame(60, tour_hub_data())
         elif command == 50 and len(payload) == 6:
-            peer.send_frame(50, map_reply(PLAY_MAP, [(TOUR_NEIGHBOUR, TOUR_NEIGHBOUR_NAME) + TOUR_NEIGHBOUR_AT], [],
-                                          at=PLAY_ENTRY_POINT))
+            peer.send_frame(50, enter_map(PLAY_MAP, 0, *PLAY_ENTRY_POINT))
+        elif command == -18 and not payload:
+            peer.send_frame(-81, text("players") + tour_contacts())
         elif command == 61 and len(payload) == 4:
             owner = struct.unpack(">i", payload)[0]
             peer.send_frame(61, tour_hub_layout(owner, self.plots.get(owner, [])))

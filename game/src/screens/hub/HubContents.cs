@@ -36,7 +36,9 @@ public partial class HubScreen
             }
             else
             {
-                PlayerCharacter p = WorldController.FindPlayerById(ownerId);
+                // A contact visited from the hub's contact list is not on the
+                // hub's map; a player in the room may be.
+                PlayerCharacter p = PlayerListView.FindContact(ownerId) ?? WorldController.FindPlayerById(ownerId);
                 if (p == null)
                 {
                     GameCanvas.ShowMessage(HubTexts.NotInRoom);
@@ -71,6 +73,9 @@ public partial class HubScreen
                 me.TargetY = me.Y;
             }
             PlacePlotsOnMap();
+            // A hub asked for on the hub's own map (a contact's, from the
+            // contact list) has no full layout to end the waiting.
+            GameCanvas.EndWaiting();
             lastRefreshTime = GameCanvas.CurrentTimeMillis();
             if (GameCanvas.currentScreen != this)
                 MakeCurrent();

@@ -91,7 +91,7 @@ public partial class HubScreen
         case 13: FeatureServiceC.Request94(1, 1); break;
         case 14: FeatureServiceC.Request94(1, 2); break;
         case 15: FeatureServiceC.Request94(0, -1); break;
-        case 16: PlayerListView.GetInstance().Show(); break;
+        case 16: OpenBoardView(); break;
         case 17: FeatureServiceC.Request95(); break;
         case 18: LeaveVisit(); break;
         case 19: FeatureServiceC.Request98(); break;

@@ -155,5 +155,6 @@ public partial class HubScreen
             list.Open(new[] { MachineTitles[0] }, new[] { jobs }, null, null);
     }
 
-    public void OpenBoardView() { PlayerListView.GetInstance().Show(); }
+    // The contact list opened from the hub: its rows offer a visit.
+    public void OpenBoardView() { PlayerListView.GetInstance().OpenContacts(true); }
 }
