@@ -314,12 +314,6 @@ void MonoBehaviour::CallStart()
         CallMethodOrCoroutine(GetMethod(kScriptMethodCoroutineStart));
 }
 
-void MonoBehaviour::EnsureStarted()
-{
-    if (!m_DidStart && HasInstance())
-        CallStart();
-}
-
 void MonoBehaviour::DelayedStart(Object* object, void*)
 {
     static_cast<MonoBehaviour*>(object)->EnsureStarted();
@@ -335,9 +329,10 @@ void CallPerFrame(MonoBehaviour& self, int index)
     self.EnsureStarted();
     if (!StillBound(instance, &self))
         return;
-    if (self.GetMethod(index) && self.IsActive())
+    const ScriptingMethod& method = self.GetMethod(index);
+    if (method && self.IsActive())
     {
-        ScriptingInvocationNoArgs invocation(self.GetMethod(index));
+        ScriptingInvocationNoArgs invocation(method);
         invocation.object = instance;
         invocation.logContextInstanceID = self.GetInstanceID();
         invocation.Invoke();

@@ -141,7 +141,11 @@ public:
     void* GetAudioFilterDSP();
     bool DisableForUnload();
     // Runs Start now when it has not been attempted yet.
-    void EnsureStarted();
+    void EnsureStarted()
+    {
+        if (!m_DidStart && HasInstance())
+            CallStart();
+    }
 
     CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
     BehaviourListNode& GetGUINode() { return m_GUINode; }

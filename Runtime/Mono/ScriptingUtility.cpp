@@ -17,16 +17,17 @@ const ScriptingMethod kNullScriptingMethod = {};
 namespace
 {
 int s_InstanceIDOffset = -1;
-int s_CachedPtrOffset = -1;
 MonoImage* s_EngineImage = nullptr;
 } // namespace
+
+int scripting_detail::g_CachedPtrOffset = -1;
 
 // --- Managed engine objects ---------------------------------------------------
 
 void SetEngineObjectClass(MonoClass* objectClass)
 {
     s_InstanceIDOffset = -1;
-    s_CachedPtrOffset = -1;
+    scripting_detail::g_CachedPtrOffset = -1;
     if (objectClass == nullptr)
         return;
     MonoClassField* id = mono_class_get_field_from_name(objectClass, "instanceId");
@@ -34,7 +35,7 @@ void SetEngineObjectClass(MonoClass* objectClass)
     if (id && ptr)
     {
         s_InstanceIDOffset = int(mono_field_get_offset(id));
-        s_CachedPtrOffset = int(mono_field_get_offset(ptr));
+        scripting_detail::g_CachedPtrOffset = int(mono_field_get_offset(ptr));
     }
     else
     {
@@ -63,20 +64,11 @@ void SetInstanceIDOfManaged(MonoObject* object, int instanceID)
     std::memcpy(reinterpret_cast<char*>(object) + s_InstanceIDOffset, &instanceID, sizeof(instanceID));
 }
 
-void* GetCachedPtrFromManaged(MonoObject* object)
-{
-    if (object == nullptr || s_CachedPtrOffset < 0)
-        return nullptr;
-    void* native;
-    std::memcpy(&native, reinterpret_cast<char*>(object) + s_CachedPtrOffset, sizeof(native));
-    return native;
-}
-
 void SetCachedPtrOfManaged(MonoObject* object, void* native)
 {
-    if (object == nullptr || s_CachedPtrOffset < 0)
+    if (object == nullptr || scripting_detail::g_CachedPtrOffset < 0)
         return;
-    std::memcpy(reinterpret_cast<char*>(object) + s_CachedPtrOffset, &native, sizeof(native));
+    std::memcpy(reinterpret_cast<char*>(object) + scripting_detail::g_CachedPtrOffset, &native, sizeof(native));
 }
 
 void SetEngineAssemblyImage(MonoImage* image)

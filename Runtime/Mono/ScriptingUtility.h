@@ -3,6 +3,7 @@
 // queries on classes, fields and methods, managed objects, strings, arrays,
 // GC handles, thread attachment, and raising managed exceptions.
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Mono/MonoTypes.h"
@@ -45,7 +46,21 @@ void SetEngineObjectClass(MonoClass* objectClass);
 bool HasEngineObjectLayout();
 int GetInstanceIDFromManaged(MonoObject* object);
 void SetInstanceIDOfManaged(MonoObject* object, int instanceID);
-void* GetCachedPtrFromManaged(MonoObject* object);
+namespace scripting_detail
+{
+// Offset of the native pointer field in managed engine objects, -1 unknown.
+extern int g_CachedPtrOffset;
+} // namespace scripting_detail
+// Inline: every per-frame script call asks it.
+inline void* GetCachedPtrFromManaged(MonoObject* object)
+{
+    const int offset = scripting_detail::g_CachedPtrOffset;
+    if (object == nullptr || offset < 0)
+        return nullptr;
+    void* native;
+    std::memcpy(&native, reinterpret_cast<char*>(object) + offset, sizeof(native));
+    return native;
+}
 void SetCachedPtrOfManaged(MonoObject* object, void* native);
 inline MonoObject* NoManagedObject()
 {

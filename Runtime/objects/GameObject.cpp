@@ -60,12 +60,6 @@ void Component::SetName(std::string_view name)
         go->SetName(name);
 }
 
-bool Component::IsActive() const
-{
-    GameObject* go = GetGameObjectPtr();
-    return go != nullptr && go->IsActive();
-}
-
 Transform& Component::GetTransform() const
 {
     return GetGameObject().GetTransform();
@@ -267,14 +261,8 @@ void GameObject::RemoveComponentInternal(Component* component)
     RemoveComponentAtIndex(GetComponentIndex(component));
 }
 
-bool GameObject::IsActive() const
+bool GameObject::WorkOutActive() const
 {
-    // Assets are never active; tested each time since the persistent bit
-    // changes outside this class.
-    if (IsPersistent())
-        return false;
-    if (m_IsActiveCached >= 0)
-        return m_IsActiveCached != 0;
     // Up the parent chain (no recursion: loaded chains may be long) to the
     // first object that knows its state or is inactive itself.
     DynamicArray<const GameObject*> unknown(kMemTempAlloc);

@@ -165,7 +165,17 @@ public:
     void ForgetComponentAddress(const Component* component);
 
     // Activation. IsActive: own flag, not an asset, parent active (cached).
-    bool IsActive() const;
+    // Inline: asked before every per-frame script call.
+    bool IsActive() const
+    {
+        // Assets are never active; tested each time since the persistent bit
+        // changes outside this class.
+        if (IsPersistent())
+            return false;
+        if (m_IsActiveCached >= 0)
+            return m_IsActiveCached != 0;
+        return WorkOutActive();
+    }
     bool IsActiveInHierarchy() const { return IsActive(); }
     bool IsSelfActive() const { return m_IsActive; }
     void SetActive(bool active);
@@ -209,6 +219,8 @@ public:
     int& ActivationDepthInternal() { return m_ActivationDepth; }
 
 private:
+    // IsActive when the cache does not know: up the parent chain.
+    bool WorkOutActive() const;
     bool RefuseWhileActivating() const;
 
     Container m_Component;
@@ -225,6 +237,12 @@ private:
     bool m_InTaggedList = false;
     std::list<GameObject*>::iterator m_ActiveListNode;
 };
+
+inline bool Component::IsActive() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
 
 template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
