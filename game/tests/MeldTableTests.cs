@@ -322,4 +322,25 @@ public class MeldTableTests : HallFixture
         Assert.IsTrue(table.hand[2].flagA, "a tap selects the top-most card under the finger");
         Assert.AreEqual(y - 15, table.hand[2].targetY);
     }
+
+    // The meld cards keep the table's own size whatever a shedding table
+    // left in the shared card statics (a large one leaves 144 x 194).
+    [Test]
+    public void CardsAreDrawnAtTheTablesOwnSize()
+    {
+        SheddingTableScreen.HandCardWidth = 144;
+        SheddingTableScreen.HandCardHeight = 194;
+        try
+        {
+            table.hand = new PlayingCard[MeldTableScreen.HandSlots];
+            table.hand[0] = new PlayingCard(8) { x = 100, y = 100 };
+            var journal = DrawJournal(g => MeldPainter.PaintHand(table, g));
+            CollectionAssert.Contains(journal, "FillRect(64, 52, 72, 97)", string.Join("\n", journal));
+        }
+        finally
+        {
+            SheddingTableScreen.HandCardWidth = 72;
+            SheddingTableScreen.HandCardHeight = 97;
+        }
+    }
 }

@@ -31,7 +31,13 @@ public static class MeldPainter
         return p != null && p.id != -1;
     }
 
-    static void Full(Graphics2D g, PlayingCard card) { SheddingPainter.DrawCard(g, card, ExtendedViewBase.CardWidth); }
+    static void Full(Graphics2D g, PlayingCard card) { Draw(g, card, ExtendedViewBase.CardWidth); }
+
+    // At the table's own card size, whatever the shedding table last set.
+    static void Draw(Graphics2D g, PlayingCard card, int width)
+    {
+        SheddingPainter.DrawCard(g, card, width, ExtendedViewBase.CardWidth, ExtendedViewBase.CardHeight);
+    }
 
     public static void PaintTableCards(MeldTableScreen screen, Graphics2D g)
     {
@@ -150,7 +156,7 @@ public static class MeldPainter
                 width = System.Math.Min(spacing, cw);
             else
                 width = System.Math.Max(spacing / 2, 2);
-            SheddingPainter.DrawCard(g, card, width);
+            Draw(g, card, width);
             if (card.state != 0)
                 PaintGroupMark(screen, g, card.state, card.x, card.y);
         }

@@ -38,7 +38,12 @@ public static class SheddingPainter
     // (a full card, or the edge of one lying under the next).
     public static void DrawCard(Graphics2D g, PlayingCard card, int width)
     {
-        int cw = SheddingTableScreen.HandCardWidth, ch = SheddingTableScreen.HandCardHeight;
+        DrawCard(g, card, width, SheddingTableScreen.HandCardWidth, SheddingTableScreen.HandCardHeight);
+    }
+
+    // A card of cw x ch (each table draws at its own card size).
+    public static void DrawCard(Graphics2D g, PlayingCard card, int width, int cw, int ch)
+    {
         int left = card.x - cw / 2, top = card.y - ch / 2;
         g.SetColor(0x202020);
         g.FillRect(left, top, width, ch);
