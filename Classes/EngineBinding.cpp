@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/UserAuthorization.h"
 #include "Runtime/foundation/InitCleanup.h"
+#include "Runtime/foundation/LogReport.h"
 #include "Runtime/foundation/math/Vector2.h"
 #include "Runtime/gfxdevice/GfxDevice.h"
 #include "Runtime/gfxdevice/GfxDeviceFactory.h"
@@ -183,6 +184,27 @@ bool ScriptInvokeStatic(const char* className, const char* methodName, const int
 {
     return InvokeStaticMethodWithInts(className, methodName, intArgument, intArgument ? 1 : 0);
 }
+// The one log watch the shell may hold.
+struct LogWatch
+{
+    void (*watch)(std::string_view message, void* user) = nullptr;
+    void* user = nullptr;
+};
+LogWatch g_LogWatch;
+
+void ForwardLogEntry(const LogEntry& entry, void* data)
+{
+    const LogWatch* w = static_cast<const LogWatch*>(data);
+    w->watch(entry.message, w->user);
+}
+
+void WatchLogLines(void (*watch)(std::string_view message, void* user), void* user)
+{
+    RemoveLogListener(&ForwardLogEntry, &g_LogWatch);
+    g_LogWatch = LogWatch{watch, user};
+    if (watch)
+        AddLogListener(&ForwardLogEntry, &g_LogWatch);
+}
 } // namespace
 
 EngineEntry MakePlayerEngineEntry()
@@ -247,5 +269,6 @@ EngineEntry MakePlayerEngineEntry()
     e.CaptureScreenshotNow = &CaptureScreenshotNow;
     e.ReadFrame = &ReadFrameThroughDevice;
     e.SetGameClock = &SetRealtimeClock;
+    e.WatchLogLines = &WatchLogLines;
     return e;
 }

@@ -116,6 +116,11 @@ bool KavraAppController::DidFinishLaunching()
     // frame moves game time by exactly one display-link period.
     if (m_Config.virtualClock && m_Engine.SetGameClock)
         m_Engine.SetGameClock(&ClockThroughController);
+    // An event script's waits follow the log from the first line on.
+    if (m_Config.script.HasWaits() && m_Engine.WatchLogLines)
+        m_Engine.WatchLogLines(
+            [](std::string_view message, void* script) { static_cast<EventScript*>(script)->NoteLogLine(message); },
+            &m_Config.script);
 
     // StartEngineWithoutGraphics.
     if (!m_Engine.InitializeMono || !m_Engine.InitializeMono(folders.managed.c_str()))
@@ -378,7 +383,8 @@ void KavraAppController::ApplyEventCommand(const EventCommand& c)
             KeyboardTypeText(c.text.c_str());
         break;
     case EventCommand::kAccel: PushAccelerationSample(c.x, c.y, c.z, m_Pacer.Now()); break;
-    case EventCommand::kFrame: break;
+    case EventCommand::kFrame:
+    case EventCommand::kWait: break;
     }
 }
 
@@ -448,6 +454,8 @@ void KavraAppController::TeardownShell()
 {
     if (m_Config.virtualClock && m_Engine.SetGameClock)
         m_Engine.SetGameClock(nullptr);
+    if (m_Config.script.HasWaits() && m_Engine.WatchLogLines)
+        m_Engine.WatchLogLines(nullptr, nullptr);
     SetPresentHook(nullptr);
     SetKeyboardTextInputHook(nullptr);
     if (m_Window)

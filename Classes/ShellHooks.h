@@ -4,6 +4,8 @@
 // then), and the shell calls only through them.
 #include "platform/linux/TouchTable.h"
 
+#include <string_view>
+
 // The player settings the shell reads during start-up.
 struct ShellPlayerSettings
 {
@@ -47,6 +49,9 @@ struct EngineEntry
     // Drives the engine's game clock (the time manager, and through it
     // delayed calls and coroutines) from the shell's; null: the process clock.
     void (*SetGameClock)(double (*clock)()) = nullptr;
+    // Shows every logged message to watch (from any thread) until called
+    // again with null; for an event script's waits.
+    void (*WatchLogLines)(void (*watch)(std::string_view message, void* user), void* user) = nullptr;
 };
 
 // The input manager as the touches drive it.

@@ -81,6 +81,16 @@ bool ParseCommand(const std::string& text, EventCommand& c, std::string& why)
             return why = "bad touch position", false;
         return true;
     }
+    if (name == "wait")
+    {
+        c.kind = EventCommand::kWait;
+        const size_t start = text.find_first_not_of(" \t", text.find("wait") + 4);
+        const size_t end = text.find_last_not_of(" \t\r");
+        if (start == std::string::npos)
+            return why = "\"wait\" needs the text of a log line", false;
+        c.text = text.substr(start, end + 1 - start);
+        return true;
+    }
     if (name == "key")
     {
         c.kind = EventCommand::kKey;
@@ -158,9 +168,11 @@ bool EventScript::Parse(const std::string& text, std::string& error)
             commands.push_back(std::move(c));
         }
     }
+    std::lock_guard<std::mutex> lock(*m_WaitMutex);
     m_Commands = std::move(commands);
     m_Position = 0;
     m_TicksToWait = 0;
+    m_WaitSeen = size_t(-1);
     return true;
 }
 
@@ -179,12 +191,22 @@ bool EventScript::LoadFile(const std::string& path, std::string& error)
 
 bool EventScript::Next(EventCommand& out)
 {
+    std::lock_guard<std::mutex> lock(*m_WaitMutex);
     while (m_TicksToWait == 0 && m_Position < m_Commands.size())
     {
         const EventCommand& c = m_Commands[m_Position++];
         if (c.kind == EventCommand::kFrame)
         {
             m_TicksToWait = c.count;
+            continue;
+        }
+        if (c.kind == EventCommand::kWait)
+        {
+            if (m_WaitSeen != m_Position - 1)
+            {
+                --m_Position;
+                return false;
+            }
             continue;
         }
         out = c;
@@ -197,4 +219,25 @@ void EventScript::TickTaken()
 {
     if (m_TicksToWait > 0)
         --m_TicksToWait;
+}
+
+bool EventScript::HasWaits() const
+{
+    for (const EventCommand& c : m_Commands)
+        if (c.kind == EventCommand::kWait)
+            return true;
+    return false;
+}
+
+void EventScript::NoteLogLine(std::string_view line)
+{
+    std::lock_guard<std::mutex> lock(*m_WaitMutex);
+    for (size_t i = m_Position; i < m_Commands.size(); ++i)
+    {
+        if (m_Commands[i].kind != EventCommand::kWait)
+            continue;
+        if (m_WaitSeen != i && line.find(m_Commands[i].text) != std::string_view::npos)
+            m_WaitSeen = i;
+        return;
+    }
 }

@@ -384,6 +384,39 @@ TEST(EventScript, ParsesStrictlyAndHandsOutCommandsPerTick)
     }
 }
 
+// A wait holds the commands after it, frames included, until a line holding
+// its text is logged; a line seen before the script reaches the wait counts,
+// a line for a later wait does not.
+TEST(EventScript, WaitHoldsCommandsUntilItsLogLine)
+{
+    EventScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("wait room: ready  \nresign\nframe 2\nwait second\nactivate\n", error)) << error;
+    EXPECT_TRUE(script.HasWaits());
+    EventCommand c;
+    script.NoteLogLine("second");
+    script.NoteLogLine("room: not yet");
+    EXPECT_FALSE(script.Next(c));
+    script.TickTaken();
+    EXPECT_FALSE(script.Next(c));
+    script.NoteLogLine("x room: ready y");
+    ASSERT_TRUE(script.Next(c));
+    EXPECT_EQ(EventCommand::kResign, c.kind);
+    EXPECT_FALSE(script.Next(c));
+    script.NoteLogLine("second"); // seen while the frames count down
+    script.TickTaken();
+    script.TickTaken();
+    ASSERT_TRUE(script.Next(c));
+    EXPECT_EQ(EventCommand::kActivate, c.kind);
+    EXPECT_TRUE(script.IsFinished());
+
+    EventScript plain;
+    ASSERT_TRUE(plain.Parse("frame 1\n", error));
+    EXPECT_FALSE(plain.HasWaits());
+    EXPECT_FALSE(plain.Parse("wait  \n", error));
+    EXPECT_NE(std::string::npos, error.find("needs the text")) << error;
+}
+
 TEST(SignalPipe, SignalsArriveThroughThePipe)
 {
     ASSERT_TRUE(InstallSignalPipe());
