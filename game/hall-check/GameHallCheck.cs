@@ -61,16 +61,27 @@ public class GameHallCheck : MonoBehaviour
         CatalogueManagerA.images.Put(CatalogueManagerA.Key(id), record);
     }
 
+    // The catalogue images the duel and the dice table draw, from the hall's
+    // placeholder art (the tour seeds them too).
+    public static void SeedTableArt()
+    {
+        foreach (short id in new short[] { GemDuelScreen.GemsId, GemDuelScreen.GemsSmallId, GemDuelScreen.GemLargeId })
+            Seed(id, "gemstrip");
+        foreach (short id in new short[] { GemDuelScreen.CursorId, GemDuelScreen.CursorSmallId, GemDuelScreen.CursorLargeId })
+            Seed(id, "gemcursor");
+        Seed(DicePieces.CellSymbols, "dicecells");
+        Seed(DicePieces.DieFaces, "dicefaces");
+        Seed(DicePieces.ChipIcons, "dicechips");
+        Seed(DicePieces.SeatIcons, "diceseats");
+    }
+
     // A duel in the other player's turn with the bars running.
     static void ShowDuel()
     {
         // The duel board does not lay out at the large scale yet (it runs off
         // the right edge): the check keeps the board at scale one.
         ViewRoot.Scale = 1;
-        foreach (short id in new short[] { GemDuelScreen.GemsId, GemDuelScreen.GemsSmallId, GemDuelScreen.GemLargeId })
-            Seed(id, "gemstrip");
-        foreach (short id in new short[] { GemDuelScreen.CursorId, GemDuelScreen.CursorSmallId, GemDuelScreen.CursorLargeId })
-            Seed(id, "gemcursor");
+        SeedTableArt();
         ExtendedViewBase.SeatCount = 2;
         ExtendedViewBase.Room = 1;
         ExtendedViewBase.Table = 2;
@@ -110,10 +121,7 @@ public class GameHallCheck : MonoBehaviour
     // marker and the rolling dice.
     static void ShowDice()
     {
-        Seed(DicePieces.CellSymbols, "dicecells");
-        Seed(DicePieces.DieFaces, "dicefaces");
-        Seed(DicePieces.ChipIcons, "dicechips");
-        Seed(DicePieces.SeatIcons, "diceseats");
+        SeedTableArt();
         GameClock.SetSource(() => 100000);
         ExtendedViewBase.SeatCount = 5;
         ExtendedViewBase.Room = 3;

@@ -18,15 +18,11 @@ public partial class MapScreen
     public static sbyte pendingScene = -1, returnMap = -1;
     public void ShowAuxiliary() { CallJournal.Record("MapScreen.ShowAuxiliary"); }
     public void ShowProfile(PlayerCharacter player) { CallJournal.Record("MapScreen.ShowProfile", player.id); }
-    // The game chosen in the hall, sent as its room request when the
-    // server's reply arrives (-1: none).
-    public static sbyte pendingGameChoice = -1;
     // The owner whose room waits to be asked for (-1: none).
     public static int pendingRoomOwner = -1;
     // The byte the icon picker sends with its choice.
     public static sbyte targetByte;
     public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
-    public void RequestTableGame() { CallJournal.Record("MapScreen.RequestTableGame"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     // Back into the world's current map, until the map screen is built.
     public void ReturnToWorld()

@@ -284,7 +284,16 @@ public class RequestEventTests : GameFixture
         s.installed = null;
         yield return s;
         yield return S("5 does nothing", 5, typeof(WorldHandler));
-        yield return S("3 rooms", 3, typeof(RoomHandler), "RoomHandler.Install()", "MapScreen.RequestTableGame()");
+        s = S("3 rooms with no game chosen", 3, typeof(RoomHandler), "RoomHandler.Install()",
+              "MapScreen.RequestTableGame()");
+        s.setup = () => MapScreen.pendingGameChoice = -1;
+        yield return s;
+        // The hall's third entry is the gem duel: its rooms are asked for.
+        s = S("3 rooms of the chosen game", 3, typeof(RoomHandler), "RoomHandler.Install()",
+              "MapScreen.RequestTableGame()");
+        s.setup = () => MapScreen.pendingGameChoice = 2;
+        s.sent = () => "61:15";
+        yield return s;
         s = S("8 catalogue with a pending scene", 8, typeof(CatalogueHandler),
               "PopupView.ShowNone(\"Please wait\")", "PlayerCharacter.SetStep(4)",
               "MapScreen.ContinueStart()");

@@ -31,6 +31,8 @@ public partial class GameTourCheck : MonoBehaviour
         // Reached once the server has answered: the game's clock stands
         // while it waits.
         public bool fromServer;
+        // Its frame is saved and compared; a step on the way is only reached.
+        public bool capture = true;
         public Action after;
 
         public Stop(string name, Action open, Func<bool> reached, Action offline)
@@ -70,7 +72,7 @@ public partial class GameTourCheck : MonoBehaviour
         return stop;
     }
 
-    public static readonly Stop[] Stops = {
+    public static readonly Stop[] Stops = Join(new[] {
         Reached("start", () => GameCanvas.currentScreen is StartImageScreen, () => StartImageScreen.GetInstance().Show()),
         Reached("login", () => LoginView.Existing() != null && GameCanvas.currentScreen == LoginView.Existing(),
                 () => StartImageScreen.GetInstance().ProceedToLogin()),
@@ -103,14 +105,7 @@ public partial class GameTourCheck : MonoBehaviour
         Opened("raceresult", () => ViewsCheckScreens.Show("race")),
         Opened("fishing", () => ViewsCheckScreens.Show("fishing")),
         Opened("catch", () => ViewsCheckScreens.Show("catch")),
-        Opened("hall", () => GameHallCheck.ShowCase("hall")),
-        Opened("rooms", () => GameHallCheck.ShowCase("rooms")),
-        Opened("tables", () => GameHallCheck.ShowCase("tables")),
-        Opened("table", () => GameHallCheck.ShowCase("table")),
-        Opened("duel", () => GameHallCheck.ShowCase("duel")),
-        Opened("dice", () => GameHallCheck.ShowCase("dice")),
-        Opened("meld", () => GameHallCheck.ShowCase("meld")),
-        Opened("shedding", () => GameHallCheck.ShowCase("shedding")),
+    }, HallStops(), new[] {
         Opened("room", () => WorldMapCheckCases.Show("room")),
         Opened("roomedit", () => WorldMapCheckCases.Show("roomedit")),
         Opened("textinput", () => ViewsCheckScreens.Show("textinput")),
@@ -120,7 +115,15 @@ public partial class GameTourCheck : MonoBehaviour
         Opened("payment", () => WorldMapCheckCases.Show("payment")),
         Then(Opened("logout", AskToLogOut), LogOut),
         Reached("loggedout", () => !ServerConnection.connected, null),
-    };
+    });
+
+    static Stop[] Join(params Stop[][] parts)
+    {
+        var all = new System.Collections.Generic.List<Stop>();
+        foreach (Stop[] part in parts)
+            all.AddRange(part);
+        return all.ToArray();
+    }
 
     int stop, frames, scale;
     // The hall's screens turn the landscape layout on; the others open as
@@ -199,9 +202,9 @@ public partial class GameTourCheck : MonoBehaviour
             Debug.Log("GameTourCheck: " + current.name + " is current");
             return;
         }
-        if (frames == SettleFrames)
+        if (frames == SettleFrames && current.capture)
             Capture(current.name);
-        if (frames < 2 * SettleFrames)
+        if (frames < (current.capture ? 2 * SettleFrames : 1))
             return;
         if (current.after != null)
             current.after();

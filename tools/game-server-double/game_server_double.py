@@ -758,17 +758,25 @@ HALL_TABLE = 4
 OWN_ID = 77
 
 
+def hall_rooms():
+    """Reply 6: three rooms in two groups."""
+    return bytes([11, 1, 2, 0]) + bytes([HALL_ROOM, 0, 1, 0]) + bytes([12, 2, 2, 0])
+
+
+def hall_tables():
+    """Reply 7: the room's two tables, the second locked."""
+    return (bytes([HALL_ROOM]) + bytes([HALL_TABLE, 0x23, 0]) + struct.pack(">i", 500) +
+            bytes([5, 0x10, 1]) + struct.pack(">i", 900))
+
+
 def scenario_hall_rooms(server):
     # The hall asks for a game's rooms; the client opens the first room of
     # the first group and joins the first table.
     peer = handshake(server)
     peer.expect_frame(-1, bytes([3]))
-    rooms = bytes([11, 1, 2, 0]) + bytes([HALL_ROOM, 0, 1, 0]) + bytes([12, 2, 2, 0])
-    peer.send_frame(6, rooms)
+    peer.send_frame(6, hall_rooms())
     peer.expect_frame(7, bytes([HALL_ROOM]))
-    tables = (bytes([HALL_TABLE, 0x23, 0]) + struct.pack(">i", 500) +
-              bytes([5, 0x10, 1]) + struct.pack(">i", 900))
-    peer.send_frame(7, bytes([HALL_ROOM]) + tables)
+    peer.send_frame(7, hall_tables())
     peer.expect_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + text(""))
     peer.expect_end()
 
@@ -778,14 +786,20 @@ def player_block(player_id, name, ready, seat):
             struct.pack(">i", 0) + bytes([1 if ready else 0]) + struct.pack(">h", seat))
 
 
+def enter_table(seats, own_name="me"):
+    """Reply 8: the host (player 40, ready) in seat 0, the client in seat 1,
+    the other seats empty; a bet of 250."""
+    blocks = (player_block(40, "host", True, 0) + player_block(OWN_ID, own_name, False, 1) +
+              struct.pack(">i", -1) * (seats - 2))
+    return bytes([HALL_ROOM, HALL_TABLE]) + struct.pack(">ii", 40, 250) + blocks
+
+
 def scenario_table_join_ready(server):
     # Joining a table: the server seats the client beside the host; the
     # client becomes ready and says so at the table.
     peer = handshake(server)
     peer.expect_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + text(""))
-    seats = (player_block(40, "host", True, 0) + player_block(OWN_ID, "me", False, 1) +
-             struct.pack(">i", -1) + struct.pack(">i", -1))
-    peer.send_frame(8, bytes([HALL_ROOM, HALL_TABLE]) + struct.pack(">ii", 40, 250) + seats)
+    peer.send_frame(8, enter_table(4))
     peer.expect_frame(16, bytes([HALL_ROOM, HALL_TABLE, 1]))
     peer.send_frame(16, struct.pack(">i", OWN_ID) + bytes([1]))
     peer.expect_frame(9, bytes([HALL_ROOM, HALL_TABLE]) + text("ready!"))
@@ -902,40 +916,149 @@ def gem_board():
     return bytes(board)
 
 
-def scenario_gem_duel(server):
-    # The client moves first: its swap, the server's echo, the lines it
-    # reports, the result, its pass once the board settles; then the other
-    # player's turn and the end.
+# The table games by the number the client asks for their rooms with (61).
+GEM_DUEL, DICE_TABLE, MELD_CARDS, SHEDDING_CARDS = 21, 22, 7, 3
+TABLE_SEATS = {GEM_DUEL: 2, DICE_TABLE: 5, MELD_CARDS: 4, SHEDDING_CARDS: 4}
+TABLE_BYTES = bytes([HALL_ROOM, HALL_TABLE])
+
+
+def table_round(game, seats):
+    """One round of a table game at table 4 of room 10, the client (seat 1
+    in the hall, seat 0 at the card tables) against player 40: the deal, and
+    each move the client makes with its exact payload and the frames that
+    answer it, in order."""
+    room = TABLE_BYTES
+    if game == GEM_DUEL:
+        # The client moves first: its swap, the server's echo, the lines it
+        # reports, the result, its pass once the board settles; then the
+        # other player's turn and the end.
+        players = struct.pack(">ihhhh", OWN_ID, 0, 300, 20, 50) + struct.pack(">ihhhh", 40, 0, 300, 20, 50)
+        deal = room + bytes([30]) + struct.pack(">i", OWN_ID) + gem_board() + players
+        result = (room + bytes([3, 0, 0, 1, 1, 1, 0, 2, 2, 1, 1, 1]) + text("Nice") +
+                  struct.pack(">ibhhhb", OWN_ID, 0, 0, 300, 30, 0) + struct.pack(">ibhhhb", 40, 1, 0, 250, 20, 0))
+        moves = [(21, room + bytes([10, 2]), [(21, room + struct.pack(">i", OWN_ID) + bytes([10, 2]))]),
+                 (64, room + bytes([0, 1, 2]), [(64, result)]),
+                 (49, room, [(49, room + struct.pack(">i", 40)),
+                             (51, room + struct.pack(">iiii", OWN_ID, 50, 40, -50))])]
+    elif game == DICE_TABLE:
+        # A betting turn (the client puts three units on cell 2), the close,
+        # the client's move turn (cell 2 to 5), the move, the results.
+        stakes = bytes([0, 0, 3, 0, 0, 0])
+        closed = room + bytes([10]) + b"".join(stakes if seat == 1 else bytes(6) for seat in range(seats))
+        results = room + b"".join(struct.pack(">i", 120 if seat == 1 else 0) for seat in range(seats))
+        deal = room + bytes([10])
+        moves = [(21, room + stakes, [(21, room + bytes([1]) + stakes), (62, closed), (100, room + bytes([1]))]),
+                 (65, room + room + bytes([2, 5]), [(65, room + bytes([1, 2, 5, 3])), (51, results)])]
+    elif game == MELD_CARDS:
+        # The deal (the client starts), its draw and the drawn card, its
+        # discard of the highest free card, the next player's lay-down that
+        # ends the round, and the results with the revealed hands.
+        deal = room + bytes([30, 0, 4, 8, 13, 17, 21, 30, 40, 51]) + struct.pack(">ii", OWN_ID, 40)
+        melds = bytes([5, 9, 1, 0xFF, 24, 28, 32])
+        laid = room + struct.pack(">i", 40) + bytes([1, 1]) + struct.pack(">iiii", 0, 0, 0, 0) + melds
+        points = struct.pack(">iiii", 0, 0, 0, 0) + struct.pack(">iiii", 12, 0, -1, -1)
+        moves = [(63, room, [(63, room + bytes([22]))]),
+                 (21, room + bytes([51]), [(21, room + struct.pack(">ii", 40, OWN_ID) + bytes([51, 0])), (65, laid),
+                                           (51, room + points + bytes([0, 4, 8, 0xFF, 2]))])]
+    else:
+        # The deal (the client asks for the shown hands with 53), the
+        # client's first play of card 0, the other player's pass opening a
+        # new trick, the client's pass, the reveal and the result.
+        deal = room + bytes([30, 0, 4, 9, 13, 17, 22, 26, 30, 35, 39, 43, 48, 51]) + struct.pack(">i", OWN_ID)
+        moves = [(53, room, []),
+                 (21, room + bytes([1, 0]), [(21, room + struct.pack(">i", OWN_ID) + bytes([1, 0]) + struct.pack(">i", 40)),
+                                             (49, room + struct.pack(">ii", 40, OWN_ID) + bytes([1]))]),
+                 (49, room, [(50, room + struct.pack(">i", 40) + bytes([2, 5, 6])),
+                             (51, room + struct.pack(">i", OWN_ID) + bytes([0]) + struct.pack(">ii", 200, 30))])]
+    return deal, moves
+
+
+def send_together(peer, frames):
+    """Frames written at once, so that the client reads them in one frame.
+    With KAVRA_DOUBLE_JITTER set they come late by a chance amount: the
+    tour's frames must not depend on how long the server takes."""
+    if os.environ.get("KAVRA_DOUBLE_JITTER"):
+        time.sleep(random.random() * 0.3)
+    wire = b""
+    for command, payload in frames:
+        log("%s -> client cmd %d len %d payload [%s]" % (peer.name, command, len(payload), hexbytes(payload[:64])))
+        wire += peer._xor(struct.pack(">bH", command, len(payload)) + payload, "out")
+    if wire:
+        peer.sock.sendall(wire)
+
+
+def play_table_round(server, game, seats):
+    """A round as the scenario tests play it: every move must come as given."""
     peer = handshake(server)
-    room = bytes([HALL_ROOM, HALL_TABLE])
-    players = struct.pack(">ihhhh", OWN_ID, 0, 300, 20, 50) + struct.pack(">ihhhh", 40, 0, 300, 20, 50)
-    peer.send_frame(20, room + bytes([30]) + struct.pack(">i", OWN_ID) + gem_board() + players)
-    peer.expect_frame(21, room + bytes([10, 2]))
-    peer.send_frame(21, room + struct.pack(">i", OWN_ID) + bytes([10, 2]))
-    peer.expect_frame(64, room + bytes([0, 1, 2]))
-    result = (room + bytes([3, 0, 0, 1, 1, 1, 0, 2, 2, 1, 1, 1]) + text("Nice") +
-              struct.pack(">ibhhhb", OWN_ID, 0, 0, 300, 30, 0) + struct.pack(">ibhhhb", 40, 1, 0, 250, 20, 0))
-    peer.send_frame(64, result)
-    peer.expect_frame(49, room)
-    peer.send_frame(49, room + struct.pack(">i", 40))
-    peer.send_frame(51, room + struct.pack(">iiii", OWN_ID, 50, 40, -50))
+    deal, moves = table_round(game, seats)
+    peer.send_frame(20, deal)
+    for command, payload, replies in moves:
+        peer.expect_frame(command, payload)
+        for reply in replies:
+            peer.send_frame(*reply)
     peer.expect_end()
+
+
+def scenario_gem_duel(server):
+    play_table_round(server, GEM_DUEL, 2)
 
 
 def scenario_dice_round(server):
-    # A betting turn (the client puts three units on cell 2), the close, the
-    # client's move turn (cell 2 to 5), the move, the results.
-    peer = handshake(server)
-    room = bytes([HALL_ROOM, HALL_TABLE])
-    peer.send_frame(20, room + bytes([10]))
-    peer.expect_frame(21, room + bytes([0, 0, 3, 0, 0, 0]))
-    peer.send_frame(21, room + bytes([1, 0, 0, 3, 0, 0, 0]))
-    peer.send_frame(62, room + bytes([10]) + bytes(6) + bytes([0, 0, 3, 0, 0, 0]))
-    peer.send_frame(100, room + bytes([1]))
-    peer.expect_frame(65, room + room + bytes([2, 5]))
-    peer.send_frame(65, room + bytes([1, 2, 5, 3]))
-    peer.send_frame(51, room + struct.pack(">ii", 0, 120))
-    peer.expect_end()
+    play_table_round(server, DICE_TABLE, 2)
+
+
+def scenario_shedding_round(server):
+    play_table_round(server, SHEDDING_CARDS, 2)
+
+
+def scenario_meld_round(server):
+    play_table_round(server, MELD_CARDS, 4)
+
+
+class TourHall:
+    """The tour's hall: the client chooses a game in the hall, and the
+    double answers as the game server would: the switch to the hall's
+    messages, the game's start, its rooms and tables, the seat at a table,
+    the deal once the client is ready, the answers to its moves, the tables
+    again when it leaves, and the switch back to the world."""
+
+    def __init__(self):
+        self.in_hall = False
+        self.game = None
+        self.moves = {}
+
+    def reply(self, peer, command, payload):
+        """True when the frame was the hall's."""
+        if command == -1 and payload == bytes([3]):
+            self.in_hall = True
+            send_together(peer, [(-1, payload)])
+        elif not self.in_hall:
+            return False
+        elif command == -1 and payload == bytes([9]):
+            self.in_hall = False
+            send_together(peer, [(-1, payload)])
+        elif command == 61 and len(payload) == 1 and payload[0] in TABLE_SEATS:
+            self.game = payload[0]
+            send_together(peer, [(61, payload)])
+        elif command == 6 and not payload:
+            send_together(peer, [(6, hall_rooms())])
+        elif command == 7 and payload == bytes([HALL_ROOM]):
+            send_together(peer, [(7, hall_tables())])
+        elif command == 8 and payload[:2] == TABLE_BYTES and self.game is not None:
+            send_together(peer, [(8, enter_table(TABLE_SEATS[self.game], "Ann"))])
+        elif command == 16 and payload == TABLE_BYTES + bytes([1]) and self.game is not None:
+            deal, moves = table_round(self.game, TABLE_SEATS[self.game])
+            self.moves = {move[0]: move[2] for move in moves}
+            send_together(peer, [(16, struct.pack(">i", OWN_ID) + bytes([1])), (20, deal)])
+        elif command == 15 and payload == TABLE_BYTES:
+            self.moves = {}
+        elif command in self.moves and payload[:2] == TABLE_BYTES:
+            send_together(peer, self.moves.pop(command))
+        else:
+            return False
+        return True
+
+
 # ---- the game end to end in the player: log-in, catalogue, world ----
 
 E2E_LOGIN, E2E_PASSWORD, E2E_PLAYER = "ann", "e2e-pw-7", 77
@@ -1026,6 +1149,7 @@ def scenario_tour(server):
     expect_login(peer)
     peer.send_frame(-4, player_data())
     hub = TourHub()
+    hall = TourHall()
     while True:
         try:
             command, payload, _ = peer.read_frame(wait=120)
@@ -1034,7 +1158,7 @@ def scenario_tour(server):
                 log("%s <- client left" % peer.name)
                 return
             raise
-        if hub.reply(peer, command, payload):
+        if hub.reply(peer, command, payload) or hall.reply(peer, command, payload):
             continue
         play_reply(peer, command, payload, welcome=False)
 
@@ -1218,43 +1342,6 @@ def scenario_views(server):
     peer.expect_frame(-58, bytes([5]))
     peer.expect_frame(-102, struct.pack(">i", 10))
     peer.expect_frame(-1, bytes([8]))
-def scenario_shedding_round(server):
-    # The deal (the client asks for the shown hands with 53), the client's
-    # first play of card 0, the other player's pass opening a new trick, the
-    # client's pass, the reveal and the result.
-    peer = handshake(server)
-    room = bytes([HALL_ROOM, HALL_TABLE])
-    hand = bytes([0, 4, 9, 13, 17, 22, 26, 30, 35, 39, 43, 48, 51])
-    peer.send_frame(20, room + bytes([30]) + hand + struct.pack(">i", OWN_ID))
-    peer.expect_frame(53, room)
-    peer.expect_frame(21, room + bytes([1, 0]))
-    peer.send_frame(21, room + struct.pack(">i", OWN_ID) + bytes([1, 0]) + struct.pack(">i", 40))
-    peer.send_frame(49, room + struct.pack(">ii", 40, OWN_ID) + bytes([1]))
-    peer.expect_frame(49, room)
-    peer.send_frame(50, room + struct.pack(">i", 40) + bytes([2, 5, 6]))
-    peer.send_frame(51, room + struct.pack(">i", OWN_ID) + bytes([0]) + struct.pack(">ii", 200, 30))
-    peer.expect_end()
-
-
-def scenario_meld_round(server):
-    # The deal (the client starts), its draw and the drawn card, its
-    # discard of the highest free card, the next player's lay-down that ends
-    # the round, and the results with the revealed hands.
-    peer = handshake(server)
-    room = bytes([HALL_ROOM, HALL_TABLE])
-    hand = bytes([0, 4, 8, 13, 17, 21, 30, 40, 51])
-    peer.send_frame(20, room + bytes([30]) + hand + struct.pack(">ii", OWN_ID, 40))
-    peer.expect_frame(63, room)
-    peer.send_frame(63, room + bytes([22]))
-    peer.expect_frame(21, room + bytes([51]))
-    peer.send_frame(21, room + struct.pack(">ii", 40, OWN_ID) + bytes([51, 0]))
-    melds = bytes([5, 9, 1, 0xFF, 24, 28, 32])
-    peer.send_frame(65, room + struct.pack(">i", 40) + bytes([1, 1]) + struct.pack(">iiii", 0, 0, 0, 0) + melds)
-    points = struct.pack(">iiii", 0, 0, 0, 0) + struct.pack(">iiii", 12, 0, -1, -1)
-    peer.send_frame(51, room + points + bytes([0, 4, 8, 0xFF, 2]))
-    peer.expect_end()
-
-
 # Scenarios that put more into the client's environment.
 SCENARIO_ENV = {
     "login": login_env,

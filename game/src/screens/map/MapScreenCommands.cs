@@ -4,6 +4,22 @@
 // actions send through it.
 public partial class MapScreen
 {
+    // The game chosen in the hall (its entry, 0 to 3), sent as the request
+    // for that game's rooms once the server has switched to the hall
+    // (-1: none).
+    public static sbyte pendingGameChoice = -1;
+    // The table game numbers of the hall's entries, in the hall's order:
+    // meld cards, shedding cards, gem duel, dice table.
+    public static readonly sbyte[] HallGameNumbers = { 7, 3, 21, 22 };
+
+    public void RequestTableGame()
+    {
+        CallJournal.Record("MapScreen.RequestTableGame");
+        if (pendingGameChoice < 0 || pendingGameChoice >= HallGameNumbers.Length)
+            return;
+        RequestService.GetInstance().Request61(HallGameNumbers[pendingGameChoice]);
+    }
+
     public const sbyte TalkCommandId = 2, ExtraMenuId = 4, CardCommandId = 5, ItemsCommandId = 6,
                        ContactsCommandId = 7, WorldMapCommandId = 0, ChatCommandId = 1, LogOutCommandId = 2;
     public const string ExtraMenuCaption = "More", CardCaption = "My card", ItemsCaption = "My items",
