@@ -454,7 +454,12 @@ void JobScheduler::SubmitJob(JobGroupID id, JobFunction function, void* userData
     // clears the bit meanwhile fences every submitter (FenceSubmitters)
     // before it looks at the slots again, so a plain store is enough there.
     if (m_AsymmetricFence)
+    {
         filled.use.store(group->useCount, std::memory_order_release);
+        // The language lets a release store sink below the load that follows;
+        // only the compiler must keep them in order, the fence does the rest.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
     else
         filled.use.store(group->useCount, std::memory_order_seq_cst);
 
