@@ -46,8 +46,9 @@ struct RecordRun
 };
 typedef size_t (*RecordDecoder)(const UInt8* in, size_t count, RecordRun& run);
 
+// One field of the metadata, in the file's byte order; `in` moves past it.
 template<class T, bool Swap>
-inline T LoadRecordField(const UInt8*& in)
+inline T LoadMetadataField(const UInt8*& in)
 {
     T value;
     std::memcpy(&value, in, sizeof(T));
@@ -75,7 +76,7 @@ size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
     for (; i < count; ++i)
     {
         const SInt64 pathID =
-            LongPathIDs ? LoadRecordField<SInt64, Swap>(in) : SInt64(LoadRecordField<SInt32, Swap>(in));
+            LongPathIDs ? LoadMetadataField<SInt64, Swap>(in) : SInt64(LoadMetadataField<SInt32, Swap>(in));
         // Instance IDs are worked out from path IDs in 32 bits: an ID outside
         // the range would wrap onto another object's.
         if (KAVRA_UNLIKELY(pathID < 0 || pathID > kMaxSerializedPathID))
@@ -85,11 +86,11 @@ size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
         }
         outOfOrder |= pathID <= previousPathID;
         previousPathID = pathID;
-        const SInt32 start = LoadRecordField<SInt32, Swap>(in);
-        const SInt32 byteSize = LoadRecordField<SInt32, Swap>(in);
-        const SInt32 typeID = LoadRecordField<SInt32, Swap>(in);
-        const SInt16 classID = LoadRecordField<SInt16, Swap>(in);
-        const UInt16 destroyed = LoadRecordField<UInt16, Swap>(in);
+        const SInt32 start = LoadMetadataField<SInt32, Swap>(in);
+        const SInt32 byteSize = LoadMetadataField<SInt32, Swap>(in);
+        const SInt32 typeID = LoadMetadataField<SInt32, Swap>(in);
+        const SInt16 classID = LoadMetadataField<SInt16, Swap>(in);
+        const UInt16 destroyed = LoadMetadataField<UInt16, Swap>(in);
         const SInt64 absoluteStart = static_cast<SInt64>(start) + run.dataOffset;
         if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 ||
                            absoluteStart + byteSize > static_cast<SInt64>(run.objectsEnd)))
@@ -150,17 +151,7 @@ public:
     template<class T>
     T ReadPrechecked()
     {
-        T value;
-        std::memcpy(&value, m_Pos, sizeof(T));
-        m_Pos += sizeof(T);
-        if (m_Swap)
-        {
-            UInt8 bytes[sizeof(T)];
-            std::memcpy(bytes, &value, sizeof(T));
-            std::reverse(bytes, bytes + sizeof(T));
-            std::memcpy(&value, bytes, sizeof(T));
-        }
-        return value;
+        return m_Swap ? LoadMetadataField<T, true>(m_Pos) : LoadMetadataField<T, false>(m_Pos);
     }
 
     // Up to the first NUL or the end of the metadata.
