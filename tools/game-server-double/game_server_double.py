@@ -6,7 +6,8 @@ the client and prints a transcript of the frames in both directions. Given a
 client command after "--", it starts the client with the server's address in
 KAVRA_GAME_SERVER_HOST / KAVRA_GAME_SERVER_PORT and the scenario's name in
 KAVRA_GAME_SCENARIO, and exits 0 only when the scenario held and the client
-passed. Every wait is bounded (10 s at most); a mismatch or a time-out exits 1.
+passed. Every wait is bounded (10 s at most, the client's connection 120 s
+while it runs); a mismatch or a time-out exits 1.
 
 Its protocol code is written on its own, from the wire description, not from
 the client's codec: frames are [command i8][length u16 BE][payload], values
@@ -32,6 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import list_server  # noqa: E402
 
 WAIT = 10.0  # the longest any single wait may take, in seconds
+CONNECT_WAIT = 120.0  # the longest a running client may take to connect, in seconds
 KEY_COMMAND = -27
 
 
@@ -191,13 +193,28 @@ class Server:
         self.listener.listen(4)
         self.port = self.listener.getsockname()[1]
         self.count = 0
+        # The client's process once the double has started it.
+        self.client = None
 
-    def accept(self, wait=WAIT):
-        self.listener.settimeout(wait)
-        try:
-            sock, _ = self.listener.accept()
-        except socket.timeout:
-            raise Mismatch("no client connected within %.0f s" % wait)
+    def accept(self, wait=None):
+        """The client's next connection. A client the double started may
+        take CONNECT_WAIT: it connects after its start-up and the screens it
+        walks first, at the pace of its frames, which a loaded machine slows
+        far beyond WAIT; a client that has exited fails at once."""
+        if wait is None:
+            wait = CONNECT_WAIT if self.client is not None else WAIT
+        deadline = time.monotonic() + wait
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Mismatch("no client connected within %.0f s" % wait)
+            self.listener.settimeout(min(left, 0.25))
+            try:
+                sock, _ = self.listener.accept()
+                break
+            except socket.timeout:
+                if self.client is not None and self.client.poll() is not None:
+                    raise Mismatch("the client exited with status %d before it connected" % self.client.returncode)
         self.count += 1
         peer = Peer(sock, "conn%d" % self.count)
         log("%s    accepted" % peer.name)
@@ -1640,7 +1657,36 @@ def self_test():
         return "hub catalogue index"
     if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
         return "image rows"
-    return None
+    return self_test_accept()
+
+
+def self_test_accept():
+    """A running client is waited for past WAIT; one that has exited fails
+    the wait at once."""
+    global WAIT
+    saved, WAIT = WAIT, 0.5
+    try:
+        server = Server()
+        late = "import socket, time; time.sleep(1.5); socket.create_connection(('127.0.0.1', %d)).close()"
+        server.client = subprocess.Popen([sys.executable, "-c", late % server.port])
+        try:
+            server.accept().close()
+        except Mismatch as error:
+            return "a late connection: %s" % error
+        finally:
+            server.client.wait()
+        server = Server()
+        server.client = subprocess.Popen([sys.executable, "-c", "pass"])
+        started = time.monotonic()
+        try:
+            server.accept()
+            return "an exited client: a connection"
+        except Mismatch as error:
+            if "exited" not in str(error) or time.monotonic() - started > CONNECT_WAIT / 2:
+                return "an exited client: %s" % error
+        return None
+    finally:
+        WAIT = saved
 
 
 def main():
@@ -1681,6 +1727,7 @@ def main():
             env["KAVRA_GAME_LOGIN"] = E2E_LOGIN
             env["KAVRA_GAME_PASSWORD_FILE"] = password_file
         client = subprocess.Popen(command, env=env)
+        server.client = client
     status = 0
     try:
         SCENARIOS[args.scenario](server)
