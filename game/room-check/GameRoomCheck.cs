@@ -12,6 +12,14 @@ public class GameRoomCheck : FeatureCheck
     public const int PaintedColumn = 2, PaintedRow = 4, FloorValue = 1;
     int stage, wait;
 
+    // The game's clock stands still for the whole run. Otherwise, when the
+    // double is slow to answer, the start screen goes on to the login view,
+    // which puts the player on its map, and the room frames show it.
+    void Awake()
+    {
+        GameClock.SetSource(() => 0L);
+    }
+
     protected override void StartFeature()
     {
         // The owner asks for the own room through the room reply handler.
