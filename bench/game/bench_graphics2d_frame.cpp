@@ -24,6 +24,10 @@ namespace
 // As in GameGraphics2DBench.cs.
 const int kTiles = 200, kRects = 100, kImages = 50;
 const int kQuads = 1 + kTiles + kRects + kImages;
+// The screen's images come from the double-scale folder ("images2/"): the
+// tile sheet is 192 x 192 texels, the actor 128 x 192, and the game draws
+// them one texel per pixel, so each actor covers 128 x 192 pixels.
+const int kTileSheet = 192, kActorWidth = 128, kActorHeight = 192;
 // Frames run before timing: the start image, the canvas and the bench screen.
 const int kWarmUpFrames = 10;
 
@@ -75,12 +79,13 @@ void BuildQuads(int width, int height, std::vector<Quad>& quads)
 {
     quads.push_back({0, 0, float(width), float(height), 0, 0, 1, 1, 0});
     for (int i = 0; i < kTiles; ++i)
-        quads.push_back({float(8 + (i % 20) * 34), float(40 + (i / 20) * 34), 32, 32, float(i % 3) / 3.0f,
-                         float(i / 3 % 3) / 3.0f, 1.0f / 3, 1.0f / 3, 1});
+        quads.push_back({float(8 + (i % 20) * 34), float(40 + (i / 20) * 34), 32, 32, float(i % 3 * 32) / kTileSheet,
+                         float(i / 3 % 3 * 32) / kTileSheet, 32.0f / kTileSheet, 32.0f / kTileSheet, 1});
     for (int i = 0; i < kRects; ++i)
         quads.push_back({float(700 + (i % 10) * 20), float(40 + (i / 10) * 20), 16, 16, 0, 0, 1, 1, 3 + i / 25});
     for (int i = 0; i < kImages; ++i)
-        quads.push_back({float(8 + (i % 25) * 44), float(400 + (i / 25) * 100), 64, 96, 0, 0, 1, 1, 2});
+        quads.push_back({float(8 + (i % 25) * 44), float(400 + (i / 25) * 100), float(kActorWidth), float(kActorHeight),
+                         0, 0, 1, 1, 2});
 }
 
 // The raw GL ES loop: its own program, textures and render target of the
@@ -109,8 +114,12 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Target, 0);
         // The background colour, tiles, actors and the four rectangle colours.
-        const GLuint made[7] = {MakeTexture(1, 1, 60),  MakeTexture(96, 96, 200), MakeTexture(64, 96, 150),
-                                MakeTexture(1, 1, 220), MakeTexture(1, 1, 90),    MakeTexture(1, 1, 120),
+        const GLuint made[7] = {MakeTexture(1, 1, 60),
+                                MakeTexture(kTileSheet, kTileSheet, 200),
+                                MakeTexture(kActorWidth, kActorHeight, 150),
+                                MakeTexture(1, 1, 220),
+                                MakeTexture(1, 1, 90),
+                                MakeTexture(1, 1, 120),
                                 MakeTexture(1, 1, 240)};
         std::copy(made, made + 7, m_Textures);
         BuildQuads(m_Width, m_Height, m_Quads);
