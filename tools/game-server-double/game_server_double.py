@@ -130,7 +130,9 @@ class Peer:
             self.name, command, length, hexbytes(payload), hexbytes(wire_header + wire_payload)))
         return command, payload, wire_header + wire_payload
 
-    def send_frame(self, command, payload):
+    def encode_frame(self, command, payload):
+        """The frame's bytes on the wire, logged; the key moves on past them,
+        so frames are encoded in the order they are sent."""
         if len(payload) > 65535:
             raise ValueError("payload too long for a frame")
         plain = struct.pack(">bH", command, len(payload)) + payload
@@ -138,7 +140,10 @@ class Peer:
         log("%s -> client cmd %d len %d payload [%s]   wire %s" % (
             self.name, command, len(payload), hexbytes(payload[:64]) + (" ..." if len(payload) > 64 else ""),
             hexbytes(wire[:16]) + (" ..." if len(wire) > 16 else "")))
-        self.sock.sendall(wire)
+        return wire
+
+    def send_frame(self, command, payload):
+        self.sock.sendall(self.encode_frame(command, payload))
 
     def expect_frame(self, command, payload):
         got_command, got_payload, _ = self.read_frame()
@@ -996,10 +1001,7 @@ def send_together(peer, frames):
     tour's frames must not depend on how long the server takes."""
     if os.environ.get("KAVRA_DOUBLE_JITTER"):
         time.sleep(random.random() * 0.3)
-    wire = b""
-    for command, payload in frames:
-        log("%s -> client cmd %d len %d payload [%s]" % (peer.name, command, len(payload), hexbytes(payload[:64])))
-        wire += peer._xor(struct.pack(">bH", command, len(payload)) + payload, "out")
+    wire = b"".join(peer.encode_frame(command, payload) for command, payload in frames)
     if wire:
         peer.sock.sendall(wire)
 
