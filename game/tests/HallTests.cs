@@ -447,6 +447,67 @@ public class TableBaseTests : HallFixture
         Assert.AreEqual("hi all", ExtendedViewBase.FindPlayer(Own).CurrentBubble.Lines[0]);
     }
 
+    // The "SeatLabel(left, top, w, h)" rects a paint noted.
+    static int[][] SeatLabels(List<string> journal)
+    {
+        return journal.Where(l => l.StartsWith("SeatLabel("))
+            .Select(l => l.Substring(10, l.Length - 11).Split(',').Select(v => int.Parse(v.Trim())).ToArray())
+            .ToArray();
+    }
+
+    [Test]
+    public void EverySeatLabelStaysOnTheScreenAtBothSizes()
+    {
+        foreach (var size in new[] { new { w = 480, h = 320, scale = 1 }, new { w = 1136, h = 640, scale = 2 } })
+        {
+            MakeCanvas(size.w, size.h);
+            Assert.AreEqual(size.scale, ViewRoot.Scale, size.w + " wide");
+            table = new TestTable();
+            Seat(40, 41, Own, 43);
+            for (int i = 0; i < 4; i++)
+                ((PlayerCharacter)ExtendedViewBase.Players.ElementAt(i)).SetName("a rather long player name " + i);
+            ExtendedViewBase.OwnSeat = 2;
+            ExtendedViewBase.ComputeSeatSides();
+            int bottom = TouchBarView.BarTop();
+            Action<string, int, Action<Graphics2D>> check = (what, count, paint) =>
+            {
+                int[][] rects = SeatLabels(DrawJournal(paint));
+                Assert.AreEqual(count, rects.Length, what + ": labels drawn");
+                foreach (int[] r in rects)
+                    Assert.IsTrue(r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= size.w && r[1] + r[3] <= bottom,
+                                  what + ": " + string.Join(",", r.Select(v => v.ToString()).ToArray()) + " outside " +
+                                      size.w + "x" + bottom);
+            };
+            // The names of the seated players, waiting and in a game.
+            foreach (bool running in new[] { false, true })
+            {
+                ExtendedViewBase.GameRunning = running;
+                table.LayoutTable();
+                table.RefreshSeats();
+                if (running)
+                    check(size.w + " names in a game", 4, g => table.PaintPlayersInGame(g));
+                else
+                    check(size.w + " names waiting", 4, g => table.PaintSeatedPlayers(g));
+            }
+            ExtendedViewBase.GameRunning = false;
+            // A balance next to every seat side, in each alignment, above,
+            // at and below the seat point as the games place them.
+            string balance = "1,000,000 gold";
+            for (int side = 0; side < 4; side++)
+                foreach (int alignment in new[] { 0, 1, 2 })
+                    foreach (int dy in new[] { -60 * size.scale, 5, 40 * size.scale })
+                    {
+                        MapPoint at = ExtendedViewBase.SeatPoints[side];
+                        check(size.w + " side " + side + " alignment " + alignment + " dy " + dy, 1,
+                              g => ExtendedViewBase.DrawSeatLabel(g, GameCanvas.fontC10, balance, at.x, at.y + dy, alignment));
+                    }
+            // A label already on the screen keeps its anchor.
+            int cx = size.w / 2, cy = size.h / 3;
+            int[] kept = SeatLabels(DrawJournal(g => ExtendedViewBase.DrawSeatLabel(g, GameCanvas.fontC10, balance, cx, cy, 2)))[0];
+            Assert.AreEqual(new[] { cx - GameCanvas.fontC10.StringWidth(balance) / 2, cy }, new[] { kept[0], kept[1] });
+        }
+    }
+
     [Test]
     public void APlayerWhoIsNotHostGetsTheShortMenu()
     {

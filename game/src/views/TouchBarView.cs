@@ -25,11 +25,13 @@ public abstract class TouchBarView : ViewBase
     // Buttons step by the frame height plus the gap.
     public static int ButtonCentreX(int i) { return FrameWidth / 2 + ButtonGap + i * (FrameHeight + ButtonGap); }
 
-    public static int ButtonCentreY()
-    {
-        int bar = WidgetPanel.ButtonHeight > 0 ? WidgetPanel.ButtonHeight : FrameHeight + ButtonGap;
-        return GameCanvas.canvasHeight - bar / 2 + 1;
-    }
+    static int BarHeight { get { return WidgetPanel.ButtonHeight > 0 ? WidgetPanel.ButtonHeight : FrameHeight + ButtonGap; } }
+
+    public static int ButtonCentreY() { return GameCanvas.canvasHeight - BarHeight / 2 + 1; }
+
+    // The top edge of the button bar: what is drawn below it is covered.
+    // The frames are centred on the row and may be higher than the row.
+    public static int BarTop() { return System.Math.Min(GameCanvas.canvasHeight - BarHeight, ButtonCentreY() - FrameHeight / 2); }
 
     static bool PointerOn(int i)
     {

@@ -647,12 +647,17 @@ public partial class PlayerCharacter
         g.DrawImage(SharedImages.Image("shadow"), x + (Facing == FacingLeft ? 2 : -2) * s, y, 3);
     }
 
-    public override void PaintAt(Graphics2D g, int x, int y, bool withLabel)
+    public override void PaintAt(Graphics2D g, int x, int y, bool withLabel) { PaintAt(g, x, y, withLabel, false); }
+
+    // A player at a table seat: the name is kept inside the screen.
+    public void PaintAtSeat(Graphics2D g, int x, int y) { PaintAt(g, x, y, true, true); }
+
+    void PaintAt(Graphics2D g, int x, int y, bool withLabel, bool fitLabel)
     {
         DrawShadow(g, x, y - 1, 1);
         PaintOutfit(g, x, y, false);
         if (withLabel)
-            DrawLabel(g, x, y - ViewRoot.FontHeightD);
+            DrawLabel(g, x, y - ViewRoot.FontHeightD, fitLabel);
         if (CurrentBubble != null)
             CurrentBubble.Paint(g);
     }
@@ -690,12 +695,21 @@ public partial class PlayerCharacter
 
     // The name over the figure, with its badge left and its title icon or
     // rank marker right.
-    public void DrawLabel(Graphics2D g, int x, int y)
+    public void DrawLabel(Graphics2D g, int x, int y, bool fit = false)
     {
         int s = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
         int ly = y - Height * s + (JumpOffset + SeatOffset) * s;
         int k = NameOffsetByFacing[Facing >= 0 && Facing <= 2 ? Facing : FacingLeft];
         GameFont own = GameCanvas.fontWarning;
+        GameFont shown = GameSetup.player != null && Id == GameSetup.player.Id ? own : GameCanvas.font2;
+        if (fit && shown != null)
+        {
+            // The badge and the icons move with the name.
+            int nameX = x + k * s, nameY = ly;
+            ExtendedViewBase.FitSeatLabel(g, NameWidth, shown.Height(), 2, ref nameX, ref nameY);
+            x += nameX - (x + k * s);
+            ly = nameY;
+        }
         if (BadgeIconId != -1)
         {
             CatalogueManagerA.DrawIcon(g, BadgeIconId, x + k * s - NameWidth / 2,
@@ -707,8 +721,7 @@ public partial class PlayerCharacter
             CatalogueManagerA.DrawIcon(g, TitleIconId, nx + NameWidth / 2 + 7 * s, ly + ViewRoot.FontHeightD / 2, 3);
         if (RankMarker != -1 && MarkerSheet != null)
             MarkerSheet.DrawFrame(RankMarker, nx + NameWidth / 2 + 7 * s, ly + 3, 0, 3, g);
-        GameFont font = GameSetup.player != null && Id == GameSetup.player.Id ? own : GameCanvas.font2;
-        if (font != null)
-            font.DrawString(g, Name, nx, ly, 2);
+        if (shown != null)
+            shown.DrawString(g, Name, nx, ly, 2);
     }
 }

@@ -351,10 +351,11 @@ public static class DicePieces
                 continue;
             bool blinking = p.id == screen.Reserved1 && GameCanvas.frameCounter % 10 < 5;
             if (!blinking && label != null)
-                label.DrawString(g, GameCanvas.FormatNumber(p.GetShownAmount()) + LabelJoin +
-                                        TextTables.Role(MapScreen.AltAmountMode ? TextTables.UnitWordB
-                                                                                : TextTables.UnitWordA),
-                                 p.X, p.Y + 5, 2);
+                ExtendedViewBase.DrawSeatLabel(g, label,
+                                               GameCanvas.FormatNumber(p.GetShownAmount()) + LabelJoin +
+                                                   TextTables.Role(MapScreen.AltAmountMode ? TextTables.UnitWordB
+                                                                                           : TextTables.UnitWordA),
+                                               p.X, p.Y + 5, 2);
             int position = DiceTableScreen.FindSeatPosition(screen.SeatOrder, i);
             if (position != -1 && icons != null)
                 g.DrawRegion(icons.image, 0, SeatIconFrame(position) * 12, 12, 12, 0, p.X, p.Y + 5 + TextHeight, 16 | 1);

@@ -180,6 +180,40 @@ public abstract class ExtendedViewBase : TouchBarView
         }
     }
 
+    // Moves a seat's label of w x h, drawn at (x, y) with a font alignment
+    // (0 left, 1 right, 2 centred), the least distance that keeps all of it
+    // on the screen and above the button bar; a label already inside stays.
+    // A seat near an edge would otherwise lose the start of a name or of a
+    // balance at the small screens.
+    public static void FitSeatLabel(Graphics2D g, int w, int h, int alignment, ref int x, ref int y)
+    {
+        int ox = g == null ? 0 : (int)g.translateX, oy = g == null ? 0 : (int)g.translateY;
+        int left = x + ox - (alignment == 1 ? w : alignment == 2 ? w / 2 : 0), top = y + oy;
+        int dx = 0, dy = 0;
+        if (left + w > GameCanvas.canvasWidth)
+            dx = GameCanvas.canvasWidth - (left + w);
+        if (left + dx < 0)
+            dx = -left;
+        int bottom = BarTop();
+        if (top + h > bottom)
+            dy = bottom - (top + h);
+        if (top + dy < 0)
+            dy = -top;
+        x += dx;
+        y += dy;
+        if (g != null)
+            g.Note("SeatLabel", left + dx, top + dy, w, h);
+    }
+
+    // Draws a seat's name or balance kept inside the screen.
+    public static void DrawSeatLabel(Graphics2D g, GameFont font, string text, int x, int y, int alignment)
+    {
+        if (font == null)
+            return;
+        FitSeatLabel(g, font.StringWidth(text), font.Height(), alignment, ref x, ref y);
+        font.DrawString(g, text, x, y, alignment);
+    }
+
     public virtual void OnSeatEvent(int a, bool flag1, bool flag2, int b) {}
 
     public virtual void ResetSeatStates() { ComputeSeatSides(); }
@@ -692,7 +726,7 @@ public abstract class ExtendedViewBase : TouchBarView
             if (!Occupied(i))
                 continue;
             PlayerCharacter p = Seat(i);
-            p.PaintAt(g, f * p.X, f * p.Y, true);
+            p.PaintAtSeat(g, f * p.X, f * p.Y);
             PaintSeatMark(g, f * p.X, f * (p.Y - d * 50 - 10) + 10, 3, p);
         }
     }
@@ -704,7 +738,7 @@ public abstract class ExtendedViewBase : TouchBarView
             PlayerCharacter p = Seat(i);
             if (p == null || string.IsNullOrEmpty(p.name))
                 continue;
-            p.PaintAt(g, p.X, p.Y, true);
+            p.PaintAtSeat(g, p.X, p.Y);
             PaintSeatMark(g, p.X, p.Y - S * 50, 3, p);
         }
     }

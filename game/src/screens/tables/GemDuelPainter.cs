@@ -154,7 +154,7 @@ public static class GemDuelPainter
             {
                 string balance = GameCanvas.FormatNumber(p.GetShownAmount()) +
                                  TextTables.Role(MapScreen.AltAmountMode ? TextTables.UnitWordB : TextTables.UnitWordA);
-                small.DrawString(g, balance, mine ? a + w : a, t, side);
+                ExtendedViewBase.DrawSeatLabel(g, small, balance, mine ? a + w : a, t, side);
                 small.DrawString(g, life.ToString(CultureInfo.InvariantCulture), a + c, t - 2 * l + 3 * s - l / 2, side);
                 small.DrawString(g, energy.ToString(CultureInfo.InvariantCulture), a + c, t - l + 3 * s - l / 2, side);
             }

@@ -205,7 +205,7 @@ public static class MeldPainter
             if (!LabelShown(turn, screen.roundOver, GameCanvas.frameCounter))
                 continue;
             MapPoint at = MeldTableScreen.labelAnchors[ExtendedViewBase.SideOf(seat)];
-            small.DrawString(g, MeldTableScreen.Balance(p), at.x, at.y, at.z);
+            ExtendedViewBase.DrawSeatLabel(g, small, MeldTableScreen.Balance(p), at.x, at.y, at.z);
         }
     }
 

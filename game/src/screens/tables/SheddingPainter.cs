@@ -134,11 +134,11 @@ public static class SheddingPainter
                     // the hand's left end, clear of a raised card.
                     int left = screen.HandLeft - SheddingTableScreen.HandCardWidth / 2;
                     int top = screen.HandY - SheddingTableScreen.HandCardHeight / 2 - s * SheddingTableScreen.RaisedBy;
-                    small.DrawString(g, balance, left, top - fh - 2, 0);
+                    ExtendedViewBase.DrawSeatLabel(g, small, balance, left, top - fh - 2, 0);
                 }
                 else
                 {
-                    small.DrawString(g, balance, at.x + dx, at.y + 5, at.z);
+                    ExtendedViewBase.DrawSeatLabel(g, small, balance, at.x + dx, at.y + 5, at.z);
                 }
             }
             if (p.id != screen.Reserved1 || screen.middleCommand == ExtendedViewBase.GameCommand3)
