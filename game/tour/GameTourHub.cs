@@ -120,7 +120,7 @@ public partial class GameTourCheck
     // Nothing waits: no popup, nothing unsent, no hub action running.
     static bool Quiet()
     {
-        return GameCanvas.activeDialog == null && ServerConnection.sender.Count == 0;
+        return GameCanvas.activeDialog == null && ServerConnection.sender.Waiting == 0;
     }
 
     static bool Idle() { return Quiet() && HubScreen.ActionMode == -1 && HubImagesIn(); }

@@ -8,6 +8,8 @@ public class MessageSender
 {
     readonly List<Message> queue = new List<Message>();
     readonly object queueLock = new object();
+    // The head while the send loop writes it, so Waiting can leave it out.
+    Message writing;
 
     public void Enqueue(Message message)
     {
@@ -24,6 +26,18 @@ public class MessageSender
     public int Count
     {
         get { lock (queueLock) return queue.Count; }
+    }
+
+    // Messages not yet handed to the socket. Unlike Count it does not wait
+    // for the send loop to come back from a write that has already gone out,
+    // so a reply cannot be seen while its request still counts as waiting.
+    public int Waiting
+    {
+        get
+        {
+            lock (queueLock)
+                return queue.Count - (queue.Count > 0 && ReferenceEquals(queue[0], writing) ? 1 : 0);
+        }
     }
 
     // The waiting messages, oldest first.
@@ -50,15 +64,24 @@ public class MessageSender
                     {
                         if (queue.Count == 0)
                             break;
-                        head = queue[0];
+                        head = writing = queue[0];
                     }
-                    if (!ServerConnection.WriteFrame(attempt, head))
-                        return;
-                    lock (queueLock)
+                    bool written = false;
+                    try
                     {
-                        if (queue.Count > 0 && ReferenceEquals(queue[0], head))
-                            queue.RemoveAt(0);
+                        written = ServerConnection.WriteFrame(attempt, head);
                     }
+                    finally
+                    {
+                        lock (queueLock)
+                        {
+                            writing = null;
+                            if (written && queue.Count > 0 && ReferenceEquals(queue[0], head))
+                                queue.RemoveAt(0);
+                        }
+                    }
+                    if (!written)
+                        return;
                 }
             }
             catch (Exception exception)
