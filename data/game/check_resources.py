@@ -8,6 +8,7 @@ import os
 import struct
 import sys
 import wave
+import zlib
 
 SOUND_IDS = set(range(0, 12)) | set(range(30, 55)) | {56} | set(range(70, 74)) | set(range(80, 86))
 
@@ -44,6 +45,39 @@ for image in starts:
         head = f.read(24)
     expect(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (image["width"], image["height"]),
            path + ": a PNG of the start image's size")
+
+
+def png_rows(path):
+    """The rows of an RGBA PNG written with no row filters, as generate.py writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    width, height = struct.unpack(">II", data[16:24])
+    pos, body = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IDAT":
+            body += data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+    raw = zlib.decompress(body)
+    stride = 1 + 4 * width
+    return [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
+# The images that texts are drawn on are plates, stretched sideways: every
+# row one colour, light enough for the dark and blue texts.
+TEXT_PLATES = {"window", "windowedge0", "windowedge1", "windowedge2", "windowedge3", "tabends", "tabstrip",
+               "selectedtabends", "selectedtabstrip", "banner", "banner0", "banner1", "banner2", "button0",
+               "button1", "mapbutton", "fieldframe", "numberplate"}
+plates = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
+          if i["name"] in TEXT_PLATES]
+expect(len(plates) == len(TEXT_PLATES), "every image that texts are drawn on is in the manifest")
+for image in plates:
+    for prefix in manifest["imageFolders"].values():
+        path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
+        rows = png_rows(path)
+        expect(all(row == row[:4] * (len(row) // 4) for row in rows), path + ": a plate's rows are each one colour")
+        middle = rows[len(rows) // (2 * (image["height"] // image.get("piece", image["height"])))]
+        expect(sum(middle[:3]) >= 3 * 170, path + ": a plate is light in the middle of its piece")
 sounds = manifest["sounds"]
 expect({s["id"] for s in sounds} == SOUND_IDS and len(sounds) == 48, "the 48 registered sound ids")
 for sound in sounds:

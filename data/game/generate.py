@@ -55,9 +55,10 @@ def write_png(path, width, height, pixel):
                   chunk(b"IEND", b""))
 
 
-def placeholder_image(path, name, width, height, frame):
+def placeholder_image(path, name, width, height, frame, pale=False):
     # A colour of its own per name; a sheet's frames are outlined and numbered
-    # by shade so each frame can be told apart on screen.
+    # by shade so each frame can be told apart on screen. A pale one (pictures
+    # that texts are drawn over) is mixed half with white.
     seed = name_seed(name)
     base = ((seed >> 16) & 0xFF, (seed >> 8) & 0xFF, seed & 0xFF)
     columns = max(1, width // frame) if frame else 1
@@ -69,11 +70,51 @@ def placeholder_image(path, name, width, height, frame):
             if fx == 0 or fy == 0 or fx == frame - 1 or fy == frame - 1:
                 return (255, 255, 255, 255)
             shade = 60 + (index * 37) % 160
-            return (base[0] * shade // 255, base[1] * shade // 255, base[2] * shade // 255, 255)
+            shaded = tuple(c * shade // 255 for c in base)
+            return tuple(128 + c // 2 for c in shaded) + (255,) if pale else shaded + (255,)
         if x == 0 or y == 0 or x == width - 1 or y == height - 1:
             return (255, 255, 255, 255)
         checker = ((x // 4) + (y // 4)) % 2
-        return (base[0] // (1 + checker), base[1] // (1 + checker), base[2] // (1 + checker), 255)
+        shaded = tuple(c // (1 + checker) for c in base)
+        return tuple(128 + c // 2 for c in shaded) + (255,) if pale else shaded + (255,)
+
+    write_png(path, width, height, pixel)
+
+
+def plate_image(path, width, height, colour, edge, piece, shade):
+    """A plain plate for art that text is drawn on (tabs, banners, buttons,
+    field caps): one light colour, softly shaded from top to bottom and edged
+    above and below, the same along every row so that it stretches
+    sideways cleanly. A sheet of pieces stacked one above the other shades
+    each piece on its own."""
+    line = max(1, piece // 18)
+
+    def pixel(x, y):
+        py = y % piece
+        if py < line or py >= piece - line:
+            return tuple(edge) + (255,)
+        t = py / max(1, piece - 1)
+        light = 1 + shade / 3 - shade * t
+        return tuple(min(255, int(c * light)) for c in colour) + (255,)
+
+    write_png(path, width, height, pixel)
+
+
+def pin_image(path, name, width, height):
+    """A map pin: a round head on a thin stick, clear around it."""
+    seed = name_seed(name)
+    base = (128 + (seed >> 16) % 128, 64 + (seed >> 8) % 96, 48 + seed % 64)
+    radius = width / 2 - 0.5
+    cx, cy = width / 2 - 0.5, radius
+
+    def pixel(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if d <= radius:
+            light = 1.0 if d < radius * 0.8 else 0.7
+            return tuple(int(c * light) for c in base) + (255,)
+        if y > cy and abs(x - cx) <= max(1, width // 12):
+            return (70, 70, 70, 255)
+        return (0, 0, 0, 0)
 
     write_png(path, width, height, pixel)
 
@@ -133,14 +174,14 @@ def layer_png(path, width, height, top, bottom, bumps):
     write_png(path, width, height, pixel)
 
 
-def cloud_png(path, width, height, night):
+def cloud_png(path, width, height, night, alpha=230):
     shade = (120, 120, 150) if night else (250, 250, 255)
 
     def pixel(x, y):
         dx = (x - width / 2) / (width / 2)
         dy = (y - height / 2) / (height / 2)
         inside = dx * dx + dy * dy * 1.6 <= 1.0
-        return shade + (230,) if inside else (0, 0, 0, 0)
+        return shade + (alpha,) if inside else (0, 0, 0, 0)
 
     write_png(path, width, height, pixel)
 
@@ -296,10 +337,33 @@ def main(argv):
             fail("%s: sizes are positive and a frame size is 0 or more." % where)
         if frame and (width % frame or height % frame):
             fail("%s: a sprite sheet is a whole number of %d-pixel frames." % (where, frame))
+        style = image.get("style", "")
+        if style not in ("", "plate", "cloud", "pin"):
+            fail("%s: the style is \"plate\", \"cloud\" or \"pin\"." % where)
+        colour = image.get("colour", [224, 232, 240])
+        edge = image.get("edge", [c * 3 // 5 for c in colour] if isinstance(colour, list) else [])
+        piece = image.get("piece", height)
+        shade = image.get("shade", 0.12)
+        if style == "plate":
+            if not isinstance(shade, (int, float)) or isinstance(shade, bool) or not 0 <= shade <= 0.5:
+                fail("%s: a plate's shade is 0 to 0.5." % where)
+            if not all(isinstance(c, list) and len(c) == 3 and all(isinstance(v, int) and 0 <= v <= 255 for v in c)
+                       for c in (colour, edge)):
+                fail("%s: a plate's colour and edge are three values of 0 to 255." % where)
+            if not isinstance(piece, int) or piece <= 0 or height % piece:
+                fail("%s: a plate's piece height divides its height." % where)
         for scale, folder in sorted(folders.items()):
             factor = int(scale)
             path = os.path.join(out, "images", folder.strip("/") + "-" + name + ".png")
-            placeholder_image(path, name, width * factor, height * factor, frame * factor)
+            if style == "plate":
+                plate_image(path, width * factor, height * factor, colour, edge, piece * factor, shade)
+            elif style == "cloud":
+                # Thin enough that what lies under a drifting cloud still reads.
+                cloud_png(path, width * factor, height * factor, False, 150)
+            elif style == "pin":
+                pin_image(path, name, width * factor, height * factor)
+            else:
+                placeholder_image(path, name, width * factor, height * factor, frame * factor, image.get("pale") is True)
             listing.append("image %s %d %d" % (folder + name, width * factor, height * factor))
             add(folder + name, {"class": "TextAsset", "source": os.path.abspath(path),
                                 "fields": {"m_Name": name}})

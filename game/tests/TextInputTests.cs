@@ -103,6 +103,28 @@ public class TextInputTests : GameFixture
         }
     }
 
+    // A field filled before it is laid out (the form's prefilled values, a
+    // remembered name) shows its text once it has its width; a text longer
+    // than the field still keeps the caret inside the right edge.
+    [Test]
+    public void AFieldFilledBeforeItsLayoutShowsItsText()
+    {
+        GameCanvas.font2 = new FixedFont();
+        GameCanvas.fontC18 = null;
+        var fields = new[] { new TextField(0, screen, null), new TextField(0, screen, null) };
+        fields[0].SetText("Ann");
+        fields[1].SetText(new string('x', 20));
+        Assert.Less(fields[0].Scroll, 0, "scrolled for a field of no width");
+        FormOverlay.GetInstance().Show(fields, new[] { new[] { "Name" }, new[] { "Age" } }, null, 600);
+        Assert.AreEqual(0, fields[0].Scroll, "the short text is not shifted");
+        // 200 pixels of text in a 120-pixel field: the caret stays 20 + 12 inside.
+        Assert.AreEqual(120, fields[1].Width);
+        Assert.AreEqual(120 - 200 - 20 - 12, fields[1].Scroll);
+        fields[0].SetFocus(false);
+        fields[0].SetFocus(true);
+        Assert.AreEqual(0, fields[0].Scroll, "the focus keeps the text in place");
+    }
+
     [Test]
     public void TheFormLaysOutItsFieldsAndClosesByCommand0OrItsButton()
     {

@@ -237,6 +237,32 @@ public class ViewsPopupTests : GameFixture
         Assert.AreEqual(new[] { 0, 1, 1 }, rows.Select(r => r.runs).ToArray());
     }
 
+    // The room buttons open the list at the right edge: its rows and their
+    // captions stay on the screen, and the buttons are hidden while it shows.
+    [Test]
+    public void APopupListAtTheRightEdgeStaysOnTheScreen()
+    {
+        var commands = new ListWrapper();
+        commands.AddElement(new CountingCommand("Sit down"));
+        CommandPopupList list = CommandPopupList.GetInstance();
+        list.Show(commands, 790, 100);
+        Assert.IsTrue(TopBarConditions.BlockingListOpen());
+        // (row x, caption width) -> (drawn row x, drawn caption centre); rows are 60 wide.
+        int[][] cases = { new[] { 790, 80, 770, 758 }, new[] { 400, 80, 400, 400 }, new[] { 5, 100, 30, 52 },
+                          new[] { 400, 900, 400, 400 } };
+        foreach (int[] c in cases)
+        {
+            int x = list.ColumnX(c[0]);
+            Assert.AreEqual(new[] { c[2], c[3] }, new[] { x, CommandPopupList.CaptionX(x, c[1]) }, "row at " + c[0]);
+        }
+        // The column still answers where it was laid out.
+        SetPointer(true, true, false, 790, 25 + 10);
+        list.StepA();
+        Assert.IsTrue(list.tracking);
+        GameCanvas.secondaryView = null;
+        Assert.IsFalse(TopBarConditions.BlockingListOpen());
+    }
+
     // ---- the item list popup
 
     [Test]

@@ -184,6 +184,23 @@ public class CommandPopupList : WindowBase
         }
     }
 
+    // The menu opens under the top bar's right-hand buttons, so a row centred
+    // there would run off the screen's right edge: a row is drawn whole and a
+    // caption wider than its row stays on the screen. The column still
+    // answers touches where it was laid out (it is wider than a row).
+    public int ColumnX(int x)
+    {
+        return System.Math.Max(columnHalfWidth, System.Math.Min(x, GameCanvas.canvasWidth - columnHalfWidth));
+    }
+
+    public static int CaptionX(int x, int captionWidth)
+    {
+        int half = captionWidth / 2 + 2 * ViewRoot.Scale;
+        if (2 * half >= GameCanvas.canvasWidth)
+            return GameCanvas.canvasWidth / 2;
+        return System.Math.Max(half, System.Math.Min(x, GameCanvas.canvasWidth - half));
+    }
+
     public override void PaintSecondary(Graphics2D g)
     {
         int s = ViewRoot.Scale;
@@ -194,15 +211,17 @@ public class CommandPopupList : WindowBase
         for (int i = 0; i < rows.Length && i < commands.Size(); i++)
         {
             SmoothPoint row = rows[i];
+            int x = ColumnX(row.X);
             GameImage image = rowImages == null ? null : rowImages[!dragging && i == selected ? 1 : 0];
             if (image != null)
-                g.DrawImage(image, row.X, row.Y, 3);
+                g.DrawImage(image, x, row.Y, 3);
             var command = commands.ElementAt(i) as Command;
             if (command == null)
                 continue;
             if (font != null && command.caption != null)
-                font.DrawString(g, command.caption, row.X, row.Y - 20 * s - ViewRoot.FontHeightD / 2, 2);
-            command.DrawIcon(g, row.X, row.Y);
+                font.DrawString(g, command.caption, CaptionX(x, font.StringWidth(command.caption)),
+                                row.Y - 20 * s - ViewRoot.FontHeightD / 2, 2);
+            command.DrawIcon(g, x, row.Y);
         }
         g.Translate(0, scrolled);
         if (GameCanvas.scene != null)

@@ -13,8 +13,11 @@ public static class TopBarConditions
     // the chat log, never before a session.
     public static Func<bool> BackShown = GameCanvas.HudButtonBVisible, MenuShown = GameCanvas.HudButtonAVisible,
                              ChatShown = GameCanvas.HudButtonCVisible;
-    // The blocking popup list is open; the menu screen has a notice.
-    public static Func<bool> BlockingListOpen = () => false;
+    // The blocking popup list is open (the room buttons' own menu, which
+    // opens under them: they are hidden so that they do not cover its rows);
+    // the menu screen has a notice.
+    public static Func<bool> BlockingListOpen = CommandListShown;
+    public static bool CommandListShown() { return GameCanvas.secondaryView is CommandPopupList; }
     public static bool MenuNotice;
 
     public static bool OnRoomScreen { get { return GameCanvas.currentScreen is RoomScreen; } }
@@ -95,7 +98,7 @@ public abstract partial class DisplayProfile
         TopBarConditions.BackShown = GameCanvas.HudButtonBVisible;
         TopBarConditions.MenuShown = GameCanvas.HudButtonAVisible;
         TopBarConditions.ChatShown = GameCanvas.HudButtonCVisible;
-        TopBarConditions.BlockingListOpen = () => false;
+        TopBarConditions.BlockingListOpen = TopBarConditions.CommandListShown;
         TopBarConditions.MenuNotice = false;
         DockedInputScreen.Shown = TutorialFlag.On = false;
         SettingsSwitches.LanguageChoice = 0;

@@ -29,7 +29,21 @@ public class TextField
     public string ShownText = "";
     public ViewRoot OwnerView;
     public string KeyboardText = "";
-    public int Left, Top, Width, Height;
+    public int Left, Top, Height;
+    int width;
+    // A text set before the field was laid out was scrolled for the old
+    // width (0: shifted out of sight); a new width scrolls it again.
+    public int Width
+    {
+        get { return width; }
+        set
+        {
+            if (width == value)
+                return;
+            width = value;
+            UpdateScroll();
+        }
+    }
     public bool AlphanumericOnly;
     public int Caret;
     public int MaxLength = 40;
