@@ -46,6 +46,7 @@ public class GameHost : MonoBehaviour
         mainThreadName = null;
         mainThread = null;
         started = false;
+        stepsHeld = false;
         displayClass = 0;
         fullFeatureDevice = true;
         keyboardPlatform = RuntimePlatform.IPhonePlayer;
@@ -158,9 +159,14 @@ public class GameHost : MonoBehaviour
         CanvasStep();
     }
 
+    // Set while a scripted run waits for the server: the screens stand
+    // still, however many frames the answer takes, while messages are
+    // still read and handled.
+    public static bool stepsHeld;
+
     public void CanvasStep()
     {
-        if (canvas != null)
+        if (canvas != null && !stepsHeld)
             canvas.Update();
     }
 

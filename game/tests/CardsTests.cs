@@ -213,7 +213,8 @@ public class CardsTests : GameFixture
         yield return On(runner, "8 a list", 8, P().B(2).S(1).T("a").S(2).T("b"))
             .With(() => {}, () => CollectionAssert.AreEqual(new[] { "a", "b" }, ((ItemListPopup)GameCanvas.activeDialog).names));
         yield return On(runner, "8 no list", 8, P().B(0));
-        yield return On(runner, "10 information", 10, P().B(1).T("fox").B(2).I(3).I(4).I(5).I(6))
+        // The runner comes first; the byte after the line is not used.
+        yield return On(runner, "10 information", 10, P().B(2).T("fox").B(1).I(3).I(4).I(5).I(6))
             .With(() => {}, () => {
                 RaceResultOverlay panel = RaceScreen.Result;
                 Assert.AreEqual(new object[] { "fox", (sbyte)2, 3, 6 },

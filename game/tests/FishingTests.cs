@@ -60,6 +60,38 @@ public class FishingTests : GameFixture
         AssertGoldenText("KAVRA_FISHING_GOLDEN", dump.ToString());
     }
 
+    // Every chain the line can be made with comes to rest on the water at
+    // both display scales: one too short for its rod's height would fly on
+    // for ever and no bite would ever be taken.
+    [Test]
+    public void EveryChainSettlesAtBothScales()
+    {
+        var unsettled = new StringBuilder();
+        try
+        {
+            foreach (int scale in new[] { 1, 2 })
+                for (int extra = 0; extra < 4; extra++)
+                {
+                    ViewRoot.Scale = scale;
+                    GameMath.Generator = new ScriptedRandom(extra, 1, 2, 0, 5);
+                    var line = new FishingLine();
+                    line.Attach(me);
+                    for (int frame = 1; frame <= 400 && line.settled == 0; frame++)
+                    {
+                        GameCanvas.frameCounter = frame;
+                        line.Update();
+                    }
+                    if (line.settled == 0)
+                        unsettled.Append(" scale ").Append(scale).Append(" with ").Append(line.segmentCount).Append(" points;");
+                }
+        }
+        finally
+        {
+            ViewRoot.Scale = 1;
+        }
+        Assert.AreEqual("", unsettled.ToString());
+    }
+
     [Test]
     public void NothingMovesBeforeTheThrowOrWithoutAnOwner()
     {
@@ -88,6 +120,62 @@ public class FishingTests : GameFixture
             line.Update();
         }
         return line;
+    }
+
+    [Test]
+    public void StartingAtASpotTakesThePoseInWhichTheCastAttachesTheLine()
+    {
+        me.State = Actor.StateIdle;
+        me.TargetX = me.X + 40;
+        var view = FishingView.GetInstance();
+        Assert.IsTrue(view.StartFishing(me.X, me.Y));
+        Assert.AreEqual(FishingView.FishingPose, me.State);
+        Assert.AreEqual(me.X, me.TargetX, "the walk ends at the spot");
+        view.OnStartReply(true, null);
+        view.OnActorCast(5);
+        Assert.AreSame(me, view.line.owner, "the local player's line is attached");
+        view.LeaveFishing();
+        Assert.AreEqual(Actor.StateIdle, me.State);
+    }
+
+    class PadProbe : MapSceneB
+    {
+        public float padTranslateX = float.NaN, padTranslateY = float.NaN;
+
+        public override void DrawDirectionPad(Graphics2D g, int x, int y)
+        {
+            padTranslateX = g.translateX;
+            padTranslateY = g.translateY;
+        }
+    }
+
+    // The key prompt is drawn on the scrolled map; the pad is hit-tested at
+    // its screen place and must be drawn there, not moved with the map.
+    [Test]
+    public void DuringTheKeysThePadIsDrawnWhereItIsTapped()
+    {
+        SceneContract scene = GameCanvas.scene;
+        var probe = new PadProbe();
+        try
+        {
+            GameCanvas.scene = probe;
+            SettledLine();
+            var view = FishingView.GetInstance();
+            view.OnBite(5, 9, 500, new[] { new sbyte[0] });
+            view.keyImages[0] = new GameImage { width = 16, height = 16 };
+            MapCamera.X = 30;
+            MapCamera.Y = 12;
+            DrawJournal(g => {
+                GameCanvas.scene = probe;
+                view.Paint(g);
+            });
+            Assert.AreEqual(new[] { 0f, 0f }, new[] { probe.padTranslateX, probe.padTranslateY });
+        }
+        finally
+        {
+            GameCanvas.scene = scene;
+            MapCamera.X = MapCamera.Y = 0;
+        }
     }
 
     [Test]

@@ -37,6 +37,21 @@ public class WheelRaceTests : GameFixture
         Assert.IsNull(GameCanvas.activeDialog);
     }
 
+    class MapUnderWheel : MapScreen
+    {
+        public int scenes;
+        public override void PaintScene(Graphics2D g) { scenes++; }
+    }
+
+    [Test]
+    public void TheWheelOverTheMapShowsTheMapBeneathIt()
+    {
+        var map = new MapUnderWheel();
+        wheel.Open(map, 3);
+        wheel.Paint(new Graphics2D());
+        Assert.AreEqual(1, map.scenes, "the map's world painted under the wheel");
+    }
+
     [Test]
     public void ASlowWheelCoastsToASectorBoundary()
     {

@@ -99,12 +99,11 @@ public partial class GameTourCheck : MonoBehaviour
         HubLeft(),
         Opened("hubshop", () => GameHubFrameCheck.Show("shop")),
         Opened("machine", () => GameHubFrameCheck.Show("machine")),
-        Opened("wheel", () => ViewsCheckScreens.Show("wheel")),
-        Opened("racebet", () => ViewsCheckScreens.Show("racebet")),
-        Opened("racepicker", () => ViewsCheckScreens.Show("racepicker")),
-        Opened("raceresult", () => ViewsCheckScreens.Show("race")),
-        Opened("fishing", () => ViewsCheckScreens.Show("fishing")),
-        Opened("catch", () => ViewsCheckScreens.Show("catch")),
+        TourFeatureStops.Wheel, TourFeatureStops.WheelSpin, TourFeatureStops.WheelPrize, TourFeatureStops.WheelPaid,
+        TourFeatureStops.RaceBet, TourFeatureStops.RacePicker, TourFeatureStops.RaceRun, TourFeatureStops.RaceResult,
+        TourFeatureStops.RaceLeave, TourFeatureStops.World,
+        TourFeatureStops.Pond, TourFeatureStops.Fish, TourFeatureStops.Cast, TourFeatureStops.Line, TourFeatureStops.Bite,
+        TourFeatureStops.Catch, TourFeatureStops.Record, TourFeatureStops.Back,
     }, HallStops(), new[] {
         Opened("room", () => WorldMapCheckCases.Show("room")),
         Opened("roomedit", () => WorldMapCheckCases.Show("roomedit")),
@@ -167,7 +166,10 @@ public partial class GameTourCheck : MonoBehaviour
             waiting.Reset();
             waiting.Start();
             if (current.fromServer)
+            {
                 HoldClock();
+                TourWire.Begin();
+            }
             if (current.open != null)
             {
                 try
@@ -183,6 +185,8 @@ public partial class GameTourCheck : MonoBehaviour
         frames++;
         if (!captured)
         {
+            if (current.fromServer)
+                TourWire.Settle();
             if (!current.reached())
             {
                 if (waiting.Elapsed.TotalSeconds > StopTimeoutSeconds)
@@ -257,13 +261,19 @@ public partial class GameTourCheck : MonoBehaviour
     // waits for the server: that wait takes a different number of frames in
     // each run, so the clock and the frame count stand through it and every
     // later screen is drawn at the same game time in every run.
-    static long clockOffset, heldAt = -1;
+    // After a wait the clock counts on from the frame it ended in, rounded to
+    // whole milliseconds, so that the same number of frames always moves it
+    // by the same amount, whatever frame the wait ended in.
+    static long releasedMillis, heldAt = -1;
+    static double releasedAt;
     static readonly int[] Chance = { 7, 3, 11, 5, 2, 13, 17, 19, 23, 29 };
     int heldFrame;
 
-    static long PlayerMillis() { return (long)(Time.realtimeSinceStartup * 1000.0); }
-
-    static long TourMillis() { return heldAt >= 0 ? heldAt : PlayerMillis() + clockOffset; }
+    static long TourMillis()
+    {
+        return heldAt >= 0 ? heldAt
+                           : releasedMillis + (long)Math.Round((Time.realtimeSinceStartup - releasedAt) * 1000.0);
+    }
 
     void HoldClock()
     {
@@ -273,7 +283,8 @@ public partial class GameTourCheck : MonoBehaviour
 
     void ReleaseClock()
     {
-        clockOffset = heldAt - PlayerMillis();
+        releasedMillis = heldAt;
+        releasedAt = Time.realtimeSinceStartup;
         heldAt = -1;
         GameCanvas.frameCounter = heldFrame;
         // The clouds drifted through the wait, and chance was drawn from as
@@ -284,7 +295,7 @@ public partial class GameTourCheck : MonoBehaviour
     }
 
     // What a stop left open over its screen goes before the next opens.
-    static void ClearOverlays()
+    internal static void ClearOverlays()
     {
         GameCanvas.fullScreenView = null;
         GameCanvas.overlayView = null;

@@ -526,12 +526,17 @@ def scenario_play(server):
 
 # ---- the catalogue's first synchronisation ----
 
-def png(width, height, rgba):
-    """A small truecolour+alpha PNG, written here from the file format."""
+def png(width, height, rgba, edge=None):
+    """A small truecolour+alpha PNG, written here from the file format: one
+    colour, or framed by a one-pixel edge of another."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    rows = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+
+    def pixel(x, y):
+        on_edge = edge is not None and (x in (0, width - 1) or y in (0, height - 1))
+        return bytes(edge if on_edge else rgba)
+    rows = b"".join(b"\x00" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
             + chunk(b"IEND", b""))
@@ -888,7 +893,7 @@ def scenario_race(server):
         body += struct.pack(">bhb", rid, 1, 2) + struct.pack(">hhhh", 500, 1, 500, 2)
     peer.send_frame(1, body + struct.pack(">hh", 44, 9))
     peer.expect_frame(8, b"")
-    peer.send_frame(10, bytes([1]) + text("Sunny track") + bytes([12]) + struct.pack(">iiii", 1, 31, 200, 400))
+    peer.send_frame(10, bytes([12]) + text("Sunny track") + bytes([1]) + struct.pack(">iiii", 1, 31, 200, 400))
     peer.expect_end()
 
 
@@ -1169,6 +1174,7 @@ def scenario_tour(server):
     peer.send_frame(-4, player_data())
     hub = TourHub()
     hall = TourHall()
+    tour = {}
     while True:
         try:
             command, payload, _ = peer.read_frame(wait=120)
@@ -1179,7 +1185,109 @@ def scenario_tour(server):
             raise
         if hub.reply(peer, command, payload) or hall.reply(peer, command, payload):
             continue
-        play_reply(peer, command, payload, welcome=False)
+        if not tour_feature_reply(peer, tour, command, payload):
+            play_reply(peer, command, payload, welcome=False)
+
+
+# ---- the tour's wheel, race and fishing ----
+
+# The pond the tour fishes at ("maps/map41" of the game's data): the player
+# stands on the fishing spot of column 5, row 3, the water to its right.
+TOUR_POND_MAP = 40
+TOUR_POND_SPOT = (5 * 24 + 12, 3 * 24 + 12)
+TOUR_RACERS = (("Ace", 80), ("Bolt", 74), ("Comet", 91), ("Dash", 66), ("Echo", 85), ("Flash", 70))
+TOUR_RACE_IDS = (21, 22, 23, 24, 25, 26)
+TOUR_CATCH = 51  # the catalogue id of the fish
+TOUR_COLOURS = ((0xE0, 0x50, 0x40), (0x40, 0xB0, 0x50), (0x40, 0x70, 0xE0), (0xE0, 0xC0, 0x30),
+                (0xB0, 0x50, 0xD0), (0x40, 0xC0, 0xC0))
+
+
+def tour_pictures():
+    """The images the tour's client asks for by id (-80): each racer's strip
+    of five 16 x 12 frames and its 20-pixel icon, and the fish."""
+    pictures = {}
+    for i, (r, g, b) in enumerate(TOUR_COLOURS):
+        pictures[31 + i] = png(16, 60, [r, g, b, 0xFF], [r // 3, g // 3, b // 3, 0xFF])
+        pictures[71 + i] = png(20, 20, [r, g, b, 0xFF], [0xFF, 0xFF, 0xFF, 0xFF])
+    pictures[TOUR_CATCH] = png(24, 12, [0x90, 0xC8, 0xE8, 0xFF], [0x20, 0x40, 0x60, 0xFF])
+    return pictures
+
+
+TOUR_PICTURES = tour_pictures()
+
+
+def tour_race_paths():
+    """Command 1 of a race that starts: six racers whose first segment is
+    behind them when it opens (5 s in: 20 ticks) and whose second ends 20 to
+    45 ticks later, the third racer first, all before the race map's end
+    (11 tiles of 12 pixels: a racer past it stops for good)."""
+    body = bytes([1, 0])
+    for i, rid in enumerate(TOUR_RACE_IDS):
+        last = 20 + 5 * ((i + 4) % 6)
+        body += struct.pack(">bhb", rid, 31 + i, 2) + struct.pack(">hhhh", 20, 1, last, 2)
+    return body + struct.pack(">hh", 5, 12)
+
+
+def tour_feature_reply(peer, tour, command, payload):
+    """The tour's wheel spin, race and fishing session, answered as the game
+    server answers them; True when the frame was one of them. tour holds what
+    the session has done so far."""
+    player = struct.pack(">i", E2E_PLAYER)
+    if command == -64 and len(payload) == 4:
+        # A spin of the wheel: coins, experience and the second currency.
+        peer.send_frame(-64, wheel_answer([(2, 100), (3, 50), (4, 5)]))
+    elif command == -1 and payload in (bytes([12]), bytes([9])):
+        # Into the race (feature 12), or back to the world from it.
+        peer.send_frame(-1, payload)
+    elif command == 1 and payload == b"":
+        # The race's state: the betting phase, 37 s to the start.
+        body = bytes([0])
+        for i, rid in enumerate(TOUR_RACE_IDS):
+            body += struct.pack(">bbhh", rid, i + 1, 31 + i, 71 + i)
+        peer.send_frame(1, body + struct.pack(">h", 37))
+    elif command == 2 and len(payload) == 1 and payload[0] in TOUR_RACE_IDS:
+        index = TOUR_RACE_IDS.index(payload[0])
+        name, form = TOUR_RACERS[index]
+        peer.send_frame(2, struct.pack(">h", 71 + index) + text(name) + struct.pack(">hbbb", form, index + 1, index % 3, 2 - index % 3))
+    elif command == 5 and len(payload) == 5 and payload[0] in TOUR_RACE_IDS:
+        # The bet is taken; the race starts and its result follows: the
+        # racer bet on came second and pays twice the stake.
+        rid, amount = struct.unpack(">bi", payload)
+        peer.send_frame(5, payload)
+        peer.send_frame(1, tour_race_paths())
+        peer.send_frame(10, bytes([rid]) + text("Sunny track") + bytes([0]) + struct.pack(">iiii", 2, 31, amount, 2 * amount))
+    elif command == -80 and len(payload) == 2 and struct.unpack(">h", payload)[0] in TOUR_PICTURES:
+        image_id = struct.unpack(">h", payload)[0]
+        picture = TOUR_PICTURES[image_id]
+        peer.send_frame(-80, struct.pack(">hh", image_id, len(picture)) + picture)
+    elif command == 50 and len(payload) == 6 and payload[0] == TOUR_POND_MAP:
+        peer.send_frame(50, enter_map(TOUR_POND_MAP, 0, *TOUR_POND_SPOT))
+    elif command == 86 and payload == b"":
+        tour["fishing"] = True
+        peer.send_frame(86, bytes([1]))
+    elif command == 82 and payload == b"":
+        tour["cast"] = True
+        peer.send_frame(82, player)
+    elif command == 54 and tour.get("cast"):
+        # The fish bites when the player stands still by a settled line (the
+        # tour reports its position then): four keys, 2.5 s each.
+        tour["cast"] = False
+        keys = [png(16, 16, colour) for colour in ([0xF0, 0xC0, 0x20, 0xFF], [0x30, 0xB0, 0x40, 0xFF],
+                                                   [0xE0, 0x40, 0x30, 0xFF], [0x30, 0x70, 0xE0, 0xFF])]
+        body = player + struct.pack(">hhb", TOUR_CATCH, 2500, len(keys))
+        for key in keys:
+            body += struct.pack(">h", len(key)) + key
+        peer.send_frame(91, body)
+    elif command == 84 and len(payload) >= 2 and tour.get("fishing"):
+        peer.send_frame(84, player + struct.pack(">h", TOUR_CATCH))
+    elif command == 85 and payload == b"" and tour.get("fishing"):
+        # Stopped: the session ends, and the day's record follows.
+        tour["fishing"] = False
+        peer.send_frame(85, player)
+        peer.send_frame(88, player + struct.pack(">bbih", 1, 5, 120, TOUR_CATCH))
+    else:
+        return False
+    return True
 
 
 # ---- the tour's hub: the feature, its catalogue, two hubs and their plots ----

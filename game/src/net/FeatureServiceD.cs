@@ -473,11 +473,12 @@ public class RunnerHandler : FeatureHandler
             case 9: screen.SpectatorShout(r.Text()); break;
             case 10:
             {
-                // The panel keeps no kind.
-                r.Byte();
+                // The runner the result is about, the line under the
+                // heading, then a byte the panel does not use.
                 var panel = new RaceResultOverlay();
-                panel.title = r.Text();
                 panel.runnerId = r.Byte();
+                panel.title = r.Text();
+                r.Byte();
                 panel.resultA = r.Int();
                 panel.resultB = r.Int();
                 panel.resultC = r.Int();

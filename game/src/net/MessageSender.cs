@@ -10,6 +10,10 @@ public class MessageSender
     readonly object queueLock = new object();
     // The head while the send loop writes it, so Waiting can leave it out.
     Message writing;
+    int writtenCount;
+
+    // Messages written to the wire so far (scripted runs wait for answers by it).
+    public int Written { get { return Volatile.Read(ref writtenCount); } }
 
     public void Enqueue(Message message)
     {
@@ -70,6 +74,8 @@ public class MessageSender
                     try
                     {
                         written = ServerConnection.WriteFrame(attempt, head);
+                        if (written)
+                            Interlocked.Increment(ref writtenCount);
                     }
                     finally
                     {

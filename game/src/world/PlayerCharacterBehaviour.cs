@@ -88,6 +88,17 @@ public partial class PlayerCharacter
     public int GetMainAmount() { return Amounts[0]; }
     public void SetExpression(short id) { Expression = id; }
     public void SetActionState(sbyte state) { State = state; }
+
+    // Fishing at a spot: the player stops where it stands and takes the
+    // fishing pose, in which the server's cast event attaches its line.
+    public void StartTileActivity(int x, int y)
+    {
+        TargetX = X;
+        TargetY = Y;
+        State = FishingView.FishingPose;
+    }
+
+    public void EndTileActivity() { State = StateIdle; }
     public void SetInteractionKind(int kind) { InteractionKind = (sbyte)kind; }
     public void SetFrameFromRow(int row) { Frame = AnimationTable[row < 0 ? 0 : Math.Min(row, 14)][AnimStep]; }
 

@@ -8,8 +8,10 @@ public class FishingLine : MapObject
     public static readonly int[] WaterColours = { 0xBFE9F2, 0x9DCCD7 };
     public const int LineColour = 0x848788;
     // Where the rod's tip stands from the figure's anchor, pose 0 and 1, when
-    // the figure's rod item gives no frame offsets.
-    public static readonly int[][] RodTipOffsets = { new[] { 14, -30 }, new[] { 18, -38 } };
+    // the figure's rod item gives no frame offsets. Low enough that the
+    // shortest chain (7 points) reaches the water from the raised rod at
+    // scale 2 too: a line that cannot reach it never comes to rest.
+    public static readonly int[][] RodTipOffsets = { new[] { 14, -18 }, new[] { 18, -22 } };
 
     public Actor owner;
     public MapPoint[] points, drawn;

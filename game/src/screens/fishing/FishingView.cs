@@ -59,6 +59,7 @@ public class FishingView : ViewBase
         }
         else
             me.Facing = Actor.FacingLeft;
+        me.StartTileActivity(x, y);
         FeatureServiceD.Request86();
         GameCanvas.ShowWaitingDefault();
         rightCommand = leaveCommand;
@@ -109,7 +110,7 @@ public class FishingView : ViewBase
         PlayerCharacter me = Me;
         me.X += me.Facing == Actor.FacingRight ? -18 : 18;
         me.Y -= 10;
-        me.State = Actor.StateIdle;
+        me.EndTileActivity();
         MapCamera.LookAhead = GameCanvas.canvasWidth / 10;
         Lines.RemoveElement(line);
         MapScreen.GetInstance().Show();
@@ -340,6 +341,9 @@ public class FishingView : ViewBase
             GameCanvas.ResetClipToView(g);
             g.Translate(-MapCamera.X, -MapCamera.Y);
             g.DrawImage(keyImages[keyCount], promptX, promptY * ViewRoot.Scale, 0);
+            // The prompt stands on the map; the pad is tapped where it is on
+            // the screen, so it is drawn there.
+            g.Translate(MapCamera.X, MapCamera.Y);
         }
         if (GameCanvas.scene != null)
             GameCanvas.scene.DrawDirectionPad(g, padX, padY);

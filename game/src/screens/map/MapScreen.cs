@@ -205,6 +205,10 @@ public partial class MapScreen : ViewBase
         GUIUtility.ScaleGuiAbout(new Vector2(factor, factor), Vector2.zero);
     }
 
+    // Covered by another view (the wheel, a list), the map screen shows its
+    // world beneath it.
+    public override void PaintUnder(Graphics2D g) { PaintScene(g); }
+
     public override void PaintScene(Graphics2D g)
     {
         float zoom = ViewRoot.Zoom > 0f ? ViewRoot.Zoom : 1f;
