@@ -37,7 +37,7 @@ public class GameE2ECheck : MonoBehaviour
         {
             loggedIn = true;
             Capture("login", 0);
-            LogIn(login);
+            TestAccount.LogIn(login, "GameE2ECheck");
             return;
         }
         if (!loggedIn)
@@ -58,23 +58,6 @@ public class GameE2ECheck : MonoBehaviour
             closedSeen = true;
             Capture("closed", CaptureDelayFrames);
         }
-    }
-
-    static void LogIn(LoginView login)
-    {
-        string name = Environment.GetEnvironmentVariable("KAVRA_GAME_LOGIN");
-        string passwordFile = Environment.GetEnvironmentVariable("KAVRA_GAME_PASSWORD_FILE");
-        if (string.IsNullOrEmpty(name) || string.IsNullOrEmpty(passwordFile))
-        {
-            Debug.LogError("GameE2ECheck: no test account in the environment");
-            return;
-        }
-        Debug.Log("GameE2ECheck: logging in as " + name);
-        login.nameField.SetText(name);
-        login.SetPasswordText(File.ReadAllText(passwordFile).TrimEnd('\r', '\n'));
-        // The server the double gave in the environment.
-        GameSetup.useDefaultServer = true;
-        login.SendLogin();
     }
 
     void Capture(string name, int delayFrames)

@@ -66,7 +66,7 @@ public partial class GameTourCheck : MonoBehaviour
         return stop;
     }
 
-    static Stop Then(Stop stop, Action after)
+    internal static Stop Then(Stop stop, Action after)
     {
         stop.after = after;
         return stop;
@@ -330,25 +330,12 @@ public partial class GameTourCheck : MonoBehaviour
         Application.CaptureScreenshot(capturePrefix + "-" + name + ".png");
     }
 
-    // The double's test account (the name from KAVRA_GAME_LOGIN, the
-    // password from the file KAVRA_GAME_PASSWORD_FILE names) typed into the
-    // login view and sent as its login command sends it.
+    // The login view shown and the double's test account logged in.
     static void LogIn()
     {
         ClearOverlays();
         LoginView login = LoginView.GetInstance();
         login.Show();
-        string name = Environment.GetEnvironmentVariable("KAVRA_GAME_LOGIN");
-        string passwordFile = Environment.GetEnvironmentVariable("KAVRA_GAME_PASSWORD_FILE");
-        if (string.IsNullOrEmpty(name) || string.IsNullOrEmpty(passwordFile))
-        {
-            Debug.LogError("GameTourCheck: no test account in the environment");
-            return;
-        }
-        Debug.Log("GameTourCheck: logging in as " + name);
-        login.nameField.SetText(name);
-        login.SetPasswordText(File.ReadAllText(passwordFile).TrimEnd('\r', '\n'));
-        GameSetup.useDefaultServer = true;
-        login.SendLogin();
+        TestAccount.LogIn(login, "GameTourCheck");
     }
 }

@@ -42,12 +42,6 @@ public static class TourFeatureStops
         return stop;
     }
 
-    static GameTourCheck.Stop After(GameTourCheck.Stop stop, Action after)
-    {
-        stop.after = after;
-        return stop;
-    }
-
     static bool NoDialog { get { return GameCanvas.activeDialog == null; } }
 
     // The wheel over the world's map (walked back into first): its middle
@@ -60,7 +54,7 @@ public static class TourFeatureStops
         Make("wheelspin", () => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0),
              () => WheelScreen.GetInstance().launched || WheelScreen.GetInstance().resultShown, null, true);
     public static readonly GameTourCheck.Stop WheelPrize =
-        After(Make("wheelprize", null, () => WheelScreen.GetInstance().resultShown && WheelScreen.GetInstance().AllRevealed(),
+        GameTourCheck.Then(Make("wheelprize", null, () => WheelScreen.GetInstance().resultShown && WheelScreen.GetInstance().AllRevealed(),
                    null, false),
               () => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0));
     public static readonly GameTourCheck.Stop WheelPaid =
@@ -81,11 +75,11 @@ public static class TourFeatureStops
         Make("racerun", () => TapRace(AmountButton(BetAmount), 5),
              () => !Race.betting && RaceScreen.Runners != null && NoDialog, null, true);
     public static readonly GameTourCheck.Stop RaceResult =
-        After(Make("raceresult", null, () => GameCanvas.fullScreenView is RaceResultOverlay,
+        GameTourCheck.Then(Make("raceresult", null, () => GameCanvas.fullScreenView is RaceResultOverlay,
                    () => ViewsCheckScreens.Show("race"), false),
               () => ((RaceResultOverlay)GameCanvas.fullScreenView).OnListenerCommand(RaceResultOverlay.EndId, 0));
     public static readonly GameTourCheck.Stop RaceLeave =
-        After(Make("raceleave", () => Race.OnListenerCommand(RaceScreen.MenuLeaveId, 0),
+        GameTourCheck.Then(Make("raceleave", () => Race.OnListenerCommand(RaceScreen.MenuLeaveId, 0),
                    () => GameCanvas.activeDialog == GameCanvas.popup, null, false),
               () => PressSoftKey(GameCanvas.popup, ViewRoot.LeftKey, 0));
     // Back in the world, where the race was left from.
@@ -111,7 +105,7 @@ public static class TourFeatureStops
                    Loaded((short)Fishing.line.caughtItem),
              null, true);
     public static readonly GameTourCheck.Stop Record =
-        After(Make("record", () => PressSoftKey(Fishing, ViewRoot.RightKey, 0),
+        GameTourCheck.Then(Make("record", () => PressSoftKey(Fishing, ViewRoot.RightKey, 0),
                    () => GameCanvas.currentScreen is ListScreen && NoDialog, () => ViewsCheckScreens.Show("catch"), true),
               LeavePond);
     // Back to the world from the pond, as the screens after expect it.
