@@ -216,31 +216,58 @@ void Object::SetCachedScriptingObject(void* wrapper)
 // ---------------------------------------------------------------------------
 // Transfer entry points: looked up by class ID (see Transfer.h).
 
+static_assert(transfer_detail::kTransferClassCount == kLargestClassID + 1);
+// Zero before any static constructor runs: registrations may come first.
+const ObjectTransferFunctions* transfer_detail::g_NearestTransfers[transfer_detail::kTransferClassCount] = {};
+
+namespace
+{
+const ObjectTransferFunctions* WalkToNearestTransfers(const TransferTable& table, const ClassRegistry& registry,
+                                                      int classID)
+{
+    for (int id = classID; ValidClassID(id);)
+    {
+        if (table.registered[id])
+            return &table.functions[id];
+        const ClassRecord* record = registry.records[id].get();
+        if (record == nullptr || record->base == nullptr)
+            break;
+        id = record->base->classID;
+    }
+    return nullptr;
+}
+
+// Works the answer out again for the class `changed` and every class below it
+// (a registration changes no other).
+void ResolveNearestTransfers(int changed)
+{
+    const TransferTable& table = Transfers();
+    const ClassRegistry& registry = Registry();
+    transfer_detail::g_NearestTransfers[changed] = WalkToNearestTransfers(table, registry, changed);
+    for (int id = 0; id <= kLargestClassID; ++id)
+    {
+        const ClassRecord* record = registry.records[id].get();
+        if (record == nullptr || id == changed)
+            continue;
+        for (const ClassRecord* base = record->base; base != nullptr; base = base->base)
+        {
+            if (base->classID == changed)
+            {
+                transfer_detail::g_NearestTransfers[id] = WalkToNearestTransfers(table, registry, id);
+                break;
+            }
+        }
+    }
+}
+} // namespace
+
 void RegisterObjectTransferFunctions(int classID, const ObjectTransferFunctions& functions)
 {
     if (!ValidClassID(classID))
         return;
     Transfers().functions[classID] = functions;
     Transfers().registered[classID] = true;
-    transfer_detail::g_ObjectTransferGeneration.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::atomic<UInt32> transfer_detail::g_ObjectTransferGeneration{0};
-
-const ObjectTransferFunctions* FindObjectTransferFunctions(int classID)
-{
-    TransferTable& table = Transfers();
-    int id = classID;
-    while (ValidClassID(id))
-    {
-        if (table.registered[id])
-            return &table.functions[id];
-        const ClassRecord* record = FindClassRecord(id);
-        if (record == nullptr || record->base == nullptr)
-            break;
-        id = record->base->classID;
-    }
-    return nullptr;
+    ResolveNearestTransfers(classID);
 }
 
 namespace
@@ -314,7 +341,7 @@ void RegisterClassRecord(int classID, int baseClassID, const char* name, int obj
     registry.idsByName[record->name] = classID;
     registry.records[classID] = std::move(record);
     // A class of its own may now stand between a class and its transfer's.
-    transfer_detail::g_ObjectTransferGeneration.fetch_add(1, std::memory_order_relaxed);
+    ResolveNearestTransfers(classID);
     if (registry.matrixValid)
         InitAllClassRecords();
 }

@@ -373,17 +373,21 @@ struct ObjectTransferFunctions
 
 // Defined in Object.cpp.
 void RegisterObjectTransferFunctions(int classID, const ObjectTransferFunctions& functions);
-// The functions of the class or its nearest registered base; null when none.
-const ObjectTransferFunctions* FindObjectTransferFunctions(int classID);
-// Changes whenever transfer functions or a class are registered: a lookup a
-// caller keeps stays right while this is unchanged.
 namespace transfer_detail
 {
-extern std::atomic<UInt32> g_ObjectTransferGeneration;
-}
-inline UInt32 GetObjectTransferGeneration()
+// Class IDs run from 0 to kLargestClassID (Object.h).
+constexpr int kTransferClassCount = 4096;
+// Per class ID, the functions of the class or its nearest registered base,
+// worked out whenever transfer functions or a class are registered, so the
+// lookup on every read, write and remap is one load.
+extern const ObjectTransferFunctions* g_NearestTransfers[kTransferClassCount];
+} // namespace transfer_detail
+// The functions of the class or its nearest registered base; null when none.
+inline const ObjectTransferFunctions* FindObjectTransferFunctions(int classID)
 {
-    return transfer_detail::g_ObjectTransferGeneration.load(std::memory_order_relaxed);
+    return static_cast<unsigned>(classID) < static_cast<unsigned>(transfer_detail::kTransferClassCount)
+               ? transfer_detail::g_NearestTransfers[classID]
+               : nullptr;
 }
 
 // The type-tree root of an object: node "Base" typed with the object's own

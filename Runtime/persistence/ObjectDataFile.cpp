@@ -514,19 +514,9 @@ size_t ObjectDataFile::TransferObject(const ObjectEntry& entry, Object& object, 
     const size_t start = static_cast<size_t>(m_BaseOffset) + entry.byteStart;
     cache.InitRead(*m_Cacher, start, entry.byteSize);
     cache.SetResourceImages(m_ResourceImages);
-    // Objects of a file come in runs of one class: its read function is
-    // looked up again only when the class or the registrations change.
-    const int classID = object.GetClassID();
-    const UInt32 generation = GetObjectTransferGeneration();
-    if (classID != m_ReadClassID || generation != m_ReadGeneration)
-    {
-        const ObjectTransferFunctions* functions = FindObjectTransferFunctions(classID);
-        m_ReadFunction = functions ? functions->read : nullptr;
-        m_ReadClassID = classID;
-        m_ReadGeneration = generation;
-    }
-    if (m_ReadFunction)
-        m_ReadFunction(object, reader);
+    const ObjectTransferFunctions* functions = FindObjectTransferFunctions(object.GetClassID());
+    if (KAVRA_LIKELY(functions != nullptr && functions->read != nullptr))
+        functions->read(object, reader);
     else
         object.BinaryReadTransfer(reader); // reports the missing transfer
     return cache.End() - start;

@@ -131,10 +131,6 @@ private:
     // while an object is read (a nested read uses a cursor of its own).
     BlockCachedReader m_ObjectCursor;
     bool m_ObjectCursorBusy = false;
-    // The read function of the class read last (see ReadObject).
-    int m_ReadClassID = -1;
-    UInt32 m_ReadGeneration = 0;
-    void (*m_ReadFunction)(Object&, BinaryObjectReader&) = nullptr;
     // Objects of classes that cannot be made are reported once per file.
     mutable bool m_ReportedSkippedClasses = false;
 };

@@ -107,11 +107,14 @@ public:
 };
 
 // Reads every object into one existing object, as a reload does.
+double g_OpenTime = 0;
+
 double ReadAllObjects()
 {
     const auto start = std::chrono::steady_clock::now();
     ObjectDataFile file;
     file.InitFromFile(g_Path, ResourceImageSet(), 7168, 2, 0);
+    g_OpenTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     NoReferences references;
     file.SetReferenceResolver(&references);
     static Object* target =
@@ -148,6 +151,7 @@ double PreadAndCopy()
 void BM_ReadObjectsVsPread(benchmark::State& state)
 {
     double readTime = 0, preadTime = 0;
+    g_OpenTime = 0;
     for (auto _ : state)
     {
         readTime += ReadAllObjects();
@@ -156,6 +160,7 @@ void BM_ReadObjectsVsPread(benchmark::State& state)
     state.counters["objects"] = static_cast<double>(g_Entries.size());
     state.counters["file_MB"] = static_cast<double>(g_FileMB);
     state.counters["read_ms"] = 1000.0 * readTime / static_cast<double>(state.iterations());
+    state.counters["open_ms"] = 1000.0 * g_OpenTime / static_cast<double>(state.iterations());
     state.counters["pread_ms"] = 1000.0 * preadTime / static_cast<double>(state.iterations());
     state.counters["ratio"] = preadTime > 0 ? readTime / preadTime : 0;
 }

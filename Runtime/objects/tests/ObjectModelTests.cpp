@@ -107,6 +107,61 @@ TEST_F(ObjectModelTest, SecondRegistrationIsIgnoredButRepeatedCallbacksAreReport
     EXPECT_EQ(log.CountContaining("ClassID: 1 is already registered. ClassID's have to be unique"), 1u);
 }
 
+namespace
+{
+// Transfer functions told apart by their write entry (bodies differ, so no
+// two are folded into one).
+int g_LastTaggedWrite = -1;
+template<int Tag>
+ObjectTransferFunctions TaggedTransfers()
+{
+    ObjectTransferFunctions f;
+    f.write = [](Object&, BinaryObjectWriter&) { g_LastTaggedWrite = Tag; };
+    return f;
+}
+} // namespace
+
+// Every class answers with its own functions or its nearest registered
+// base's, whichever was registered first: the class, its base's functions
+// or a class in between.
+TEST_F(ObjectModelTest, TransfersComeFromTheNearestRegisteredBase)
+{
+    // A chain of its own (3990 <- 3991 <- 3992): the fakes' derivation tables stay as they are.
+    const ObjectTransferFunctions top = TaggedTransfers<0>(), middle = TaggedTransfers<1>();
+    RegisterClassRecord(3990, kClassObject, "TransferTop", 8, nullptr, true);
+    RegisterObjectTransferFunctions(3990, top);
+    RegisterClassRecord(3991, 3990, "TransferMiddle", 8, nullptr, true);
+    RegisterClassRecord(3992, 3991, "TransferLeaf", 8, nullptr, true);
+    const auto writeOf = [](int classID) {
+        const ObjectTransferFunctions* f = FindObjectTransferFunctions(classID);
+        return f ? f->write : nullptr;
+    };
+    struct Case
+    {
+        const char* step;
+        int classID;
+        const ObjectTransferFunctions* expected;
+    };
+    const auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(writeOf(c.classID), c.expected ? c.expected->write : nullptr) << c.step << ": " << c.classID;
+    };
+    check({{"registered after the base's", 3991, &top}, {"two below", 3992, &top}});
+
+    // Functions of the class in between reach the class below it, not above.
+    RegisterObjectTransferFunctions(3991, middle);
+    check({{"in between", 3990, &top}, {"in between", 3991, &middle}, {"in between", 3992, &middle}});
+
+    // Replacing the top's functions leaves the classes that have nearer ones.
+    const ObjectTransferFunctions replaced = TaggedTransfers<2>();
+    RegisterObjectTransferFunctions(3990, replaced);
+    check({{"replaced", 3990, &replaced}, {"replaced", 3991, &middle}, {"replaced", 3992, &middle}});
+
+    EXPECT_EQ(FindObjectTransferFunctions(-1), nullptr);
+    EXPECT_EQ(FindObjectTransferFunctions(kLargestClassID + 1), nullptr);
+    EXPECT_EQ(FindObjectTransferFunctions(3999), nullptr); // no class, no functions
+}
+
 TEST_F(ObjectModelTest, CreateAndDestroyByClassID)
 {
     EXPECT_EQ(CreateObjectByClassID(1000), nullptr); // abstract
