@@ -19,36 +19,140 @@ public partial class GameTourCheck : MonoBehaviour
     // included).
     public const int StopTimeoutSeconds = 30;
 
-    // A stop: its name, what opens it (once), and when it stands.
+    // A stop, built in one way: Stop.At(name), then what it does when it
+    // opens, the steps it plays (each acts once, then waits until its
+    // condition holds), whether those waits are for the server, whether its
+    // frame is saved, and what runs after it.
     public sealed class Stop
     {
         public readonly string name;
-        public readonly Action open;
-        public readonly Func<bool> reached;
+        readonly System.Collections.Generic.List<Action> acts = new System.Collections.Generic.List<Action>();
+        readonly System.Collections.Generic.List<Func<bool>> untils = new System.Collections.Generic.List<Func<bool>>();
+        Action opening;
+        int quietPolls = 1, at, held;
+        bool holdScreens;
         // How the frame-time benchmark opens it without a server (null: it
         // is not measured).
-        public readonly Action offline;
+        public Action offline { get; private set; }
         // Reached once the server has answered: the game's clock stands
         // while it waits.
-        public bool fromServer;
+        public bool fromServer { get; private set; }
         // Its frame is saved and compared; a step on the way is only reached.
-        public bool capture = true;
-        public Action after;
+        public bool capture { get; private set; }
+        public Action after { get; private set; }
 
-        public Stop(string name, Action open, Func<bool> reached, Action offline)
+        Stop(string name)
         {
             this.name = name;
-            this.open = open;
-            this.reached = reached;
-            this.offline = offline;
+            capture = true;
+        }
+
+        public static Stop At(string name) { return new Stop(name); }
+
+        // Runs when the stop opens, before its first step acts.
+        public Stop Opening(Action prepare)
+        {
+            opening += prepare;
+            return this;
+        }
+
+        // A step: it acts once (when the step before has stood) and waits
+        // for nothing until Until says what.
+        public Stop Do(Action act)
+        {
+            acts.Add(act);
+            untils.Add(null);
+            return this;
+        }
+
+        // What the last step waits for (a step with nothing to do when there
+        // is none yet).
+        public Stop Until(Func<bool> condition)
+        {
+            if (acts.Count == 0 || untils[untils.Count - 1] != null)
+                Do(null);
+            untils[untils.Count - 1] = condition;
+            return this;
+        }
+
+        // A step's condition must hold this many polls in a row: a reply
+        // still on its way lands before the step stands.
+        public Stop Quiet(int polls)
+        {
+            quietPolls = polls;
+            return this;
+        }
+
+        // The steps wait for the server: the tour holds its clock and lets
+        // each request out and its answer in. Held screens also stand still
+        // until the stop stands, so that the frame does not depend on how
+        // many frames the answer took.
+        public Stop Server(bool holdScreens = false)
+        {
+            fromServer = true;
+            this.holdScreens = holdScreens;
+            return this;
+        }
+
+        // Reached on the way to the next frame, not captured.
+        public Stop Passed()
+        {
+            capture = false;
+            return this;
+        }
+
+        public Stop Offline(Action open)
+        {
+            offline = open;
+            return this;
+        }
+
+        public Stop Then(Action next)
+        {
+            after = next;
+            return this;
+        }
+
+        public void Open()
+        {
+            at = held = 0;
+            if (holdScreens)
+                GameHost.stepsHeld = true;
+            if (opening != null)
+                opening();
+            Act();
+        }
+
+        // Polled every frame once open until it says the stop stands.
+        public bool Reached()
+        {
+            while (at < acts.Count)
+            {
+                Func<bool> until = untils[at];
+                held = until == null || until() ? held + 1 : 0;
+                if (held < quietPolls)
+                    return false;
+                held = 0;
+                at++;
+                // The next step acts now and is first asked on the next poll.
+                if (at < acts.Count)
+                {
+                    Act();
+                    return false;
+                }
+            }
+            if (holdScreens)
+                GameHost.stepsHeld = false;
+            return true;
+        }
+
+        void Act()
+        {
+            if (at < acts.Count && acts[at] != null)
+                acts[at]();
         }
     }
 
-    // A screen the game reaches by itself; offline opens it without a server.
-    static Stop Reached(string name, Func<bool> reached, Action offline)
-    {
-        return new Stop(name, null, reached, offline);
-    }
     // A screen opened with fixed data, over nothing that the stop before left.
     static Stop Opened(string name, Action open)
     {
@@ -56,31 +160,23 @@ public partial class GameTourCheck : MonoBehaviour
             ClearOverlays();
             open();
         };
-        return new Stop(name, clearThenOpen, () => true, clearThenOpen);
-    }
-
-    static Stop FromServer(string name, Func<bool> reached, Action offline)
-    {
-        Stop stop = Reached(name, reached, offline);
-        stop.fromServer = true;
-        return stop;
-    }
-
-    internal static Stop Then(Stop stop, Action after)
-    {
-        stop.after = after;
-        return stop;
+        return Stop.At(name).Do(clearThenOpen).Offline(clearThenOpen);
     }
 
     public static readonly Stop[] Stops = Join(new[] {
-        Reached("start", () => GameCanvas.currentScreen is StartImageScreen, () => StartImageScreen.GetInstance().Show()),
-        Reached("login", () => LoginView.Existing() != null && GameCanvas.currentScreen == LoginView.Existing(),
-                () => StartImageScreen.GetInstance().ProceedToLogin()),
+        Stop.At("start")
+            .Until(() => GameCanvas.currentScreen is StartImageScreen)
+            .Offline(() => StartImageScreen.GetInstance().Show()),
+        Stop.At("login")
+            .Until(() => LoginView.Existing() != null && GameCanvas.currentScreen == LoginView.Existing())
+            .Offline(() => StartImageScreen.GetInstance().ProceedToLogin()),
         Opened("form", () => WindowsCheckCases.Show("form")),
-        Then(Opened("create", () => WindowsCheckCases.Show("create")), LogIn),
-        FromServer("map", () => MapScreen.Existing() != null && GameCanvas.currentScreen == MapScreen.Existing() &&
-                             GameCanvas.activeDialog == null,
-                () => GameWorldCheck.Setup(GameCanvas.world)),
+        Opened("create", () => WindowsCheckCases.Show("create")).Then(LogIn),
+        Stop.At("map")
+            .Until(() => MapScreen.Existing() != null && GameCanvas.currentScreen == MapScreen.Existing() &&
+                         GameCanvas.activeDialog == null)
+            .Server()
+            .Offline(() => GameWorldCheck.Setup(GameCanvas.world)),
         Opened("chat", () => WindowsCheckCases.Show("chat")),
         Opened("card", () => ViewsCheckScreens.Show("card")),
         Opened("shop", () => ViewsCheckScreens.Show("shop")),
@@ -112,8 +208,8 @@ public partial class GameTourCheck : MonoBehaviour
         Opened("guide", () => ViewsCheckScreens.Show("guide")),
         Opened("options", () => GameHallCheck.ShowCase("options")),
         Opened("payment", () => WorldMapCheckCases.Show("payment")),
-        Then(Opened("logout", AskToLogOut), LogOut),
-        Reached("loggedout", () => !ServerConnection.connected, null),
+        Opened("logout", AskToLogOut).Then(LogOut),
+        Stop.At("loggedout").Until(() => !ServerConnection.connected),
     });
 
     static Stop[] Join(params Stop[][] parts)
@@ -170,16 +266,13 @@ public partial class GameTourCheck : MonoBehaviour
                 HoldClock();
                 TourWire.Begin();
             }
-            if (current.open != null)
+            try
             {
-                try
-                {
-                    current.open();
-                }
-                catch (Exception e)
-                {
-                    Debug.LogError("GameTourCheck: opening " + current.name + " failed: " + e);
-                }
+                current.Open();
+            }
+            catch (Exception e)
+            {
+                Debug.LogError("GameTourCheck: opening " + current.name + " failed: " + e);
             }
         }
         frames++;
@@ -187,7 +280,7 @@ public partial class GameTourCheck : MonoBehaviour
         {
             if (current.fromServer)
                 TourWire.Settle();
-            if (!current.reached())
+            if (!current.Reached())
             {
                 if (waiting.Elapsed.TotalSeconds > StopTimeoutSeconds)
                 {

@@ -4,7 +4,7 @@
 // move is played and answered, and the player leaves the table, goes back to
 // the rooms and back to the hall. Every step is the screens' own action; the
 // moves are made by the calls a touch on them ends in (their positions
-// differ per display). Stops marked Passed are checked but not captured.
+// differ per display). Passed steps are checked but not captured.
 using System;
 using KavraEngine;
 
@@ -13,14 +13,11 @@ public partial class GameTourCheck
     // The double's hall: the room and table the tour joins.
     const sbyte TourRoom = 10, TourTable = 4;
 
-    // A stop reached through the server and not captured: the step on the
-    // way to the next frame.
-    static Stop Passed(string name, Action open, Func<bool> reached)
+    // A step reached through the server and not captured, on the way to
+    // the next frame.
+    static Stop Passed(string name, Action act, Func<bool> reached)
     {
-        Stop stop = new Stop(name, open, () => reached() && GameCanvas.overlayEntries.Count == 0, null);
-        stop.fromServer = true;
-        stop.capture = false;
-        return stop;
+        return Stop.At(name).Do(act).Until(() => reached() && GameCanvas.overlayEntries.Count == 0).Server().Passed();
     }
 
     // A captured stop reached through the server; the frame-time benchmark
@@ -29,15 +26,16 @@ public partial class GameTourCheck
     // screen keeps running through those waits, so the stop stands only once
     // the floating texts of every answer have gone and the ready key is
     // back (the frame is the same however long each answer took).
-    static Stop Sent(string name, Action open, Func<bool> reached)
+    static Stop Sent(string name, Action act, Func<bool> reached)
     {
-        Stop stop = new Stop(name, open, () => reached() && GameCanvas.overlayEntries.Count == 0 &&
-                                                ExtendedViewBase.ReadyCooldown == 0, () => {
-            ClearOverlays();
-            GameHallCheck.ShowCase(name.EndsWith("move") ? name.Substring(0, name.Length - 4) : name);
-        });
-        stop.fromServer = true;
-        return stop;
+        return Stop.At(name)
+            .Do(act)
+            .Until(() => reached() && GameCanvas.overlayEntries.Count == 0 && ExtendedViewBase.ReadyCooldown == 0)
+            .Server()
+            .Offline(() => {
+                ClearOverlays();
+                GameHallCheck.ShowCase(name.EndsWith("move") ? name.Substring(0, name.Length - 4) : name);
+            });
     }
 
     static bool Showing(object screen) { return screen != null && GameCanvas.currentScreen == screen; }
@@ -53,14 +51,17 @@ public partial class GameTourCheck
     static Stop[] HallStops()
     {
         var stops = new System.Collections.Generic.List<Stop>();
-        stops.Add(new Stop("hall", () => {
-            ClearOverlays();
-            GameHallCheck.SeedTableArt();
-            GameSelectScreen.GetInstance().Show();
-        }, () => Showing(GameSelectScreen.Existing()), () => {
-            ClearOverlays();
-            GameHallCheck.ShowCase("hall");
-        }));
+        stops.Add(Stop.At("hall")
+                      .Do(() => {
+                          ClearOverlays();
+                          GameHallCheck.SeedTableArt();
+                          GameSelectScreen.GetInstance().Show();
+                      })
+                      .Until(() => Showing(GameSelectScreen.Existing()))
+                      .Offline(() => {
+                          ClearOverlays();
+                          GameHallCheck.ShowCase("hall");
+                      }));
         AddGame(stops, "duel", DuelEntry, () => GemDuelScreen.GetInstance(), true);
         stops.Add(Sent("duel", Ready, () => TableShown(GemDuelScreen.GetInstance()) && ExtendedViewBase.GameRunning &&
                                             !GemDuelScreen.GetInstance().BoardSettling));

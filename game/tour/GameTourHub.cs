@@ -20,102 +20,61 @@ public partial class GameTourCheck
     // lands before the stop stands.
     const int QuietPolls = 5;
 
-    // A stop played in steps: each step acts once, then waits until its
-    // condition has held QuietPolls times in a row.
-    sealed class Steps
+    // A hub stop: every step waits for the double's answer and its
+    // condition must hold QuietPolls times in a row.
+    static Stop Played(string name)
     {
-        readonly Action[] acts;
-        readonly Func<bool>[] untils;
-        int at, held;
-
-        public Steps(Action[] acts, Func<bool>[] untils)
-        {
-            this.acts = acts;
-            this.untils = untils;
-        }
-
-        public void Start()
-        {
-            at = held = 0;
-            acts[0]();
-        }
-
-        public bool Advance()
-        {
-            if (at >= acts.Length)
-                return true;
-            held = untils[at]() ? held + 1 : 0;
-            if (held < QuietPolls)
-                return false;
-            held = 0;
-            if (++at < acts.Length)
-                acts[at]();
-            return at >= acts.Length;
-        }
-    }
-
-    static Stop Played(string name, Action offline, params object[] pairs)
-    {
-        var acts = new Action[pairs.Length / 2];
-        var untils = new Func<bool>[pairs.Length / 2];
-        for (int i = 0; i < acts.Length; i++)
-        {
-            acts[i] = (Action)pairs[2 * i];
-            untils[i] = (Func<bool>)pairs[2 * i + 1];
-        }
-        var steps = new Steps(acts, untils);
-        Action open = () => {
+        return Stop.At(name).Opening(() => {
             ClearOverlays();
             // The hub is laid out while the stop waits, after as many frames
             // as the double's answers take: chance gives one value
             // throughout, so the layout's draws are the same in every run.
             GameMath.Generator = new ScriptedRandom(Chance[0]);
-            steps.Start();
-        };
-        var stop = new Stop(name, open, steps.Advance, offline);
-        stop.fromServer = true;
-        return stop;
+        }).Quiet(QuietPolls).Server();
     }
 
     // The hub's stops, in the tour's order. The way in: the world map's hub
     // place, then the own hub asked for from the yard as its hub door asks.
     static Stop HubHome()
     {
-        return Played("hub", () => GameHubFrameCheck.Show("hub"), (Action)TravelToHub, (Func<bool>)InTheYard,
-                      (Action)AskForOwnHub, (Func<bool>)(() => HubShown(GameSetup.player.Id)));
+        return Played("hub")
+            .Do(TravelToHub).Until(InTheYard)
+            .Do(AskForOwnHub).Until(() => HubShown(GameSetup.player.Id))
+            .Offline(() => GameHubFrameCheck.Show("hub"));
     }
 
     // The hub's contact list, then its visit command on the neighbour's row.
     static Stop HubVisit()
     {
-        return Played("hub-visit", null, (Action)OpenContacts, (Func<bool>)ContactsShown, (Action)VisitNeighbour,
-                      (Func<bool>)(() => HubShown(NeighbourId)));
+        return Played("hub-visit").Do(OpenContacts).Until(ContactsShown).Do(VisitNeighbour).Until(() => HubShown(NeighbourId));
     }
 
     // An empty plot is cleared by the work command, then the crop is
     // chosen from the hub's planting menu.
     static Stop HubPlanted()
     {
-        return Played("hub-planted", null, (Action)(() => WorkPlot(PlantPlot)),
-                      (Func<bool>)(() => Idle() && OwnPlot(PlantPlot).tile == ClearedTile(OwnPlot(PlantPlot))),
-                      (Action)(() => WorkPlot(PlantPlot)), (Func<bool>)MenuOpen, (Action)TapFirstMenuEntry,
-                      (Func<bool>)(() => Idle() && OwnPlot(PlantPlot).kindKey == CropKey));
+        return Played("hub-planted")
+            .Do(() => WorkPlot(PlantPlot)).Until(() => Idle() && OwnPlot(PlantPlot).tile == ClearedTile(OwnPlot(PlantPlot)))
+            .Do(() => WorkPlot(PlantPlot)).Until(MenuOpen)
+            .Do(TapFirstMenuEntry).Until(() => Idle() && OwnPlot(PlantPlot).kindKey == CropKey);
     }
 
     static Stop HubTended()
     {
-        return Played("hub-tended", null, (Action)(() => WorkPlot(TendPlot)),
-                      (Func<bool>)(() => Idle() && !OwnPlot(TendPlot).drawFlag && OwnPlot(TendPlot).growthPercent > 60));
+        return Played("hub-tended")
+            .Do(() => WorkPlot(TendPlot))
+            .Until(() => Idle() && !OwnPlot(TendPlot).drawFlag && OwnPlot(TendPlot).growthPercent > 60);
     }
 
     static Stop HubCollected()
     {
-        return Played("hub-collected", null, (Action)(() => WorkPlot(RipePlot)),
-                      (Func<bool>)(() => Idle() && OwnPlot(RipePlot).stage == 6 && HubScreen.ProduceStock != null &&
-                                         HubScreen.ProduceStock.Size() > 0));
+        return Played("hub-collected")
+            .Do(() => WorkPlot(RipePlot))
+            .Until(() => Idle() && OwnPlot(RipePlot).stage == 6 && HubScreen.ProduceStock != null &&
+                         HubScreen.ProduceStock.Size() > 0);
     }
 
-    static Stop HubLeft() { return Played("hub-left", null, (Action)LeaveHub, (Func<bool>)BackInTheWorld); }
+    static Stop HubLeft() { return Played("hub-left").Do(LeaveHub).Until(BackInTheWorld); }
 
     // Nothing waits: no popup, nothing unsent, no hub action running.
     static bool Quiet()

@@ -8,6 +8,7 @@
 // the current size. The double's answers come only when asked.
 using System;
 using KavraEngine;
+using Stop = GameTourCheck.Stop;
 
 public static class TourFeatureStops
 {
@@ -22,95 +23,84 @@ public static class TourFeatureStops
     // A stop that waits for the server holds the screens' steps (and the
     // tour its clock) until the answer is in, so that the frame does not
     // depend on how many frames the answer took.
-    static GameTourCheck.Stop Make(string name, Action open, Func<bool> reached, Action offline, bool fromServer)
-    {
-        GameTourCheck.Stop stop;
-        if (fromServer)
-            stop = new GameTourCheck.Stop(name, () => {
-                GameHost.stepsHeld = true;
-                if (open != null)
-                    open();
-            }, () => {
-                if (!reached())
-                    return false;
-                GameHost.stepsHeld = false;
-                return true;
-            }, offline);
-        else
-            stop = new GameTourCheck.Stop(name, open, reached, offline);
-        stop.fromServer = fromServer;
-        return stop;
-    }
+    static Stop Asked(string name) { return Stop.At(name).Server(holdScreens: true); }
 
     static bool NoDialog { get { return GameCanvas.activeDialog == null; } }
 
     // The wheel over the world's map (walked back into first): its middle
     // key pressed and held (the needle rises while it is down), then
     // released, which spins it; closed, it pays its prize.
-    public static readonly GameTourCheck.Stop Wheel =
-        Make("wheel", BackToWorld, WheelOverMap,
-             () => ViewsCheckScreens.Show("wheel"), true);
-    public static readonly GameTourCheck.Stop WheelSpin =
-        Make("wheelspin", () => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0),
-             () => WheelScreen.GetInstance().launched || WheelScreen.GetInstance().resultShown, null, true);
-    public static readonly GameTourCheck.Stop WheelPrize =
-        GameTourCheck.Then(Make("wheelprize", null, () => WheelScreen.GetInstance().resultShown && WheelScreen.GetInstance().AllRevealed(),
-                   null, false),
-              () => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0));
-    public static readonly GameTourCheck.Stop WheelPaid =
-        Make("wheelpaid", null, () => GameCanvas.currentScreen == MapScreen.Existing() && NoDialog, null, false);
+    public static readonly Stop Wheel =
+        Asked("wheel").Do(BackToWorld).Until(WheelOverMap).Offline(() => ViewsCheckScreens.Show("wheel"));
+    public static readonly Stop WheelSpin =
+        Asked("wheelspin")
+            .Do(() => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0))
+            .Until(() => WheelScreen.GetInstance().launched || WheelScreen.GetInstance().resultShown);
+    public static readonly Stop WheelPrize =
+        Stop.At("wheelprize")
+            .Until(() => WheelScreen.GetInstance().resultShown && WheelScreen.GetInstance().AllRevealed())
+            .Then(() => PressSoftKey(WheelScreen.GetInstance(), ViewRoot.MiddleKey, 0));
+    public static readonly Stop WheelPaid =
+        Stop.At("wheelpaid").Until(() => GameCanvas.currentScreen == MapScreen.Existing() && NoDialog);
 
     // The race: the feature entered, the first racer described.
-    public static readonly GameTourCheck.Stop RaceBet =
-        Make("racebet", () => RequestService.GetInstance().RequestMinus1(12),
-             () => Race != null && GameCanvas.currentScreen == Race && Race.betting && Race.infoShown && NoDialog &&
-                   RacePicturesLoaded(),
-             () => ViewsCheckScreens.Show("racebet"), true);
-    public static readonly GameTourCheck.Stop RacePicker =
-        Make("racepicker", () => TapRace(BetButton(BetRacer), 0), () => Race.pickerOpen,
-             () => ViewsCheckScreens.Show("racepicker"), false);
+    public static readonly Stop RaceBet =
+        Asked("racebet")
+            .Do(() => RequestService.GetInstance().RequestMinus1(12))
+            .Until(() => Race != null && GameCanvas.currentScreen == Race && Race.betting && Race.infoShown && NoDialog &&
+                         RacePicturesLoaded())
+            .Offline(() => ViewsCheckScreens.Show("racebet"));
+    public static readonly Stop RacePicker =
+        Stop.At("racepicker")
+            .Do(() => TapRace(BetButton(BetRacer), 0))
+            .Until(() => Race.pickerOpen)
+            .Offline(() => ViewsCheckScreens.Show("racepicker"));
     // The amount taken: the double confirms the bet and starts the race with
     // its result.
-    public static readonly GameTourCheck.Stop RaceRun =
-        Make("racerun", () => TapRace(AmountButton(BetAmount), 5),
-             () => !Race.betting && RaceScreen.Runners != null && NoDialog, null, true);
-    public static readonly GameTourCheck.Stop RaceResult =
-        GameTourCheck.Then(Make("raceresult", null, () => GameCanvas.fullScreenView is RaceResultOverlay,
-                   () => ViewsCheckScreens.Show("race"), false),
-              () => ((RaceResultOverlay)GameCanvas.fullScreenView).OnListenerCommand(RaceResultOverlay.EndId, 0));
-    public static readonly GameTourCheck.Stop RaceLeave =
-        GameTourCheck.Then(Make("raceleave", () => Race.OnListenerCommand(RaceScreen.MenuLeaveId, 0),
-                   () => GameCanvas.activeDialog == GameCanvas.popup, null, false),
-              () => PressSoftKey(GameCanvas.popup, ViewRoot.LeftKey, 0));
+    public static readonly Stop RaceRun =
+        Asked("racerun")
+            .Do(() => TapRace(AmountButton(BetAmount), 5))
+            .Until(() => !Race.betting && RaceScreen.Runners != null && NoDialog);
+    public static readonly Stop RaceResult =
+        Stop.At("raceresult")
+            .Until(() => GameCanvas.fullScreenView is RaceResultOverlay)
+            .Offline(() => ViewsCheckScreens.Show("race"))
+            .Then(() => ((RaceResultOverlay)GameCanvas.fullScreenView).OnListenerCommand(RaceResultOverlay.EndId, 0));
+    public static readonly Stop RaceLeave =
+        Stop.At("raceleave")
+            .Do(() => Race.OnListenerCommand(RaceScreen.MenuLeaveId, 0))
+            .Until(() => GameCanvas.activeDialog == GameCanvas.popup)
+            .Then(() => PressSoftKey(GameCanvas.popup, ViewRoot.LeftKey, 0));
     // Back in the world, where the race was left from.
-    public static readonly GameTourCheck.Stop World = Make("world", null, () => OnMap(WorldMap), null, true);
+    public static readonly Stop World = Asked("world").Until(() => OnMap(WorldMap));
 
     // The pond, and fishing from its spot.
-    public static readonly GameTourCheck.Stop Pond =
-        Make("pond", () => FeatureServiceD.Request50((sbyte)PondMap, 0), () => OnMap(PondMap), null, true);
-    public static readonly GameTourCheck.Stop Fish =
-        Make("fishing", StepOnSpot, () => GameCanvas.currentScreen == Fishing && NoDialog, null, true);
-    public static readonly GameTourCheck.Stop Cast =
-        Make("cast", () => PressSoftKey(Fishing, ViewRoot.MiddleKey, 0), () => Fishing.line.owner != null && NoDialog,
-             null, true);
-    public static readonly GameTourCheck.Stop Line =
-        Make("line", null, () => Fishing.line.settled == 1 && Fishing.line.castCounter == -1, null, false);
+    public static readonly Stop Pond =
+        Asked("pond").Do(() => FeatureServiceD.Request50((sbyte)PondMap, 0)).Until(() => OnMap(PondMap));
+    public static readonly Stop Fish =
+        Asked("fishing").Do(StepOnSpot).Until(() => GameCanvas.currentScreen == Fishing && NoDialog);
+    public static readonly Stop Cast =
+        Asked("cast").Do(() => PressSoftKey(Fishing, ViewRoot.MiddleKey, 0)).Until(() => Fishing.line.owner != null && NoDialog);
+    public static readonly Stop Line =
+        Stop.At("line").Until(() => Fishing.line.settled == 1 && Fishing.line.castCounter == -1);
     // The fish bites when the player, standing by the settled line, reports
     // its place.
-    public static readonly GameTourCheck.Stop Bite =
-        Make("bite", MapScreen.SendOwnPosition, () => Fishing.line.reeling && Fishing.keyImages != null, null, true);
-    public static readonly GameTourCheck.Stop Catch =
-        Make("catch", AnswerKeys,
-             () => Fishing.line.landed && Fishing.rightCommand == Fishing.stopCommand && NoDialog &&
-                   Loaded((short)Fishing.line.caughtItem),
-             null, true);
-    public static readonly GameTourCheck.Stop Record =
-        GameTourCheck.Then(Make("record", () => PressSoftKey(Fishing, ViewRoot.RightKey, 0),
-                   () => GameCanvas.currentScreen is ListScreen && NoDialog, () => ViewsCheckScreens.Show("catch"), true),
-              LeavePond);
+    public static readonly Stop Bite =
+        Asked("bite").Do(MapScreen.SendOwnPosition).Until(() => Fishing.line.reeling && Fishing.keyImages != null);
+    public static readonly Stop Catch =
+        Asked("catch")
+            .Do(AnswerKeys)
+            .Until(() => Fishing.line.landed && Fishing.rightCommand == Fishing.stopCommand && NoDialog &&
+                         Loaded((short)Fishing.line.caughtItem));
+    public static readonly Stop Record =
+        Asked("record")
+            .Do(() => PressSoftKey(Fishing, ViewRoot.RightKey, 0))
+            .Until(() => GameCanvas.currentScreen is ListScreen && NoDialog)
+            .Offline(() => ViewsCheckScreens.Show("catch"))
+            .Then(LeavePond);
     // Back to the world from the pond, as the screens after expect it.
-    public static readonly GameTourCheck.Stop Back =
-        Make("back", () => FeatureServiceD.Request50((sbyte)WorldMap, 0), () => OnMap(WorldMap), null, true);
+    public static readonly Stop Back =
+        Asked("back").Do(() => FeatureServiceD.Request50((sbyte)WorldMap, 0)).Until(() => OnMap(WorldMap));
 
     static RaceScreen Race { get { return RaceScreen.Existing(); } }
     static FishingView Fishing { get { return FishingView.GetInstance(); } }
