@@ -56,9 +56,8 @@ GfxDevice::GfxDevice()
 
 GfxDevice::~GfxDevice() = default;
 
-void GfxDevice::SetInvertProjectionMatrix(bool enable)
+void GfxDevice::SetInvertProjectionMatrixImpl(bool enable)
 {
-    FlushPendingDraw();
     if (enable == m_InvertProjectionMatrix)
         return;
     m_InvertProjectionMatrix = enable;
@@ -91,25 +90,22 @@ void GfxDevice::SetWorldMatrixAndType(const float matrix[16], int type)
     SetNormalizationBackface(type & 3, ((type >> 2) & 1) != 0);
 }
 
-void GfxDevice::SetInverseScale(float invScale)
+void GfxDevice::SetInverseScaleImpl(float invScale)
 {
-    FlushPendingDraw();
     float* s = m_BuiltinParamValues.instanceScale;
     s[0] = s[1] = s[2] = 0.0f;
     s[3] = invScale;
 }
 
-void GfxDevice::SetMaterialProperties(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
-                                      size_t valueCount)
+void GfxDevice::SetMaterialPropertiesImpl(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
+                                          size_t valueCount)
 {
-    FlushPendingDraw();
     m_MaterialProperties.assign(entries, entries + (entries ? entryCount : 0));
     m_MaterialValues.assign(values, values + (values ? valueCount : 0));
 }
 
-void GfxDevice::IssuePluginEvent(int eventId)
+void GfxDevice::IssuePluginEventImpl(int eventId)
 {
-    FlushPendingDraw();
     if (PluginRenderEventHook hook = g_PluginRenderEventHook.load())
         if (IsGfxDevice())
             hook(eventId);
@@ -133,9 +129,8 @@ Matrix4x4f CalculateGPUProjectionMatrix(const GfxDevice& device, const Matrix4x4
     return r;
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+GpuProgram* GfxDevice::CreateGpuProgramImpl(const std::string& source, CreateGpuProgramOutput& output)
 {
-    FlushPendingDraw();
     return CreateGpuProgramForRenderer(source, output, m_Renderer);
 }
 
@@ -463,9 +458,8 @@ int AppendIndices(uint16_t* dst, int written, const uint16_t* src, int count, in
 
 } // namespace
 
-void GfxDevice::BeginStaticBatching(const ChannelBindings& bindings, int topology)
+void GfxDevice::BeginStaticBatchingImpl(const ChannelBindings& bindings, int topology)
 {
-    FlushPendingDraw();
     if (!g_StaticBatch.indices)
         g_StaticBatch.indices =
             (uint16_t*)MallocWithLabel(GetMaxStaticBatchIndices() * 2, 32, kMemBatchedGeometry, 0, __FILE__, __LINE__);
@@ -508,10 +502,9 @@ void GfxDevice::EndStaticBatching(VBO& vbo, const float matrix[16], int transfor
     g_StaticBatch.open = false;
 }
 
-void GfxDevice::BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
-                                     int maxIndices, int topology)
+void GfxDevice::BeginDynamicBatchingImpl(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
+                                         int maxIndices, int topology)
 {
-    FlushPendingDraw();
     DynamicBatch& b = g_DynamicBatch;
     b.open = false;
     b.startTicks = GetTicks();

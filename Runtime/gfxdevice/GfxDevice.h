@@ -3,6 +3,11 @@
 // program goes through it. The base keeps what all devices share: built-in
 // shader values, the transform matrices, fog, statistics, texture identifiers
 // and the texture map.
+//
+// What changes state, draws, uploads, reads back or frames is a non-virtual
+// entry here that sends a held draw first (PendingDraw.h) and then calls the
+// device's protected ...Impl override, so no device function sends it itself
+// or can forget to. A new such function is added the same way.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@
 #include "Runtime/gfxdevice/BuiltinShaderParams.h"
 #include "Runtime/gfxdevice/GfxDeviceStats.h"
 #include "Runtime/gfxdevice/GpuProgram.h"
+#include "Runtime/gfxdevice/PendingDraw.h"
 #include "Runtime/gfxdevice/RenderStates.h"
 #include "Runtime/gfxdevice/SkinJob.h"
 #include "Runtime/gfxdevice/VBO.h"
@@ -57,29 +63,6 @@ struct MaterialPropertyEntry
     int32_t valueIndex;
 };
 
-// A draw held back so that the geometry after it can join it (the GUI's runs
-// of quads, GUITexture.h). Its owner registers a function that sends it; the
-// devices call FlushPendingDraw before any state change, draw, upload or read
-// that could see the difference, so the held draw reaches the GPU in its
-// place in the order and with the state it was set up with. The transform
-// and built-in matrices are the exception: setting them sends nothing, and
-// the held draw keeps a copy of its own and draws with it (the GUI sets its
-// clip matrices and back around every group). Main thread only.
-typedef void (*PendingDrawFn)();
-extern PendingDrawFn g_PendingDraw;
-inline void SetPendingDraw(PendingDrawFn send)
-{
-    g_PendingDraw = send;
-}
-inline void FlushPendingDraw()
-{
-    if (PendingDrawFn send = g_PendingDraw)
-    {
-        g_PendingDraw = nullptr;
-        send();
-    }
-}
-
 class RenderSurfaceBase;
 class GPUSkinningInfo;
 class RenderTexture;
@@ -124,21 +107,37 @@ public:
     GfxDevice& operator=(const GfxDevice&) = delete;
 
     // State.
-    virtual void InvalidateState() = 0;
-    virtual void BeginPluginEvent()
+    void InvalidateState()
     {
         FlushPendingDraw();
-        InvalidateState();
+        InvalidateStateImpl();
+    }
+    void BeginPluginEvent()
+    {
+        FlushPendingDraw();
+        BeginPluginEventImpl();
     }
     virtual void EndPluginEvent() { InvalidateState(); }
     virtual void SetMaxQueuedFrames(int frames) { m_MaxQueuedFrames = frames; }
-    virtual void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
-    virtual void SetInvertProjectionMatrix(bool enable);
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+    {
+        FlushPendingDraw();
+        ClearImpl(clearFlags, color, depth, stencil);
+    }
+    void SetInvertProjectionMatrix(bool enable)
+    {
+        FlushPendingDraw();
+        SetInvertProjectionMatrixImpl(enable);
+    }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     virtual void RecordSetBlendState();
     virtual void SetSRGBWrite(bool) {}
     virtual bool GetSRGBWrite() { return false; }
-    virtual void SetUserBackfaceMode(bool enable) = 0;
+    void SetUserBackfaceMode(bool enable)
+    {
+        FlushPendingDraw();
+        SetUserBackfaceModeImpl(enable);
+    }
     virtual void SetWireframe(bool) {}
     virtual bool GetWireframe() const { return false; }
 
@@ -152,55 +151,138 @@ public:
     virtual const Matrix4x4f& GetViewMatrix() const = 0;
     virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
     virtual const Matrix4x4f& GetDeviceProjectionMatrix() const { return GetProjectionMatrix(); }
-    virtual void SetInverseScale(float invScale);
-    virtual void SetNormalizationBackface(int mode, bool backface) = 0;
+    void SetInverseScale(float invScale)
+    {
+        FlushPendingDraw();
+        SetInverseScaleImpl(invScale);
+    }
+    void SetNormalizationBackface(int mode, bool backface)
+    {
+        FlushPendingDraw();
+        SetNormalizationBackfaceImpl(mode, backface);
+    }
 
     // Fixed-function lighting, material and colour.
-    virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) = 0;
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+    {
+        FlushPendingDraw();
+        SetFFLightingImpl(on, separateSpecular, colorMaterial);
+    }
     virtual void RecordSetMaterial();
-    virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                             const float emissive[4], float shininess) = 0;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
+                     float shininess)
+    {
+        FlushPendingDraw();
+        SetMaterialImpl(ambient, diffuse, specular, emissive, shininess);
+    }
     virtual void RecordSetColor();
-    virtual void SetColor(const float color[4]) = 0;
-    virtual void DisableLights(int startLight) = 0;
-    virtual void SetLight(int light, const GfxVertexLight& data) = 0;
-    virtual void SetAmbient(const float ambient[4]) = 0;
+    void SetColor(const float color[4])
+    {
+        FlushPendingDraw();
+        SetColorImpl(color);
+    }
+    void DisableLights(int startLight)
+    {
+        FlushPendingDraw();
+        DisableLightsImpl(startLight);
+    }
+    void SetLight(int light, const GfxVertexLight& data)
+    {
+        FlushPendingDraw();
+        SetLightImpl(light, data);
+    }
+    void SetAmbient(const float ambient[4])
+    {
+        FlushPendingDraw();
+        SetAmbientImpl(ambient);
+    }
     virtual void RecordEnableFog();
-    virtual void EnableFog(const GfxFogParams& fog) = 0;
-    virtual void DisableFog() = 0;
+    void EnableFog(const GfxFogParams& fog)
+    {
+        FlushPendingDraw();
+        EnableFogImpl(fog);
+    }
+    void DisableFog()
+    {
+        FlushPendingDraw();
+        DisableFogImpl();
+    }
 
     // Viewport, scissor, texturing, programs.
-    virtual void SetViewport(int x, int y, int width, int height) = 0;
+    // The GUI sets the same viewport and scissor around every group, so these
+    // send a held draw only when the value really changes.
+    void SetViewport(int x, int y, int width, int height)
+    {
+        if (g_PendingDraw)
+        {
+            int current[4];
+            GetViewport(current);
+            if (current[0] != x || current[1] != y || current[2] != width || current[3] != height)
+                FlushPendingDraw();
+        }
+        SetViewportImpl(x, y, width, height);
+    }
     virtual void GetViewport(int out[4]) const = 0;
-    virtual void SetScissorRect(int x, int y, int width, int height) = 0;
-    virtual void DisableScissor() = 0;
+    void SetScissorRect(int x, int y, int width, int height)
+    {
+        if (g_PendingDraw)
+        {
+            int current[4];
+            GetScissorRect(current);
+            if (!IsScissorEnabled() || current[0] != x || current[1] != y || current[2] != width ||
+                current[3] != height)
+                FlushPendingDraw();
+        }
+        SetScissorRectImpl(x, y, width, height);
+    }
+    void DisableScissor()
+    {
+        if (g_PendingDraw && IsScissorEnabled())
+            FlushPendingDraw();
+        DisableScissorImpl();
+    }
     virtual bool IsScissorEnabled() const = 0;
     virtual void GetScissorRect(int out[4]) const = 0;
-    virtual void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
-                            float mipBias) = 0;
-    virtual void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) = 0;
+    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias)
+    {
+        FlushPendingDraw();
+        SetTextureImpl(shaderType, unit, samplerUnit, texture, dimension, mipBias);
+    }
+    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+    {
+        FlushPendingDraw();
+        SetTextureTransformImpl(unit, dimension, texGen, identity, matrix);
+    }
     // Keeps a copy of a property block's entries and values; the device applies
     // them to the active program at the end of its per-draw set-up.
-    virtual void SetMaterialProperties(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
-                                       size_t valueCount);
+    void SetMaterialProperties(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
+                               size_t valueCount)
+    {
+        FlushPendingDraw();
+        SetMaterialPropertiesImpl(entries, entryCount, values, valueCount);
+    }
     const DynamicArray<MaterialPropertyEntry>& GetPendingMaterialProperties() const { return m_MaterialProperties; }
     const DynamicArray<float>& GetPendingMaterialValues() const { return m_MaterialValues; }
-    virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
-    virtual void DestroyGpuProgram(GpuProgram* program)
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
     {
         FlushPendingDraw();
-        delete program;
+        return CreateGpuProgramImpl(source, output);
+    }
+    void DestroyGpuProgram(GpuProgram* program)
+    {
+        FlushPendingDraw();
+        DestroyGpuProgramImpl(program);
     }
     // Runs a shader sub-program's destructor and frees it; null is ignored.
-    virtual void DestroySubProgram(DeviceSubProgram* subProgram)
+    void DestroySubProgram(DeviceSubProgram* subProgram)
     {
         FlushPendingDraw();
-        delete subProgram;
+        DestroySubProgramImpl(subProgram);
     }
-    virtual void CreateConstantBuffer(int nameId, int size)
+    void CreateConstantBuffer(int nameId, int size)
     {
-        (void)nameId;
-        (void)size;
+        FlushPendingDraw();
+        CreateConstantBufferImpl(nameId, size);
     }
     virtual void SetShadersMainThread() = 0;
 
@@ -221,22 +303,37 @@ public:
     virtual const DeviceDepthState* CreateDepthState(const GfxDepthState&) { return nullptr; }
     virtual const DeviceStencilState* CreateStencilState(const GfxStencilState&) { return nullptr; }
     virtual const DeviceRasterState* CreateRasterState(const GfxRasterState&) { return nullptr; }
-    virtual void SetBlendState(const DeviceBlendState*, float alphaRef) { (void)alphaRef; }
-    virtual void SetDepthState(const DeviceDepthState*) {}
-    virtual void SetStencilState(const DeviceStencilState*, int stencilRef) { (void)stencilRef; }
-    virtual void SetRasterState(const DeviceRasterState*) {}
+    void SetBlendState(const DeviceBlendState* state, float alphaRef)
+    {
+        FlushPendingDraw();
+        SetBlendStateImpl(state, alphaRef);
+    }
+    void SetDepthState(const DeviceDepthState* state)
+    {
+        FlushPendingDraw();
+        SetDepthStateImpl(state);
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef)
+    {
+        FlushPendingDraw();
+        SetStencilStateImpl(state, stencilRef);
+    }
+    void SetRasterState(const DeviceRasterState* state)
+    {
+        FlushPendingDraw();
+        SetRasterStateImpl(state);
+    }
 
     // Fixed-function texture stages and texture-coordinate generation.
     virtual TextureCombiners* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages);
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners);
     // Applies the stages with their texture records (one per stage) and
     // constant colours (four floats per stage).
-    virtual void SetTextureCombinersThreadable(const TextureCombiners& combiners, const TextureBindingRecord* textures,
-                                               const float* colors)
+    void SetTextureCombinersThreadable(const TextureCombiners& combiners, const TextureBindingRecord* textures,
+                                       const float* colors)
     {
-        (void)combiners;
-        (void)textures;
-        (void)colors;
+        FlushPendingDraw();
+        SetTextureCombinersThreadableImpl(combiners, textures, colors);
     }
     virtual bool IsUnitTexGenEnabled(int) const { return false; }
     virtual bool IsUnitTexGenCube(int) const { return false; }
@@ -244,17 +341,33 @@ public:
     virtual bool HasAnyCubeTexGen() const { return false; }
 
     // Geometry.
-    virtual VBO* CreateVBO() { return nullptr; }
-    virtual void DeleteVBO(VBO* vbo) { (void)vbo; }
+    VBO* CreateVBO()
+    {
+        FlushPendingDraw();
+        return CreateVBOImpl();
+    }
+    void DeleteVBO(VBO* vbo)
+    {
+        FlushPendingDraw();
+        DeleteVBOImpl(vbo);
+    }
     // The device's one dynamic buffer, created on first use (null on devices
     // without one).
     virtual DynamicVBO* GetDynamicVBO() { return nullptr; }
     // Turns the accumulated state into what the program needs; every draw
     // runs it right before the GL draw call.
-    virtual void PrepareDrawState() {}
+    void PrepareDrawState()
+    {
+        FlushPendingDraw();
+        PrepareDrawStateImpl();
+    }
 
     // Immediate mode: modes 0 triangles, 1 strip, 2 quads, 3 lines.
-    virtual void ImmediateBegin(int mode) { (void)mode; }
+    void ImmediateBegin(int mode)
+    {
+        FlushPendingDraw();
+        ImmediateBeginImpl(mode);
+    }
     virtual void ImmediateVertex(float x, float y, float z)
     {
         (void)x;
@@ -287,17 +400,29 @@ public:
         (void)y;
         (void)z;
     }
-    virtual void ImmediateEnd() {}
+    void ImmediateEnd()
+    {
+        FlushPendingDraw();
+        ImmediateEndImpl();
+    }
     // A cube (shape 0) or faceted sphere (shape 1) around a point.
     void ImmediateShape(float x, float y, float z, float scale, int shape);
 
     // Batching: Begin, any number of meshes (and sprites), End.
-    virtual void BeginStaticBatching(const ChannelBindings& bindings, int topology);
+    void BeginStaticBatching(const ChannelBindings& bindings, int topology)
+    {
+        FlushPendingDraw();
+        BeginStaticBatchingImpl(bindings, topology);
+    }
     virtual void StaticBatchMesh(int firstVertex, int vertexCount, const uint16_t* indices, size_t firstIndexByte,
                                  int indexCount);
     virtual void EndStaticBatching(VBO& vbo, const float matrix[16], int transformType);
-    virtual void BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
-                                      int maxIndices, int topology);
+    void BeginDynamicBatching(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
+                              int maxIndices, int topology)
+    {
+        FlushPendingDraw();
+        BeginDynamicBatchingImpl(bindings, availableChannels, maxVertices, maxIndices, topology);
+    }
     // Vertices in the default chunk layout of the available channels.
     virtual void DynamicBatchMesh(const float matrix[16], const uint8_t* vertices, int firstVertex, int vertexCount,
                                   const uint16_t* indices, size_t firstIndexByte, int indexCount);
@@ -314,50 +439,39 @@ public:
     static int GetMaxStaticBatchIndices() { return 0xC000; }
 
     // Render surfaces and targets.
-    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int samples, int depth,
-                                                         int dimension, int format, uint32_t flags)
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int format, uint32_t flags)
     {
-        (void)width;
-        (void)height;
-        (void)samples;
-        (void)depth;
-        (void)dimension;
-        (void)format;
-        (void)flags;
-        return nullptr;
+        FlushPendingDraw();
+        return CreateRenderColorSurfaceImpl(texture, width, height, samples, depth, dimension, format, flags);
     }
-    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int samples, int dimension,
-                                                         int depthFormat, uint32_t flags)
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t flags)
     {
-        (void)width;
-        (void)height;
-        (void)samples;
-        (void)dimension;
-        (void)depthFormat;
-        (void)flags;
-        return nullptr;
+        FlushPendingDraw();
+        return CreateRenderDepthSurfaceImpl(texture, width, height, samples, dimension, depthFormat, flags);
     }
-    virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
-    virtual void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
-                                  int face)
+    void DestroyRenderSurface(RenderSurfaceHandle& surface)
     {
-        (void)count;
-        (void)colors;
-        (void)depth;
-        (void)mipLevel;
-        (void)face;
+        FlushPendingDraw();
+        DestroyRenderSurfaceImpl(surface);
     }
-    virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int face)
     {
-        (void)source;
-        (void)destination;
+        FlushPendingDraw();
+        SetRenderTargetsImpl(count, colors, depth, mipLevel, face);
+    }
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+    {
+        FlushPendingDraw();
+        ResolveColorSurfaceImpl(source, destination);
     }
     // Copies the current target's depth into the surfaces' depth texture;
     // only the ES 3.0 device can.
-    virtual void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
     {
-        (void)color;
-        (void)depth;
+        FlushPendingDraw();
+        ResolveDepthIntoTextureImpl(color, depth);
     }
     // Keeps the bits of keepMask and adds flags; the OpenGL ES devices have
     // no such surface flags, so it does nothing there.
@@ -367,7 +481,11 @@ public:
         (void)flags;
         (void)keepMask;
     }
-    virtual void DiscardContents(RenderSurfaceHandle& surface) { (void)surface; }
+    void DiscardContents(RenderSurfaceHandle& surface)
+    {
+        FlushPendingDraw();
+        DiscardContentsImpl(surface);
+    }
     virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index)
     {
         (void)index;
@@ -376,31 +494,18 @@ public:
     virtual RenderSurfaceHandle GetActiveRenderDepthSurface() { return nullptr; }
     // Reads a rectangle of the current target into an image (its pixels, size,
     // row bytes and texture format) at a destination position.
-    virtual bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
-                               int bottom, int width, int height, int destX, int destY)
+    bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left, int bottom,
+                       int width, int height, int destX, int destY)
     {
-        (void)pixels;
-        (void)imageWidth;
-        (void)imageHeight;
-        (void)rowBytes;
-        (void)format;
-        (void)left;
-        (void)bottom;
-        (void)width;
-        (void)height;
-        (void)destX;
-        (void)destY;
-        return false;
+        FlushPendingDraw();
+        return ReadbackImageImpl(pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width, height, destX,
+                                 destY);
     }
-    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                                       int height)
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height)
     {
-        (void)color;
-        (void)depth;
-        (void)x;
-        (void)y;
-        (void)width;
-        (void)height;
+        FlushPendingDraw();
+        GrabIntoRenderTextureImpl(color, depth, x, y, width, height);
     }
 
     // CPU skinning: a batch of jobs run on the job scheduler's workers.
@@ -412,17 +517,17 @@ public:
 
     // GPU skinning; devices without it return no info and the mesh skins on the CPU.
     // The buffer whose stream 0 receives the skinned vertices (null clears it).
-    virtual void SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
+    void SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
     {
-        (void)info;
-        (void)vbo;
+        FlushPendingDraw();
+        SetSkinningDestinationImpl(info, vbo);
     }
     virtual GPUSkinningInfo* CreateGPUSkinningInfo() { return nullptr; }
     virtual void DeleteGPUSkinningInfo(GPUSkinningInfo* info) { (void)info; }
-    virtual void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
     {
-        (void)info;
-        (void)lastThisFrame;
+        FlushPendingDraw();
+        SkinOnGPUImpl(info, lastThisFrame);
     }
     virtual void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences, bool force)
     {
@@ -452,37 +557,90 @@ public:
     virtual void RegisterExternalTexture(TextureID texture, intptr_t nativeTexture);
     virtual intptr_t GetNativeTexturePointer(TextureID texture);
     virtual int GetNativeTextureID(TextureID texture);
-    virtual void DeleteTexture(TextureID texture) = 0;
+    void DeleteTexture(TextureID texture)
+    {
+        FlushPendingDraw();
+        DeleteTextureImpl(texture);
+    }
     // Sampler settings: filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat,
     // 1 clamp.
-    virtual void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                  bool hasMipMaps, int colorSpace) = 0;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                          bool hasMipMaps, int colorSpace)
+    {
+        FlushPendingDraw();
+        SetTextureParamsImpl(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMaps, colorSpace);
+    }
     virtual void SetTextureName(TextureID, const char*) {}
     // Uploads a mip chain (formats are the texture formats of the engine).
-    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
-                                 int usageMode, int colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                        int y, int width, int height, int format, int colorSpace) = 0;
-    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                   int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
-    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                                 int format, int mipCount, uint32_t uploadFlags) = 0;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace)
+    {
+        FlushPendingDraw();
+        UploadTexture2DImpl(texture, dimension, data, dataSize, width, height, format, mipCount, uploadFlags,
+                            skipMipLevels, usageMode, colorSpace);
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace)
+    {
+        FlushPendingDraw();
+        UploadTextureSubData2DImpl(texture, data, dataSize, mipLevel, x, y, width, height, format, colorSpace);
+    }
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, int colorSpace)
+    {
+        FlushPendingDraw();
+        UploadTextureCubeImpl(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace);
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags)
+    {
+        FlushPendingDraw();
+        UploadTexture3DImpl(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags);
+    }
     // Reads the current render target as RGBA32 into the destination.
-    virtual bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) = 0;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+    {
+        FlushPendingDraw();
+        return CaptureScreenshotImpl(x, y, width, height, rgba32);
+    }
     ComputeBufferID CreateComputeBufferID();
 
     // Frame and context.
     virtual bool IsStatsResetAtFrameEnd() const { return true; }
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
-    virtual void PresentBackBuffer() = 0;
+    void BeginFrame()
+    {
+        FlushPendingDraw();
+        BeginFrameImpl();
+    }
+    void EndFrame()
+    {
+        FlushPendingDraw();
+        EndFrameImpl();
+    }
+    void PresentBackBuffer()
+    {
+        FlushPendingDraw();
+        PresentBackBufferImpl();
+    }
     virtual void PresentFrame() { PresentBackBuffer(); }
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState() { return true; }
-    virtual void FinishRendering() = 0;
-    virtual void AcquireContext() {}
-    virtual void ReleaseContext() {}
+    void FinishRendering()
+    {
+        FlushPendingDraw();
+        FinishRenderingImpl();
+    }
+    void AcquireContext()
+    {
+        FlushPendingDraw();
+        AcquireContextImpl();
+    }
+    void ReleaseContext()
+    {
+        FlushPendingDraw();
+        ReleaseContextImpl();
+    }
     virtual bool IsRenderTargetSizeSupported(int width, int height) const;
     virtual void ResetDynamicResources() {}
     virtual int InsertCPUFence() { return 0; }
@@ -495,7 +653,11 @@ public:
     virtual int GetDefaultHDRRTFormat() const { return 2; }
     virtual void* GetNativeDevicePointer() { return nullptr; }
     // Hands a plug-in render event to the registered rendering plug-ins.
-    virtual void IssuePluginEvent(int eventId);
+    void IssuePluginEvent(int eventId)
+    {
+        FlushPendingDraw();
+        IssuePluginEventImpl(eventId);
+    }
 
     // Compute, procedural draws and stereo: nothing on the real devices here.
     virtual void FreeComputeBufferID(ComputeBufferID) {}
@@ -523,7 +685,11 @@ public:
     virtual void AddBatchingStats(int batchedTris, int batchedVerts, int batchedCalls);
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
 
-    virtual void RecreateResources() = 0;
+    void RecreateResources()
+    {
+        FlushPendingDraw();
+        RecreateResourcesImpl();
+    }
 
     // Where the active programs want the per-draw built-ins, per program stage.
     const BuiltinShaderParamIndices& GetBuiltinParamIndices(int stage) const { return *m_BuiltinParamIndices[stage]; }
@@ -557,6 +723,163 @@ public:
     void ApplyTextureBinding(int unit, int samplerUnit, const TextureBindingRecord& record);
 
 protected:
+    // The implementations behind the entries above: every entry sends a held
+    // draw first (FlushPendingDraw), so a device overrides these and never
+    // sends it itself.
+    virtual void InvalidateStateImpl() = 0;
+    virtual void BeginPluginEventImpl() { InvalidateState(); }
+    virtual void SetViewportImpl(int x, int y, int width, int height) = 0;
+    virtual void SetScissorRectImpl(int x, int y, int width, int height) = 0;
+    virtual void DisableScissorImpl() = 0;
+    virtual void ClearImpl(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrixImpl(bool enable);
+    virtual void SetUserBackfaceModeImpl(bool enable) = 0;
+    virtual void SetNormalizationBackfaceImpl(int mode, bool backface) = 0;
+    virtual void SetInverseScaleImpl(float invScale);
+    virtual void SetFFLightingImpl(bool on, bool separateSpecular, int colorMaterial) = 0;
+    virtual void SetMaterialImpl(const float ambient[4], const float diffuse[4], const float specular[4],
+                                 const float emissive[4], float shininess) = 0;
+    virtual void SetColorImpl(const float color[4]) = 0;
+    virtual void DisableLightsImpl(int startLight) = 0;
+    virtual void SetLightImpl(int light, const GfxVertexLight& data) = 0;
+    virtual void SetAmbientImpl(const float ambient[4]) = 0;
+    virtual void EnableFogImpl(const GfxFogParams& fog) = 0;
+    virtual void DisableFogImpl() = 0;
+    virtual void SetTextureImpl(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                                float mipBias) = 0;
+    virtual void SetTextureTransformImpl(int unit, int dimension, int texGen, bool identity,
+                                         const float matrix[16]) = 0;
+    virtual void SetMaterialPropertiesImpl(const MaterialPropertyEntry* entries, size_t entryCount, const float* values,
+                                           size_t valueCount);
+    virtual GpuProgram* CreateGpuProgramImpl(const std::string& source, CreateGpuProgramOutput& output);
+    virtual void DestroyGpuProgramImpl(GpuProgram* program) { delete program; }
+    virtual void DestroySubProgramImpl(DeviceSubProgram* subProgram) { delete subProgram; }
+    virtual void CreateConstantBufferImpl(int nameId, int size)
+    {
+        (void)nameId;
+        (void)size;
+    }
+    virtual void SetBlendStateImpl(const DeviceBlendState*, float alphaRef) { (void)alphaRef; }
+    virtual void SetDepthStateImpl(const DeviceDepthState*) {}
+    virtual void SetStencilStateImpl(const DeviceStencilState*, int stencilRef) { (void)stencilRef; }
+    virtual void SetRasterStateImpl(const DeviceRasterState*) {}
+    virtual void SetTextureCombinersThreadableImpl(const TextureCombiners& combiners,
+                                                   const TextureBindingRecord* textures, const float* colors)
+    {
+        (void)combiners;
+        (void)textures;
+        (void)colors;
+    }
+    virtual VBO* CreateVBOImpl() { return nullptr; }
+    virtual void DeleteVBOImpl(VBO* vbo) { (void)vbo; }
+    virtual void PrepareDrawStateImpl() {}
+    virtual void ImmediateBeginImpl(int mode) { (void)mode; }
+    virtual void ImmediateEndImpl() {}
+    virtual void BeginStaticBatchingImpl(const ChannelBindings& bindings, int topology);
+    virtual void BeginDynamicBatchingImpl(const ChannelBindings& bindings, uint32_t availableChannels, int maxVertices,
+                                          int maxIndices, int topology);
+    virtual RenderSurfaceHandle CreateRenderColorSurfaceImpl(TextureID, int width, int height, int samples, int depth,
+                                                             int dimension, int format, uint32_t flags)
+    {
+        (void)width;
+        (void)height;
+        (void)samples;
+        (void)depth;
+        (void)dimension;
+        (void)format;
+        (void)flags;
+        return nullptr;
+    }
+    virtual RenderSurfaceHandle CreateRenderDepthSurfaceImpl(TextureID, int width, int height, int samples,
+                                                             int dimension, int depthFormat, uint32_t flags)
+    {
+        (void)width;
+        (void)height;
+        (void)samples;
+        (void)dimension;
+        (void)depthFormat;
+        (void)flags;
+        return nullptr;
+    }
+    virtual void DestroyRenderSurfaceImpl(RenderSurfaceHandle& surface) { surface = nullptr; }
+    virtual void SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                                      int face)
+    {
+        (void)count;
+        (void)colors;
+        (void)depth;
+        (void)mipLevel;
+        (void)face;
+    }
+    virtual void ResolveColorSurfaceImpl(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+    {
+        (void)source;
+        (void)destination;
+    }
+    virtual void ResolveDepthIntoTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+    {
+        (void)color;
+        (void)depth;
+    }
+    virtual void DiscardContentsImpl(RenderSurfaceHandle& surface) { (void)surface; }
+    virtual bool ReadbackImageImpl(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
+                                   int bottom, int width, int height, int destX, int destY)
+    {
+        (void)pixels;
+        (void)imageWidth;
+        (void)imageHeight;
+        (void)rowBytes;
+        (void)format;
+        (void)left;
+        (void)bottom;
+        (void)width;
+        (void)height;
+        (void)destX;
+        (void)destY;
+        return false;
+    }
+    virtual void GrabIntoRenderTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                           int width, int height)
+    {
+        (void)color;
+        (void)depth;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+    }
+    virtual void SetSkinningDestinationImpl(GPUSkinningInfo* info, VBO* vbo)
+    {
+        (void)info;
+        (void)vbo;
+    }
+    virtual void SkinOnGPUImpl(GPUSkinningInfo* info, bool lastThisFrame)
+    {
+        (void)info;
+        (void)lastThisFrame;
+    }
+    virtual void DeleteTextureImpl(TextureID texture) = 0;
+    virtual void SetTextureParamsImpl(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                      bool hasMipMaps, int colorSpace) = 0;
+    virtual void UploadTexture2DImpl(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                     int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                     int usageMode, int colorSpace) = 0;
+    virtual void UploadTextureSubData2DImpl(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                            int y, int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCubeImpl(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                       int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3DImpl(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                     int depth, int format, int mipCount, uint32_t uploadFlags) = 0;
+    virtual bool CaptureScreenshotImpl(int x, int y, int width, int height, uint8_t* rgba32) = 0;
+    virtual void BeginFrameImpl() = 0;
+    virtual void EndFrameImpl() = 0;
+    virtual void PresentBackBufferImpl() = 0;
+    virtual void FinishRenderingImpl() = 0;
+    virtual void AcquireContextImpl() {}
+    virtual void ReleaseContextImpl() {}
+    virtual void IssuePluginEventImpl(int eventId);
+    virtual void RecreateResourcesImpl() = 0;
+
     // The vertex-light built-ins of one light (index 0 to 3).
     void SetupVertexLightParams(int light, const GfxVertexLight& data);
 
@@ -601,6 +924,16 @@ public:
     // used.
     virtual int CreateShaderParameters(GpuProgram* program, int fogMode, ProgramParameters* params);
     void SetShadersMainThread() override;
+    // Makes a pass's program (or fixed-function mode) the active one, with the
+    // values its parameters were prepared into.
+    void SetShadersThreadable(GpuProgram* program, const ProgramParameters* params, const uint8_t* values, size_t size)
+    {
+        FlushPendingDraw();
+        SetShadersThreadableImpl(program, params, values, size);
+    }
+
+protected:
+    virtual void SetShadersThreadableImpl(GpuProgram*, const ProgramParameters*, const uint8_t*, size_t) {}
 };
 
 // The projection matrix as the GPU uses it (script call

@@ -128,9 +128,8 @@ void GfxDeviceGLES::ApplyFrontFace()
     glFrontFace(m_NormalizationBackface == m_UserBackface ? GL_CW : GL_CCW);
 }
 
-void GfxDeviceGLES::InvalidateState()
+void GfxDeviceGLES::InvalidateStateImpl()
 {
-    FlushPendingDraw();
     m_FogParams.mode = kFogUnknown;
     for (float& c : m_FogParams.color)
         c = -1.0f;
@@ -206,9 +205,8 @@ void GfxDeviceGLES::InvalidateState()
         p.SetVector(kShaderVecFFTextureEnvColor0 + i, 0, 0, 0, 0);
 }
 
-void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+void GfxDeviceGLES::ClearImpl(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    FlushPendingDraw();
     m_RenderTargets->EnsureBackBufferFormat();
     m_RenderTargets->BindCurrentTarget();
     GLbitfield bits = 0;
@@ -248,18 +246,16 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth
         glClear(bits);
 }
 
-void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+void GfxDeviceGLES::SetUserBackfaceModeImpl(bool enable)
 {
-    FlushPendingDraw();
     if (m_UserBackface == enable)
         return;
     m_UserBackface = enable;
     ApplyFrontFace();
 }
 
-void GfxDeviceGLES::SetNormalizationBackface(int mode, bool backface)
+void GfxDeviceGLES::SetNormalizationBackfaceImpl(int mode, bool backface)
 {
-    FlushPendingDraw();
     m_Normalization = mode;
     if (m_NormalizationBackface == backface)
         return;
@@ -317,7 +313,6 @@ const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& 
 
 void GfxDeviceGLES::SetAlphaTest(int func, float ref)
 {
-    FlushPendingDraw();
     if (gGraphicsCaps.hasAlphaTestQCOM && (func != m_AlphaFunc || ref != m_AlphaRef) && gGLES->alphaFuncQCOM)
     {
         if (func != kFuncDisabled)
@@ -332,9 +327,8 @@ void GfxDeviceGLES::SetAlphaTest(int func, float ref)
     m_AlphaRef = ref;
 }
 
-void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
+void GfxDeviceGLES::SetBlendStateImpl(const DeviceBlendState* state, float alphaRef)
 {
-    FlushPendingDraw();
     if (state == m_CurrBlendState && alphaRef == m_AlphaRef)
         return;
     m_CurrBlendState = state;
@@ -402,9 +396,8 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     SetAlphaTest(func, alphaRef);
 }
 
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+void GfxDeviceGLES::SetDepthStateImpl(const DeviceDepthState* state)
 {
-    FlushPendingDraw();
     if (state == m_CurrDepthState)
         return;
     const DeviceDepthState* previous = m_CurrDepthState;
@@ -428,9 +421,8 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
         glDepthMask(state->sourceState.depthWrite ? GL_TRUE : GL_FALSE);
 }
 
-void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
+void GfxDeviceGLES::SetStencilStateImpl(const DeviceStencilState* state, int stencilRef)
 {
-    FlushPendingDraw();
     if (state == m_CurrStencilState && stencilRef == m_StencilRef)
         return;
     m_CurrStencilState = state;
@@ -457,9 +449,8 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     m_StencilRef = stencilRef;
 }
 
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+void GfxDeviceGLES::SetRasterStateImpl(const DeviceRasterState* state)
 {
-    FlushPendingDraw();
     if (!state)
     {
         m_CurrRasterState = nullptr;
@@ -527,18 +518,16 @@ void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& out) const
 
 // Fixed-function lighting, material, colour and fog.
 
-void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+void GfxDeviceGLES::SetFFLightingImpl(bool on, bool separateSpecular, int colorMaterial)
 {
-    FlushPendingDraw();
     m_FF.lighting = on;
     m_FF.separateSpecular = separateSpecular;
     m_FF.colorMaterial = colorMaterial;
 }
 
-void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                const float emissive[4], float shininess)
+void GfxDeviceGLES::SetMaterialImpl(const float ambient[4], const float diffuse[4], const float specular[4],
+                                    const float emissive[4], float shininess)
 {
-    FlushPendingDraw();
     for (int i = 0; i < 3; ++i)
     {
         m_MatAmbient[i] = ambient[i];
@@ -550,16 +539,14 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
     m_Shininess = std::clamp(shininess, 0.0f, 1.0f) * 128.0f;
 }
 
-void GfxDeviceGLES::SetColor(const float color[4])
+void GfxDeviceGLES::SetColorImpl(const float color[4])
 {
-    FlushPendingDraw();
     std::memcpy(m_DefaultColor, color, sizeof(m_DefaultColor));
     ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
-void GfxDeviceGLES::DisableLights(int startLight)
+void GfxDeviceGLES::DisableLightsImpl(int startLight)
 {
-    FlushPendingDraw();
     const int n = std::max(0, std::min(startLight, std::min((int)gGraphicsCaps.maxLights, 4)));
     m_FF.lightCount = n;
     for (int i = n; i < 4; ++i)
@@ -569,31 +556,27 @@ void GfxDeviceGLES::DisableLights(int startLight)
     }
 }
 
-void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
+void GfxDeviceGLES::SetLightImpl(int light, const GfxVertexLight& data)
 {
-    FlushPendingDraw();
     if (light < 0 || light > 3)
         return;
     m_FF.lightTypes[light] = data.type;
     SetupVertexLightParams(light, data);
 }
 
-void GfxDeviceGLES::SetAmbient(const float ambient[4])
+void GfxDeviceGLES::SetAmbientImpl(const float ambient[4])
 {
-    FlushPendingDraw();
     std::memcpy(m_LightModelAmbient, ambient, sizeof(m_LightModelAmbient));
     m_BuiltinParamValues.SetVector(kShaderVecLightModelAmbient, ambient);
 }
 
-void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
+void GfxDeviceGLES::EnableFogImpl(const GfxFogParams& fog)
 {
-    FlushPendingDraw();
     m_FogParams = fog;
 }
 
-void GfxDeviceGLES::DisableFog()
+void GfxDeviceGLES::DisableFogImpl()
 {
-    FlushPendingDraw();
     if (m_FogParams.mode != kFogDisabled)
     {
         m_FogParams.mode = kFogDisabled;
@@ -604,12 +587,8 @@ void GfxDeviceGLES::DisableFog()
 // Viewport and scissor: stored here, applied by the render-target layer while
 // its set-up is bound.
 
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+void GfxDeviceGLES::SetViewportImpl(int x, int y, int width, int height)
 {
-    // The GUI sets the same viewport around every group.
-    const int viewport[4] = {x, y, width, height};
-    if (std::memcmp(viewport, m_Viewport, sizeof(m_Viewport)) != 0)
-        FlushPendingDraw();
     m_Viewport[0] = x;
     m_Viewport[1] = y;
     m_Viewport[2] = width;
@@ -622,11 +601,8 @@ void GfxDeviceGLES::GetViewport(int out[4]) const
     std::memcpy(out, m_Viewport, sizeof(m_Viewport));
 }
 
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
+void GfxDeviceGLES::SetScissorRectImpl(int x, int y, int width, int height)
 {
-    const int scissor[4] = {x, y, width, height};
-    if (m_ScissorEnabled != 1 || std::memcmp(scissor, m_Scissor, sizeof(m_Scissor)) != 0)
-        FlushPendingDraw();
     if (m_ScissorEnabled != 1)
     {
         glEnable(GL_SCISSOR_TEST);
@@ -639,11 +615,10 @@ void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
     m_RenderTargets->SetScissor(m_Scissor);
 }
 
-void GfxDeviceGLES::DisableScissor()
+void GfxDeviceGLES::DisableScissorImpl()
 {
     if (m_ScissorEnabled != 0)
     {
-        FlushPendingDraw();
         glDisable(GL_SCISSOR_TEST);
         m_ScissorEnabled = 0;
     }
@@ -662,10 +637,9 @@ void GfxDeviceGLES::ApplyViewportAndScissor()
 
 // Programs.
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* vertexProgram, const ProgramParameters* params,
-                                         const uint8_t* values, size_t size)
+void GfxDeviceGLES::SetShadersThreadableImpl(GpuProgram* vertexProgram, const ProgramParameters* params,
+                                             const uint8_t* values, size_t size)
 {
-    FlushPendingDraw();
     if (vertexProgram && vertexProgram->GetType() == kGpuProgramGLSLES && params)
     {
         m_ActiveProgram = static_cast<GlslGpuProgramGLES*>(vertexProgram);
@@ -682,17 +656,15 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* vertexProgram, const Progra
 
 // Geometry.
 
-VBO* GfxDeviceGLES::CreateVBO()
+VBO* GfxDeviceGLES::CreateVBOImpl()
 {
-    FlushPendingDraw();
     GLES2VBO* vbo = KAVRA_NEW(GLES2VBO, kMemGfxDevice)();
     m_VBOList.PushBack(vbo->m_ListNode);
     return vbo;
 }
 
-void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+void GfxDeviceGLES::DeleteVBOImpl(VBO* vbo)
 {
-    FlushPendingDraw();
     if (!vbo)
         return;
     vbo->m_ListNode.RemoveFromList();
@@ -708,23 +680,20 @@ DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 
 // Render targets.
 
-RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int,
-                                                            int dimension, int format, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                                int, int dimension, int format, uint32_t flags)
 {
-    FlushPendingDraw();
     return m_RenderTargets->CreateColorSurface(texture, 0, width, height, dimension, flags, format, samples);
 }
 
-RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int,
-                                                            int depthFormat, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                                int, int depthFormat, uint32_t flags)
 {
-    FlushPendingDraw();
     return m_RenderTargets->CreateDepthSurface(texture, 0, width, height, flags, depthFormat, samples);
 }
 
-void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
+void GfxDeviceGLES::DestroyRenderSurfaceImpl(RenderSurfaceHandle& surface)
 {
-    FlushPendingDraw();
     if (!surface)
         return;
     if (!surface->backBuffer)
@@ -733,10 +702,9 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
     InvalidateState();
 }
 
-void GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
-                                     int face)
+void GfxDeviceGLES::SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                                         int mipLevel, int face)
 {
-    FlushPendingDraw();
     RenderSurfaceGLES20* c[4] = {nullptr, nullptr, nullptr, nullptr};
     count = std::clamp(count, 0, 4);
     for (int i = 0; i < count; ++i)
@@ -745,16 +713,14 @@ void GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
         m_CurrBlendState = nullptr;
 }
 
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+void GfxDeviceGLES::ResolveColorSurfaceImpl(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    FlushPendingDraw();
     m_RenderTargets->ResolveColorSurface(static_cast<RenderSurfaceGLES20*>(source),
                                          static_cast<RenderSurfaceGLES20*>(destination));
 }
 
-void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& surface)
+void GfxDeviceGLES::DiscardContentsImpl(RenderSurfaceHandle& surface)
 {
-    FlushPendingDraw();
     if (surface)
         m_RenderTargets->DiscardContents(static_cast<RenderSurfaceGLES20*>(surface));
 }
@@ -769,18 +735,16 @@ RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
     return m_RenderTargets->GetActiveDepth();
 }
 
-bool GfxDeviceGLES::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
-                                  int bottom, int width, int height, int destX, int destY)
+bool GfxDeviceGLES::ReadbackImageImpl(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format,
+                                      int left, int bottom, int width, int height, int destX, int destY)
 {
-    FlushPendingDraw();
     return m_RenderTargets->ReadbackImage(pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width,
                                           height, destX, destY);
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
-                                          int height)
+void GfxDeviceGLES::GrabIntoRenderTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                              int height)
 {
-    FlushPendingDraw();
     m_RenderTargets->GrabIntoRenderTexture(static_cast<RenderSurfaceGLES20*>(color), x, y, width, height);
 }
 
@@ -806,25 +770,22 @@ void GfxDeviceGLES::RecordBackBufferDepthFormat()
 
 // Frames and lifecycle.
 
-void GfxDeviceGLES::BeginFrame()
+void GfxDeviceGLES::BeginFrameImpl()
 {
-    FlushPendingDraw();
     m_InsideFrame = true;
     m_RenderTargets->FrameStart(true);
 }
 
-void GfxDeviceGLES::EndFrame()
+void GfxDeviceGLES::EndFrameImpl()
 {
-    FlushPendingDraw();
     m_RenderTargets->FrameEnd();
     if (gGraphicsCaps.useAdrenoGLES2Path)
         m_FinishedThisFrame = false;
     m_InsideFrame = false;
 }
 
-void GfxDeviceGLES::PresentBackBuffer()
+void GfxDeviceGLES::PresentBackBufferImpl()
 {
-    FlushPendingDraw();
     m_Context.Present();
 }
 
@@ -844,9 +805,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     return true;
 }
 
-void GfxDeviceGLES::RecreateResources()
+void GfxDeviceGLES::RecreateResourcesImpl()
 {
-    FlushPendingDraw();
     for (ListElement* e = m_VBOList.Begin(); e != m_VBOList.End(); e = e->next)
         VBOFromListNode(e)->MarkBuffersLost();
     if (m_DynamicVBO)
@@ -856,21 +816,18 @@ void GfxDeviceGLES::RecreateResources()
     InvalidateState();
 }
 
-void GfxDeviceGLES::FinishRendering()
+void GfxDeviceGLES::FinishRenderingImpl()
 {
-    FlushPendingDraw();
     glFinish();
 }
 
-void GfxDeviceGLES::AcquireContext()
+void GfxDeviceGLES::AcquireContextImpl()
 {
-    FlushPendingDraw();
     m_Context.Acquire();
 }
 
-void GfxDeviceGLES::ReleaseContext()
+void GfxDeviceGLES::ReleaseContextImpl()
 {
-    FlushPendingDraw();
     m_Context.Release();
 }
 

@@ -88,25 +88,12 @@ class GfxDeviceGLES : public GfxThreadableDevice
 public:
     ~GfxDeviceGLES() override;
 
-    void InvalidateState() override;
-    void BeginPluginEvent() override
-    {
-        FlushPendingDraw();
-        m_RenderTargets->BindCurrentTarget();
-    }
     void EndPluginEvent() override { InvalidateState(); }
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjectionMatrix(bool) override {}
-    void SetUserBackfaceMode(bool enable) override;
 
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
 
     void SetWorldMatrix(const float matrix[16]) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -115,107 +102,45 @@ public:
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParamValues.matrices[kShaderMatView]; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    void SetNormalizationBackface(int mode, bool backface) override;
 
-    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4],
-                     float shininess) override;
-    void SetColor(const float color[4]) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
-
-    void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int out[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
     void GetScissorRect(int out[4]) const override;
 
-    void SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
-                    float mipBias) override;
-    void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
-    void DeleteTexture(TextureID texture) override;
-    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                          bool hasMipMaps, int colorSpace) override;
-    void SetTextureCombinersThreadable(const TextureCombiners& combiners, const TextureBindingRecord* textures,
-                                       const float* colors) override;
     bool IsUnitTexGenEnabled(int unit) const override;
     bool IsUnitTexGenCube(int unit) const override;
     bool HasAnyTexGen() const override { return m_TexGenPositionMask != 0 && !m_ActiveProgram; }
     bool HasAnyCubeTexGen() const override { return m_TexGenNormalMask != 0 && !m_ActiveProgram; }
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
-                         int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
-                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
-    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
 
-    // Programs.
-    // A GLSL program (type 6) becomes the active one; anything else selects
-    // fixed-function mode.
-    void SetShadersThreadable(GpuProgram* vertexProgram, const ProgramParameters* params, const uint8_t* values,
-                              size_t size);
     bool IsShaderActive() const { return m_ActiveProgram != nullptr; }
 
     // Geometry and drawing.
-    VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
-    DynamicVBO* GetDynamicVBO() override;
-    void PrepareDrawState() override;
     // The vertex-buffer draws record whether the colour input is fed.
     void SetVertexColorsFromChannel(bool on) { m_VertexColors = on ? 1 : 0; }
     void SetTopologyForPrograms(int topology) { m_Topology = topology; }
 
-    void ImmediateBegin(int mode) override;
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
     void ImmediateColor(float r, float g, float b, float a) override;
     void ImmediateTexCoordAll(float x, float y, float z) override;
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateEnd() override;
     size_t GetImmediateVertexCount() const { return m_Immediate.size() / (size_t)m_ImmediateStride; }
     const ImmediateVertexGLES30& GetImmediateCurrentVertex() const { return m_ImmediateCurrent; }
     // Bytes of one collected vertex: 124 on ES 2.0, 412 on ES 3.0.
     int GetImmediateVertexStride() const { return m_ImmediateStride; }
 
     // Render targets.
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                 int dimension, int format, uint32_t flags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
-                                                 int depthFormat, uint32_t flags) override;
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
-                          int face) override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
-    bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left, int bottom,
-                       int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) override;
     int GetDefaultRTFormat() const override;
     int GetDefaultHDRRTFormat() const override;
     int GetCurrentTargetWidth() const override { return m_RenderTargets->GetCurrentWidth(); }
     int GetCurrentTargetHeight() const override { return m_RenderTargets->GetCurrentHeight(); }
     RenderTargetsGLES20& GetRenderTargets() { return *m_RenderTargets; }
+    DynamicVBO* GetDynamicVBO() override;
 
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentBackBuffer() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
-    void FinishRendering() override;
-    void AcquireContext() override;
-    void ReleaseContext() override;
-    void RecreateResources() override;
 
     // Fixed-function state the program generator reads.
     struct FFState
@@ -245,6 +170,77 @@ public:
     virtual ConstantBufferCacheGLES30* GetUniformBlockCache() { return nullptr; }
 
 protected:
+    // The device side of the interface's entries (GfxDevice.h).
+    void InvalidateStateImpl() override;
+    void BeginPluginEventImpl() override { m_RenderTargets->BindCurrentTarget(); }
+    void ClearImpl(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjectionMatrixImpl(bool) override {}
+    void SetUserBackfaceModeImpl(bool enable) override;
+    void SetBlendStateImpl(const DeviceBlendState* state, float alphaRef) override;
+    void SetDepthStateImpl(const DeviceDepthState* state) override;
+    void SetStencilStateImpl(const DeviceStencilState* state, int stencilRef) override;
+    void SetRasterStateImpl(const DeviceRasterState* state) override;
+    void SetNormalizationBackfaceImpl(int mode, bool backface) override;
+    void SetFFLightingImpl(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterialImpl(const float ambient[4], const float diffuse[4], const float specular[4],
+                         const float emissive[4], float shininess) override;
+    void SetColorImpl(const float color[4]) override;
+    void DisableLightsImpl(int startLight) override;
+    void SetLightImpl(int light, const GfxVertexLight& data) override;
+    void SetAmbientImpl(const float ambient[4]) override;
+    void EnableFogImpl(const GfxFogParams& fog) override;
+    void DisableFogImpl() override;
+    void SetViewportImpl(int x, int y, int width, int height) override;
+    void SetScissorRectImpl(int x, int y, int width, int height) override;
+    void DisableScissorImpl() override;
+    void SetTextureImpl(int shaderType, int unit, int samplerUnit, TextureID texture, int dimension,
+                        float mipBias) override;
+    void SetTextureTransformImpl(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+    void DeleteTextureImpl(TextureID texture) override;
+    void SetTextureParamsImpl(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                              bool hasMipMaps, int colorSpace) override;
+    void SetTextureCombinersThreadableImpl(const TextureCombiners& combiners, const TextureBindingRecord* textures,
+                                           const float* colors) override;
+    void UploadTexture2DImpl(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                             int colorSpace) override;
+    void UploadTextureSubData2DImpl(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                    int width, int height, int format, int colorSpace) override;
+    void UploadTextureCubeImpl(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                               int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3DImpl(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                             int format, int mipCount, uint32_t uploadFlags) override;
+    bool CaptureScreenshotImpl(int x, int y, int width, int height, uint8_t* rgba32) override;
+    // A GLSL program (type 6) becomes the active one; anything else selects
+    // fixed-function mode.
+    void SetShadersThreadableImpl(GpuProgram* vertexProgram, const ProgramParameters* params, const uint8_t* values,
+                                  size_t size) override;
+    VBO* CreateVBOImpl() override;
+    void DeleteVBOImpl(VBO* vbo) override;
+    void PrepareDrawStateImpl() override;
+    void ImmediateBeginImpl(int mode) override;
+    void ImmediateEndImpl() override;
+    RenderSurfaceHandle CreateRenderColorSurfaceImpl(TextureID texture, int width, int height, int samples, int depth,
+                                                     int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                     int dimension, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurfaceImpl(RenderSurfaceHandle& surface) override;
+    void SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                              int face) override;
+    void ResolveColorSurfaceImpl(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContentsImpl(RenderSurfaceHandle& surface) override;
+    bool ReadbackImageImpl(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
+                           int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                   int height) override;
+    void BeginFrameImpl() override;
+    void EndFrameImpl() override;
+    void PresentBackBufferImpl() override;
+    void FinishRenderingImpl() override;
+    void AcquireContextImpl() override;
+    void ReleaseContextImpl() override;
+    void RecreateResourcesImpl() override;
+
     GfxDeviceGLES(int renderer, const char* creationMessage, GfxRenderingContext& context);
     void ApplyFrontFace();
     void ActivateTextureUnit(int unit);
@@ -331,66 +327,66 @@ class GfxDeviceGLES30 : public GfxDeviceGLES
 public:
     explicit GfxDeviceGLES30(GfxRenderingContext& context);
     ~GfxDeviceGLES30() override;
-    void CreateConstantBuffer(int nameId, int size) override;
     ConstantBufferCacheGLES30& GetConstantBufferCache() { return *m_ConstantBuffers; }
     ConstantBufferCacheGLES30* GetUniformBlockCache() override { return m_ConstantBuffers; }
 
     // Render targets through framebuffer blits and the framebuffer cache
     // (GfxDeviceGLES30.cpp).
-    void InvalidateState() override;
-    void BeginPluginEvent() override { FlushPendingDraw(); }
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                 int dimension, int format, uint32_t flags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
-                                                 int depthFormat, uint32_t flags) override;
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
-                          int face) override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
-    void DiscardContents(RenderSurfaceHandle& surface) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
-    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left, int bottom,
-                       int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) override;
     int GetCurrentTargetWidth() const override;
     int GetCurrentTargetHeight() const override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void RecreateResources() override;
-
-    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
-                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
-                         int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
-                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
-
-    VBO* CreateVBO() override;
     DynamicVBO* GetDynamicVBO() override;
 
     // Transform-feedback skinning.
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
-    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
-    void SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo) override;
 
     // Immediate mode from the 412-byte records (GfxDeviceGLES30Immediate.cpp).
     void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateEnd() override;
     DataBufferGLES30* GetImmediateQuadIndexBuffer() const { return m_ImmediateQuadIndices; }
     void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertices, const void* influences, bool force) override;
     void UpdateSkinBonePoses(GPUSkinningInfo* info, int boneCount, const Matrix4x4f* matrices) override;
 
     FramebufferCacheGLES30& GetFramebufferCache();
     FramebufferGLES30* GetCurrentFramebuffer() const { return m_CurrentFramebuffer; }
+
+protected:
+    void CreateConstantBufferImpl(int nameId, int size) override;
+    void InvalidateStateImpl() override;
+    void BeginPluginEventImpl() override {}
+    void ClearImpl(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    RenderSurfaceHandle CreateRenderColorSurfaceImpl(TextureID texture, int width, int height, int samples, int depth,
+                                                     int dimension, int format, uint32_t flags) override;
+    RenderSurfaceHandle CreateRenderDepthSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                     int dimension, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurfaceImpl(RenderSurfaceHandle& surface) override;
+    void SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel,
+                              int face) override;
+    void ResolveColorSurfaceImpl(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void ResolveDepthIntoTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void DiscardContentsImpl(RenderSurfaceHandle& surface) override;
+    bool CaptureScreenshotImpl(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImageImpl(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format, int left,
+                           int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                   int height) override;
+    void BeginFrameImpl() override;
+    void EndFrameImpl() override;
+    void RecreateResourcesImpl() override;
+    void UploadTexture2DImpl(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                             int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                             int colorSpace) override;
+    void UploadTextureSubData2DImpl(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                    int width, int height, int format, int colorSpace) override;
+    void UploadTextureCubeImpl(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                               int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3DImpl(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                             int format, int mipCount, uint32_t uploadFlags) override;
+    VBO* CreateVBOImpl() override;
+    void SkinOnGPUImpl(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void SetSkinningDestinationImpl(GPUSkinningInfo* info, VBO* vbo) override;
+    void ImmediateEndImpl() override;
 
 private:
     RenderTargetStateGLES30 MakeTargetState();

@@ -50,9 +50,8 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
     KAVRA_DELETE(m_BackBufferDepthDummy, kMemGfxDevice);
 }
 
-void GfxDeviceGLES30::CreateConstantBuffer(int nameId, int size)
+void GfxDeviceGLES30::CreateConstantBufferImpl(int nameId, int size)
 {
-    FlushPendingDraw();
     m_ConstantBuffers->Create(nameId, size);
 }
 
@@ -104,10 +103,9 @@ void GfxDeviceGLES30::MakeBackBufferCurrent()
     m_CurrentFramebuffer = nullptr;
 }
 
-void GfxDeviceGLES30::InvalidateState()
+void GfxDeviceGLES30::InvalidateStateImpl()
 {
-    FlushPendingDraw();
-    GfxDeviceGLES::InvalidateState();
+    GfxDeviceGLES::InvalidateStateImpl();
     ReleaseImmediateQuadIndices();
     // Outside GL code may have bound anything: the back buffer becomes current
     // in GL as well as in the record, so later target changes stay in step.
@@ -116,9 +114,8 @@ void GfxDeviceGLES30::InvalidateState()
     m_CurrentFramebuffer = nullptr;
 }
 
-void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+void GfxDeviceGLES30::ClearImpl(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    FlushPendingDraw();
     if (m_CurrentFramebuffer)
     {
         bool hasColor = false;
@@ -128,13 +125,12 @@ void GfxDeviceGLES30::Clear(uint32_t clearFlags, const float color[4], float dep
         if (!hasColor)
             clearFlags &= ~(uint32_t)kClearColor;
     }
-    GfxDeviceGLES::Clear(clearFlags, color, depth, stencil);
+    GfxDeviceGLES::ClearImpl(clearFlags, color, depth, stencil);
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                              int, int dimension, int format, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                                  int, int dimension, int format, uint32_t flags)
 {
-    FlushPendingDraw();
     RenderSurfaceGLES30* surface = nullptr;
     if (flags & 0x40)
         surface = KAVRA_NEW(DummyRenderSurfaceGLES30, kMemGfxDevice)(width, height);
@@ -166,10 +162,9 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID texture,
     return surface;
 }
 
-RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                              int dimension, int depthFormat, uint32_t flags)
+RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurfaceImpl(TextureID texture, int width, int height, int samples,
+                                                                  int dimension, int depthFormat, uint32_t flags)
 {
-    FlushPendingDraw();
     RenderSurfaceGLES30* surface = nullptr;
     const bool shadow = (flags & kSurfaceCreateShadowmap) != 0;
     if (depthFormat == 0 || (flags & 0x40))
@@ -202,9 +197,8 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderDepthSurface(TextureID texture,
     return surface;
 }
 
-void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
+void GfxDeviceGLES30::DestroyRenderSurfaceImpl(RenderSurfaceHandle& handle)
 {
-    FlushPendingDraw();
     if (!handle)
         return;
     RenderSurfaceGLES30* surface = static_cast<RenderSurfaceGLES30*>(handle);
@@ -221,9 +215,9 @@ void GfxDeviceGLES30::DestroyRenderSurface(RenderSurfaceHandle& handle)
     handle = nullptr;
 }
 
-void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, int face)
+void GfxDeviceGLES30::SetRenderTargetsImpl(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int,
+                                           int face)
 {
-    FlushPendingDraw();
     count = std::clamp(count, 0, 4);
     FramebufferCacheGLES30& cache = GetFramebufferCache();
     bool changed = false;
@@ -258,17 +252,15 @@ void GfxDeviceGLES30::SetRenderTargets(int count, RenderSurfaceHandle* colors, R
     }
 }
 
-void GfxDeviceGLES30::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+void GfxDeviceGLES30::ResolveColorSurfaceImpl(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     ResolveColorSurfaceGLES30(state, static_cast<RenderSurfaceGLES30*>(source),
                               static_cast<RenderSurfaceGLES30*>(destination));
 }
 
-void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+void GfxDeviceGLES30::ResolveDepthIntoTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
-    FlushPendingDraw();
     if (!depth)
         return;
     FramebufferCacheGLES30& cache = GetFramebufferCache();
@@ -287,9 +279,8 @@ void GfxDeviceGLES30::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderS
     glBindFramebuffer(GL_FRAMEBUFFER, current);
 }
 
-void GfxDeviceGLES30::DiscardContents(RenderSurfaceHandle& handle)
+void GfxDeviceGLES30::DiscardContentsImpl(RenderSurfaceHandle& handle)
 {
-    FlushPendingDraw();
     if (!handle)
         return;
     RenderSurfaceGLES30* surface = static_cast<RenderSurfaceGLES30*>(handle);
@@ -324,26 +315,23 @@ RenderSurfaceHandle GfxDeviceGLES30::GetActiveRenderDepthSurface()
     return m_CurrentFramebuffer ? m_CurrentFramebuffer->key.depth : nullptr;
 }
 
-bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+bool GfxDeviceGLES30::CaptureScreenshotImpl(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     return CaptureScreenshotGLES30(state, x, y, width, height, rgba32);
 }
 
-bool GfxDeviceGLES30::ReadbackImage(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format,
-                                    int left, int bottom, int width, int height, int destX, int destY)
+bool GfxDeviceGLES30::ReadbackImageImpl(uint8_t* pixels, int imageWidth, int imageHeight, int rowBytes, int format,
+                                        int left, int bottom, int width, int height, int destX, int destY)
 {
-    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     return ReadbackImageGLES30(state, pixels, imageWidth, imageHeight, rowBytes, format, left, bottom, width, height,
                                destX, destY);
 }
 
-void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
-                                            int height)
+void GfxDeviceGLES30::GrabIntoRenderTextureImpl(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                                                int height)
 {
-    FlushPendingDraw();
     RenderTargetStateGLES30 state = MakeTargetState();
     GrabIntoRenderTextureGLES30(*this, state, static_cast<RenderSurfaceGLES30*>(color), x, y, width, height);
 }
@@ -370,9 +358,8 @@ int GfxDeviceGLES30::GetCurrentTargetHeight() const
     return m_BackBufferColorDummy->height;
 }
 
-void GfxDeviceGLES30::BeginFrame()
+void GfxDeviceGLES30::BeginFrameImpl()
 {
-    FlushPendingDraw();
     m_InsideFrame = true;
     if (!gGraphicsCaps.clearTargetsBeforeUse)
         return;
@@ -382,15 +369,14 @@ void GfxDeviceGLES30::BeginFrame()
         glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, 4096, 4096);
     const float black[4] = {0, 0, 0, 1};
-    GfxDeviceGLES::Clear(kClearColor | kClearDepth | kClearStencil, black, 1.0f, 0);
+    GfxDeviceGLES::ClearImpl(kClearColor | kClearDepth | kClearStencil, black, 1.0f, 0);
     glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
 }
 
-void GfxDeviceGLES30::EndFrame()
+void GfxDeviceGLES30::EndFrameImpl()
 {
-    FlushPendingDraw();
     if (!m_CurrentFramebuffer)
     {
         GetFramebufferCache();
@@ -401,9 +387,8 @@ void GfxDeviceGLES30::EndFrame()
     m_InsideFrame = false;
 }
 
-void GfxDeviceGLES30::RecreateResources()
+void GfxDeviceGLES30::RecreateResourcesImpl()
 {
-    FlushPendingDraw();
     // Back to the pool first, so the pool forgets its lost name with the rest.
     ReleaseImmediateQuadIndices();
     BufferManagerGLES30::Get().InvalidateAll();
@@ -411,7 +396,7 @@ void GfxDeviceGLES30::RecreateResources()
         VBOFromListNode(e)->Recreate();
     if (m_DynamicGLES3VBO)
         m_DynamicGLES3VBO->Recreate();
-    GfxDeviceGLES::RecreateResources();
+    GfxDeviceGLES::RecreateResourcesImpl();
     if (m_FramebufferCache)
         m_FramebufferCache->ForgetAllNames();
     m_BackBufferInstalled = false;
@@ -422,33 +407,29 @@ void GfxDeviceGLES30::RecreateResources()
 
 // Textures.
 
-void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
-                                      int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
-                                      int colorSpace)
+void GfxDeviceGLES30::UploadTexture2DImpl(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                          int width, int height, int format, int mipCount, uint32_t, int skipMipLevels,
+                                          int, int colorSpace)
 {
-    FlushPendingDraw();
     UploadTexture2DGLES30(*this, texture, dimension, data, dataSize, width, height, format, mipCount, skipMipLevels,
                           colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                             int y, int width, int height, int format, int)
+void GfxDeviceGLES30::UploadTextureSubData2DImpl(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                                 int x, int y, int width, int height, int format, int)
 {
-    FlushPendingDraw();
     UploadTextureSubData2DGLES30(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
 }
 
-void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
-                                        int size, int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES30::UploadTextureCubeImpl(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                            int size, int format, int mipCount, uint32_t, int colorSpace)
 {
-    FlushPendingDraw();
     UploadTextureCubeGLES30(*this, texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
 }
 
-void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                      int depth, int format, int mipCount, uint32_t)
+void GfxDeviceGLES30::UploadTexture3DImpl(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                          int depth, int format, int mipCount, uint32_t)
 {
-    FlushPendingDraw();
     UploadTexture3DGLES30(*this, texture, data, dataSize, width, height, depth, format, mipCount);
 }
 
@@ -461,9 +442,8 @@ DynamicVBO* GfxDeviceGLES30::GetDynamicVBO()
     return m_DynamicGLES3VBO;
 }
 
-VBO* GfxDeviceGLES30::CreateVBO()
+VBO* GfxDeviceGLES30::CreateVBOImpl()
 {
-    FlushPendingDraw();
     GLES3VBO* vbo = KAVRA_NEW(GLES3VBO, kMemGfxDevice)();
     m_VBOList.PushBack(vbo->m_ListNode);
     return vbo;
@@ -484,24 +464,22 @@ void GfxDeviceGLES30::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
         KAVRA_DELETE(info, kMemGfxDevice);
 }
 
-void GfxDeviceGLES30::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
+void GfxDeviceGLES30::SkinOnGPUImpl(GPUSkinningInfo* info, bool lastThisFrame)
 {
-    FlushPendingDraw();
     if (!info)
         return;
     info->SkinMesh(lastThisFrame);
     if (lastThisFrame)
     {
         // The pass bound its own program, vertex array and texture unit 0.
-        GfxDeviceGLES::InvalidateState();
+        GfxDeviceGLES::InvalidateStateImpl();
         if (m_CurrentFramebuffer)
             GetFramebufferCache().BindFramebuffer(m_CurrentFramebuffer);
     }
 }
 
-void GfxDeviceGLES30::SetSkinningDestination(GPUSkinningInfo* info, VBO* vbo)
+void GfxDeviceGLES30::SetSkinningDestinationImpl(GPUSkinningInfo* info, VBO* vbo)
 {
-    FlushPendingDraw();
     if (info)
         info->SetDestVBO(dynamic_cast<GLES3VBO*>(vbo));
 }

@@ -37,9 +37,8 @@ void GfxDeviceGLES30::ReleaseImmediateQuadIndices()
     }
 }
 
-void GfxDeviceGLES30::ImmediateEnd()
+void GfxDeviceGLES30::ImmediateEndImpl()
 {
-    FlushPendingDraw();
     const int n = (int)GetImmediateVertexCount();
     if (n == 0)
         return;

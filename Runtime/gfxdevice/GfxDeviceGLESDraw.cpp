@@ -218,9 +218,8 @@ FixedFunctionCachesGLES& GfxDeviceGLES::GetFixedFunctionCaches()
     return m_Renderer == kGfxRendererOpenGLES30 ? g_CachesES3 : g_CachesES2;
 }
 
-void GfxDeviceGLES::PrepareDrawState()
+void GfxDeviceGLES::PrepareDrawStateImpl()
 {
-    FlushPendingDraw();
     // The ES 3.0 device shares this render-target layer, so it binds here too.
     m_RenderTargets->BindCurrentTarget();
     Matrix4x4f worldView;
@@ -446,9 +445,8 @@ void GfxDeviceGLES::ApplyMaterialProperties()
 
 // Immediate mode.
 
-void GfxDeviceGLES::ImmediateBegin(int mode)
+void GfxDeviceGLES::ImmediateBeginImpl(int mode)
 {
-    FlushPendingDraw();
     m_ImmediateMode = mode;
     m_Immediate.clear();
 }
@@ -511,9 +509,8 @@ void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float z)
     m_ImmediateCurrent.texCoords[unit][2] = z;
 }
 
-void GfxDeviceGLES::ImmediateEnd()
+void GfxDeviceGLES::ImmediateEndImpl()
 {
-    FlushPendingDraw();
     const int n = (int)GetImmediateVertexCount();
     if (n == 0)
         return;

@@ -135,9 +135,8 @@ void GfxDeviceGLES::ActivateTextureUnit(int unit)
     }
 }
 
-void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimension, float)
+void GfxDeviceGLES::SetTextureImpl(int, int unit, int, TextureID texture, int dimension, float)
 {
-    FlushPendingDraw();
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return;
     const GLuint name = texture ? (GLuint)GetNativeTexturePointer(texture) : 0;
@@ -174,9 +173,8 @@ void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, int dimens
     m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
 }
 
-void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+void GfxDeviceGLES::SetTextureTransformImpl(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
-    FlushPendingDraw();
     if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
         return;
     TextureUnitStateGLES& u = m_Textures[unit];
@@ -194,10 +192,9 @@ void GfxDeviceGLES::SetTextureTransform(int unit, int dimension, int texGen, boo
     m_TexGenNormalMask = u.nrmForTexGen ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
 }
 
-void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombiners& combiners,
-                                                  const TextureBindingRecord* textures, const float* colors)
+void GfxDeviceGLES::SetTextureCombinersThreadableImpl(const TextureCombiners& combiners,
+                                                      const TextureBindingRecord* textures, const float* colors)
 {
-    FlushPendingDraw();
     const int limit = std::min(gGraphicsCaps.maxTextureImageUnits, 8);
     const int count = std::clamp(combiners.stageCount, 0, limit);
     m_TextureUnitCount = count;
@@ -222,9 +219,8 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(const TextureCombiners& combin
     ActivateTextureUnit(0);
 }
 
-void GfxDeviceGLES::DeleteTexture(TextureID texture)
+void GfxDeviceGLES::DeleteTextureImpl(TextureID texture)
 {
-    FlushPendingDraw();
     GLuint name = (GLuint)GetNativeTexturePointer(texture);
     if (!name)
         return;
@@ -242,10 +238,9 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     RegisterExternalTexture(texture, 0);
 }
 
-void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
-                                     bool hasMipMaps, int)
+void GfxDeviceGLES::SetTextureParamsImpl(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                         bool hasMipMaps, int)
 {
-    FlushPendingDraw();
     GetOrCreateGLTextureName(*this, texture);
     SetTexture(kShaderFragment, 0, 0, texture, dimension, -1.0f);
     const GLenum target = TargetOfDimension(dimension);
@@ -268,11 +263,10 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
         GetRealGfxDevice().SetTexture(kShaderFragment, 0, 0, 0, 2, -1.0f);
 }
 
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
-                                    int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
-                                    int colorSpace)
+void GfxDeviceGLES::UploadTexture2DImpl(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                                        int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
+                                        int colorSpace)
 {
-    FlushPendingDraw();
     if (IsES2(*this))
     {
         if (dimension != 2)
@@ -310,10 +304,9 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint
     }
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
-                                           int y, int width, int height, int format, int colorSpace)
+void GfxDeviceGLES::UploadTextureSubData2DImpl(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                               int x, int y, int width, int height, int format, int colorSpace)
 {
-    FlushPendingDraw();
     if (IsES2(*this))
     {
         FinishBeforeReupload(texture);
@@ -337,10 +330,9 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
                     LevelPixels(f, data, LevelBytes(f, width, height), scratch));
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                      int format, int mipCount, uint32_t, int colorSpace)
+void GfxDeviceGLES::UploadTextureCubeImpl(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                          int size, int format, int mipCount, uint32_t, int colorSpace)
 {
-    FlushPendingDraw();
     if (IsES2(*this))
     {
         FinishBeforeReupload(texture);
@@ -368,10 +360,9 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, in
                        (size_t)faceDataSize, size, size, mipCount, 0, scratch);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                    int depth, int format, int mipCount, uint32_t)
+void GfxDeviceGLES::UploadTexture3DImpl(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                        int depth, int format, int mipCount, uint32_t)
 {
-    FlushPendingDraw();
     if (!gGraphicsCaps.has3DTexture || IsES2(*this))
     {
         ErrorString("3D textures are not supported by OpenGLES!");
@@ -403,9 +394,8 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int 
     }
 }
 
-bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+bool GfxDeviceGLES::CaptureScreenshotImpl(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    FlushPendingDraw();
     if (!rgba32 || width <= 0 || height <= 0)
         return false;
     m_RenderTargets->BindCurrentTarget();

@@ -7,6 +7,7 @@
 
 #include "Runtime/foundation/math/VertexChannels.h"
 #include "Runtime/gfxdevice/ChannelBindings.h"
+#include "Runtime/gfxdevice/PendingDraw.h"
 
 enum
 {
@@ -131,11 +132,20 @@ public:
 
     virtual void UpdateVertexData(const VertexBufferData& data) = 0;
     virtual void UpdateIndexData(const IndexBufferData& data) = 0;
-    // firstIndexByte is a byte offset into the stored indices.
-    virtual void Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology,
-                      int firstVertex, int vertexCount) = 0;
-    virtual void DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
-                                   int topology, int firstVertex, int vertexRangeEnd, int vertexCount) = 0;
+    // firstIndexByte is a byte offset into the stored indices. Both draws send
+    // a held draw first (PendingDraw.h).
+    void Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
+              int vertexCount)
+    {
+        FlushPendingDraw();
+        DrawImpl(bindings, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+    }
+    void DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
+                           int firstVertex, int vertexRangeEnd, int vertexCount)
+    {
+        FlushPendingDraw();
+        DrawCustomIndexedImpl(bindings, indices, indexCount, topology, firstVertex, vertexRangeEnd, vertexCount);
+    }
     virtual void Recreate() {}
     virtual bool MapVertexStream(VertexStreamData& out, int stream) = 0;
     virtual void UnmapVertexStream(int stream) = 0;
@@ -160,6 +170,11 @@ public:
     uint8_t m_OwnerFlag = 0;
 
 protected:
+    virtual void DrawImpl(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology,
+                          int firstVertex, int vertexCount) = 0;
+    virtual void DrawCustomIndexedImpl(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
+                                       int topology, int firstVertex, int vertexRangeEnd, int vertexCount) = 0;
+
     StreamInfo m_Streams[kMaxVertexStreams];
     uint8_t m_StreamModes[kMaxVertexStreams];
     uint8_t m_StreamMapped[kMaxVertexStreams];
@@ -215,9 +230,14 @@ class DynamicVBO
 public:
     virtual ~DynamicVBO() = default;
     // Lends memory for at most the given vertices and indices; false when the
-    // request cannot be served (nothing is then lent).
-    virtual bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
-                          void** outIndices) = 0;
+    // request cannot be served (nothing is then lent). A held draw is sent
+    // first: it may itself need the chunk.
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
+                  void** outIndices)
+    {
+        FlushPendingDraw();
+        return GetChunkImpl(channelMask, maxVertices, maxIndices, renderMode, outVertices, outIndices);
+    }
     virtual void ReleaseChunk(int actualVertices, int actualIndices) = 0;
     virtual void DrawChunk(const ChannelBindings& bindings) = 0;
     virtual void Recreate() {}
@@ -229,6 +249,9 @@ public:
     int GetLastIndexCount() const { return m_LastChunkIndices; }
 
 protected:
+    virtual bool GetChunkImpl(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
+                              void** outIndices) = 0;
+
     uint32_t m_LastChunkShaderChannelMask = 0;
     uint32_t m_LastChunkStride = 0;
     int m_LastChunkVertices = 0;

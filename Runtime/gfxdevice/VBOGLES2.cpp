@@ -438,10 +438,9 @@ void GLES2VBO::UnmapVertexStream(int stream)
     m_MappedWithMapBuffer = 0;
 }
 
-void GLES2VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int,
-                    int vertexCount)
+void GLES2VBO::DrawImpl(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int,
+                        int vertexCount)
 {
-    FlushPendingDraw();
     if (indexCount <= 0)
         return;
     const GLuint vb = m_VerticesInGLBuffer ? m_VertexBuffers[m_CurrentBuffer] : 0;
@@ -476,10 +475,9 @@ void GLES2VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int 
     DrawInternal(bindings, vb, m_IndexBuffer, indices, indexCount, topology, vertexCount);
 }
 
-void GLES2VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
-                                 int, int, int vertexCount)
+void GLES2VBO::DrawCustomIndexedImpl(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
+                                     int topology, int, int, int vertexCount)
 {
-    FlushPendingDraw();
     if (!indices || indexCount <= 0)
         return;
     const GLuint vb = m_VerticesInGLBuffer ? m_VertexBuffers[m_CurrentBuffer] : 0;
@@ -574,7 +572,6 @@ void* DynamicGLES2VBO::Grow(void*& buffer, size_t& capacity, size_t bytes)
 
 void* DynamicGLES2VBO::Lock(GLenum target, size_t bytes)
 {
-    FlushPendingDraw();
     if (target == GL_ARRAY_BUFFER)
         return Grow(m_VertexBuffer, m_VertexCapacity, bytes);
     if (target == GL_ELEMENT_ARRAY_BUFFER)
@@ -582,10 +579,9 @@ void* DynamicGLES2VBO::Lock(GLenum target, size_t bytes)
     return nullptr;
 }
 
-bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode,
-                               void** outVertices, void** outIndices)
+bool DynamicGLES2VBO::GetChunkImpl(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode,
+                                   void** outVertices, void** outIndices)
 {
-    FlushPendingDraw();
     if (renderMode == kDrawQuads && maxVertices > kMaxDynamicQuadVertices)
     {
         ErrorString("Dynamic quad geometry holds at most 65520 vertices a draw");

@@ -52,10 +52,6 @@ public:
 
     void UpdateVertexData(const VertexBufferData& data) override;
     void UpdateIndexData(const IndexBufferData& data) override;
-    void Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
-              int vertexCount) override;
-    void DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
-                           int firstVertex, int vertexRangeEnd, int vertexCount) override;
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
@@ -70,6 +66,12 @@ public:
     GLuint GetVertexBufferInUse() const { return m_VerticesInGLBuffer ? m_VertexBuffers[m_CurrentBuffer] : 0; }
     GLuint GetIndexBuffer() const { return m_IndexBuffer; }
     bool HasOwnIndexCopy() const { return m_OwnIndices != nullptr; }
+
+protected:
+    void DrawImpl(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
+                  int vertexCount) override;
+    void DrawCustomIndexedImpl(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
+                               int firstVertex, int vertexRangeEnd, int vertexCount) override;
 
 private:
     void UpdateVertexBuffers(bool respecify);
@@ -103,8 +105,6 @@ public:
     DynamicGLES2VBO();
     ~DynamicGLES2VBO() override;
 
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
-                  void** outIndices) override;
     void ReleaseChunk(int actualVertices, int actualIndices) override;
     void DrawChunk(const ChannelBindings& bindings) override;
     void Recreate() override { m_QuadIndexBuffer = 0; }
@@ -117,6 +117,10 @@ public:
     size_t GetVertexCapacity() const { return m_VertexCapacity; }
     size_t GetIndexCapacity() const { return m_IndexCapacity; }
     GLuint GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
+
+protected:
+    bool GetChunkImpl(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
+                      void** outIndices) override;
 
 private:
     static void* Grow(void*& buffer, size_t& capacity, size_t bytes);

@@ -206,10 +206,9 @@ void GLES3VBO::UpdateIndexData(const IndexBufferData& data)
     stats.ibUploadBytes += size;
 }
 
-void GLES3VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int,
-                    int vertexCount)
+void GLES3VBO::DrawImpl(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int,
+                        int vertexCount)
 {
-    FlushPendingDraw();
     if (indexCount <= 0 || !m_IndexBuffer)
         return;
     const size_t first = firstIndexByte / 2;
@@ -235,10 +234,9 @@ void GLES3VBO::Draw(const ChannelBindings& bindings, size_t firstIndexByte, int 
     b->Release();
 }
 
-void GLES3VBO::DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
-                                 int, int, int vertexCount)
+void GLES3VBO::DrawCustomIndexedImpl(const ChannelBindings& bindings, const uint16_t* indices, int indexCount,
+                                     int topology, int, int, int vertexCount)
 {
-    FlushPendingDraw();
     if (!indices || indexCount <= 0)
         return;
     DataBufferGLES30* b = BorrowIndexBuffer(indices, indexCount);
@@ -417,10 +415,9 @@ void DynamicGLES3VBO::ReleaseBuffers()
     m_VertexMapped = m_IndexMapped = 0;
 }
 
-bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode,
-                               void** outVertices, void** outIndices)
+bool DynamicGLES3VBO::GetChunkImpl(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode,
+                                   void** outVertices, void** outIndices)
 {
-    FlushPendingDraw();
     ReleaseBuffers();
     m_Vertices.clear();
     m_Indices.clear();

@@ -37,10 +37,6 @@ public:
 
     void UpdateVertexData(const VertexBufferData& data) override;
     void UpdateIndexData(const IndexBufferData& data) override;
-    void Draw(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
-              int vertexCount) override;
-    void DrawCustomIndexed(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
-                           int firstVertex, int vertexRangeEnd, int vertexCount) override;
     void Recreate() override;
     bool MapVertexStream(VertexStreamData& out, int stream) override;
     void UnmapVertexStream(int stream) override;
@@ -55,6 +51,12 @@ public:
     GLuint GetStreamBuffer(int stream) const;
     int GetStreamSlot(int stream) const { return m_StreamRecords[stream].index; }
     GLuint GetIndexBuffer() const;
+
+protected:
+    void DrawImpl(const ChannelBindings& bindings, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
+                  int vertexCount) override;
+    void DrawCustomIndexedImpl(const ChannelBindings& bindings, const uint16_t* indices, int indexCount, int topology,
+                               int firstVertex, int vertexRangeEnd, int vertexCount) override;
 
 private:
     struct Stream
@@ -86,8 +88,6 @@ public:
     DynamicGLES3VBO() = default;
     ~DynamicGLES3VBO() override;
 
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
-                  void** outIndices) override;
     void ReleaseChunk(int actualVertices, int actualIndices) override;
     void DrawChunk(const ChannelBindings& bindings) override;
     void Recreate() override;
@@ -95,6 +95,10 @@ public:
     bool IsVertexChunkInBuffer() const { return m_VertexBuffer != nullptr; }
     bool IsIndexChunkInBuffer() const { return m_IndexBuffer != nullptr; }
     size_t GetSystemVertexBytes() const { return m_Vertices.size(); }
+
+protected:
+    bool GetChunkImpl(uint32_t channelMask, int maxVertices, int maxIndices, int renderMode, void** outVertices,
+                      void** outIndices) override;
 
 private:
     void ReleaseBuffers();

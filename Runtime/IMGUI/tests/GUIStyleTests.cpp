@@ -26,7 +26,7 @@ namespace
 class RecordingVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t channels, int maxVertices, int maxIndices, int, void** vertices, void** indices) override
+    bool GetChunkImpl(uint32_t channels, int maxVertices, int maxIndices, int, void** vertices, void** indices) override
     {
         m_LastChunkShaderChannelMask = channels;
         m_LastChunkStride = sizeof(GUIVertex);

@@ -7,6 +7,7 @@
 #include "Runtime/shaders/FastPropertyName.h"
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace
@@ -14,6 +15,16 @@ namespace
 using namespace camera_gl_test;
 
 Shader* g_BatchGUIShader = nullptr;
+
+// A stand-in for a held draw: counts its sends and notes the viewport the
+// device had when it went out.
+int g_HeldSends = 0;
+int g_ViewportAtSend[4] = {};
+void SendHeldDraw()
+{
+    ++g_HeldSends;
+    GetGfxDevice().GetViewport(g_ViewportAtSend);
+}
 
 class GUIQuadBatchGL : public GUIDrawingGL
 {
@@ -196,6 +207,71 @@ TEST_P(GUIQuadBatchGL, StatisticsCountOneDrawPerRun)
         EXPECT_EQ(DrawCalls(), before + 1);
     }
     EXPECT_EQ(DrawCalls(), before + 1);
+}
+
+// Every change the held draw could see sends it first, through the device
+// interface's entries; matrices and a viewport or scissor set to what they
+// already are do not (the GUI sets them around every group).
+TEST_P(GUIQuadBatchGL, DeviceEntriesSendAHeldDrawFirst)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.DisableScissor();
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    GfxBlendState blendDescription;
+    blendDescription.srcBlend = kBlendSrcAlpha;
+    blendDescription.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blend = device.CreateBlendState(blendDescription);
+    std::vector<uint8_t> pixels(4 * kSize * kSize);
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    const TextureID uploaded = device.CreateTextureID();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+        int sends;
+    } cases[] = {
+        {"the same viewport", [&] { device.SetViewport(0, 0, kSize, kSize); }, 0},
+        {"another viewport", [&] { device.SetViewport(0, 0, kSize / 2, kSize / 2); }, 1},
+        {"the viewport back", [&] { device.SetViewport(0, 0, kSize, kSize); }, 1},
+        {"a world matrix", [&] { device.SetWorldMatrix(Matrix4x4f::identity.GetPtr()); }, 0},
+        {"a built-in matrix", [&] { device.SetBuiltinMatrixParam(kShaderMatView, Matrix4x4f::identity); }, 0},
+        {"an off scissor turned off", [&] { device.DisableScissor(); }, 0},
+        {"a scissor rectangle", [&] { device.SetScissorRect(0, 0, 8, 8); }, 1},
+        {"the same scissor rectangle", [&] { device.SetScissorRect(0, 0, 8, 8); }, 0},
+        {"the scissor turned off", [&] { device.DisableScissor(); }, 1},
+        {"a colour", [&] { device.SetColor(grey); }, 1},
+        {"a blend state", [&] { device.SetBlendState(blend, 0); }, 1},
+        {"a texture", [&] { device.SetTexture(kShaderFragment, 0, 0, m_Glass->GetTextureID(), 2, 0); }, 1},
+        {"a texture upload",
+         [&] { device.UploadTexture2D(uploaded, 2, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0); }, 1},
+        {"writable built-in values", [&] { device.GetBuiltinParamValues(); }, 1},
+        {"the per-draw set-up", [&] { device.PrepareDrawState(); }, 1},
+        {"a chunk of the dynamic buffer",
+         [&] {
+             void* vertices = nullptr;
+             void* indices = nullptr;
+             if (device.GetDynamicVBO()->GetChunk(1u << kShaderChannelVertex, 4, 6, kDrawIndexedTriangles, &vertices,
+                                                  &indices))
+                 device.GetDynamicVBO()->ReleaseChunk(0, 0);
+         },
+         1},
+        {"a clear", [&] { device.Clear(kClearColor, grey, 1.0f, 0); }, 1},
+        {"a frame read", [&] { device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        int viewport[4];
+        device.GetViewport(viewport);
+        g_HeldSends = 0;
+        SetPendingDraw(&SendHeldDraw);
+        c.call();
+        EXPECT_EQ(g_HeldSends, c.sends) << c.name;
+        if (g_HeldSends == 1)
+            EXPECT_EQ(std::memcmp(g_ViewportAtSend, viewport, sizeof(viewport)), 0)
+                << c.name << ": sent after the device changed";
+        SetPendingDraw(nullptr);
+    }
+    device.DeleteTexture(uploaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GUIQuadBatchGL, ::testing::Values(2, 3), DeviceName);

@@ -19,9 +19,9 @@ public:
         int reference;
         int drawnPass;
     };
-    void SetStencilState(const DeviceStencilState* s, int ref) override
+    void SetStencilStateImpl(const DeviceStencilState* s, int ref) override
     {
-        RecordingGfxDevice::SetStencilState(s, ref);
+        RecordingGfxDevice::SetStencilStateImpl(s, ref);
         steps.push_back({s->sourceState, ref, -2});
     }
     std::vector<Step> steps;

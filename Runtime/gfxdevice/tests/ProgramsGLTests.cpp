@@ -512,7 +512,7 @@ class BaseInversionDevice : public GfxDeviceGLES20
 {
 public:
     BaseInversionDevice() : GfxDeviceGLES20(GetGLTestContext()) {}
-    void SetInvertProjectionMatrix(bool enable) override { GfxDevice::SetInvertProjectionMatrix(enable); }
+    void SetInvertProjectionMatrixImpl(bool enable) override { GfxDevice::SetInvertProjectionMatrixImpl(enable); }
 };
 } // namespace
 

@@ -13,8 +13,8 @@ class TestBufferedVBO : public BufferedVBO
 public:
     void UpdateVertexData(const VertexBufferData& data) override { BufferAllVertexData(data); }
     void UpdateIndexData(const IndexBufferData&) override {}
-    void Draw(const ChannelBindings&, size_t, int, int, int, int) override {}
-    void DrawCustomIndexed(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
+    void DrawImpl(const ChannelBindings&, size_t, int, int, int, int) override {}
+    void DrawCustomIndexedImpl(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
     bool IsVertexBufferLost() const override { return false; }
 };
 

@@ -31,12 +31,12 @@ public:
         lastBuffer = buffer;
         lastOffset = offset;
     }
-    void SetBlendState(const DeviceBlendState* s, float ref) override
+    void SetBlendStateImpl(const DeviceBlendState* s, float ref) override
     {
-        RecordingGfxDevice::SetBlendState(s, ref);
+        RecordingGfxDevice::SetBlendStateImpl(s, ref);
         alphaRef = ref;
     }
-    void SetMaterial(const float a[4], const float d[4], const float s[4], const float e[4], float shine) override
+    void SetMaterialImpl(const float a[4], const float d[4], const float s[4], const float e[4], float shine) override
     {
         std::memcpy(ambient, a, 16);
         std::memcpy(diffuse, d, 16);

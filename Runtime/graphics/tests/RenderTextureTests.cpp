@@ -26,19 +26,19 @@ public:
         SetBackBufferColorSurface(&m_BackColor);
         SetBackBufferDepthSurface(&m_BackDepth);
     }
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID tex, int width, int height, int samples, int, int, int,
-                                                 uint32_t flags) override
+    RenderSurfaceHandle CreateRenderColorSurfaceImpl(TextureID tex, int width, int height, int samples, int, int, int,
+                                                     uint32_t flags) override
     {
         return Make(tex, width, height, samples, flags, true);
     }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID tex, int width, int height, int samples, int, int,
-                                                 uint32_t flags) override
+    RenderSurfaceHandle CreateRenderDepthSurfaceImpl(TextureID tex, int width, int height, int samples, int, int,
+                                                     uint32_t flags) override
     {
         if (failDepth)
             return nullptr;
         return Make(tex, width, height, samples, flags, false);
     }
-    void DestroyRenderSurface(RenderSurfaceHandle& s) override
+    void DestroyRenderSurfaceImpl(RenderSurfaceHandle& s) override
     {
         if (m_Color == s)
             m_Color = nullptr;
@@ -46,7 +46,7 @@ public:
         s = nullptr;
         --liveSurfaces;
     }
-    void SetRenderTargets(int, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int) override
+    void SetRenderTargetsImpl(int, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mipLevel, int) override
     {
         m_Color = colors[0];
         m_Depth = depth;
@@ -54,12 +54,12 @@ public:
     }
     RenderSurfaceHandle GetActiveRenderColorSurface(int) override { return m_Color; }
     RenderSurfaceHandle GetActiveRenderDepthSurface() override { return m_Depth; }
-    void SetViewport(int x, int y, int w, int h) override
+    void SetViewportImpl(int x, int y, int w, int h) override
     {
         viewport[0] = x, viewport[1] = y, viewport[2] = w, viewport[3] = h;
         ++viewportCalls;
     }
-    void DiscardContents(RenderSurfaceHandle&) override { ++discards; }
+    void DiscardContentsImpl(RenderSurfaceHandle&) override { ++discards; }
 
     int liveSurfaces = 0, lastMip = -1, viewportCalls = 0, discards = 0;
     int viewport[4] = {};

@@ -43,12 +43,12 @@ public:
 
     void UpdateVertexData(const VertexBufferData&) override {}
     void UpdateIndexData(const IndexBufferData&) override {}
-    void Draw(const ChannelBindings&, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
-              int vertexCount) override
+    void DrawImpl(const ChannelBindings&, size_t firstIndexByte, int indexCount, int topology, int firstVertex,
+                  int vertexCount) override
     {
         calls.push_back({firstIndexByte, indexCount, topology, firstVertex, vertexCount});
     }
-    void DrawCustomIndexed(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
+    void DrawCustomIndexedImpl(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
     bool MapVertexStream(VertexStreamData&, int) override { return false; }
     void UnmapVertexStream(int) override {}
     bool IsVertexBufferLost() const override { return false; }

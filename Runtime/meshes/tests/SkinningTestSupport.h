@@ -23,8 +23,8 @@ public:
         vertexCount = data.vertexCount;
     }
     void UpdateIndexData(const IndexBufferData&) override {}
-    void Draw(const ChannelBindings&, size_t, int, int, int, int) override { ++draws; }
-    void DrawCustomIndexed(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
+    void DrawImpl(const ChannelBindings&, size_t, int, int, int, int) override { ++draws; }
+    void DrawCustomIndexedImpl(const ChannelBindings&, const uint16_t*, int, int, int, int, int) override {}
     bool MapVertexStream(VertexStreamData& out, int stream) override
     {
         if (stream != 0 || bytes.empty())
@@ -56,8 +56,8 @@ public:
 class SkinningTestDevice : public RecordingGfxDevice
 {
 public:
-    VBO* CreateVBO() override { return MakeLabelled<MemoryVBO, kMemGfxDevice>().release(); }
-    void DeleteVBO(VBO* vbo) override { LabelledPtr<VBO, kMemGfxDevice> owned(vbo); }
+    VBO* CreateVBOImpl() override { return MakeLabelled<MemoryVBO, kMemGfxDevice>().release(); }
+    void DeleteVBOImpl(VBO* vbo) override { LabelledPtr<VBO, kMemGfxDevice> owned(vbo); }
 };
 
 // Installs the device for a scope.

@@ -454,7 +454,7 @@ namespace
 class ParticleQuadRecorder : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t, int maxVertices, int, int, void** vertices, void**) override
+    bool GetChunkImpl(uint32_t, int maxVertices, int, int, void** vertices, void**) override
     {
         m_Chunk.assign(size_t(maxVertices), ParticleQuadVertex());
         *vertices = m_Chunk.data();
@@ -553,13 +553,13 @@ TEST(ParticleSystemRenderer, ChildSystemsWithoutARendererAreDrawnInTheParentsDra
     const std::vector<Vector3f> centres = device.vbo.Centres(0);
     ASSERT_EQ(5u, centres.size()) << "one draw holds the root's and the renderer-less child's particles";
     // Both local-space systems are brought into world space by their own transforms.
-    for (const Vector3f& world : {Vector3f(11, 0, -20), Vector3f(12, 0, -20), Vector3f(10, 6, -20),
-                                  Vector3f(10, 7, -20), Vector3f(10, 8, -20)})
+    for (const Vector3f& world :
+         {Vector3f(11, 0, -20), Vector3f(12, 0, -20), Vector3f(10, 6, -20), Vector3f(10, 7, -20), Vector3f(10, 8, -20)})
         EXPECT_TRUE(HasCentre(centres, world)) << world.x << " " << world.y << " " << world.z;
     for (const Vector3f& drawnByItsOwn : {Vector3f(17, 7, -13), Vector3f(7, 7, 7)})
         EXPECT_FALSE(HasCentre(centres, drawnByItsOwn)) << "a child with its own renderer draws itself";
-    EXPECT_EQ(parentBefore, std::vector<Vector3f>(parent.GetParticles().position.begin(),
-                                                  parent.GetParticles().position.end()))
+    EXPECT_EQ(parentBefore,
+              std::vector<Vector3f>(parent.GetParticles().position.begin(), parent.GetParticles().position.end()))
         << "a combined draw sorts and moves a copy, not the live particles";
     EXPECT_EQ(tempBefore, temp ? temp->GetUsedBytes() : 0) << "the combined block and buffers are freed";
     EXPECT_EQ(heapBefore, MemoryManager::Instance().GetAllocationCount(kMemDefault));

@@ -36,7 +36,7 @@ public:
         lastValues.assign(values, values + size);
     }
     bool IsPassFragmentProgramActive() const override { return fragmentActive; }
-    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput&) override
+    GpuProgram* CreateGpuProgramImpl(const std::string& source, CreateGpuProgramOutput&) override
     {
         return new RecordedGpuProgram(source.rfind("!!GLES", 0) == 0 ? kGpuProgramGLSLES : 0);
     }
@@ -46,14 +46,14 @@ public:
     const DeviceDepthState* CreateDepthState(const GfxDepthState& s) override { return Make(m_Depth, s); }
     const DeviceStencilState* CreateStencilState(const GfxStencilState& s) override { return Make(m_Stencil, s); }
     const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { return Make(m_Raster, s); }
-    void SetBlendState(const DeviceBlendState* s, float) override { blend = s; }
-    void SetDepthState(const DeviceDepthState* s) override { depth = s; }
-    void SetStencilState(const DeviceStencilState* s, int ref) override
+    void SetBlendStateImpl(const DeviceBlendState* s, float) override { blend = s; }
+    void SetDepthStateImpl(const DeviceDepthState* s) override { depth = s; }
+    void SetStencilStateImpl(const DeviceStencilState* s, int ref) override
     {
         stencil = s;
         stencilRef = ref;
     }
-    void SetRasterState(const DeviceRasterState* s) override { raster = s; }
+    void SetRasterStateImpl(const DeviceRasterState* s) override { raster = s; }
     TextureCombiners* CreateTextureCombiners(int stageCount, const TextureCombinersStage* stages) override
     {
         TextureCombiners* c = KAVRA_NEW(TextureCombiners, kMemGfxDevice)();
@@ -62,20 +62,21 @@ public:
             c->stages[i] = stages[i];
         return c;
     }
-    void SetTextureCombinersThreadable(const TextureCombiners& c, const TextureBindingRecord*, const float*) override
+    void SetTextureCombinersThreadableImpl(const TextureCombiners& c, const TextureBindingRecord*,
+                                           const float*) override
     {
         combinerStages = c.stageCount;
     }
 
-    void DestroySubProgram(DeviceSubProgram* subProgram) override
+    void DestroySubProgramImpl(DeviceSubProgram* subProgram) override
     {
         destroyedSubPrograms += subProgram ? 1 : 0;
-        GfxThreadableDevice::DestroySubProgram(subProgram);
+        GfxThreadableDevice::DestroySubProgramImpl(subProgram);
     }
 
-    void InvalidateState() override {}
-    void Clear(uint32_t, const float[4], float, int) override {}
-    void SetUserBackfaceMode(bool) override {}
+    void InvalidateStateImpl() override {}
+    void ClearImpl(uint32_t, const float[4], float, int) override {}
+    void SetUserBackfaceModeImpl(bool) override {}
     void SetWorldMatrix(const float[16]) override {}
     void SetViewMatrix(const Matrix4x4f&) override {}
     void SetProjectionMatrix(const Matrix4x4f&) override {}
@@ -83,36 +84,38 @@ public:
     const Matrix4x4f& GetWorldMatrix() const override { return m_Identity; }
     const Matrix4x4f& GetViewMatrix() const override { return m_Identity; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Identity; }
-    void SetNormalizationBackface(int, bool) override {}
-    void SetFFLighting(bool on, bool, int) override { lighting = on; }
-    void SetMaterial(const float[4], const float[4], const float[4], const float[4], float) override {}
-    void SetColor(const float c[4]) override { std::memcpy(color, c, sizeof(color)); }
-    void DisableLights(int) override {}
-    void SetLight(int, const GfxVertexLight&) override {}
-    void SetAmbient(const float[4]) override {}
-    void EnableFog(const GfxFogParams& fog) override { m_FogParams = fog; }
-    void DisableFog() override { m_FogParams.mode = kFogDisabled; }
-    void SetViewport(int, int, int, int) override {}
+    void SetNormalizationBackfaceImpl(int, bool) override {}
+    void SetFFLightingImpl(bool on, bool, int) override { lighting = on; }
+    void SetMaterialImpl(const float[4], const float[4], const float[4], const float[4], float) override {}
+    void SetColorImpl(const float c[4]) override { std::memcpy(color, c, sizeof(color)); }
+    void DisableLightsImpl(int) override {}
+    void SetLightImpl(int, const GfxVertexLight&) override {}
+    void SetAmbientImpl(const float[4]) override {}
+    void EnableFogImpl(const GfxFogParams& fog) override { m_FogParams = fog; }
+    void DisableFogImpl() override { m_FogParams.mode = kFogDisabled; }
+    void SetViewportImpl(int, int, int, int) override {}
     void GetViewport(int out[4]) const override { out[0] = out[1] = out[2] = out[3] = 0; }
-    void SetScissorRect(int, int, int, int) override {}
-    void DisableScissor() override {}
+    void SetScissorRectImpl(int, int, int, int) override {}
+    void DisableScissorImpl() override {}
     bool IsScissorEnabled() const override { return false; }
     void GetScissorRect(int out[4]) const override { out[0] = out[1] = out[2] = out[3] = 0; }
-    void SetTexture(int, int, int, TextureID, int, float) override {}
-    void SetTextureTransform(int, int, int, bool, const float[16]) override {}
-    void DeleteTexture(TextureID) override {}
-    void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    void PresentBackBuffer() override {}
+    void SetTextureImpl(int, int, int, TextureID, int, float) override {}
+    void SetTextureTransformImpl(int, int, int, bool, const float[16]) override {}
+    void DeleteTextureImpl(TextureID) override {}
+    void SetTextureParamsImpl(TextureID, int, int, int, int, bool, int) override {}
+    void UploadTexture2DImpl(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override
+    {
+    }
+    void UploadTextureSubData2DImpl(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
+    void UploadTextureCubeImpl(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
+    void UploadTexture3DImpl(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    bool CaptureScreenshotImpl(int, int, int, int, uint8_t*) override { return false; }
+    void BeginFrameImpl() override {}
+    void EndFrameImpl() override {}
+    void PresentBackBufferImpl() override {}
     bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    void RecreateResources() override {}
+    void FinishRenderingImpl() override {}
+    void RecreateResourcesImpl() override {}
 
     int setPrograms = 0;
     int destroyedSubPrograms = 0;

@@ -107,7 +107,7 @@ bool PlayerWiring::s_Started = false;
 class InvalidationCounter : public RecordingGfxDevice
 {
 public:
-    void InvalidateState() override { ++invalidations; }
+    void InvalidateStateImpl() override { ++invalidations; }
     int invalidations = 0;
 };
 
