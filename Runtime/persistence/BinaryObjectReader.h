@@ -88,6 +88,21 @@ public:
             ReadArrayFromResourceImage(c, count);
             return;
         }
+        if constexpr (TransferStringType<C>)
+        {
+            // Most strings lie wholly in the block: one copy (in place when a
+            // reload finds the string at its stored length).
+            if (const UInt8* chars = count >= 0 ? m_Cache.PeekInBlock(static_cast<size_t>(count)) : nullptr)
+            {
+                const size_t length = static_cast<size_t>(count);
+                if (c.size() == length)
+                    std::memcpy(c.data(), chars, length);
+                else
+                    c.assign(reinterpret_cast<const char*>(chars), length);
+                m_Cache.Skip(length);
+                return;
+            }
+        }
         if (!CheckElementCount(count, persistence_detail::MinimalSerializedSize<E>()))
         {
             c.clear();

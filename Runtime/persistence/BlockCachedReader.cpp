@@ -161,13 +161,6 @@ void BlockCachedReader::ReadBlocksAcross(void* destination, size_t n)
     }
 }
 
-void BlockCachedReader::Skip(size_t n)
-{
-    m_Current += n;
-    if (m_Current > m_End)
-        SetPosition(GetPosition());
-}
-
 const UInt8* BlockCachedReader::FetchResourceImageData(size_t offset, size_t size)
 {
     if (m_ActiveResourceImage == nullptr || m_ActiveResourceImage->data == nullptr)

@@ -86,6 +86,12 @@ public:
 
     // n bytes, n at most one block.
     void Read(void* destination, size_t n);
+    // The next `n` bytes when they lie in the locked block and the window
+    // (null otherwise; nothing is read). The caller moves past them with Skip.
+    const UInt8* PeekInBlock(size_t n) const
+    {
+        return m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= n ? m_Current : nullptr;
+    }
     // Any number of bytes; whole blocks bypass the block cache.
     void ReadBlocks(void* destination, size_t n)
     {
@@ -104,8 +110,13 @@ public:
         // A difference, not a sum: an empty window holds null pointers.
         if (KAVRA_LIKELY(m_Current <= m_End && static_cast<size_t>(m_End - m_Current) >= sizeof(T)))
         {
-            std::memcpy(&data, m_Current, sizeof(T));
+            // Through a local: a typed store into the object, which the
+            // compiler knows cannot move this cursor, so the cursor stays in
+            // a register from one field to the next.
+            T value;
+            std::memcpy(&value, m_Current, sizeof(T));
             m_Current += sizeof(T);
+            data = value;
         }
         else
         {
@@ -114,7 +125,12 @@ public:
     }
     inline void ReadByte(UInt8& data) { ReadValue(data); }
 
-    void Skip(size_t n);
+    void Skip(size_t n)
+    {
+        m_Current += n;
+        if (KAVRA_UNLIKELY(m_Current > m_End))
+            SetPosition(GetPosition());
+    }
     // Rounds the position up to a multiple of 4 (relative to the cacher's
     // start); a later read tests the bounds.
     void Align()

@@ -1,7 +1,11 @@
 #include "Runtime/persistence/ObjectDataFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/foundation/DynamicArray.h"
 #include "Runtime/foundation/LogReport.h"
@@ -63,6 +67,32 @@ inline T LoadMetadataField(const UInt8*& in)
     return value;
 }
 
+// One table entry. A large table is written once here and read back only as
+// objects are read, long after it has left the caches: on x86 it is streamed
+// to memory without first reading each line it fills.
+inline void StoreEntry(ObjectEntry& entry, SInt32 pathID, UInt32 byteStart, UInt32 byteSize, SInt32 typeID,
+                       SInt16 classID, UInt16 destroyed)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(ObjectEntry) == 20 && offsetof(ObjectEntry, classID) == 16 &&
+                  offsetof(ObjectEntry, isDestroyed) == 18);
+    int* words = reinterpret_cast<int*>(&entry);
+    _mm_stream_si32(words + 0, pathID);
+    _mm_stream_si32(words + 1, static_cast<int>(byteStart));
+    _mm_stream_si32(words + 2, static_cast<int>(byteSize));
+    _mm_stream_si32(words + 3, typeID);
+    _mm_stream_si32(words + 4, static_cast<int>(static_cast<UInt32>(static_cast<UInt16>(classID)) |
+                                                (static_cast<UInt32>(destroyed) << 16)));
+#else
+    entry.pathID = pathID;
+    entry.byteStart = byteStart;
+    entry.byteSize = byteSize;
+    entry.typeID = typeID;
+    entry.classID = classID;
+    entry.isDestroyed = destroyed;
+#endif
+}
+
 // Decodes `count` records whose bytes are all at `in`; the number decoded
 // before the first bad one.
 template<bool Swap, bool LongPathIDs>
@@ -72,6 +102,8 @@ size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
     SInt64 previousPathID = run.previousPathID;
     bool outOfOrder = run.outOfOrder;
     ObjectEntry* const out = run.out;
+    const SInt64 dataOffset = run.dataOffset;
+    const SInt64 objectsEnd = static_cast<SInt64>(run.objectsEnd);
     size_t i = 0;
     for (; i < count; ++i)
     {
@@ -91,20 +123,18 @@ size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
         const SInt32 typeID = LoadMetadataField<SInt32, Swap>(in);
         const SInt16 classID = LoadMetadataField<SInt16, Swap>(in);
         const UInt16 destroyed = LoadMetadataField<UInt16, Swap>(in);
-        const SInt64 absoluteStart = static_cast<SInt64>(start) + run.dataOffset;
-        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 ||
-                           absoluteStart + byteSize > static_cast<SInt64>(run.objectsEnd)))
+        const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
+        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > objectsEnd))
             break;
-        ObjectEntry& entry = out[i];
-        entry.pathID = static_cast<SInt32>(pathID);
-        entry.byteStart = static_cast<UInt32>(absoluteStart);
-        entry.byteSize = static_cast<UInt32>(byteSize);
-        entry.typeID = typeID == 1012 ? 1011 : typeID;
-        entry.classID = classID == 1012 ? 1011 : classID;
-        entry.isDestroyed = destroyed;
+        StoreEntry(out[i], static_cast<SInt32>(pathID), static_cast<UInt32>(absoluteStart),
+                   static_cast<UInt32>(byteSize), typeID == 1012 ? 1011 : typeID,
+                   static_cast<SInt16>(classID == 1012 ? 1011 : classID), destroyed);
     }
     run.previousPathID = previousPathID;
     run.outOfOrder = outOfOrder;
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed entries are seen before the table is used
+#endif
     return i;
 }
 
@@ -507,7 +537,9 @@ Object* ObjectDataFile::CreateObjectToRead(SInt32 pathID, SInt32 instanceID, int
     return object;
 }
 
-size_t ObjectDataFile::TransferObject(const ObjectEntry& entry, Object& object, BinaryObjectReader& reader)
+// Inlined into both of ReadObject's paths: once per object.
+[[gnu::always_inline]] inline size_t ObjectDataFile::TransferObject(const ObjectEntry& entry, Object& object,
+                                                                    BinaryObjectReader& reader)
 {
     reader.SetReferenceResolver(m_Resolver);
     BlockCachedReader& cache = reader.GetCachedReader();

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -85,6 +86,9 @@ public:
         const size_t next = m_LastFound + 1;
         if (KAVRA_LIKELY(next < m_Objects.size() && m_Objects[next].pathID == pathID))
         {
+            // The table is larger than the caches: ask for entries a few
+            // lines ahead while this object is read.
+            __builtin_prefetch(m_Objects.data() + std::min(next + 32, m_Objects.size() - 1));
             m_LastFound = next;
             return &m_Objects[next];
         }
