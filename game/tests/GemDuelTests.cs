@@ -210,4 +210,29 @@ public class GemDuelTests : HallFixture
         var me = GameSetup.player;
         Assert.AreEqual(new[] { GameCanvas.halfWidth, GameCanvas.viewHeight - 5 }, new[] { me.X, me.Y });
     }
+
+    // The duel puts the opponent into the world's object list; leaving the
+    // table takes it and its companion out again, while the same player on
+    // the map (another entry with the same id) and its companion stay.
+    [Test]
+    public void LeavingTheTableTakesTheOpponentOutOfTheWorld()
+    {
+        WorldController.ObjectList.RemoveAllElements();
+        var onMap = new PlayerCharacter { id = Other };
+        var mapCompanion = new CompanionActor(onMap);
+        WorldController.ObjectList.AddElement(onMap);
+        WorldController.ObjectList.AddElement(mapCompanion);
+        Start(Other, NoMoveBoard());
+        PlayerCharacter opponent = ExtendedViewBase.FindPlayer(Other);
+        CollectionAssert.Contains(WorldController.ObjectList.ToArray(), opponent, "placed for the duel");
+        WorldController.ObjectList.AddElement(new CompanionActor(opponent));
+        duel.EndDuel();
+        duel.EndGame();
+        new LeaveTableAction(duel).Run();
+        CollectionAssert.AreEqual(new object[] { onMap, mapCompanion }, WorldController.ObjectList.ToArray());
+        Assert.IsTrue(opponent.Removed);
+        // A second leave (or the next table's entry) finds nothing more to take.
+        duel.ResetGame();
+        Assert.AreEqual(2, WorldController.ObjectList.Size());
+    }
 }

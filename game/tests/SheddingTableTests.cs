@@ -127,6 +127,26 @@ public class SheddingTableTests : HallFixture
         Assert.IsFalse(table.Hand.ToArray().Cast<PlayingCard>().Any(c => c.flagB));
     }
 
+    // At a game's end another player's revealed hand leaves the own hand
+    // drawn until the table is reset; the own hand revealed leaves the row.
+    [Test]
+    public void AnotherPlayersRevealKeepsTheOwnHandUntilTheReset()
+    {
+        table.StartGame(Other, 30, Hand(1, 2, 3));
+        ExtendedViewBase.GameOver = true;
+        table.RevealHand(Other, new sbyte[] { 6, 5 });
+        Assert.AreEqual(3, table.Hand.Size());
+        Assert.IsTrue(ExtendedViewBase.GameRunning, "the hand is drawn while the game runs");
+        Assert.AreEqual(new sbyte[] { 5, 6 }, table.RevealedCards.ToArray().Cast<PlayingCard>().Select(c => c.code).ToArray());
+        table.EndGame();
+        Assert.IsFalse(ExtendedViewBase.GameRunning || ExtendedViewBase.GameOver, "closed: nothing of the game drawn");
+
+        table.StartGame(Other, 30, Hand(1, 2, 3));
+        table.RevealHand(Own, new sbyte[] { 1, 2, 3 });
+        Assert.AreEqual(0, table.Hand.Size());
+        Assert.AreEqual(3, table.RevealedCards.Size());
+    }
+
     [Test]
     public void AnEmptyPlayOrRevealIsSafe()
     {

@@ -307,6 +307,19 @@ public partial class WorldController
             RemoveObject(companion);
     }
 
+    // The player and the companion made for that very player: another
+    // entry with the same id (the player on the map) keeps its own.
+    public static void RemoveObjectWithOwnCompanion(PlayerCharacter player)
+    {
+        RemoveObject(player);
+        for (int i = ObjectList.Size() - 1; i >= 0; i--)
+        {
+            var companion = ObjectList.ElementAt(i) as CompanionActor;
+            if (companion != null && companion.Owner == player)
+                RemoveObject(companion);
+        }
+    }
+
     public static PlayerCharacter FindPlayerById(int id)
     {
         for (int i = 0; i < ObjectList.Size(); i++)

@@ -45,6 +45,8 @@ public class GemDuelScreen : ExtendedViewBase
     public int PanelWidth = 40;
     public int CursorBlink;
     public bool PassWhenSettled, OwnMoveResolving;
+    // The opponents this screen added to the world's object list.
+    readonly ListWrapper placedInWorld = new ListWrapper();
 
     public static GemDuelScreen GetInstance() { return instance ?? (instance = new GemDuelScreen()); }
     public static GemDuelScreen Existing() { return instance; }
@@ -133,7 +135,10 @@ public class GemDuelScreen : ExtendedViewBase
                 if (p == null || p.id == -1)
                     continue;
                 if (p.id != MyId && !Listed(p))
+                {
                     WorldController.AddObject(p);
+                    placedInWorld.AddElement(p);
+                }
                 int font = HallImages.Height(GameCanvas.fontC10);
                 int y = GameCanvas.canvasHeight - ViewRoot.SoftKeyHeight - ViewRoot.SoftKeyBarOffset - font / 2 - 50;
                 p.Y = p.TargetY = y;
@@ -163,6 +168,17 @@ public class GemDuelScreen : ExtendedViewBase
             p.X = p.TargetX = GameCanvas.halfWidth;
             p.Y = p.TargetY = p.id == MyId ? h - 5 * s : 55 * s;
         }
+    }
+
+    // Leaving the table (or entering the next) takes the opponents the duel
+    // put into the world's object list out again, with their companions:
+    // the map the player goes back to would keep them otherwise.
+    public override void ResetGame()
+    {
+        base.ResetGame();
+        foreach (object each in placedInWorld.ToArray())
+            WorldController.RemoveObjectWithOwnCompanion((PlayerCharacter)each);
+        placedInWorld.RemoveAllElements();
     }
 
     static bool Listed(PlayerCharacter p)

@@ -412,7 +412,10 @@ public class SheddingTableScreen : ExtendedViewBase
         RevealedCards = new ListWrapper();
         foreach (sbyte id in sorted)
             RevealedCards.AddElement(new PlayingCard(id));
-        if (FindPlayer(player) != null)
+        // Only the own hand, shown in the middle now, leaves the bottom row:
+        // another player's reveal keeps the own cards on the table until
+        // the table is reset or dealt again.
+        if (player == MyId && FindPlayer(player) != null)
             Hand.RemoveAllElements();
     }
 
