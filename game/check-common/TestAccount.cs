@@ -10,17 +10,29 @@ public static class TestAccount
 {
     public static void LogIn(LoginView login, string check)
     {
-        string name = Environment.GetEnvironmentVariable("KAVRA_GAME_LOGIN");
-        string passwordFile = Environment.GetEnvironmentVariable("KAVRA_GAME_PASSWORD_FILE");
-        if (string.IsNullOrEmpty(name) || string.IsNullOrEmpty(passwordFile))
-        {
-            Debug.LogError(check + ": no test account in the environment");
+        string name, password;
+        if (!Read(check, out name, out password))
             return;
-        }
         Debug.Log(check + ": logging in as " + name);
         login.nameField.SetText(name);
-        login.SetPasswordText(File.ReadAllText(passwordFile).TrimEnd('\r', '\n'));
+        login.SetPasswordText(password);
         GameSetup.useDefaultServer = true;
         login.SendLogin();
+    }
+
+    // The account's name and password; false (and an error) when the
+    // environment names none.
+    public static bool Read(string check, out string name, out string password)
+    {
+        name = Environment.GetEnvironmentVariable("KAVRA_GAME_LOGIN") ?? "";
+        password = "";
+        string passwordFile = Environment.GetEnvironmentVariable("KAVRA_GAME_PASSWORD_FILE");
+        if (name.Length == 0 || string.IsNullOrEmpty(passwordFile))
+        {
+            Debug.LogError(check + ": no test account in the environment");
+            return false;
+        }
+        password = File.ReadAllText(passwordFile).TrimEnd('\r', '\n');
+        return true;
     }
 }

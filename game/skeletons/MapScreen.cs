@@ -22,7 +22,6 @@ public partial class MapScreen
     public static int pendingRoomOwner = -1;
     // The byte the icon picker sends with its choice.
     public static sbyte targetByte;
-    public void ContinueStart() { CallJournal.Record("MapScreen.ContinueStart"); }
     public void ReturnToScene() { CallJournal.Record("MapScreen.ReturnToScene"); }
     // Back into the world's current map, until the map screen is built.
     public void ReturnToWorld()

@@ -170,6 +170,11 @@ public partial class GameCanvas
     {
         int s = GameHost.displayClass;
         int y = 15 * s + (30 * s) / 2;
+        // Below the guide's box while it is shown: the banner would cover
+        // its text.
+        var guide = overlayView as GuideOverlay;
+        if (guide != null && guide.BoxBottom > 0)
+            y = System.Math.Max(y, guide.BoxBottom + 5 * s + (30 * s) / 2);
         SpriteSheet box = WorldMapView.bannerSheet;
         if (box != null)
         {

@@ -269,6 +269,64 @@ public class GameLoginTests : GameFixture
         StringAssert.StartsWith("0003616E6E" + "00027077", Hex(sent.GetPayload()), "name and password lower-cased");
         Assert.AreEqual("Pw", login.lastRegisteredPassword);
     }
+
+    // ---- the login form
+
+    [Test]
+    public void TheFormsKeysStayOnItsPanelWhenTheKeyboardShrinksTheView()
+    {
+        MakeCanvas(480, 320);
+        LoginView login = LoginView.GetInstance();
+        login.Show();
+        new OpenLoginFormAction().Run();
+        foreach (int height in new[] { 320, 150, 320 })
+        {
+            login.SetHeight(height);
+            int bottom = login.panelY + login.panelHeight;
+            Assert.AreSame(login.loginCommand, login.middleCommand, "height " + height);
+            Assert.AreEqual(bottom - ViewRoot.SoftKeyHeight / 2, login.middleCommand.y, "Log in, height " + height);
+            Assert.AreEqual(LoginView.BackToMenuId, login.rightCommand.id);
+            Assert.AreEqual(bottom - WidgetPanel.ButtonHeight / 2, login.rightCommand.y, "Back, height " + height);
+        }
+        login.OnCommandId(LoginView.BackToMenuId);
+        login.SetHeight(150);
+        Assert.IsNull(login.middleCommand, "the menu shows no form keys");
+        Assert.IsNull(login.rightCommand);
+    }
+
+    [Test]
+    public void LeavingTheFormLeavesNoPasswordInTheKeyboard()
+    {
+        MakeCanvas(480, 320);
+        LoginView login = LoginView.GetInstance();
+        login.Show();
+        new OpenLoginFormAction().Run();
+        GameHost.keyboardPlatform = Application.platform;
+        try
+        {
+            foreach (sbyte leave in new[] { (sbyte)1, LoginView.BackToMenuId })
+            {
+                new OpenLoginFormAction().Run();
+                login.passwordField.SetFocus(true);
+                Assert.IsNotNull(KeyboardInput.keyboard);
+                KeyboardInput.keyboard.active = true;
+                KeyboardInput.keyboard.text = "hunter2";
+                login.passwordField.SyncWithKeyboard();
+                Assert.AreEqual("hunter2", login.passwordField.GetText());
+                login.OnCommandId(leave);
+                Assert.IsTrue(LoginView.listMode, "left by " + leave);
+                Assert.AreEqual("", KeyboardInput.keyboard.text, "left by " + leave);
+                Assert.IsNull(TextField.Focus);
+                Assert.IsNull(KeyboardInput.receiver);
+                Assert.AreEqual("hunter2", login.passwordField.GetText(), "the form keeps what was typed");
+            }
+        }
+        finally
+        {
+            KeyboardInput.Close();
+            KeyboardInput.ResetStatics();
+        }
+    }
 }
 
 [TestFixture]
@@ -297,6 +355,32 @@ public class GameCreatorTests : GameFixture
 
     [TearDown]
     public void DropCatalogue() { CatalogueManagerA.templates = null; }
+
+    [Test]
+    public void ANewAccountIsShownTheCreationAndOnlyItsFirstMapVisitIsTheFirst()
+    {
+        MapScreen map = MapScreen.GetInstance();
+        map.ContinueStart();
+        Assert.IsFalse(GameCanvas.currentScreen is CharacterCreateScreen, "not connected: nothing");
+        ConnectToSilentServer();
+        map.ContinueStart();
+        Assert.IsNotNull(CharacterCreateScreen.Existing());
+        Assert.AreSame(CharacterCreateScreen.Existing(), GameCanvas.currentScreen, "no character yet: the creation");
+
+        CharacterCreateScreen.GetInstance().Submit();
+        Assert.IsTrue(GameCanvas.firstEntry);
+        var none = new System.Collections.ArrayList();
+        map.EnterMap(2, 0, 100, 100, none, null, null);
+        Assert.IsNull(map.leftCommand, "the first entry offers no menu");
+        Assert.IsTrue(GameCanvas.firstEntry, "the first map's visit is still the first");
+        map.EnterMap(3, 0, 100, 100, none, null, null);
+        Assert.IsFalse(GameCanvas.firstEntry, "the next entry is an ordinary one");
+        Assert.AreSame(map.menuCommand, map.leftCommand);
+
+        GameCanvas.currentScreen = map;
+        map.ContinueStart();
+        Assert.AreSame(map, GameCanvas.currentScreen, "a player with a character waits for the world");
+    }
 
     static short[] Worn()
     {

@@ -318,6 +318,8 @@ public class GameServicesTests : GameFixture
         Assert.AreEqual(1, TestHost.KeyboardType(), "ASCII-capable");
         Assert.AreEqual(2, TestHost.KeyboardFlags() & 2, "secure");
         Assert.IsTrue(TouchScreenKeyboard.hideInput, "no receiver: the input line is hidden");
+        Assert.AreEqual(KeyboardInput.ModeNumeric, KeyboardInput.mode, "a password's mode is not passed on");
+        Assert.IsFalse(new TextInputScreen().field.IsPassword, "so the text line made next is no password field");
         KeyboardInput.Close();
         Assert.IsFalse(KeyboardInput.tracking);
         KeyboardInput.ResetStatics();

@@ -36,6 +36,28 @@ public class GuideArrivalTests : GameFixture
     }
 
     [Test]
+    public void TheServerBannerStandsBelowTheGuidesBox()
+    {
+        GameCanvas canvas = MakeCanvas(480, 320);
+        GameCanvas.font2 = new FixedFont();
+        GameCanvas.toastText = "S1";
+        var view = new PlayerListViewStandIn();
+        GameCanvas.currentScreen = view;
+        System.Func<string> banner = () => DrawJournal(canvas.PaintToast).Single(e => e.Contains("\"S1\""));
+        Assert.AreEqual("DrawText(\"S1\", 240, 24, 2)", banner(), "no guide: at the top");
+        var guide = new GuideOverlay();
+        GameCanvas.overlayView = guide;
+        GuideOverlay.ScreenGuideStep = 0;
+        WorldMapView.GetInstance();
+        guide.StepScreenGuide();
+        GameCanvas.currentScreen = WorldMapView.Existing();
+        Assert.Greater(guide.BoxBottom, 0);
+        Assert.AreEqual("DrawText(\"S1\", 240, " + (guide.BoxBottom + 5 + 15 - 6) + ", 2)", banner(), "below the box");
+        GameCanvas.currentScreen = view;
+        Assert.AreEqual("DrawText(\"S1\", 240, 24, 2)", banner(), "a guide over another screen");
+    }
+
+    [Test]
     public void TheLastPageOfMapKind13StepsAtOnce()
     {
         WorldController.CurrentMapId = GuideOverlay.MapKindArrival;

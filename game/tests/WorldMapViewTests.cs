@@ -147,6 +147,22 @@ public class WorldMapViewTests : GameFixture
     }
 
     [Test]
+    public void AServerMapAfterTheLocalOneIsDrawnFromItsTiles()
+    {
+        WorldMapView view = LocalMap(Layout(50 * 13 + 25), new Command("Go", MapScreen.PlaceCommandId));
+        WorldMapView.localMap = true;
+        WorldMapView.mapImage = new GameImage { width = 800, height = 416, name = "worldmap" };
+        Assert.IsTrue(DrawJournal(view.Paint).Any(e => e.StartsWith("DrawImage(") && e.Contains("worldmap")), "the local map's picture");
+
+        var tiles = new SpriteSheet(new GameImage { width = 32, height = 16, name = "tiles" }, 16, 16);
+        Assert.IsTrue(view.Init(tiles, new sbyte[] { 0, 1, 1, 0 }, new ListWrapper(), 2, 16, new Command("Go", (sbyte)3)));
+        WorldMapView.localMap = false;
+        List<string> journal = DrawJournal(view.Paint);
+        Assert.IsFalse(journal.Any(e => e.StartsWith("DrawImage(") && e.Contains("worldmap")), "the picture stays loaded but is not drawn");
+        Assert.IsTrue(journal.Any(e => e.Contains("tiles")), "the server map's tiles");
+    }
+
+    [Test]
     public void TheAccountOfferLeadsTheMenuUntilItIsCleared()
     {
         WorldMapView view = LocalMap(Layout(3), null);

@@ -1,7 +1,8 @@
 // The tour: the game in the player against the server double, one stop per
 // screen. The way in is the game's own (the start image, the login view, the
-// login sent with the double's test account, the player's data, the
-// catalogue and the world entered on the map); the screens after the map are
+// double's tour account typed into the login form, the server list, the
+// player's data and the catalogue, the new account's character created, the
+// world entered from the world map; GameTourLogin.cs); the screens after the map are
 // opened with the check folders' fixed data while the session stays up, and
 // the tour ends by leaving the server. At each stop the frame is saved
 // (KAVRA_GAME_CAPTURE names the frames: <prefix>-<stop>.png in the documents
@@ -170,13 +171,9 @@ public partial class GameTourCheck : MonoBehaviour
         Stop.At("login")
             .Until(() => LoginView.Existing() != null && GameCanvas.currentScreen == LoginView.Existing())
             .Offline(() => StartImageScreen.GetInstance().ProceedToLogin()),
-        Opened("form", () => WindowsCheckCases.Show("form")),
-        Opened("create", () => WindowsCheckCases.Show("create")).Then(LogIn),
-        Stop.At("map")
-            .Until(() => MapScreen.Existing() != null && GameCanvas.currentScreen == MapScreen.Existing() &&
-                         GameCanvas.activeDialog == null)
-            .Server()
-            .Offline(() => GameWorldCheck.Setup(GameCanvas.world)),
+        LoginForm(),
+        Creation(),
+        IntoTheWorld(),
         Opened("chat", () => WindowsCheckCases.Show("chat")),
         Opened("card", () => ViewsCheckScreens.Show("card")),
         Opened("shop", () => ViewsCheckScreens.Show("shop")),
@@ -237,6 +234,7 @@ public partial class GameTourCheck : MonoBehaviour
         GameMath.Generator = new ScriptedRandom(Chance);
         GameClock.SetSource(TourMillis);
         capturePrefix = Environment.GetEnvironmentVariable("KAVRA_GAME_CAPTURE");
+        TestAccount.Read("GameTourCheck", out AccountName, out AccountPassword);
     }
 
     void Update()
@@ -395,6 +393,7 @@ public partial class GameTourCheck : MonoBehaviour
         GameCanvas.overlayMode = false;
         GameCanvas.activeDialog = null;
         GameCanvas.secondaryView = null;
+        GameCanvas.toastCountdown = 0;
         TextInputScreen.ResetStatics();
         GameSelectScreen.LandscapeMode = landscape;
     }
@@ -423,12 +422,4 @@ public partial class GameTourCheck : MonoBehaviour
         Application.CaptureScreenshot(capturePrefix + "-" + name + ".png");
     }
 
-    // The login view shown and the double's test account logged in.
-    static void LogIn()
-    {
-        ClearOverlays();
-        LoginView login = LoginView.GetInstance();
-        login.Show();
-        TestAccount.LogIn(login, "GameTourCheck");
-    }
 }

@@ -195,7 +195,7 @@ public static class TourFeatureStops
     }
 
     // Where the display profile puts a soft key at this size.
-    static bool FindSoftKey(ViewRoot view, int key, out int x, out int y)
+    internal static bool FindSoftKey(ViewRoot view, int key, out int x, out int y)
     {
         SceneContract scene = GameCanvas.scene;
         for (y = GameCanvas.canvasHeight - 1; scene != null && y >= 0; y -= 2)

@@ -417,16 +417,6 @@ def chaos_payloads(command):
     return [counts[:1], bytes([1, 0x7F, 0xFF]), counts]
 
 
-def chaos_player_data():
-    """Reply -4 with the player's data whole, so that the catalogue's handler
-    is installed and the features can be switched to."""
-    out = struct.pack(">i", 77) + struct.pack(">bh", 1, 101) + struct.pack(">bbbi", 0, 3, 40, 1500)
-    out += bytes([1, 2, 3, 4, 5]) + struct.pack(">ib", 20, 0) + struct.pack(">b", 1) + text("hat")
-    out += struct.pack(">h", 0) + struct.pack(">bb?", 0, 0, False) + struct.pack(">bhh", 0, 3, 0)
-    out += struct.pack(">?b", False, 0)
-    return out + struct.pack(">iib", 20, 5, 0) + text("Ann")
-
-
 # The features whose handlers read their own messages: the hall's rooms and
 # tables, the world, the hub, the market and the runners.
 CHAOS_FEATURES = (3, 9, 10, 11, 12)
@@ -457,10 +447,10 @@ def scenario_chaos(server):
 
     try:
         round_of_chaos("no feature")
-        peer.send_frame(-4, chaos_player_data())
+        peer.send_frame(-4, player_data())
         round_of_chaos("after the player's data")
         for feature in CHAOS_FEATURES:
-            peer.send_frame(-4, chaos_player_data())
+            peer.send_frame(-4, player_data())
             peer.send_frame(-1, struct.pack(">b", feature))
             round_of_chaos("feature %d" % feature)
         plain = struct.pack(">bH", -9, 200) + text("cut")
@@ -471,11 +461,13 @@ def scenario_chaos(server):
     peer.close()
 
 
-def play_reply(peer, command, payload, welcome=True):
-    """What the play and tour scenarios answer to one of the client's frames."""
+def play_reply(peer, command, payload, welcome=True, into_world=True):
+    """What the play and tour scenarios answer to one of the client's frames.
+    Without into_world (a player without a character) the catalogue's end
+    leaves the client to create one."""
     if command in (-2, -12):
         # A login, or quick play: either way the player's data.
-        peer.send_frame(-4, chaos_player_data())
+        peer.send_frame(-4, player_data())
     elif command == -11:
         peer.send_frame(-11, catalogue_index([(1, 3)]))
     elif command == -14 and len(payload) == 2:
@@ -487,7 +479,8 @@ def play_reply(peer, command, payload, welcome=True):
             # The catalogue is whole: into the world.
             if welcome:
                 peer.send_frame(-9, text("Welcome to the double"))
-            peer.send_frame(-1, bytes([9]))
+            if into_world:
+                peer.send_frame(-1, bytes([9]))
     elif command == 50 and len(payload) == 6:
         # The double has one world map: whichever map is asked for, the
         # client enters that one at entry 0 on an open tile (an entry of -1
@@ -1092,11 +1085,12 @@ E2E_HOLD = 3.0
 CLIENT_ID = "kavra-game-client"
 
 
-def player_data():
-    """Reply -4: the player's data, in the order the client reads it."""
+def player_data(gender=1):
+    """Reply -4: the player's data, in the order the client reads it. A
+    gender of 0 is an account without a character yet."""
     out = struct.pack(">i", E2E_PLAYER)
     out += struct.pack(">bh", 1, 101)                          # one item
-    out += struct.pack(">bbbi", 0, 3, 40, 1500)                # rank, level, progress, counter 0
+    out += struct.pack(">bbbi", gender, 3, 40, 1500)           # gender, level, progress, counter 0
     out += bytes([1, 2, 3, 4, 5]) + struct.pack(">ib", 20, 0)  # stats, counter 2, mode
     out += struct.pack(">b", 1) + text("hat")                  # the item's count and name
     out += struct.pack(">h", 0)                                # first display value
@@ -1106,18 +1100,13 @@ def player_data():
     return out + struct.pack(">iib", 20, 5, 0) + text("Ann")
 
 
-def enter_map(map_id, entry, x, y):
-    """Reply 50 in the world: no players, no props, no points, no areas."""
-    return struct.pack(">bbhhbbbh", map_id, entry, x, y, 0, 0, 0, 0)
-
-
-def expect_login(peer):
+def expect_login(peer, name=E2E_LOGIN, password=E2E_PASSWORD):
     """The hello, the device's hash, then the login with the test account."""
     expect_hello(peer)
     got, payload, _ = peer.read_frame()
     if got != -52 or len(payload) != 4:
         raise Mismatch("expected the device's hash -52 [int], got %d [%s]" % (got, hexbytes(payload)))
-    peer.expect_frame(-2, text(E2E_LOGIN) + text(E2E_PASSWORD) + text(CLIENT_ID))
+    peer.expect_frame(-2, text(name) + text(password) + text(CLIENT_ID))
 
 
 def scenario_login_catalogue_feature9(server):
@@ -1164,14 +1153,47 @@ CLIENT_EXIT_WAIT = {"login_catalogue_feature9": 90.0, "player_drop400": 90.0, "p
                     "tour": 180.0}
 
 
+# The tour's account, typed into the login form: new, without a character.
+# The form takes letters and digits only.
+TOUR_LOGIN, TOUR_PASSWORD = "ann", "tour2go"
+
+
+def created_look(payload):
+    """A character creation (-35): gender 1 or 2, a count, that many item
+    ids; None when the payload is not one."""
+    if len(payload) < 2 or payload[0] not in (1, 2):
+        return None
+    count = payload[1]
+    if count > 127 or len(payload) != 2 + 2 * count:
+        return None
+    return payload[0], list(struct.unpack(">%dh" % count, payload[2:]))
+
+
+def tour_account_reply(peer, tour, command, payload):
+    """The tour's new account: its character is created once (-35 answered
+    true; a second creation or a malformed look false). True when the frame
+    was one of these."""
+    if command != -35:
+        return False
+    look = created_look(payload)
+    accepted = look is not None and "look" not in tour
+    if accepted:
+        tour["look"] = look
+        log("%s    character created: gender %d, items %s" % (peer.name, look[0], look[1]))
+    peer.send_frame(-35, struct.pack(">?", accepted))
+    return True
+
+
 def scenario_tour(server):
-    # The tour of every screen: the test account logs in, gets its player,
-    # the catalogue and the world; then the client walks its screens and the
-    # double answers what it asks (catalogue entries, map entries) until it
-    # leaves. The client's frames set the pace: nothing comes unasked.
+    # The tour of every screen: the tour's account, typed into the login
+    # form, logs in; it has no character yet, so after the catalogue the
+    # client creates one (-35) and is then taken into the world. Then the
+    # client walks its screens and the double answers what it asks
+    # (catalogue entries, map entries) until it leaves. The client's frames
+    # set the pace: nothing comes unasked.
     peer = handshake(server)
-    expect_login(peer)
-    peer.send_frame(-4, player_data())
+    expect_login(peer, TOUR_LOGIN, TOUR_PASSWORD)
+    peer.send_frame(-4, player_data(gender=0))
     hub = TourHub()
     hall = TourHall()
     tour = {}
@@ -1185,8 +1207,9 @@ def scenario_tour(server):
             raise
         if hub.reply(peer, command, payload) or hall.reply(peer, command, payload):
             continue
-        if not tour_feature_reply(peer, tour, command, payload):
-            play_reply(peer, command, payload, welcome=False)
+        if not tour_account_reply(peer, tour, command, payload) and \
+                not tour_feature_reply(peer, tour, command, payload):
+            play_reply(peer, command, payload, welcome=False, into_world="look" in tour)
 
 
 # ---- the tour's wheel, race and fishing ----
@@ -1473,6 +1496,7 @@ def scenario_views(server):
 SCENARIO_ENV = {
     "login": login_env,
     "play": login_env,
+    "tour": login_env,
 }
 
 def scenario_payment(server):
@@ -1767,7 +1791,26 @@ def self_test():
         return "hub catalogue index"
     if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
         return "image rows"
-    return self_test_accept()
+    return self_test_creation() or self_test_accept()
+
+
+def self_test_creation():
+    """The tour's character creation: looks read or refused, and the one
+    creation accepted."""
+    looks = ((bytes([2, 2, 0, 0, 0, 4]), (2, [0, 4])), (bytes([1, 0]), (1, [])), (bytes([0, 0]), None),
+             (bytes([3, 0]), None), (bytes([1, 2, 0, 0]), None), (bytes([1, 0, 0]), None), (bytes([1]), None),
+             (bytes([1, 0xC8]) + bytes(400), None))
+    for payload, wanted in looks:
+        if created_look(payload) != wanted:
+            return "created look [%s]" % hexbytes(payload)
+    sent = []
+    peer = type("Sink", (), {"name": "self-test", "send_frame": lambda self, c, p: sent.append((c, p))})()
+    tour = {}
+    for payload in (bytes([1, 0, 0]), bytes([2, 1, 0, 9]), bytes([1, 0])):
+        tour_account_reply(peer, tour, -35, payload)
+    if sent != [(-35, b"\x00"), (-35, b"\x01"), (-35, b"\x00")] or tour.get("look") != (2, [9]):
+        return "creation replies %s" % sent
+    return None
 
 
 def self_test_accept():
@@ -1827,14 +1870,15 @@ def main():
             env.update(SCENARIO_ENV[args.scenario](server))
         # The game logs in by itself only in the scenarios that expect it:
         # the test account's name, and its password in a file only this
-        # user can read.
+        # user can read (the tour types its own new account).
         password_file = None
         if args.scenario in CLIENT_EXIT_WAIT:
+            name, password = (TOUR_LOGIN, TOUR_PASSWORD) if args.scenario == "tour" else (E2E_LOGIN, E2E_PASSWORD)
             password_file = os.path.join(os.environ.get("TMPDIR", "/tmp"), "kavra-double-%d.pw" % os.getpid())
             descriptor = os.open(password_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
             with os.fdopen(descriptor, "w") as out:
-                out.write(E2E_PASSWORD)
-            env["KAVRA_GAME_LOGIN"] = E2E_LOGIN
+                out.write(password)
+            env["KAVRA_GAME_LOGIN"] = name
             env["KAVRA_GAME_PASSWORD_FILE"] = password_file
         client = subprocess.Popen(command, env=env)
         server.client = client

@@ -23,6 +23,7 @@ public class LoginView : ViewBase
     public const string TermsAddress = "https://www.kavra.net/terms";
     public const int NameLength = 20;
     public const int BackdropMapId = 25;
+    public const sbyte BackToMenuId = 105;
 
     // Set while the login view hides the map's second button.
     public static bool hidesButtonB;
@@ -234,10 +235,26 @@ public class LoginView : ViewBase
         }
         checkBoxX = panelX + 15 * s;
         checkBoxY = y;
+        // The form's soft keys are placed by the panel: shown ones move with
+        // it (the keyboard shrinks the view while a field has the focus).
+        bool loginShown = middleCommand != null && middleCommand == loginCommand;
+        bool backShown = rightCommand != null && rightCommand.id == BackToMenuId;
         BuildCommands();
+        if (loginShown)
+            middleCommand = loginCommand;
+        if (backShown)
+            rightCommand = BackToMenuCommand();
         logoTargetY = logoY = panelY / 2;
         if (TouchScreenKeyboard.visible)
             logoTargetY = panelY - 100;
+    }
+
+    // The form's key back to the start menu, at the panel's right button.
+    public Command BackToMenuCommand()
+    {
+        int s = S;
+        return new Command(TextTables.backCaption, BackToMenuId, panelX + panelWidth - ViewBase.panelWidth / 2 - 30 * s,
+                           panelY + panelHeight - WidgetPanel.ButtonHeight / 2);
     }
 
     public void BuildCommands()
@@ -407,6 +424,7 @@ public class LoginView : ViewBase
         case 1:
             if (listMode)
                 return;
+            LeaveForm();
             listMode = true;
             rightCommand = middleCommand = null;
             selection = 0;
@@ -435,11 +453,25 @@ public class LoginView : ViewBase
             break;
         case 102: ShowTerms(); break;
         case 104: CommitEntry(); break;
-        case 105:
+        case BackToMenuId:
+            LeaveForm();
             listMode = true;
             rightCommand = middleCommand = null;
             break;
         }
+    }
+
+    // Leaving the form: no field keeps the focus and the open keyboard drops
+    // what was typed, so a password never waits in the keyboard for the
+    // next screen's text line.
+    void LeaveForm()
+    {
+        foreach (TextField field in Fields)
+            if (field.HasFocus())
+                field.SetFocus(false);
+        KeyboardInput.receiver = null;
+        if (KeyboardInput.keyboard != null)
+            KeyboardInput.keyboard.text = "";
     }
 
     public void SubmitRegistration()
@@ -739,10 +771,7 @@ public class OpenLoginFormAction : ActionCallback
     {
         LoginView view = LoginView.GetInstance();
         LoginView.listMode = false;
-        int s = ViewRoot.Scale < 1 ? 1 : ViewRoot.Scale;
-        view.rightCommand = new Command(TextTables.backCaption, (sbyte)105,
-                                        view.panelX + view.panelWidth - ViewBase.panelWidth / 2 - 30 * s,
-                                        view.panelY + view.panelHeight - WidgetPanel.ButtonHeight / 2);
+        view.rightCommand = view.BackToMenuCommand();
         view.middleCommand = view.loginCommand;
     }
 }

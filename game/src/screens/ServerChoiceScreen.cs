@@ -68,7 +68,7 @@ public class ServerChoiceScreen : ViewBase, TextResultListener
         return n;
     }
 
-    static int RowHeight { get { return System.Math.Max(1, ViewBase.rowHeight > 0 ? ViewBase.rowHeight : 30 * S); } }
+    public static int RowHeight { get { return System.Math.Max(1, ViewBase.rowHeight > 0 ? ViewBase.rowHeight : 30 * S); } }
 
     public override void Layout()
     {

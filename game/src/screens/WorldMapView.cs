@@ -459,7 +459,9 @@ public class WorldMapView : ViewBase
     void PaintMap(Graphics2D g)
     {
         int s = S;
-        if (mapImage != null && mapImage.width > 0)
+        // The picture is the local map's: a server map that came after it is
+        // drawn from its own tiles, not hidden under the picture.
+        if (localMap && mapImage != null && mapImage.width > 0)
             g.DrawImage(mapImage, 0, 0, Graphics2D.AnchorLeft | Graphics2D.AnchorTop);
         else if (tileSheet != null)
         {

@@ -11,6 +11,9 @@ public static class KeyboardInput
 
     public static TouchScreenKeyboard keyboard;
     public static TextReceiver receiver;
+    // The mode of the last keyboard opened, which new text fields take; a
+    // password's mode is that field's own and is never passed on (the chat
+    // line made after a login would mask and filter what is typed).
     public static int mode;
     // While set, the canvas follows the keyboard's visibility.
     public static bool tracking;
@@ -26,7 +29,8 @@ public static class KeyboardInput
     {
         RuntimeUtil.Log("KeyboardInput: open " + placeholder);
         KeyboardInput.receiver = receiver;
-        KeyboardInput.mode = mode;
+        if (mode != ModePassword)
+            KeyboardInput.mode = mode;
         hideInputLine = hideInput;
         TouchScreenKeyboard.hideInput = receiver != null ? hideInput : true;
         RuntimeUtil.Log("KeyboardInput: initial text of " + (text == null ? 0 : text.Length) + " characters");

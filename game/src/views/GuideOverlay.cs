@@ -389,6 +389,18 @@ public class GuideOverlay : ViewRoot
         get { return GuidedView != null && GuidedView == GameCanvas.currentScreen; }
     }
 
+    // Where the box ends on the screen while it is drawn over the current
+    // view; 0 while it is not.
+    public int BoxBottom
+    {
+        get
+        {
+            return GuidesTheCurrentView && GameCanvas.activeDialog == null && GameCanvas.secondaryView == null
+                       ? GameCanvas.tickerHeight + BoxY + BoxHeight
+                       : 0;
+        }
+    }
+
     public override void Update()
     {
         if (Active)

@@ -31,7 +31,7 @@ public class ProfileValues
     // The direction pad's arrows lie this far from its centre, each in a
     // square of that size.
     public int padDistance;
-    public int checkBoxFrame, checkCaptionX, checkCaptionLift, arrowPairGap;
+    public int checkBoxFrame, checkCaptionX, arrowPairGap;
     // The status line: the first icon after the first text, the second
     // text's start and the second icon's centre.
     public int statusIconGap, statusSecondX, statusSecondIcon;

@@ -434,11 +434,14 @@ public abstract partial class DisplayProfile
     {
         ProfileValues v = Values;
         SpriteSheet sheet = Images.checkBoxSheet;
-        GameFont font = GameCanvas.font1;
-        sheet.DrawFrame(0, x, y + FontHeight(font) / 2, 0, 0, g);
+        int top = y + FontHeight(GameCanvas.font1) / 2;
+        sheet.DrawFrame(0, x, top, 0, 0, g);
         if (isChecked)
-            sheet.DrawFrame(1, x, y + FontHeight(font) / 2, 0, 0, g);
-        DrawText(font, g, CheckBoxCaption, x + v.checkCaptionX, y + v.checkBoxFrame / 2 - v.checkCaptionLift, 0);
+            sheet.DrawFrame(1, x, top, 0, 0, g);
+        // The caption lies on the form's light body: drawn as the form's
+        // labels are (the font its hit area is measured in), beside the box.
+        GameFont font = GameCanvas.fontC10 ?? GameCanvas.font1;
+        DrawText(font, g, CheckBoxCaption, x + v.checkCaptionX, top + v.checkBoxFrame / 2 - FontHeight(font) / 2, 0);
     }
 
     public override void DrawArrowPair(Graphics2D g, int value, int x, int y, int spacing, bool leftSet, bool rightSet)

@@ -15,7 +15,7 @@ public class MapSceneA : DisplayProfile
         fieldFrameWidth = 50, fieldFrameHeight = 56, iconFrame = 26, windowCorner = 40,
         tabEndsHeight = 61, selectedTabEndsHeight = 75,
         tapReach = 70, hubReach = 300, hubReachScaled = true, tapSide = 40, tapAbove = 60,
-        padDistance = 80, checkBoxFrame = 43, checkCaptionX = 50, checkCaptionLift = 4, arrowPairGap = 0,
+        padDistance = 80, checkBoxFrame = 43, checkCaptionX = 50, arrowPairGap = 0,
         statusIconGap = 38, statusSecondX = 100, statusSecondIcon = 140,
         sampleCell = 48, panelFrameWidth = 67, panelFrameHeight = 40, mapButtonWidth = 168, mapButtonHeight = 56,
         portraitWidth = 162, portraitHeight = 128, panelWidthMargin = 200, panelWidthMax = 900,

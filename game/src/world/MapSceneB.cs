@@ -16,7 +16,7 @@ public class MapSceneB : DisplayProfile
         fieldFrameWidth = 25, fieldFrameHeight = 28, iconFrame = 13, windowCorner = 20,
         tabEndsHeight = 35, selectedTabEndsHeight = 42,
         tapReach = 35, hubReach = 300, hubReachScaled = false, tapSide = 20, tapAbove = 30,
-        padDistance = 40, checkBoxFrame = 22, checkCaptionX = 25, checkCaptionLift = 2, arrowPairGap = 5,
+        padDistance = 40, checkBoxFrame = 22, checkCaptionX = 25, arrowPairGap = 5,
         statusIconGap = 19, statusSecondX = 50, statusSecondIcon = 70,
         sampleCell = 24, panelFrameWidth = 32, panelFrameHeight = 20, mapButtonWidth = 84, mapButtonHeight = 28,
         portraitWidth = 81, portraitHeight = 64, panelWidthMargin = 100, panelWidthMax = 600,

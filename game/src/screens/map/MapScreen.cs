@@ -68,6 +68,7 @@ public partial class MapScreen : ViewBase
     public static void ResetStatics()
     {
         instance = null;
+        firstEntryMade = false;
         firstNotices = new ListWrapper();
         secondNotices = new ListWrapper();
         extraEntries = new ListWrapper();

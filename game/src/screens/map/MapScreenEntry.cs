@@ -8,6 +8,9 @@ public partial class MapScreen
     public const sbyte RetryCommandId = 52;
     public const sbyte NoPositionZone = -2;
     public const string MapFailedText = "The map could not be loaded.";
+    // The first entry (after a character's creation) has been made: the
+    // map visit it began is the first one, the next entry is ordinary.
+    public static bool firstEntryMade;
     // map is a map id; zone -1 means the server has no map for the player.
     public void EnterMap(sbyte map, sbyte zone, short x, short y, ArrayList actors, ArrayList catalogueList,
                          ArrayList placementList)
@@ -22,6 +25,8 @@ public partial class MapScreen
             WorldController.MapCatalogueList = Wrap(catalogueList);
             WorldController.MapPlacementList = Wrap(placementList);
         }
+        if (GameCanvas.firstEntry && firstEntryMade)
+            GameCanvas.firstEntry = firstEntryMade = false;
         GameCanvas.pointerDown = false;
         GameCanvas.ClearPressedKeys();
         LeaveTouchLayout();
@@ -77,7 +82,10 @@ public partial class MapScreen
         selectedPlayer = null;
         GameCanvas.fullScreenView = null;
         if (GameCanvas.firstEntry)
+        {
             leftCommand = middleCommand = null;
+            firstEntryMade = true;
+        }
         else
         {
             MapCamera.TrackTarget();

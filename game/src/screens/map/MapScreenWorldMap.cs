@@ -10,6 +10,18 @@ public partial class MapScreen
     public const sbyte PlaceCommandId = 3;
     public static readonly string[] WorldPlaceNames = { "Harbour", "Old Town", "Market", "Meadow", "Forest", "Hills", "Lake", "Castle" };
 
+    // The game goes on once the player's data and the catalogue are in. A
+    // new account (connected, no character yet) is taken to the character
+    // creation through the world map's entry; a player with a character is
+    // taken into the world by the server's feature switch.
+    public void ContinueStart()
+    {
+        CallJournal.Record("MapScreen.ContinueStart");
+        PlayerCharacter player = GameSetup.player;
+        if (ServerConnection.connected && player != null && player.Gender == 0)
+            ShowWorldMap();
+    }
+
     public void ShowWorldMap()
     {
         PlayerCharacter player = GameSetup.player;
