@@ -17,12 +17,10 @@ public partial class GameTourCheck
     // The double's tour account, as the player types it.
     static string AccountName = "", AccountPassword = "";
 
-    // A way-in stop: its steps run on the held clock (each waits for the
-    // double where it asks something) and stand QuietPolls polls in a row.
-    static Stop WayIn(string name, Action offline)
-    {
-        return Stop.At(name).Quiet(QuietPolls).Server().Offline(offline);
-    }
+    // A way-in stop, played as the hub's are: on the held clock (each step
+    // waits for the double where it asks something), over nothing the stop
+    // before left.
+    static Stop WayIn(string name, Action offline) { return Played(name).Offline(offline); }
 
     // A tap: pressed now, released once the press is seen.
     static Stop Tap(Stop stop, Action press)
@@ -32,7 +30,7 @@ public partial class GameTourCheck
 
     static Stop LoginForm()
     {
-        Stop stop = WayIn("form", () => WindowsCheckCases.Show("form")).Opening(ClearOverlays);
+        Stop stop = WayIn("form", () => WindowsCheckCases.Show("form"));
         Tap(stop, () => TapMenuRow(TextTables.otherAccountText)).Until(() => !LoginView.listMode && LoginShown());
         Tap(stop, () => TapField(LoginView.GetInstance().nameField))
             .Until(() => LoginView.GetInstance().nameField.HasFocus());
