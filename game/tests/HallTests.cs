@@ -186,7 +186,7 @@ public class HallListTests : HallFixture
     {
         TableListScreen screen = TablesOf(Table(9, 1, true, 10));
         screen.JoinSelected();
-        Assert.AreEqual(KeyboardInput.ModePassword, KeyboardInput.mode);
+        Assert.AreEqual(2, TestHost.KeyboardFlags() & 2, "a secure keyboard");
         Assert.IsInstanceOf<JoinTableAction>(KeyboardInput.receiver);
         KeyboardInput.receiver.OnTextEntered("hunter2");
         Assert.AreEqual("8[03 09 00 07 68 75 6E 74 65 72 32]", LastSent());
@@ -196,9 +196,9 @@ public class HallListTests : HallFixture
         ServerConnection.sender.Clear();
         screen.AskTableNumber();
         new TableNumberAction(screen).OnTextEntered("300");
-        Assert.AreEqual(KeyboardInput.ModeNumeric, KeyboardInput.mode, "300 is refused: no password prompt");
+        Assert.AreEqual(0, TestHost.KeyboardFlags() & 2, "300 is refused: no password prompt");
         new TableNumberAction(screen).OnTextEntered("44");
-        Assert.AreEqual(KeyboardInput.ModePassword, KeyboardInput.mode);
+        Assert.AreEqual(2, TestHost.KeyboardFlags() & 2, "the password prompt");
         KeyboardInput.receiver.OnTextEntered("");
         Assert.AreEqual("8[03 2C 00 00]", LastSent());
     }
