@@ -138,6 +138,45 @@ size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
     return i;
 }
 
+// Checks `count` records read straight into the table (stored in this
+// machine's byte order with 32-bit path IDs, the table's own layout) and
+// makes them entries in place; the number done before the first bad one.
+size_t FixObjectRecordsInPlace(ObjectEntry* entries, size_t count, RecordRun& run)
+{
+    static_assert(sizeof(ObjectEntry) == 20 && offsetof(ObjectEntry, byteStart) == 4 &&
+                  offsetof(ObjectEntry, byteSize) == 8 && offsetof(ObjectEntry, typeID) == 12 &&
+                  offsetof(ObjectEntry, classID) == 16 && offsetof(ObjectEntry, isDestroyed) == 18);
+    SInt64 previousPathID = run.previousPathID;
+    bool outOfOrder = run.outOfOrder;
+    const SInt64 dataOffset = run.dataOffset;
+    const SInt64 objectsEnd = static_cast<SInt64>(run.objectsEnd);
+    size_t i = 0;
+    for (; i < count; ++i)
+    {
+        ObjectEntry& entry = entries[i];
+        const SInt64 pathID = entry.pathID;
+        if (KAVRA_UNLIKELY(pathID < 0 || pathID > kMaxSerializedPathID))
+        {
+            run.badPathID = pathID;
+            break;
+        }
+        outOfOrder |= pathID <= previousPathID;
+        previousPathID = pathID;
+        const SInt32 byteSize = static_cast<SInt32>(entry.byteSize);
+        const SInt64 absoluteStart = static_cast<SInt64>(static_cast<SInt32>(entry.byteStart)) + dataOffset;
+        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > objectsEnd))
+            break;
+        entry.byteStart = static_cast<UInt32>(absoluteStart);
+        if (KAVRA_UNLIKELY(entry.typeID == 1012))
+            entry.typeID = 1011;
+        if (KAVRA_UNLIKELY(entry.classID == 1012))
+            entry.classID = 1011;
+    }
+    run.previousPathID = previousPathID;
+    run.outOfOrder = outOfOrder;
+    return i;
+}
+
 } // namespace
 
 // Bounded reader of the metadata block: every field must lie inside it.
@@ -204,6 +243,29 @@ public:
                 return s;
             Refill();
         }
+    }
+
+    // Copies the next `n` bytes to `destination`: what the window holds, the
+    // rest straight from the file. False, with nothing read, when the
+    // metadata ends first.
+    bool ReadInto(void* destination, size_t n)
+    {
+        if (n > Left())
+        {
+            m_Failed = true;
+            return false;
+        }
+        UInt8* out = static_cast<UInt8*>(destination);
+        const size_t buffered = std::min(n, Buffered());
+        std::memcpy(out, m_Pos, buffered);
+        m_Pos += buffered;
+        if (n > buffered)
+        {
+            m_Cacher.ReadThroughBlocks(out + buffered, m_Next, n - buffered);
+            m_Next += n - buffered;
+            m_Unread -= n - buffered;
+        }
+        return true;
     }
 
     size_t Left() const { return static_cast<size_t>(m_End - m_Pos) + m_Unread; }
@@ -391,7 +453,25 @@ bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 da
     const RecordDecoder decode =
         m_SwapEndianess ? (longPathIDs ? &DecodeObjectRecords<true, true> : &DecodeObjectRecords<true, false>)
                         : (longPathIDs ? &DecodeObjectRecords<false, true> : &DecodeObjectRecords<false, false>);
-    for (size_t done = 0; done < static_cast<size_t>(objectCount);)
+    // Records in this machine's byte order with 32-bit path IDs have the
+    // table's layout: runs of them are read straight into the table and made
+    // entries in place while still in the cache.
+    const bool readInPlace = !m_SwapEndianess && !longPathIDs && recordSize == sizeof(ObjectEntry);
+    constexpr size_t kRecordsInPlace = 64 * 1024 / sizeof(ObjectEntry);
+    for (size_t done = 0; readInPlace && done < static_cast<size_t>(objectCount);)
+    {
+        const size_t count = std::min(kRecordsInPlace, static_cast<size_t>(objectCount) - done);
+        if (!in.ReadInto(entries + done, count * sizeof(ObjectEntry)))
+            return false;
+        RecordRun run{entries + done, dataOffset, objectsEnd, previousPathID, outOfOrder, 0};
+        const size_t decoded = FixObjectRecordsInPlace(entries + done, count, run);
+        previousPathID = run.previousPathID;
+        outOfOrder = run.outOfOrder;
+        if (decoded != count)
+            return ReportBadRecord(run.badPathID);
+        done += count;
+    }
+    for (size_t done = 0; !readInPlace && done < static_cast<size_t>(objectCount);)
     {
         if (!in.Ensure(recordSize))
             return false;
@@ -402,13 +482,7 @@ bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 da
         previousPathID = run.previousPathID;
         outOfOrder = run.outOfOrder;
         if (decoded != count)
-        {
-            if (run.badPathID != 0)
-                ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
-                                       std::to_string(run.badPathID) + ", outside the path IDs a file may use (0 to " +
-                                       std::to_string(kMaxSerializedPathID) + ").");
-            return false;
-        }
+            return ReportBadRecord(run.badPathID);
         in.Advance(count * recordSize);
         done += count;
     }
@@ -451,6 +525,15 @@ bool ObjectDataFile::ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 da
     if (version >= 5)
         in.ReadString();
     return !in.Failed();
+}
+
+bool ObjectDataFile::ReportBadRecord(SInt64 badPathID) const
+{
+    if (badPathID != 0)
+        ReportPersistenceError("The file '" + m_Cacher->GetPathName() + "' holds the path ID " +
+                               std::to_string(badPathID) + ", outside the path IDs a file may use (0 to " +
+                               std::to_string(kMaxSerializedPathID) + ").");
+    return false;
 }
 
 const ObjectEntry* ObjectDataFile::SearchEntry(SInt32 pathID) const
@@ -554,6 +637,28 @@ Object* ObjectDataFile::CreateObjectToRead(SInt32 pathID, SInt32 instanceID, int
     return cache.End() - start;
 }
 
+// Out of line, with the reader that owns a cursor: the common path keeps a
+// small frame.
+[[gnu::noinline]] size_t ObjectDataFile::ReadNestedObject(const ObjectEntry& entry, Object& object, UInt32 flags)
+{
+    // A read nested in another object's transfer: a cursor of its own.
+    BinaryObjectReader reader(flags);
+    return TransferObject(entry, object, reader);
+}
+
+void ObjectDataFile::ReportSizeMismatch(const ObjectEntry& entry, size_t consumed) const
+{
+    if (entry.classID == kClassMonoBehaviour)
+        ReportPersistenceError("A script behaviour has a different serialization layout when loading. (Read " +
+                               std::to_string(consumed) + " bytes but expected " + std::to_string(entry.byteSize) +
+                               " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
+                               "in any of your scripts?");
+    else
+        ReportPersistenceError(EngineString("Mismatched serialization in the builtin class '") +
+                               ClassNameOf(entry.classID) + "'. (Read " + std::to_string(consumed) +
+                               " bytes but expected " + std::to_string(entry.byteSize) + " bytes)");
+}
+
 void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMode, bool persistent, bool* didConvert,
                                 Object*& object)
 {
@@ -574,34 +679,20 @@ void ObjectDataFile::ReadObject(SInt32 pathID, SInt32 instanceID, int creationMo
         UInt32 flags = m_Options | kReadWriteFromSerializedFile;
         if (creationMode == kCreateObjectFromNonMainThread)
             flags |= kThreadedSerialization;
-        const bool nested = m_ObjectCursorBusy;
-        m_ObjectCursorBusy = true;
         size_t consumed;
-        if (KAVRA_LIKELY(!nested))
+        if (KAVRA_LIKELY(!m_ObjectCursorBusy))
         {
+            m_ObjectCursorBusy = true;
             BinaryObjectReader reader(flags, m_ObjectCursor);
             consumed = TransferObject(*entry, *object, reader);
+            m_ObjectCursorBusy = false;
         }
         else
         {
-            // A read nested in another object's transfer: a cursor of its own.
-            BinaryObjectReader reader(flags);
-            consumed = TransferObject(*entry, *object, reader);
+            consumed = ReadNestedObject(*entry, *object, flags);
         }
-        m_ObjectCursorBusy = nested;
-        if (consumed != entry->byteSize)
-        {
-            if (entry->classID == kClassMonoBehaviour)
-                ReportPersistenceError("A script behaviour has a different serialization layout when loading. (Read " +
-                                       std::to_string(consumed) + " bytes but expected " +
-                                       std::to_string(entry->byteSize) +
-                                       " bytes)\nDid you #ifdef KAVRA_EDITOR a section of your serialized properties "
-                                       "in any of your scripts?");
-            else
-                ReportPersistenceError(EngineString("Mismatched serialization in the builtin class '") +
-                                       ClassNameOf(entry->classID) + "'. (Read " + std::to_string(consumed) +
-                                       " bytes but expected " + std::to_string(entry->byteSize) + " bytes)");
-        }
+        if (KAVRA_UNLIKELY(consumed != entry->byteSize))
+            ReportSizeMismatch(*entry, consumed);
         if (didConvert)
             *didConvert = false;
     }

@@ -116,8 +116,12 @@ private:
     const ObjectEntry* SearchEntry(SInt32 pathID) const;
     class MetadataCursor;
     bool ParseMetadata(MetadataCursor& in, UInt32 version, UInt32 dataOffset, UInt64 objectsEnd);
+    // Reports a record whose path ID (when not 0) is out of range; false.
+    bool ReportBadRecord(SInt64 badPathID) const;
     // Reads one object's fields; the bytes consumed.
     size_t TransferObject(const ObjectEntry& entry, Object& object, BinaryObjectReader& reader);
+    size_t ReadNestedObject(const ObjectEntry& entry, Object& object, UInt32 flags);
+    void ReportSizeMismatch(const ObjectEntry& entry, size_t consumed) const;
 
     UInt32 m_BaseOffset = 0;
     DynamicArray<ObjectEntry> m_Objects;

@@ -336,6 +336,39 @@ TEST_F(ObjectDataFileTest, LargeTablesAndLongNamesCrossTheMetadataWindow)
         }
 }
 
+// Every field of every record reaches its entry, in both byte orders and
+// path-ID widths and across many runs of records: the start moved by the
+// data offset, class and type 1012 taken as 1011.
+TEST_F(ObjectDataFileTest, EntriesTakeEveryFieldOfTheirRecords)
+{
+    const SInt32 kCount = 10000;
+    for (const UInt8 byteOrder : {UInt8(0), UInt8(1)})
+        for (const bool wide : {false, true})
+        {
+            RawFile f;
+            f.byteOrder = byteOrder;
+            f.widePathIDs = wide;
+            f.objectData.assign(64, 0);
+            for (SInt32 i = 0; i < kCount; ++i)
+                f.records.push_back({SInt64(i) * 2 + 1, i % 60, i % 5, i % 3 == 0 ? 1012 : 1000 + i % 7});
+            const DynamicArray<UInt8> bytes = f.Bytes();
+            const UInt32 dataOffset =
+                (UInt32(bytes[12]) << 24) | (UInt32(bytes[13]) << 16) | (UInt32(bytes[14]) << 8) | UInt32(bytes[15]);
+            ObjectDataFile file;
+            ASSERT_TRUE(Open(bytes, file)) << int(byteOrder) << wide;
+            ASSERT_EQ(file.GetObjects().size(), size_t(kCount));
+            for (SInt32 i = 0; i < kCount; ++i)
+            {
+                const ObjectEntry& e = file.GetObjects()[i];
+                const SInt32 classID = i % 3 == 0 ? 1011 : 1000 + i % 7;
+                ASSERT_TRUE(e.pathID == i * 2 + 1 && e.byteStart == dataOffset + UInt32(i % 60) &&
+                            e.byteSize == UInt32(i % 5) && e.typeID == classID && e.classID == classID &&
+                            e.isDestroyed == 0)
+                    << "byte order " << int(byteOrder) << ", wide " << wide << ", record " << i;
+            }
+        }
+}
+
 TEST_F(ObjectDataFileTest, TableQueriesAndDestroyedEntries)
 {
     RawFile f;
