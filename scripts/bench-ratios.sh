@@ -65,7 +65,7 @@ report "DrawGUITexture quads / raw GL ES loop" \
   ">= 0.8" ge 0.8
 
 rows=$(csv game/bench_graphics2d_frame 'BM_Graphics2DFrameOverRaw')
-report "Graphics2D frame / raw GL ES loop" "$(field "$rows" 'BM_Graphics2DFrameOverRaw/real_time' ratio)" \
+report "Graphics2D frame / raw GL ES loop" "$(field "$rows" 'BM_Graphics2DFrameOverRaw/iterations:64/real_time' ratio)" \
   ">= 0.8" ge 0.8
 
 rows=$(csv foundation/bench_jobs 'BM_(JobScheduler|Tbb)(Empty|Small)Jobs/4096')

@@ -30,6 +30,9 @@ const int kQuads = 1 + kTiles + kRects + kImages;
 const int kTileSheet = 192, kActorWidth = 128, kActorHeight = 192;
 // Frames run before timing: the start image, the canvas and the bench screen.
 const int kWarmUpFrames = 10;
+// The alternating measure: untimed pairs first, then a fixed number of timed
+// pairs whatever the machine's load.
+const int kWarmUpPairs = 3, kTimedPairs = 64;
 
 KavraAppController* StartPlayer()
 {
@@ -229,6 +232,15 @@ void BM_Graphics2DFrameOverRaw(benchmark::State& state)
         state.SkipWithError("the player did not start on the Graphics2D bench data");
         return;
     }
+    // The first frames compile llvmpipe's shader variants of both sides;
+    // they stay out of the timing, where on a loaded machine they made the
+    // library settle on a handful of pairs (see the registration below).
+    for (int i = 0; i < kWarmUpPairs; ++i)
+    {
+        peer.Frame();
+        controller->RunPlayerLoop();
+        glFinish();
+    }
     double raw = 0, engine = 0;
     for (auto _ : state)
     {
@@ -246,7 +258,10 @@ void BM_Graphics2DFrameOverRaw(benchmark::State& state)
     state.counters["raw_ms"] = raw / frames;
     state.counters["graphics2d_ms"] = engine / frames;
 }
-BENCHMARK(BM_Graphics2DFrameOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed number of pairs: one pair's ratio ranges from about 0.6 to 1.6 on
+// a shared machine, and with a time budget a slow first pair left a loaded
+// run with one pair per repetition, whose ratio is that of a single pair.
+BENCHMARK(BM_Graphics2DFrameOverRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kTimedPairs);
 } // namespace
 
 int main(int argc, char** argv)
