@@ -67,7 +67,7 @@ def png_rows(path):
 # row one colour, light enough for the dark and blue texts.
 TEXT_PLATES = {"window", "windowedge0", "windowedge1", "windowedge2", "windowedge3", "tabends", "tabstrip",
                "selectedtabends", "selectedtabstrip", "banner", "banner0", "banner1", "banner2", "button0",
-               "button1", "mapbutton", "fieldframe", "numberplate"}
+               "button1", "mapbutton", "fieldframe", "numberplate", "cardportrait", "tablebackdrop"}
 plates = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
           if i["name"] in TEXT_PLATES]
 expect(len(plates) == len(TEXT_PLATES), "every image that texts are drawn on is in the manifest")
@@ -78,6 +78,18 @@ for image in plates:
         expect(all(row == row[:4] * (len(row) // 4) for row in rows), path + ": a plate's rows are each one colour")
         middle = rows[len(rows) // (2 * (image["height"] // image.get("piece", image["height"])))]
         expect(sum(middle[:3]) >= 3 * 170, path + ": a plate is light in the middle of its piece")
+# Frames painted over amounts and words (the wheel's sector edge and glow)
+# are clear inside.
+RINGS = {"wheelframe", "wheelhighlight"}
+rings = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
+         if i["name"] in RINGS]
+expect(len(rings) == len(RINGS), "every frame painted over texts is in the manifest")
+for image in rings:
+    for prefix in manifest["imageFolders"].values():
+        path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
+        rows = png_rows(path)
+        middle = rows[len(rows) // 2]
+        expect(middle[len(middle) // 2 + 3] == 0 and rows[0][3] == 255, path + ": a frame is clear inside")
 sounds = manifest["sounds"]
 expect({s["id"] for s in sounds} == SOUND_IDS and len(sounds) == 48, "the 48 registered sound ids")
 for sound in sounds:

@@ -100,6 +100,20 @@ def plate_image(path, width, height, colour, edge, piece, shade):
     write_png(path, width, height, pixel)
 
 
+def ring_image(path, width, height, colour):
+    """A frame drawn around what lies under it (a wheel sector's edge, its
+    glow): a band along the border, clear inside, so that the amounts and
+    words painted before it still read."""
+    line = max(2, min(width, height) // 10)
+
+    def pixel(x, y):
+        if x < line or y < line or x >= width - line or y >= height - line:
+            return tuple(colour) + (255,)
+        return (0, 0, 0, 0)
+
+    write_png(path, width, height, pixel)
+
+
 def pin_image(path, name, width, height):
     """A map pin: a round head on a thin stick, clear around it."""
     seed = name_seed(name)
@@ -338,13 +352,13 @@ def main(argv):
         if frame and (width % frame or height % frame):
             fail("%s: a sprite sheet is a whole number of %d-pixel frames." % (where, frame))
         style = image.get("style", "")
-        if style not in ("", "plate", "cloud", "pin"):
-            fail("%s: the style is \"plate\", \"cloud\" or \"pin\"." % where)
+        if style not in ("", "plate", "cloud", "pin", "ring"):
+            fail("%s: the style is \"plate\", \"cloud\", \"pin\" or \"ring\"." % where)
         colour = image.get("colour", [224, 232, 240])
         edge = image.get("edge", [c * 3 // 5 for c in colour] if isinstance(colour, list) else [])
         piece = image.get("piece", height)
         shade = image.get("shade", 0.12)
-        if style == "plate":
+        if style in ("plate", "ring"):
             if not isinstance(shade, (int, float)) or isinstance(shade, bool) or not 0 <= shade <= 0.5:
                 fail("%s: a plate's shade is 0 to 0.5." % where)
             if not all(isinstance(c, list) and len(c) == 3 and all(isinstance(v, int) and 0 <= v <= 255 for v in c)
@@ -362,6 +376,8 @@ def main(argv):
                 cloud_png(path, width * factor, height * factor, False, 150)
             elif style == "pin":
                 pin_image(path, name, width * factor, height * factor)
+            elif style == "ring":
+                ring_image(path, width * factor, height * factor, colour)
             else:
                 placeholder_image(path, name, width * factor, height * factor, frame * factor, image.get("pale") is True)
             listing.append("image %s %d %d" % (folder + name, width * factor, height * factor))

@@ -448,10 +448,12 @@ public class TableBaseTests : HallFixture
     }
 
     // The "SeatLabel(left, top, w, h)" rects a paint noted.
-    static int[][] SeatLabels(List<string> journal)
+    static int[][] SeatLabels(List<string> journal) { return Rects(journal, "SeatLabel("); }
+
+    static int[][] Rects(List<string> journal, string call)
     {
-        return journal.Where(l => l.StartsWith("SeatLabel("))
-            .Select(l => l.Substring(10, l.Length - 11).Split(',').Select(v => int.Parse(v.Trim())).ToArray())
+        return journal.Where(l => l.StartsWith(call))
+            .Select(l => l.Substring(call.Length, l.Length - call.Length - 1).Split(',').Select(v => int.Parse(v.Trim())).ToArray())
             .ToArray();
     }
 
@@ -506,6 +508,91 @@ public class TableBaseTests : HallFixture
             int[] kept = SeatLabels(DrawJournal(g => ExtendedViewBase.DrawSeatLabel(g, GameCanvas.fontC10, balance, cx, cy, 2)))[0];
             Assert.AreEqual(new[] { cx - GameCanvas.fontC10.StringWidth(balance) / 2, cy }, new[] { kept[0], kept[1] });
         }
+    }
+
+    // The host's and the ready marks stand at a point above the figure,
+    // which is where most names are drawn: each stands beside its name, on
+    // the screen, whichever seat and layout.
+    [Test]
+    public void ASeatMarkNeverCoversAName()
+    {
+        foreach (var size in new[] { new { w = 480, h = 320, scale = 1 }, new { w = 1136, h = 640, scale = 2 } })
+        {
+            MakeCanvas(size.w, size.h);
+            table = new TestTable();
+            Seat(40, 41, Own, 43);
+            foreach (PlayerCharacter p in Enumerable.Range(0, 4).Select(i => (PlayerCharacter)ExtendedViewBase.Players.ElementAt(i)))
+            {
+                p.SetName("player name " + p.id);
+                p.ReadyFlag = 1;
+            }
+            ExtendedViewBase.HostId = 40;
+            ExtendedViewBase.OwnSeat = 2;
+            ExtendedViewBase.GameRunning = false;
+            ExtendedViewBase.MarkImages = new[] { new GameImage { width = 16 * size.scale, height = 16 * size.scale },
+                                                  new GameImage { width = 16 * size.scale, height = 16 * size.scale } };
+            ExtendedViewBase.ComputeSeatSides();
+            int bottom = TouchBarView.BarTop();
+            var layouts = new[] {
+                new { what = "waiting", landscape = false, paint = (Action<Graphics2D>)(g => table.PaintSeatedPlayers(g)) },
+                new { what = "waiting in landscape", landscape = true, paint = (Action<Graphics2D>)(g => table.PaintSeatedPlayers(g)) },
+                new { what = "between games", landscape = true, paint = (Action<Graphics2D>)(g => table.PaintPlayersInGame(g)) },
+            };
+            foreach (var layout in layouts)
+            {
+                GameSelectScreen.LandscapeMode = layout.landscape;
+                table.LayoutTable();
+                table.RefreshSeats();
+                List<string> journal = DrawJournal(layout.paint);
+                int[][] names = SeatLabels(journal);
+                int[][] marks = Rects(journal, "SeatMark(");
+                string what = size.w + " " + layout.what;
+                Assert.AreEqual(4, marks.Length, what + ": marks drawn");
+                foreach (int[] m in marks)
+                {
+                    string at = what + ": mark " + string.Join(",", m.Select(v => v.ToString()).ToArray());
+                    Assert.IsTrue(m[0] >= 0 && m[1] >= 0 && m[0] + m[2] <= size.w && m[1] + m[3] <= bottom, at + " off the screen");
+                    foreach (int[] n in names)
+                        Assert.IsFalse(m[0] < n[0] + n[2] && n[0] < m[0] + m[2] && m[1] < n[1] + n[3] && n[1] < m[1] + m[3],
+                                       at + " over the name at " + n[0] + "," + n[1]);
+                }
+            }
+            GameSelectScreen.LandscapeMode = false;
+        }
+    }
+
+    // A seat's bubble stands over its figure, at both sizes; above the top
+    // seat or beside a side seat it is painted moved onto the screen.
+    [Test]
+    public void ASeatsBubbleStaysOnTheScreen()
+    {
+        foreach (var size in new[] { new { w = 480, h = 320, scale = 1 }, new { w = 1136, h = 640, scale = 2 } })
+            foreach (bool running in new[] { false, true })
+            {
+                MakeCanvas(size.w, size.h);
+                table = new TestTable();
+                Seat(40, 41, Own, 43);
+                ExtendedViewBase.OwnSeat = 2;
+                ExtendedViewBase.GameRunning = running;
+                ExtendedViewBase.ComputeSeatSides();
+                table.LayoutTable();
+                table.RefreshSeats();
+                foreach (int id in new[] { 40, 41, Own, 43 })
+                {
+                    PlayerCharacter p = ExtendedViewBase.FindPlayer(id);
+                    ExtendedViewBase.ShowPlayerText(id, "Pass, and a longer word after it");
+                    SpeechBubble b = p.CurrentBubble;
+                    // The figure's own step anchors it over its head again.
+                    b.SetAnchor(p.X, p.Y - Actor.BubbleRise);
+                    DrawJournal(g => ExtendedViewBase.PaintPlayerBubbles(g));
+                    int f = running ? 1 : size.scale, figureX = System.Math.Min(size.w - 1, f * p.X);
+                    int left = b.AnchorX * f - b.Width / 2, top = b.AnchorY * f - b.Height;
+                    string what = size.w + (running ? " in a game" : " waiting") + ": seat " + id + "'s bubble at " + left + "," + top;
+                    Assert.IsTrue(left >= 0 && top >= 0 && left + b.Width <= size.w && top + b.Height <= GameCanvas.viewHeight, what);
+                    Assert.IsTrue(left <= figureX && figureX <= left + b.Width, what + ", not over its figure at " + figureX);
+                }
+            }
+        ExtendedViewBase.GameRunning = false;
     }
 
     [Test]

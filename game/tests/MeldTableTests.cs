@@ -323,6 +323,24 @@ public class MeldTableTests : HallFixture
         Assert.AreEqual(y - 15, table.hand[2].targetY);
     }
 
+    // The other seats' revealed cards lie over where their names stand: the
+    // names are drawn again over them.
+    [Test]
+    public void TheSeatsNamesAreDrawnOverTheTablesCards()
+    {
+        foreach (PlayerCharacter p in Enumerable.Range(0, 4).Select(i => (PlayerCharacter)ExtendedViewBase.Players.ElementAt(i)))
+            p.SetName("p" + p.id);
+        Deal(Own, 0, 5, 9, 14, 18, 23, 27, 32, 36);
+        Assert.IsTrue(ExtendedViewBase.GameRunning);
+        table.revealedHands[3] = new[] { 1, 2, 3, -1 };
+        table.revealedHands[1] = new[] { 4, 6, -1 };
+        var journal = DrawJournal(g => MeldPainter.Paint(table, g));
+        int lastCard = journal.FindLastIndex(l => l.StartsWith("FillRect(") && l.EndsWith(", 72, 97)"));
+        Assert.Greater(lastCard, 0, "the revealed cards are drawn");
+        int namesAfter = journal.Skip(lastCard).Count(l => l.StartsWith("SeatLabel("));
+        Assert.AreEqual(3, namesAfter, "the other seats' names, not the own under the hand\n" + string.Join("\n", journal));
+    }
+
     // The meld cards keep the table's own size whatever a shedding table
     // left in the shared card statics (a large one leaves 144 x 194).
     [Test]

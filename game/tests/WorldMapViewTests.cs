@@ -231,6 +231,24 @@ public class WorldMapViewTests : GameFixture
         return screen;
     }
 
+    // The list takes the login panel's width: the captions read whole.
+    [Test]
+    public void ThePaymentListIsAsWideAsTheLoginPanel()
+    {
+        foreach (bool loginLaidOut in new[] { true, false })
+        {
+            LoginView.ResetStatics();
+            if (loginLaidOut)
+                LoginView.GetInstance().SetHeight(GameCanvas.viewHeight);
+            int expected = loginLaidOut ? LoginView.Existing().panelWidth : GameCanvas.canvasWidth - 20;
+            PaymentScreen screen = OpenPayment(Entries());
+            screen.Relayout();
+            Assert.AreEqual(expected, screen.listWidth, loginLaidOut ? "laid out" : "no login yet");
+            Assert.AreEqual(expected, WidgetPanel.GetInstance().width);
+            Assert.Greater(expected, 2 * ViewBase.panelWidth);
+        }
+    }
+
     [Test]
     public void EachPaymentEntryRunsItsKind()
     {

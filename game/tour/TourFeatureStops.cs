@@ -43,10 +43,15 @@ public static class TourFeatureStops
     public static readonly Stop WheelPaid =
         Stop.At("wheelpaid").Until(() => GameCanvas.currentScreen == MapScreen.Existing() && NoDialog);
 
-    // The race: the feature entered, the first racer described.
+    // The race: the feature entered, the first racer described. The wheel's
+    // paid prizes, floating over the map, are gone by the time a player
+    // has walked there (they would float over the race's panel).
     public static readonly Stop RaceBet =
         Asked("racebet")
-            .Do(() => RequestService.GetInstance().RequestMinus1(12))
+            .Do(() => {
+                GameCanvas.overlayEntries.Clear();
+                RequestService.GetInstance().RequestMinus1(12);
+            })
             .Until(() => Race != null && GameCanvas.currentScreen == Race && Race.betting && Race.infoShown && NoDialog &&
                          RacePicturesLoaded())
             .Offline(() => ViewsCheckScreens.Show("racebet"));

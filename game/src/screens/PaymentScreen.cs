@@ -113,7 +113,10 @@ public class PaymentScreen : ViewBase
         }
         else
         {
-            listWidth = ViewBase.panelWidth > 0 ? ViewBase.panelWidth : GameCanvas.canvasWidth - 20;
+            // The login panel's width: the side panel's (the soft keys'
+            // width) would leave the captions a few letters wide.
+            LoginView login = LoginView.Existing();
+            listWidth = login != null && login.panelWidth > 0 ? login.panelWidth : GameCanvas.canvasWidth - 20;
             listHeight = Math.Min(8 * RowHeight, GameCanvas.viewHeight - RowHeight);
         }
         listRowHeight = RowHeight;

@@ -304,10 +304,12 @@ public partial class RaceScreen
             int t = listBoxY + 3 * s + 35 * s * i;
             if (slotSheet != null)
                 slotSheet.DrawFrameUnchecked(i == pressedRacer ? 1 : 0, listBoxX + 6 * s, t, 0, g);
+            // The number after the icon: at the small size the icon reaches
+            // down into the number's line.
+            CatalogueManagerA.DrawIcon(g, runner.ListedIcon, listBoxX + 6 * s + 31 * s / 2, t + 31 * s / 2, 3);
             if (GameCanvas.fontGold != null)
                 GameCanvas.fontGold.DrawString(g, NumberPrefix + runner.ListedValue, listBoxX + 37 * s,
                                                t + slotHeight - ViewRoot.FontHeightD, 1);
-            CatalogueManagerA.DrawIcon(g, runner.ListedIcon, listBoxX + 6 * s + 31 * s / 2, t + 31 * s / 2, 3);
             if (buttonSheet != null)
                 buttonSheet.DrawFrameUnchecked(i == pressedBetButton && !pickerOpen ? 1 : 0,
                                                listBoxX + listBoxWidth - 6 * s - bw, listBoxY + 7 * s + 35 * s * i,

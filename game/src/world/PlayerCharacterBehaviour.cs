@@ -43,6 +43,10 @@ public partial class PlayerCharacter
     public ListWrapper Path = new ListWrapper();
     public string ShortName;
     public short NameWidth;
+    // What the name (with its badge and icons) covered when last drawn at a
+    // table seat, in the drawing's coordinates; empty (right <= left) until
+    // then. The seat's mark keeps off it.
+    public int seatLabelLeft, seatLabelTop, seatLabelRight, seatLabelBottom;
     public PlayerCharacter Partner;
     public string[] ShoutTexts;
     public int ShoutIndex = -1, LastShoutTime;
@@ -663,13 +667,19 @@ public partial class PlayerCharacter
     // A player at a table seat: the name is kept inside the screen.
     public void PaintAtSeat(Graphics2D g, int x, int y) { PaintAt(g, x, y, true, true); }
 
+    // The name alone, where PaintAtSeat puts it: drawn again over what a
+    // table lays on top of its seats.
+    public void PaintSeatLabel(Graphics2D g, int x, int y) { DrawLabel(g, x, y - ViewRoot.FontHeightD, true); }
+
     void PaintAt(Graphics2D g, int x, int y, bool withLabel, bool fitLabel)
     {
         DrawShadow(g, x, y - 1, 1);
         PaintOutfit(g, x, y, false);
         if (withLabel)
             DrawLabel(g, x, y - ViewRoot.FontHeightD, fitLabel);
-        if (CurrentBubble != null)
+        if (fitLabel)
+            ExtendedViewBase.PaintSeatBubble(g, CurrentBubble);
+        else if (CurrentBubble != null)
             CurrentBubble.Paint(g);
     }
 
@@ -713,6 +723,8 @@ public partial class PlayerCharacter
         int k = NameOffsetByFacing[Facing >= 0 && Facing <= 2 ? Facing : FacingLeft];
         GameFont own = GameCanvas.fontWarning;
         GameFont shown = GameSetup.player != null && Id == GameSetup.player.Id ? own : GameCanvas.font2;
+        if (fit)
+            seatLabelLeft = seatLabelRight = 0;
         if (fit && shown != null)
         {
             // The badge and the icons move with the name.
@@ -720,6 +732,11 @@ public partial class PlayerCharacter
             ExtendedViewBase.FitSeatLabel(g, NameWidth, shown.Height(), 2, ref nameX, ref nameY);
             x += nameX - (x + k * s);
             ly = nameY;
+            int centre = nameX + (BadgeIconId != -1 ? 7 * s : 0);
+            seatLabelLeft = centre - NameWidth / 2 - (BadgeIconId != -1 ? 14 * s : 0);
+            seatLabelRight = centre + NameWidth / 2 + (TitleIconId != -1 || RankMarker != -1 ? 14 * s : 0);
+            seatLabelTop = ly;
+            seatLabelBottom = ly + shown.Height();
         }
         if (BadgeIconId != -1)
         {

@@ -67,6 +67,28 @@ public class SpeechBubble
         AnchorY = FlatViewMode ? y - 20 * Scale : y;
     }
 
+    // Set for a bubble over a figure drawn at screen pixels (a table seat in
+    // a game): its anchor is not multiplied by the display scale.
+    public bool AnchorInScreenPixels;
+
+    // What the anchor is multiplied by where the bubble is drawn.
+    public int Factor { get { return FlatViewMode || AnchorInScreenPixels ? 1 : Scale; } }
+
+    // Moves the anchor the least distance that keeps the whole bubble inside
+    // a screen of width x height (the tail may still point off it).
+    public void KeepInside(int width, int height)
+    {
+        int f = Factor;
+        if (AnchorX * f - Width / 2 + Width > width)
+            AnchorX -= (AnchorX * f - Width / 2 + Width - width + f - 1) / f;
+        if (AnchorX * f - Width / 2 < 0)
+            AnchorX += (Width / 2 - AnchorX * f + f - 1) / f;
+        if (AnchorY * f > height)
+            AnchorY -= (AnchorY * f - height + f - 1) / f;
+        if (AnchorY * f - Height < 0)
+            AnchorY += (Height - AnchorY * f + f - 1) / f;
+    }
+
     // One tick; true once the bubble has expired.
     public bool Update()
     {
@@ -88,7 +110,7 @@ public class SpeechBubble
 
     public void Paint(Graphics2D g)
     {
-        int f = FlatViewMode ? 1 : Scale;
+        int f = Factor;
         int w = Width - GrowStep, h = Height - GrowStep;
         int left = AnchorX * f - w / 2, top = AnchorY * f - h;
         bool cream = Style == 1;

@@ -507,4 +507,7 @@ public class DiceTableScreen : ExtendedViewBase
         base.PaintContent(g);
         DicePieces.PaintTable(this, g);
     }
+
+    // After a game the cells stay up over the title.
+    protected override bool BoardOverTitle { get { return GameOver; } }
 }

@@ -187,6 +187,11 @@ public abstract class ExtendedViewBase : TouchBarView
     // balance at the small screens.
     public static void FitSeatLabel(Graphics2D g, int w, int h, int alignment, ref int x, ref int y)
     {
+        FitOnScreen(g, w, h, alignment, ref x, ref y, "SeatLabel");
+    }
+
+    static void FitOnScreen(Graphics2D g, int w, int h, int alignment, ref int x, ref int y, string note)
+    {
         int ox = g == null ? 0 : (int)g.translateX, oy = g == null ? 0 : (int)g.translateY;
         int left = x + ox - (alignment == 1 ? w : alignment == 2 ? w / 2 : 0), top = y + oy;
         int dx = 0, dy = 0;
@@ -201,8 +206,8 @@ public abstract class ExtendedViewBase : TouchBarView
             dy = -top;
         x += dx;
         y += dy;
-        if (g != null)
-            g.Note("SeatLabel", left + dx, top + dy, w, h);
+        if (g != null && note != null)
+            g.Note(note, left + dx, top + dy, w, h);
     }
 
     // Draws a seat's name or balance kept inside the screen.
@@ -693,10 +698,14 @@ public abstract class ExtendedViewBase : TouchBarView
         if (!DrawsOwnBoard && BackdropImage != null)
             g.DrawTextureRect(BackdropImage, BackdropX - BackdropWidth / 2, BackdropY - BackdropHeight / 2,
                               BackdropWidth, BackdropHeight, false);
-        if (GameRunning)
+        if (GameRunning || BoardOverTitle)
             return;
         PaintTitleLines(g);
     }
+
+    // A table whose board stays up after its game, over where the title
+    // stands: the title would show only between its cells.
+    protected virtual bool BoardOverTitle { get { return false; } }
 
     public virtual void PaintTableTitle(Graphics2D g)
     {
@@ -731,6 +740,17 @@ public abstract class ExtendedViewBase : TouchBarView
         }
     }
 
+    // The other seats' names again, where PaintSeatedPlayers drew them: for
+    // a table whose cards lie over its seats' names. The own seat stays under
+    // the own hand.
+    public static void PaintSeatNames(Graphics2D g)
+    {
+        int f = GameRunning || GameOver || GameSelectScreen.LandscapeMode ? 1 : S;
+        for (int i = 0; i < Players.Size(); i++)
+            if (Occupied(i) && SideOf(i) != SideBottom)
+                Seat(i).PaintSeatLabel(g, f * Seat(i).X, f * Seat(i).Y);
+    }
+
     public virtual void PaintPlayersInGame(Graphics2D g)
     {
         for (int i = 0; i < Players.Size(); i++)
@@ -748,15 +768,57 @@ public abstract class ExtendedViewBase : TouchBarView
         if (GameRunning)
             return;
         GameImage mark = p.id == HostId ? MarkImages[1] : p.ReadyFlag != 0 ? MarkImages[0] : null;
-        if (mark != null)
-            g.DrawImage(mark, x, y, anchor);
+        if (mark == null)
+            return;
+        if (anchor == 3)
+            FitSeatMark(g, mark.width, mark.height, p, ref x, ref y);
+        g.DrawImage(mark, x, y, anchor);
+    }
+
+    // A centred mark of w x h at (x, y): where it would cover the seat's
+    // name (its anchor lies where the name stands at most seats), it stands
+    // beside the name instead, right of it or left where the screen ends;
+    // either way on the screen and above the button bar.
+    public static void FitSeatMark(Graphics2D g, int w, int h, PlayerCharacter p, ref int x, ref int y)
+    {
+        int left = x - w / 2, top = y - h / 2;
+        FitOnScreen(g, w, h, 0, ref left, ref top, null);
+        if (p.seatLabelRight > p.seatLabelLeft && left < p.seatLabelRight && left + w > p.seatLabelLeft &&
+            top < p.seatLabelBottom && top + h > p.seatLabelTop)
+        {
+            int gap = 2 * S, ox = g == null ? 0 : (int)g.translateX;
+            left = p.seatLabelRight + gap;
+            if (left + w + ox > GameCanvas.canvasWidth)
+                left = p.seatLabelLeft - gap - w;
+            top = (p.seatLabelTop + p.seatLabelBottom - h) / 2;
+        }
+        FitOnScreen(g, w, h, 0, ref left, ref top, "SeatMark");
+        x = left + w / 2;
+        y = top + h / 2;
     }
 
     public static void PaintPlayerBubbles(Graphics2D g)
     {
         for (int i = 0; i < Players.Size(); i++)
-            if (Occupied(i) && Seat(i).CurrentBubble != null)
-                Seat(i).CurrentBubble.Paint(g);
+            if (Occupied(i))
+                PaintSeatBubble(g, Seat(i).CurrentBubble);
+    }
+
+    // A seat's bubble, drawn at the seat's own coordinates (screen pixels
+    // in a game, where the display scale would put it at twice the seat's
+    // place) and kept on the screen: over the top seat or beside a side
+    // seat it would leave it. The figure's own step sets its anchor again
+    // every frame, so it is fitted where it is painted.
+    public static void PaintSeatBubble(Graphics2D g, SpeechBubble bubble)
+    {
+        if (bubble == null)
+            return;
+        // Only while painted here: the same bubble may still show on the map
+        // the table is left for.
+        bubble.AnchorInScreenPixels = GameRunning || GameOver || GameSelectScreen.LandscapeMode;
+        bubble.KeepInside(GameCanvas.canvasWidth, GameCanvas.viewHeight);
+        bubble.Paint(g);
+        bubble.AnchorInScreenPixels = false;
     }
 
     // ---- the chat line's text

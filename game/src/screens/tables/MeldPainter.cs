@@ -16,6 +16,8 @@ public static class MeldPainter
         {
             PaintSeatBalances(screen, g);
             PaintTableCards(screen, g);
+            // The side seats' cards reach over their names.
+            ExtendedViewBase.PaintSeatNames(g);
             if (!screen.roundOver)
                 PaintShiftMarker(screen, g);
         }
