@@ -93,45 +93,76 @@ inline void StoreEntry(ObjectEntry& entry, SInt32 pathID, UInt32 byteStart, UInt
 #endif
 }
 
-// Decodes `count` records whose bytes are all at `in`; the number decoded
-// before the first bad one.
-template<bool Swap, bool LongPathIDs>
-size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
+// The checks every record passes, with their state in locals across a run
+// of records (stores to the table cannot then alias it).
+struct RecordChecks
 {
-    // Locals, not the run's fields: stores to the table cannot then alias them.
-    SInt64 previousPathID = run.previousPathID;
-    bool outOfOrder = run.outOfOrder;
-    ObjectEntry* const out = run.out;
-    const SInt64 dataOffset = run.dataOffset;
-    const SInt64 objectsEnd = static_cast<SInt64>(run.objectsEnd);
-    size_t i = 0;
-    for (; i < count; ++i)
+    explicit RecordChecks(const RecordRun& run)
+        : previousPathID(run.previousPathID), outOfOrder(run.outOfOrder), dataOffset(run.dataOffset),
+          objectsEnd(static_cast<SInt64>(run.objectsEnd))
     {
-        const SInt64 pathID =
-            LongPathIDs ? LoadMetadataField<SInt64, Swap>(in) : SInt64(LoadMetadataField<SInt32, Swap>(in));
+    }
+    // The record's absolute start; -1 for a bad record (a path ID out of
+    // range is kept in the run for the caller's message).
+    SInt64 Check(SInt64 pathID, SInt32 start, SInt32 byteSize, RecordRun& run)
+    {
         // Instance IDs are worked out from path IDs in 32 bits: an ID outside
         // the range would wrap onto another object's.
         if (KAVRA_UNLIKELY(pathID < 0 || pathID > kMaxSerializedPathID))
         {
             run.badPathID = pathID;
-            break;
+            return -1;
         }
         outOfOrder |= pathID <= previousPathID;
         previousPathID = pathID;
+        const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
+        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > objectsEnd))
+            return -1;
+        return absoluteStart;
+    }
+    void End(RecordRun& run) const
+    {
+        run.previousPathID = previousPathID;
+        run.outOfOrder = outOfOrder;
+    }
+
+    SInt64 previousPathID;
+    bool outOfOrder;
+    const SInt64 dataOffset;
+    const SInt64 objectsEnd;
+};
+
+// A type or class ID of 1012 is read as 1011.
+template<class T>
+inline T ReadClassID(T id)
+{
+    return id == 1012 ? T(1011) : id;
+}
+
+// Decodes `count` records whose bytes are all at `in`; the number decoded
+// before the first bad one.
+template<bool Swap, bool LongPathIDs>
+size_t DecodeObjectRecords(const UInt8* in, size_t count, RecordRun& run)
+{
+    RecordChecks checks(run);
+    ObjectEntry* const out = run.out;
+    size_t i = 0;
+    for (; i < count; ++i)
+    {
+        const SInt64 pathID =
+            LongPathIDs ? LoadMetadataField<SInt64, Swap>(in) : SInt64(LoadMetadataField<SInt32, Swap>(in));
         const SInt32 start = LoadMetadataField<SInt32, Swap>(in);
         const SInt32 byteSize = LoadMetadataField<SInt32, Swap>(in);
         const SInt32 typeID = LoadMetadataField<SInt32, Swap>(in);
         const SInt16 classID = LoadMetadataField<SInt16, Swap>(in);
         const UInt16 destroyed = LoadMetadataField<UInt16, Swap>(in);
-        const SInt64 absoluteStart = static_cast<SInt64>(start) + dataOffset;
-        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > objectsEnd))
+        const SInt64 absoluteStart = checks.Check(pathID, start, byteSize, run);
+        if (absoluteStart < 0)
             break;
         StoreEntry(out[i], static_cast<SInt32>(pathID), static_cast<UInt32>(absoluteStart),
-                   static_cast<UInt32>(byteSize), typeID == 1012 ? 1011 : typeID,
-                   static_cast<SInt16>(classID == 1012 ? 1011 : classID), destroyed);
+                   static_cast<UInt32>(byteSize), ReadClassID(typeID), ReadClassID(classID), destroyed);
     }
-    run.previousPathID = previousPathID;
-    run.outOfOrder = outOfOrder;
+    checks.End(run);
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed entries are seen before the table is used
 #endif
@@ -146,34 +177,20 @@ size_t FixObjectRecordsInPlace(ObjectEntry* entries, size_t count, RecordRun& ru
     static_assert(sizeof(ObjectEntry) == 20 && offsetof(ObjectEntry, byteStart) == 4 &&
                   offsetof(ObjectEntry, byteSize) == 8 && offsetof(ObjectEntry, typeID) == 12 &&
                   offsetof(ObjectEntry, classID) == 16 && offsetof(ObjectEntry, isDestroyed) == 18);
-    SInt64 previousPathID = run.previousPathID;
-    bool outOfOrder = run.outOfOrder;
-    const SInt64 dataOffset = run.dataOffset;
-    const SInt64 objectsEnd = static_cast<SInt64>(run.objectsEnd);
+    RecordChecks checks(run);
     size_t i = 0;
     for (; i < count; ++i)
     {
         ObjectEntry& entry = entries[i];
-        const SInt64 pathID = entry.pathID;
-        if (KAVRA_UNLIKELY(pathID < 0 || pathID > kMaxSerializedPathID))
-        {
-            run.badPathID = pathID;
-            break;
-        }
-        outOfOrder |= pathID <= previousPathID;
-        previousPathID = pathID;
-        const SInt32 byteSize = static_cast<SInt32>(entry.byteSize);
-        const SInt64 absoluteStart = static_cast<SInt64>(static_cast<SInt32>(entry.byteStart)) + dataOffset;
-        if (KAVRA_UNLIKELY(absoluteStart < 0 || byteSize < 0 || absoluteStart + byteSize > objectsEnd))
+        const SInt64 absoluteStart =
+            checks.Check(entry.pathID, static_cast<SInt32>(entry.byteStart), static_cast<SInt32>(entry.byteSize), run);
+        if (absoluteStart < 0)
             break;
         entry.byteStart = static_cast<UInt32>(absoluteStart);
-        if (KAVRA_UNLIKELY(entry.typeID == 1012))
-            entry.typeID = 1011;
-        if (KAVRA_UNLIKELY(entry.classID == 1012))
-            entry.classID = 1011;
+        entry.typeID = ReadClassID(entry.typeID);
+        entry.classID = ReadClassID(entry.classID);
     }
-    run.previousPathID = previousPathID;
-    run.outOfOrder = outOfOrder;
+    checks.End(run);
     return i;
 }
 
