@@ -63,33 +63,32 @@ def png_rows(path):
     return [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
 
 
+def generated(names, what):
+    """Each image of the names at each scale: (its manifest entry, its path,
+    its rows); every name must be in the manifest."""
+    found = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
+             if i["name"] in names]
+    expect(len(found) == len(names), "every %s is in the manifest" % what)
+    for image in found:
+        for prefix in manifest["imageFolders"].values():
+            path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
+            yield image, path, png_rows(path)
+
+
 # The images that texts are drawn on are plates, stretched sideways: every
 # row one colour, light enough for the dark and blue texts.
 TEXT_PLATES = {"window", "windowedge0", "windowedge1", "windowedge2", "windowedge3", "tabends", "tabstrip",
                "selectedtabends", "selectedtabstrip", "banner", "banner0", "banner1", "banner2", "button0",
                "button1", "mapbutton", "fieldframe", "numberplate", "cardportrait", "tablebackdrop"}
-plates = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
-          if i["name"] in TEXT_PLATES]
-expect(len(plates) == len(TEXT_PLATES), "every image that texts are drawn on is in the manifest")
-for image in plates:
-    for prefix in manifest["imageFolders"].values():
-        path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
-        rows = png_rows(path)
-        expect(all(row == row[:4] * (len(row) // 4) for row in rows), path + ": a plate's rows are each one colour")
-        middle = rows[len(rows) // (2 * (image["height"] // image.get("piece", image["height"])))]
-        expect(sum(middle[:3]) >= 3 * 170, path + ": a plate is light in the middle of its piece")
+for image, path, rows in generated(TEXT_PLATES, "image that texts are drawn on"):
+    expect(all(row == row[:4] * (len(row) // 4) for row in rows), path + ": a plate's rows are each one colour")
+    middle = rows[len(rows) // (2 * (image["height"] // image.get("piece", image["height"])))]
+    expect(sum(middle[:3]) >= 3 * 170, path + ": a plate is light in the middle of its piece")
 # Frames painted over amounts and words (the wheel's sector edge and glow)
 # are clear inside.
-RINGS = {"wheelframe", "wheelhighlight"}
-rings = [i for i in sum((manifest.get(k, []) for k in ("images", "profileImages", "hallImages", "screenImages")), [])
-         if i["name"] in RINGS]
-expect(len(rings) == len(RINGS), "every frame painted over texts is in the manifest")
-for image in rings:
-    for prefix in manifest["imageFolders"].values():
-        path = os.path.join(folder, "images", prefix.strip("/") + "-" + image["name"] + ".png")
-        rows = png_rows(path)
-        middle = rows[len(rows) // 2]
-        expect(middle[len(middle) // 2 + 3] == 0 and rows[0][3] == 255, path + ": a frame is clear inside")
+for image, path, rows in generated({"wheelframe", "wheelhighlight"}, "frame painted over texts"):
+    middle = rows[len(rows) // 2]
+    expect(middle[len(middle) // 2 + 3] == 0 and rows[0][3] == 255, path + ": a frame is clear inside")
 sounds = manifest["sounds"]
 expect({s["id"] for s in sounds} == SOUND_IDS and len(sounds) == 48, "the 48 registered sound ids")
 for sound in sounds:
