@@ -43,7 +43,7 @@ public class GameResourceTests
         // hall, 26 of the hub, 16 of the world map, payment, stat icons
         // and touch entry, the room's buttons, 5 of the player card, 3 of
         // the action menu and 3 of the condition bar, at each of two scales.
-        Assert.AreEqual(464, images.Length);
+        Assert.AreEqual(486, images.Length);
         foreach (string[] image in images)
         {
             var bytes = Resources.Load(image[1]) as TextAsset;

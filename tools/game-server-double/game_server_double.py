@@ -1085,9 +1085,10 @@ E2E_HOLD = 3.0
 CLIENT_ID = "kavra-game-client"
 
 
-def player_data(gender=1):
+def player_data(gender=1, extras=()):
     """Reply -4: the player's data, in the order the client reads it. A
-    gender of 0 is an account without a character yet."""
+    gender of 0 is an account without a character yet; extras are the map
+    menu's extra entries (id, caption), each offered."""
     out = struct.pack(">i", E2E_PLAYER)
     out += struct.pack(">bh", 1, 101)                          # one item
     out += struct.pack(">bbbi", gender, 3, 40, 1500)           # gender, level, progress, counter 0
@@ -1096,7 +1097,9 @@ def player_data(gender=1):
     out += struct.pack(">h", 0)                                # first display value
     out += struct.pack(">bb?", 0, 0, False)                    # two notice lists, the auto flag
     out += struct.pack(">bhh", 0, 3, 0)                        # style, level, second display value
-    out += struct.pack(">?b", False, 0)                        # bonus flag, extra entries
+    out += struct.pack(">?b", False, len(extras))              # bonus flag, extra entries
+    for entry_id, caption in extras:
+        out += struct.pack(">h", entry_id) + text(caption) + struct.pack(">hib", 0, 0, 0)
     return out + struct.pack(">iib", 20, 5, 0) + text("Ann")
 
 
@@ -1193,7 +1196,7 @@ def scenario_tour(server):
     # set the pace: nothing comes unasked.
     peer = handshake(server)
     expect_login(peer, TOUR_LOGIN, TOUR_PASSWORD)
-    peer.send_frame(-4, player_data(gender=0))
+    peer.send_frame(-4, player_data(gender=0, extras=TOUR_EXTRAS))
     hub = TourHub()
     hall = TourHall()
     tour = {}
@@ -1208,8 +1211,52 @@ def scenario_tour(server):
         if hub.reply(peer, command, payload) or hall.reply(peer, command, payload):
             continue
         if not tour_account_reply(peer, tour, command, payload) and \
-                not tour_feature_reply(peer, tour, command, payload):
+                not tour_feature_reply(peer, tour, command, payload) and \
+                not tour_menu_reply(peer, command, payload):
             play_reply(peer, command, payload, welcome=False, into_world="look" in tour)
+
+
+# ---- the tour's map menu: the town crier's choices and the news ----
+
+# The map menu's extra entries: the crier asks what the player wants, the
+# news is a notice.
+TOUR_CRIER, TOUR_NEWS = 1, 2
+TOUR_EXTRAS = ((TOUR_CRIER, "Town crier"), (TOUR_NEWS, "News"))
+# The crier's choices (menu 7 of kind 2); the first is the list of the
+# players near the well.
+TOUR_CHOICES = (7, 2, ("Who is near?", "Not now"))
+TOUR_NEAR = [([], 501, -1, "Ann", "at the well"), ([], 502, -1, "Bo", ""), ([], 503, -1, "Cy", "")]
+# Its markup: a rule in a colour, a bold run, a picture (one the notice
+# does not send: left out) ending the rule's segment, a centred run
+# (\u00a6 rule, \u00a7 bold, \u00a4 picture, \u00a8 alignment, \u00b6 the
+# run's end).
+TOUR_NOTICE = ("3c8a3c\u00a6\u00a7Harvest festival\u00b6\nBring your best crops!.\u00a41,17,0\u00a4\u00a8"
+               "2Prizes for everyone\u00b6\nSee you there.")
+
+
+def tour_menu_reply(peer, command, payload):
+    """The map menu's extra entries (-83: entry id, the selected player) and
+    the crier's choices (-59: menu id, kind, choice), answered as the game
+    server does: a choice window with the crier's question, the list of the
+    players near, or a notice. True when the frame was one of them."""
+    menu, kind, captions = TOUR_CHOICES
+    if command == -83 and len(payload) == 6:
+        entry = struct.unpack(">h", payload[:2])[0]
+        if entry == TOUR_CRIER:
+            body = struct.pack(">ibb", menu, kind, len(captions)) + b"".join(text(c) for c in captions)
+            body += struct.pack(">%dh" % len(captions), *([0] * len(captions)))
+            body += text("Crier") + text("Hear ye! The market opens at dawn. What would you know?")
+            peer.send_frame(-59, body + bytes([0] * len(captions)))
+        elif entry == TOUR_NEWS:
+            peer.send_frame(-58, bytes([0]) + text("News") + text(TOUR_NOTICE) + bytes([5]))
+        else:
+            return False
+    elif command == -59 and payload == struct.pack(">ibb", menu, kind, 0):
+        key = "%d-%d-0" % (menu, kind)
+        peer.send_frame(-81, text(key) + player_list_body("Near you", menu, kind, TOUR_NEAR, [(4, "Wave")]))
+    else:
+        return False
+    return True
 
 
 # ---- the tour's wheel, race and fishing ----
@@ -1791,7 +1838,7 @@ def self_test():
         return "hub catalogue index"
     if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
         return "image rows"
-    return self_test_creation() or self_test_accept()
+    return self_test_creation() or self_test_menu() or self_test_accept()
 
 
 def self_test_creation():
@@ -1810,6 +1857,34 @@ def self_test_creation():
         tour_account_reply(peer, tour, -35, payload)
     if sent != [(-35, b"\x00"), (-35, b"\x01"), (-35, b"\x00")] or tour.get("look") != (2, [9]):
         return "creation replies %s" % sent
+    return None
+
+
+def self_test_menu():
+    """The tour's map menu: each extra entry and the crier's first choice
+    answered with its frame; other entries, choices and short frames left to
+    the other replies."""
+    rows = ((-83, struct.pack(">hi", TOUR_CRIER, -1), -59), (-83, struct.pack(">hi", TOUR_NEWS, 501), -58),
+            (-59, struct.pack(">ibb", 7, 2, 0), -81), (-83, struct.pack(">hi", 3, -1), None),
+            (-83, struct.pack(">h", TOUR_CRIER), None), (-59, struct.pack(">ibb", 7, 2, 1), None),
+            (-59, struct.pack(">ibb", 8, 2, 0), None))
+    for command, payload, wanted in rows:
+        sent = []
+        peer = type("Sink", (), {"send_frame": lambda self, c, p: sent.append((c, p))})()
+        answered = tour_menu_reply(peer, command, payload)
+        if answered != (wanted is not None) or [c for c, _ in sent] != ([wanted] if wanted else []):
+            return "menu reply %d [%s]: %s" % (command, hexbytes(payload), sent)
+    sent = []
+    peer = type("Sink", (), {"send_frame": lambda self, c, p: sent.append((c, p))})()
+    tour_menu_reply(peer, -83, struct.pack(">hi", TOUR_CRIER, -1))
+    body = sent[0][1]
+    if body[:6] != struct.pack(">ibb", 7, 2, 2) or not body.endswith(bytes([0, 0])):
+        return "crier's choices [%s]" % hexbytes(body)
+    data = player_data(gender=0, extras=TOUR_EXTRAS)
+    news = struct.pack(">h", TOUR_NEWS) + text("News") + struct.pack(">hib", 0, 0, 0)
+    if not data.endswith(struct.pack(">b", 2) + struct.pack(">h", TOUR_CRIER) + text("Town crier") +
+                         struct.pack(">hib", 0, 0, 0) + news + struct.pack(">iib", 20, 5, 0) + text("Ann")):
+        return "player data's extras"
     return None
 
 

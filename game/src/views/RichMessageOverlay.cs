@@ -295,7 +295,8 @@ public class RichMessageOverlay : OverlayScreen
 
     bool FullWidth { get { return width == GameCanvas.canvasWidth; } }
 
-    bool InCloseSquare()
+    // Whether the pointer is on the close button's square.
+    public bool InCloseSquare()
     {
         int s = ViewRoot.Scale;
         return FullWidth ? GameCanvas.IsPointerInRectActive(GameCanvas.canvasWidth - 45 * s, 15 * s, 40 * s, 40 * s)

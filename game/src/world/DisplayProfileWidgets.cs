@@ -183,21 +183,25 @@ public abstract partial class DisplayProfile
 
     protected virtual bool LogsBackButton() { return true; }
 
+    // The top-bar button a press at the pointer lands on (-1: none).
+    public int TopBarButtonAtPointer()
+    {
+        foreach (int b in TopBarOrder)
+            if (TopBarButtonExists(b) && TopBarHit(b, false))
+                return b;
+        return -1;
+    }
+
     public override void UpdateTopBar()
     {
         if (GameCanvas.pointerPressedNow)
         {
             topBarTouched = true;
             GameCanvas.pointerPressedNow = false;
-            bool hit = false;
-            foreach (int b in TopBarOrder)
-                if (TopBarButtonExists(b) && TopBarHit(b, false))
-                {
-                    topBarPressed[b] = 1;
-                    hit = true;
-                    break;
-                }
-            if (!hit)
+            int hit = TopBarButtonAtPointer();
+            if (hit >= 0)
+                topBarPressed[hit] = 1;
+            else
             {
                 // Not ours: the press goes on to the widgets below.
                 topBarTouched = false;

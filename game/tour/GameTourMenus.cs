@@ -1,0 +1,129 @@
+// The map's own menus against the double: the top bar's back button opens
+// the map menu, whose "More" entry lists the server's extra entries. The
+// news entry is answered with a notice, closed by its close button; the town
+// crier's entry with a choice window, whose first choice is answered with
+// the list of the players near. Every tap is found by hit-testing the
+// window it lands on at the current size and goes through the canvas.
+using System;
+using KavraEngine;
+
+public partial class GameTourCheck
+{
+    // The double's extra entries, as the map menu lists them.
+    const string NewsEntry = "News", CrierEntry = "Town crier";
+
+    static Stop MapMenuStop(string name, Action offline)
+    {
+        return Stop.At(name).Server().Offline(() => {
+            ClearOverlays();
+            offline();
+        });
+    }
+
+    static Stop News()
+    {
+        Stop stop = MapMenuStop("notice", () => ViewsCheckScreens.Show("notice")).Opening(ClearOverlays);
+        ExtraEntry(stop, NewsEntry);
+        return stop.Until(() => GameCanvas.fullScreenView is RichMessageOverlay && Quiet());
+    }
+
+    static Stop CrierAsked()
+    {
+        Stop stop = MapMenuStop("windows", () => WindowsCheckCases.Show("windows"));
+        // The notice's close button first: the map is back.
+        Tap(stop, TapNoticeClose).Until(() => GameCanvas.fullScreenView == null && OnTheMap());
+        ExtraEntry(stop, CrierEntry);
+        return stop.Until(() => ChoiceWindow.GetInstance().IsOpen && Quiet());
+    }
+
+    static Stop PlayersNear()
+    {
+        Stop stop = MapMenuStop("players", () => WindowsCheckCases.Show("players"));
+        return Tap(stop, () => TapChoice(0))
+            .Until(() => GameCanvas.currentScreen == PlayerListView.GetInstance() &&
+                         PlayerListView.GetInstance().title == "Near you" && GameCanvas.secondaryView == null && Quiet());
+    }
+
+    static bool OnTheMap()
+    {
+        return MapScreen.Existing() != null && GameCanvas.currentScreen == MapScreen.Existing() && Quiet();
+    }
+
+    // The map menu through the top bar, its "More" entry, then the extra
+    // entry of that caption.
+    static void ExtraEntry(Stop stop, string caption)
+    {
+        Tap(stop, TapTopBarBack).Until(() => GameCanvas.secondaryView is ImageListWindow);
+        Tap(stop, () => TapMenuEntry(MapScreen.ExtraMenuCaption)).Until(() => ListWindow.GetInstance().IsOpen);
+        Tap(stop, () => TapListEntry(caption));
+    }
+
+    static void TapTopBarBack()
+    {
+        var profile = GameCanvas.scene as DisplayProfile;
+        TapWhere("the top bar's back button",
+                 () => profile != null && profile.TopBarButtonAtPointer() == DisplayProfile.BackButton);
+    }
+
+    static void TapNoticeClose()
+    {
+        var notice = (RichMessageOverlay)GameCanvas.fullScreenView;
+        TapWhere("the notice's close button", notice.InCloseSquare);
+    }
+
+    // A press on the first point (top to bottom, left to right) that hit
+    // says is on the target, a little inside it; hit reads the pointer as
+    // held there.
+    static void TapWhere(string target, Func<bool> hit)
+    {
+        bool down = GameCanvas.pointerDown;
+        GameCanvas.pointerDown = true;
+        int found = -1;
+        for (int y = 0; y < GameCanvas.canvasHeight && found < 0; y += 2)
+            for (int x = 0; x < GameCanvas.canvasWidth && found < 0; x += 2)
+            {
+                GameCanvas.pointerX = x;
+                GameCanvas.pointerY = y;
+                if (hit())
+                    found = y * GameCanvas.canvasWidth + x;
+            }
+        GameCanvas.pointerDown = down;
+        if (found < 0)
+        {
+            Debug.LogError("GameTourCheck: no " + target + " on the screen");
+            return;
+        }
+        Press(found % GameCanvas.canvasWidth + 4, found / GameCanvas.canvasWidth + 4);
+    }
+
+    static int RowOf(ListWrapper entries, string caption)
+    {
+        for (int i = 0; i < entries.Size(); i++)
+            if (((Command)entries.ElementAt(i)).caption == caption)
+                return i;
+        Debug.LogError("GameTourCheck: no entry " + caption);
+        return 0;
+    }
+
+    static void TapMenuEntry(string caption)
+    {
+        var menu = (ImageListWindow)GameCanvas.secondaryView;
+        int row = RowOf(menu.entries, caption);
+        Press(menu.x + menu.width / 2, menu.y + GameCanvas.tickerHeight + row * menu.rowHeight + menu.rowHeight / 2);
+    }
+
+    static void TapListEntry(string caption)
+    {
+        ListWindow list = ListWindow.GetInstance();
+        int row = RowOf(list.entries, caption);
+        Press(list.x + list.width / 2, list.y + 10 + row * list.rowHeight + list.rowHeight / 2 - (int)list.scroll.Target);
+    }
+
+    static void TapChoice(int row)
+    {
+        ChoiceWindow choice = ChoiceWindow.GetInstance();
+        int top = choice.y + choice.listY + 10 * Math.Max(1, ViewRoot.Scale);
+        Press(choice.x + choice.listX + choice.listWidth / 2,
+              top + row * choice.rowHeight + choice.rowHeight / 2 - (int)choice.scroll.Target);
+    }
+}
