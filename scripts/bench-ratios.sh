@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 
 # Each pair runs REPETITIONS times (default 5) and every figure is the
-# median of its runs: one run on a loaded machine can be far off.
+# median of its runs: one run on a loaded machine can be far off. A pair of
+# two separate benchmarks has their repetitions interleaved, so that a change
+# of load between them does not fall on one side only (not the jobs pair:
+# the CSV output stops when benchmarks with other counters interleave).
+interleave=--benchmark_enable_random_interleaving=true
 repetitions="${REPETITIONS:-5}"
 
 # csv <program> <filter> [extra flags]: the program's median rows as CSV.
@@ -55,11 +59,11 @@ report "Update pass per component / raw invoke" "$(field "$rows" BM_UpdatePassOv
 rows=$(csv persistence/bench_read 'BM_ReadObjectsVsPread')
 report "serialized read / pread (16 MB)" "$(field "$rows" 'BM_ReadObjectsVsPread/iterations:3' ratio)" "<= 4" le 4
 
-rows=$(csv foundation/bench_allocator '^BM_Malloc/16$|^BM_MallocWithLabel/16$' --benchmark_min_time=0.2)
+rows=$(csv foundation/bench_allocator '^BM_Malloc/16$|^BM_MallocWithLabel/16$' --benchmark_min_time=0.2 "$interleave")
 report "labelled allocation 16 B / malloc" \
   "$(div "$(field "$rows" BM_MallocWithLabel/16 real_time)" "$(field "$rows" BM_Malloc/16 real_time)")" "<= 1.5" le 1.5
 
-rows=$(csv camera/bench_draw_gui_texture 'BM_DrawGUITextureQuads|BM_RawGLESQuads')
+rows=$(csv camera/bench_draw_gui_texture 'BM_DrawGUITextureQuads|BM_RawGLESQuads' "$interleave")
 report "DrawGUITexture quads / raw GL ES loop" \
   "$(div "$(field "$rows" BM_DrawGUITextureQuads items_per_second)" "$(field "$rows" BM_RawGLESQuads items_per_second)")" \
   ">= 0.8" ge 0.8
