@@ -3,8 +3,8 @@
 // double's tour account typed into the login form, the server list, the
 // player's data and the catalogue, the new account's character created, the
 // world entered from the world map; GameTourLogin.cs); on the map, the map
-// menu's server entries lead to a notice, a choice window and a player list
-// (GameTourMenus.cs); the screens nothing in the game leads to yet are
+// menu's server entries lead to a notice, a question, a choice window and a
+// player list (GameTourMenus.cs); the screens nothing in the game leads to yet are
 // opened with the check folders' fixed data while the session stays up, and
 // the tour ends by leaving the server. At each stop the frame is saved
 // (KAVRA_GAME_CAPTURE names the frames: <prefix>-<stop>.png in the documents
@@ -176,12 +176,11 @@ public partial class GameTourCheck : MonoBehaviour
         LoginForm(),
         Creation(),
         IntoTheWorld(),
-        News(), CrierAsked(), PlayersNear(),
+        News(), LotteryAsked(), CrierAsked(), PlayersNear(),
         Opened("chat", () => WindowsCheckCases.Show("chat")),
         Opened("card", () => ViewsCheckScreens.Show("card")),
         Opened("shop", () => ViewsCheckScreens.Show("shop")),
         Opened("popuplist", () => ViewsCheckScreens.Show("popuplist")),
-        Opened("popup", () => WindowsCheckCases.Show("popup")),
         Opened("list", () => ViewsCheckScreens.Show("list")),
         Opened("worldmap", () => WorldMapCheckCases.Show("worldmap")),
         HubHome(),

@@ -1,16 +1,17 @@
 // The map's own menus against the double: the top bar's back button opens
 // the map menu, whose "More" entry lists the server's extra entries. The
-// news entry is answered with a notice, closed by its close button; the town
-// crier's entry with a choice window, whose first choice is answered with
-// the list of the players near. Every tap is found by hit-testing the
-// window it lands on at the current size and goes through the canvas.
+// news entry is answered with a notice, closed by its close button; the
+// lottery's with a question, cancelled; the town crier's with a choice
+// window, whose first choice is answered with the list of the players near.
+// Every tap is found by hit-testing the window it lands on at the current
+// size and goes through the canvas.
 using System;
 using KavraEngine;
 
 public partial class GameTourCheck
 {
     // The double's extra entries, as the map menu lists them.
-    const string NewsEntry = "News", CrierEntry = "Town crier";
+    const string NewsEntry = "News", CrierEntry = "Town crier", LotteryEntry = "Lottery";
 
     static Stop MapMenuStop(string name, Action offline)
     {
@@ -27,11 +28,21 @@ public partial class GameTourCheck
         return stop.Until(() => GameCanvas.fullScreenView is RichMessageOverlay && Quiet());
     }
 
+    static Stop LotteryAsked()
+    {
+        Stop stop = MapMenuStop("popup", () => WindowsCheckCases.Show("popup"));
+        // The notice's close button first: the map is back.
+        Tap(stop, TapNoticeClose).Until(() => GameCanvas.fullScreenView == null && OnTheMap());
+        ExtraEntry(stop, LotteryEntry);
+        return stop.Until(() => GameCanvas.activeDialog == GameCanvas.popup && GameCanvas.popup.rightCommand != null &&
+                                ServerConnection.sender.Waiting == 0);
+    }
+
     static Stop CrierAsked()
     {
         Stop stop = MapMenuStop("windows", () => WindowsCheckCases.Show("windows"));
-        // The notice's close button first: the map is back.
-        Tap(stop, TapNoticeClose).Until(() => GameCanvas.fullScreenView == null && OnTheMap());
+        // The question's cancel key first: the map is back.
+        Tap(stop, () => TapSoftKey(GameCanvas.popup, ViewRoot.RightKey)).Until(OnTheMap);
         ExtraEntry(stop, CrierEntry);
         return stop.Until(() => ChoiceWindow.GetInstance().IsOpen && Quiet());
     }

@@ -1219,9 +1219,9 @@ def scenario_tour(server):
 # ---- the tour's map menu: the town crier's choices and the news ----
 
 # The map menu's extra entries: the crier asks what the player wants, the
-# news is a notice.
-TOUR_CRIER, TOUR_NEWS = 1, 2
-TOUR_EXTRAS = ((TOUR_CRIER, "Town crier"), (TOUR_NEWS, "News"))
+# news is a notice, the lottery asks whether to buy a ticket.
+TOUR_CRIER, TOUR_NEWS, TOUR_LOTTERY = 1, 2, 3
+TOUR_EXTRAS = ((TOUR_CRIER, "Town crier"), (TOUR_NEWS, "News"), (TOUR_LOTTERY, "Lottery"))
 # The crier's choices (menu 7 of kind 2); the first is the list of the
 # players near the well.
 TOUR_CHOICES = (7, 2, ("Who is near?", "Not now"))
@@ -1238,7 +1238,7 @@ def tour_menu_reply(peer, command, payload):
     """The map menu's extra entries (-83: entry id, the selected player) and
     the crier's choices (-59: menu id, kind, choice), answered as the game
     server does: a choice window with the crier's question, the list of the
-    players near, or a notice. True when the frame was one of them."""
+    players near, a notice, or a question. True when the frame was one of them."""
     menu, kind, captions = TOUR_CHOICES
     if command == -83 and len(payload) == 6:
         entry = struct.unpack(">h", payload[:2])[0]
@@ -1249,6 +1249,9 @@ def tour_menu_reply(peer, command, payload):
             peer.send_frame(-59, body + bytes([0] * len(captions)))
         elif entry == TOUR_NEWS:
             peer.send_frame(-58, bytes([0]) + text("News") + text(TOUR_NOTICE) + bytes([5]))
+        elif entry == TOUR_LOTTERY:
+            # A question (result 0): confirming would send -90 back.
+            peer.send_frame(-90, bytes([0]) + text("Buy a lottery ticket for 10 coins?"))
         else:
             return False
     elif command == -59 and payload == struct.pack(">ibb", menu, kind, 0):
@@ -1865,7 +1868,8 @@ def self_test_menu():
     answered with its frame; other entries, choices and short frames left to
     the other replies."""
     rows = ((-83, struct.pack(">hi", TOUR_CRIER, -1), -59), (-83, struct.pack(">hi", TOUR_NEWS, 501), -58),
-            (-59, struct.pack(">ibb", 7, 2, 0), -81), (-83, struct.pack(">hi", 3, -1), None),
+            (-83, struct.pack(">hi", TOUR_LOTTERY, -1), -90),
+            (-59, struct.pack(">ibb", 7, 2, 0), -81), (-83, struct.pack(">hi", 4, -1), None),
             (-83, struct.pack(">h", TOUR_CRIER), None), (-59, struct.pack(">ibb", 7, 2, 1), None),
             (-59, struct.pack(">ibb", 8, 2, 0), None))
     for command, payload, wanted in rows:
@@ -1881,9 +1885,10 @@ def self_test_menu():
     if body[:6] != struct.pack(">ibb", 7, 2, 2) or not body.endswith(bytes([0, 0])):
         return "crier's choices [%s]" % hexbytes(body)
     data = player_data(gender=0, extras=TOUR_EXTRAS)
-    news = struct.pack(">h", TOUR_NEWS) + text("News") + struct.pack(">hib", 0, 0, 0)
-    if not data.endswith(struct.pack(">b", 2) + struct.pack(">h", TOUR_CRIER) + text("Town crier") +
-                         struct.pack(">hib", 0, 0, 0) + news + struct.pack(">iib", 20, 5, 0) + text("Ann")):
+    offered = struct.pack(">hib", 0, 0, 0)
+    entries = struct.pack(">h", TOUR_CRIER) + text("Town crier") + offered + struct.pack(">h", TOUR_NEWS) + \
+        text("News") + offered + struct.pack(">h", TOUR_LOTTERY) + text("Lottery") + offered
+    if not data.endswith(struct.pack(">b", 3) + entries + struct.pack(">iib", 20, 5, 0) + text("Ann")):
         return "player data's extras"
     return None
 
