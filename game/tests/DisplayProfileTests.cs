@@ -379,6 +379,18 @@ public class DisplayProfileTests : GameFixture
         Assert.AreEqual(6, actors.Count(a => a.Hidden), "the seventh stops the scan");
         Assert.IsInstanceOf<PlaceCommand>(FullScreenViewA.shown[6]);
         Assert.AreEqual(MapSceneA.texts[0], FullScreenViewA.shown[6].caption);
+
+        // The second figure chosen: the figures show again, the tap's marker
+        // goes and the figure's action menu opens.
+        object marker = FullScreenViewA.tapMarker;
+        Assert.Contains(marker, WorldController.MarkerList.ToArray());
+        Assert.IsTrue(FullScreenViewA.Choose(1));
+        Assert.AreSame(actors[1], RoomScreen.selectedPlayer);
+        Assert.AreEqual(0, actors.Count(a => a.Hidden));
+        Assert.IsFalse(WorldController.MarkerList.ToArray().Contains(marker) || GameCanvas.world.menuOpen);
+        Assert.IsTrue(GameCanvas.currentScreen is ActionMenuView && ((ActionMenuView)GameCanvas.currentScreen).targetMenuShown);
+        Assert.IsFalse(FullScreenViewA.Choose(0), "the list is gone once chosen from");
+        ActionMenuView.GetInstance().Close();
     }
 
     [Test]
@@ -392,6 +404,10 @@ public class DisplayProfileTests : GameFixture
         Assert.IsFalse(actors[0].Hidden);
         Assert.Contains("FullScreenViewA.OpenPlayerPanel()", CallJournal.Entries());
         Assert.IsFalse(CallJournal.Entries().Any(e => e.StartsWith("FullScreenViewA.ShowChoices")));
+        // The player panel is the figure's action menu.
+        ActionMenuView menu = ActionMenuView.Existing();
+        Assert.IsTrue(menu != null && GameCanvas.currentScreen == menu && menu.targetMenuShown);
+        menu.Close();
     }
 
     [Test]

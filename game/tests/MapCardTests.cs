@@ -313,4 +313,52 @@ public class MapCardTests : GameFixture
         new CardEntryAction(0x0102).Run();
         CollectionAssert.AreEqual(new[] { "-83:0102FFFFFFFF" }, Wire.Sent());
     }
+
+    // The card's action button and bar rows keep clear of each other: the
+    // button under the portrait is raised off the bar rows when a button's
+    // height and 20 pixels below the portrait would reach them, and on a
+    // narrow card the right column moves right to clear the left values.
+    [Test]
+    public void TheCardsButtonAndBarRowsLeaveEachOtherLegible()
+    {
+        ListScreen.GetInstance();
+        GameCanvas.fontE17 = new FixedFont();
+        PlayerCharacter bo = Player(9, "bo");
+        bo.Level = 12;
+        bo.LevelProgress = 50;
+        bo.stats = new sbyte[] { 100, 0, 50, 100, 0 };
+        var card = new PlayerCardItem("", new EmptyCardAction(), bo, null, null, 0, 0, 0);
+        WidgetPanel.ButtonHeight = 29;
+        foreach (var row in new[] { Tuple.Create(1, 137, 116), Tuple.Create(2, 400, 288) })
+        {
+            int s = row.Item1;
+            card.portraitTop = 25 * s;
+            card.portraitFrame = Image("portrait", 70 * s, 80 * s);
+            card.barsTop = row.Item2;
+            WidgetPanel.ButtonHeight = 29 * s;
+            int top = card.ActionButtonTop(s);
+            Assert.AreEqual(row.Item3, top, "scale " + s);
+            Assert.LessOrEqual(top + WidgetPanel.ButtonHeight, card.BarSectionTop(s), "scale " + s);
+            Assert.GreaterOrEqual(top, card.portraitTop + 3 * s + 80 * s, "scale " + s);
+        }
+
+        // 10 pixels a character: "Friends" is 70 wide, the left value "100" 30.
+        card.width = 340;
+        card.barImages[2] = Image("track", 50, 10);
+        card.labelWidth = 76;
+        card.valueWidth = 30;
+        var drawn = DrawJournal(g => card.DrawIcon(g, 0, 0));
+        GameCanvas.fontE17 = null;
+        int friendsRight = TextX(drawn, "Friends"), leftValue = TextX(drawn, "100");
+        Assert.GreaterOrEqual(friendsRight - 70, leftValue + 30 + 4, "the right label clears the left value");
+        Assert.LessOrEqual(TextX(drawn, "50", 1) + 20, card.width - 2, "the right values stay on the card");
+    }
+
+    // The x of the n-th text drawn with that content.
+    static int TextX(System.Collections.Generic.List<string> drawn, string text, int n = 0)
+    {
+        string prefix = "DrawText(\"" + text + "\", ";
+        string line = drawn.Where(l => l.StartsWith(prefix)).ElementAt(n);
+        return int.Parse(line.Substring(prefix.Length).Split(',')[0]);
+    }
 }

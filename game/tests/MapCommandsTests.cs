@@ -192,6 +192,32 @@ public class MapCommandsTests : GameFixture
         Assert.IsNull(MapScreen.seatPoints, "off the arena");
     }
 
+    // The notice line stands above the soft keys (drawn over it) at both
+    // scales, and at its place near the bottom when the map shows none.
+    [Test]
+    public void TheNoticeStandsAboveTheSoftKeys()
+    {
+        int scale = ViewRoot.Scale, keys = ViewRoot.SoftKeyHeight;
+        try
+        {
+            foreach (int s in new[] { 1, 2 })
+            {
+                ViewRoot.Scale = s;
+                ViewRoot.SoftKeyHeight = 29 * s;
+                map.leftCommand = map.middleCommand = map.rightCommand = null;
+                Assert.AreEqual(320 - 12 - 5 * s, map.NoticeY(12), "no soft keys, scale " + s);
+                map.rightCommand = new Command("Bo", (sbyte)0);
+                Assert.LessOrEqual(map.NoticeY(12) + 12, 320 - ViewRoot.SoftKeyHeight, "scale " + s);
+            }
+        }
+        finally
+        {
+            ViewRoot.Scale = scale;
+            ViewRoot.SoftKeyHeight = keys;
+            map.rightCommand = null;
+        }
+    }
+
     // ---- the action menu
 
     // A press held for the given frames, then its release, each a frame of the menu.
@@ -241,6 +267,27 @@ public class MapCommandsTests : GameFixture
         menu.FanPlace(4, out x, out y);
         Tap(menu, x, y, 6);
         CollectionAssert.AreEqual(new[] { "59:0000000C0065" }, Wire.Sent(), "a hold runs on release");
+    }
+
+    // The player's menu: each caption does what it says ("Card" once
+    // invited Ann, "Gift" showed her card).
+    [Test]
+    public void TheTargetMenusCaptionsAskForWhatTheyName()
+    {
+        var cases = new[] { new[] { "Card", "-22:0000000C" }, new[] { "Gift", "-49:1A" },
+                            new[] { "Greet", "59:0000000C0064" } };
+        foreach (string[] c in cases)
+        {
+            ServerConnection.sender.Clear();
+            ActionMenuView menu = OpenForAnn();
+            int index = menu.items.ToArray().ToList().FindIndex(o => ((Command)o).caption == c[0]);
+            Assert.GreaterOrEqual(index, 0, c[0]);
+            int x, y;
+            menu.FanPlace(index, out x, out y);
+            Tap(menu, x, y, 6);
+            CollectionAssert.AreEqual(new[] { c[1] }, Wire.Sent(), c[0]);
+            MapScreen.cardRequestPending = false;
+        }
     }
 
     [Test]

@@ -157,7 +157,7 @@ public static class TourFeatureStops
     static int heldKey = -1;
     static int heldX, heldY;
 
-    static void PressSoftKey(ViewRoot view, int key, int holdUpdates)
+    internal static void PressSoftKey(ViewRoot view, int key, int holdUpdates)
     {
         int x, y;
         if (heldKey == key)

@@ -1199,6 +1199,7 @@ def scenario_tour(server):
     peer.send_frame(-4, player_data(gender=0, extras=TOUR_EXTRAS))
     hub = TourHub()
     hall = TourHall()
+    world = TourMap()
     tour = {}
     while True:
         try:
@@ -1208,7 +1209,7 @@ def scenario_tour(server):
                 log("%s <- client left" % peer.name)
                 return
             raise
-        if hub.reply(peer, command, payload) or hall.reply(peer, command, payload):
+        if hub.reply(peer, command, payload) or hall.reply(peer, command, payload) or world.reply(peer, command, payload):
             continue
         if not tour_account_reply(peer, tour, command, payload) and \
                 not tour_feature_reply(peer, tour, command, payload) and \
@@ -1529,6 +1530,75 @@ class TourHub:
             self.plots[owner][index] = plot
 
 
+# ---- the tour's map: chat, the neighbour's card and the gift shop ----
+
+# Where the neighbour steps in: one tile right of the player's entry point.
+TOUR_NEIGHBOUR_AT = (PLAY_ENTRY_POINT[0] + 24, PLAY_ENTRY_POINT[1])
+TOUR_NEIGHBOUR_LINE = "Hi Ann! Over here."
+# The gift shop's stock (catalogue ids of the double's catalogue), the gift
+# bought (the crate, 5 coins) and the player's amounts after paying for it.
+TOUR_GIFT_SHOP, TOUR_GIFT_STOCK, TOUR_GIFT = "Gifts", (3, 0), 3
+TOUR_AMOUNTS_AFTER_GIFT = (1495, 20, 5)
+
+
+def tour_neighbour_entry():
+    """Reply 51: the neighbour enters the map beside the player (no items,
+    standing, in full health)."""
+    return (struct.pack(">i", TOUR_NEIGHBOUR) + text(TOUR_NEIGHBOUR_NAME) + struct.pack(">b", 0) +
+            struct.pack(">hhbbhh", TOUR_NEIGHBOUR_AT[0], TOUR_NEIGHBOUR_AT[1], 0, 0, 0, 0))
+
+
+def tour_neighbour_card():
+    """Reply -22: the neighbour's level, progress and stats, its companion
+    (Rex, no items), the companion's icon and values, the card's button and
+    its value; no level of the player's own."""
+    out = struct.pack(">ibb", TOUR_NEIGHBOUR, 12, 50) + bytes([100, 0, 50, 100, 0])
+    out += struct.pack(">i", TOUR_NEIGHBOUR + 1000) + text("Rex") + struct.pack(">b", 0)
+    return out + text("Rex") + struct.pack(">hbb", 1, 80, 20) + text("Visit") + struct.pack(">h", -1)
+
+
+class TourMap:
+    """The map after login: a line said in chat (55) brings the neighbour
+    onto the map (51, then its place: 54), the line comes back to everyone on the map and the
+    neighbour answers (55); the neighbour's card (-22) and the gift shop
+    for another player (-49 [26]) are served; a gift bought for the
+    neighbour (58) is paid for and handed over (58 with the new amounts);
+    then the neighbour walks off (53)."""
+
+    def __init__(self):
+        self.neighbour_here = False
+
+    def reply(self, peer, command, payload):
+        """True when the frame was the map's and has been answered."""
+        if command == 55 and len(payload) >= 2:
+            said = payload[2:]
+            if not self.neighbour_here:
+                self.neighbour_here = True
+                peer.send_frame(51, tour_neighbour_entry())
+                # An arrival stands on the player until its first move
+                # places it: facing the player (left).
+                peer.send_frame(54, struct.pack(">ihhb", TOUR_NEIGHBOUR, TOUR_NEIGHBOUR_AT[0], TOUR_NEIGHBOUR_AT[1], 2))
+            peer.send_frame(55, struct.pack(">i", E2E_PLAYER) + text(said.decode("utf-8", "replace")))
+            peer.send_frame(55, struct.pack(">i", TOUR_NEIGHBOUR) + text(TOUR_NEIGHBOUR_LINE))
+        elif command == -22 and payload == struct.pack(">i", TOUR_NEIGHBOUR) and self.neighbour_here:
+            peer.send_frame(-22, tour_neighbour_card())
+        elif command == -49 and payload == bytes([26]) and self.neighbour_here:
+            stock = b"".join(struct.pack(">h", item) for item in TOUR_GIFT_STOCK)
+            peer.send_frame(-49, struct.pack(">b", 26) + text(TOUR_GIFT_SHOP) + struct.pack(">h", len(TOUR_GIFT_STOCK)) + stock)
+        elif command == 58 and len(payload) == 7 and self.neighbour_here:
+            target, item, option = struct.unpack(">ihb", payload)
+            if target != TOUR_NEIGHBOUR or item not in TOUR_GIFT_STOCK:
+                # Refused: the text only.
+                peer.send_frame(58, struct.pack(">iih", E2E_PLAYER, target, -1) + text("That cannot be given.") +
+                                struct.pack(">ibiii", 0, 0, 0, 0, 0))
+                return True
+            peer.send_frame(58, struct.pack(">iihib", E2E_PLAYER, target, item, 0, option) +
+                            struct.pack(">iii", *TOUR_AMOUNTS_AFTER_GIFT))
+        else:
+            return False
+        return True
+
+
 # ---- notices, the number picker and the departure ----
 
 def scenario_views(server):
@@ -1841,7 +1911,7 @@ def self_test():
         return "hub catalogue index"
     if zlib.decompress(GOOD_IMAGE[41:-16])[:5] != bytes([0, 0x20, 0x80, 0xF0, 0xFF]):
         return "image rows"
-    return self_test_creation() or self_test_menu() or self_test_accept()
+    return self_test_creation() or self_test_menu() or self_test_tour_map() or self_test_accept()
 
 
 def self_test_creation():
@@ -1860,6 +1930,29 @@ def self_test_creation():
         tour_account_reply(peer, tour, -35, payload)
     if sent != [(-35, b"\x00"), (-35, b"\x01"), (-35, b"\x00")] or tour.get("look") != (2, [9]):
         return "creation replies %s" % sent
+
+
+def self_test_tour_map():
+    """The tour's map: nothing about the neighbour before it came; a chat
+    line brings it, placed, echoes the line and answers; a gift for it is
+    paid, one for anybody else refused."""
+    sent = []
+    peer = type("Recorder", (), {"send_frame": lambda self, command, payload: sent.append((command, payload))})()
+    world = TourMap()
+    if world.reply(peer, -22, struct.pack(">i", TOUR_NEIGHBOUR)) or sent:
+        return "tour map: a card before the neighbour came"
+    world.reply(peer, 55, text("hi"))
+    if [c for c, _ in sent] != [51, 54, 55, 55] or sent[2][1] != struct.pack(">i", E2E_PLAYER) + text("hi"):
+        return "tour map: the chat line"
+    del sent[:]
+    world.reply(peer, 58, struct.pack(">ihb", TOUR_NEIGHBOUR, TOUR_GIFT, 1))
+    paid = struct.pack(">iihib", E2E_PLAYER, TOUR_NEIGHBOUR, TOUR_GIFT, 0, 1) + struct.pack(">iii", *TOUR_AMOUNTS_AFTER_GIFT)
+    if sent != [(58, paid)]:
+        return "tour map: the gift"
+    del sent[:]
+    world.reply(peer, 58, struct.pack(">ihb", 5, TOUR_GIFT, 1))
+    if len(sent) != 1 or sent[0][1][8:10] != struct.pack(">h", -1):
+        return "tour map: a gift for another player"
     return None
 
 

@@ -294,7 +294,7 @@ public class ChatLogView : ViewBase
         return GameCanvas.IsPointerInRect(left + 12 * s + (tabWidth + 20) * i, top, tabWidth + 20, TabHeight);
     }
 
-    bool CloseRect()
+    public bool CloseRect()
     {
         int s = S;
         return GameCanvas.IsPointerInRect(GameCanvas.canvasWidth - 45 * s, top + headerHeight - 20 * s, 40 * s, 40 * s);

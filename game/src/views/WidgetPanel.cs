@@ -246,7 +246,7 @@ public class WidgetPanel
         }
     }
 
-    bool InCloseSquare()
+    public bool InCloseSquare()
     {
         int s = ViewRoot.Scale;
         return GameCanvas.IsPointerInRect(x + width + 5 - 25 * s, y + TabRowHeight - 6 - 17 * s, 40 * s, 40 * s);

@@ -664,6 +664,14 @@ public partial class PlayerCharacter
 
     public override void PaintAt(Graphics2D g, int x, int y, bool withLabel) { PaintAt(g, x, y, withLabel, false); }
 
+    // A figure in a frame (the player card's portrait): no name and no
+    // speech bubble, whose place is on the map.
+    public void PaintPortrait(Graphics2D g, int x, int y)
+    {
+        DrawShadow(g, x, y - 1, 1);
+        PaintOutfit(g, x, y, false);
+    }
+
     // A player at a table seat: the name is kept inside the screen.
     public void PaintAtSeat(Graphics2D g, int x, int y) { PaintAt(g, x, y, true, true); }
 

@@ -19,7 +19,9 @@ public class ActionMenuView : ViewBase
     public const int TapFrames = 4, TapDelay = 5;
 
     // The target menu's buttons: caption, command id and icon frame.
-    public static readonly string[] TargetCaptions = { "Greet", "Invite", "Card", "Trade", "Accept", "Info", "Gift", "Offers" };
+    // Each caption names what its id does: 12 the profile, 7 the invitation,
+    // 8 the gift shop, 17 the card.
+    public static readonly string[] TargetCaptions = { "Greet", "Profile", "Invite", "Gift", "Accept", "Info", "Card", "Offers" };
     public static readonly sbyte[] TargetIds = { 9, 12, 7, 8, 10, 13, 17, 16 };
     public static readonly int[] TargetFrames = { 13, 2, 11, 12, 21, 22, 19, 6 };
 

@@ -285,7 +285,15 @@ public partial class MapScreen : ViewBase
         if (notices.Size() == 0 || font == null)
             return;
         var text = (string)notices.ElementAt(0);
-        int y = GameCanvas.canvasHeight - font.Height() - 5 * ViewRoot.Scale;
-        font.DrawString(g, text, NoticeX(), y, 0);
+        font.DrawString(g, text, NoticeX(), NoticeY(font.Height()), 0);
+    }
+
+    // Near the bottom, but above the soft keys, which are drawn over it.
+    public int NoticeY(int fontHeight)
+    {
+        int y = GameCanvas.canvasHeight - fontHeight - 5 * ViewRoot.Scale;
+        if (leftCommand != null || middleCommand != null || rightCommand != null)
+            y = System.Math.Min(y, GameCanvas.canvasHeight - ViewRoot.SoftKeyHeight - 4 * ViewRoot.Scale - fontHeight);
+        return y;
     }
 }

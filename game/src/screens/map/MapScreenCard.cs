@@ -211,7 +211,7 @@ public class PlayerCardItem : Command
         g.SetClip(0, 0, width, height);
         PaintStats(g, s);
         PaintPortrait(g, s);
-        g.Translate(0, s == 1 ? barsTop + 10 : barsTop);
+        g.Translate(0, BarSectionTop(s));
         PaintBars(g, s);
         g.Translate(startX - g.translateX, startY - g.translateY);
     }
@@ -236,7 +236,7 @@ public class PlayerCardItem : Command
     {
         int pw = Width(portraitFrame), ph = Height(portraitFrame);
         Image(g, portraitFrame, width - pw - 20 * s, portraitTop + 3 * s, 0);
-        player.PaintAt(g, width - pw + 10 * s, portraitTop + ph - 10 * s, false);
+        player.PaintPortrait(g, width - pw + 10 * s, portraitTop + ph - 10 * s);
         if (companion == null)
             return;
         int cw = Width(companionFrame), ch = Height(companionFrame);
@@ -260,7 +260,11 @@ public class PlayerCardItem : Command
         int top = (height - barsTop - WidgetPanel.TabRowHeight - 3 * rowHeight) / 2 - 2;
         int tw = Width(barImages[2]);
         int lx = 20 * s + labelWidth + tw / 2;
-        int rx = width - 20 * s - valueWidth - tw / 2;
+        // The right column (label, bar, value) ends 20 × s inside the card;
+        // on a narrow card it moves right, up to that margin, to clear the
+        // left values.
+        int right = width - 20 * s + RightColumnShift(s);
+        int rx = right - valueWidth - tw / 2;
         GameFont font = Small;
         int fh = FontHeight(font);
         for (int i = 0; i < 3; i++)
@@ -269,10 +273,10 @@ public class PlayerCardItem : Command
             Image(g, barImages[2], lx, m, 3);
             Image(g, barImages[2], rx, m, 3);
             Text(g, font, leftLabels[i], 20 * s + labelWidth - 2 * s, m - fh / 2 - 2 * s, 1);
-            Text(g, font, CardLabels[i + 3], width - 20 * s - valueWidth - tw - 2 * s, m - fh / 2 - 2 * s, 1);
+            Text(g, font, CardLabels[i + 3], right - valueWidth - tw - 2 * s, m - fh / 2 - 2 * s, 1);
             Text(g, font, LeftValue(i).ToString(), 20 * s + labelWidth + tw + 2 * s,
                  m - fh / 2 - (i == 0 ? 3 : 2) * s, 0);
-            Text(g, font, Compare(i + 2).ToString(), width - 20 * s - valueWidth + 2 * s, m - fh / 2 - 2 * s, 0);
+            Text(g, font, Compare(i + 2).ToString(), right - valueWidth + 2 * s, m - fh / 2 - 2 * s, 0);
         }
         int d = s == 2 ? 1 : 0;
         int fw = Width(barImages[1]);
@@ -281,8 +285,7 @@ public class PlayerCardItem : Command
             int m = Middle(top, i);
             g.SetClip(20 * s + labelWidth + 1, top + i * rowHeight, FillWidth(fw, LeftValue(i)), rowHeight);
             Image(g, barImages[1], lx + 1, m - d, 3);
-            g.SetClip(width - 20 * s - valueWidth - tw + 2, top + i * rowHeight, FillWidth(fw, Compare(i + 2)),
-                      rowHeight);
+            g.SetClip(right - valueWidth - tw + 2, top + i * rowHeight, FillWidth(fw, Compare(i + 2)), rowHeight);
             Image(g, barImages[1], rx + 1, m - d, 3);
         }
         g.SetClip(0, 0, width, height - WidgetPanel.TabRowHeight - barsTop);
@@ -294,6 +297,22 @@ public class PlayerCardItem : Command
         }
     }
 
+    // How far the right column moves right so that its widest label starts
+    // 4 × s after the widest left value (at most to 2 × s from the edge).
+    public int RightColumnShift(int s)
+    {
+        GameFont font = Small;
+        int tw = Width(barImages[2]), leftValues = 0, rightLabels = 0;
+        for (int i = 0; i < 3; i++)
+        {
+            leftValues = System.Math.Max(leftValues, TextWidth(font, LeftValue(i).ToString()));
+            rightLabels = System.Math.Max(rightLabels, TextWidth(font, CardLabels[i + 3]));
+        }
+        int leftEnd = 20 * s + labelWidth + tw + 2 * s + leftValues;
+        int rightStart = width - 20 * s - valueWidth - tw - 2 * s - rightLabels;
+        return System.Math.Max(0, System.Math.Min(leftEnd + 4 * s - rightStart, 18 * s));
+    }
+
     public string LeftLabel(int row) { return leftLabels[row]; }
 
     int Middle(int top, int row) { return top + rowHeight / 2 + row * rowHeight; }
@@ -301,7 +320,10 @@ public class PlayerCardItem : Command
     // The part of the fill a percentage shows.
     public static int FillWidth(int fullWidth, int percent) { return GameMath.PercentOf(fullWidth, percent); }
 
-    // Places the list screen's action button under the portrait.
+    // Places the list screen's action button under the portrait. A full
+    // button's height and 20 pixels below the portrait would put it on the
+    // bar rows (Friends, Wins): it is raised to end above the bar section,
+    // yet never onto the portrait.
     public override void Hook()
     {
         Command button = ListScreen.ActionButton;
@@ -309,8 +331,20 @@ public class PlayerCardItem : Command
             return;
         int s = ViewRoot.Scale;
         button.x = ListScreen.CardX + width - Width(portraitFrame) / 2 - 20 * s;
-        button.y = ListScreen.CardY + portraitTop + Height(portraitFrame) + WidgetPanel.ButtonHeight + 20;
+        button.y = ListScreen.CardY + ActionButtonTop(s);
     }
+
+    // The action button's top edge in card coordinates.
+    public int ActionButtonTop(int s)
+    {
+        int underPortrait = portraitTop + 3 * s + Height(portraitFrame);
+        int aboveBars = BarSectionTop(s) - WidgetPanel.ButtonHeight - 2 * s;
+        int top = System.Math.Min(portraitTop + Height(portraitFrame) + WidgetPanel.ButtonHeight + 20, aboveBars);
+        return System.Math.Max(top, underPortrait);
+    }
+
+    // Where the bar section's separator lies in card coordinates.
+    public int BarSectionTop(int s) { return s == 1 ? barsTop + 10 : barsTop; }
 }
 
 // Asks for the card's entry with no player aimed at, and closes the list.
