@@ -204,8 +204,9 @@ public class MapCommandsTests : GameFixture
             {
                 ViewRoot.Scale = s;
                 ViewRoot.SoftKeyHeight = 29 * s;
-                map.leftCommand = map.middleCommand = map.rightCommand = null;
-                Assert.AreEqual(320 - 12 - 5 * s, map.NoticeY(12), "no soft keys, scale " + s);
+                map.leftCommand = map.rightCommand = null;
+                map.middleCommand = new Command("", (sbyte)0);
+                Assert.AreEqual(320 - 12 - 5 * s, map.NoticeY(12), "no soft key drawn, scale " + s);
                 map.rightCommand = new Command("Bo", (sbyte)0);
                 Assert.LessOrEqual(map.NoticeY(12) + 12, 320 - ViewRoot.SoftKeyHeight, "scale " + s);
             }
@@ -214,7 +215,7 @@ public class MapCommandsTests : GameFixture
         {
             ViewRoot.Scale = scale;
             ViewRoot.SoftKeyHeight = keys;
-            map.rightCommand = null;
+            map.middleCommand = map.rightCommand = null;
         }
     }
 

@@ -288,12 +288,15 @@ public partial class MapScreen : ViewBase
         font.DrawString(g, text, NoticeX(), NoticeY(font.Height()), 0);
     }
 
-    // Near the bottom, but above the soft keys, which are drawn over it.
+    // Near the bottom, but above the soft keys drawn (those with a caption),
+    // which are painted over it.
     public int NoticeY(int fontHeight)
     {
         int y = GameCanvas.canvasHeight - fontHeight - 5 * ViewRoot.Scale;
-        if (leftCommand != null || middleCommand != null || rightCommand != null)
+        if (Drawn(leftCommand) || Drawn(middleCommand) || Drawn(rightCommand))
             y = System.Math.Min(y, GameCanvas.canvasHeight - ViewRoot.SoftKeyHeight - 4 * ViewRoot.Scale - fontHeight);
         return y;
     }
+
+    static bool Drawn(Command key) { return key != null && !string.IsNullOrEmpty(key.caption); }
 }
