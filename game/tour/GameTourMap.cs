@@ -21,6 +21,7 @@ public partial class GameTourCheck
     static Stop MapChat()
     {
         return Played("chat")
+            .Do(LeavePlayerList).Until(() => GameCanvas.currentScreen == Map && Quiet())
             .Do(OpenChat).Until(ChatShown)
             .Do(TypeAndSendLine).Until(BothLinesShown)
             .Offline(() => WindowsCheckCases.Show("chat"))
@@ -102,6 +103,17 @@ public partial class GameTourCheck
             return;
         }
         TapAt(view, x, y);
+    }
+
+    // The players near, listed by the stop before, closed with the list's
+    // close button.
+    static void LeavePlayerList()
+    {
+        PlayerListView list = PlayerListView.Existing();
+        if (list == null || GameCanvas.currentScreen != list)
+            return;
+        int s = ViewRoot.Scale;
+        TapAt(list, GameCanvas.canvasWidth - 25 * s, 35 * s);
     }
 
     // The top bar's chat button.
