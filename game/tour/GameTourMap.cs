@@ -79,19 +79,29 @@ public partial class GameTourCheck
         GameCanvas.pointerReleasedNow = false;
     }
 
-    // The first point of the screen, row by row, where hit holds.
+    // The first point of the screen, row by row, where hit holds; hit reads
+    // the pointer as held there.
     static bool FindPoint(Func<bool> hit, out int x, out int y)
     {
-        for (y = 1; y < GameCanvas.canvasHeight; y += 2)
-            for (x = 1; x < GameCanvas.canvasWidth; x += 2)
-            {
-                GameCanvas.pointerX = x;
-                GameCanvas.pointerY = y;
-                if (hit())
-                    return true;
-            }
-        x = y = 0;
-        return false;
+        bool down = GameCanvas.pointerDown;
+        GameCanvas.pointerDown = true;
+        try
+        {
+            for (y = 1; y < GameCanvas.canvasHeight; y += 2)
+                for (x = 1; x < GameCanvas.canvasWidth; x += 2)
+                {
+                    GameCanvas.pointerX = x;
+                    GameCanvas.pointerY = y;
+                    if (hit())
+                        return true;
+                }
+            x = y = 0;
+            return false;
+        }
+        finally
+        {
+            GameCanvas.pointerDown = down;
+        }
     }
 
     static void TapWhere(ViewRoot view, string what, Func<bool> hit)

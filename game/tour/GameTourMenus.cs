@@ -82,29 +82,17 @@ public partial class GameTourCheck
         TapWhere("the notice's close button", notice.InCloseSquare);
     }
 
-    // A press on the first point (top to bottom, left to right) that hit
-    // says is on the target, a little inside it; hit reads the pointer as
-    // held there.
+    // A press a little inside the first point (top to bottom, left to
+    // right) that hit says is on the target.
     static void TapWhere(string target, Func<bool> hit)
     {
-        bool down = GameCanvas.pointerDown;
-        GameCanvas.pointerDown = true;
-        int found = -1;
-        for (int y = 0; y < GameCanvas.canvasHeight && found < 0; y += 2)
-            for (int x = 0; x < GameCanvas.canvasWidth && found < 0; x += 2)
-            {
-                GameCanvas.pointerX = x;
-                GameCanvas.pointerY = y;
-                if (hit())
-                    found = y * GameCanvas.canvasWidth + x;
-            }
-        GameCanvas.pointerDown = down;
-        if (found < 0)
+        int x, y;
+        if (!FindPoint(hit, out x, out y))
         {
             Debug.LogError("GameTourCheck: no " + target + " on the screen");
             return;
         }
-        Press(found % GameCanvas.canvasWidth + 4, found / GameCanvas.canvasWidth + 4);
+        Press(x + 3, y + 3);
     }
 
     static int RowOf(ListWrapper entries, string caption)
